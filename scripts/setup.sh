@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what the build, the application and the tests need from Debian 12's packages.
+# Only packages that are missing are installed, so a prepared machine starts at once.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build ccache pkg-config g++ git
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins libqt6svg6-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+  libcurl4-openssl-dev ca-certificates libsqlite3-dev zlib1g-dev libxml2-dev nettle-dev
+  libtag1-dev libicu-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk dbus
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The application's home folder, the stand-in for the tablet's sandbox: $MUBIX_HOME when set,
+// else "mubixHD" in the XDG data folder. Documents, Library/Caches and tmp live under it.
+class AppHome {
+public:
+    static QString path();
+    static QString documentsPath();
+    static QString libraryPath();
+    static QString cachesPath();
+    static QString tmpPath();
+
+    // Creates the folders that the platform gives every application before it starts.
+    static bool ensureBaseFolders();
+
+    // Tests point the home at a temporary folder; an empty path restores the default.
+    static void setOverride(const QString& path);
+};
+
+} // namespace platform

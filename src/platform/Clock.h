@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace platform {
+
+// Every delay, time-out and "now" of the application goes through the clock, so that tests can
+// move time by hand instead of sleeping.
+class Clock {
+public:
+    using TimerId = quint64;
+
+    virtual ~Clock() = default;
+
+    // Wall-clock time in milliseconds since 1970-01-01 UTC.
+    virtual qint64 nowMs() const = 0;
+    // Time that never goes back, in milliseconds from an arbitrary origin.
+    virtual qint64 monotonicMs() const = 0;
+    // Runs fn once on the thread of context after delayMs, unless cancelled or context is gone.
+    virtual TimerId schedule(qint64 delayMs, QObject* context, std::function<void()> fn) = 0;
+    virtual void cancel(TimerId id) = 0;
+    // Blocks the calling (worker) thread for delayMs of this clock's time.
+    virtual void sleepFor(qint64 delayMs) = 0;
+
+    double nowSeconds() const { return nowMs() / 1000.0; }
+
+    static Clock& instance();
+    // Tests install a ManualClock here; nullptr restores the system clock.
+    static void setInstance(std::shared_ptr<Clock> clock);
+    static std::shared_ptr<Clock> shared();
+};
+
+} // namespace platform

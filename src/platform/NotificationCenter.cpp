@@ -1,0 +1,120 @@
+#include "platform/NotificationCenter.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace platform {
+
+struct NotificationCenter::Entry {
+    Token token;
+    QString name;
+    const void* owner;
+    Handler handler;
+    std::atomic<bool> removed{false};
+    // Held while the handler runs; recursive so that a handler may remove itself.
+    std::recursive_mutex running;
+};
+
+NotificationCenter& NotificationCenter::defaultCenter()
+{
+    static NotificationCenter center;
+    return center;
+}
+
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* owner,
+                                                          Handler handler)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->name = name;
+    entry->owner = owner;
+    entry->handler = std::move(handler);
+    std::lock_guard lock(m_mutex);
+    entry->token = m_nextToken++;
+    m_entries.push_back(entry);
+    return entry->token;
+}
+
+void NotificationCenter::retire(std::vector<std::shared_ptr<Entry>> removed)
+{
+    for (auto& entry : removed) {
+        entry->removed = true;
+        // Wait for a delivery in progress on another thread to finish.
+        std::lock_guard wait(entry->running);
+    }
+}
+
+void NotificationCenter::removeObserver(Token token)
+{
+    std::vector<std::shared_ptr<Entry>> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::stable_partition(m_entries.begin(), m_entries.end(),
+                                        [&](const auto& e) { return e->token != token; });
+        removed.assign(it, m_entries.end());
+        m_entries.erase(it, m_entries.end());
+    }
+    retire(std::move(removed));
+}
+
+void NotificationCenter::removeObserver(const void* owner)
+{
+    std::vector<std::shared_ptr<Entry>> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::stable_partition(m_entries.begin(), m_entries.end(),
+                                        [&](const auto& e) { return e->owner != owner; });
+        removed.assign(it, m_entries.end());
+        m_entries.erase(it, m_entries.end());
+    }
+    retire(std::move(removed));
+}
+
+void NotificationCenter::removeObserver(const void* owner, const QString& name)
+{
+    std::vector<std::shared_ptr<Entry>> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const auto& e) {
+            return e->owner != owner || e->name != name;
+        });
+        removed.assign(it, m_entries.end());
+        m_entries.erase(it, m_entries.end());
+    }
+    retire(std::move(removed));
+}
+
+void NotificationCenter::post(const QString& name, const QVariantMap& info)
+{
+    std::vector<std::shared_ptr<Entry>> targets;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& e : m_entries) {
+            if (e->name == name)
+                targets.push_back(e);
+        }
+    }
+    for (const auto& entry : targets) {
+        std::lock_guard running(entry->running);
+        if (!entry->removed)
+            entry->handler(name, info);
+    }
+}
+
+int NotificationCenter::observerCount(const QString& name) const
+{
+    std::lock_guard lock(m_mutex);
+    return int(std::count_if(m_entries.begin(), m_entries.end(),
+                             [&](const auto& e) { return e->name == name; }));
+}
+
+void NotificationCenter::reset()
+{
+    std::vector<std::shared_ptr<Entry>> removed;
+    {
+        std::lock_guard lock(m_mutex);
+        removed.swap(m_entries);
+    }
+    retire(std::move(removed));
+}
+
+} // namespace platform

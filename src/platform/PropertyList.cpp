@@ -1,0 +1,223 @@
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace platform {
+
+namespace {
+
+QVariant readValue(QXmlStreamReader& xml);
+
+QVariant readDict(QXmlStreamReader& xml)
+{
+    QVariantMap map;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("key")) {
+            xml.raiseError(QStringLiteral("expected <key> in <dict>"));
+            return {};
+        }
+        const QString key = xml.readElementText();
+        if (!xml.readNextStartElement()) {
+            xml.raiseError(QStringLiteral("missing value for key \"%1\"").arg(key));
+            return {};
+        }
+        QVariant value = readValue(xml);
+        if (xml.hasError())
+            return {};
+        map.insert(key, value);
+    }
+    return map;
+}
+
+QVariant readArray(QXmlStreamReader& xml)
+{
+    QVariantList list;
+    while (xml.readNextStartElement()) {
+        QVariant value = readValue(xml);
+        if (xml.hasError())
+            return {};
+        list.append(value);
+    }
+    return list;
+}
+
+// Reads the element the reader stands on; leaves the reader on its end element.
+QVariant readValue(QXmlStreamReader& xml)
+{
+    const auto name = xml.name();
+    if (name == QLatin1String("dict"))
+        return readDict(xml);
+    if (name == QLatin1String("array"))
+        return readArray(xml);
+    if (name == QLatin1String("string"))
+        return xml.readElementText();
+    if (name == QLatin1String("integer")) {
+        bool ok = false;
+        const qint64 v = xml.readElementText().trimmed().toLongLong(&ok);
+        if (!ok)
+            xml.raiseError(QStringLiteral("bad <integer>"));
+        return v;
+    }
+    if (name == QLatin1String("real")) {
+        bool ok = false;
+        const double v = xml.readElementText().trimmed().toDouble(&ok);
+        if (!ok)
+            xml.raiseError(QStringLiteral("bad <real>"));
+        return v;
+    }
+    if (name == QLatin1String("true") || name == QLatin1String("false")) {
+        const bool v = name == QLatin1String("true");
+        xml.skipCurrentElement();
+        return v;
+    }
+    if (name == QLatin1String("date")) {
+        const QDateTime dt = QDateTime::fromString(xml.readElementText().trimmed(), Qt::ISODate);
+        if (!dt.isValid())
+            xml.raiseError(QStringLiteral("bad <date>"));
+        return dt.toUTC();
+    }
+    if (name == QLatin1String("data"))
+        return QByteArray::fromBase64(xml.readElementText().toLatin1());
+    xml.raiseError(QStringLiteral("unknown element <%1>").arg(name.toString()));
+    return {};
+}
+
+void writeValue(QXmlStreamWriter& xml, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap: {
+        xml.writeStartElement(QStringLiteral("dict"));
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            xml.writeTextElement(QStringLiteral("key"), it.key());
+            writeValue(xml, it.value());
+        }
+        xml.writeEndElement();
+        return;
+    }
+    case QMetaType::QVariantHash: {
+        QVariantMap map;
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.begin(); it != hash.end(); ++it)
+            map.insert(it.key(), it.value());
+        writeValue(xml, map);
+        return;
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        xml.writeStartElement(QStringLiteral("array"));
+        for (const QVariant& item : value.toList())
+            writeValue(xml, item);
+        xml.writeEndElement();
+        return;
+    }
+    case QMetaType::Bool:
+        xml.writeEmptyElement(value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        xml.writeTextElement(QStringLiteral("integer"), value.toString());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        xml.writeTextElement(QStringLiteral("real"), QString::number(value.toDouble(), 'g', 17));
+        return;
+    case QMetaType::QDateTime:
+        xml.writeTextElement(QStringLiteral("date"),
+                             value.toDateTime().toUTC().toString(Qt::ISODate));
+        return;
+    case QMetaType::QByteArray:
+        xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
+        return;
+    default:
+        xml.writeTextElement(QStringLiteral("string"), value.toString());
+        return;
+    }
+}
+
+} // namespace
+
+QVariant PropertyList::parse(const QByteArray& data, QString* error)
+{
+    QXmlStreamReader xml(data);
+    QVariant result;
+    if (xml.readNextStartElement()) {
+        if (xml.name() == QLatin1String("plist")) {
+            if (xml.readNextStartElement()) {
+                result = readValue(xml);
+                if (!xml.hasError())
+                    xml.skipCurrentElement();
+            } else if (!xml.hasError()) {
+                xml.raiseError(QStringLiteral("empty <plist>"));
+            }
+        } else {
+            xml.raiseError(QStringLiteral("not a property list"));
+        }
+    } else if (!xml.hasError()) {
+        xml.raiseError(QStringLiteral("empty document"));
+    }
+    if (xml.hasError()) {
+        if (error)
+            *error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+        return {};
+    }
+    return result;
+}
+
+QByteArray PropertyList::serialize(const QVariant& value)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(-1);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    xml.writeStartElement(QStringLiteral("plist"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    writeValue(xml, value);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+QVariant PropertyList::read(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return {};
+    }
+    QString parseError;
+    QVariant value = parse(file.readAll(), &parseError);
+    if (!value.isValid() && error)
+        *error = QStringLiteral("%1: %2").arg(path, parseError);
+    return value;
+}
+
+bool PropertyList::write(const QString& path, const QVariant& value, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(value)) < 0 || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/Clock.h"
+#include "platform/ManualClock.h"
+
+#include "support/ProcessEvents.h"
+
+#include <QObject>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using platform::ManualClock;
+
+TEST(ManualClock, FiresDueCallbacksInOrderOfDueTime)
+{
+    ManualClock clock(1000);
+    QObject context;
+    std::vector<int> fired;
+    clock.schedule(300, &context, [&] { fired.push_back(3); });
+    clock.schedule(100, &context, [&] { fired.push_back(1); });
+    const auto cancelled = clock.schedule(200, &context, [&] { fired.push_back(2); });
+    clock.schedule(100, nullptr, [&] { fired.push_back(11); });
+    clock.cancel(cancelled);
+
+    clock.advance(99);
+    EXPECT_TRUE(fired.empty());
+    clock.advance(1);
+    EXPECT_EQ(fired, (std::vector<int>{1, 11}));
+    clock.advance(1000);
+    EXPECT_EQ(fired, (std::vector<int>{1, 11, 3}));
+    EXPECT_EQ(clock.nowMs(), 1000 + 1100);
+    EXPECT_EQ(clock.monotonicMs(), 1100);
+}
+
+TEST(ManualClock, ACallbackMayScheduleAnotherWithinTheSameAdvance)
+{
+    ManualClock clock;
+    QObject context;
+    int ticks = 0;
+    std::function<void()> tick = [&] {
+        ++ticks;
+        clock.schedule(1000, &context, tick);
+    };
+    clock.schedule(1000, &context, tick);
+    clock.advance(5000);
+    EXPECT_EQ(ticks, 5);
+}
+
+TEST(ManualClock, CallbacksOfADestroyedContextAreDropped)
+{
+    ManualClock clock;
+    bool fired = false;
+    {
+        QObject context;
+        clock.schedule(10, &context, [&] { fired = true; });
+    }
+    clock.advance(10);
+    EXPECT_FALSE(fired);
+}
+
+TEST(ManualClock, ASleepingWorkerWakesOnlyWhenItsTimeComes)
+{
+    ManualClock clock;
+    std::atomic<bool> woke{false};
+    std::thread worker([&] {
+        clock.sleepFor(5000);
+        woke = true;
+    });
+    while (clock.sleepingThreads() == 0)
+        std::this_thread::yield();
+    clock.advance(4999);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke.load());
+    clock.advance(1);
+    worker.join();
+    EXPECT_TRUE(woke.load());
+}
+
+TEST(SystemClock, ScheduledCallbackRunsOnTheMainLoopAndCancelStopsIt)
+{
+    auto& clock = platform::Clock::instance();
+    QObject context;
+    bool fired = false, cancelledFired = false;
+    clock.schedule(1, &context, [&] { fired = true; });
+    const auto id = clock.schedule(1, &context, [&] { cancelledFired = true; });
+    clock.cancel(id);
+    EXPECT_TRUE(processEventsUntil([&] { return fired; }));
+    processEventsUntil([] { return false; }, 30);
+    EXPECT_FALSE(cancelledFired);
+    EXPECT_GT(clock.nowMs(), 1600000000000LL);
+}

@@ -1,0 +1,103 @@
+#include "platform/PropertyList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using platform::PropertyList;
+
+TEST(PropertyList, EveryValueKindSurvivesAWriteAndARead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("MubixConfigPlist.plist");
+    const QVariantMap value{
+        {"name", QStringLiteral("歌曲 <&> \"x\"")},
+        {"count", qint64(-9007199254740993LL)},
+        {"ratio", 0.1},
+        {"on", true},
+        {"off", false},
+        {"when", QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)},
+        {"blob", QByteArray("\x00\x01\xff", 3)},
+        {"list", QVariantList{1, "two", QVariantMap{{"k", "v"}}}},
+        {"empty", QVariantMap{}},
+    };
+    ASSERT_TRUE(PropertyList::write(path, value));
+    QString error;
+    const QVariant back = PropertyList::read(path, &error);
+    ASSERT_TRUE(back.isValid()) << error.toStdString();
+    const QVariantMap map = back.toMap();
+    EXPECT_EQ(map.value("name").toString(), value.value("name").toString());
+    EXPECT_EQ(map.value("count").toLongLong(), -9007199254740993LL);
+    EXPECT_DOUBLE_EQ(map.value("ratio").toDouble(), 0.1);
+    EXPECT_EQ(map.value("on").typeId(), QMetaType::Bool);
+    EXPECT_TRUE(map.value("on").toBool());
+    EXPECT_FALSE(map.value("off").toBool());
+    EXPECT_EQ(map.value("when").toDateTime().toSecsSinceEpoch(), 1700000000);
+    EXPECT_EQ(map.value("blob").toByteArray(), QByteArray("\x00\x01\xff", 3));
+    const QVariantList list = map.value("list").toList();
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].toLongLong(), 1);
+    EXPECT_EQ(list[1].toString(), "two");
+    EXPECT_EQ(list[2].toMap().value("k").toString(), "v");
+    EXPECT_TRUE(map.contains("empty"));
+}
+
+TEST(PropertyList, ReadsTheFormatWrittenByOtherTools)
+{
+    const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>userPlayList</key>
+	<array/>
+	<key>playMode</key>
+	<integer> 2 </integer>
+	<key>vol</key>
+	<real>0.5</real>
+	<key>data</key>
+	<data>
+	AAEC
+	</data>
+</dict>
+</plist>)";
+    const QVariantMap map = PropertyList::parse(xml).toMap();
+    EXPECT_TRUE(map.value("userPlayList").toList().isEmpty());
+    EXPECT_EQ(map.value("playMode").toInt(), 2);
+    EXPECT_DOUBLE_EQ(map.value("vol").toDouble(), 0.5);
+    EXPECT_EQ(map.value("data").toByteArray(), QByteArray("\x00\x01\x02", 3));
+}
+
+TEST(PropertyList, CorruptOrMissingInputIsReportedNotCrashed)
+{
+    const char* bad[] = {
+        "",
+        "not xml",
+        "<plist><dict><key>a</key></dict></plist>",
+        "<plist><dict><string>a</string></dict></plist>",
+        "<plist><integer>x</integer></plist>",
+        "<plist><dict><key>a</key><integer>1</integer>",
+        "<html></html>",
+        "<plist><frob/></plist>",
+    };
+    for (const char* text : bad) {
+        QString error;
+        EXPECT_FALSE(PropertyList::parse(text, &error).isValid()) << text;
+        EXPECT_FALSE(error.isEmpty()) << text;
+    }
+    QString error;
+    EXPECT_FALSE(PropertyList::read("/nonexistent/dir/file.plist", &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PropertyList, AFailedWriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.plist");
+    ASSERT_TRUE(PropertyList::write(path, QVariantMap{{"k", 1}}));
+    // Writing into a folder that does not exist fails and touches nothing.
+    EXPECT_FALSE(PropertyList::write(dir.filePath("missing/a.plist"), QVariantMap{{"k", 2}}));
+    ASSERT_TRUE(PropertyList::write(path, QVariantMap{{"k", 3}}));
+    EXPECT_EQ(PropertyList::read(path).toMap().value("k").toInt(), 3);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1); // no temporary left behind
+}
