@@ -1,0 +1,255 @@
+#include "support/FakeService.h"
+
+#include <httplib.h>
+#include <zlib.h>
+
+#include <QMutex>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string key(const QString& method, const QString& path)
+{
+    return (method.toUpper() + QLatin1Char(' ') + path).toStdString();
+}
+
+FakeService::Request toRequest(const httplib::Request& req)
+{
+    FakeService::Request r;
+    r.method = qs(req.method);
+    r.path = qs(req.path);
+    for (const auto& [k, v] : req.params)
+        r.query.insert(qs(k), qs(v));
+    for (const auto& [k, v] : req.headers)
+        r.headers.insert(qs(k).toLower(), qs(v));
+    r.body = QByteArray::fromStdString(req.body);
+    return r;
+}
+
+void sleepMs(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Sends [begin, end) of body in pieces, pausing between them; stops early at dropAt.
+bool sendPieces(const std::string& body, size_t begin, size_t end, const FakeService::Reply& reply,
+                httplib::DataSink& sink)
+{
+    const size_t piece = reply.chunkSize > 0 ? size_t(reply.chunkSize) : end - begin;
+    for (size_t at = begin; at < end;) {
+        size_t n = std::min(piece, end - at);
+        if (reply.dropAfter >= 0 && at + n > size_t(reply.dropAfter)) {
+            n = size_t(reply.dropAfter) > at ? size_t(reply.dropAfter) - at : 0;
+            if (n > 0)
+                sink.write(body.data() + at, n);
+            return false; // closes the connection before the announced length
+        }
+        if (!sink.write(body.data() + at, n))
+            return false;
+        at += n;
+        if (at < end)
+            sleepMs(reply.chunkDelayMs);
+    }
+    return true;
+}
+
+} // namespace
+
+struct FakeService::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    mutable QMutex mutex;
+    std::map<std::string, Handler> routes;
+    QList<Request> log;
+
+    Handler find(const QString& method, const QString& path)
+    {
+        QMutexLocker lock(&mutex);
+        for (const auto& k : {key(method, path), key(QStringLiteral("*"), path)}) {
+            auto it = routes.find(k);
+            if (it != routes.end())
+                return it->second;
+        }
+        return {};
+    }
+
+    void answer(const httplib::Request& req, httplib::Response& res)
+    {
+        Request request = toRequest(req);
+        {
+            QMutexLocker lock(&mutex);
+            log.append(request);
+        }
+        Handler handler = find(request.method, request.path);
+        const Reply reply = handler ? handler(request) : Reply::text("not found", 404);
+        sleepMs(reply.delayMs);
+
+        // The server cuts the asked range out of the body; the status must say so.
+        const bool partial = !req.ranges.empty() && !reply.ignoreRange && reply.status == 200;
+        res.status = partial ? 206 : reply.status;
+        for (auto it = reply.headers.begin(); it != reply.headers.end(); ++it)
+            res.set_header(it.key().toStdString(), it.value().toStdString());
+        auto body = std::make_shared<std::string>(
+            (reply.gzip ? FakeService::gzip(reply.body) : reply.body).toStdString());
+        if (reply.gzip)
+            res.set_header("Content-Encoding", "gzip");
+        const std::string type = reply.contentType.toStdString();
+
+        const bool streamed = reply.chunkSize > 0 || reply.dropAfter >= 0;
+        if (reply.ignoreRange) {
+            // A chunked answer carries no length, so the server cannot cut a range out of it.
+            res.set_chunked_content_provider(type, [body, reply](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0 && !sendPieces(*body, 0, body->size(), reply, sink))
+                    return false;
+                sink.done();
+                return true;
+            });
+        } else if (streamed) {
+            // Ranges are cut by the server through the offset and length it asks for.
+            res.set_content_provider(body->size(), type,
+                                     [body, reply](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sendPieces(*body, offset, offset + length, reply, sink);
+                                     });
+        } else {
+            res.set_content(*body, type);
+        }
+    }
+};
+
+FakeService::Reply FakeService::Reply::text(const QByteArray& body, int status)
+{
+    Reply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+FakeService::Reply FakeService::Reply::json(const QByteArray& body, int status)
+{
+    Reply r = text(body, status);
+    r.contentType = "application/json";
+    return r;
+}
+
+QByteArray FakeService::Request::rawQuery() const
+{
+    QUrlQuery q;
+    for (auto it = query.begin(); it != query.end(); ++it)
+        q.addQueryItem(it.key(), it.value());
+    return q.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+FakeService::FakeService()
+    : d(std::make_unique<Impl>())
+{
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->answer(req, res); };
+    d->server.Get(".*", handler);
+    d->server.Post(".*", handler);
+    d->server.Put(".*", handler);
+    d->server.Delete(".*", handler);
+    d->server.Patch(".*", handler);
+    d->server.Options(".*", handler);
+    d->port = d->server.bind_to_any_port("127.0.0.1");
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeService::~FakeService()
+{
+    d->server.stop();
+    d->thread.join();
+}
+
+int FakeService::port() const
+{
+    return d->port;
+}
+
+QString FakeService::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
+}
+
+QString FakeService::url(const QString& pathAndQuery) const
+{
+    return baseUrl() + pathAndQuery;
+}
+
+void FakeService::route(const QString& method, const QString& path, Handler handler)
+{
+    QMutexLocker lock(&d->mutex);
+    d->routes[key(method, path)] = std::move(handler);
+}
+
+void FakeService::route(const QString& method, const QString& path, const Reply& reply)
+{
+    route(method, path, [reply](const Request&) { return reply; });
+}
+
+void FakeService::serveFile(const QString& path, const QByteArray& content, const QByteArray& contentType)
+{
+    Reply reply;
+    reply.body = content;
+    reply.contentType = contentType;
+    reply.headers.insert("Accept-Ranges", "bytes");
+    route(QStringLiteral("GET"), path, reply);
+}
+
+void FakeService::removeRoute(const QString& method, const QString& path)
+{
+    QMutexLocker lock(&d->mutex);
+    d->routes.erase(key(method, path));
+}
+
+QList<FakeService::Request> FakeService::requests() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->log;
+}
+
+QList<FakeService::Request> FakeService::requestsTo(const QString& path) const
+{
+    QList<Request> out;
+    for (const Request& r : requests()) {
+        if (r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+int FakeService::requestCount(const QString& path) const
+{
+    return path.isEmpty() ? int(requests().size()) : int(requestsTo(path).size());
+}
+
+void FakeService::clearLog()
+{
+    QMutexLocker lock(&d->mutex);
+    d->log.clear();
+}
+
+QByteArray FakeService::gzip(const QByteArray& data)
+{
+    z_stream zs = {};
+    deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(int(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(int(zs.total_out));
+    deflateEnd(&zs);
+    return out;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// An HTTP service on a free loopback port, scripted per test: routes with status codes, bodies,
+// headers, gzip, Range answers, delays, slow or cut streams, and a log of what it was asked.
+class FakeService {
+public:
+    struct Request {
+        QString method;
+        QString path;
+        QMap<QString, QString> query;    // decoded query and form values
+        QMap<QString, QString> headers;  // names in lower case
+        QByteArray body;
+        QByteArray rawQuery() const;
+    };
+
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "text/plain; charset=utf-8";
+        QMap<QByteArray, QByteArray> headers;
+        bool gzip = false;         // compress the body and say so in Content-Encoding
+        int delayMs = 0;           // wait before answering
+        int chunkSize = 0;         // stream the body in pieces of this size (0: at once)
+        int chunkDelayMs = 0;      // pause between pieces, for slow streams
+        qint64 dropAfter = -1;     // announce the whole length, send this many bytes, cut
+        bool ignoreRange = false;  // answer 200 with the whole body even when a Range is asked
+
+        static Reply text(const QByteArray& body, int status = 200);
+        static Reply json(const QByteArray& body, int status = 200);
+    };
+
+    using Handler = std::function<Reply(const Request&)>;
+
+    FakeService();
+    ~FakeService();
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+
+    int port() const;
+    // "http://127.0.0.1:<port>"
+    QString baseUrl() const;
+    QString url(const QString& pathAndQuery) const;
+
+    // A route answers one method and one exact path (query ignored); the latest route wins.
+    // method "*" answers any method. Unrouted requests get 404.
+    void route(const QString& method, const QString& path, Handler handler);
+    void route(const QString& method, const QString& path, const Reply& reply);
+    // A file with byte-range support (206 with Content-Range for "Range: bytes=a-b").
+    void serveFile(const QString& path, const QByteArray& content,
+                   const QByteArray& contentType = "application/octet-stream");
+    void removeRoute(const QString& method, const QString& path);
+
+    QList<Request> requests() const;
+    QList<Request> requestsTo(const QString& path) const;
+    int requestCount(const QString& path = QString()) const;
+    void clearLog();
+
+    static QByteArray gzip(const QByteArray& data);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
