@@ -1,5 +1,7 @@
 #include "foundation/OAURLEncodingAdditions.h"
 
+#include "foundation/StringTool.h"
+
 QString OAURLEncodingAdditions::percentEscaped(const QByteArray& bytes)
 {
     // Qt leaves exactly the unreserved characters (letters, digits, - _ . ~) and writes
@@ -22,6 +24,14 @@ QString OAURLEncodingAdditions::URLEncodedString(const QString& text)
 QString OAURLEncodingAdditions::utf8EncodingWithoutSpace(const QString& text)
 {
     return utf8Encoding(text);
+}
+
+QString OAURLEncodingAdditions::gbEncoding(const QString& text)
+{
+    const QByteArray bytes = StringTool::Unicode2GBK(text);
+    if (bytes.isNull())
+        return {};
+    return percentEscaped(bytes);
 }
 
 QString OAURLEncodingAdditions::fitNSString(const QString& text)

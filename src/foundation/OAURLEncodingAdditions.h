@@ -15,6 +15,8 @@ public:
     static QString URLEncodedString(const QString& text);
     // The same as utf8Encoding: a space may not stand in a URL, so it is escaped here too.
     static QString utf8EncodingWithoutSpace(const QString& text);
+    // Escaped over the GB 18030 bytes; null when a character has no GB 18030 form.
+    static QString gbEncoding(const QString& text);
     // The text without any space.
     static QString fitNSString(const QString& text);
 

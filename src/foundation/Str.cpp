@@ -1,5 +1,8 @@
 #include "foundation/Str.h"
 
+#include "foundation/CodePage.h"
+#include "foundation/OAURLEncodingAdditions.h"
+
 #include <QLocale>
 #include <QMetaObject>
 #include <QMetaProperty>
@@ -174,6 +177,16 @@ int Str::countChineseInString(const QString& text)
             ++count;
     }
     return count;
+}
+
+QString Str::URLencode(const QString& text, quint32 cfEncoding)
+{
+    // The platform's escaping leaves the characters legal in a URL; the reserved ones among them
+    // (; / ? : @ & = + $ , ! ' ( ) *) were escaped afterwards, so only the unreserved remain.
+    if (text.isNull())
+        return {};
+    const std::optional<QByteArray> bytes = CodePage::encode(text, cfEncoding);
+    return bytes ? OAURLEncodingAdditions::percentEscaped(*bytes) : QString();
 }
 
 QString Str::stringToHexString(const QString& text)

@@ -35,6 +35,10 @@ public:
     static QChar toHex(int value);
     // How many UTF-16 code units take exactly three bytes in UTF-8 (surrogates have no form).
     static int countChineseInString(const QString& text);
+    // The text percent-escaped over its bytes in the code page (CFStringEncoding number, see
+    // CodePage): every byte but ASCII letters, digits and - _ . ~ becomes "%XX". Null when the
+    // text has no form in the code page or the code page is unknown.
+    static QString URLencode(const QString& text, quint32 cfEncoding);
     // The UTF-8 bytes as two upper-case hexadecimal digits each.
     static QString stringToHexString(const QString& text);
     // Turns "\u" escapes of the text into characters and "\r\n" escapes into line feeds; null

@@ -1,5 +1,26 @@
 #include "foundation/StringTool.h"
 
+#include "foundation/CodePage.h"
+
+namespace {
+
+QByteArray encoded(const QString& text, quint32 codePage)
+{
+    if (text.isNull())
+        return {};
+    return CodePage::encode(text, codePage).value_or(QByteArray());
+}
+
+QString roundTrip(const QString& text, quint32 codePage)
+{
+    const QByteArray bytes = encoded(text, codePage);
+    if (bytes.isNull())
+        return {};
+    return CodePage::decode(bytes, codePage).value_or(QString());
+}
+
+} // namespace
+
 QString StringTool::ReToSQLStr(const QString& text)
 {
     if (text.isNull())
@@ -25,24 +46,22 @@ bool StringTool::isEmptyStr(const QString& text)
     return text.trimmed().isEmpty();
 }
 
+QByteArray StringTool::Unicode2GBK(const QString& text)
+{
+    return encoded(text, CodePage::kGb18030);
+}
+
 QByteArray StringTool::GBK2Unicode(const QString& text)
 {
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (QChar c : text) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
+    return encoded(text, CodePage::kUtf16);
+}
+
+QString StringTool::Unicode2GBKString(const QString& text)
+{
+    return roundTrip(text, CodePage::kGb18030);
 }
 
 QString StringTool::GBK2UnicodeString(const QString& text)
 {
-    if (text.isNull())
-        return {};
-    const QByteArray bytes = GBK2Unicode(text);
-    QString out(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = QChar(char16_t(uchar(bytes[2 * i]) | uchar(bytes[2 * i + 1]) << 8));
-    return out;
+    return roundTrip(text, CodePage::kUtf16);
 }

@@ -18,10 +18,11 @@ public:
 
     // The text's GB 18030 bytes; null when a character has no GB 18030 form.
     static QByteArray Unicode2GBK(const QString& text);
-    // The text's UTF-16 bytes, little-endian, without a byte-order mark.
+    // The text's UTF-16 bytes, little-endian, without a byte-order mark; null for a text that is
+    // not well-formed (a lone surrogate).
     static QByteArray GBK2Unicode(const QString& text);
     // The text through GB 18030 bytes and back; null when it has no GB 18030 form.
     static QString Unicode2GBKString(const QString& text);
-    // The text through UTF-16 bytes and back.
+    // The text through UTF-16 bytes and back; null for a text that is not well-formed.
     static QString GBK2UnicodeString(const QString& text);
 };

@@ -1,3 +1,4 @@
+#include "foundation/CodePage.h"
 #include "foundation/Str.h"
 
 #include <QLocale>
@@ -192,6 +193,24 @@ TEST(StrTest, ReplaceUnicodeReadsEscapes)
         EXPECT_FALSE(out.isNull()) << c.in;
     }
     EXPECT_TRUE(Str::replaceUnicode(u("abc\\")).isNull());
+}
+
+TEST(StrTest, UrlEncodeInTheGivenCodePage)
+{
+    const struct {
+        const char* text;
+        quint32 codePage;
+        const char* escaped;
+    } cases[] = {
+        {"a b;中", CodePage::kUtf8, "a%20b%3B%E4%B8%AD"},
+        {"a b;中", CodePage::kGb18030, "a%20b%3B%D6%D0"},
+        {";/?:@&=+$,!'()*", CodePage::kUtf8, "%3B%2F%3F%3A%40%26%3D%2B%24%2C%21%27%28%29%2A"},
+        {"%#[]-_.~", CodePage::kUtf8, "%25%23%5B%5D-_.~"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Str::URLencode(u(c.text), c.codePage), u(c.escaped)) << c.text;
+    EXPECT_TRUE(Str::URLencode(u("abc"), 0).isNull());
+    EXPECT_TRUE(Str::URLencode(QString(), CodePage::kUtf8).isNull());
 }
 
 TEST(StrTest, DiskSizes)

@@ -52,12 +52,30 @@ TEST(StringToolTest, EmptyMeansOnlyBlanksAndLineBreaks)
     EXPECT_FALSE(StringTool::isEmptyStr(u("\n a \n")));
 }
 
-TEST(StringToolTest, Utf16BytesAreLittleEndianAndRoundTrip)
+TEST(StringToolTest, CodePageConversions)
 {
-    const QString text = u("A中😀");
-    EXPECT_EQ(StringTool::GBK2Unicode(text), QByteArray::fromHex("41002d4e3dd800de"));
+    const QString text = u("A中€😀");
+    EXPECT_EQ(StringTool::Unicode2GBK(text), QByteArray::fromHex("41d6d0a2e39439fc36"));
+    EXPECT_EQ(StringTool::GBK2Unicode(text), QByteArray::fromHex("41002d4eac203dd800de"));
+    EXPECT_EQ(StringTool::Unicode2GBKString(text), text);
     EXPECT_EQ(StringTool::GBK2UnicodeString(text), text);
-    EXPECT_TRUE(StringTool::GBK2UnicodeString(QString()).isNull());
+
+    const QString empty = u("");
+    EXPECT_FALSE(StringTool::Unicode2GBK(empty).isNull());
+    EXPECT_FALSE(StringTool::Unicode2GBKString(empty).isNull());
+    EXPECT_FALSE(StringTool::GBK2UnicodeString(empty).isNull());
+}
+
+TEST(StringToolTest, CodePageConversionsRefuseTextsWithoutAForm)
+{
+    const QString loneSurrogate = u("a") + QChar(char16_t(0xD800)) + u("b");
+    for (const QString& text : {loneSurrogate, QString()}) {
+        EXPECT_TRUE(StringTool::Unicode2GBK(text).isNull());
+        EXPECT_TRUE(StringTool::GBK2Unicode(text).isNull());
+        EXPECT_TRUE(StringTool::Unicode2GBKString(text).isNull());
+        EXPECT_TRUE(StringTool::GBK2UnicodeString(text).isNull());
+        EXPECT_TRUE(OAURLEncodingAdditions::gbEncoding(text).isNull());
+    }
 }
 
 TEST(OAURLEncodingAdditionsTest, EscapesEveryByteButUnreservedCharacters)
@@ -76,6 +94,11 @@ TEST(OAURLEncodingAdditionsTest, EscapesEveryByteButUnreservedCharacters)
         EXPECT_EQ(OAURLEncodingAdditions::utf8EncodingWithoutSpace(u(c.in)), u(c.out)) << c.in;
     }
     EXPECT_TRUE(OAURLEncodingAdditions::utf8Encoding(QString()).isNull());
+}
+
+TEST(OAURLEncodingAdditionsTest, GbEncodingEscapesTheGb18030Bytes)
+{
+    EXPECT_EQ(OAURLEncodingAdditions::gbEncoding(u("中 a&€")), u("%D6%D0%20a%26%A2%E3"));
 }
 
 TEST(OAURLEncodingAdditionsTest, FitRemovesEverySpace)
