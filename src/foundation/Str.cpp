@@ -29,9 +29,47 @@ int hexValue(QChar c)
     return -1;
 }
 
-// Reads one double-quoted string of a text-format property list, the whole input. Escapes:
-// \a \b \f \n \r \t \v, \U with up to four hexadecimal digits, up to three octal digits (taken
-// as a Latin-1 code unit), and a backslash before any other character stands for that character.
+// Reads up to maxDigits digits of the base after position i, advancing i past them.
+int readDigits(const QString& text, qsizetype& i, int maxDigits, int base, int& digits)
+{
+    int value = 0;
+    digits = 0;
+    for (int d; digits < maxDigits && i + 1 < text.size() && (d = hexValue(text[i + 1])) >= 0
+                && d < base;
+         ++digits, ++i)
+        value = value * base + d;
+    return value;
+}
+
+// The character of the escape whose letter is at position i (after the backslash); moves i to
+// the escape's last character. \U takes up to four hexadecimal digits, a leading octal digit up
+// to three octal digits (a Latin-1 code unit); any other character stands for itself.
+QChar readEscape(const QString& text, qsizetype& i)
+{
+    const char16_t e = text[i].unicode();
+    switch (e) {
+    case 'a': return QChar(7);
+    case 'b': return QChar(8);
+    case 'f': return QChar(12);
+    case 'n': return QChar(10);
+    case 'r': return QChar(13);
+    case 't': return QChar(9);
+    case 'v': return QChar(11);
+    default: break;
+    }
+    int digits = 0;
+    if (e == 'U') {
+        const int value = readDigits(text, i, 4, 16, digits);
+        return digits ? QChar(char16_t(value)) : QChar(e);
+    }
+    if (e >= '0' && e <= '7') {
+        --i; // the first digit is part of the number
+        return QChar(char16_t(readDigits(text, i, 3, 8, digits) & 0xFF));
+    }
+    return QChar(e);
+}
+
+// Reads one double-quoted string of a text-format property list that must span the whole input.
 std::optional<QString> parseQuotedString(const QString& quoted)
 {
     const qsizetype n = quoted.size();
@@ -42,41 +80,10 @@ std::optional<QString> parseQuotedString(const QString& quoted)
         const QChar c = quoted[i];
         if (c == QLatin1Char('"'))
             return i == n - 1 ? std::optional<QString>(out) : std::nullopt;
-        if (c != QLatin1Char('\\')) {
+        if (c != QLatin1Char('\\'))
             out.append(c);
-            continue;
-        }
-        if (++i >= n)
-            return std::nullopt;
-        const char16_t e = quoted[i].unicode();
-        switch (e) {
-        case 'a': out.append(QChar(7)); continue;
-        case 'b': out.append(QChar(8)); continue;
-        case 'f': out.append(QChar(12)); continue;
-        case 'n': out.append(QChar(10)); continue;
-        case 'r': out.append(QChar(13)); continue;
-        case 't': out.append(QChar(9)); continue;
-        case 'v': out.append(QChar(11)); continue;
-        default: break;
-        }
-        if (e == 'U') {
-            int value = 0, digits = 0;
-            for (int d; digits < 4 && i + 1 < n && (d = hexValue(quoted[i + 1])) >= 0; ++digits, ++i)
-                value = value * 16 + d;
-            out.append(digits ? QChar(char16_t(value)) : QChar(e));
-        } else if (e >= '0' && e <= '7') {
-            int value = e - '0';
-            for (int digits = 1; digits < 3 && i + 1 < n; ++digits) {
-                const char16_t d = quoted[i + 1].unicode();
-                if (d < '0' || d > '7')
-                    break;
-                value = value * 8 + (d - '0');
-                ++i;
-            }
-            out.append(QChar(char16_t(value & 0xFF)));
-        } else {
-            out.append(QChar(e));
-        }
+        else if (++i < n)
+            out.append(readEscape(quoted, i));
     }
     return std::nullopt; // no closing quote
 }

@@ -29,7 +29,10 @@ public:
     static qint64 dateToBeijingTimestamp(const QDateTime& date);
     // True when the whole text is a mobile number of the accepted prefixes.
     static bool isMobileWithValue(const QString& text);
-    // Escapes a text for a key=value text line; see the source for the rules.
+    // Escapes a text for a key=value text line: "\" doubled; tab, line feed, form feed and
+    // carriage return as \t \n \f \r; ! # : = after a backslash; a space after a backslash
+    // when it comes first or escapeSpace is set; other code units below 0x20 or above 0x7E as
+    // \uXXXX (upper-case hexadecimal); everything else as it is.
     static QString stringToUnicode(const QString& text, bool escapeSpace);
     // The upper-case hexadecimal digit of the low four bits.
     static QChar toHex(int value);

@@ -185,6 +185,8 @@ TEST(StrTest, ReplaceUnicodeReadsEscapes)
         {"a\\nb", "a\nb"},
         {"a\\\\r\\\\nb", "a\nb"},
         {"\\101", "A"},
+        {"\\1012", "A2"},
+        {"\\Ux\\q", "Uxq"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -193,6 +195,7 @@ TEST(StrTest, ReplaceUnicodeReadsEscapes)
         EXPECT_FALSE(out.isNull()) << c.in;
     }
     EXPECT_TRUE(Str::replaceUnicode(u("abc\\")).isNull());
+    EXPECT_TRUE(Str::replaceUnicode(u("a\\\"b")).isNull()); // the quote ends the text early
 }
 
 TEST(StrTest, UrlEncodeInTheGivenCodePage)
