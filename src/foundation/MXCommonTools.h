@@ -13,7 +13,11 @@ class MXCommonTools {
 public:
     MXCommonTools() = delete;
 
-    // --- Hash comparison (MXCommonTools.cpp) ------------------------------------------------
+    // --- Hash comparison (MXCommonToolsHash.cpp) --------------------------------------------
+
+    // True when both values are non-null texts that are equal ignoring case. A missing hash
+    // (invalid value or null text) equals nothing, not even another missing one.
+    static bool isHashEqual(const QVariant& hash, const QVariant& other);
 
     // ---
 
