@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/RangeException.h"
+
 #include <QByteArray>
 
 // A growable byte buffer with a read position: filled at its end by writers, or made over
