@@ -13,8 +13,9 @@
 // runs past the end raises RangeException; the position then keeps the advance of the parts of
 // the field read in full (for a counted field, its count) and stays at the part that failed.
 //
-// Missing values are null Qt values: a null QString or QByteArray, an invalid QDateTime. Counted
-// readers give a null result for a count of 0 and for bytes that do not decode.
+// Missing values are null Qt values: a null QString or QByteArray, an invalid QDateTime. The
+// 16-bit and 8-bit counted readers give a null result for a count of 0; every text reader gives
+// a null result for bytes that do not decode.
 //
 // Counted texts and blocks longer than their count field can say are cut to its limit (255 or
 // 65,535 bytes or code units), at a character boundary for texts, so the stream stays readable.
