@@ -25,10 +25,10 @@ std::optional<QByteArray> encodeWithin(const QString& text, quint32 codePage, qs
     QByteArray cut;
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype units = text[i].isHighSurrogate() ? 2 : 1;
-        const auto piece = CodePage::encode(text.mid(i, units), codePage);
-        if (!piece || cut.size() + piece->size() > limit)
+        const auto character = CodePage::encode(text.mid(i, units), codePage);
+        if (!character || cut.size() + character->size() > limit)
             break;
-        cut += *piece;
+        cut += *character;
         i += units;
     }
     return cut;
