@@ -48,7 +48,7 @@ public:
     static QString encryptStr(const QString& text);
     static QString decryptStr(const QString& text);
 
-    // DES-CBC under caller-given material: `keySize` must be 8 and `key` hold that many bytes;
+    // DES-CBC under caller-given material: `keySize` must be 8 and `key` hold at least that;
     // `vector` is 8 bytes, or empty for a zero IV.
     static QString desEncrypt(const QString& text, const QByteArray& key, int keySize,
                               const QByteArray& vector);
