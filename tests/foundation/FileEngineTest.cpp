@@ -36,7 +36,11 @@ QByteArray contents(const QString& path)
 
 class FileEngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { fileengine::InitPath(); }
+    void SetUp() override
+    {
+        platform::DeviceInfo::setSystemVersion("6.1");
+        fileengine::InitPath();
+    }
     void TearDown() override
     {
         fileengine::setCurSkinNameSource(nullptr);

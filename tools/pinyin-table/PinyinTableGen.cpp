@@ -6,8 +6,9 @@
 // reading ever begin so, the pinyin spelling rule applies (i -> y, u -> w, ü/v -> y). A character
 // whose reading ICU lacks (it comes back untransliterated: a handful of compound unit signs and
 // characters from Japanese) takes the letter of the section that ICU's alphabetic index for
-// pinyin order files it under. Any initial still outside a-h, j-t, w-z stops the tool, so the
-// table can only hold those letters.
+// pinyin order files it under; pinyin order puts such characters last, so with ICU 72 the ten
+// of them get z. Any initial still outside a-h, j-t, w-z stops the tool, so the table can only
+// hold those letters.
 
 #include <unicode/alphaindex.h>
 #include <unicode/translit.h>
