@@ -49,7 +49,9 @@ public:
 
     // Older forms, grouped over "AaBb...Zz#" (letters keep their case) and without an index.
     // The records are sorted by the key's value and grouped by its initial: names starting with
-    // a Latin letter first, then the others.
+    // a Latin letter first, then the others. Keys name the song's fields ("musictitle",
+    // "PYFirstLetter", "fileExt", "bitrate"); under a key the record lacks, every record falls
+    // under "#" in the order given.
     static QList<SongInfoPtr> sortEditLocalListArray(const QList<SongInfoPtr>& records,
                                                      const QString& key);
     static QList<SongInfoPtr> sortEditListArray(const QList<SongInfoPtr>& records,
