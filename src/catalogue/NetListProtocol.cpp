@@ -25,6 +25,12 @@ QString NetListProtocol::originBaseURL(const QString& key, const QString& defaul
     return configuredOr(CatalogueConfig::configSrc(key), defaultPath);
 }
 
+QString NetListProtocol::address(bool cdn, const QString& key, const QString& defaultPath,
+                                 const QString& query)
+{
+    return (cdn ? cdnBaseURL(key, defaultPath) : originBaseURL(key, defaultPath)) + query;
+}
+
 QString NetListProtocol::netListURL()
 {
     return cdnBaseURL("musiclib", kLibraryPath);

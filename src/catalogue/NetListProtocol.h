@@ -32,6 +32,10 @@ public:
     static QString cdnBaseURL(const QString& key, const QString& defaultPath);
     static QString originBaseURL(const QString& key, const QString& defaultPath);
 
+    // The CDN (or origin) base of `key` followed directly by the query text.
+    static QString address(bool cdn, const QString& key, const QString& defaultPath,
+                           const QString& query);
+
     // Null: only the service classes build addresses.
     static QString requestURL(int page, int pageSize);
 

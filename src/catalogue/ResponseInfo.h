@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueJson.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -24,6 +25,22 @@ struct ResponseInfo {
         auto reply = std::make_unique<R>();
         reply->status = qint32(CatalogueJson::intValue(json, "status"));
         reply->error = CatalogueJson::text(json, "error");
+        return reply;
+    }
+
+    // A reply whose "data" array becomes a list of items, one by `make` per element, in order;
+    // filled whatever the status.
+    template <class R, class Item>
+    static std::unique_ptr<R> withItems(const QByteArray& body,
+                                        QList<std::shared_ptr<Item>> R::*list,
+                                        std::shared_ptr<Item> (*make)(const QJsonObject&))
+    {
+        QJsonObject json;
+        auto reply = begin<R>(body, json);
+        if (reply) {
+            for (const QJsonValue& v : CatalogueJson::array(json, "data"))
+                ((*reply).*list).append(make(v.toObject()));
+        }
         return reply;
     }
 };
