@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// One music video of a list.
+struct MVList {
+    QString imgurl;
+    QString singer;
+    QString filename;  // the title, or singer and title joined by " - "
+    QString hash;  // how the catalogue and the video tracker know the video
+    QString publishtime;
+    QString description;
+    double timelength = 0;
+    QString mvHash;  // the variant chosen for playing and keeping
+    bool isnew = false;
+    qint32 track = 0;
+    qint32 type = 0;
+};
