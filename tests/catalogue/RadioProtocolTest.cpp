@@ -1,11 +1,11 @@
 #include "ScriptedConfig.h"
+#include "TestPicture.h"
 #include "support/TempHome.h"
 
 #include "catalogue/CatalogueSong.h"
 #include "catalogue/RadioProtocol.h"
 #include "foundation/fileengine.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -51,23 +51,12 @@ TEST(RadioProtocolTest, BodiesAndIcons)
     EXPECT_TRUE(RadioProtocol::radioImageURL(QString()).isNull());
 }
 
-QByteArray png()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST(RadioProtocolTest, StationList)
 {
     ScriptedConfig config;
     TempHome home;
     fileengine::InitPath();
-    fileengine::writeFileToImagePath(png(), "http:svcfmlogo145b.png");
+    fileengine::writeFileToImagePath(pngBytes(2), "http:svcfmlogo145b.png");
     auto r = RadioProtocol::tokenRadioList(R"({"status": 1, "recordcount": 3, "error": "x", "data": [
         {"fmid": 12, "fmname": "One", "classid": 1, "classname": "A", "fmtype": 2, "heat": 9,
          "imgurl": "b.png", "description": "d", "isnew": 1, "addtime": "t"},

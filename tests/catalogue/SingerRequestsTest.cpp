@@ -1,4 +1,5 @@
 #include "ScriptedConfig.h"
+#include "TestPicture.h"
 #include "support/TempHome.h"
 
 #include "catalogue/LocalSingerProtocol.h"
@@ -14,7 +15,6 @@
 #include "catalogue/VivirPicDataRead.h"
 #include "foundation/fileengine.h"
 
-#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -60,17 +60,6 @@ TEST(SingerRequestsTest, Addresses)
     EXPECT_EQ(SingerImageProtocol::headImageURL(), "http://img/h.php");
     EXPECT_EQ(SingerAlbumProtocol::requestURLWithoutCDN(1, 2, 3),
               "http://svc/new/app/i/singer.php?cmd=104&singerid=3&page=1&pagesize=2");
-}
-
-QByteArray pngBytes()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 TEST(SingerRequestsTest, ClassesTakeCachedPictures)
