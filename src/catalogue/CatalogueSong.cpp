@@ -81,8 +81,25 @@ CatalogueSong CatalogueSong::fromRadioObject(const QJsonObject& o)
 SongInfoPtr CatalogueSong::toSongInfo() const
 {
     auto song = std::make_shared<SongInfo>();
-    song->setFileExt(fileExt);
-    song->setBitrate(bitrate);
+    song->setFileName(fileName);
+    song->setNetTitle(netTitle);
     song->setMusictitle(musictitle);
+    song->setStrFileHash(strFileHash);
+    song->setSuperMp3Hash(superMp3Hash);
+    song->setFileExt(fileExt);
+    song->setStr_mvhash(str_mvhash);
+    song->setStr_mvtrack(str_mvtrack);
+    song->setStr_mvtype(str_mvtype);
+    song->setStr_mvimg(str_mvimg);
+    song->setFileSize(fileSize);
+    song->setMp3FileSize(mp3FileSize);
+    song->setM4aFileSize(m4aFileSize);
+    song->setSuperMp3Size(superMp3Size);
+    song->setOwnerCount(ownerCount);
+    song->setBitrate(bitrate);
+    song->setDuration(duration);
+    song->setIsnew(isnew);
+    song->setStoreType(storeType);
+    song->setChargeType(chargeType);
     return song;
 }

@@ -21,7 +21,7 @@ struct CatalogueSong {
     double duration = 0;
     double isnew = 0;
     qint32 storeType = 0;
-    qint32 chargeType = 999;  // as a new SongInfo
+    qint32 chargeType = SongInfo::kChargeTypeUnknown;  // as a new SongInfo
 
     // An element of a song list's "data".
     static CatalogueSong fromListObject(const QJsonObject& o);

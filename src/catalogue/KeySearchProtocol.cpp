@@ -2,32 +2,8 @@
 
 #include "catalogue/CatalogueConfig.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "library/BookMarkManager.h"
 
-#include <QMutex>
-
-namespace {
-
-QMutex historyMutex;
-std::function<void(const QString&)> historyWriter;
-
-void addToHistory(const QString& keyword)
-{
-    std::function<void(const QString&)> writer;
-    {
-        QMutexLocker lock(&historyMutex);
-        writer = historyWriter;
-    }
-    if (writer)
-        writer(keyword);
-}
-
-} // namespace
-
-void KeySearchProtocol::setSearchHistoryWriter(std::function<void(const QString&)> writer)
-{
-    QMutexLocker lock(&historyMutex);
-    historyWriter = std::move(writer);
-}
 
 QString KeySearchProtocol::searchURL(bool cdn)
 {
@@ -36,7 +12,7 @@ QString KeySearchProtocol::searchURL(bool cdn)
 
 QString KeySearchProtocol::requestURL(int page, int pageSize, const QString& keyword)
 {
-    addToHistory(keyword);
+    BookMarkManager::AddBookMark(keyword);
     return searchURL(true) + QStringLiteral("?cmd=300&keyword=%1&pagesize=%2&page=%3")
         .arg(OAURLEncodingAdditions::utf8Encoding(keyword), QString::number(pageSize),
              QString::number(page));
@@ -44,7 +20,7 @@ QString KeySearchProtocol::requestURL(int page, int pageSize, const QString& key
 
 QString KeySearchProtocol::requestURL(int type, const QString& keyword)
 {
-    addToHistory(keyword);
+    BookMarkManager::AddBookMark(keyword);
     return CatalogueConfig::defaultAddress(kCountPath) + QStringLiteral("?keyword=%1&type=%2")
         .arg(OAURLEncodingAdditions::utf8Encoding(keyword), QString::number(type));
 }

@@ -3,8 +3,6 @@
 #include "catalogue/KeySearchSingerInfo.h"
 #include "catalogue/NetListProtocol.h"
 
-#include <functional>
-
 // The older song search and the result counts of a keyword. Building either address adds the
 // keyword, as typed, to the search history. No state of its own; any thread.
 class KeySearchProtocol : public NetListProtocol {
@@ -18,7 +16,4 @@ public:
 
     // The search address: "songsinger" of the configuration, else the built-in one.
     static QString searchURL(bool cdn);
-
-    // Where the search history is written (the search history table); nothing by default.
-    static void setSearchHistoryWriter(std::function<void(const QString&)> writer);
 };

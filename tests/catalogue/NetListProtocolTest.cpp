@@ -57,6 +57,24 @@ TEST(NetListProtocolTest, SongObjectFields)
     EXPECT_EQ(s.superMp3Hash, "H320");
     EXPECT_EQ(s.superMp3Size, 9000000u);
 
+    const SongInfoPtr song = s.toSongInfo();
+    EXPECT_EQ(song->fileName(), "Singer - Title");
+    EXPECT_EQ(song->netTitle(), "Singer - Title【Live】");
+    EXPECT_EQ(song->musictitle(), "Singer - Title");
+    EXPECT_EQ(song->fileSize(), 4000000u);
+    EXPECT_EQ(song->mp3FileSize(), 4000000u);
+    EXPECT_EQ(song->m4aFileSize(), 500000u);
+    EXPECT_EQ(song->strFileHash(), "AB12");
+    EXPECT_EQ(song->ownerCount(), 7u);
+    EXPECT_EQ(song->bitrate(), 128);
+    EXPECT_EQ(song->fileExt(), "mp3");
+    EXPECT_EQ(song->duration(), 215.0);
+    EXPECT_EQ(song->str_mvhash(), "MV1");
+    EXPECT_EQ(song->storeType(), 1);
+    EXPECT_EQ(song->chargeType(), 1);
+    EXPECT_EQ(song->superMp3Hash(), "H320");
+    EXPECT_EQ(song->superMp3Size(), 9000000u);
+
     const CatalogueSong bare = CatalogueSong::fromListObject({});
     EXPECT_EQ(bare.chargeType, 0);
     EXPECT_TRUE(bare.fileName.isEmpty());
@@ -117,6 +135,7 @@ TEST(NetListProtocolTest, SongListReplies)
     ASSERT_EQ(ok->songs.size(), 2);
     EXPECT_EQ(ok->songs[0]->musictitle(), "A - One");
     EXPECT_EQ(ok->songs[0]->bitrate(), 128);
+    EXPECT_EQ(ok->songs[0]->chargeType(), 0);
     EXPECT_EQ(ok->songs[1]->musictitle(), "B - Two");
 
     auto failed = NetListProtocol::TokenSongData(R"({"status": 0, "error": "busy"})");

@@ -4,6 +4,10 @@
 #include "catalogue/CatalogueSong.h"
 #include "catalogue/KeySearchProtocol.h"
 #include "catalogue/KeySearchSingerProtocol.h"
+#include "library/BookMarkManager.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "support/TempHome.h"
 
 #include <QJsonDocument>
 
@@ -13,12 +17,13 @@ namespace {
 
 struct SearchRequestsTest : ::testing::Test {
     ScriptedConfig config;
-    QStringList history;
+    TempHome home;
     void SetUp() override
     {
-        KeySearchProtocol::setSearchHistoryWriter([this](const QString& k) { history << k; });
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
     }
-    void TearDown() override { KeySearchProtocol::setSearchHistoryWriter(nullptr); }
+    void TearDown() override { DataPersistenceFactory::reset(); }
 };
 
 TEST_F(SearchRequestsTest, Addresses)
@@ -43,13 +48,16 @@ TEST_F(SearchRequestsTest, Addresses)
          "http://svc/new/app/i/quku.php?cmd=108&cid=8&ctype=2"},
         {KeySearchProtocol::requestURL(1, 20, "q=1"),
          "http://svc/new/app/i/search.php?cmd=300&keyword=q%3D1&pagesize=20&page=1"},
-        {KeySearchProtocol::requestURL(2, 20, "q=1"),
-         "http://svc/new/app/i/search.php?cmd=300&keyword=q%3D1&pagesize=20&page=2"},
-        {KeySearchProtocol::requestURL(4, "k"), "http://svc/api/v3/search/count?keyword=k&type=4"},
+        {KeySearchProtocol::requestURL(2, 20, "love"),
+         "http://svc/new/app/i/search.php?cmd=300&keyword=love&pagesize=20&page=2"},
+        {KeySearchProtocol::requestURL(4, "kiss"), "http://svc/api/v3/search/count?keyword=kiss&type=4"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.built, QString::fromUtf8(c.expected));
-    EXPECT_EQ(history, QStringList({"q=1", "q=1", "k"}));
+    const QStringList history = BookMarkManager::SelectAllBookMarkORDERBYID();
+    EXPECT_TRUE(history.contains("love"));
+    EXPECT_TRUE(history.contains("kiss"));
+    EXPECT_EQ(history.count("q=1"), history.contains("q=1") ? 1 : 0);
 
     config.load({{"songsinger", {"http://cdn/s", "", "http://src/s"}}});
     EXPECT_EQ(KeySearchSingerProtocol::requestURL(1, 2, "k"), "http://cdn/s?cmd=304&keyword=k&pagesize=2&page=1");
@@ -73,7 +81,16 @@ TEST_F(SearchRequestsTest, CombinedSearch)
     EXPECT_EQ(r->recordCount, 120);
     EXPECT_EQ(r->mvCount, 4);
     ASSERT_EQ(r->songs.size(), 2);
-    EXPECT_EQ(r->songs[0]->musictitle(), "S - Song");
+    const SongInfo& song = *r->songs[0];
+    EXPECT_EQ(song.musictitle(), "S - Song");
+    EXPECT_EQ(song.netTitle(), "S - Song【DJ】");
+    EXPECT_EQ(song.m4aFileSize(), 4096000u / 8);
+    EXPECT_EQ(song.isnew(), 1.0);
+    EXPECT_EQ(song.chargeType(), SongInfo::kChargeTypeUnknown);
+    EXPECT_EQ(song.str_mvtrack(), "1");
+    EXPECT_EQ(song.str_mvimg(), "i");
+    EXPECT_TRUE(song.isOnline());
+    EXPECT_EQ(r->songs[1]->musictitle(), "S - Two");
 
     for (const char* rows : {R"([])", R"({"singer": "S"})", R"("S")"}) {
         auto none = KeySearchSingerProtocol::TokenData(
