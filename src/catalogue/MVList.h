@@ -4,14 +4,14 @@
 
 // One music video of a list.
 struct MVList {
-    QString imgurl;
     QString singer;
-    QString filename;  // the title, or singer and title joined by " - "
-    QString hash;  // how the catalogue and the video tracker know the video
-    QString publishtime;
+    QString filename;     // the title, or singer and title joined by " - "
+    QString hash;         // how the catalogue and the video tracker know the video
     QString description;
-    double timelength = 0;
-    QString mvHash;  // the variant chosen for playing and keeping
+    QString imgurl;       // the thumbnail
+    QString mvHash;       // the variant chosen for playing and keeping
+    double timelength = 0;  // seconds
+    QString publishtime;
     bool isnew = false;
     qint32 track = 0;
     qint32 type = 0;
