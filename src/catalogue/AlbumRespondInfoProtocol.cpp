@@ -6,7 +6,8 @@ QString AlbumRespondInfoProtocol::requestURLWithtID(int tID, int ctype)
         .arg(QString::number(tID), QString::number(ctype));
 }
 
-std::unique_ptr<AlbumRespondInfo> AlbumRespondInfoProtocol::tokenAlbumInfoData(const QByteArray& body)
+std::unique_ptr<AlbumRespondInfo> AlbumRespondInfoProtocol::tokenAlbumInfoData(
+    const QByteArray& body)
 {
     QJsonObject json;
     auto reply = ResponseInfo::begin<AlbumRespondInfo>(body, json);

@@ -51,7 +51,8 @@ void CatalogueConfig::setServiceHost(const QString& host)
     state().host = host;
 }
 
-void CatalogueConfig::setSettingsReader(std::function<QString(const QString&, const QString&)> reader)
+void CatalogueConfig::setSettingsReader(
+    std::function<QString(const QString&, const QString&)> reader)
 {
     QMutexLocker lock(&stateMutex());
     state().settings = std::move(reader);

@@ -20,7 +20,8 @@ QString content(const xmlNode* node)
     if (!node)
         return {};
     xmlChar* text = xmlNodeGetContent(node);
-    const QString result = text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    const QString result =
+        text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
     xmlFree(text);
     return result;
 }
@@ -41,9 +42,10 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     status = -1;
     if (xml.isEmpty() || xml.size() > CatalogueJson::kMaxReplyBytes)
         return;
-    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr,
-                                                       "utf8", XML_PARSE_RECOVER | XML_PARSE_NONET
-                                                           | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    const int options =
+        XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "utf8", options));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root)
         return;

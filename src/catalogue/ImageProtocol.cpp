@@ -45,7 +45,8 @@ std::unique_ptr<FullImageResponse> ImageProtocol::createFullImageResponse(const 
     reply->status = qint32(CatalogueJson::intValue(*json, "status"));
     if (reply->status == 1) {
         reply->singer = CatalogueJson::text(*json, "singer");
-        const QString plain = MXCommonTools::fullImageURLDecrypt(CatalogueJson::text(*json, "urls"));
+        const QString urls = CatalogueJson::text(*json, "urls");
+        const QString plain = MXCommonTools::fullImageURLDecrypt(urls);
         if (!plain.isNull())
             reply->urls = plain.split(u'|');
     } else if (reply->status == 0) {

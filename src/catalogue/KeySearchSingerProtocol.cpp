@@ -16,8 +16,9 @@ QString escaped(const QString& keyword)
 
 QString combinedURL(bool cdn, int page, int pageSize, const QString& keyword)
 {
-    return KeySearchProtocol::searchURL(cdn) + QStringLiteral("?cmd=304&keyword=%1&pagesize=%2&page=%3")
-        .arg(escaped(keyword), QString::number(pageSize), QString::number(page));
+    return KeySearchProtocol::searchURL(cdn)
+        + QStringLiteral("?cmd=304&keyword=%1&pagesize=%2&page=%3")
+              .arg(escaped(keyword), QString::number(pageSize), QString::number(page));
 }
 
 // The newer interface lives on fixed paths of the service host (CDN and origin alike here).
@@ -98,12 +99,14 @@ QString KeySearchSingerProtocol::requestURL(int page, int pageSize, const QStrin
     return combinedURL(true, page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestURLWithoutCDN(int page, int pageSize, const QString& keyword)
+QString KeySearchSingerProtocol::requestURLWithoutCDN(int page, int pageSize,
+                                                      const QString& keyword)
 {
     return combinedURL(false, page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestURL(int page, int pageSize, const QString& keyword, int type)
+QString KeySearchSingerProtocol::requestURL(int page, int pageSize, const QString& keyword,
+                                           int type)
 {
     return songURL(page, pageSize, keyword, type);
 }
@@ -119,7 +122,8 @@ QString KeySearchSingerProtocol::requestMVURL(int page, int pageSize, const QStr
     return newerURL("/api/v3/search/mv", page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestMVURLWithoutCDN(int page, int pageSize, const QString& keyword)
+QString KeySearchSingerProtocol::requestMVURLWithoutCDN(int page, int pageSize,
+                                                        const QString& keyword)
 {
     return requestMVURL(page, pageSize, keyword);
 }

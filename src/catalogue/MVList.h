@@ -11,7 +11,9 @@ struct MVList {
     QString imgurl;       // the thumbnail
     QString mvHash;       // the variant chosen for playing and keeping
     double timelength = 0;  // seconds
-    QString publishtime;
+    // Set by the list parsers and the video search; default-initialised so that stores which
+    // build a record from the first seven fields need not name them.
+    QString publishtime = {};
     bool isnew = false;
     qint32 track = 0;
     qint32 type = 0;

@@ -21,7 +21,8 @@ QString NetListClassAlbumProtocol::requestURLWithoutCDN(int page, int pageSize, 
     return url(false, page, pageSize, tID);
 }
 
-std::unique_ptr<NetListClassAlbumResponse> NetListClassAlbumProtocol::TokenData(const QByteArray& body)
+std::unique_ptr<NetListClassAlbumResponse> NetListClassAlbumProtocol::TokenData(
+    const QByteArray& body)
 {
     return ResponseInfo::withItems(body, &NetListClassAlbumResponse::albums, &AlbumItem::fromJson);
 }

@@ -21,7 +21,9 @@ QString NetListClassGreatestProtocol::requestURLWithoutCDN(int page, int pageSiz
     return url(false, page, pageSize, tID);
 }
 
-std::unique_ptr<NetListClassGreatestResponse> NetListClassGreatestProtocol::TokenData(const QByteArray& body)
+std::unique_ptr<NetListClassGreatestResponse> NetListClassGreatestProtocol::TokenData(
+    const QByteArray& body)
 {
-    return ResponseInfo::withItems(body, &NetListClassGreatestResponse::greatestItems, &GreatestItem::fromJson);
+    return ResponseInfo::withItems(body, &NetListClassGreatestResponse::greatestItems,
+                                   &GreatestItem::fromJson);
 }

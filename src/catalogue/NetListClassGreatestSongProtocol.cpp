@@ -21,7 +21,8 @@ QString NetListClassGreatestSongProtocol::requestURLWithoutCDN(int page, int pag
     return url(false, page, pageSize, tID);
 }
 
-std::unique_ptr<SongResponseInfo> NetListClassGreatestSongProtocol::TokenData(const QByteArray& body)
+std::unique_ptr<SongResponseInfo> NetListClassGreatestSongProtocol::TokenData(
+    const QByteArray& body)
 {
     return TokenSongData(body);
 }

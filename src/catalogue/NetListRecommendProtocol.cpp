@@ -23,5 +23,6 @@ QString NetListRecommendProtocol::requestURLWithoutCDN(int page, int pageSize)
 
 std::unique_ptr<RecommendResponse> NetListRecommendProtocol::TokenData(const QByteArray& body)
 {
-    return ResponseInfo::withItems(body, &RecommendResponse::unitInfos, &RecommendUnitInfo::fromJson);
+    return ResponseInfo::withItems(body, &RecommendResponse::unitInfos,
+                                   &RecommendUnitInfo::fromJson);
 }

@@ -59,8 +59,12 @@ void SearchPromptProtocol::send(const Request& request)
         QMutexLocker lock(&m_mutex);
         sender = m_sender;
     }
-    auto onData = [this](const QByteArray& body, const QString& message) { didReceiveData(body, message); };
-    auto onError = [this](const QString& error, const QString& message) { netError(error, message); };
+    auto onData = [this](const QByteArray& body, const QString& message) {
+        didReceiveData(body, message);
+    };
+    auto onError = [this](const QString& error, const QString& message) {
+        netError(error, message);
+    };
     if (sender) {
         sender(request, onData, onError);
         return;
@@ -97,7 +101,8 @@ void SearchPromptProtocol::showKeywordMatchResult(const QByteArray& body, const 
     list->searchResultKeyArray.clear();
     for (const SearchPromptInfo& info : list->infos)
         list->searchResultKeyArray.append(info.keyword);
-    if (message.size() <= prefix.size() || list->status == 0 || list->searchResultKeyArray.isEmpty())
+    const bool hasKeyword = message.size() > prefix.size();
+    if (!hasKeyword || list->status == 0 || list->searchResultKeyArray.isEmpty())
         return;
     if (const auto delegate = m_delegate.lock())
         delegate->returnSearchDate(message.mid(prefix.size()), list->searchResultKeyArray);
@@ -147,7 +152,8 @@ QString SearchPromptProtocol::tempKey() const
     return m_tempKey;
 }
 
-void SearchPromptProtocol::setSearchPromptProtocolDelegte(std::weak_ptr<SearchPromptProtocolDelegte> delegate)
+void SearchPromptProtocol::setSearchPromptProtocolDelegte(
+    std::weak_ptr<SearchPromptProtocolDelegte> delegate)
 {
     m_delegate = std::move(delegate);
 }
