@@ -103,6 +103,18 @@ QMap<QString, QString> DemoCatalogue::configEntries() const
         {"singerimg", m_base + "/new/app/i/vivir.php"}};
 }
 
+QJsonArray DemoCatalogue::albumsOf(const QList<Song>& songs) const
+{
+    QJsonArray albums;
+    for (const Song& s : songs) {
+        if (albums.isEmpty() || albums.last().toObject().value("albumid").toInt() != s.albumID)
+            albums.append(QJsonObject{{"albumid", s.albumID}, {"albumname", s.album},
+                {"singer", s.singer}, {"publishtime", "2012-05-01"}, {"imgurl", picture(s.album)},
+                {"description", s.singer + "的专辑《" + s.album + "》"}});
+    }
+    return albums;
+}
+
 QString DemoCatalogue::picture(const QString& name) const
 {
     return m_base + QStringLiteral("/demo-img/") + name + QStringLiteral(".png");
@@ -190,17 +202,8 @@ std::optional<DemoCatalogue::Reply> DemoCatalogue::library(const QMap<QString, Q
                 {"subtag", QJsonArray{subtag(kRelaxedTag, "轻松")}}}}));
     case 101:
         return json(songPage(songsWhere(inTag), p));
-    case 102: {
-        QJsonArray albums;
-        for (const Song& s : songsWhere(inTag)) {
-            if (albums.isEmpty() || albums.last().toObject().value("albumid").toInt() != s.albumID)
-                albums.append(QJsonObject{{"albumid", s.albumID}, {"albumname", s.album},
-                    {"singer", s.singer}, {"publishtime", "2012-05-01"},
-                    {"imgurl", picture(s.album)},
-                    {"description", s.singer + "的专辑《" + s.album + "》"}});
-        }
-        return json(ok(albums));
-    }
+    case 102:
+        return json(ok(albumsOf(songsWhere(inTag))));
     case 103:
         return json(ok({QJsonObject{{"cid", 300 + tag}, {"cname", QString("精选 %1").arg(tag)},
             {"singer", "群星"}, {"publishtime", "2012-06-01"},
@@ -313,16 +316,8 @@ std::optional<DemoCatalogue::Reply> DemoCatalogue::singers(const QMap<QString, Q
         return json(QJsonObject{{"status", 0}, {"error", "no such singer"}});
     case 103:
         return json(songPage(songsWhere(ofSinger), p));
-    case 104: {
-        QJsonArray albums;
-        for (const Song& s : songsWhere(ofSinger)) {
-            if (albums.isEmpty() || albums.last().toObject().value("albumid").toInt() != s.albumID)
-                albums.append(QJsonObject{{"albumid", s.albumID}, {"albumname", s.album},
-                    {"singer", s.singer}, {"publishtime", "2012-05-01"},
-                    {"imgurl", picture(s.album)}, {"description", "专辑《" + s.album + "》"}});
-        }
-        return json(ok(albums));
-    }
+    case 104:
+        return json(ok(albumsOf(songsWhere(ofSinger))));
     case 106: {
         QJsonArray found;
         for (const SingerRow& r : kSingers) {

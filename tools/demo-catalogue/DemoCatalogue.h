@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -47,6 +48,8 @@ private:
     QString picture(const QString& name) const;
     QJsonObject songObject(const Song& s) const;
     QJsonObject songPage(const QList<Song>& songs, const QMap<QString, QString>& params) const;
+    // One entry per album of the songs, in song order.
+    QJsonArray albumsOf(const QList<Song>& songs) const;
     QList<Song> songsWhere(const std::function<bool(const Song&)>& keep) const;
 
     std::optional<Reply> library(const QMap<QString, QString>& p) const;
