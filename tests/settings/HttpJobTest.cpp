@@ -198,7 +198,7 @@ TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheStartingThread)
         if (c.regionReply.isEmpty())
             service.route("GET", "/check/isCn", FakeService::Reply::text("", 404));
         else
-            answerRegion(service, "/check/isCn", c.regionReply);
+            ServiceRoutes::region(service, "/check/isCn", c.regionReply);
         service.route("GET", "/job", FakeService::Reply::text("through"));
 
         auto job = httpthread::initWithRequest(service.url("/job"));
@@ -222,7 +222,7 @@ TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheStartingThread)
 
 TEST_F(HttpJob, FeedbackPassesTheJobsRegionGateButNotTheClients)
 {
-    answerRegion(service, "/check/isCn", R"({"status":1,"flag":0})");
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
     service.route("GET", "/feedback", FakeService::Reply::text("sent"));
     const auto call = get("/feedback", QStringLiteral("feedback"));
     EXPECT_EQ(call.error, QStringLiteral("网络连接超时"));

@@ -7,6 +7,7 @@
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
+#include "ServiceRoutes.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
@@ -89,7 +90,7 @@ protected:
         ServiceHost::setOverride(service.baseUrl());
         MXConfigure::reset();
         CdnProtocol::reset();
-        answerRegion(service, "/check/isCn", R"({"status":1,"flag":"1"})");
+        ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":"1"})");
     }
     void TearDown() override
     {
@@ -100,11 +101,6 @@ protected:
         ServiceEnvironment::setInstance(nullptr);
         MXConfigure::reset();
         CdnProtocol::reset();
-    }
-
-    static void answerRegion(FakeService& service, const QString& path, const QByteArray& json)
-    {
-        service.route("GET", path, FakeService::Reply::json(json));
     }
 
     TempHome home;
