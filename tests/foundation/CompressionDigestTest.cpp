@@ -83,7 +83,7 @@ TEST(GzipUnpack, AnythingButOneCompleteStreamComesBackAsTheSameBuffer)
 
 TEST(GzipUnpack, HighRatioReplyGrowsTheBufferUntilTheStreamEnds)
 {
-    // ~1 KiB of stream that inflates to 3 MiB: the buffer grows by half the input thousands of times.
+    // ~3 KiB of stream that inflates to 3 MiB: the buffer grows by half the input many times.
     QByteArray original(3 << 20, 'a');
     original[12345] = 'b';
     const QByteArray packed = NSDataCdnProtocol::compressData(original);
@@ -168,7 +168,8 @@ TEST(Digest, Md5DecimalSaturatesAtTheSignedMaximum)
         {"k82", "2524819881149743"},        // digest byte 4 is zero: a leading "0"
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NSStringMD5::md5Decimal(QString::fromUtf8(c.text)), QLatin1String(c.decimal)) << c.text;
+        EXPECT_EQ(NSStringMD5::md5Decimal(QString::fromUtf8(c.text)), QLatin1String(c.decimal))
+            << c.text;
 }
 
 TEST(Titles, RemoveBracketCutsOnlyANonEmptyHeadBeforeTheLastBracket)
