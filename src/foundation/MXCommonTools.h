@@ -37,6 +37,8 @@ public:
     static bool checkChinaUnicom();
     // The SIM carrier's country code is "460" or "461".
     static bool isChinaFromMobile();
+    // Connected, not on Wi-Fi, and the stored Unicom state is set.
+    static bool isUnicomPorxy();
 
     // ---
 

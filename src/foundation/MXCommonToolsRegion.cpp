@@ -1,8 +1,10 @@
 #include "foundation/MXCommonTools.h"
 
 #include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticInfo.h"
 #include "settings/ServiceHost.h"
 
 #include <QJsonDocument>
@@ -17,10 +19,9 @@ int MXCommonTools::isChinaUser()
     int answer = isChinaUserHttpRequest(url);
     if (answer == 0)
         answer = isChinaUserHttpRequest(entry.cdnDict.value(QStringLiteral("backup")));
-    ServiceEnvironment& env = ServiceEnvironment::instance();
     if (answer == 0)
-        return env.storedChinaIp();
-    env.saveChinaIp(answer);
+        return ConfigProtocol::getChinaIp();
+    ConfigProtocol::saveChinaIp(answer);
     return answer;
 }
 
@@ -28,13 +29,12 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
 {
     if (baseUrl.isEmpty())
         return 0;
-    const ServiceEnvironment& env = ServiceEnvironment::instance();
-    QString mcc = env.carrierCountryCode();
+    QString mcc = ConfigProtocol::carrierCountryCode();
     if (mcc == QLatin1String("null") || mcc == QLatin1String("65535"))
         mcc.clear();
     const auto q = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
     const QString url = QStringLiteral("%1?&cmd=508&plat=%2&version=%3&mcc=%4")
-                            .arg(baseUrl, q(env.urlplat()), q(env.appVersion()), q(mcc));
+                            .arg(baseUrl, q(StatisticInfo::urlplat()), q(StatisticInfo::appVersion()), q(mcc));
 
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
@@ -56,12 +56,18 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
 
 bool MXCommonTools::checkChinaUnicom()
 {
-    const QString mnc = ServiceEnvironment::instance().carrierNetworkCode();
+    const QString mnc = ConfigProtocol::carrierNetworkCode();
     return mnc == QLatin1String("01") || mnc == QLatin1String("06");
 }
 
 bool MXCommonTools::isChinaFromMobile()
 {
-    const QString mcc = ServiceEnvironment::instance().carrierCountryCode();
+    const QString mcc = ConfigProtocol::carrierCountryCode();
     return mcc == QLatin1String("460") || mcc == QLatin1String("461");
+}
+
+bool MXCommonTools::isUnicomPorxy()
+{
+    const ServiceEnvironment& env = ServiceEnvironment::instance();
+    return env.isNetConnected() && !env.isUseWifi() && ConfigProtocol::getUnicomState() != 0;
 }

@@ -1,10 +1,11 @@
 #include "settings/CdnProtocol.h"
 
-#include "platform/AppHome.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticInfo.h"
 #include "settings/ServiceHost.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ QString q(const QString& value)
 
 QString cachedFilePath()
 {
-    return platform::AppHome::documentsPath() + QStringLiteral("/config.xml");
+    return ConfigProtocol::GetCDNConfigPath();
 }
 
 QByteArray readFile(const QString& path)
@@ -145,18 +146,16 @@ int CdnProtocol::LoclCDNConfigVer()
 
 QString CdnProtocol::versionUrl() const
 {
-    const ServiceEnvironment& env = ServiceEnvironment::instance();
     return ServiceHost::url(kConfigPath)
-        + QStringLiteral("?cmd=600&plat=%1&oem=%2").arg(q(env.urlplat()), q(QStringLiteral("mubix")));
+        + QStringLiteral("?cmd=600&plat=%1&oem=%2").arg(q(StatisticInfo::urlplat()), q(QStringLiteral("mubix")));
 }
 
 QString CdnProtocol::documentUrl(int announced) const
 {
-    const ServiceEnvironment& env = ServiceEnvironment::instance();
     return ServiceHost::url(kConfigPath)
         + QStringLiteral("?cmd=601&plat=%1&oem=%2&clientver=%3&channel=%4&version=%5")
-              .arg(q(env.urlplat()), q(QStringLiteral("mubix")), QString::number(announced),
-                   q(env.channelFlag()), q(env.appVersion()));
+              .arg(q(StatisticInfo::urlplat()), q(QStringLiteral("mubix")), QString::number(announced),
+                   q(StatisticInfo::channelFlag()), q(StatisticInfo::appVersion()));
 }
 
 int CdnProtocol::CDNConfigVer()

@@ -4,6 +4,7 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticInfo.h"
 
 #include <QDebug>
 #include <QThreadPool>
@@ -41,7 +42,7 @@ QByteArray HttpRequest::requestHeader(const QByteArray& name) const
 QString HttpRequest::MXUserAgentCommon()
 {
     static const QString common =
-        QStringLiteral("%1-%2").arg(QStringLiteral("IPad"), ServiceEnvironment::instance().appVersion());
+        QStringLiteral("%1-%2").arg(QStringLiteral("IPad"), StatisticInfo::appVersion());
     return common;
 }
 

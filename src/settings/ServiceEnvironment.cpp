@@ -1,6 +1,5 @@
 #include "settings/ServiceEnvironment.h"
 
-#include <atomic>
 #include <mutex>
 
 namespace {
@@ -8,23 +7,8 @@ std::mutex g_mutex;
 std::shared_ptr<ServiceEnvironment> g_environment;
 } // namespace
 
-// Seams: the answers below stand in for subsystems that are not built yet (client identity,
-// connectivity poller, account); each forwards to its subsystem once that exists.
-QString ServiceEnvironment::appVersion() const
-{
-    return QStringLiteral("1100");
-}
-
-QString ServiceEnvironment::urlplat() const
-{
-    return QStringLiteral("3");
-}
-
-QString ServiceEnvironment::channelFlag() const
-{
-    return QStringLiteral("0");
-}
-
+// Seams: the answers below stand in for the connectivity poller and the account subsystem, which
+// are not built yet; each forwards to its subsystem once that exists.
 bool ServiceEnvironment::isNetConnected() const
 {
     return true;
@@ -45,30 +29,6 @@ QString ServiceEnvironment::loginUserName() const
     return QString();
 }
 
-// A Linux machine has no SIM card.
-QString ServiceEnvironment::carrierCountryCode() const
-{
-    return QString();
-}
-
-QString ServiceEnvironment::carrierNetworkCode() const
-{
-    return QString();
-}
-
-namespace {
-std::atomic<int> g_chinaIp{0};
-} // namespace
-
-int ServiceEnvironment::storedChinaIp() const
-{
-    return g_chinaIp;
-}
-
-void ServiceEnvironment::saveChinaIp(int answer)
-{
-    g_chinaIp = answer;
-}
 
 ServiceEnvironment& ServiceEnvironment::instance()
 {

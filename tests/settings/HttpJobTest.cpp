@@ -194,7 +194,7 @@ TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheStartingThread)
         env->offline = c.offline;
         env->userName = c.user;
         env->forcedUpdateChecks = 0;
-        env->chinaIp = 0;
+        ConfigProtocol::saveChinaIp(0);
         if (c.regionReply.isEmpty())
             service.route("GET", "/check/isCn", FakeService::Reply::text("", 404));
         else

@@ -49,7 +49,7 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service.clearLog();
-        env->chinaIp = c.stored;
+        ConfigProtocol::saveChinaIp(c.stored);
         ServiceRoutes::region(service, "/region/main", c.main);
         if (c.backup.isEmpty())
             service.route("GET", "/region/backup", FakeService::Reply::text("", 500));
@@ -57,7 +57,7 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
             ServiceRoutes::region(service, "/region/backup", c.backup);
 
         EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), c.answer);
-        EXPECT_EQ(env->chinaIp.load(), c.answer == 0 ? c.stored : c.answer);
+        EXPECT_EQ(ConfigProtocol::getChinaIp(), c.answer == 0 ? c.stored : c.answer);
         EXPECT_EQ(service.requestCount("/region/backup"), c.backupAsked);
         EXPECT_EQ(service.requestCount("/check/isCn"), 0);
         const auto asked = service.requestsTo("/region/main").value(0);
@@ -86,7 +86,7 @@ TEST_F(RegionRule, CarrierCountryCodeIsSentEscapedAndPlaceholdersAsEmpty)
     for (const auto& [code, sent] : cases) {
         SCOPED_TRACE(code.toStdString());
         service.clearLog();
-        env->countryCode = code;
+        ConfigProtocol::setCarrierCountryCode(code);
         offMain([this] { return MXCommonTools::isChinaUserHttpRequest(service.url("/check/isCn")); });
         const auto asked = service.requestsTo("/check/isCn").value(0);
         EXPECT_EQ(asked.query.value("mcc"), sent);

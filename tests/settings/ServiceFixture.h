@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/DownloadHelperDelegate.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
@@ -18,24 +19,19 @@
 #include <gtest/gtest.h>
 #include <mutex>
 
-// Connectivity, account and carrier as a test sets them.
+// Connectivity and account as a test sets them.
 class TestEnvironment : public ServiceEnvironment {
 public:
     std::atomic<bool> connected{true};
     std::atomic<bool> offline{false};
     std::atomic<bool> wifi{true};
     std::atomic<int> forcedUpdateChecks{0};
-    std::atomic<int> chinaIp{0};
     QString userName;
-    QString countryCode;
 
     bool isNetConnected() const override { return connected; }
     bool isOffline() const override { return offline; }
     bool isUseWifi() const override { return wifi; }
     QString loginUserName() const override { return userName; }
-    QString carrierCountryCode() const override { return countryCode; }
-    int storedChinaIp() const override { return chinaIp; }
-    void saveChinaIp(int answer) override { chinaIp = answer; }
     void checkForcedUpdate() override { ++forcedUpdateChecks; }
 };
 
@@ -86,6 +82,7 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ConfigProtocol::resetCache();
         ServiceEnvironment::setInstance(env);
         ServiceHost::setOverride(service.baseUrl());
         MXConfigure::reset();
@@ -101,6 +98,7 @@ protected:
         ServiceEnvironment::setInstance(nullptr);
         MXConfigure::reset();
         CdnProtocol::reset();
+        ConfigProtocol::resetCache();
     }
 
     TempHome home;
