@@ -1,4 +1,6 @@
 #include "platform/AppHome.h"
+#include "settings/CdnProtocol.h"
+#include "settings/HttpSharedQueue.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -46,10 +48,13 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
+    CdnProtocol::fetchAtStartup();
 
     QGraphicsView window;
     window.setWindowTitle(QStringLiteral("mubixHD"));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    HttpSharedQueue::shutdown();
+    return status;
 }
