@@ -68,6 +68,6 @@ bool MXCommonTools::isChinaFromMobile()
 
 bool MXCommonTools::isUnicomPorxy()
 {
-    const ServiceEnvironment& env = ServiceEnvironment::instance();
-    return env.isNetConnected() && !env.isUseWifi() && ConfigProtocol::getUnicomState() != 0;
+    return ServiceEnvironment::instance().isNetConnected() && !isWideNetWorkd()
+        && ConfigProtocol::getUnicomState() != 0;
 }
