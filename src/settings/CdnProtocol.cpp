@@ -4,6 +4,7 @@
 #include "settings/CDNXMLParser.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/StatisticInfo.h"
 #include "settings/ServiceHost.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -85,7 +85,7 @@ void CdnProtocol::fetchAtStartup()
         std::lock_guard lock(g_instanceMutex);
         self = g_instance;
     }
-    QThreadPool::globalInstance()->start([self] {
+    OperationQueue::dispatchGlobal([self] {
         self->LoclCDNConfigVer();
         self->CDNConfigVer();
         self->CDNConfigPath();

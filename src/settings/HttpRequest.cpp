@@ -3,11 +3,11 @@
 #include "platform/MainThread.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/StatisticInfo.h"
 
 #include <QDebug>
-#include <QThreadPool>
 
 HttpRequest::Ptr HttpRequest::create(const QString& url)
 {
@@ -74,7 +74,7 @@ void HttpRequest::startAsynchronous()
         qInfo("ui therad start");
     CheckUserAgent();
     // The region rule may put a blocking question to the service: never on the caller's thread.
-    QThreadPool::globalInstance()->start([self = shared_from_this()] {
+    OperationQueue::dispatchGlobal([self = shared_from_this()] {
         if (self->CheckChinaIp())
             HttpSharedQueue::enqueue(self);
         else

@@ -6,10 +6,10 @@
 #include "settings/DownloadHelperDelegate.h"
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 
 #include <QBuffer>
-#include <QThreadPool>
 
 const QString httpthread::kNoNetwork = QStringLiteral("似乎没有联网");
 const QString httpthread::kRegionUnknown = QStringLiteral("未能连接到服务器");
@@ -240,7 +240,7 @@ void httpthread::deliver(std::function<void(DownloadHelperDelegate&, const QStri
     if (inline_ || m_isCallBackOnMain)
         run();
     else
-        QThreadPool::globalInstance()->start(std::move(run));
+        OperationQueue::dispatchGlobal(std::move(run));
 }
 
 void httpthread::deliverData(const QByteArray& data)
