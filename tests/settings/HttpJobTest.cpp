@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <thread>
+
 namespace {
 
 class HttpJob : public ServiceTest {
@@ -308,6 +310,18 @@ TEST_F(HttpClient, RepliesBeyondTheLimitFail)
     request->startAsynchronous();
     EXPECT_TRUE(processEventsUntil([&] { return failed; }));
     EXPECT_TRUE(request->responseData().isEmpty());
+}
+
+TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
+{
+    for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {
+        SCOPED_TRACE(url);
+        auto request = HttpRequest::create(QString::fromLatin1(url));
+        request->setIsNeedCheckIP(false);
+        std::thread([request] { request->startSynchronous(); }).join();
+        EXPECT_TRUE(request->failed());
+        EXPECT_TRUE(request->responseData().isEmpty());
+    }
 }
 
 } // namespace
