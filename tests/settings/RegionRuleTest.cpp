@@ -106,6 +106,10 @@ TEST_F(RegionRule, FlagSettlesOnceWhileConnectedAndExemptAccountsPass)
     EXPECT_EQ(service.requestCount("/check/isCn"), 0);
 
     env->connected = true;
+    EXPECT_FALSE(rule.CanUseNet()) << "the main thread never waits for the question";
+    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Unknown);
+    EXPECT_EQ(service.requestCount("/check/isCn"), 0);
+
     env->userName = QStringLiteral("vexmoru58");
     EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
     EXPECT_EQ(rule.chinaUserFlag(), 1);
