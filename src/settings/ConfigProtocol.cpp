@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QSaveFile>
 
 namespace {
 
@@ -38,6 +39,18 @@ QString documentsFile(const QString& name)
     return platform::AppHome::documentsPath() + QLatin1Char('/') + name;
 }
 
+// Copies through a temporary file, so that a reader on another thread never meets half a copy.
+void copyWhole(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    QDir().mkpath(platform::AppHome::documentsPath());
+    QSaveFile target(to);
+    if (target.open(QIODevice::WriteOnly) && target.write(source.readAll()) >= 0)
+        target.commit();
+}
+
 // The file's path; copies the bundle's file there first when none exists yet. A failed copy is
 // ignored: readers then find nothing and answer their defaults.
 QString preparedPath(const QString& name)
@@ -45,11 +58,8 @@ QString preparedPath(const QString& name)
     const QString path = documentsFile(name);
     if (!QFile::exists(path)) {
         const QString resource = platform::AppBundle::resourcePath(name);
-        if (!resource.isEmpty()) {
-            QDir().mkpath(platform::AppHome::documentsPath());
-            QFile::copy(resource, path);
-            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-        }
+        if (!resource.isEmpty())
+            copyWhole(resource, path);
     }
     return path;
 }
