@@ -30,6 +30,8 @@
 #include <netdb.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QDateTime localNow()
@@ -292,8 +294,7 @@ QString MXCommonTools::GBKtoUTF8(const QString& text)
 
 bool MXCommonTools::boolMediaFile(const QString& path)
 {
-    static const QStringList kinds = {QStringLiteral("mp4"), QStringLiteral("3gp"), QStringLiteral("m4a"),
-                                      QStringLiteral("mp3"), QStringLiteral("avi"), QStringLiteral("wav")};
+    static const QStringList kinds = {u"mp4"_s, u"3gp"_s, u"m4a"_s, u"mp3"_s, u"avi"_s, u"wav"_s};
     return kinds.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
