@@ -1,3 +1,4 @@
+#include "foundation/fileengine.h"
 #include "platform/AppHome.h"
 #include "settings/CdnProtocol.h"
 #include "settings/HttpSharedQueue.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
+    fileengine::InitPath();
     CdnProtocol::fetchAtStartup();
 
     QGraphicsView window;

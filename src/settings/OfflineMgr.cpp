@@ -42,7 +42,9 @@ OfflineMgr::OfflineMgr()
 {
     platform::NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("offline_mode_changed"), this,
-        [this](const QString&, const QVariantMap& info) { onModeChanged(info.value(QStringLiteral("object")).toBool()); });
+        [this](const QString&, const QVariantMap& info) {
+            onModeChanged(info.value(QStringLiteral("object")).toBool());
+        });
 }
 
 OfflineMgr::~OfflineMgr()

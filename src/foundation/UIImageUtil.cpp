@@ -1,0 +1,17 @@
+#include "foundation/UIImageUtil.h"
+
+#include <QPainter>
+
+QImage UIImageUtil::reSizeImage(const QImage& image, const QSize& size)
+{
+    if (size.isEmpty())
+        return {};
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (!image.isNull()) {
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), image);
+    }
+    return out;
+}
