@@ -4,8 +4,8 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
-#include "statistic/StatisticInfo.h"
 #include "settings/ServiceHost.h"
+#include "statistic/StatisticInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,5 +1,6 @@
 #include "foundation/SingerNameMgr.h"
 
+#include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -9,7 +10,6 @@
 #include "settings/httpthread.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -94,9 +94,7 @@ void SingerNameMgr::didReceiveData(const QByteArray& data, const QString& messag
     }
     platform::performOnMain([self = shared_from_this()] { self->setSingerNames(); });
 
-    QSaveFile file(ConfigProtocol::GetSingerNameConfigPath());
-    if (file.open(QIODevice::WriteOnly) && file.write(names) == names.size())
-        file.commit();
+    fileengine::WriteFileForData(names, QStringLiteral("singers.txt"));
     const int version = data.left(lineEnd < 0 ? data.size() : lineEnd).trimmed().toInt();
     ConfigProtocol::setSingerVersion(version);
     m_singerVersion = version;
