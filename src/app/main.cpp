@@ -1,7 +1,8 @@
 #include "platform/AppHome.h"
+#include "ui/Image.h"
+#include "ui/Window.h"
 
 #include <QApplication>
-#include <QGraphicsView>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -47,9 +48,8 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
 
-    QGraphicsView window;
-    window.setWindowTitle(QStringLiteral("mubixHD"));
-    window.resize(1024, 768);
-    window.show();
+    ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
+    ui::Window window;
+    window.makeKeyAndVisible();
     return app.exec();
 }
