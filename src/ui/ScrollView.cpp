@@ -133,8 +133,8 @@ void ScrollView::onPan()
     QPointer<ScrollView> alive(this);
     switch (m_pan->state()) {
     case State::Began:
+        // The content catches up with the finger from where it came down.
         stopScrolling();
-        m_pan->setTranslation(QPointF(), this);
         m_dragStart = contentOffset();
         m_dragging = true;
         if (auto* d = m_delegate.get())
