@@ -41,7 +41,6 @@ Window::Window(QWidget* parent)
     setBackgroundBrush(Qt::black);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
-    setOptimizationFlags(QGraphicsView::DontSavePainterState);
 
     m_root = new View(QRectF(0, 0, kLongSide, kShortSide));
     m_root->setBackgroundColor(Qt::white);

@@ -113,6 +113,17 @@ TEST_F(TableViewTest, DraggingTheTableScrollsItAndATapSelectsTheRowUnderTheFinge
     EXPECT_EQ(source.deselected, QList<IndexPath>{(IndexPath{0, 6})});
     EXPECT_FALSE(table->cellForRow(IndexPath{0, 6})->isSelected());
 
+    // A tap on a list that still glides only stops it.
+    drag(QPointF(200, 400), QPointF(200, 200), 5, 16);
+    ASSERT_TRUE(table->isDecelerating());
+    clock->advance(50);
+    tap(QPointF(200, 130));
+    EXPECT_FALSE(table->isDecelerating());
+    const QPointF stoppedAt = table->contentOffset();
+    clock->advance(500);
+    EXPECT_EQ(table->contentOffset(), stoppedAt);
+    EXPECT_EQ(source.selected.size(), 2);
+
     table->setAllowsSelection(false);
     tap(QPointF(200, 130));
     EXPECT_EQ(source.selected.size(), 2);
