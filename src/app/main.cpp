@@ -2,9 +2,10 @@
 #include "platform/AppHome.h"
 #include "settings/CdnProtocol.h"
 #include "settings/HttpSharedQueue.h"
+#include "ui/Image.h"
+#include "ui/Window.h"
 
 #include <QApplication>
-#include <QGraphicsView>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -52,10 +53,9 @@ int main(int argc, char** argv)
     fileengine::InitPath();
     CdnProtocol::fetchAtStartup();
 
-    QGraphicsView window;
-    window.setWindowTitle(QStringLiteral("mubixHD"));
-    window.resize(1024, 768);
-    window.show();
+    ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
+    ui::Window window;
+    window.makeKeyAndVisible();
     const int status = app.exec();
     HttpSharedQueue::shutdown();
     return status;
