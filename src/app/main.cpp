@@ -1,3 +1,4 @@
+#include "foundation/fileengine.h"
 #include "platform/AppHome.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
+    fileengine::InitPath();
 
     QGraphicsView window;
     window.setWindowTitle(QStringLiteral("mubixHD"));
