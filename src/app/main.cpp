@@ -1,3 +1,4 @@
+#include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    SkinManager::installCurrentSkinNameSource();
 
     QGraphicsView window;
     window.setWindowTitle(QStringLiteral("mubixHD"));

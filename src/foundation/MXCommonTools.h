@@ -3,6 +3,7 @@
 #include "library/SongInfo.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -65,6 +66,24 @@ public:
     static QStringList sortStringArrayWithOnlyABC(const QStringList& texts);
     // Texts grouped in the order given.
     static QStringList sortStringArray(const QStringList& texts);
+
+    // ---
+
+    // --- Colours and fonts (MXCommonToolsColor.cpp) -------------------------------------------
+    // Hexadecimal colour texts as UIColorColorEx reads them; no colour is an invalid QColor.
+
+    // The colour of the text with alpha 1.
+    static QColor colorWithHexString(const QString& text);
+    // The same colour with the alpha clamped to 0 to 1.
+    static QColor colorWithHexString(const QString& text, qreal alpha);
+
+    // The current skin's number: 1 for "经典蓝色", 2 for "优雅粉色", 3 for any other skin or when
+    // no skin is current. Read anew on every call.
+    static int getCurrentSkin();
+    // The current skin's colour texts of lyric text already sung and not yet sung; null when
+    // no skin is current.
+    static QString lyricFrontColorFromSkin();
+    static QString lyricBackColorFromSkin();
 
     // ---
 
