@@ -5,7 +5,11 @@ namespace {
 QString textOf(const QVariantMap& skin, const char* key)
 {
     const QVariant value = skin.value(QLatin1String(key));
-    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    // A text that is present stays a text when empty; only a missing one is null.
+    const QString text = value.toString();
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 // Numbers and numeric texts give their integer value, anything else 0.
