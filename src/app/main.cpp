@@ -1,9 +1,10 @@
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
+#include "ui/Image.h"
+#include "ui/Window.h"
 
 #include <QApplication>
-#include <QGraphicsView>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -51,9 +52,8 @@ int main(int argc, char** argv)
     fileengine::InitPath();
     SkinManager::installCurrentSkinNameSource();
 
-    QGraphicsView window;
-    window.setWindowTitle(QStringLiteral("mubixHD"));
-    window.resize(1024, 768);
-    window.show();
+    ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
+    ui::Window window;
+    window.makeKeyAndVisible();
     return app.exec();
 }
