@@ -1,5 +1,7 @@
 #include "commonview/SkinResources.h"
 
+#include "ui/Image.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -36,18 +38,5 @@ QString SkinResources::bundleFile(const QString& fileName)
 
 QImage SkinResources::imageNamed(const QString& name)
 {
-    if (!staysInside(name))
-        return {};
-    const QString folder = bundlePath() + QStringLiteral("/images/");
-    QImage image(folder + name);
-    if (!image.isNull())
-        return image;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const qsizetype slash = name.lastIndexOf(u'/');
-    const bool hasExtension = dot > slash;
-    const QString retina = hasExtension ? name.left(dot) + QStringLiteral("@2x") + name.mid(dot)
-                                        : name + QStringLiteral("@2x");
-    if (image.load(folder + retina))
-        image.setDevicePixelRatio(2.0);
-    return image;
+    return staysInside(name) ? ui::Image::named(name) : QImage();
 }

@@ -4,9 +4,9 @@
 #include <QString>
 
 // The skins' way into the application bundle: its files ($MUBIX_RESOURCES, else the resources
-// folder of the program) and its images (the "images" folder, a "@2x" file standing in for a
-// missing plain one at half its pixel size). Names come from skin files, so only names that
-// stay inside their folder are looked up: no absolute path, no ".." part.
+// folder of the program) and its images (through the toolkit's image folders). Names come from
+// skin files, so only names that stay inside their folder are looked up: no absolute path, no
+// ".." part.
 class SkinResources {
 public:
     SkinResources() = delete;

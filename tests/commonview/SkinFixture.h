@@ -4,6 +4,7 @@
 #include "foundation/fileengine.h"
 #include "platform/PropertyList.h"
 #include "support/TempHome.h"
+#include "ui/Image.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@ protected:
         m_oldBundle = qgetenv("MUBIX_RESOURCES");
         qputenv("MUBIX_RESOURCES", m_bundle.path().toUtf8());
         QDir(m_bundle.path()).mkpath(QStringLiteral("images"));
+        m_oldImagePaths = ui::Image::searchPaths();
+        ui::Image::setSearchPaths({m_bundle.filePath(QStringLiteral("images"))});
         fileengine::InitPath();
         SkinManager::installCurrentSkinNameSource();
         SkinManager::reset();
@@ -28,6 +31,7 @@ protected:
         SkinManager::reset();
         fileengine::setCurSkinNameSource({});
         qputenv("MUBIX_RESOURCES", m_oldBundle);
+        ui::Image::setSearchPaths(m_oldImagePaths);
     }
 
     QString bundleFile(const QString& name) const { return m_bundle.filePath(name); }
@@ -66,4 +70,5 @@ protected:
 
 private:
     QByteArray m_oldBundle;
+    QStringList m_oldImagePaths;
 };
