@@ -10,6 +10,8 @@
 #include "ui/Renderer.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QImage>
 #include <QMetaObject>
 #include <QMutex>
 #include <QPainter>

@@ -11,6 +11,7 @@
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 
+#include <QDateTime>
 #include <QThread>
 
 #include <atomic>
