@@ -5,6 +5,7 @@
 #include "commonview/SkinResources.h"
 #include "platform/AppHome.h"
 #include "platform/PropertyList.h"
+#include "settings/ConfigProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ bool SkinConfig::SaveCurSkinName(const QString& name)
 
 bool SkinConfig::SaveSkinConfig(const QVariantMap& config)
 {
-    return platform::PropertyList::write(preparedDocumentsFile(kSkinListFile), config);
+    return platform::PropertyList::write(ConfigProtocol::getSkinConfigPath(), config);
 }
 
 void SkinConfig::ReSkinConfigPath()

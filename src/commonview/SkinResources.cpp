@@ -1,17 +1,11 @@
 #include "commonview/SkinResources.h"
 
+#include "platform/AppBundle.h"
 #include "ui/Image.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
-
-QString bundlePath()
-{
-    const QString env = qEnvironmentVariable("MUBIX_RESOURCES");
-    return env.isEmpty() ? QStringLiteral(MUBIX_RESOURCES_DIR) : QDir::cleanPath(env);
-}
 
 bool staysInside(const QString& relative)
 {
@@ -30,10 +24,7 @@ bool SkinResources::isPlainName(const QString& name)
 
 QString SkinResources::bundleFile(const QString& fileName)
 {
-    if (!isPlainName(fileName))
-        return {};
-    const QString path = bundlePath() + u'/' + fileName;
-    return QFileInfo(path).isFile() ? path : QString();
+    return isPlainName(fileName) ? platform::AppBundle::resourcePath(fileName) : QString();
 }
 
 QImage SkinResources::imageNamed(const QString& name)

@@ -3,8 +3,7 @@
 #include <QImage>
 #include <QString>
 
-// The skins' way into the application bundle: its files ($MUBIX_RESOURCES, else the resources
-// folder of the program) and its images (through the toolkit's image folders). Names come from
+// The skins' way into the application bundle: its files and its images (through the toolkit's image folders). Names come from
 // skin files, so only names that stay inside their folder are looked up: no absolute path, no
 // ".." part.
 class SkinResources {

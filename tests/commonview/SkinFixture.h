@@ -2,6 +2,7 @@
 
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
+#include "platform/AppBundle.h"
 #include "platform/PropertyList.h"
 #include "support/TempHome.h"
 #include "ui/Image.h"
@@ -16,8 +17,7 @@ class SkinFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_oldBundle = qgetenv("MUBIX_RESOURCES");
-        qputenv("MUBIX_RESOURCES", m_bundle.path().toUtf8());
+        platform::AppBundle::setOverride(m_bundle.path());
         QDir(m_bundle.path()).mkpath(QStringLiteral("images"));
         m_oldImagePaths = ui::Image::searchPaths();
         ui::Image::setSearchPaths({m_bundle.filePath(QStringLiteral("images"))});
@@ -30,7 +30,7 @@ protected:
     {
         SkinManager::reset();
         fileengine::setCurSkinNameSource({});
-        qputenv("MUBIX_RESOURCES", m_oldBundle);
+        platform::AppBundle::setOverride({});
         ui::Image::setSearchPaths(m_oldImagePaths);
     }
 
@@ -69,6 +69,5 @@ protected:
     QTemporaryDir m_bundle;
 
 private:
-    QByteArray m_oldBundle;
     QStringList m_oldImagePaths;
 };

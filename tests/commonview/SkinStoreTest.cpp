@@ -212,7 +212,7 @@ TEST_F(SkinStore, LegacyFilesHandTheirSkinInUseOnAndGo)
 
 TEST_F(SkinStore, ShippedFilesNameTheDefaultSkin)
 {
-    qputenv("MUBIX_RESOURCES", QByteArray(MUBIX_RESOURCES_DIR));
+    platform::AppBundle::setOverride({});
     EXPECT_EQ(SkinConfig::CurSkinName(), kBlue);
     QStringList names;
     for (const SkinInfoPtr& s : SkinManager::allSkinInfos()) {
@@ -224,6 +224,18 @@ TEST_F(SkinStore, ShippedFilesNameTheDefaultSkin)
     EXPECT_TRUE(names.contains(kBlue));
     EXPECT_TRUE(names.contains(kPink));
     EXPECT_EQ(SkinManager::curSkinInfo()->name, kBlue);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinFixture, SkinListIsSavedToTheDocumentsCopy)
+{
+    const QVariantMap skins = {{QStringLiteral("a"), skin(QStringLiteral("清新绿色"))}};
+    EXPECT_TRUE(SkinConfig::SaveSkinConfig(skins));
+    EXPECT_EQ(platform::PropertyList::read(documentsFile(QStringLiteral("Skin_0001.plist"))),
+              QVariant(skins));
 }
 
 } // namespace
