@@ -4,6 +4,7 @@
 #include "commonview/SkinManager.h"
 #include "commonview/SkinResources.h"
 #include "foundation/GraphicTool.h"
+#include "foundation/MXCommonTools.h"
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIImageUtil.h"
 #include "foundation/fileengine.h"
@@ -16,6 +17,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -231,4 +233,15 @@ QImage UIImageSkinManager::addImage(const QImage& a, const QImage& b)
 QImage UIImageSkinManager::getSubImage(const QImage& image, const QRect& rect)
 {
     return image.copy(rect.intersected(image.rect()));
+}
+
+QImage UIImageSkinManager::screenImage(const ui::View* view, const QRectF& rect)
+{
+    return MXCommonTools::screenImage(
+        view, QRectF(std::trunc(rect.x()), std::trunc(rect.y()), rect.width(), rect.height()));
+}
+
+QImage UIImageSkinManager::WindowsImage(const ui::View* view, const QRectF& rect)
+{
+    return screenImage(view, rect);
 }

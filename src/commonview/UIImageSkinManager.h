@@ -6,6 +6,10 @@
 #include <QSize>
 #include <QString>
 
+namespace ui {
+class View;
+}
+
 // Images in the colours of the current skin. A recoloured image is kept as a PNG file named
 // after the image in the current skin's image folder, so each image is recoloured once per skin.
 // No image is a null QImage. Main thread (images are made for the screens).
@@ -52,4 +56,8 @@ public:
     static QImage addImage(const QImage& a, const QImage& b);
     // The part of the bitmap inside the rectangle (pixels).
     static QImage getSubImage(const QImage& image, const QRect& rect);
+    // The view drawn into an image of the rectangle's size, shifted by its origin with each
+    // coordinate truncated to a whole number.
+    static QImage screenImage(const ui::View* view, const QRectF& rect);
+    static QImage WindowsImage(const ui::View* view, const QRectF& rect);
 };

@@ -3,6 +3,7 @@
 #include "commonview/UIImageSkinManager.h"
 #include "foundation/GraphicTool.h"
 #include "foundation/UIColorColorEx.h"
+#include "ui/View.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -268,6 +269,61 @@ TEST_F(SkinImages, PixelBuffersHoldArgbBytes)
     EXPECT_TRUE(UIImageSkinManager::getImageARGBData(QImage()).isNull());
     EXPECT_TRUE(UIImageSkinManager::createImageByARGBData(bytes, 0, 1).isNull());
     EXPECT_TRUE(UIImageSkinManager::createImageByARGBData(bytes, 2, 2).isNull());  // too few
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkinImageHelpers, ScaleCropAndComposite)
+{
+    QImage red(4, 2, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QImage blue(6, 3, QImage::Format_ARGB32_Premultiplied);
+    blue.fill(Qt::blue);
+
+    EXPECT_EQ(UIImageSkinManager::scaleImage(red, 2.5).size(), QSize(10, 5));
+    EXPECT_EQ(UIImageSkinManager::reSizeImage(red, QSize(3, 3)).size(), QSize(3, 3));
+
+    const QImage placed = UIImageSkinManager::reRectImage(red, QRect(2, 1, 6, 4));
+    ASSERT_EQ(placed.size(), QSize(6, 4));
+    EXPECT_EQ(placed.pixelColor(0, 0).alpha(), 0);  // the image lands at the rectangle's origin
+    EXPECT_EQ(placed.pixelColor(3, 2), QColor(Qt::red));
+
+    QImage halfRed(4, 2, QImage::Format_ARGB32);
+    halfRed.fill(QColor(255, 0, 0, 128));
+    const QImage both = UIImageSkinManager::addImage(halfRed, blue);
+    ASSERT_EQ(both.size(), QSize(6, 3));
+    EXPECT_GT(both.pixelColor(5, 2).red(), 100);
+    EXPECT_GT(both.pixelColor(5, 2).blue(), 100);
+
+    QImage quarters(4, 4, QImage::Format_ARGB32_Premultiplied);
+    quarters.fill(Qt::white);
+    quarters.setPixelColor(3, 3, Qt::black);
+    const QImage sub = UIImageSkinManager::getSubImage(quarters, QRect(2, 2, 2, 2));
+    EXPECT_EQ(sub.size(), QSize(2, 2));
+    EXPECT_EQ(sub.pixelColor(1, 1), QColor(Qt::black));
+
+    QImage retina(4, 2, QImage::Format_ARGB32_Premultiplied);
+    retina.fill(Qt::red);
+    retina.setDevicePixelRatio(2);
+    const QByteArray pixels = UIImageSkinManager::RequestImagePixelData(retina);
+    EXPECT_EQ(pixels.size(), 4 * 2 * 4);
+    EXPECT_EQ(pixels.left(4), QByteArray::fromHex("ffff0000"));
+    EXPECT_EQ(pixels.mid(4 * 2, 4), QByteArray(4, 0));  // drawn at its point size, 2 x 1
+}
+
+TEST(SkinImageHelpers, ViewImageTruncatesTheOrigin)
+{
+    auto view = std::make_unique<ui::View>(QRectF(0, 0, 20, 20));
+    view->setBackgroundColor(Qt::white);
+    auto* dot = new ui::View(QRectF(10, 10, 1, 1));
+    dot->setBackgroundColor(Qt::black);
+    view->addSubview(dot);
+    const QImage image = UIImageSkinManager::screenImage(view.get(), QRectF(5.9, 5.9, 8, 8));
+    ASSERT_EQ(image.size(), QSize(8, 8));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));
+    EXPECT_EQ(UIImageSkinManager::WindowsImage(view.get(), QRectF(5.9, 5.9, 8, 8)), image);
 }
 
 } // namespace
