@@ -34,8 +34,8 @@ public:
     // plain image.
     static QImage imageNamed(const QString& name, int colorType);
     // The bundle image recoloured to the colour text, through the skin folder's files. An empty
-    // text gives the plain image; a text that does not parse tints with black. A name that is
-    // not a plain file name is recoloured but not kept.
+    // text gives the plain image; a text that does not parse (a null one included) tints with
+    // black. A name that is not a plain file name is recoloured but not kept.
     static QImage ImageWithName(const QString& name, const QString& color);
 
     // The image's pixels as bytes A, R, G, B (colours premultiplied), rows of 4 x width bytes;
