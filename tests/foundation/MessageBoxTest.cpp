@@ -153,8 +153,9 @@ TEST_F(CommonToolsUi, FrameAnimations)
         c.op(view);
         EXPECT_EQ(view->frame(), c.end);
         clock->advance(0);
-        if (c.start != c.end)
+        if (c.start != c.end) {
             EXPECT_EQ(view->presentedFrame() == c.start, c.animated);
+        }
         clock->advance(1100);
         EXPECT_EQ(view->presentedFrame(), c.end);
         EXPECT_DOUBLE_EQ(view->opacity(), c.alpha);
