@@ -71,6 +71,8 @@ void PanGestureRecognizer::touchMoved(const Touch& touch)
 void PanGestureRecognizer::touchEnded(const Touch& touch)
 {
     GestureRecognizer::touchEnded(touch);
+    // The lift counts: a finger that rested before lifting has no speed left.
+    m_samples.append(Sample{touch.scenePos, touch.timestampMs});
     if (state() == State::Began || state() == State::Changed)
         setState(State::Ended);
     else if (state() == State::Possible)

@@ -62,7 +62,7 @@ View* Scene::hitTest(const QPointF& scenePos) const
                      [](View* a, View* b) { return a->zValue() < b->zValue(); });
     for (qsizetype i = order.size(); i-- > 0;) {
         View* root = order[i];
-        if (View* hit = root->hitTest(root->mapFromScene(scenePos) + root->boundsOrigin()))
+        if (View* hit = root->hitTest(root->fromSuperviewModel(scenePos)))
             return hit;
     }
     return nullptr;

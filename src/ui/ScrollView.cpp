@@ -17,15 +17,37 @@ constexpr qreal kOvershootDampingPerMs = 0.96; // past an end the content slows 
 constexpr qreal kStopSpeed = 10.0;            // points per second
 constexpr qint64 kSpringBackMs = 300;
 constexpr qint64 kAnimatedScrollMs = 300;
+// Sees every touch that comes down in the scroll view and its content, and never claims it.
+class TouchDownWatcher : public GestureRecognizer {
+public:
+    explicit TouchDownWatcher(std::function<void()> onDown)
+        : m_onDown(std::move(onDown))
+    {
+        setCancelsTouchesInView(false);
+    }
+    void touchBegan(const Touch& touch) override
+    {
+        GestureRecognizer::touchBegan(touch);
+        m_onDown();
+    }
+
+private:
+    std::function<void()> m_onDown;
+};
+
 } // namespace
 
 ScrollView::ScrollView(const QRectF& frame)
     : View(frame)
     , m_pan(new PanGestureRecognizer)
 {
-    m_pan->setObjectName(QStringLiteral("scroll"));
     m_pan->addTarget([this] { onPan(); });
     addGestureRecognizer(m_pan);
+    // A finger on moving content stops it, and that touch is spent on stopping.
+    addGestureRecognizer(new TouchDownWatcher([this] {
+        m_touchStoppedScrolling = m_motion != Motion::None;
+        stopScrolling();
+    }));
 }
 
 ScrollView::~ScrollView()
@@ -133,8 +155,8 @@ void ScrollView::onPan()
     QPointer<ScrollView> alive(this);
     switch (m_pan->state()) {
     case State::Began:
+        // The content catches up with the finger from where it came down.
         stopScrolling();
-        m_pan->setTranslation(QPointF(), this);
         m_dragStart = contentOffset();
         m_dragging = true;
         if (auto* d = m_delegate.get())

@@ -44,6 +44,8 @@ public:
 
     bool isDragging() const { return m_dragging; }
     bool isDecelerating() const { return m_decelerating; }
+    // Whether the touch now down came while the content moved on its own (and stopped it).
+    bool touchStoppedScrolling() const { return m_touchStoppedScrolling; }
     PanGestureRecognizer* panGestureRecognizer() const { return m_pan; }
 
     ScrollViewDelegate* delegate() const { return m_delegate.get(); }
@@ -80,6 +82,7 @@ private:
     bool m_showsHorizontal = true;
     bool m_dragging = false;
     bool m_decelerating = false;
+    bool m_touchStoppedScrolling = false;
     PanGestureRecognizer* m_pan;
     WeakDelegate<ScrollViewDelegate> m_delegate;
     QPointF m_dragStart;

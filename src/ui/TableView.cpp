@@ -407,7 +407,7 @@ void TableView::deselectRow(const IndexPath& path, bool)
 
 void TableView::cellTouchBegan(TableViewCell* cell)
 {
-    if (m_allowsSelection && !isDecelerating())
+    if (m_allowsSelection && !touchStoppedScrolling())
         cell->setHighlighted(true);
 }
 

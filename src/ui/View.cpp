@@ -345,17 +345,25 @@ QRectF View::convertRect(const QRectF& rect, const View* to) const
 
 bool View::pointInside(const QPointF& point) const
 {
-    return QRectF(m_boundsOrigin, m_presentedFrame.size()).contains(point);
+    return QRectF(m_boundsOrigin, m_frame.size()).contains(point);
 }
 
+QPointF View::fromSuperviewModel(const QPointF& point) const
+{
+    QPointF local = point - m_frame.topLeft();
+    if (!m_transform.isIdentity())
+        local = aboutCentre(m_transform, m_frame.size()).inverted().map(local);
+    return local + m_boundsOrigin;
+}
+
+// Touches find views where their model values put them, not where an animation shows them.
 View* View::hitTest(const QPointF& point)
 {
-    if (m_hidden || !m_interaction || opacity() < 0.01 || !pointInside(point))
+    if (m_hidden || !m_interaction || m_alpha < 0.01 || !pointInside(point))
         return nullptr;
     for (qsizetype i = m_subviews.size(); i-- > 0;) {
         View* child = m_subviews[i];
-        const QPointF inChild = child->mapFromParent(point - m_boundsOrigin) + child->m_boundsOrigin;
-        if (View* hit = child->hitTest(inChild))
+        if (View* hit = child->hitTest(child->fromSuperviewModel(point)))
             return hit;
     }
     return this;

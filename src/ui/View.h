@@ -91,7 +91,8 @@ public:
     QPointF convertPointFrom(const QPointF& point, const View* from) const;
     QRectF convertRect(const QRectF& rect, const View* to) const;
 
-    // The deepest visible, interactive view under the point (in this view's coordinates).
+    // The deepest visible, interactive view under the point (in this view's coordinates), by the
+    // model values: a view on its way somewhere is hit where it is going.
     virtual View* hitTest(const QPointF& point);
     virtual bool pointInside(const QPointF& point) const;
 
@@ -134,6 +135,7 @@ private:
     friend class Scene;
     enum AnimatedKey { FrameKey, AlphaKey, TransformKey, BackgroundKey };
 
+    QPointF fromSuperviewModel(const QPointF& point) const;
     void presentFrame(const QRectF& frame);
     void presentTransform(const QTransform& transform);
     void placeInSuperview();

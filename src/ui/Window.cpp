@@ -3,6 +3,8 @@
 #include "ui/Scene.h"
 #include "ui/View.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -39,7 +41,6 @@ Window::Window(QWidget* parent)
     setBackgroundBrush(Qt::black);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
-    setOptimizationFlags(QGraphicsView::DontSavePainterState);
 
     m_root = new View(QRectF(0, 0, kLongSide, kShortSide));
     m_root->setBackgroundColor(Qt::white);
@@ -48,6 +49,12 @@ Window::Window(QWidget* parent)
     m_scene->addRootView(m_overlay, kOverlayLevel);
     m_scene->setSceneRect(0, 0, kLongSide, kShortSide);
     resize(int(kLongSide), int(kShortSide));
+    // Typed text (and the input method) reaches the scene only while a view edits text.
+    connect(m_scene, &Scene::firstResponderChanged, this, [this](View* responder) {
+        setAttribute(Qt::WA_InputMethodEnabled, responder != nullptr);
+        if (QInputMethod* method = QGuiApplication::inputMethod())
+            method->update(Qt::ImEnabled);
+    });
     if (!g_keyWindow)
         g_keyWindow = this;
 }
