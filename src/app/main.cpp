@@ -1,3 +1,4 @@
+#include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
 #include "settings/CdnProtocol.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
 
     ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});

@@ -3,14 +3,25 @@
 #include "library/SongInfo.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QDateTime;
 class QImage;
+class QRectF;
 class QSize;
+
+namespace ui {
+class Button;
+class Label;
+class View;
+} // namespace ui
 
 // Class-level utilities of the application, grouped by the area they serve. Each group is
 // implemented in its own source file (MXCommonTools*.cpp).
@@ -86,6 +97,76 @@ public:
     static bool isChinaFromMobile();
     // Connected, not on Wi-Fi, and the stored Unicom state is set.
     static bool isUnicomPorxy();
+
+    // ---
+
+    // --- Colours and fonts (MXCommonToolsColor.cpp) -------------------------------------------
+    // Hexadecimal colour texts as UIColorColorEx reads them; no colour is an invalid QColor.
+
+    // The colour of the text with alpha 1.
+    static QColor colorWithHexString(const QString& text);
+    // The same colour with the alpha clamped to 0 to 1.
+    static QColor colorWithHexString(const QString& text, qreal alpha);
+
+    // The current skin's number: 1 for "经典蓝色", 2 for "优雅粉色", 3 for any other skin or when
+    // no skin is current. Read anew on every call.
+    static int getCurrentSkin();
+    // The current skin's colour texts of lyric text already sung and not yet sung; null when
+    // no skin is current.
+    static QString lyricFrontColorFromSkin();
+    static QString lyricBackColorFromSkin();
+
+    // ---
+
+    // --- Message boxes, tips and view animations (MXCommonToolsUI.cpp) -----------------------
+    // Views, images and animations belong to the main thread; msgBox and
+    // notifyShowCurrentSongTitle may be called from any thread.
+
+    // Shows a one-button message box (title "...", button "收到") on the main thread and waits
+    // until it is shown; from the main thread it runs at once.
+    static void msgBox(const QString& text);
+    static void boxOnMainThread(const QString& text);
+    // Hands the title to the playback engine on the caller's thread, then posts
+    // "show_current_song_title" (the title under "object", none for a null title) on the main
+    // thread later.
+    static void notifyShowCurrentSongTitle(const QString& title);
+    // Where the playback engine takes the current song's title; installed by the engine.
+    static void setCurSongTitleHandler(std::function<void(const QString&)> handler);
+    // Year, month, day, hour, minute and second in the local time zone.
+    static QList<int> tokenDate(const QDateTime& date);
+    // The view drawn into an image of the rectangle's size, shifted by its origin.
+    static QImage screenImage(const ui::View* view, const QRectF& rect);
+    static QImage windowImage(const ui::View* view, const QRectF& rect);
+    // Posts "ALERT_INFO" with an alertinfo of the text and seconds under "object".
+    static void showTip(const QString& text, int seconds);
+    // Where the key occurs in the text ignoring case, as (location, length), left to right; the
+    // search goes on only while the text after the last match is longer than the key.
+    static QList<QPair<int, int>> rangesForKey(const QString& text, const QString& key);
+    // Sets the label's height to what its text needs at its width, keeping origin and width.
+    static void alignLabelWithTop(ui::Label* label);
+    // A new button at (0, 0, width, height) with a black rounded frame 3 wide, radius 10,
+    // clipping its content; the caller owns it.
+    static ui::Button* frameButton(qreal width, qreal height);
+
+    // Frame animations, 0.6 s unless a time is given.
+    // The view's centre moves to (x, y).
+    static void moveViewWithAnimations(qreal x, qreal y, ui::View* view);
+    // (x + dx, y + dy, width, height - dy).
+    static void moveViewOriginWithAnimations(qreal dx, qreal dy, ui::View* view);
+    // (x, y - dy, width, height + dy); the first argument is not used.
+    static void SimpleTableViewAnimations(qreal unused, qreal dy, ui::View* view);
+    // At once, only when y is not 0: (x, y - 55, width, height + 55).
+    static void Reductioncache(ui::View* view);
+    static void ReductionSim(ui::View* view);
+    // d = 55 when y is not 0, else -55: (x, y - d, width, height + d).
+    static void cacheViewWithAnimationsOriginWithView(ui::View* view);
+    // d = 55 when y is 50 or more, else -55: (x, y - d, width, height + d).
+    static void moveViewWithAnimationsOriginWithView(ui::View* view);
+    // The origin moves to (x, y) at once, or over the given seconds.
+    static void moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* view);
+    static void moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* view, double seconds);
+    // The frame becomes the rectangle and the alpha 0 over the given seconds.
+    static void moveViewWithAnimationsOrigin(const QRectF& rect, ui::View* view, double seconds);
 
     // ---
 
