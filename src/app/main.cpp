@@ -1,8 +1,12 @@
+#include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
+#include "settings/CdnProtocol.h"
+#include "settings/HttpSharedQueue.h"
+#include "ui/Image.h"
+#include "ui/Window.h"
 
 #include <QApplication>
-#include <QGraphicsView>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -48,10 +52,13 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    SkinManager::installCurrentSkinNameSource();
+    CdnProtocol::fetchAtStartup();
 
-    QGraphicsView window;
-    window.setWindowTitle(QStringLiteral("mubixHD"));
-    window.resize(1024, 768);
-    window.show();
-    return app.exec();
+    ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
+    ui::Window window;
+    window.makeKeyAndVisible();
+    const int status = app.exec();
+    HttpSharedQueue::shutdown();
+    return status;
 }

@@ -3,10 +3,25 @@
 #include "library/SongInfo.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVariant>
+
+#include <functional>
+
+class QDateTime;
+class QImage;
+class QRectF;
+class QSize;
+
+namespace ui {
+class Button;
+class Label;
+class View;
+} // namespace ui
 
 // Class-level utilities of the application, grouped by the area they serve. Each group is
 // implemented in its own source file (MXCommonTools*.cpp).
@@ -65,6 +80,93 @@ public:
     static QStringList sortStringArrayWithOnlyABC(const QStringList& texts);
     // Texts grouped in the order given.
     static QStringList sortStringArray(const QStringList& texts);
+
+    // ---
+
+    // --- Service-region question and carrier tests (MXCommonToolsRegion.cpp) ------------------
+
+    // Asks the region service (the configured address, then its backup) whether this device is
+    // inside the service region: 1 inside, 2 outside; with no answer, the last stored answer
+    // (0 when none). Blocks the calling thread for up to two requests.
+    static int isChinaUser();
+    // One region question to the service at baseUrl: 0 no answer, 1 inside, 2 outside.
+    static int isChinaUserHttpRequest(const QString& baseUrl);
+    // The SIM carrier's network code is "01" or "06".
+    static bool checkChinaUnicom();
+    // The SIM carrier's country code is "460" or "461".
+    static bool isChinaFromMobile();
+    // Connected, not on Wi-Fi, and the stored Unicom state is set.
+    static bool isUnicomPorxy();
+
+    // ---
+
+    // --- Colours and fonts (MXCommonToolsColor.cpp) -------------------------------------------
+    // Hexadecimal colour texts as UIColorColorEx reads them; no colour is an invalid QColor.
+
+    // The colour of the text with alpha 1.
+    static QColor colorWithHexString(const QString& text);
+    // The same colour with the alpha clamped to 0 to 1.
+    static QColor colorWithHexString(const QString& text, qreal alpha);
+
+    // The current skin's number: 1 for "经典蓝色", 2 for "优雅粉色", 3 for any other skin or when
+    // no skin is current. Read anew on every call.
+    static int getCurrentSkin();
+    // The current skin's colour texts of lyric text already sung and not yet sung; null when
+    // no skin is current.
+    static QString lyricFrontColorFromSkin();
+    static QString lyricBackColorFromSkin();
+
+    // ---
+
+    // --- Message boxes, tips and view animations (MXCommonToolsUI.cpp) -----------------------
+    // Views, images and animations belong to the main thread; msgBox and
+    // notifyShowCurrentSongTitle may be called from any thread.
+
+    // Shows a one-button message box (title "...", button "收到") on the main thread and waits
+    // until it is shown; from the main thread it runs at once.
+    static void msgBox(const QString& text);
+    static void boxOnMainThread(const QString& text);
+    // Hands the title to the playback engine on the caller's thread, then posts
+    // "show_current_song_title" (the title under "object", none for a null title) on the main
+    // thread later.
+    static void notifyShowCurrentSongTitle(const QString& title);
+    // Where the playback engine takes the current song's title; installed by the engine.
+    static void setCurSongTitleHandler(std::function<void(const QString&)> handler);
+    // Year, month, day, hour, minute and second in the local time zone.
+    static QList<int> tokenDate(const QDateTime& date);
+    // The view drawn into an image of the rectangle's size, shifted by its origin.
+    static QImage screenImage(const ui::View* view, const QRectF& rect);
+    static QImage windowImage(const ui::View* view, const QRectF& rect);
+    // Posts "ALERT_INFO" with an alertinfo of the text and seconds under "object".
+    static void showTip(const QString& text, int seconds);
+    // Where the key occurs in the text ignoring case, as (location, length), left to right; the
+    // search goes on only while the text after the last match is longer than the key.
+    static QList<QPair<int, int>> rangesForKey(const QString& text, const QString& key);
+    // Sets the label's height to what its text needs at its width, keeping origin and width.
+    static void alignLabelWithTop(ui::Label* label);
+    // A new button at (0, 0, width, height) with a black rounded frame 3 wide, radius 10,
+    // clipping its content; the caller owns it.
+    static ui::Button* frameButton(qreal width, qreal height);
+
+    // Frame animations, 0.6 s unless a time is given.
+    // The view's centre moves to (x, y).
+    static void moveViewWithAnimations(qreal x, qreal y, ui::View* view);
+    // (x + dx, y + dy, width, height - dy).
+    static void moveViewOriginWithAnimations(qreal dx, qreal dy, ui::View* view);
+    // (x, y - dy, width, height + dy); the first argument is not used.
+    static void SimpleTableViewAnimations(qreal unused, qreal dy, ui::View* view);
+    // At once, only when y is not 0: (x, y - 55, width, height + 55).
+    static void Reductioncache(ui::View* view);
+    static void ReductionSim(ui::View* view);
+    // d = 55 when y is not 0, else -55: (x, y - d, width, height + d).
+    static void cacheViewWithAnimationsOriginWithView(ui::View* view);
+    // d = 55 when y is 50 or more, else -55: (x, y - d, width, height + d).
+    static void moveViewWithAnimationsOriginWithView(ui::View* view);
+    // The origin moves to (x, y) at once, or over the given seconds.
+    static void moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* view);
+    static void moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* view, double seconds);
+    // The frame becomes the rectangle and the alpha 0 over the given seconds.
+    static void moveViewWithAnimationsOrigin(const QRectF& rect, ui::View* view, double seconds);
 
     // ---
 
@@ -150,6 +252,79 @@ public:
     static SongInfoPtr createSongInfoFromMusicInfo(const SongInfo* music);
     // fileURL of a library record, songURL of any other record.
     static QString realFileURL(const SongInfo* song);
+
+    // ---
+
+    // --- System and network probes (MXCommonToolsSystem.cpp) ---------------------------------
+    // No state of their own; callable from any thread. Dates are local time from the platform
+    // clock. Failures give a null QString / QByteArray, an invalid QDateTime, NO, 0 or an empty map.
+
+    // 32 lower-case hexadecimal digits of a 16-byte digest; null for any other length.
+    static QString md5ToString(const QByteArray& digest);
+    // The 16 bytes of the first 32 characters, two per byte; null unless 32 or 33 characters.
+    static QByteArray stringToMd5(const QString& text);
+    // "0"-"9" give 0-9, letters of either case 10-35, any other character its own code.
+    static int AssciiToValue(QChar c);
+    // MD5 of the text's UTF-8 bytes as 32 lower-case hexadecimal digits.
+    static QString stringToMd5String(const QString& text);
+
+    // Reachable over the default route without a connection to be set up first.
+    static bool connectedToNetwork();
+    // YES unless the default route goes over mobile data (so also YES with no network at all).
+    static bool isUseWifi();
+    // Whether local Wi-Fi is reachable.
+    static bool isWideNetWorkd();
+
+    static QString curDateTime();       // "yyyy-MM-dd HH:mm:ss"
+    static QString curDateTimeMSec();   // "yyyy-MM-dd HH:mm:ss:SSS"
+    static QString curDateByDay();      // "yyyy-MM-dd"
+    static QDateTime dateFromString(const QString& text);
+    static QDateTime fileModifiedTime(const QString& path);
+    // m:s with at least two digits each; minutes are not limited to 59.
+    static QString timeFormatString(int seconds);
+    // n random decimal digits; empty for n <= 0.
+    static QString createRandomNum(int n);
+    static QString changeNumberToString(const QVariant& number);
+    // The stored user id as an integer; 0 when none is stored.
+    static int userID();
+
+    // Leaves the buffer untouched and gives 0: records carry no local address.
+    static int localIP(char* buffer);
+    // The first IPv4 address of the host as dotted text into buffer (at least 16 bytes);
+    // 0 on success, -1 when the name has no IPv4 address.
+    static int getIPbyDomain(const char* host, char* buffer);
+
+    static quint64 freeMemory();        // bytes of free memory
+    static quint64 getFreeMemory();     // the same, logged
+    static quint64 usedMemory();        // resident size of this process in bytes
+
+    // Tags of a song file: "fileSize" (size of the ID3v2 tag), "artist", "title", "album",
+    // "duration" (seconds) and "bitrate"; empty for a device-library address or an unreadable file.
+    static QVariantMap id3Info(const QString& path);
+    // Each character taken as one byte (its low 8 bits), the bytes decoded as GB 18030.
+    static QString GBKtoUTF8(const QString& text);
+    static bool boolMediaFile(const QString& path);
+    // YES when there is no audio output to play to.
+    static bool isUserQuiet();
+
+    // A square image: itself when square, 78 x 78 when the short side is 39, else the top-left
+    // square of the short side.
+    static QImage ImageFormat(const QImage& image);
+    static QImage scale(const QImage& image, const QSize& size);
+
+    // Tests on the prefix of the system version text.
+    static bool isOSVersion_4();
+    static bool isOSVersion_4_1();
+    static bool isOSVersion_4_2();
+    static bool isOSVersion_5();
+    static bool isOSVersion_5_0();
+    static bool isOSVersion_6();
+    static bool isOSVersion_7();
+    static bool isOSVersionGreaterThan_7();
+    static int SystemVersin();          // the integer value of the version text
+    static bool isOSVersion_3GS();      // the hardware name begins "iPhone 3G"
+    static int headerOrignY();          // 64 on version 7 or later, else 0
+    static int barOrignY();             // 0 on version 7 or later, else 20
 
     // ---
 };

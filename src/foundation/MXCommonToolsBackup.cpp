@@ -27,7 +27,7 @@ bool setAttribute(const QString& path, const char* name, const void* value, size
 
 bool MXCommonTools::addSkipBackupAttributeToItemAtPath(const QString& path)
 {
-    const QString version = platform::DeviceInfo::systemVersion();
+    const QString version = platform::DeviceInfo::current().systemVersion;
     if (version.startsWith(u"5.0")) {
         const unsigned char skip = 1;
         return setAttribute(path, kMobileBackupAttribute, &skip, sizeof skip);

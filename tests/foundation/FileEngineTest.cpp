@@ -34,17 +34,25 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Plays a device of the given system version.
+void useSystemVersion(const QString& version)
+{
+    platform::DeviceInfo device = platform::DeviceInfo::fromSystem();
+    device.systemVersion = version;
+    platform::DeviceInfo::setCurrent(device);
+}
+
 class FileEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::DeviceInfo::setSystemVersion("6.1");
+        useSystemVersion("6.1");
         fileengine::InitPath();
     }
     void TearDown() override
     {
         fileengine::setCurSkinNameSource(nullptr);
-        platform::DeviceInfo::setSystemVersion(QString());
+        platform::DeviceInfo::setCurrent(std::nullopt);
     }
 
     QString docs(const QString& relative) const { return home.file("Documents/" + relative); }
@@ -290,7 +298,7 @@ TEST_F(FileEngineTest, BackupExclusionDependsOnSystemVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        platform::DeviceInfo::setSystemVersion(c.version);
+        useSystemVersion(c.version);
         const QString path = docs(QString("item-%1").arg(c.version));
         writeFile(path, "x");
         EXPECT_EQ(MXCommonTools::addSkipBackupAttributeToItemAtPath(path), c.excluded);
@@ -302,7 +310,7 @@ TEST_F(FileEngineTest, BackupExclusionDependsOnSystemVersion)
 
 TEST_F(FileEngineTest, BackupExclusionOfUrls)
 {
-    platform::DeviceInfo::setSystemVersion("6.1");
+    useSystemVersion("6.1");
     writeFile(docs("song.mp3"), "x");
     EXPECT_TRUE(MXCommonTools::addSkipBackupAttributeToItemAtURL(QUrl::fromLocalFile(docs("song.mp3"))));
     EXPECT_EQ(attribute(docs("song.mp3"), "user.xdg.robots.backup"), "false");

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class HttpRequest;
+
+// The HTTP client's shared queue: one network thread drives every transfer at once through
+// libcurl's multi interface, so no other thread blocks while an exchange runs. Time-outs are
+// measured on the platform clock (inactivity: the deadline moves whenever bytes arrive).
+class HttpSharedQueue {
+public:
+    // Hands the request to the network thread, starting it on first use.
+    static void enqueue(std::shared_ptr<HttpRequest> request);
+    // Stops the network thread. Transfers still running end as failed without reporting to their
+    // handlers; synchronous callers wake. The next enqueue() starts a new thread.
+    static void shutdown();
+
+    ~HttpSharedQueue();
+    HttpSharedQueue(const HttpSharedQueue&) = delete;
+    HttpSharedQueue& operator=(const HttpSharedQueue&) = delete;
+
+private:
+    HttpSharedQueue();
+    void add(std::shared_ptr<HttpRequest> request);
+    void run();
+
+    struct Loop;
+    std::unique_ptr<Loop> m_loop;
+    std::mutex m_mutex;
+    std::deque<std::shared_ptr<HttpRequest>> m_incoming;
+    bool m_stop = false;
+    std::thread m_thread;
+};

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/Control.h"
+#include "ui/EdgeInsets.h"
+
+#include <QHash>
+#include <QImage>
+
+namespace ui {
+
+class ImageView;
+class Label;
+
+// A control with a title, a title colour, an image and a background image per state. A state
+// without its own value shows the normal state's. The background image fills the button; the
+// image and the title sit side by side in the middle, moved by their edge insets.
+class Button : public Control {
+    Q_OBJECT
+public:
+    explicit Button(const QRectF& frame = QRectF());
+
+    void setTitle(const QString& title, int state = Normal);
+    QString titleForState(int state) const;
+    void setTitleColor(const QColor& color, int state = Normal);
+    QColor titleColorForState(int state) const;
+    void setImage(const QImage& image, int state = Normal);
+    QImage imageForState(int state) const;
+    void setBackgroundImage(const QImage& image, int state = Normal);
+    QImage backgroundImageForState(int state) const;
+
+    QString currentTitle() const { return titleForState(state()); }
+    QImage currentImage() const { return imageForState(state()); }
+    QImage currentBackgroundImage() const { return backgroundImageForState(state()); }
+
+    Label* titleLabel() const { return m_titleLabel; }
+    ImageView* imageView() const { return m_imageView; }
+    EdgeInsets titleEdgeInsets() const { return m_titleInsets; }
+    void setTitleEdgeInsets(const EdgeInsets& insets);
+    EdgeInsets imageEdgeInsets() const { return m_imageInsets; }
+    void setImageEdgeInsets(const EdgeInsets& insets);
+    // Whether the image darkens while pressed when no highlighted image is given.
+    bool adjustsImageWhenHighlighted() const { return m_adjustsImage; }
+    void setAdjustsImageWhenHighlighted(bool adjusts);
+
+    void layoutSubviews() override;
+    QSizeF sizeThatFits(const QSizeF& size) const override;
+
+protected:
+    void stateChanged() override;
+    void draw(QPainter* painter, const QRectF& rect) override;
+
+private:
+    template <typename T>
+    static T lookup(const QHash<int, T>& values, int state);
+    void refresh();
+    static QImage darkened(const QImage& image);
+
+    QHash<int, QString> m_titles;
+    QHash<int, QColor> m_titleColors;
+    QHash<int, QImage> m_images;
+    QHash<int, QImage> m_backgrounds;
+    Label* m_titleLabel;
+    ImageView* m_imageView;
+    EdgeInsets m_titleInsets;
+    EdgeInsets m_imageInsets;
+    bool m_adjustsImage = true;
+};
+
+} // namespace ui

@@ -1,0 +1,65 @@
+#include "ui/Image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+namespace ui {
+
+namespace {
+
+QStringList g_folders;
+QHash<QString, QImage> g_cache;
+
+QImage load(const QString& name)
+{
+    // Names come from the code, but keep them inside the folders all the same.
+    if (name.isEmpty() || name.contains(QLatin1String("..")) || QDir::isAbsolutePath(name))
+        return {};
+    const QString base = QFileInfo(name).suffix().isEmpty() ? name + QLatin1String(".png") : name;
+    const QString stem = base.left(base.lastIndexOf(QLatin1Char('.')));
+    const QString ext = base.mid(base.lastIndexOf(QLatin1Char('.')));
+    for (const QString& folder : std::as_const(g_folders)) {
+        const QDir dir(folder);
+        QImage image(dir.filePath(base));
+        if (!image.isNull())
+            return image;
+        image.load(dir.filePath(stem + QLatin1String("@2x") + ext));
+        if (!image.isNull()) {
+            image.setDevicePixelRatio(2.0);
+            return image;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QImage Image::named(const QString& name)
+{
+    auto it = g_cache.constFind(name);
+    if (it != g_cache.constEnd())
+        return *it;
+    QImage image = load(name);
+    if (!image.isNull())
+        g_cache.insert(name, image);
+    return image;
+}
+
+void Image::setSearchPaths(const QStringList& folders)
+{
+    g_folders = folders;
+    g_cache.clear();
+}
+
+QStringList Image::searchPaths()
+{
+    return g_folders;
+}
+
+void Image::clearCache()
+{
+    g_cache.clear();
+}
+
+} // namespace ui

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/View.h"
+
+#include <QFont>
+
+namespace ui {
+
+// Text in one font and colour. One line (the default) is cut with "…" when too long; any other
+// number of lines wraps (0: as many as fit). The text is centred vertically, as on the tablet.
+// Labels take no touches unless user interaction is switched on.
+class Label : public View {
+    Q_OBJECT
+public:
+    explicit Label(const QRectF& frame = QRectF());
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor& color);
+    QColor highlightedTextColor() const { return m_highlightedColor; }
+    void setHighlightedTextColor(const QColor& color);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool highlighted);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+    int numberOfLines() const { return m_lines; }
+    void setNumberOfLines(int lines);
+    QColor shadowColor() const { return m_shadowColor; }
+    void setShadowColor(const QColor& color);
+    QPointF shadowOffset() const { return m_shadowOffset; }
+    void setShadowOffset(const QPointF& offset);
+
+    QSizeF sizeThatFits(const QSizeF& size) const override;
+
+protected:
+    void draw(QPainter* painter, const QRectF& rect) override;
+
+private:
+    int textFlags() const;
+
+    QString m_text;
+    QFont m_font;
+    QColor m_color = Qt::black;
+    QColor m_highlightedColor;
+    QColor m_shadowColor;
+    QPointF m_shadowOffset = QPointF(0, -1);
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    int m_lines = 1;
+    bool m_highlighted = false;
+};
+
+} // namespace ui

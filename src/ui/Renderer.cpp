@@ -1,0 +1,63 @@
+#include "ui/Renderer.h"
+
+#include "ui/View.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+namespace ui {
+
+namespace {
+
+void paintTree(QPainter* painter, QGraphicsItem* item, qreal opacity)
+{
+    if (!item->isVisible())
+        return;
+    opacity *= item->opacity();
+    if (opacity <= 0)
+        return;
+    painter->setOpacity(opacity);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = item->boundingRect();
+    item->paint(painter, &option, nullptr);
+
+    QList<QGraphicsItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QGraphicsItem* a, QGraphicsItem* b) { return a->zValue() < b->zValue(); });
+    const bool clips = item->flags() & QGraphicsItem::ItemClipsChildrenToShape;
+    painter->save();
+    if (clips)
+        painter->setClipRect(item->boundingRect(), Qt::IntersectClip);
+    for (QGraphicsItem* child : std::as_const(children)) {
+        painter->save();
+        painter->setTransform(child->itemTransform(item), true);
+        paintTree(painter, child, opacity);
+        painter->restore();
+    }
+    painter->restore();
+}
+
+} // namespace
+
+QImage Renderer::render(const View* view, qreal scale)
+{
+    if (!view)
+        return {};
+    const QSize size = (view->presentedFrame().size() * scale).toSize();
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    // Its own alpha counts, its place in the superview does not.
+    paintTree(&painter, const_cast<View*>(view), 1.0);
+    return image;
+}
+
+bool Renderer::savePng(const View* view, const QString& path, qreal scale)
+{
+    return render(view, scale).save(path, "PNG");
+}
+
+} // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+
+namespace ui {
+
+class View;
+
+// Draws one view and its subviews into an image, without a window or a display: its own alpha
+// and background, its subviews with their transforms, alpha and clipping. The view's position
+// and transform in its superview are left out.
+class Renderer {
+public:
+    static QImage render(const View* view, qreal scale = 1.0);
+    static bool savePng(const View* view, const QString& path, qreal scale = 1.0);
+};
+
+} // namespace ui

@@ -1,0 +1,276 @@
+#include "ui/Scene.h"
+
+#include "ui/Control.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/View.h"
+
+#include "platform/Clock.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QLineF>
+
+namespace ui {
+
+namespace {
+constexpr qint64 kMultiTapMs = 350;
+} // namespace
+
+Scene::Scene(Window* window)
+    : QGraphicsScene(nullptr)
+    , m_window(window)
+{
+    // Views move all the time (scrolling, animations); an index would cost more than it saves.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
+
+Scene::~Scene()
+{
+    // Views leave before the scene goes, so that their destructors still find it whole.
+    const QList<View*> roots = m_roots;
+    for (View* root : roots)
+        delete root;
+}
+
+void Scene::addRootView(View* view, qreal level)
+{
+    if (!view)
+        return;
+    if (view->superview() || view->scene())
+        view->removeFromSuperview();
+    view->setZValue(level);
+    addItem(view);
+    m_roots.append(view);
+}
+
+void Scene::forgetRoot(View* view)
+{
+    m_roots.removeOne(view);
+}
+
+QList<View*> Scene::rootViews() const
+{
+    return m_roots;
+}
+
+View* Scene::hitTest(const QPointF& scenePos) const
+{
+    // Front to back: higher levels first, later additions first within a level.
+    QList<View*> order = m_roots;
+    std::stable_sort(order.begin(), order.end(),
+                     [](View* a, View* b) { return a->zValue() < b->zValue(); });
+    for (qsizetype i = order.size(); i-- > 0;) {
+        View* root = order[i];
+        if (View* hit = root->hitTest(root->fromSuperviewModel(scenePos)))
+            return hit;
+    }
+    return nullptr;
+}
+
+void Scene::setFirstResponder(View* view)
+{
+    if (view == m_firstResponder)
+        return;
+    QPointer<View> old = m_firstResponder;
+    m_firstResponder = view;
+    if (old)
+        old->didResignFirstResponder();
+    if (view)
+        view->didBecomeFirstResponder();
+    emit firstResponderChanged(view);
+}
+
+QList<QPointer<GestureRecognizer>> Scene::recognizersFor(View* hit) const
+{
+    // Deepest first. A tap recognizer above an enabled control leaves the tap to the control.
+    QList<QPointer<GestureRecognizer>> found;
+    bool belowControl = false;
+    for (View* v = hit; v; v = v->superview()) {
+        for (GestureRecognizer* recognizer : v->gestureRecognizers()) {
+            if (!recognizer->isEnabled())
+                continue;
+            if (belowControl && qobject_cast<TapGestureRecognizer*>(recognizer))
+                continue;
+            found.append(recognizer);
+        }
+        if (auto* control = qobject_cast<Control*>(v); control && control->isEnabled())
+            belowControl = true;
+    }
+    return found;
+}
+
+void Scene::touchDown(const QPointF& scenePos)
+{
+    if (m_session.active)
+        touchCancel();
+    View* hit = hitTest(scenePos);
+    if (!hit)
+        return;
+    const qint64 now = platform::Clock::instance().monotonicMs();
+    const bool repeat = m_lastUpMs >= 0 && now - m_lastUpMs <= kMultiTapMs
+                        && QLineF(m_lastUpPos, scenePos).length() <= 40;
+    m_tapCount = repeat ? m_tapCount + 1 : 1;
+
+    m_session = Session();
+    m_session.active = true;
+    Touch& touch = m_session.touch;
+    touch.phase = Touch::Phase::Began;
+    touch.scenePos = touch.previousScenePos = touch.startScenePos = scenePos;
+    touch.timestampMs = touch.startTimestampMs = now;
+    touch.tapCount = m_tapCount;
+    touch.view = hit;
+    for (const auto& recognizer : recognizersFor(hit)) {
+        if (recognizer->shouldReceiveTouch(touch))
+            m_session.recognizers.append(recognizer);
+    }
+
+    for (const auto& recognizer : std::as_const(m_session.recognizers)) {
+        if (recognizer && recognizer->state() == GestureRecognizer::State::Possible)
+            recognizer->touchBegan(touch);
+    }
+    if (!m_session.viewCancelled && touch.view)
+        touch.view->touchesBegan(touch);
+}
+
+void Scene::advanceTouch(const QPointF& scenePos, Touch::Phase phase)
+{
+    Touch& touch = m_session.touch;
+    touch.phase = phase;
+    touch.previousScenePos = touch.scenePos;
+    touch.scenePos = scenePos;
+    touch.timestampMs = platform::Clock::instance().monotonicMs();
+
+    // Recognizers first: one that starts now cancels the view's touch before the view sees it.
+    const Touch current = touch;
+    const bool ended = phase == Touch::Phase::Ended;
+    const auto recognizers = m_session.recognizers;
+    for (const auto& recognizer : recognizers) {
+        if (!recognizer || recognizer->state() == GestureRecognizer::State::Failed)
+            continue;
+        if (ended)
+            recognizer->touchEnded(current);
+        else
+            recognizer->touchMoved(current);
+    }
+    if (!m_session.active || m_session.viewCancelled || !current.view)
+        return;
+    if (ended)
+        current.view->touchesEnded(current);
+    else
+        current.view->touchesMoved(current);
+}
+
+void Scene::touchMove(const QPointF& scenePos)
+{
+    if (m_session.active)
+        advanceTouch(scenePos, Touch::Phase::Moved);
+}
+
+void Scene::touchUp(const QPointF& scenePos)
+{
+    if (!m_session.active)
+        return;
+    advanceTouch(scenePos, Touch::Phase::Ended);
+    m_lastUpMs = m_session.touch.timestampMs;
+    m_lastUpPos = scenePos;
+    finishSession();
+}
+
+void Scene::touchCancel()
+{
+    if (!m_session.active)
+        return;
+    m_session.touch.phase = Touch::Phase::Cancelled;
+    const Touch touch = m_session.touch;
+    for (const auto& recognizer : std::as_const(m_session.recognizers)) {
+        if (recognizer)
+            recognizer->touchCancelled(touch);
+    }
+    if (!m_session.viewCancelled && touch.view)
+        touch.view->touchesCancelled(touch);
+    finishSession();
+}
+
+void Scene::finishSession()
+{
+    const auto recognizers = m_session.recognizers;
+    m_session = Session();
+    for (const auto& recognizer : recognizers) {
+        if (!recognizer)
+            continue;
+        const auto state = recognizer->state();
+        if (state != GestureRecognizer::State::Possible || !recognizer->waitsForNextTouch())
+            recognizer->reset();
+    }
+}
+
+void Scene::recognizerStarted(GestureRecognizer* recognizer)
+{
+    if (!m_session.active || !m_session.recognizers.contains(recognizer))
+        return;
+    for (const auto& other : std::as_const(m_session.recognizers)) {
+        if (other && other != recognizer && other->state() == GestureRecognizer::State::Possible)
+            other->m_state = GestureRecognizer::State::Failed;
+    }
+    if (recognizer->cancelsTouchesInView() && !m_session.viewCancelled) {
+        m_session.viewCancelled = true;
+        Touch touch = m_session.touch;
+        touch.phase = Touch::Phase::Cancelled;
+        if (touch.view)
+            touch.view->touchesCancelled(touch);
+    }
+}
+
+void Scene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    event->accept();
+    touchDown(event->scenePos());
+}
+
+void Scene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
+    if (event->buttons() & Qt::LeftButton)
+        touchMove(event->scenePos());
+}
+
+void Scene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    event->accept();
+    touchUp(event->scenePos());
+}
+
+void Scene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    // A second click is just another touch; the tap count tells them apart.
+    mousePressEvent(event);
+}
+
+void Scene::keyPressEvent(QKeyEvent* event)
+{
+    if (m_firstResponder) {
+        m_firstResponder->keyPressed(event);
+        return;
+    }
+    event->ignore();
+}
+
+void Scene::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (m_firstResponder)
+        m_firstResponder->inputMethodInput(event);
+}
+
+QVariant Scene::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImEnabled)
+        return bool(m_firstResponder);
+    return QGraphicsScene::inputMethodQuery(query);
+}
+
+} // namespace ui

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/Control.h"
+#include "ui/TextFieldDelegate.h"
+#include "ui/WeakDelegate.h"
+
+#include <QFont>
+#include <QImage>
+
+namespace ui {
+
+// One line of editable text. A tap makes it the first responder; typed keys and input-method
+// text then edit it at its end, each change asked of the delegate and announced as
+// EditingChanged. Return asks textFieldShouldReturn and sends EditingDidEndOnExit. Setting the
+// text from code sends nothing.
+class TextField : public Control {
+    Q_OBJECT
+public:
+    enum class BorderStyle { None, Line, Bezel, RoundedRect };
+
+    explicit TextField(const QRectF& frame = QRectF());
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+    QString placeholder() const { return m_placeholder; }
+    void setPlaceholder(const QString& placeholder);
+    QFont font() const { return m_font; }
+    void setFont(const QFont& font);
+    QColor textColor() const { return m_color; }
+    void setTextColor(const QColor& color);
+    Qt::Alignment textAlignment() const { return m_alignment; }
+    void setTextAlignment(Qt::Alignment alignment);
+    bool isSecureTextEntry() const { return m_secure; }
+    void setSecureTextEntry(bool secure);
+    BorderStyle borderStyle() const { return m_border; }
+    void setBorderStyle(BorderStyle style);
+    QImage background() const { return m_background; }
+    void setBackground(const QImage& image);
+    bool isEditing() const { return isFirstResponder(); }
+
+    TextFieldDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(TextFieldDelegate* delegate) { m_delegate.set(delegate); }
+
+    // Typing at the end of the text, as the keyboard does.
+    void insertText(const QString& text);
+    void deleteBackward();
+    // The text as drawn: bullets for secure entry.
+    QString displayText() const;
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void keyPressed(QKeyEvent* event) override;
+    void inputMethodInput(QInputMethodEvent* event) override;
+    void touchesEnded(const Touch& touch) override;
+
+protected:
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+    void draw(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void replace(int location, int length, const QString& replacement);
+    QRectF textRect(const QRectF& rect) const;
+
+    QString m_text;
+    QString m_placeholder;
+    QString m_preedit;
+    QFont m_font;
+    QColor m_color = Qt::black;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    bool m_secure = false;
+    BorderStyle m_border = BorderStyle::None;
+    QImage m_background;
+    WeakDelegate<TextFieldDelegate> m_delegate;
+};
+
+} // namespace ui

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QImage>
+
+namespace ui {
+
+class Scene;
+class View;
+
+// The application's one window: a view of a scene the size of the tablet's screen, 1024 x 768
+// points in landscape and 768 x 1024 in portrait (when the window is taller than wide). The scene
+// scales to fill the window, keeping its proportions and its coordinates. The root view fills
+// the scene; alerts and sheets lie on a layer above it.
+class Window : public QGraphicsView {
+    Q_OBJECT
+public:
+    static constexpr qreal kLongSide = 1024;
+    static constexpr qreal kShortSide = 768;
+
+    explicit Window(QWidget* parent = nullptr);
+    ~Window() override;
+
+    Scene* viewScene() const { return m_scene; }
+    View* rootView() const { return m_root; }
+    // Full-screen layer for alerts and action sheets, above the root view.
+    View* overlayView() const { return m_overlay; }
+    QSizeF logicalSize() const;
+    bool isPortrait() const { return m_portrait; }
+    qreal scaleFactor() const;
+
+    // Renders the whole scene into an image of the logical size times scale.
+    QImage renderImage(qreal scale = 1.0) const;
+    bool savePng(const QString& path, qreal scale = 1.0) const;
+
+    // The window that alerts show in: the last one made key, else the last one created.
+    static Window* keyWindow();
+    void makeKeyAndVisible();
+
+signals:
+    void orientationChanged(bool portrait);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyOrientation(bool portrait);
+    void fitScene();
+
+    Scene* m_scene;
+    View* m_root;
+    View* m_overlay;
+    bool m_portrait = false;
+};
+
+} // namespace ui

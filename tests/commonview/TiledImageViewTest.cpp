@@ -1,0 +1,93 @@
+#include "commonview/TiledImageView.h"
+#include "ui/Renderer.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// Every pixel different: red = x, green = y, so a rendered pixel tells which image pixel it is.
+QImage coded(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x, y, 200));
+    return image;
+}
+
+// Renders the view and checks every pixel against the image pixel the layout puts there.
+void expectLayout(const TiledImageView& view, const std::function<QPoint(int x, int y)>& source)
+{
+    const QImage out = ui::Renderer::render(&view);
+    const QImage image = view.image();
+    int wrong = 0;
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            const QPoint from = source(x, y);
+            if (out.pixel(x, y) != image.pixel(from) && ++wrong <= 3)
+                ADD_FAILURE() << "pixel " << x << "," << y << " should come from " << from.x() << "," << from.y();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(TiledImageView, WithoutInsetsTheImageRepeatsFromTheTopLeftAndIsCutAtTheEdges)
+{
+    TiledImageView view(QRectF(0, 0, 100, 70));
+    view.setImage(coded(30, 30));
+    expectLayout(view, [](int x, int y) { return QPoint(x % 30, y % 30); });
+}
+
+TEST(TiledImageView, ARightCapRepeatsDownTheRightEdgeAndTheMiddleFillsTheRest)
+{
+    TiledImageView view(QRectF(0, 0, 180, 30));
+    view.setImage(coded(20, 10));
+    view.setCapInsets(ui::EdgeInsets{0, 0, 0, 4});
+    // 11 columns of the 16-wide middle end exactly at 176; the 4-wide cap fills 176 to 180.
+    expectLayout(view, [](int x, int y) { return x < 176 ? QPoint(x % 16, y % 10) : QPoint(16 + x - 176, y % 10); });
+}
+
+TEST(TiledImageView, AllFourCapsFrameARepeatedMiddle)
+{
+    TiledImageView view(QRectF(0, 0, 50, 40));
+    view.setImage(coded(20, 20));
+    view.setCapInsets(ui::EdgeInsets{5, 6, 7, 8}); // middle part 6 x 8
+    expectLayout(view, [](int x, int y) {
+        auto along = [](int v, int lead, int trail, int size, int imageSize) {
+            if (v < lead)
+                return v;
+            if (v >= size - trail)
+                return imageSize - (size - v);
+            return lead + (v - lead) % (imageSize - lead - trail);
+        };
+        return QPoint(along(x, 6, 8, 50, 20), along(y, 5, 7, 40, 20));
+    });
+}
+
+TEST(TiledImageView, AViewSmallerThanItsCapsDrawsOnlyTheOverlappingCorners)
+{
+    TiledImageView view(QRectF(0, 0, 10, 10));
+    view.setImage(coded(20, 20));
+    view.setCapInsets(ui::EdgeInsets{8, 8, 8, 8});
+    // Corners in the order top left, top right, bottom left, bottom right; later ones win.
+    expectLayout(view, [](int x, int y) { return QPoint(x >= 2 ? x + 10 : x, y >= 2 ? y + 10 : y); });
+}
+
+TEST(TiledImageView, NothingIsDrawnWithoutAnImageOrWithAMiddleOfNoWidth)
+{
+    TiledImageView view(QRectF(0, 0, 40, 40));
+    EXPECT_EQ(view.capInsets(), ui::EdgeInsets{});
+    const QImage blank = ui::Renderer::render(&view);
+    EXPECT_EQ(blank.pixel(20, 20), 0u);
+
+    // Caps as wide as the image leave no middle to repeat; the side strips still show.
+    view.setImage(coded(10, 10));
+    view.setCapInsets(ui::EdgeInsets{0, 5, 0, 5});
+    const QImage out = ui::Renderer::render(&view);
+    EXPECT_EQ(out.pixel(20, 20), 0u);
+    EXPECT_EQ(out.pixel(2, 23), view.image().pixel(2, 3));
+    EXPECT_EQ(out.pixel(37, 23), view.image().pixel(7, 3));
+}
+
+} // namespace

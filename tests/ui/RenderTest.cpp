@@ -1,0 +1,138 @@
+#include "UiFixture.h"
+
+#include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Renderer.h"
+
+#include <QFontInfo>
+#include <QTemporaryDir>
+
+using ui::Renderer;
+using ui::View;
+
+namespace {
+
+QImage solid(const QColor& color, int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+// Pixels that differ from the background colour inside a rectangle of the image.
+int inkIn(const QImage& image, const QRect& rect, QRgb background)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += image.pixel(x, y) != background;
+    return ink;
+}
+
+class RenderTest : public UiFixture {};
+
+TEST_F(RenderTest, BackgroundsAlphaAndClippingShowInThePixels)
+{
+    View canvas(QRectF(0, 0, 100, 100));
+    canvas.setBackgroundColor(Qt::white);
+    auto* half = new View(QRectF(0, 0, 50, 50));
+    half->setAlpha(0.5);
+    auto* black = new View(QRectF(0, 0, 50, 50));
+    black->setBackgroundColor(Qt::black);
+    black->setAlpha(0.5); // 0.25 in all
+    half->addSubview(black);
+    auto* clipper = new View(QRectF(50, 50, 20, 20));
+    clipper->setClipsToBounds(true);
+    auto* red = new View(QRectF(0, 0, 40, 40)); // overhangs by 20
+    red->setBackgroundColor(Qt::red);
+    clipper->addSubview(red);
+    auto* hidden = new View(QRectF(0, 60, 40, 40));
+    hidden->setBackgroundColor(Qt::blue);
+    hidden->setHidden(true);
+    canvas.addSubview(half);
+    canvas.addSubview(clipper);
+    canvas.addSubview(hidden);
+
+    const QImage image = Renderer::render(&canvas);
+    ASSERT_EQ(image.size(), QSize(100, 100));
+    EXPECT_NEAR(qRed(image.pixel(10, 10)), 191, 2);
+    EXPECT_EQ(image.pixel(60, 60), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(80, 80), qRgb(255, 255, 255)); // clipped away
+    EXPECT_EQ(image.pixel(10, 80), qRgb(255, 255, 255)); // hidden
+
+    // At scale 2 the same picture has twice the pixels.
+    EXPECT_EQ(Renderer::render(&canvas, 2.0).pixel(121, 121), qRgb(255, 0, 0));
+}
+
+TEST_F(RenderTest, ChineseTextRendersInTheCjkFamily)
+{
+    const QFont font = ui::Font::named(QStringLiteral("STHeitiSC-Light"), 20);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(font.pixelSize(), 20);
+    EXPECT_LE(font.weight(), QFont::Normal);
+
+    auto* label = new ui::Label(QRectF(10, 10, 300, 40));
+    label->setFont(font);
+    label->setText(QStringLiteral("经典蓝色 音乐"));
+    label->setTextColor(Qt::black);
+    root()->addSubview(label);
+    const QImage image = window->renderImage();
+    const int ink = inkIn(image, QRect(10, 10, 300, 40), qRgb(255, 255, 255));
+    EXPECT_GT(ink, 200);
+
+    // Every glyph is drawn: no empty boxes stand in for missing characters.
+    const QFontMetricsF metrics(font);
+    for (QChar c : QStringLiteral("经典蓝色音乐"))
+        EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+
+    // One line is cut with an ellipsis rather than run past the edge.
+    label->setText(QString(40, QChar(0x97F3)));
+    const QImage cut = window->renderImage();
+    EXPECT_EQ(inkIn(cut, QRect(311, 10, 60, 40), qRgb(255, 255, 255)), 0);
+}
+
+TEST_F(RenderTest, ButtonsDrawTheImageOfTheirState)
+{
+    auto* button = new ui::Button(QRectF(0, 0, 40, 40));
+    button->setBackgroundImage(solid(Qt::green, 4, 4));
+    button->setBackgroundImage(solid(Qt::blue, 4, 4), ui::Control::Selected);
+    root()->addSubview(button);
+    EXPECT_EQ(window->renderImage().pixel(20, 20), qRgb(0, 255, 0));
+    button->setSelected(true);
+    EXPECT_EQ(window->renderImage().pixel(20, 20), qRgb(0, 0, 255));
+    // Highlighted while selected has no image of its own: the normal one serves.
+    button->setHighlighted(true);
+    EXPECT_EQ(button->currentBackgroundImage().pixel(0, 0), QColor(Qt::green).rgba());
+    EXPECT_LT(qGreen(window->renderImage().pixel(20, 20)), 255); // darkened while pressed
+}
+
+TEST_F(RenderTest, ImagesComeFromTheImageFoldersAndViewsSaveAsPng)
+{
+    QTemporaryDir dir;
+    solid(Qt::red, 8, 6).save(dir.filePath(QStringLiteral("dot.png")));
+    solid(Qt::blue, 20, 10).save(dir.filePath(QStringLiteral("wide@2x.png")));
+    ui::Image::setSearchPaths({dir.path()});
+    EXPECT_EQ(ui::Image::named(QStringLiteral("dot")).size(), QSize(8, 6));
+    EXPECT_EQ(ui::Image::named(QStringLiteral("dot.png")).size(), QSize(8, 6));
+    EXPECT_EQ(ui::ImageView::pointSize(ui::Image::named(QStringLiteral("wide.png"))), QSizeF(10, 5));
+    EXPECT_TRUE(ui::Image::named(QStringLiteral("missing.png")).isNull());
+    EXPECT_TRUE(ui::Image::named(QStringLiteral("../dot.png")).isNull());
+
+    auto* view = new ui::ImageView(ui::Image::named(QStringLiteral("dot.png")));
+    EXPECT_EQ(view->frame(), QRectF(0, 0, 8, 6));
+    view->setFrame(QRectF(0, 0, 40, 40));
+    view->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    const QString png = dir.filePath(QStringLiteral("out.png"));
+    ASSERT_TRUE(Renderer::savePng(view, png));
+    const QImage saved(png);
+    EXPECT_EQ(saved.size(), QSize(40, 40));
+    EXPECT_EQ(saved.pixel(20, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(saved.pixel(20, 2)), 0); // above the fitted image
+    delete view;
+    ui::Image::setSearchPaths({});
+}
+
+} // namespace
