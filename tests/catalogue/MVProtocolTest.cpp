@@ -9,6 +9,7 @@
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/MVManager.h"
+#include "settings/ConfigProtocol.h"
 
 #include <QUrl>
 
@@ -19,6 +20,8 @@ namespace {
 TEST(MVProtocolTest, Addresses)
 {
     ScriptedConfig config;
+    TempHome home;
+    ConfigProtocol::resetCache();
     EXPECT_EQ(MVProtocol::requestURL(2, 20, 5), "http://svc/new/app/i/mv.php?cmd=100&classid=5&page=2&pagesize=20");
     EXPECT_EQ(MVProtocol::MVCheckUrl(), "http://svc/new/app/i/mv.php");
 
@@ -38,10 +41,18 @@ TEST(MVProtocolTest, Addresses)
               "http://svc/interface/index/cmd=100&hash=h%26pid%3D9&key="
                   + NSStringMD5::md5("h&pid=9plerifstanex") + "&pid=3&ext=mp4");
 
-    CatalogueConfig::setSettingsReader([](const QString& k, const QString& d) {
-        return k == CatalogueConfig::kMvTrackerSaltKey ? QStringLiteral("other") : d;
-    });
+}
+
+TEST(MVProtocolTest, SaltsAreSettings)
+{
+    ScriptedConfig config;
+    TempHome home;
+    ConfigProtocol::resetCache();
+    ConfigProtocol::writeConfig(QStringLiteral("other"), CatalogueConfig::kMvTrackerSaltKey);
+    ConfigProtocol::writeConfig(QStringLiteral("user"), CatalogueConfig::kUserServiceSaltKey);
     EXPECT_TRUE(MVProtocol::TrackerMvUrlWithHashStr("x").contains("key=" + NSStringMD5::md5("xother")));
+    EXPECT_TRUE(MVProtocol::TrackerMvImgUrlWithHashStr("x").endsWith("key=" + NSStringMD5::md5("xuser")));
+    ConfigProtocol::resetCache();
 }
 
 TEST(MVProtocolTest, ListReplies)
