@@ -23,12 +23,14 @@
 #include "catalogue/SingerMVProtocol.h"
 #include "catalogue/SingerSongsProtocol.h"
 #include "foundation/NSDataCdnProtocol.h"
+#include "settings/HttpSharedQueue.h"
 
 #include <httplib.h>
 
 #include <QImage>
 #include <QUrl>
 
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -56,13 +58,17 @@ struct DemoCatalogueTest : ::testing::Test {
     }
     void TearDown() override
     {
+        HttpSharedQueue::shutdown();
         server.stop();
         thread.join();
         CatalogueConfig::reset();
     }
     static QByteArray get(const QString& url)
     {
-        return NSDataCdnProtocol::gzipUnpack(PlainURLReader::read(url, 1 << 20));
+        // The client reads off the main thread, which never waits for the network.
+        const QByteArray body =
+            std::async(std::launch::async, [url] { return PlainURLReader::read(url, 1 << 20); }).get();
+        return NSDataCdnProtocol::gzipUnpack(body);
     }
 };
 
@@ -141,7 +147,9 @@ TEST_F(DemoCatalogueTest, SingersAlbumsAndVideos)
     auto classList = MVProtocol::TokenData(get(MVProtocol::requestURL(1, 20, 1)));
     ASSERT_TRUE(classList);
     EXPECT_EQ(classList->MVListItems.size(), 1);
-    const auto variant = MVProtocol::TrackerMvInfo(mvs->mvs[0]->hash);
+    const QString hash = mvs->mvs[0]->hash;
+    const auto variant =
+        std::async(std::launch::async, [hash] { return MVProtocol::TrackerMvInfo(hash); }).get();
     ASSERT_TRUE(variant);
     EXPECT_EQ(variant->clarity, "sd");
 
