@@ -47,7 +47,8 @@ void SearchPromptProtocol::SearchPromptHttpRe(const QString& keyword)
     job->setUserAgent(QStringLiteral("Search"));
     job->setMessgage(QLatin1String(kMessagePrefix) + keyword);
     // The client lives as long as the process: the job may hold it without owning it.
-    job->setHttpdelegate(std::shared_ptr<DownloadHelperDelegate>(this, [](DownloadHelperDelegate*) {}));
+    job->setHttpdelegate(
+        std::shared_ptr<DownloadHelperDelegate>(this, [](DownloadHelperDelegate*) {}));
     m_httpQueue.addOperation(job);
 }
 
