@@ -59,9 +59,11 @@ protected:
         return client.Get(url.substr(prefix.size()), headers);
     }
 
-    static std::string trackerUrl(const std::string& cmd, const std::string& hash, const std::string& key)
+    static std::string trackerUrl(
+        const std::string& cmd, const std::string& hash, const std::string& key)
     {
-        return catalogue().url("/i/") + "?cmd=" + cmd + "&pid=3&authType=1&hash=" + hash + "&key=" + key + "&uid=";
+        return catalogue().url("/i/") + "?cmd=" + cmd + "&pid=3&authType=1&hash=" + hash
+            + "&key=" + key + "&uid=";
     }
     static std::string signature(const std::string& hash)
     {
@@ -172,9 +174,11 @@ Decoded decode(const std::string& bytes)
         return result;
     file.close();
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, file.fileName().toLocal8Bit().constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&format, file.fileName().toLocal8Bit().constData(), nullptr, nullptr)
+        < 0)
         return result;
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeFormat(&format, avformat_close_input);
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeFormat(
+        &format, avformat_close_input);
     if (avformat_find_stream_info(format, nullptr) < 0 || format->nb_streams != 1)
         return result;
     const AVCodecParameters* params = format->streams[0]->codecpar;
@@ -187,7 +191,8 @@ Decoded decode(const std::string& bytes)
 
     const AVCodec* codec = avcodec_find_decoder(params->codec_id);
     AVCodecContext* dec = avcodec_alloc_context3(codec);
-    std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> freeDec(&dec, avcodec_free_context);
+    std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> freeDec(
+        &dec, avcodec_free_context);
     avcodec_parameters_to_context(dec, params);
     if (avcodec_open2(dec, codec, nullptr) < 0)
         return result;
@@ -221,7 +226,8 @@ TEST_F(DemoServiceTest, SignedLookupGivesAFileThatDownloadsInRangesAndDecodesAsM
         const auto lookup = get(trackerUrl("4", song.hash, signature(song.hash)));
         ASSERT_TRUE(lookup);
         EXPECT_LT(lookup->body.size(), 1024u) << "the client reads the first 1024 bytes only";
-        const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(lookup->body)).object();
+        const QJsonObject reply
+            = QJsonDocument::fromJson(QByteArray::fromStdString(lookup->body)).object();
         EXPECT_EQ(reply.value("status").toInt(), 1);
         EXPECT_EQ(reply.value("extName").toString(), QStringLiteral("mp3"));
         EXPECT_EQ(reply.value("bitRate").toInt(), 128000);
@@ -234,9 +240,12 @@ TEST_F(DemoServiceTest, SignedLookupGivesAFileThatDownloadsInRangesAndDecodesAsM
         EXPECT_EQ(whole->status, 200);
         EXPECT_EQ(whole->get_header_value("Content-Type"), "audio/mpeg");
         EXPECT_EQ(qint64(whole->body.size()), reply.value("fileSize").toInteger());
-        EXPECT_EQ(QString::fromStdString(song.hash), NSDataMD5::md5(QByteArray::fromStdString(whole->body))) << "the hash names the content";
+        EXPECT_EQ(QString::fromStdString(song.hash),
+            NSDataMD5::md5(QByteArray::fromStdString(whole->body)))
+            << "the hash names the content";
 
-        const auto part = get(reply.value("url").toString().toStdString(), {{"Range", "bytes=1000-1999"}});
+        const auto part
+            = get(reply.value("url").toString().toStdString(), {{"Range", "bytes=1000-1999"}});
         ASSERT_TRUE(part);
         EXPECT_EQ(part->status, 206);
         EXPECT_EQ(part->body, whole->body.substr(1000, 1000));
@@ -279,12 +288,14 @@ TEST_F(DemoServiceTest, UnsignedOrUnknownLookupsAreRefused)
         std::string hash, key;
     };
     for (const Case& c : {Case{"wrong key", hash, signature(unknown)}, Case{"no key", hash, ""},
-                          Case{"unknown hash", unknown, signature(unknown)}, Case{"no hash", "", signature("")}}) {
+             Case{"unknown hash", unknown, signature(unknown)},
+             Case{"no hash", "", signature("")}}) {
         const auto refused = get(trackerUrl("4", c.hash, c.key));
         ASSERT_TRUE(refused) << c.what;
         EXPECT_EQ(refused->body, "{\"status\":\"0\"}") << c.what;
     }
-    for (const std::string& path : {"/songs/" + unknown + ".mp3", "/songs/" + hash, "/songs/../" + hash + ".mp3"}) {
+    for (const std::string& path :
+        {"/songs/" + unknown + ".mp3", "/songs/" + hash, "/songs/../" + hash + ".mp3"}) {
         const auto missing = get(catalogue().url(path));
         ASSERT_TRUE(missing) << path;
         EXPECT_EQ(missing->status, 404) << path;

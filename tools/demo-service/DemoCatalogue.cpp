@@ -11,7 +11,8 @@ namespace {
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -41,8 +42,10 @@ DemoCatalogue DemoCatalogue::standard()
     DemoCatalogue catalogue;
     // Between 20 and 40 seconds each: long enough to seek in, short enough to make at start-up.
     catalogue.m_songs = {
-        song("Demo Tone 1", "Demo Band", repeat({60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62}, 3), 0.5),
-        song("Demo Tone 2", "Demo Band", repeat({57, 60, 64, 69, 64, 60, 55, 59, 62, 67, 62, 59}, 5), 0.4),
+        song("Demo Tone 1", "Demo Band",
+            repeat({60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62}, 3), 0.5),
+        song("Demo Tone 2", "Demo Band",
+            repeat({57, 60, 64, 69, 64, 60, 55, 59, 62, 67, 62, 59}, 5), 0.4),
         song("Demo Tone 3", "Demo Trio", repeat({67, 64, 65, 62, 64, 60, 62, 55}, 4), 0.9),
     };
     return catalogue;
@@ -55,7 +58,7 @@ bool DemoCatalogue::makeSongs()
         std::string mp3 = maker.make(s);
         if (mp3.empty()) {
             std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(),
-                         maker.error().c_str());
+                maker.error().c_str());
             return false;
         }
         s.mp3 = std::move(mp3);

@@ -10,12 +10,12 @@
 struct DemoSong {
     std::string title;
     std::string singer;
-    std::vector<int> notes;        // MIDI note numbers, played one after the other
-    double noteSeconds = 0.5;      // length of one note
-    std::string hash;              // md5 of the file, lower-case hex
-    std::string mp3;               // the file itself
-    double timeLength = 0;         // seconds
-    int bitRate = 0;               // bits per second
+    std::vector<int> notes;   // MIDI note numbers, played one after the other
+    double noteSeconds = 0.5; // length of one note
+    std::string hash;         // md5 of the file, lower-case hex
+    std::string mp3;          // the file itself
+    double timeLength = 0;    // seconds
+    int bitRate = 0;          // bits per second
 };
 
 class DemoCatalogue {
@@ -56,8 +56,8 @@ public:
     struct ServicePath {
         std::string key;
         std::string path;
-        bool cdn;   // also given as the "cdn" attribute
-        bool src;   // also given as the "src" attribute
+        bool cdn; // also given as the "cdn" attribute
+        bool src; // also given as the "src" attribute
     };
     static const std::vector<ServicePath>& servicePaths();
 

@@ -20,10 +20,12 @@ std::string printable(const std::string& text)
 
 DemoRouter::DemoRouter()
 {
-    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+    const auto handler
+        = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
     m_server.Get(".*", handler);
     m_server.Post(".*", handler);
-    m_server.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
+    m_server.set_logger(
+        [this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
 }
 
 DemoRouter::~DemoRouter()
@@ -99,6 +101,6 @@ void DemoRouter::log(const httplib::Request& req, const httplib::Response& res) 
 {
     if (!m_logging)
         return;
-    std::fprintf(stderr, "demo-service: %s %s -> %d\n", req.method.c_str(), printable(req.target).c_str(),
-                 res.status);
+    std::fprintf(stderr, "demo-service: %s %s -> %d\n", req.method.c_str(),
+        printable(req.target).c_str(), res.status);
 }

@@ -137,9 +137,9 @@ std::string ToneSongMaker::make(const DemoSong& song)
 
     MemoryFile file;
     constexpr int kIoBuffer = 4096;
-    std::unique_ptr<AVIOContext, IoContextFree> io(avio_alloc_context(
-        static_cast<unsigned char*>(av_malloc(kIoBuffer)), kIoBuffer, 1, &file, nullptr,
-        &MemoryFile::write, &MemoryFile::seek));
+    std::unique_ptr<AVIOContext, IoContextFree> io(
+        avio_alloc_context(static_cast<unsigned char*>(av_malloc(kIoBuffer)), kIoBuffer, 1, &file,
+            nullptr, &MemoryFile::write, &MemoryFile::seek));
     io->seekable = AVIO_SEEKABLE_NORMAL;
     out->pb = io.get();
     out->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
