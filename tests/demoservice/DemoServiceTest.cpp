@@ -1,4 +1,4 @@
-#include "DemoService.h"
+#include "SharedDemoService.h"
 #include "ToneSongMaker.h"
 
 #include "foundation/MXCommonTools.h"
@@ -33,21 +33,10 @@ extern "C" {
 
 namespace {
 
-// One service for the whole test process: making its songs is the slow part.
+// The shared demo service.
 class DemoServiceTest : public ::testing::Test {
 protected:
-    static DemoService& service()
-    {
-        static const std::unique_ptr<DemoService> shared = [] {
-            DemoCatalogue catalogue = DemoCatalogue::standard();
-            EXPECT_TRUE(catalogue.makeSongs());
-            auto made = std::make_unique<DemoService>(std::move(catalogue));
-            EXPECT_GT(made->bind(0), 0);
-            made->router().start();
-            return made;
-        }();
-        return *shared;
-    }
+    static DemoService& service() { return sharedDemoService(); }
     static const DemoCatalogue& catalogue() { return service().catalogue(); }
     static QString base() { return QString::fromStdString(catalogue().baseUrl()); }
 

@@ -1,5 +1,6 @@
 #include "DemoService.h"
 
+#include "CatalogueRoutes.h"
 #include "ConfigRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
@@ -12,6 +13,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     SingerLibraryRoutes::install(m_router, m_catalogue);
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
+    CatalogueRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)
