@@ -97,8 +97,9 @@ TEST_F(OptionalPrompt, StaysSilentWhenNotDue)
         }
         QFile::remove(home.file("Documents/config.xml"));
         CdnProtocol::reset();
-        if (!c.config.isNull())
+        if (!c.config.isNull()) {
             ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"), c.config));
+        }
         env->connected = c.connected;
         ConfigProtocol::setCurrentVersion(1100);
         ConfigProtocol::setServerVersion(1200);
