@@ -1,0 +1,107 @@
+#include "library/HDitoolsMonitorData.h"
+
+#include "library/AppSongLists.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/LibraryFlags.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+
+#include <QMutex>
+
+namespace {
+
+QMutex g_hooksMutex;
+std::function<void(const QString&)> g_tipPresenter;
+std::function<bool()> g_inBackground;
+
+bool inBackground()
+{
+    QMutexLocker l(&g_hooksMutex);
+    return g_inBackground && g_inBackground();
+}
+
+} // namespace
+
+HDitoolsMonitorData& HDitoolsMonitorData::getHDitoolsMonitorDataInstance()
+{
+    static HDitoolsMonitorData* watcher = [] {
+        HDitoolsMonitorData* w = nullptr;
+        platform::performOnMain([&w] { w = new HDitoolsMonitorData; }, true); // lives for the process
+        return w;
+    }();
+    return *watcher;
+}
+
+HDitoolsMonitorData::HDitoolsMonitorData() { registerNotify(); }
+
+HDitoolsMonitorData::~HDitoolsMonitorData() { removeNotify(); }
+
+void HDitoolsMonitorData::setTipPresenter(std::function<void(const QString&)> presenter)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_tipPresenter = std::move(presenter);
+}
+
+void HDitoolsMonitorData::setBackgroundTest(std::function<bool()> test)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_inBackground = std::move(test);
+}
+
+void HDitoolsMonitorData::registerNotify()
+{
+    DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
+    connect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged,
+            Qt::UniqueConnection);
+    library.beginGeneratingLibraryChangeNotifications();
+}
+
+void HDitoolsMonitorData::removeNotify()
+{
+    DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
+    disconnect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged);
+    library.endGeneratingLibraryChangeNotifications();
+}
+
+void HDitoolsMonitorData::didMediaLibraryChanged()
+{
+    platform::Clock& clock = platform::Clock::instance();
+    if (m_pending)
+        clock.cancel(m_pending);
+    m_pending = clock.schedule(kQuietMs, this, [this] {
+        m_pending = 0;
+        iPodMediaLibraryChanged();
+    });
+}
+
+void HDitoolsMonitorData::iPodMediaLibraryChanged()
+{
+    if (!inBackground() && !g_isStart)
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
+}
+
+void HDitoolsMonitorData::syinFinish()
+{
+    g_isStart = false;
+    int known = 0;
+    {
+        AppSongLists& lists = AppSongLists::instance();
+        QMutexLocker l(&lists.downloadListLock());
+        known = int(lists.musicList().size());
+    }
+    if (known == DeviceMusicLibrary::defaultMediaLibrary().songCount())
+        platform::performOnMain([this] { removeIpodSyinTipsOnMain(); }, true);
+    else
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
+}
+
+void HDitoolsMonitorData::removeIpodSyinTipsOnMain()
+{
+    std::function<void(const QString&)> presenter;
+    {
+        QMutexLocker l(&g_hooksMutex);
+        presenter = g_tipPresenter;
+    }
+    if (presenter)
+        presenter(QStringLiteral("同步完成"));
+}
