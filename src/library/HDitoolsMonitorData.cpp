@@ -6,6 +6,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 namespace {
@@ -24,15 +25,17 @@ bool inBackground()
 
 HDitoolsMonitorData& HDitoolsMonitorData::getHDitoolsMonitorDataInstance()
 {
-    static HDitoolsMonitorData* watcher = [] {
-        HDitoolsMonitorData* w = nullptr;
-        platform::performOnMain([&w] { w = new HDitoolsMonitorData; }, true); // lives for the process
-        return w;
-    }();
+    // Lives for the process, on the main thread, whichever thread asks first.
+    static HDitoolsMonitorData* watcher = new HDitoolsMonitorData;
     return *watcher;
 }
 
-HDitoolsMonitorData::HDitoolsMonitorData() { registerNotify(); }
+HDitoolsMonitorData::HDitoolsMonitorData()
+{
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
+    registerNotify();
+}
 
 HDitoolsMonitorData::~HDitoolsMonitorData() { removeNotify(); }
 
@@ -53,14 +56,15 @@ void HDitoolsMonitorData::registerNotify()
     DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
     connect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged,
             Qt::UniqueConnection);
-    library.beginGeneratingLibraryChangeNotifications();
+    // The folder watch belongs to the main thread's event loop.
+    platform::performOnMain([&library] { library.beginGeneratingLibraryChangeNotifications(); }, false);
 }
 
 void HDitoolsMonitorData::removeNotify()
 {
     DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
     disconnect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged);
-    library.endGeneratingLibraryChangeNotifications();
+    platform::performOnMain([&library] { library.endGeneratingLibraryChangeNotifications(); }, false);
 }
 
 void HDitoolsMonitorData::didMediaLibraryChanged()
@@ -90,7 +94,9 @@ void HDitoolsMonitorData::syinFinish()
         known = int(lists.musicList().size());
     }
     if (known == DeviceMusicLibrary::defaultMediaLibrary().songCount())
-        platform::performOnMain([this] { removeIpodSyinTipsOnMain(); }, true);
+        // Not awaited: a writer waiting for the main thread could hold up a main thread that
+        // waits for the writer.
+        platform::performOnMain([this] { removeIpodSyinTipsOnMain(); }, false);
     else
         platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
 }

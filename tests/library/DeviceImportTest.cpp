@@ -99,7 +99,8 @@ TEST(DeviceImport, MirrorsTheMusicFolder)
     ASSERT_TRUE(b);
     EXPECT_EQ(b->artist(), QStringLiteral(""));
     EXPECT_EQ(b->musictitle(), QStringLiteral("Title B"));
-    EXPECT_EQ(env.tips, QStringList{QStringLiteral("同步完成")}); // counts agree
+    EXPECT_TRUE(processEventsUntil([&] { return !env.tips.isEmpty(); })); // counts agree
+    EXPECT_EQ(env.tips, QStringList{QStringLiteral("同步完成")});
 }
 
 TEST(DeviceImport, RequestBeforeStartUpDoesNothing)
