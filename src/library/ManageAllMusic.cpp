@@ -281,6 +281,12 @@ const char* kInsert =
     "musicid,musictime,musicattribution,filesize,bitrate,Mp3FileSize,M4aFileSize,AddedTime,"
     "SuperMp3Hash,SuperMp3FileSize) VALUES (?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)";
 
+const QString& insertSql()
+{
+    static const QString text = sql(kInsert);
+    return text;
+}
+
 QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 {
     const double added = r.modifiedDate.isValid() ? r.modifiedDate.toMSecsSinceEpoch() / 1000.0
@@ -294,17 +300,17 @@ QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 
 bool ManageAllMusic::createWithMusicName(const NewRow& row)
 {
-    return db()->executeUpdate(sql(kInsert), insertArgs(row));
+    return db()->executeUpdate(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::addMusicWithTransaction(const NewRow& row)
 {
-    return db()->exeTransactionCode(sql(kInsert), insertArgs(row));
+    return db()->exeTransactionCode(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
 {
-    return connection.exec(sql(kInsert), insertArgs(row));
+    return connection.exec(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::upDataMusicName(const QString& name, const QString& singer,
