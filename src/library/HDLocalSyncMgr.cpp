@@ -21,10 +21,7 @@ void post(const char* name) { platform::NotificationCenter::defaultCenter().post
 // The all-music row of a device song.
 ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
 {
-    return {m.songName(),         m.artist(),         m.album(),        m.fileURL(),
-            QLatin1String(""),    m.duration(),       ManageAllMusic::OriginDevice,
-            double(m.fileSize()), m.bitrate(),        double(m.mp3FileSize()),
-            double(m.m4aFileSize()), QDateTime(),     m.superMp3Hash(), double(m.superMp3Size())};
+    return ManageAllMusic::NewRow::ofSong(m, m.fileURL(), ManageAllMusic::OriginDevice, QDateTime());
 }
 
 } // namespace

@@ -298,6 +298,15 @@ QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 
 } // namespace
 
+ManageAllMusic::NewRow ManageAllMusic::NewRow::ofSong(const MusicInfo& m, const QString& path, int origin,
+                                                     const QDateTime& modified)
+{
+    return {m.songName(),           m.artist(),   m.album(),       path,
+            QLatin1String(""),      m.duration(), origin,          double(m.fileSize()),
+            m.bitrate(),            double(m.mp3FileSize()),       double(m.m4aFileSize()),
+            modified,               m.superMp3Hash(),              double(m.superMp3Size())};
+}
+
 bool ManageAllMusic::createWithMusicName(const NewRow& row)
 {
     return db()->executeUpdate(insertSql(), insertArgs(row));
