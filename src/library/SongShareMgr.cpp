@@ -1,6 +1,7 @@
 #include "library/SongShareMgr.h"
 
 #include "library/DataPersistenceFactory.h"
+#include "library/HTTPServer.h"
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
@@ -81,10 +82,14 @@ SongShareMgr::SongShareMgr()
     }
     if (m_inotifyFd >= 0)
         m_watcher = std::thread([this] { monitorShareDir(); });
+    // The upload routes hand their files to this manager; the server is not started here.
+    HTTPServer::httpServer().setFileResourceDelegate(this);
 }
 
 SongShareMgr::~SongShareMgr()
 {
+    if (HTTPServer::httpServer().fileResourceDelegate() == this)
+        HTTPServer::httpServer().setFileResourceDelegate(nullptr);
     m_stopping = true;
     if (m_stopFd >= 0) {
         const uint64_t one = 1;

@@ -1,4 +1,5 @@
 #include "LibraryDb.h"
+#include "UploadServer.h"
 #include "support/ProcessEvents.h"
 
 #include "library/ManageAllMusic.h"
@@ -153,4 +154,44 @@ TEST(SharedSongs, UploadHandOver)
     platform::NotificationCenter::defaultCenter().removeObserver(&lowSpace);
     SongShareMgr::setFreeDiskSpaceProbe({});
     SongShareMgr::setActionCounter({});
+}
+
+TEST(SharedSongs, UploadThroughTheRoutesLandsInTheFolderOnly)
+{
+    ShareEnv env;
+    auto& lib = env;
+    SongShareMgr& mgr = env.mgr();
+    ASSERT_EQ(HTTPServer::httpServer().fileResourceDelegate(), &mgr);
+    UploadServer server(&mgr);
+    auto c = server.client();
+    std::string song(20000, '\0');
+    for (size_t i = 0; i < song.size(); ++i)
+        song[i] = char(i * 7);
+    song.replace(9000, 8, "\r\n--xyz");
+
+    auto res = c.Post("/files", httplib::MultipartFormDataItems{{"note", "hello", "", ""},
+                                                                {"file", song, "up'load.mp3", "audio/mpeg"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "success");
+    QFile stored(SongShareMgr::songShareDirPath() + QStringLiteral("/up'load.mp3"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll().toStdString(), song);
+
+    for (const char* bad : {"../outside.mp3", "..", "sub/../../x.mp3"}) {
+        auto refused = c.Post("/files", httplib::MultipartFormDataItems{{"file", "x", bad, "audio/mpeg"}});
+        ASSERT_TRUE(refused);
+    }
+    EXPECT_FALSE(QFile::exists(lib.home.file(QStringLiteral("Documents/outside.mp3"))));
+    EXPECT_TRUE(QDir(platform::AppHome::tmpPath()).entryList(QDir::Files).isEmpty());
+
+    // Form fields cannot name the file to move.
+    QFile secret(lib.home.file(QStringLiteral("secret.txt")));
+    secret.open(QIODevice::WriteOnly);
+    secret.write("keep");
+    secret.close();
+    auto forged = c.Post("/files", ("file=stolen.mp3&tmpfilename=" + secret.fileName()).toStdString(),
+                         "application/x-www-form-urlencoded");
+    ASSERT_TRUE(forged);
+    EXPECT_TRUE(QFile::exists(secret.fileName()));
+    EXPECT_FALSE(QFile::exists(SongShareMgr::songShareDirPath() + QStringLiteral("/stolen.mp3")));
 }
