@@ -166,3 +166,33 @@ TEST(DeviceImport, QuietPeriodAfterFolderChanges)
     watcher.removeNotify();
     platform::Clock::setInstance(nullptr);
 }
+
+TEST(DeviceImport, FolderChangeLeadsToANewImport)
+{
+    ImportEnv env;
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    HDitoolsMonitorData& watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    watcher.removeNotify();
+    watcher.registerNotify();
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    env.importAndWait(posts);
+    ASSERT_EQ(ManageAllMusic::iPodcount(), 0);
+    // The application asks for an import whenever the watcher says the library changed.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ipod_itools_senddatafinish"), &env,
+        [](const QString&, const QVariantMap&) { HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo(); });
+
+    makeTaggedMp3(env.home.file(QStringLiteral("new.mp3")), QStringLiteral("New"), QStringLiteral("S"));
+    QFile::rename(env.home.file(QStringLiteral("new.mp3")), env.music + QStringLiteral("/new.mp3"));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
+    clock->advance(HDitoolsMonitorData::kQuietMs);
+    ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
+    HDLocalSyncMgr::localSyncMgr().waitForWriter();
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 1);
+
+    platform::NotificationCenter::defaultCenter().removeObserver(&env);
+    watcher.removeNotify();
+    platform::Clock::setInstance(nullptr);
+}
