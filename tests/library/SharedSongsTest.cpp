@@ -2,7 +2,9 @@
 #include "UploadServer.h"
 #include "support/ProcessEvents.h"
 
+#include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
+#include "library/ManageMusicPlayList.h"
 #include "library/SongShareMgr.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
@@ -194,4 +196,29 @@ TEST(SharedSongs, UploadThroughTheRoutesLandsInTheFolderOnly)
     ASSERT_TRUE(forged);
     EXPECT_TRUE(QFile::exists(secret.fileName()));
     EXPECT_FALSE(QFile::exists(SongShareMgr::songShareDirPath() + QStringLiteral("/stolen.mp3")));
+}
+
+TEST(SharedSongs, PlayListEntriesSurviveTheMirrorRebuild)
+{
+    ShareEnv env;
+    env.mgr();
+    env.write(QStringLiteral("loved.mp3"));
+    env.letQuietPeriodPass();
+    const QString path = env.dir + QStringLiteral("/loved.mp3");
+    ASSERT_TRUE(ManageMusicPlayList::AddMusic(path, QStringLiteral("Mine"), 1));
+    g_isFinishedWriteBase = true;
+
+    std::atomic<bool> done{false};
+    std::thread lister([&] {
+        while (!done)
+            ManageMusicPlayList::findMusicListInfoByListName(QStringLiteral("Mine"));
+    });
+    for (int i = 0; i < 5; ++i) {
+        env.write(QStringLiteral("other%1.mp3").arg(i));
+        env.letQuietPeriodPass();
+    }
+    done = true;
+    lister.join();
+    EXPECT_EQ(env.changes.load(), 6);
+    EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("Mine")), 1);
 }
