@@ -105,6 +105,9 @@ void HDLocalSyncMgr::syncIpodMusic()
     }
     QMap<QString, MusicInfoPtr> byURL;
     for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary().songsQuery()) {
+        // The read pauses while the application is in the background.
+        while (HDitoolsMonitorData::isInBackground())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         auto m = std::make_shared<MusicInfo>();
         QString artist = item.artist;
         if (artist.startsWith(QLatin1String("Unknown Artist")))

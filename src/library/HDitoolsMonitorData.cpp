@@ -15,12 +15,6 @@ QMutex g_hooksMutex;
 std::function<void(const QString&)> g_tipPresenter;
 std::function<bool()> g_inBackground;
 
-bool inBackground()
-{
-    QMutexLocker l(&g_hooksMutex);
-    return g_inBackground && g_inBackground();
-}
-
 } // namespace
 
 HDitoolsMonitorData& HDitoolsMonitorData::getHDitoolsMonitorDataInstance()
@@ -43,6 +37,16 @@ void HDitoolsMonitorData::setTipPresenter(std::function<void(const QString&)> pr
 {
     QMutexLocker l(&g_hooksMutex);
     g_tipPresenter = std::move(presenter);
+}
+
+bool HDitoolsMonitorData::isInBackground()
+{
+    std::function<bool()> test;
+    {
+        QMutexLocker l(&g_hooksMutex);
+        test = g_inBackground;
+    }
+    return test && test();
 }
 
 void HDitoolsMonitorData::setBackgroundTest(std::function<bool()> test)
@@ -80,7 +84,7 @@ void HDitoolsMonitorData::didMediaLibraryChanged()
 
 void HDitoolsMonitorData::iPodMediaLibraryChanged()
 {
-    if (!inBackground() && !g_isStart)
+    if (!isInBackground() && !g_isStart)
         platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
 }
 

@@ -29,6 +29,7 @@ public:
     // application is in the background (the change is then dropped).
     static void setTipPresenter(std::function<void(const QString&)> presenter);
     static void setBackgroundTest(std::function<bool()> inBackground);
+    static bool isInBackground();
 
 private:
     HDitoolsMonitorData();

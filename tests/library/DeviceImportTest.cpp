@@ -196,3 +196,20 @@ TEST(DeviceImport, FolderChangeLeadsToANewImport)
     watcher.removeNotify();
     platform::Clock::setInstance(nullptr);
 }
+
+TEST(DeviceImport, ReadPausesInTheBackground)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("A"), QStringLiteral("S"));
+    std::atomic<bool> background{true};
+    HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    std::thread requester([] { HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo(); });
+    EXPECT_FALSE(processEventsUntil([&] { return posts.count("ipod_music_synch_finish") > 0; }, 100));
+    EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr().isMusicListUpdating());
+    background = false;
+    requester.join();
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 1; }, 10000));
+}
