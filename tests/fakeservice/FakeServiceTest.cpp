@@ -146,3 +146,13 @@ TEST(FakeService, StreamsCanBeSlowCutOrIgnoreRanges)
     EXPECT_EQ(s.body, content);
     EXPECT_GE(took, std::chrono::milliseconds(80));
 }
+
+TEST(FakeService, AGzipReplyIsCompressedOnceEvenWhenTheClientAcceptsGzip)
+{
+    FakeService service;
+    FakeService::Reply reply = FakeService::Reply::json("{\"status\":1}");
+    reply.gzip = true;
+    service.route("GET", "/j", reply);
+    Fetched f = fetch(service.url("/j"), {}, {}, true); // asks for gzip and decodes it
+    EXPECT_EQ(f.body, "{\"status\":1}");
+}

@@ -105,7 +105,6 @@ struct FakeService::Impl {
             res.set_header("Content-Encoding", "gzip");
         const std::string type = reply.contentType.toStdString();
 
-        const bool streamed = reply.chunkSize > 0 || reply.dropAfter >= 0;
         if (reply.ignoreRange) {
             // A chunked answer carries no length, so the server cannot cut a range out of it.
             res.set_chunked_content_provider(type, [body, reply](size_t offset, httplib::DataSink& sink) {
@@ -114,14 +113,15 @@ struct FakeService::Impl {
                 sink.done();
                 return true;
             });
-        } else if (streamed) {
-            // Ranges are cut by the server through the offset and length it asks for.
+        } else if (body->empty()) {
+            res.set_content(std::string(), type);
+        } else {
+            // A sized provider is sent as scripted: the server cuts ranges through the offset and
+            // length it asks for, and never compresses the body a second time.
             res.set_content_provider(body->size(), type,
                                      [body, reply](size_t offset, size_t length, httplib::DataSink& sink) {
                                          return sendPieces(*body, offset, offset + length, reply, sink);
                                      });
-        } else {
-            res.set_content(*body, type);
         }
     }
 };
