@@ -5,6 +5,7 @@
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
+#include "platform/FileName.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
@@ -29,11 +30,11 @@ QMutex g_hooksMutex;
 std::function<double()> g_freeSpaceProbe;
 std::function<void(int)> g_actionCounter;
 
-// A name from outside that must stay a plain file name inside the folder.
+// An uploaded name must stay a plain file name inside the folder; a browser may still send a
+// Windows path, which is refused as well.
 bool isSafeFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+    return platform::FileName::isPlain(name) && !name.contains(QLatin1Char('\\'));
 }
 
 } // namespace
