@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/FileName.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -23,9 +24,6 @@ namespace {
 
 const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
 
-QMutex g_instanceMutex;
-std::unique_ptr<SongShareMgr> g_songShareMgr;
-
 QMutex g_hooksMutex;
 std::function<double()> g_freeSpaceProbe;
 std::function<void(int)> g_actionCounter;
@@ -39,22 +37,9 @@ bool isSafeFileName(const QString& name)
 
 } // namespace
 
-SongShareMgr& SongShareMgr::songShareMgr()
-{
-    QMutexLocker l(&g_instanceMutex);
-    if (!g_songShareMgr)
-        g_songShareMgr.reset(new SongShareMgr);
-    return *g_songShareMgr;
-}
+SongShareMgr& SongShareMgr::songShareMgr() { return platform::Singleton<SongShareMgr>::instance(); }
 
-void SongShareMgr::shutdown()
-{
-    std::unique_ptr<SongShareMgr> mgr;
-    {
-        QMutexLocker l(&g_instanceMutex);
-        mgr = std::move(g_songShareMgr);
-    }
-}
+void SongShareMgr::shutdown() { platform::Singleton<SongShareMgr>::reset(); }
 
 void SongShareMgr::setFreeDiskSpaceProbe(std::function<double()> gigabytes)
 {

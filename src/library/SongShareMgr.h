@@ -12,6 +12,10 @@
 #include <thread>
 
 class SqliteConnection;
+namespace platform {
+template <typename T>
+class Singleton;
+}
 
 // Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files (full path
 // to record), a watcher thread (inotify) that rescans the folder about 3 s after the last change,
@@ -51,6 +55,7 @@ public:
     static void setActionCounter(std::function<void(int)> counter);
 
 private:
+    friend class platform::Singleton<SongShareMgr>;
     SongShareMgr();
     void createShareDir();
     void loadShareSongFromAllMusic();
