@@ -5,6 +5,7 @@
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
+#include "platform/FolderWatch.h"
 #include "platform/FileName.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
@@ -17,7 +18,6 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
@@ -59,15 +59,11 @@ SongShareMgr::SongShareMgr()
     loadShareSongFromAllMusic();
     m_stopFd = eventfd(0, EFD_CLOEXEC);
     // The watch is in place before the constructor returns, so no change after it is missed.
-    m_inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    const uint32_t events = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
-        | IN_DELETE_SELF | IN_MOVE_SELF;
-    if (m_inotifyFd >= 0 && inotify_add_watch(m_inotifyFd, QFile::encodeName(songShareDirPath()).constData(), events) < 0) {
-        ::close(m_inotifyFd);
-        m_inotifyFd = -1;
-    }
-    if (m_inotifyFd >= 0)
+    auto watch = std::make_unique<platform::FolderWatch>();
+    if (watch->watch(songShareDirPath())) {
+        m_watch = std::move(watch);
         m_watcher = std::thread([this] { monitorShareDir(); });
+    }
     // The upload routes hand their files to this manager; the server is not started here.
     HTTPServer::httpServer().setFileResourceDelegate(this);
 }
@@ -92,8 +88,6 @@ SongShareMgr::~SongShareMgr()
         scan.join();
     if (m_stopFd >= 0)
         ::close(m_stopFd);
-    if (m_inotifyFd >= 0)
-        ::close(m_inotifyFd);
 }
 
 QString SongShareMgr::songShareDirPath() { return platform::AppHome::path() + QLatin1Char('/') + kShareSongsMarker; }
@@ -185,18 +179,13 @@ void SongShareMgr::copyShareSongs()
 
 void SongShareMgr::monitorShareDir()
 {
-    const int fd = m_inotifyFd;
-    alignas(inotify_event) char buffer[8192];
     while (!m_stopping) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_watch->fd(), POLLIN, 0}, {m_stopFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
             break;
-        bool seen = false;
-        while (::read(fd, buffer, sizeof buffer) > 0)
-            seen = true;
-        if (seen)
+        if (m_watch->drain().any)
             onChangeSeen();
     }
 }

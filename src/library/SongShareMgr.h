@@ -13,6 +13,7 @@
 
 class SqliteConnection;
 namespace platform {
+class FolderWatch;
 template <typename T>
 class Singleton;
 }
@@ -84,6 +85,6 @@ private:
 
     std::atomic<bool> m_stopping{false};
     int m_stopFd = -1;
-    int m_inotifyFd = -1;
+    std::unique_ptr<platform::FolderWatch> m_watch;
     std::thread m_watcher;
 };
