@@ -51,24 +51,10 @@ QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
     auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
         sql("SELECT * FROM '%1' where musicattribution = ?"), {code});
     while (rs && rs->next()) {
-        auto m = std::make_shared<MusicInfo>();
-        m->setSongName(rs->queryStringValue(QStringLiteral("musicname")));
-        m->setArtist(rs->queryStringValue(QStringLiteral("singer")));
-        m->setAlbum(rs->queryStringValue(QStringLiteral("albumname")));
-        m->setFileURL(rs->queryStringValue(QStringLiteral("musicpath")));
-        m->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
-        m->setSongURL(m->fileURL());
-        m->setFileName(m->songName());
-        m->setStoreType(2);
+        MusicInfoPtr m = recordFromResult(*rs);
         m->setMusicId(QString::number(rs->queryIntValue(QStringLiteral("musicid"))));
-        m->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
-        m->setFileSize(toU32(rs->queryDoubleValue(QStringLiteral("filesize"))));
-        m->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
-        m->setMp3FileSize(toU32(rs->queryDoubleValue(QStringLiteral("Mp3FileSize"))));
-        m->setM4aFileSize(toU32(rs->queryDoubleValue(QStringLiteral("M4aFileSize"))));
         m->setSuperMp3Hash(rs->queryStringValue(QStringLiteral("SuperMp3Hash")));
         m->setSuperMp3Size(toU32(rs->queryDoubleValue(QStringLiteral("SuperMp3FileSize"))));
-        m->setMusictitle(displayTitle(m->artist(), m->songName()));
 
         const QString path = m->fileURL();
         if (path.isNull())

@@ -151,19 +151,8 @@ void SongShareMgr::loadShareSongFromAllMusic()
         const QString path = rs->queryStringValue(QStringLiteral("musicpath"));
         if (path.isNull() || !path.contains(kShareSongsMarker))
             continue;
-        auto m = std::make_shared<MusicInfo>();
-        m->setSongName(rs->queryStringValue(QStringLiteral("musicname")));
-        m->setFileName(m->songName());
+        MusicInfoPtr m = ManageAllMusic::recordFromResult(*rs);
         m->setMusictitle(m->songName());
-        m->setStoreType(2);
-        m->setArtist(rs->queryStringValue(QStringLiteral("singer")));
-        m->setAlbum(rs->queryStringValue(QStringLiteral("albumname")));
-        m->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
-        m->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
-        m->setFileSize(quint32(qint64(rs->queryDoubleValue(QStringLiteral("filesize")))));
-        m->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
-        m->setSongURL(path);
-        m->setFileURL(path);
         m_shareSongs.insert(path, m);
     }
     l.unlock();
