@@ -4,6 +4,7 @@
 #include "library/SongShareMgr.h"
 #include "library/WebFileResourceDelegate.h"
 
+#include <future>
 
 namespace {
 
@@ -65,4 +66,32 @@ TEST(UploadRoutes, WithoutDelegate)
     auto c = server.client();
     EXPECT_EQ(c.Get("/files")->status, 404);
     EXPECT_EQ(c.Post("/files", httplib::MultipartFormDataItems{{"file", "x", "a.mp3", "audio/mpeg"}})->status, 503);
+}
+
+TEST(UploadRoutes, ReplacingTheDelegateWaitsForARequestUsingIt)
+{
+    // A listing that stops inside the delegate until the test lets it go on.
+    struct SlowOwner : ListingDelegate {
+        std::promise<void> entered;
+        std::shared_future<void> release;
+        int numberOfFiles() override
+        {
+            entered.set_value();
+            release.wait();
+            return 0;
+        }
+    } owner;
+    std::promise<void> go;
+    owner.release = go.get_future().share();
+    UploadServer server(&owner);
+    auto listing = std::async(std::launch::async, [&] { return server.client().Get("/files"); });
+    owner.entered.get_future().wait();
+
+    auto replaced = std::async(std::launch::async, [] { HTTPServer::httpServer().setFileResourceDelegate(nullptr); });
+    EXPECT_EQ(replaced.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    go.set_value();
+    replaced.get();
+    auto res = listing.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "[]");
 }
