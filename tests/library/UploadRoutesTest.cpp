@@ -45,6 +45,16 @@ TEST(UploadRoutes, ListingAndDeviceName)
     EXPECT_EQ(device->body.rfind("{\"status\":1,\"user\":", 0), 0u);
 }
 
+TEST(UploadRoutes, ListingKeepsPercentSignsOfNames)
+{
+    ListingDelegate owner;
+    owner.names = {QStringLiteral("50%1 off.mp3"), QStringLiteral("a%20b.mp3")};
+    UploadServer server(&owner);
+    auto listed = server.client().Get("/files");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->body, "[{'name':'50%1 off.mp3', 'id':0},{'name':'a%20b.mp3', 'id':1}]");
+}
+
 TEST(UploadRoutes, DeleteByFormMethod)
 {
     ListingDelegate owner;
