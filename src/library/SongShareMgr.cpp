@@ -59,8 +59,10 @@ SongShareMgr::SongShareMgr()
     loadShareSongFromAllMusic();
     m_stopFd = eventfd(0, EFD_CLOEXEC);
     // The watch is in place before the constructor returns, so no change after it is missed.
+    // The scan takes in the songs of subfolders, so their changes are watched as well.
     auto watch = std::make_unique<platform::FolderWatch>();
     if (watch->watch(songShareDirPath())) {
+        watch->watchTree(songShareDirPath());
         m_watch = std::move(watch);
         m_watcher = std::thread([this] { monitorShareDir(); });
     }
@@ -174,7 +176,10 @@ void SongShareMgr::monitorShareDir()
             continue;
         if (fds[1].revents)
             break;
-        if (m_watch->drain().any)
+        const platform::FolderWatch::Events events = m_watch->drain();
+        if (events.folderAdded)
+            m_watch->watchTree(songShareDirPath());
+        if (events.any)
             onChangeSeen();
     }
 }

@@ -18,9 +18,10 @@ template <typename T>
 class Singleton;
 }
 
-// Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files (full path
-// to record), a watcher thread (inotify) that rescans the folder about 3 s after the last change,
-// and the mirror of the songs in the all-music table (origin 1), rebuilt in one transaction.
+// Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files, subfolders
+// included (full path to record), a watcher thread (inotify on the folder and its subfolders)
+// that rescans the folder about 3 s after the last change, and the mirror of the songs in the
+// all-music table (origin 1), rebuilt in one transaction.
 // Posts "share_song_dir_change" on the scan thread after each completed rescan.
 class SongShareMgr : public WebFileResourceDelegate {
 public:
