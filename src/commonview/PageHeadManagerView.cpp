@@ -34,35 +34,43 @@ void PageHeadManagerView::AddPageHeadView(PageHeadView* bar)
 
 void PageHeadManagerView::ShowHeadViewWithIndex(int index)
 {
-    if (index < 0 || index >= Count() || m_headViews[index] == m_currentHeadView)
+    PageHeadView* shown = m_incoming ? m_incoming.data() : m_currentHeadView.data();
+    if (index < 0 || index >= Count() || m_headViews[index] == shown)
         return;
-    const int current = CurrentIndex();
     PageHeadView* next = m_headViews[index];
-    QPointer<PageHeadView> leaving = m_currentHeadView;
     const qreal w = width();
     const qreal h = height();
-    const bool fromLeft = index < current;
+    const bool fromLeft = index < m_headViews.indexOf(shown);
+    // Every other bar on screen leaves: the current one and any still sliding in.
+    QList<PageHeadView*> leaving;
+    for (PageHeadView* bar : std::as_const(m_headViews)) {
+        if (bar != next && bar->superview() == this)
+            leaving.append(bar);
+    }
 
     next->setFrame(fromLeft ? -next->width() : w, 0, w, h);
     addSubview(next);
+    m_incoming = next;
 
     QPointer<PageHeadManagerView> self = this;
     QPointer<PageHeadView> incoming = next;
     ui::Animation::animate(
         0.25,
         [&] {
-            if (leaving) {
-                leaving->setFrame(fromLeft ? w : -leaving->width(), 0, leaving->width(),
-                                  leaving->height());
-            }
+            for (PageHeadView* bar : std::as_const(leaving))
+                bar->setFrame(fromLeft ? w : -bar->width(), 0, bar->width(), bar->height());
             next->setFrame(0, 0, next->width(), next->height());
         },
-        [self, leaving, incoming](bool) {
-            if (!self)
+        [self, incoming](bool) {
+            // A slide overtaken by a later choice leaves the bars to that one.
+            if (!self || !incoming || self->m_incoming != incoming)
                 return;
-            if (leaving && leaving->superview() == self)
-                leaving->removeFromSuperview();
+            for (PageHeadView* bar : std::as_const(self->m_headViews)) {
+                if (bar != incoming && bar->superview() == self)
+                    bar->removeFromSuperview();
+            }
             self->m_currentHeadView = incoming;
+            self->m_incoming = nullptr;
         });
 }
 

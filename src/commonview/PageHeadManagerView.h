@@ -7,7 +7,8 @@
 
 // Holds the header bars of one page and shows one at a time. Switching slides the chosen bar
 // in over 0.25 s: a bar of lower index from the left, of higher index from the right, while
-// the current one leaves the other way. The current bar changes when the slide ends.
+// the current one leaves the other way. The current bar changes when the slide ends; a choice
+// made during a slide is taken from the bar on its way in, and only the last one chosen stays.
 class PageHeadManagerView : public ui::View {
     Q_OBJECT
 public:
@@ -29,4 +30,5 @@ public:
 private:
     QList<PageHeadView*> m_headViews;
     QPointer<PageHeadView> m_currentHeadView;
+    QPointer<PageHeadView> m_incoming; // the bar sliding in, while a slide runs
 };

@@ -1,25 +1,12 @@
 #include "commonview/SkinResources.h"
 
 #include "platform/AppBundle.h"
+#include "platform/FileName.h"
 #include "ui/Image.h"
-
-#include <QDir>
-
-namespace {
-
-bool staysInside(const QString& relative)
-{
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.contains(QChar(0)))
-        return false;
-    const QStringList parts = relative.split(u'/');
-    return !parts.contains(QStringLiteral("..")) && !parts.contains(QString());
-}
-
-} // namespace
 
 bool SkinResources::isPlainName(const QString& name)
 {
-    return staysInside(name) && !name.contains(u'/') && name != u".";
+    return platform::FileName::isPlain(name);
 }
 
 QString SkinResources::bundleFile(const QString& fileName)
@@ -29,5 +16,5 @@ QString SkinResources::bundleFile(const QString& fileName)
 
 QImage SkinResources::imageNamed(const QString& name)
 {
-    return staysInside(name) ? ui::Image::named(name) : QImage();
+    return platform::FileName::staysInside(name) ? ui::Image::named(name) : QImage();
 }

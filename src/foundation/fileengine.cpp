@@ -2,6 +2,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
+#include "platform/FileName.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
@@ -37,17 +38,10 @@ KeptPaths kept()
     return g_paths;
 }
 
-// A name that stays inside its folder: no separator, not the folder itself nor its parent.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/')
-        && !name.contains(QChar(0));
-}
-
 // The path of a name given from outside, null when the folder is unknown or the name unsafe.
 QString fileIn(const QString& folder, const QString& name)
 {
-    if (folder.isEmpty() || !isPlainName(name))
+    if (folder.isEmpty() || !platform::FileName::isPlain(name))
         return {};
     return folder + u'/' + name;
 }
@@ -180,7 +174,7 @@ QString fileengine::getCurSkinPath()
     if (!source)
         return {};
     const QString name = source();
-    if (!isPlainName(name))
+    if (!platform::FileName::isPlain(name))
         return {};
     const QString path = fileIn(getSkinImagePath(), name);
     if (!path.isEmpty())

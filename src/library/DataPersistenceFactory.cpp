@@ -1,26 +1,9 @@
 #include "library/DataPersistenceFactory.h"
 
-#include <QMutex>
+#include "platform/Singleton.h"
 
-namespace {
-QMutex g_factoryMutex;
-std::unique_ptr<SqliteDataPersistence>& instance()
-{
-    static std::unique_ptr<SqliteDataPersistence> db;
-    return db;
-}
-} // namespace
+using Instance = platform::Singleton<SqliteDataPersistence>;
 
-SqliteDataPersistence* DataPersistenceFactory::dataPersistence()
-{
-    QMutexLocker l(&g_factoryMutex);
-    if (!instance())
-        instance() = std::make_unique<SqliteDataPersistence>();
-    return instance().get();
-}
+SqliteDataPersistence* DataPersistenceFactory::dataPersistence() { return &Instance::instance(); }
 
-void DataPersistenceFactory::reset()
-{
-    QMutexLocker l(&g_factoryMutex);
-    instance().reset();
-}
+void DataPersistenceFactory::reset() { Instance::reset(); }

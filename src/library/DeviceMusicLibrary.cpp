@@ -1,5 +1,7 @@
 #include "library/DeviceMusicLibrary.h"
 
+#include "platform/FolderWatch.h"
+
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QMutex>
@@ -9,16 +11,11 @@
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace {
 
 const QString kAssetPrefix = QStringLiteral("ipod-library://item");
-constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
-    | IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
 
 QString fromTag(const TagLib::String& s)
 {
@@ -56,7 +53,7 @@ QString DeviceMusicLibrary::musicFolder() const
 
 void DeviceMusicLibrary::setMusicFolder(const QString& path)
 {
-    const bool watching = m_inotify >= 0;
+    const bool watching = m_watch != nullptr;
     stopWatching();
     {
         QMutexLocker l(&m_mutex);
@@ -105,13 +102,14 @@ int DeviceMusicLibrary::songCount() const { return int(songsQuery().size()); }
 
 void DeviceMusicLibrary::beginGeneratingLibraryChangeNotifications()
 {
-    if (m_inotify >= 0)
+    if (m_watch)
         return;
-    m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_inotify < 0)
+    auto watch = std::make_unique<platform::FolderWatch>();
+    if (!watch->isValid())
         return;
-    watchTree(musicFolder());
-    m_notifier = std::make_unique<QSocketNotifier>(m_inotify, QSocketNotifier::Read);
+    watch->watchTree(musicFolder());
+    m_watch = std::move(watch);
+    m_notifier = std::make_unique<QSocketNotifier>(m_watch->fd(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceMusicLibrary::readEvents);
 }
 
@@ -120,38 +118,17 @@ void DeviceMusicLibrary::endGeneratingLibraryChangeNotifications() { stopWatchin
 void DeviceMusicLibrary::stopWatching()
 {
     m_notifier.reset();
-    if (m_inotify >= 0)
-        ::close(m_inotify);
-    m_inotify = -1;
-}
-
-void DeviceMusicLibrary::watchTree(const QString& folder)
-{
-    if (folder.isEmpty())
-        return;
-    inotify_add_watch(m_inotify, QFile::encodeName(folder).constData(), kWatchedEvents);
-    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        inotify_add_watch(m_inotify, QFile::encodeName(it.next()).constData(), kWatchedEvents);
+    m_watch.reset();
 }
 
 void DeviceMusicLibrary::readEvents()
 {
-    alignas(inotify_event) char buffer[8192];
-    bool changed = false;
-    for (;;) {
-        const ssize_t n = ::read(m_inotify, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        changed = true;
-        for (char* p = buffer; p < buffer + n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(p);
-            // A new subfolder is watched as well; its files count as songs of the library.
-            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)))
-                watchTree(musicFolder());
-            p += sizeof(inotify_event) + event->len;
-        }
-    }
-    if (changed)
+    if (!m_watch)
+        return;
+    const platform::FolderWatch::Events events = m_watch->drain();
+    // A new subfolder is watched as well; its files count as songs of the library.
+    if (events.folderAdded)
+        m_watch->watchTree(musicFolder());
+    if (events.any)
         emit libraryDidChange();
 }

@@ -8,6 +8,9 @@
 #include <memory>
 
 class QSocketNotifier;
+namespace platform {
+class FolderWatch;
+}
 
 // The device's music library on this platform: the audio files of a music folder, read with
 // TagLib, and a change signal from inotify on that folder and its subfolders. Items carry an
@@ -47,12 +50,11 @@ signals:
 private:
     DeviceMusicLibrary();
     ~DeviceMusicLibrary() override;
-    void watchTree(const QString& folder);
     void readEvents();
     void stopWatching();
 
     mutable QMutex m_mutex; // guards m_folder
     QString m_folder;
-    int m_inotify = -1;
+    std::unique_ptr<platform::FolderWatch> m_watch;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

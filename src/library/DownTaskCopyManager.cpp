@@ -8,7 +8,6 @@
 
 namespace {
 SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
-quint32 toU32(double v) { return quint32(qint64(v)); }
 } // namespace
 
 bool DownTaskCopyManager::isHaveDownTaskCopyTable() { return TableCheck::hasTable(QStringLiteral("DownTaskCopy")); }
@@ -35,10 +34,10 @@ QList<SongInfoPtr> DownTaskCopyManager::allDownLoadedSongsDes()
         s->setStrFileHash(rs->queryStringValue(QStringLiteral("FileHash")));
         s->setStoreType(2);
         s->setDuration(std::trunc(rs->queryDoubleValue(QStringLiteral("FileDuration"))));
-        s->setFileSize(toU32(rs->queryDoubleValue(QStringLiteral("FileSize"))));
-        s->setMp3FileSize(toU32(rs->queryDoubleValue(QStringLiteral("Mp3FileSize"))));
-        s->setM4aFileSize(toU32(rs->queryDoubleValue(QStringLiteral("M4aFileSize"))));
-        s->setSuperMp3Size(toU32(rs->queryDoubleValue(QStringLiteral("SuperMp3FileSize"))));
+        s->setFileSize(rs->queryUnsignedIntValue(QStringLiteral("FileSize")));
+        s->setMp3FileSize(rs->queryUnsignedIntValue(QStringLiteral("Mp3FileSize")));
+        s->setM4aFileSize(rs->queryUnsignedIntValue(QStringLiteral("M4aFileSize")));
+        s->setSuperMp3Size(rs->queryUnsignedIntValue(QStringLiteral("SuperMp3FileSize")));
         s->setSuperMp3Hash(rs->queryStringValue(QStringLiteral("SuperMp3Hash")));
         s->setDownloadFileType(rs->queryIntValue(QStringLiteral("QualityType")));
         s->setMusictitle(s->fileName());

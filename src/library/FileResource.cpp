@@ -65,7 +65,8 @@ void FileResource::actionList()
     for (int i = 0; i < count; ++i) {
         QString name = m_delegate->fileNameAtIndex(i);
         name.replace(QLatin1String("'"), QLatin1String("\\'"));
-        text += QStringLiteral("{'name':'%1', 'id':%2},").arg(name).arg(i);
+        // One arg() call: a "%1" inside the name must not take the number.
+        text += QStringLiteral("{'name':'%1', 'id':%2},").arg(name, QString::number(i));
     }
     if (text.endsWith(QLatin1Char(',')))
         text.chop(1);

@@ -157,7 +157,6 @@ void HDLocalSyncMgr::insertMusicToDBInMainThread(const MusicInfoPtr& music)
 void HDLocalSyncMgr::musicsToDBThreadProc()
 {
     writeDeviceSongs(m_ipodMusics, &m_cancel);
-    { QMutexLocker l(&m_threadLock); }
     m_isSyncing = false;
     MyMusicData::setipodmusicList();
     g_isFinishedWriteBase = true;

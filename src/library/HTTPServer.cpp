@@ -16,6 +16,8 @@
 
 struct HTTPServer::Impl {
     QMutex mutex; // guards delegate and the server's life
+    // Held while a request uses the delegate; recursive so a delegate may replace itself.
+    QRecursiveMutex delegateInUse;
     WebFileResourceDelegate* delegate = nullptr;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -73,6 +75,7 @@ WebFileResourceDelegate* HTTPServer::fileResourceDelegate()
 
 void HTTPServer::setFileResourceDelegate(WebFileResourceDelegate* delegate)
 {
+    QMutexLocker inUse(&d->delegateInUse);
     QMutexLocker l(&d->mutex);
     d->delegate = delegate;
 }
@@ -96,8 +99,10 @@ bool HTTPServer::start(int port)
             res.status = (req.method == "GET" || req.method == "HEAD") ? 404 : 405;
             return;
         }
+        QMutexLocker inUse(&d->delegateInUse);
         FileResource resource(fileResourceDelegate());
         const FileResource::Reply reply = resource.handleRequest(request);
+        inUse.unlock();
         if (reply.answered)
             writeReply(reply, res);
         else

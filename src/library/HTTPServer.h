@@ -15,6 +15,8 @@ public:
     ~HTTPServer();
 
     WebFileResourceDelegate* fileResourceDelegate();
+    // Waits for a request that is using the old delegate, so its owner may be destroyed once
+    // this returns.
     void setFileResourceDelegate(WebFileResourceDelegate* delegate);
 
     // Starts listening on 127.0.0.1 (port 0 takes a free port); false when it could not bind.

@@ -27,8 +27,6 @@ const QStringList& columns()
     return names;
 }
 
-quint32 toU32(double v) { return quint32(qint64(v)); }
-
 // A single quote doubled, as texts were once written into statements.
 QString quoteDoubled(const QString& s) { return QString(s).replace(QLatin1Char('\''), QLatin1String("''")); }
 
@@ -100,12 +98,12 @@ MusicInfoPtr ManageAllMusic::recordFromResult(const ResultSet& rs)
     m->setFileURL(rs.queryStringValue(QStringLiteral("musicpath")));
     m->setSongURL(m->fileURL());
     m->setStrFileHash(rs.queryStringValue(QStringLiteral("musichash")));
-    m->setFileSize(toU32(rs.queryDoubleValue(QStringLiteral("filesize"))));
+    m->setFileSize(rs.queryUnsignedIntValue(QStringLiteral("filesize")));
     m->setBitrate(quint16(rs.queryIntValue(QStringLiteral("bitrate"))));
     m->setFileName(m->songName());
     m->setStoreType(2);
-    m->setMp3FileSize(toU32(rs.queryDoubleValue(QStringLiteral("Mp3FileSize"))));
-    m->setM4aFileSize(toU32(rs.queryDoubleValue(QStringLiteral("M4aFileSize"))));
+    m->setMp3FileSize(rs.queryUnsignedIntValue(QStringLiteral("Mp3FileSize")));
+    m->setM4aFileSize(rs.queryUnsignedIntValue(QStringLiteral("M4aFileSize")));
     m->setMusictitle(displayTitle(m->artist(), m->songName()));
     return m;
 }

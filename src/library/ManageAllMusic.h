@@ -130,11 +130,12 @@ public:
 
     // The row object of the current row of a result on the all-music table.
     static ManageAllMusicPtr rowFromResult(const ResultSet& rs);
+    // The song record of the current row: the stored fields, titled "singer - name".
+    static MusicInfoPtr recordFromResult(const ResultSet& rs);
 
 private:
     static MusicInfoPtr firstWithMarker(const QString& where, const QString& value,
                                         const QString& marker);
-    static MusicInfoPtr recordFromResult(const ResultSet& rs);
     static QList<ManageAllMusicPtr> rowsOf(const QString& sql, const QVariantList& args);
     static QList<SongInfoPtr> songFiles(const QString& sql, bool keepSharedSongs);
     static bool exists(const QString& sql, const QVariantList& args);

@@ -13,8 +13,6 @@ const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
 
 QString sql(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
 
-quint32 toU32(double v) { return quint32(qint64(v)); }
-
 } // namespace
 
 QList<ManageAllMusicPtr> ManageAllMusic::rowsOf(const QString& text, const QVariantList& args)
@@ -51,24 +49,10 @@ QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
     auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
         sql("SELECT * FROM '%1' where musicattribution = ?"), {code});
     while (rs && rs->next()) {
-        auto m = std::make_shared<MusicInfo>();
-        m->setSongName(rs->queryStringValue(QStringLiteral("musicname")));
-        m->setArtist(rs->queryStringValue(QStringLiteral("singer")));
-        m->setAlbum(rs->queryStringValue(QStringLiteral("albumname")));
-        m->setFileURL(rs->queryStringValue(QStringLiteral("musicpath")));
-        m->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
-        m->setSongURL(m->fileURL());
-        m->setFileName(m->songName());
-        m->setStoreType(2);
+        MusicInfoPtr m = recordFromResult(*rs);
         m->setMusicId(QString::number(rs->queryIntValue(QStringLiteral("musicid"))));
-        m->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
-        m->setFileSize(toU32(rs->queryDoubleValue(QStringLiteral("filesize"))));
-        m->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
-        m->setMp3FileSize(toU32(rs->queryDoubleValue(QStringLiteral("Mp3FileSize"))));
-        m->setM4aFileSize(toU32(rs->queryDoubleValue(QStringLiteral("M4aFileSize"))));
         m->setSuperMp3Hash(rs->queryStringValue(QStringLiteral("SuperMp3Hash")));
-        m->setSuperMp3Size(toU32(rs->queryDoubleValue(QStringLiteral("SuperMp3FileSize"))));
-        m->setMusictitle(displayTitle(m->artist(), m->songName()));
+        m->setSuperMp3Size(rs->queryUnsignedIntValue(QStringLiteral("SuperMp3FileSize")));
 
         const QString path = m->fileURL();
         if (path.isNull())
@@ -94,12 +78,12 @@ QList<SongInfoPtr> ManageAllMusic::songFiles(const QString& text, bool keepShare
         s->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
         s->setStoreType(2);
         s->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
-        s->setFileSize(toU32(rs->queryDoubleValue(QStringLiteral("filesize"))));
+        s->setFileSize(rs->queryUnsignedIntValue(QStringLiteral("filesize")));
         s->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
-        s->setMp3FileSize(toU32(rs->queryDoubleValue(QStringLiteral("Mp3FileSize"))));
-        s->setM4aFileSize(toU32(rs->queryDoubleValue(QStringLiteral("M4aFileSize"))));
+        s->setMp3FileSize(rs->queryUnsignedIntValue(QStringLiteral("Mp3FileSize")));
+        s->setM4aFileSize(rs->queryUnsignedIntValue(QStringLiteral("M4aFileSize")));
         s->setSuperMp3Hash(rs->queryStringValue(QStringLiteral("SuperMp3Hash")));
-        s->setSuperMp3Size(toU32(rs->queryDoubleValue(QStringLiteral("SuperMp3FileSize"))));
+        s->setSuperMp3Size(rs->queryUnsignedIntValue(QStringLiteral("SuperMp3FileSize")));
         s->setMusictitle(s->fileName());
 
         const QString url = s->songURL();

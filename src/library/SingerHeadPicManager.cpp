@@ -1,6 +1,7 @@
 #include "library/SingerHeadPicManager.h"
 
 #include "library/DataPersistenceFactory.h"
+#include "library/SqliteConnection.h"
 #include "library/TableCheck.h"
 
 #include <atomic>
@@ -30,9 +31,14 @@ bool SingerHeadPicManager::SaveSingerName(const QString& singerName, const QStri
     ensure();
     if (singerName.isEmpty() || headPicURL.isEmpty())
         return false;
-    return db()->executeUpdateWithArg(
-        QStringLiteral("insert or replace into SingerHeadPicManager(singername,headpicurl) values(?,?);"),
-        {singerName.toLower(), headPicURL});
+    // The table has no key to replace on, so the singer's old row goes first; otherwise every
+    // save would add a row.
+    const QString name = singerName.toLower();
+    return db()->runInTransaction([&](SqliteConnection& c) {
+        return c.exec(QStringLiteral("DELETE FROM SingerHeadPicManager WHERE singername = ?"), {name})
+            && c.exec(QStringLiteral("insert into SingerHeadPicManager(singername,headpicurl) values(?,?);"),
+                      {name, headPicURL});
+    });
 }
 
 QString SingerHeadPicManager::UrlWithSingerName(const QString& singerName)

@@ -46,19 +46,26 @@ void SongInfo::setFromPagePath(const QString& v)
 
 QString SongInfo::description() const
 {
-    return QStringLiteral("name=%1 size=%2 ext=%3 duration=%4 bitrate=%5 url=%6 fileHash=%7 "
-                          "supperHash=%8 supperSize=%9 isnew=%10 fromPagePath=%11 mvHash=%12 "
-                          "chargeType=%13")
-        .arg(fileName())
-        .arg(fileSize())
-        .arg(fileExt())
-        .arg(duration(), 0, 'f', 6)
-        .arg(bitrate())
-        .arg(songURL(), strFileHash(), superMp3Hash())
-        .arg(superMp3Size())
-        .arg(isnew(), 0, 'f', 6)
-        .arg(fromPagePath(), str_mvhash())
-        .arg(chargeType());
+    // Joined, not filled in with arg(): a "%1" inside a name or URL would take a later value.
+    const std::pair<const char*, QString> fields[] = {
+        {"name", fileName()},
+        {"size", QString::number(fileSize())},
+        {"ext", fileExt()},
+        {"duration", QString::number(duration(), 'f', 6)},
+        {"bitrate", QString::number(bitrate())},
+        {"url", songURL()},
+        {"fileHash", strFileHash()},
+        {"supperHash", superMp3Hash()},
+        {"supperSize", QString::number(superMp3Size())},
+        {"isnew", QString::number(isnew(), 'f', 6)},
+        {"fromPagePath", fromPagePath()},
+        {"mvHash", str_mvhash()},
+        {"chargeType", QString::number(chargeType())},
+    };
+    QStringList parts;
+    for (const auto& [key, value] : fields)
+        parts << QLatin1String(key) + QLatin1Char('=') + value;
+    return parts.join(QLatin1Char(' '));
 }
 
 bool SongInfo::needsRenewal(int kind, bool compareKind, bool requireHttp) const

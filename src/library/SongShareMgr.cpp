@@ -5,7 +5,10 @@
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
+#include "platform/FolderWatch.h"
+#include "platform/FileName.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,45 +18,28 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
 
 const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
 
-QMutex g_instanceMutex;
-std::unique_ptr<SongShareMgr> g_songShareMgr;
-
 QMutex g_hooksMutex;
 std::function<double()> g_freeSpaceProbe;
 std::function<void(int)> g_actionCounter;
 
-// A name from outside that must stay a plain file name inside the folder.
+// An uploaded name must stay a plain file name inside the folder; a browser may still send a
+// Windows path, which is refused as well.
 bool isSafeFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+    return platform::FileName::isPlain(name) && !name.contains(QLatin1Char('\\'));
 }
 
 } // namespace
 
-SongShareMgr& SongShareMgr::songShareMgr()
-{
-    QMutexLocker l(&g_instanceMutex);
-    if (!g_songShareMgr)
-        g_songShareMgr.reset(new SongShareMgr);
-    return *g_songShareMgr;
-}
+SongShareMgr& SongShareMgr::songShareMgr() { return platform::Singleton<SongShareMgr>::instance(); }
 
-void SongShareMgr::shutdown()
-{
-    std::unique_ptr<SongShareMgr> mgr;
-    {
-        QMutexLocker l(&g_instanceMutex);
-        mgr = std::move(g_songShareMgr);
-    }
-}
+void SongShareMgr::shutdown() { platform::Singleton<SongShareMgr>::reset(); }
 
 void SongShareMgr::setFreeDiskSpaceProbe(std::function<double()> gigabytes)
 {
@@ -73,15 +59,13 @@ SongShareMgr::SongShareMgr()
     loadShareSongFromAllMusic();
     m_stopFd = eventfd(0, EFD_CLOEXEC);
     // The watch is in place before the constructor returns, so no change after it is missed.
-    m_inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    const uint32_t events = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
-        | IN_DELETE_SELF | IN_MOVE_SELF;
-    if (m_inotifyFd >= 0 && inotify_add_watch(m_inotifyFd, QFile::encodeName(songShareDirPath()).constData(), events) < 0) {
-        ::close(m_inotifyFd);
-        m_inotifyFd = -1;
-    }
-    if (m_inotifyFd >= 0)
+    // The scan takes in the songs of subfolders, so their changes are watched as well.
+    auto watch = std::make_unique<platform::FolderWatch>();
+    if (watch->watch(songShareDirPath())) {
+        watch->watchTree(songShareDirPath());
+        m_watch = std::move(watch);
         m_watcher = std::thread([this] { monitorShareDir(); });
+    }
     // The upload routes hand their files to this manager; the server is not started here.
     HTTPServer::httpServer().setFileResourceDelegate(this);
 }
@@ -106,8 +90,6 @@ SongShareMgr::~SongShareMgr()
         scan.join();
     if (m_stopFd >= 0)
         ::close(m_stopFd);
-    if (m_inotifyFd >= 0)
-        ::close(m_inotifyFd);
 }
 
 QString SongShareMgr::songShareDirPath() { return platform::AppHome::path() + QLatin1Char('/') + kShareSongsMarker; }
@@ -171,19 +153,8 @@ void SongShareMgr::loadShareSongFromAllMusic()
         const QString path = rs->queryStringValue(QStringLiteral("musicpath"));
         if (path.isNull() || !path.contains(kShareSongsMarker))
             continue;
-        auto m = std::make_shared<MusicInfo>();
-        m->setSongName(rs->queryStringValue(QStringLiteral("musicname")));
-        m->setFileName(m->songName());
+        MusicInfoPtr m = ManageAllMusic::recordFromResult(*rs);
         m->setMusictitle(m->songName());
-        m->setStoreType(2);
-        m->setArtist(rs->queryStringValue(QStringLiteral("singer")));
-        m->setAlbum(rs->queryStringValue(QStringLiteral("albumname")));
-        m->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
-        m->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
-        m->setFileSize(quint32(qint64(rs->queryDoubleValue(QStringLiteral("filesize")))));
-        m->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
-        m->setSongURL(path);
-        m->setFileURL(path);
         m_shareSongs.insert(path, m);
     }
     l.unlock();
@@ -199,18 +170,16 @@ void SongShareMgr::copyShareSongs()
 
 void SongShareMgr::monitorShareDir()
 {
-    const int fd = m_inotifyFd;
-    alignas(inotify_event) char buffer[8192];
     while (!m_stopping) {
-        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        pollfd fds[2] = {{m_watch->fd(), POLLIN, 0}, {m_stopFd, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0)
             continue;
         if (fds[1].revents)
             break;
-        bool seen = false;
-        while (::read(fd, buffer, sizeof buffer) > 0)
-            seen = true;
-        if (seen)
+        const platform::FolderWatch::Events events = m_watch->drain();
+        if (events.folderAdded)
+            m_watch->watchTree(songShareDirPath());
+        if (events.any)
             onChangeSeen();
     }
 }

@@ -12,10 +12,16 @@
 #include <thread>
 
 class SqliteConnection;
+namespace platform {
+class FolderWatch;
+template <typename T>
+class Singleton;
+}
 
-// Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files (full path
-// to record), a watcher thread (inotify) that rescans the folder about 3 s after the last change,
-// and the mirror of the songs in the all-music table (origin 1), rebuilt in one transaction.
+// Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files, subfolders
+// included (full path to record), a watcher thread (inotify on the folder and its subfolders)
+// that rescans the folder about 3 s after the last change, and the mirror of the songs in the
+// all-music table (origin 1), rebuilt in one transaction.
 // Posts "share_song_dir_change" on the scan thread after each completed rescan.
 class SongShareMgr : public WebFileResourceDelegate {
 public:
@@ -51,6 +57,7 @@ public:
     static void setActionCounter(std::function<void(int)> counter);
 
 private:
+    friend class platform::Singleton<SongShareMgr>;
     SongShareMgr();
     void createShareDir();
     void loadShareSongFromAllMusic();
@@ -79,6 +86,6 @@ private:
 
     std::atomic<bool> m_stopping{false};
     int m_stopFd = -1;
-    int m_inotifyFd = -1;
+    std::unique_ptr<platform::FolderWatch> m_watch;
     std::thread m_watcher;
 };

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 namespace {
-// Enough for every fixed statement of the gateways; texts beyond it are finalised after use.
+// Enough for every fixed statement of the gateways; a new text beyond it empties the cache.
 constexpr int kStatementCacheSize = 64;
 }
 

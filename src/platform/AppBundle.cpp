@@ -1,5 +1,7 @@
 #include "platform/AppBundle.h"
 
+#include "platform/FileName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -27,7 +29,7 @@ QString AppBundle::path()
 QString AppBundle::resourcePath(const QString& fileName)
 {
     // Only plain names: a resource never lies outside the bundle.
-    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName == QLatin1String(".."))
+    if (!FileName::isPlain(fileName))
         return {};
     const QString candidate = path() + QLatin1Char('/') + fileName;
     return QFileInfo(candidate).isFile() ? candidate : QString();

@@ -7,7 +7,7 @@ namespace platform {
 
 // A process-wide instance of T made on first use, safely from any thread, that tests (and
 // shutdown) can drop. The old instance is destroyed outside the lock, so its destructor may
-// use other singletons.
+// use other singletons. A T with a private constructor befriends Singleton<T>.
 template <typename T>
 class Singleton {
 public:
@@ -15,7 +15,7 @@ public:
     {
         std::lock_guard lock(mutex());
         if (!holder())
-            holder() = std::make_unique<T>();
+            holder().reset(new T);
         return *holder();
     }
 

@@ -1,5 +1,7 @@
 #include "ui/Image.h"
 
+#include "platform/FileName.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -14,7 +16,7 @@ QHash<QString, QImage> g_cache;
 QImage load(const QString& name)
 {
     // Names come from the code, but keep them inside the folders all the same.
-    if (name.isEmpty() || name.contains(QLatin1String("..")) || QDir::isAbsolutePath(name))
+    if (!platform::FileName::staysInside(name))
         return {};
     const QString base = QFileInfo(name).suffix().isEmpty() ? name + QLatin1String(".png") : name;
     const QString stem = base.left(base.lastIndexOf(QLatin1Char('.')));

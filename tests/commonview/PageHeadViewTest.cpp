@@ -264,6 +264,19 @@ TEST_F(PageHeadManager, HigherBarsComeFromTheRightLowerOnesFromTheLeft)
     EXPECT_EQ(manager->CurrentIndex(), 1);
 }
 
+TEST_F(PageHeadManager, AChoiceDuringASlideEndsOnTheLastChosenBar)
+{
+    for (int last : {0, 2}) {
+        manager->ShowHeadViewWithIndex(1);
+        clock->advance(100);
+        manager->ShowHeadViewWithIndex(last);
+        clock->advance(400);
+        EXPECT_EQ(manager->CurrentIndex(), last);
+        EXPECT_EQ(manager->subviews(), (QList<ui::View*>{bars[last]})) << last;
+        EXPECT_EQ(bars[last]->frame(), QRectF(0, 0, 768, 50)) << last;
+    }
+}
+
 TEST_F(PageHeadManager, StyleGoesToEveryBar)
 {
     manager->SetSpaceStyle(2);

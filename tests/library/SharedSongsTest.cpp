@@ -83,6 +83,24 @@ TEST(SharedSongs, BurstOfCopiesGivesOneRescan)
     EXPECT_TRUE(ManageAllMusic::createShareSongByName(QStringLiteral("X.Y")));
 }
 
+TEST(SharedSongs, ChangesInsideSubfoldersAreSeen)
+{
+    ShareEnv env;
+    env.write(QStringLiteral("old/a.mp3"));
+    env.mgr();
+    env.write(QStringLiteral("new/b.mp3"));
+    env.letQuietPeriodPass();
+    ASSERT_EQ(env.songNames(), (QStringList{"a", "b"}));
+
+    for (const char* name : {"old/c.mp3", "new/d.mp3"}) {
+        env.write(QLatin1String(name));
+        env.letQuietPeriodPass();
+    }
+    EXPECT_EQ(env.changes.load(), 3);
+    EXPECT_EQ(env.songNames(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 4);
+}
+
 TEST(SharedSongs, RemovedFileLeavesDictionaryAndTable)
 {
     ShareEnv env;

@@ -8,6 +8,7 @@
 #include "library/NetListOffLineManager.h"
 #include "library/POAPinyin.h"
 #include "library/PlayStatisticManager.h"
+#include "library/SingerHeadPicManager.h"
 #include "library/SingerPicManager.h"
 #include "library/SplashManager.h"
 #include "library/VlrManager.h"
@@ -93,6 +94,19 @@ TEST(SmallTables, LyricPictureVideoAndSplash)
     EXPECT_EQ(SplashManager::splashInfo().imagepath, QStringLiteral("b"));
     ASSERT_TRUE(SplashManager::createList({2, QStringLiteral("c"), 20240101, 20240102}));
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM SplashManager")), 1);
+}
+
+TEST(SmallTables, SingerHeadPictureKeepsOneRowPerSinger)
+{
+    LibraryDb lib;
+    SingerHeadPicManager::resetTableFlag();
+    for (const char* url : {"http://h/1.jpg", "http://h/1.jpg", "http://h/2.jpg"})
+        ASSERT_TRUE(SingerHeadPicManager::SaveSingerName(QStringLiteral("Jay"), QLatin1String(url)));
+    ASSERT_TRUE(SingerHeadPicManager::SaveSingerName(QStringLiteral("Other"), QStringLiteral("http://h/o.jpg")));
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM SingerHeadPicManager")), 2);
+    EXPECT_EQ(SingerHeadPicManager::UrlWithSingerName(QStringLiteral("JAY")), QStringLiteral("http://h/2.jpg"));
+    ASSERT_TRUE(SingerHeadPicManager::DeleteSingerName(QStringLiteral("jay")));
+    EXPECT_TRUE(SingerHeadPicManager::UrlWithSingerName(QStringLiteral("Jay")).isEmpty());
 }
 
 TEST(KeptVideos, AddListCountDelete)

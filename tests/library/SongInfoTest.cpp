@@ -63,6 +63,18 @@ TEST(SongInfo, NewRecordIsEmptyExceptChargeType)
     EXPECT_EQ(m.chargeType(), 999);
 }
 
+TEST(SongInfo, DescriptionKeepsPercentSignsOfTexts)
+{
+    SongInfo s;
+    s.setFileName(QStringLiteral("50%1 off"));
+    s.setFileSize(4096);
+    s.setSongURL(QStringLiteral("http://h/a%20b.mp3"));
+    const QString text = s.description();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("name=50%1 off size=4096 ext="))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" url=http://h/a%20b.mp3 "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" chargeType=999"))) << text.toStdString();
+}
+
 TEST(SongInfo, ListenRenewalFollowsTheAgeOfTheURL)
 {
     TrackerDouble tracker;

@@ -4,6 +4,7 @@
 #include "library/SongShareMgr.h"
 #include "library/WebFileResourceDelegate.h"
 
+#include <future>
 
 namespace {
 
@@ -44,6 +45,16 @@ TEST(UploadRoutes, ListingAndDeviceName)
     EXPECT_EQ(device->body.rfind("{\"status\":1,\"user\":", 0), 0u);
 }
 
+TEST(UploadRoutes, ListingKeepsPercentSignsOfNames)
+{
+    ListingDelegate owner;
+    owner.names = {QStringLiteral("50%1 off.mp3"), QStringLiteral("a%20b.mp3")};
+    UploadServer server(&owner);
+    auto listed = server.client().Get("/files");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->body, "[{'name':'50%1 off.mp3', 'id':0},{'name':'a%20b.mp3', 'id':1}]");
+}
+
 TEST(UploadRoutes, DeleteByFormMethod)
 {
     ListingDelegate owner;
@@ -65,4 +76,32 @@ TEST(UploadRoutes, WithoutDelegate)
     auto c = server.client();
     EXPECT_EQ(c.Get("/files")->status, 404);
     EXPECT_EQ(c.Post("/files", httplib::MultipartFormDataItems{{"file", "x", "a.mp3", "audio/mpeg"}})->status, 503);
+}
+
+TEST(UploadRoutes, ReplacingTheDelegateWaitsForARequestUsingIt)
+{
+    // A listing that stops inside the delegate until the test lets it go on.
+    struct SlowOwner : ListingDelegate {
+        std::promise<void> entered;
+        std::shared_future<void> release;
+        int numberOfFiles() override
+        {
+            entered.set_value();
+            release.wait();
+            return 0;
+        }
+    } owner;
+    std::promise<void> go;
+    owner.release = go.get_future().share();
+    UploadServer server(&owner);
+    auto listing = std::async(std::launch::async, [&] { return server.client().Get("/files"); });
+    owner.entered.get_future().wait();
+
+    auto replaced = std::async(std::launch::async, [] { HTTPServer::httpServer().setFileResourceDelegate(nullptr); });
+    EXPECT_EQ(replaced.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    go.set_value();
+    replaced.get();
+    auto res = listing.get();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "[]");
 }
