@@ -1,5 +1,6 @@
 #include "settings/CdnProtocol.h"
 
+#include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <memory>
 
@@ -27,7 +27,7 @@ const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
 
 QString q(const QString& value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    return OAURLEncodingAdditions::utf8Encoding(value);
 }
 
 QString cachedFilePath()

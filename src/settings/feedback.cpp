@@ -1,5 +1,6 @@
 #include "settings/feedback.h"
 
+#include "foundation/OAURLEncodingAdditions.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Reachability.h"
 #include "settings/ConfigProtocol.h"
@@ -7,7 +8,6 @@
 #include "statistic/UIDeviceBHIExtensi.h"
 
 #include <QMap>
-#include <QUrl>
 
 namespace {
 
@@ -39,6 +39,6 @@ QByteArray feedback::messageRequest(const QString& message, const QString& conta
 
     QByteArray body;
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        body += it.key().toUtf8() + '=' + QUrl::toPercentEncoding(it.value()) + '&';
+        body += it.key().toUtf8() + '=' + OAURLEncodingAdditions::utf8Encoding(it.value()).toLatin1() + '&';
     return body;
 }
