@@ -1,7 +1,6 @@
 #pragma once
 
-#include <memory>
-#include <mutex>
+#include "platform/SharedInstance.h"
 
 namespace platform {
 
@@ -11,34 +10,8 @@ namespace platform {
 template <typename T>
 class Singleton {
 public:
-    static T& instance()
-    {
-        std::lock_guard lock(mutex());
-        if (!holder())
-            holder() = std::make_unique<T>();
-        return *holder();
-    }
-
-    static void reset()
-    {
-        std::unique_ptr<T> old;
-        {
-            std::lock_guard lock(mutex());
-            old.swap(holder());
-        }
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::unique_ptr<T>& holder()
-    {
-        static std::unique_ptr<T> h;
-        return h;
-    }
+    static T& instance() { return *SharedInstance<T, T>::get(); }
+    static void reset() { SharedInstance<T, T>::set(nullptr); }
 };
 
 } // namespace platform
