@@ -81,21 +81,22 @@ void SingerNameMgr::requestSingers()
 
 void SingerNameMgr::didReceiveData(const QByteArray& data, const QString& message)
 {
-    if (message != kMessage || data.isEmpty() || data.startsWith("{\"status"))
+    if (message != kMessage || data.startsWith("{\"status"))
         return;
+    // The first line is the list's version, the names follow. A reply that lists nobody keeps
+    // the list and version we have.
     const qsizetype lineEnd = data.indexOf('\n');
-    const QByteArray names = lineEnd < 0 ? data : data.mid(lineEnd + 1);
-    // A reply with a version line alone lists nobody: keep the list and version we have.
-    if (lineEnd >= 0 && names.isEmpty())
+    const QByteArray names = lineEnd < 0 ? QByteArray() : data.mid(lineEnd + 1);
+    if (names.isEmpty())
         return;
     {
         std::lock_guard lock(m_singersLock);
-        m_singerNameFromServer = namesFromLines(data.split('\n').mid(1));
+        m_singerNameFromServer = namesFromLines(names.split('\n'));
     }
     platform::performOnMain([self = shared_from_this()] { self->setSingerNames(); });
 
     fileengine::WriteFileForData(names, QStringLiteral("singers.txt"));
-    const int version = data.left(lineEnd < 0 ? data.size() : lineEnd).trimmed().toInt();
+    const int version = data.left(lineEnd).trimmed().toInt();
     ConfigProtocol::setSingerVersion(version);
     m_singerVersion = version;
 }

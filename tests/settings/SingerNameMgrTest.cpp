@@ -59,7 +59,8 @@ TEST_F(SingerNames, ReplyBecomesTheNamesTheSavedListAndTheVersion)
 
 TEST_F(SingerNames, RepliesWithoutNamesChangeNothing)
 {
-    for (const QByteArray& reply : {QByteArray(R"({"status":1})"), QByteArray(""), QByteArray("13\n")}) {
+    for (const QByteArray& reply : {QByteArray(R"({"status":1})"), QByteArray(""), QByteArray("13\n"),
+                                QByteArray("13")}) {
         SCOPED_TRACE(reply.constData());
         SingerNameMgr::reset();
         service.clearLog();
