@@ -70,7 +70,7 @@ void SingerNameMgr::requestSingers()
     QString base = config.CDNConfigPath() ? config.getValueForKey(QStringLiteral("singerlib")) : QString();
     if (base.isEmpty())
         base = ServiceHost::url(QStringLiteral("/new/app/i/singer.php"));
-    const QString url = base + QStringLiteral("?cmd=107&libver=%1").arg(m_singerVersion);
+    const QString url = base + QStringLiteral("?cmd=107&libver=%1").arg(m_singerVersion.load());
 
     auto job = httpthread::initGzipWithRequest(url);
     job->setUserAgent(QStringLiteral("Artist"));
