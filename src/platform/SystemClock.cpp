@@ -36,7 +36,8 @@ Clock::TimerId SystemClock::schedule(qint64 delayMs, QObject* context, std::func
     lock.unlock();
     // The timer must live in its owner's thread; it is created there. The callbacks hold the
     // book weakly, as a timer may outlive a clock that tests replaced.
-    auto start = [book = std::weak_ptr<Timers>(m_timers), id, owner, delayMs, fn = std::move(fn)]() mutable {
+    std::weak_ptr<Timers> book = m_timers;
+    auto start = [book, id, owner, delayMs, fn = std::move(fn)]() mutable {
         const auto timers = book.lock();
         if (!timers)
             return;
