@@ -6,7 +6,7 @@
 namespace platform {
 
 // A process-wide instance of Base that tests may replace: made as a Default on first use, and
-// again after set(nullptr). Callers that may race with a replacement hold the shared pointer.
+// again after set(nullptr). A class with a private constructor befriends SharedInstance. Callers that may race with a replacement hold the shared pointer.
 // A replaced instance is destroyed outside the lock, so its destructor may use the instance.
 template <typename Base, typename Default>
 class SharedInstance {
@@ -15,7 +15,7 @@ public:
     {
         std::lock_guard lock(mutex());
         if (!holder())
-            holder() = std::make_shared<Default>();
+            holder() = std::shared_ptr<Default>(new Default);
         return holder();
     }
 

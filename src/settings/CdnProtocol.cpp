@@ -20,8 +20,7 @@
 
 namespace {
 
-std::mutex g_instanceMutex;
-std::shared_ptr<CdnProtocol> g_instance;
+using Instance = platform::SharedInstance<CdnProtocol, CdnProtocol>;
 
 const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
 
@@ -60,27 +59,17 @@ QByteArray fetch(const QString& url, const QString& tag)
 
 CdnProtocol& CdnProtocol::cndprotocol()
 {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance.reset(new CdnProtocol);
-    return *g_instance;
+    return *Instance::get();
 }
 
 void CdnProtocol::reset()
 {
-    std::lock_guard lock(g_instanceMutex);
-    g_instance.reset();
+    Instance::set(nullptr);
 }
 
 void CdnProtocol::fetchAtStartup()
 {
-    cndprotocol();
-    std::shared_ptr<CdnProtocol> self;
-    {
-        std::lock_guard lock(g_instanceMutex);
-        self = g_instance;
-    }
-    OperationQueue::dispatchGlobal([self] {
+    OperationQueue::dispatchGlobal([self = Instance::get()] {
         self->LoclCDNConfigVer();
         self->CDNConfigVer();
         self->CDNConfigPath();
