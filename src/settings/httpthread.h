@@ -92,6 +92,8 @@ private:
     void deliverData(const QByteArray& data);
     void refuse(const QString& error);
     void deliverError(const QString& error);
+    // The job has delivered its one result.
+    void finish();
 
     QString m_urlString;
     QString m_posttype;
