@@ -95,7 +95,9 @@ void SingerNameMgr::didReceiveData(const QByteArray& data, const QString& messag
     }
     platform::performOnMain([self = shared_from_this()] { self->setSingerNames(); });
 
-    fileengine::WriteFileForData(names, QStringLiteral("singers.txt"));
+    // The version is only kept with its list: an unsaved list is asked for again next time.
+    if (!fileengine::WriteFileForData(names, QStringLiteral("singers.txt")))
+        return;
     const int version = data.left(lineEnd).trimmed().toInt();
     ConfigProtocol::setSingerVersion(version);
     m_singerVersion = version;

@@ -3,6 +3,8 @@
 #include "foundation/SingerNameMgr.h"
 #include "settings/OperationQueue.h"
 
+#include <QDir>
+
 namespace {
 
 class SingerNames : public ServiceTest {
@@ -72,6 +74,17 @@ TEST_F(SingerNames, RepliesWithoutNamesChangeNothing)
         EXPECT_EQ(ServiceRoutes::readFile(savedList()), QByteArray("Jay\nEason"));
         EXPECT_EQ(ConfigProtocol::getSingerVersion(), 12);
     }
+}
+
+TEST_F(SingerNames, AListThatCannotBeSavedKeepsTheSavedVersion)
+{
+    ConfigProtocol::setSingerVersion(12);
+    ASSERT_TRUE(QDir().mkpath(savedList())); // a folder in its place: the list cannot be written
+    ServiceRoutes::singers(service, "/new/app/i/singer.php", "13\nJay");
+    auto mgr = create();
+    EXPECT_TRUE(processEventsUntil([&] { return mgr->hasSinger(QStringLiteral("jay")); }));
+    // The next start asks for the list again instead of believing it saved.
+    EXPECT_FALSE(processEventsUntil([] { return ConfigProtocol::getSingerVersion() != 12; }, 200));
 }
 
 TEST_F(SingerNames, AddressComesFromTheConfigurationAndNothingIsAskedOffline)
