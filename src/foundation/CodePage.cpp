@@ -1,6 +1,7 @@
 #include "foundation/CodePage.h"
 
-#include <QStringDecoder>
+#include "foundation/StrictUtf8.h"
+
 #include <QtEndian>
 
 #include <cerrno>
@@ -75,13 +76,9 @@ std::optional<QString> decodeUtf16(const QByteArray& bytes)
 
 std::optional<QString> decodeUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom
-                                                        | QStringConverter::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+    QString text = StrictUtf8::decode(bytes);
     if (text.isNull())
-        text = QStringLiteral("");
+        return std::nullopt;
     return text;
 }
 

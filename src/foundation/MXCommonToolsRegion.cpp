@@ -1,5 +1,7 @@
 #include "foundation/MXCommonTools.h"
 
+#include "foundation/OAURLEncodingAdditions.h"
+
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
@@ -9,7 +11,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 int MXCommonTools::isChinaUser()
 {
@@ -32,7 +33,7 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
     QString mcc = ConfigProtocol::carrierCountryCode();
     if (mcc == QLatin1String("null") || mcc == QLatin1String("65535"))
         mcc.clear();
-    const auto q = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    const auto q = OAURLEncodingAdditions::utf8Encoding;
     const QString url = QStringLiteral("%1?&cmd=508&plat=%2&version=%3&mcc=%4")
                             .arg(baseUrl, q(StatisticInfo::urlplat()), q(StatisticInfo::appVersion()), q(mcc));
 

@@ -59,7 +59,7 @@ QByteArray NSDataCdnProtocol::gzipUnpack(const QByteArray& data, qsizetype maxSi
     if (data.isEmpty() || !fitsZlib(data.size()))
         return data;
     const qsizetype growth = data.size() / 2;
-    QByteArray out(data.size() + growth, Qt::Uninitialized);
+    QByteArray out(std::min(data.size() + growth, maxSize), Qt::Uninitialized);
 
     z_stream stream{};
     stream.next_in = inputBytes(data);

@@ -70,7 +70,7 @@ void SingerNameMgr::requestSingers()
     QString base = config.CDNConfigPath() ? config.getValueForKey(QStringLiteral("singerlib")) : QString();
     if (base.isEmpty())
         base = ServiceHost::url(QStringLiteral("/new/app/i/singer.php"));
-    const QString url = base + QStringLiteral("?cmd=107&libver=%1").arg(m_singerVersion);
+    const QString url = base + QStringLiteral("?cmd=107&libver=%1").arg(m_singerVersion.load());
 
     auto job = httpthread::initGzipWithRequest(url);
     job->setUserAgent(QStringLiteral("Artist"));
@@ -81,21 +81,24 @@ void SingerNameMgr::requestSingers()
 
 void SingerNameMgr::didReceiveData(const QByteArray& data, const QString& message)
 {
-    if (message != kMessage || data.isEmpty() || data.startsWith("{\"status"))
+    if (message != kMessage || data.startsWith("{\"status"))
         return;
+    // The first line is the list's version, the names follow. A reply that lists nobody keeps
+    // the list and version we have.
     const qsizetype lineEnd = data.indexOf('\n');
-    const QByteArray names = lineEnd < 0 ? data : data.mid(lineEnd + 1);
-    // A reply with a version line alone lists nobody: keep the list and version we have.
-    if (lineEnd >= 0 && names.isEmpty())
+    const QByteArray names = lineEnd < 0 ? QByteArray() : data.mid(lineEnd + 1);
+    if (names.isEmpty())
         return;
     {
         std::lock_guard lock(m_singersLock);
-        m_singerNameFromServer = namesFromLines(data.split('\n').mid(1));
+        m_singerNameFromServer = namesFromLines(names.split('\n'));
     }
     platform::performOnMain([self = shared_from_this()] { self->setSingerNames(); });
 
-    fileengine::WriteFileForData(names, QStringLiteral("singers.txt"));
-    const int version = data.left(lineEnd < 0 ? data.size() : lineEnd).trimmed().toInt();
+    // The version is only kept with its list: an unsaved list is asked for again next time.
+    if (!fileengine::WriteFileForData(names, QStringLiteral("singers.txt")))
+        return;
+    const int version = data.left(lineEnd).trimmed().toInt();
     ConfigProtocol::setSingerVersion(version);
     m_singerVersion = version;
 }

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -43,6 +44,6 @@ private:
     QMap<QString, QString> m_singerNameDict;
     QMap<QString, QString> m_singerNameFromServer;
     std::mutex m_singersLock;
-    int m_singerVersion = 0;
+    std::atomic<int> m_singerVersion{0};   // set by replies on a worker thread
     std::unique_ptr<OperationQueue> m_httpQueue;
 };

@@ -1,5 +1,6 @@
 #include "foundation/Str.h"
 
+#include "foundation/BCDEncoding.h"
 #include "foundation/CodePage.h"
 #include "foundation/OAURLEncodingAdditions.h"
 
@@ -198,7 +199,7 @@ QString Str::URLencode(const QString& text, quint32 cfEncoding)
 
 QString Str::stringToHexString(const QString& text)
 {
-    return QString::fromLatin1(text.toUtf8().toHex().toUpper());
+    return BCDEncoding::hexStringFromData(text);
 }
 
 QString Str::replaceUnicode(const QString& text)

@@ -53,18 +53,18 @@ QString ownFileIn(const QString& folder, const QString& name)
 }
 
 // The new contents appear whole or not at all; a failed write leaves no partial file.
-void writeAtomically(const QString& path, const QByteArray& data)
+bool writeAtomically(const QString& path, const QByteArray& data)
 {
     if (path.isEmpty())
-        return;
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     if (file.write(data) != data.size()) {
         file.cancelWriting();
-        return;
+        return false;
     }
-    file.commit();
+    return file.commit();
 }
 
 // The contents of a file, null when there is none; an empty file gives empty, non-null data.
@@ -217,9 +217,9 @@ bool fileengine::CopyTo(const QString& source, const QString& target)
     return copyItem(source, target);
 }
 
-void fileengine::WriteFileForData(const QByteArray& data, const QString& name)
+bool fileengine::WriteFileForData(const QByteArray& data, const QString& name)
 {
-    writeAtomically(ownFileIn(kept().documents, name), data);
+    return writeAtomically(ownFileIn(kept().documents, name), data);
 }
 
 QByteArray fileengine::ReadFileForData(const QString& name)

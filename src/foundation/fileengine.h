@@ -51,7 +51,8 @@ public:
     static bool CopyTo(const QString& source, const QString& target);
 
     // Files in the documents folder, named by the caller. Writes replace the file atomically.
-    static void WriteFileForData(const QByteArray& data, const QString& name);
+    // False when the file could not be written (it is then left as it was).
+    static bool WriteFileForData(const QByteArray& data, const QString& name);
     static QByteArray ReadFileForData(const QString& name);
     static void WriteArrayFileForText(const QVariantList& list, const QString& name);
     static std::optional<QVariantList> ReadArrayFileForText(const QString& name);

@@ -1,9 +1,8 @@
 #include "library/POAPinyin.h"
 
-#include <QHash>
-#include <QMutex>
+#include "foundation/CodePage.h"
 
-#include <iconv.h>
+#include <QHash>
 
 namespace {
 
@@ -26,20 +25,7 @@ const QHash<char16_t, QString>& syllableOf()
 // GB 18030 bytes of one UTF-16 unit; empty when it has none (a lone surrogate half).
 QByteArray gb18030Of(char16_t unit)
 {
-    static QMutex mutex;
-    static const iconv_t cd = iconv_open("GB18030", "UTF-16LE");
-    QMutexLocker lock(&mutex);
-    if (cd == iconv_t(-1))
-        return {};
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char in[2] = {char(unit & 0xff), char(unit >> 8)};
-    char out[8];
-    char* inPtr = in;
-    char* outPtr = out;
-    size_t inLeft = sizeof in, outLeft = sizeof out;
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1))
-        return {};
-    return QByteArray(out, int(sizeof out - outLeft));
+    return CodePage::encode(QString(QChar(unit)), CodePage::kGb18030).value_or(QByteArray());
 }
 
 } // namespace

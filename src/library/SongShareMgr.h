@@ -14,8 +14,8 @@
 class SqliteConnection;
 namespace platform {
 class FolderWatch;
-template <typename T>
-class Singleton;
+template <typename Base, typename Default>
+class SharedInstance;
 }
 
 // Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files, subfolders
@@ -57,7 +57,7 @@ public:
     static void setActionCounter(std::function<void(int)> counter);
 
 private:
-    friend class platform::Singleton<SongShareMgr>;
+    friend class platform::SharedInstance<SongShareMgr, SongShareMgr>;
     SongShareMgr();
     void createShareDir();
     void loadShareSongFromAllMusic();

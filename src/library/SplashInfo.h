@@ -9,4 +9,5 @@ struct SplashInfo {
     QString imagepath;
     qint32 startday = 0;
     qint32 endday = 0;
+    bool operator==(const SplashInfo&) const = default;
 };

@@ -1,22 +1,15 @@
 #include "platform/Clock.h"
 
+#include "platform/SharedInstance.h"
 #include "platform/SystemClock.h"
-
-#include <mutex>
 
 namespace platform {
 
-namespace {
-std::mutex g_clockMutex;
-std::shared_ptr<Clock> g_clock;
-} // namespace
+using ClockInstance = SharedInstance<Clock, SystemClock>;
 
 std::shared_ptr<Clock> Clock::shared()
 {
-    std::lock_guard lock(g_clockMutex);
-    if (!g_clock)
-        g_clock = std::make_shared<SystemClock>();
-    return g_clock;
+    return ClockInstance::get();
 }
 
 Clock& Clock::instance()
@@ -26,8 +19,7 @@ Clock& Clock::instance()
 
 void Clock::setInstance(std::shared_ptr<Clock> clock)
 {
-    std::lock_guard lock(g_clockMutex);
-    g_clock = std::move(clock);
+    ClockInstance::set(std::move(clock));
 }
 
 } // namespace platform

@@ -15,10 +15,11 @@ struct NotificationCenter::Entry {
     std::recursive_mutex running;
 };
 
+// Never destroyed: singletons that die at exit remove their observers from it.
 NotificationCenter& NotificationCenter::defaultCenter()
 {
-    static NotificationCenter center;
-    return center;
+    static auto* center = new NotificationCenter;
+    return *center;
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* owner,

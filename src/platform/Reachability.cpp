@@ -1,22 +1,15 @@
 #include "platform/Reachability.h"
 
 #include "platform/KernelReachability.h"
-
-#include <mutex>
+#include "platform/SharedInstance.h"
 
 namespace platform {
 
-namespace {
-std::mutex g_reachabilityMutex;
-std::shared_ptr<Reachability> g_reachability;
-} // namespace
+using ReachabilityInstance = SharedInstance<Reachability, KernelReachability>;
 
 std::shared_ptr<Reachability> Reachability::shared()
 {
-    std::lock_guard lock(g_reachabilityMutex);
-    if (!g_reachability)
-        g_reachability = std::make_shared<KernelReachability>();
-    return g_reachability;
+    return ReachabilityInstance::get();
 }
 
 Reachability& Reachability::instance()
@@ -26,8 +19,7 @@ Reachability& Reachability::instance()
 
 void Reachability::setInstance(std::shared_ptr<Reachability> reachability)
 {
-    std::lock_guard lock(g_reachabilityMutex);
-    g_reachability = std::move(reachability);
+    ReachabilityInstance::set(std::move(reachability));
 }
 
 } // namespace platform

@@ -1,44 +1,17 @@
 #pragma once
 
-#include <memory>
-#include <mutex>
+#include "platform/SharedInstance.h"
 
 namespace platform {
 
 // A process-wide instance of T made on first use, safely from any thread, that tests (and
 // shutdown) can drop. The old instance is destroyed outside the lock, so its destructor may
-// use other singletons. A T with a private constructor befriends Singleton<T>.
+// use other singletons. A T with a private constructor befriends SharedInstance<T, T>.
 template <typename T>
 class Singleton {
 public:
-    static T& instance()
-    {
-        std::lock_guard lock(mutex());
-        if (!holder())
-            holder().reset(new T);
-        return *holder();
-    }
-
-    static void reset()
-    {
-        std::unique_ptr<T> old;
-        {
-            std::lock_guard lock(mutex());
-            old.swap(holder());
-        }
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static std::unique_ptr<T>& holder()
-    {
-        static std::unique_ptr<T> h;
-        return h;
-    }
+    static T& instance() { return *SharedInstance<T, T>::get(); }
+    static void reset() { SharedInstance<T, T>::set(nullptr); }
 };
 
 } // namespace platform

@@ -26,32 +26,43 @@ qint64 SystemClock::monotonicMs() const
 
 Clock::TimerId SystemClock::schedule(qint64 delayMs, QObject* context, std::function<void()> fn)
 {
-    QMutexLocker lock(&m_mutex);
-    const TimerId id = m_nextId++;
+    QMutexLocker lock(&m_timers->mutex);
+    const TimerId id = m_timers->nextId++;
     QObject* owner = context ? context : QCoreApplication::instance();
-    // The timer must live in its owner's thread; it is created there.
-    auto start = [this, id, owner, delayMs, fn = std::move(fn)]() mutable {
+    if (!owner)
+        return id;
+    // Until its owner's thread creates the timer, a cancel only removes the id from here.
+    m_timers->starting.insert(id);
+    lock.unlock();
+    // The timer must live in its owner's thread; it is created there. The callbacks hold the
+    // book weakly, as a timer may outlive a clock that tests replaced.
+    std::weak_ptr<Timers> book = m_timers;
+    auto start = [book, id, owner, delayMs, fn = std::move(fn)]() mutable {
+        const auto timers = book.lock();
+        if (!timers)
+            return;
+        QMutexLocker l(&timers->mutex);
+        if (!timers->starting.remove(id))
+            return; // cancelled before it started
         auto* timer = new QTimer;
+        timers->running.insert(id, timer);
+        l.unlock();
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(timer, &QTimer::timeout, owner, [this, id, timer, fn = std::move(fn)] {
-            {
-                QMutexLocker l(&m_mutex);
-                m_timers.remove(id);
-            }
+        QObject::connect(timer, &QTimer::timeout, owner, [timer, fn = std::move(fn)] {
             timer->deleteLater();
             fn();
         });
+        // Forgets the timer however it ends: fired, cancelled or gone with its owner.
+        QObject::connect(timer, &QObject::destroyed, [book, id] {
+            if (const auto t = book.lock()) {
+                QMutexLocker guard(&t->mutex);
+                t->running.remove(id);
+            }
+        });
         QObject::connect(owner, &QObject::destroyed, timer, &QObject::deleteLater);
-        {
-            QMutexLocker l(&m_mutex);
-            m_timers.insert(id, timer);
-        }
         timer->start(int(qMax<qint64>(0, delayMs)));
     };
-    lock.unlock();
-    if (!owner)
-        return id;
     if (owner->thread() == QThread::currentThread())
         start();
     else
@@ -61,8 +72,10 @@ Clock::TimerId SystemClock::schedule(qint64 delayMs, QObject* context, std::func
 
 void SystemClock::cancel(TimerId id)
 {
-    QMutexLocker lock(&m_mutex);
-    QPointer<QTimer> timer = m_timers.take(id);
+    QMutexLocker lock(&m_timers->mutex);
+    if (m_timers->starting.remove(id))
+        return;
+    QPointer<QTimer> timer = m_timers->running.take(id);
     lock.unlock();
     if (!timer)
         return;

@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
+
+#include <memory>
 
 namespace platform {
 
@@ -19,9 +22,13 @@ public:
     void sleepFor(qint64 delayMs) override;
 
 private:
-    QMutex m_mutex;
-    TimerId m_nextId = 1;
-    QHash<TimerId, QPointer<QTimer>> m_timers;
+    struct Timers {
+        QMutex mutex;
+        TimerId nextId = 1;
+        QSet<TimerId> starting;   // scheduled, timer not yet created in its owner's thread
+        QHash<TimerId, QPointer<QTimer>> running;
+    };
+    std::shared_ptr<Timers> m_timers = std::make_shared<Timers>();
 };
 
 } // namespace platform

@@ -1,15 +1,12 @@
 #include "platform/UrlOpener.h"
 
-#include <QDesktopServices>
+#include "platform/SharedInstance.h"
 
-#include <mutex>
+#include <QDesktopServices>
 
 namespace platform {
 
-namespace {
-std::mutex g_openerMutex;
-std::shared_ptr<UrlOpener> g_opener;
-} // namespace
+using OpenerInstance = SharedInstance<UrlOpener, UrlOpener>;
 
 bool UrlOpener::isAllowed(const QUrl& url)
 {
@@ -31,10 +28,7 @@ bool UrlOpener::open(const QString& address)
 
 std::shared_ptr<UrlOpener> UrlOpener::shared()
 {
-    std::lock_guard lock(g_openerMutex);
-    if (!g_opener)
-        g_opener = std::make_shared<UrlOpener>();
-    return g_opener;
+    return OpenerInstance::get();
 }
 
 UrlOpener& UrlOpener::instance()
@@ -44,8 +38,7 @@ UrlOpener& UrlOpener::instance()
 
 void UrlOpener::setInstance(std::shared_ptr<UrlOpener> opener)
 {
-    std::lock_guard lock(g_openerMutex);
-    g_opener = std::move(opener);
+    OpenerInstance::set(std::move(opener));
 }
 
 bool UrlOpener::openUrl(const QUrl& url)

@@ -1,5 +1,6 @@
 #include "settings/CdnProtocol.h"
 
+#include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
@@ -14,20 +15,18 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <memory>
 
 namespace {
 
-std::mutex g_instanceMutex;
-std::shared_ptr<CdnProtocol> g_instance;
+using Instance = platform::SharedInstance<CdnProtocol, CdnProtocol>;
 
 const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
 
 QString q(const QString& value)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    return OAURLEncodingAdditions::utf8Encoding(value);
 }
 
 QString cachedFilePath()
@@ -60,27 +59,17 @@ QByteArray fetch(const QString& url, const QString& tag)
 
 CdnProtocol& CdnProtocol::cndprotocol()
 {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance.reset(new CdnProtocol);
-    return *g_instance;
+    return *Instance::get();
 }
 
 void CdnProtocol::reset()
 {
-    std::lock_guard lock(g_instanceMutex);
-    g_instance.reset();
+    Instance::set(nullptr);
 }
 
 void CdnProtocol::fetchAtStartup()
 {
-    cndprotocol();
-    std::shared_ptr<CdnProtocol> self;
-    {
-        std::lock_guard lock(g_instanceMutex);
-        self = g_instance;
-    }
-    OperationQueue::dispatchGlobal([self] {
+    OperationQueue::dispatchGlobal([self = Instance::get()] {
         self->LoclCDNConfigVer();
         self->CDNConfigVer();
         self->CDNConfigPath();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "settings/CdnInfo.h"
 
 #include <QByteArray>
@@ -54,6 +55,7 @@ public:
     static constexpr int kDefaultTimeOutSeconds = 15;
 
 private:
+    friend class platform::SharedInstance<CdnProtocol, CdnProtocol>;
     CdnProtocol() = default;
     // The entry of key when the table is valid (its "status" reads "1").
     const CdnInfo* validEntry(const CdnTable& table, const QString& key) const;

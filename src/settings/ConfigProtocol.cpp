@@ -119,26 +119,32 @@ QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
     return dict ? SettingValue::toText(dict->value(key)) : QString();
 }
 
-bool writeTableName(const QString& key, const QString& name)
+enum class Missing { LeaveAlone, Create };
+
+// Read-modify-write of an uncached file under the given lock. A file that cannot be read is left
+// alone, or started empty when asked; false when nothing was written.
+bool updateFile(QMutex& fileLock, const QString& path, Missing missing,
+                const std::function<void(QVariantMap&)>& change)
 {
-    QMutexLocker lock(&store().configLock);
-    const QString path = ConfigProtocol::tableNamePath();
+    QMutexLocker lock(&fileLock);
     std::optional<QVariantMap> dict = readDict(path);
-    if (!dict)
+    if (!dict && missing == Missing::LeaveAlone)
         return false;
-    setOrRemove(*dict, key, SettingValue::fromText(name));
-    return writeDict(path, *dict);
+    QVariantMap updated = dict.value_or(QVariantMap());
+    change(updated);
+    return writeDict(path, updated);
 }
 
-// Read-modify-write of an uncached file that is left alone when it cannot be read.
+bool writeTableName(const QString& key, const QString& name)
+{
+    return updateFile(store().configLock, ConfigProtocol::tableNamePath(), Missing::LeaveAlone,
+                      [&](QVariantMap& dict) { setOrRemove(dict, key, SettingValue::fromText(name)); });
+}
+
 void writeExistingFile(const QString& path, const QString& key, const QVariant& value)
 {
-    QMutexLocker lock(&store().filesLock);
-    std::optional<QVariantMap> dict = readDict(path);
-    if (!dict)
-        return;
-    setOrRemove(*dict, key, value);
-    writeDict(path, *dict);
+    updateFile(store().filesLock, path, Missing::LeaveAlone,
+               [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
 }
 
 } // namespace
@@ -218,11 +224,8 @@ std::optional<QVariantMap> ConfigProtocol::tableNameDict()
 void ConfigProtocol::updateUserMessage(const QString& key,
                                        const std::function<QVariant(const QVariant&)>& change)
 {
-    QMutexLocker lock(&store().filesLock);
-    const QString path = GetUserMessagePath();
-    QVariantMap dict = readDict(path).value_or(QVariantMap());
-    setOrRemove(dict, key, change(dict.value(key)));
-    writeDict(path, dict);
+    updateFile(store().filesLock, GetUserMessagePath(), Missing::Create,
+               [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
 }
 
 void ConfigProtocol::writeUserMessage(const QVariant& value, const QString& key)
@@ -276,13 +279,8 @@ bool ConfigProtocol::usingSuccess()
 
 bool ConfigProtocol::setUsingSucess(bool on)
 {
-    QMutexLocker lock(&store().filesLock);
-    const QString path = GetUserCrashMessageMessagePath();
-    std::optional<QVariantMap> dict = readDict(path);
-    if (!dict)
-        return false;
-    dict->insert(usingSuccessKey(), on);
-    return writeDict(path, *dict);
+    return updateFile(store().filesLock, GetUserCrashMessageMessagePath(), Missing::LeaveAlone,
+                      [&](QVariantMap& dict) { dict.insert(usingSuccessKey(), on); });
 }
 
 // --- Hooks ----------------------------------------------------------------------------------

@@ -17,23 +17,16 @@
 std::atomic<bool> EnforceVersionUpdatePopWin::s_isForceUpdateVersion{false};
 std::atomic<bool> EnforceVersionUpdatePopWin::s_isForceChecked{false};
 
-namespace {
-std::mutex g_instanceMutex;
-std::shared_ptr<EnforceVersionUpdatePopWin> g_instance;
-} // namespace
+using Instance = platform::SharedInstance<EnforceVersionUpdatePopWin, EnforceVersionUpdatePopWin>;
 
 EnforceVersionUpdatePopWin& EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()
 {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance.reset(new EnforceVersionUpdatePopWin);
-    return *g_instance;
+    return *Instance::get();
 }
 
 void EnforceVersionUpdatePopWin::reset()
 {
-    std::lock_guard lock(g_instanceMutex);
-    g_instance.reset();
+    Instance::set(nullptr);
     s_isForceUpdateVersion = false;
     s_isForceChecked = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "ui/AlertViewDelegate.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ public:
     ~EnforceVersionUpdatePopWin() override;
 
 private:
+    friend class platform::SharedInstance<EnforceVersionUpdatePopWin, EnforceVersionUpdatePopWin>;
     EnforceVersionUpdatePopWin() = default;
     // Reads the document of version off the main thread, which never waits for the network.
     void checkDocument(int version);

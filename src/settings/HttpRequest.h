@@ -14,9 +14,8 @@
 // One request of the application's HTTP client (libcurl underneath). Set it up, then start it
 // asynchronously (finish or failure is reported on the main thread) or synchronously (the calling
 // thread waits for the result; from the main thread it fails at once, since the main thread
-// never waits for the network). Every request names the
-// application in its user agent and, unless told otherwise, asks the service-region rule before
-// it touches the network.
+// never waits for the network). Every request names the application in its user agent and,
+// unless told otherwise, asks the service-region rule before it touches the network.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     using Ptr = std::shared_ptr<HttpRequest>;

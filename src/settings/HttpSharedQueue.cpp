@@ -138,30 +138,17 @@ HttpSharedQueue::~HttpSharedQueue()
     curl_multi_cleanup(m_loop->multi);
 }
 
-namespace {
-std::mutex g_instanceMutex;
-std::shared_ptr<HttpSharedQueue> g_instance;
-} // namespace
+using Instance = platform::SharedInstance<HttpSharedQueue, HttpSharedQueue>;
 
 void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 {
-    std::shared_ptr<HttpSharedQueue> queue;
-    {
-        std::lock_guard lock(g_instanceMutex);
-        if (!g_instance)
-            g_instance.reset(new HttpSharedQueue);
-        queue = g_instance;
-    }
-    queue->add(std::move(request));
+    // Held for the call: a shutdown meanwhile stops the thread only once the request is queued.
+    Instance::get()->add(std::move(request));
 }
 
 void HttpSharedQueue::shutdown()
 {
-    std::shared_ptr<HttpSharedQueue> old;
-    {
-        std::lock_guard lock(g_instanceMutex);
-        old.swap(g_instance);
-    }
+    Instance::set(nullptr);
 }
 
 void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -24,6 +26,7 @@ public:
     HttpSharedQueue& operator=(const HttpSharedQueue&) = delete;
 
 private:
+    friend class platform::SharedInstance<HttpSharedQueue, HttpSharedQueue>;
     HttpSharedQueue();
     void add(std::shared_ptr<HttpRequest> request);
     void run();

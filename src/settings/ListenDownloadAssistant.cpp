@@ -4,6 +4,8 @@
 #include "platform/Singleton.h"
 #include "settings/ConfigProtocol.h"
 
+#include <utility>
+
 ListenDownloadAssistant& ListenDownloadAssistant::listenDownloadAssistant()
 {
     return platform::Singleton<ListenDownloadAssistant>::instance();
@@ -21,12 +23,11 @@ int ListenDownloadAssistant::currentKind()
     return MXCommonTools::isUseWifi() ? 1 : 2;
 }
 
-// Stores the current kind; YES when nothing was seen before or the kind differs.
+// Stores the current kind; YES when it differs from the one seen last (or nothing was seen: -1
+// is never a current kind).
 bool ListenDownloadAssistant::remember(int& kind, int current)
 {
-    const bool changed = kind == -1 || kind != current;
-    kind = current;
-    return changed;
+    return std::exchange(kind, current) != current;
 }
 
 bool ListenDownloadAssistant::isListenNetworkChangeNoitce()

@@ -5,28 +5,20 @@
 #include "settings/ServiceEnvironment.h"
 
 #include <QString>
-#include <memory>
 
-namespace {
-std::mutex g_instanceMutex;
-std::unique_ptr<MXConfigure> g_instance;
-} // namespace
+using Instance = platform::SharedInstance<MXConfigure, MXConfigure>;
 
 MXConfigure& MXConfigure::ShareConfigure()
 {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance.reset(new MXConfigure);
-    return *g_instance;
+    return *Instance::get();
 }
 
+// The instance itself stays: threads may be holding it.
 void MXConfigure::reset()
 {
-    std::lock_guard lock(g_instanceMutex);
-    if (g_instance) {
-        g_instance->m_chinaUserFlag = Unknown;
-        g_instance->m_accountType = 0;
-    }
+    MXConfigure& configure = ShareConfigure();
+    configure.m_chinaUserFlag = Unknown;
+    configure.m_accountType = 0;
 }
 
 void MXConfigure::MakeChinaUserFlag()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -28,6 +30,7 @@ public:
     void setAccountType(int type) { m_accountType = type; }
 
 private:
+    friend class platform::SharedInstance<MXConfigure, MXConfigure>;
     MXConfigure() = default;
 
     std::atomic<int> m_chinaUserFlag{Unknown};

@@ -3,7 +3,6 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/Singleton.h"
 
-
 NetworkMgr& NetworkMgr::networkMgrInstance()
 {
     return platform::Singleton<NetworkMgr>::instance();
@@ -26,7 +25,7 @@ NetworkMgr::NetworkMgr()
 NetworkMgr::~NetworkMgr()
 {
     m_stopping = true;
-    platform::Clock::instance().cancel(m_timer.load());
+    m_clock->cancel(m_timer.load());
     m_thread.quit();
     m_thread.wait();
     delete m_context;
@@ -36,7 +35,7 @@ void NetworkMgr::scheduleNext(qint64 delayMs)
 {
     if (m_stopping)
         return;
-    m_timer = platform::Clock::instance().schedule(delayMs, m_context, [this] {
+    m_timer = m_clock->schedule(delayMs, m_context, [this] {
         poll();
         scheduleNext(kPollIntervalMs);
     });

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 // The network-state poller: a thread of its own asks the reachability every 5 seconds and keeps
 // two flags that any thread reads without waiting. Both read NO until the first poll, which
@@ -38,5 +39,8 @@ private:
     std::atomic<bool> m_stopping{false};
     QThread m_thread;
     QObject* m_context = nullptr;   // lives in m_thread; the poll's timers run there
+    // The clock the poll was scheduled on: a cancel must reach that one, even after tests
+    // install another, and it outlives the poll at exit.
+    const std::shared_ptr<platform::Clock> m_clock = platform::Clock::shared();
     std::atomic<platform::Clock::TimerId> m_timer{0};
 };

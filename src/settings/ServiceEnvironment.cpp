@@ -1,16 +1,12 @@
 #include "settings/ServiceEnvironment.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/SharedInstance.h"
 #include "settings/EnforceVersionUpdatePopWin.h"
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 
-#include <mutex>
-
-namespace {
-std::mutex g_mutex;
-std::shared_ptr<ServiceEnvironment> g_environment;
-} // namespace
+using EnvironmentInstance = platform::SharedInstance<ServiceEnvironment, ServiceEnvironment>;
 
 bool ServiceEnvironment::isNetConnected() const
 {
@@ -40,14 +36,10 @@ void ServiceEnvironment::checkForcedUpdate()
 
 ServiceEnvironment& ServiceEnvironment::instance()
 {
-    std::lock_guard lock(g_mutex);
-    if (!g_environment)
-        g_environment = std::make_shared<ServiceEnvironment>();
-    return *g_environment;
+    return *EnvironmentInstance::get();
 }
 
 void ServiceEnvironment::setInstance(std::shared_ptr<ServiceEnvironment> environment)
 {
-    std::lock_guard lock(g_mutex);
-    g_environment = std::move(environment);
+    EnvironmentInstance::set(std::move(environment));
 }

@@ -5,7 +5,8 @@
 #include <memory>
 
 // What the HTTP layer and the server configuration ask of subsystems that are built
-// elsewhere: the connectivity flags, the signed-in account and the forced-update check. The default answers come from those subsystems; tests install their own.
+// elsewhere: the connectivity flags, the signed-in account and the forced-update check. The
+// default answers come from those subsystems; tests install their own.
 class ServiceEnvironment {
 public:
     virtual ~ServiceEnvironment() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "library/SplashInfo.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -16,15 +18,8 @@ class SplashProtocol {
 public:
     SplashProtocol() = delete;
 
-    // One stored splash: the service's id, the cached image's file name and the first and last
-    // day to show it (numbers of the form yyyyMMdd).
-    struct Record {
-        int splashid = 0;
-        QString imagepath;
-        int startday = 0;
-        int endday = 0;
-        bool operator==(const Record&) const = default;
-    };
+    // One stored splash: the record of the splash table.
+    using Record = SplashInfo;
 
     // The splash table, which lives with the database: the current record (an empty one when
     // none) and storing a record. Unset operations read an empty record and store nothing.

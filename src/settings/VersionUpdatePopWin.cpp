@@ -9,23 +9,19 @@
 #include "statistic/StatisticInfo.h"
 #include "ui/AlertView.h"
 
-#include <memory>
-
 namespace {
-std::unique_ptr<VersionUpdatePopWin> g_instance;
+using Instance = platform::SharedInstance<VersionUpdatePopWin, VersionUpdatePopWin>;
 std::function<void(bool)> g_reportHook;
 } // namespace
 
 VersionUpdatePopWin& VersionUpdatePopWin::versionUpdatePopWin()
 {
-    if (!g_instance)
-        g_instance.reset(new VersionUpdatePopWin);
-    return *g_instance;
+    return *Instance::get();
 }
 
 void VersionUpdatePopWin::reset()
 {
-    g_instance.reset();
+    Instance::set(nullptr);
 }
 
 void VersionUpdatePopWin::setReportHook(std::function<void(bool)> hook)

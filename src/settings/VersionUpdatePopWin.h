@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "ui/AlertViewDelegate.h"
 
 #include <QPointer>
@@ -46,6 +47,7 @@ public:
     ~VersionUpdatePopWin() override;
 
 private:
+    friend class platform::SharedInstance<VersionUpdatePopWin, VersionUpdatePopWin>;
     VersionUpdatePopWin() = default;
     static QString configured(const QString& key);
 

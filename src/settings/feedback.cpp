@@ -1,23 +1,13 @@
 #include "settings/feedback.h"
 
+#include "foundation/MXCommonTools.h"
+#include "foundation/OAURLEncodingAdditions.h"
 #include "platform/DeviceInfo.h"
-#include "platform/Reachability.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/StatisticInfo.h"
 #include "statistic/UIDeviceBHIExtensi.h"
 
 #include <QMap>
-#include <QUrl>
-
-namespace {
-
-QString networkKind()
-{
-    const auto flags = platform::Reachability::instance().defaultRouteFlags();
-    return flags && flags->wwan ? QStringLiteral("3G") : QStringLiteral("wifi");
-}
-
-} // namespace
 
 QByteArray feedback::messageRequest(const QString& message, const QString& contact)
 {
@@ -35,10 +25,11 @@ QByteArray feedback::messageRequest(const QString& message, const QString& conta
     pairs.insert(QStringLiteral("sys"), device.systemVersion);
     pairs.insert(QStringLiteral("mode"), UIDeviceBHIExtensi::platformDescript());
     pairs.insert(QStringLiteral("preversion"), ConfigProtocol::lastVersion());
-    pairs.insert(QStringLiteral("nettype"), networkKind());
+    pairs.insert(QStringLiteral("nettype"),
+                 MXCommonTools::isUseWifi() ? QStringLiteral("wifi") : QStringLiteral("3G"));
 
     QByteArray body;
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
-        body += it.key().toUtf8() + '=' + QUrl::toPercentEncoding(it.value()) + '&';
+        body += it.key().toUtf8() + '=' + OAURLEncodingAdditions::utf8Encoding(it.value()).toLatin1() + '&';
     return body;
 }

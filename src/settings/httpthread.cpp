@@ -215,6 +215,7 @@ void httpthread::send()
     request->setCompletionHandler([self](HttpRequest& r) { self->onFinished(r); });
     request->setFailedHandler([self](HttpRequest& r) { self->onFailed(r); });
     m_httpRequest = request;
+    m_isExecuting = true;
     request->startAsynchronous();
 }
 
@@ -226,8 +227,10 @@ void httpthread::onFinished(HttpRequest& request)
         QByteArray payload = request.responseData();
         if (m_unIsGzip)
             payload = NSDataCdnProtocol::gzipUnpack(payload);
+        finish();
         deliverData(payload);
     } else if (m_RayRequest < 1) {
+        finish();
         deliverError(kServerError.arg(status));
     }
     m_httpRequest.reset();
@@ -237,8 +240,10 @@ void httpthread::onFinished(HttpRequest& request)
 
 void httpthread::onFailed(HttpRequest&)
 {
-    if (m_RayRequest < 1)
+    if (m_RayRequest < 1) {
+        finish();
         deliverError(kTimedOut);
+    }
     m_httpRequest.reset();
     retryOrStop();
 }
@@ -276,5 +281,12 @@ void httpthread::deliverError(const QString& error)
 void httpthread::refuse(const QString& error)
 {
     // A refusal is reported on the thread that runs start(), whatever isCallBackOnMain says.
+    finish();
     deliver([error](DownloadHelperDelegate& d, const QString& message) { d.netError(error, message); }, true);
+}
+
+void httpthread::finish()
+{
+    m_isExecuting = false;
+    m_isFinished = true;
 }

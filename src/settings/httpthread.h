@@ -92,6 +92,8 @@ private:
     void deliverData(const QByteArray& data);
     void refuse(const QString& error);
     void deliverError(const QString& error);
+    // The job has delivered its one result.
+    void finish();
 
     QString m_urlString;
     QString m_posttype;
@@ -106,7 +108,8 @@ private:
     bool m_isSendWhenOffline = false;
     bool m_isCallBackOnMain = false;
 
-    // Touched by send() and the handlers, which run one after another on the main thread.
+    // Touched by the first send() on the starting thread, then by the handlers and retries on the
+    // main thread; each step is handed on through the request's queues, so they never overlap.
     int m_RayRequest = 1;
     bool m_unIsGzip = false;
     std::shared_ptr<HttpRequest> m_httpRequest;

@@ -1,10 +1,10 @@
 #include "statistic/StatisticInfo.h"
 
+#include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
 #include "platform/AppBundle.h"
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
-#include "platform/Reachability.h"
 #include "settings/ConfigProtocol.h"
 
 #include <QFile>
@@ -75,8 +75,7 @@ int StatisticInfo::screenHeight() { return platform::DeviceInfo::current().scree
 
 QString StatisticInfo::networkType()
 {
-    const auto flags = platform::Reachability::instance().defaultRouteFlags();
-    return flags && flags->wwan ? QStringLiteral("3") : QStringLiteral("2");
+    return MXCommonTools::isUseWifi() ? QStringLiteral("2") : QStringLiteral("3");
 }
 
 QString StatisticInfo::encryptCode()

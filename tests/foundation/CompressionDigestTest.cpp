@@ -98,6 +98,13 @@ TEST(GzipUnpack, OutputBeyondTheBoundPassesTheInputThrough)
     EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(packed, original.size()), original);
     const QByteArray refused = NSDataCdnProtocol::gzipUnpack(packed, original.size() - 1);
     EXPECT_EQ(refused.constData(), packed.constData());
+
+    // A bound below the packed size holds too: the first buffer may not exceed it.
+    const QByteArray shortText("hello, world");
+    const QByteArray shortPacked = NSDataCdnProtocol::gzipData(shortText);
+    ASSERT_GT(shortPacked.size(), shortText.size());
+    EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(shortPacked, shortText.size() - 1), shortPacked);
+    EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(shortPacked, shortText.size()), shortText);
 }
 
 TEST(Compression, EachWrapperRoundTripsThroughAReferenceInflater)

@@ -1,9 +1,12 @@
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
+#include "platform/SystemClock.h"
 
 #include "support/ProcessEvents.h"
 
 #include <QObject>
+#include <QSemaphore>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -87,4 +90,28 @@ TEST(SystemClock, ScheduledCallbackRunsOnTheMainLoopAndCancelStopsIt)
     processEventsUntil([] { return false; }, 30);
     EXPECT_FALSE(cancelledFired);
     EXPECT_GT(clock.nowMs(), 1600000000000LL);
+}
+
+TEST(SystemClock, CancelReachesATimerWhoseThreadHasNotStartedItYet)
+{
+    platform::SystemClock clock;
+    QThread worker;
+    worker.start();
+    auto* context = new QObject;
+    context->moveToThread(&worker);
+
+    // The worker is kept busy, so the timer is still waiting to be created there when cancelled.
+    QSemaphore busy;
+    QMetaObject::invokeMethod(context, [&] { busy.acquire(); });
+    std::atomic<bool> fired{false};
+    clock.cancel(clock.schedule(0, context, [&] { fired = true; }));
+    std::atomic<bool> later{false};
+    clock.schedule(20, context, [&] { later = true; });
+    busy.release();
+
+    EXPECT_TRUE(processEventsUntil([&] { return later.load(); }));
+    EXPECT_FALSE(fired.load());
+    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
 }

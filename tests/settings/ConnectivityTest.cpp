@@ -174,3 +174,20 @@ TEST_F(ConnectivityTest, NetworkKindChangesArePerPurpose)
     EXPECT_FALSE(assistant.isSongNetworkChangeNotice());
     EXPECT_EQ(assistant.songNetwork(), 1);
 }
+
+TEST_F(ConnectivityTest, StoppingThePollerCancelsOnTheClockItScheduledOn)
+{
+    NetworkMgr::networkMgrInstance();
+    ASSERT_EQ(clock->pendingTimers(), 1);
+
+    // A clock installed meanwhile hands out timer ids of its own, which may equal the poller's.
+    auto other = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(other);
+    bool fired = false;
+    other->schedule(0, nullptr, [&] { fired = true; });
+    NetworkMgr::resetInstance();
+
+    EXPECT_EQ(clock->pendingTimers(), 0);
+    other->advance(0);
+    EXPECT_TRUE(fired);
+}

@@ -23,6 +23,8 @@ protected:
         EXPECT_TRUE(delegate->waitFor(1));
         settle();
         EXPECT_EQ(delegate->count(), 1) << "a job calls its delegate exactly once";
+        EXPECT_TRUE(job->isFinished());
+        EXPECT_FALSE(job->isExecuting());
         return delegate->calls().value(0);
     }
     RecordingDelegate::Call get(const QString& path, const QString& message = QStringLiteral("tag"))

@@ -3,6 +3,8 @@
 #include "foundation/SingerNameMgr.h"
 #include "settings/OperationQueue.h"
 
+#include <QDir>
+
 namespace {
 
 class SingerNames : public ServiceTest {
@@ -59,7 +61,8 @@ TEST_F(SingerNames, ReplyBecomesTheNamesTheSavedListAndTheVersion)
 
 TEST_F(SingerNames, RepliesWithoutNamesChangeNothing)
 {
-    for (const QByteArray& reply : {QByteArray(R"({"status":1})"), QByteArray(""), QByteArray("13\n")}) {
+    for (const QByteArray& reply : {QByteArray(R"({"status":1})"), QByteArray(""), QByteArray("13\n"),
+                                QByteArray("13")}) {
         SCOPED_TRACE(reply.constData());
         SingerNameMgr::reset();
         service.clearLog();
@@ -71,6 +74,17 @@ TEST_F(SingerNames, RepliesWithoutNamesChangeNothing)
         EXPECT_EQ(ServiceRoutes::readFile(savedList()), QByteArray("Jay\nEason"));
         EXPECT_EQ(ConfigProtocol::getSingerVersion(), 12);
     }
+}
+
+TEST_F(SingerNames, AListThatCannotBeSavedKeepsTheSavedVersion)
+{
+    ConfigProtocol::setSingerVersion(12);
+    ASSERT_TRUE(QDir().mkpath(savedList())); // a folder in its place: the list cannot be written
+    ServiceRoutes::singers(service, "/new/app/i/singer.php", "13\nJay");
+    auto mgr = create();
+    EXPECT_TRUE(processEventsUntil([&] { return mgr->hasSinger(QStringLiteral("jay")); }));
+    // The next start asks for the list again instead of believing it saved.
+    EXPECT_FALSE(processEventsUntil([] { return ConfigProtocol::getSingerVersion() != 12; }, 200));
 }
 
 TEST_F(SingerNames, AddressComesFromTheConfigurationAndNothingIsAskedOffline)
