@@ -1,0 +1,11 @@
+#pragma once
+
+#include "catalogue/ResponseInfo.h"
+#include "catalogue/AlbumItem.h"
+
+#include <QString>
+
+// The albums of a library class.
+struct NetListClassAlbumResponse : ResponseInfo {
+    QList<std::shared_ptr<AlbumItem>> albums;
+};

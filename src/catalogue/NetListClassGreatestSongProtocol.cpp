@@ -1,0 +1,28 @@
+#include "catalogue/NetListClassGreatestSongProtocol.h"
+
+namespace {
+
+QString url(bool cdn, int page, int pageSize, int tID)
+{
+    const QString query = QStringLiteral("?cmd=105&cid=%1&page=%2&pagesize=%3")
+        .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
+    return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, query);
+}
+
+} // namespace
+
+QString NetListClassGreatestSongProtocol::requestURL(int page, int pageSize, int tID)
+{
+    return url(true, page, pageSize, tID);
+}
+
+QString NetListClassGreatestSongProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
+{
+    return url(false, page, pageSize, tID);
+}
+
+std::unique_ptr<SongResponseInfo> NetListClassGreatestSongProtocol::TokenData(
+    const QByteArray& body)
+{
+    return TokenSongData(body);
+}

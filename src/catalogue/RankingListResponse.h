@@ -1,0 +1,12 @@
+#pragma once
+
+#include "catalogue/ResponseInfo.h"
+#include "catalogue/RankingItem.h"
+
+#include <QString>
+
+// The ranking lists.
+struct RankingListResponse : ResponseInfo {
+    qint32 showtype = 0;
+    QList<std::shared_ptr<RankingItem>> rankingItems;
+};

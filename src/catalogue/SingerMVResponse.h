@@ -1,0 +1,11 @@
+#pragma once
+
+#include "catalogue/ResponseInfo.h"
+#include "catalogue/MVList.h"
+
+#include <QString>
+
+// A singer's music videos.
+struct SingerMVResponse : ResponseInfo {
+    QList<std::shared_ptr<MVList>> mvs;
+};

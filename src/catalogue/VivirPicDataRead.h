@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Reads the image cache by picture address. A picture is cached in the image folder under its
+// address with every "/" removed (the folder lower-cases names). No state; any thread.
+class VivirPicDataRead {
+public:
+    VivirPicDataRead() = delete;
+
+    static QString cacheFileName(const QString& address);
+    // The cached picture, or a null image when there is none or its bytes are no picture.
+    static QImage readImageDataFromCachFileWithPicPath(const QString& address);
+    static bool isImageFileExist(const QString& address);
+    // The cache file name taken as a full path.
+    static bool isFileExist(const QString& address);
+};

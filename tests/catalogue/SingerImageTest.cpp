@@ -1,0 +1,87 @@
+#include "ScriptedConfig.h"
+
+#include "catalogue/FullImageResponseHD.h"
+#include "catalogue/ImageProtocol.h"
+#include "foundation/MXCommonTools.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SingerImageTest, ListAddress)
+{
+    ScriptedConfig config;
+    EXPECT_EQ(ImageProtocol::fullSingerImageRequestURLHD("A&B C \n"),
+              "http://svc/home/index/&type=softimage&singername=A%26B%20C&count=2&caller=ipad");
+    EXPECT_EQ(ImageProtocol::fullSingerImageRequestURLHD(" A&B C"),
+              ImageProtocol::fullSingerImageRequestURLHD("A&B C"));
+    EXPECT_EQ(ImageProtocol::fullSingerImageRequestURL("S S", "f/1", false),
+              "http://svc/new/app/i/vivir.php?cmd=105&singer=S%20S");
+    config.load({{"singerimg", {"http://img/p.php", "", ""}}});
+    EXPECT_EQ(ImageProtocol::fullSingerImageRequestURL("S", "f/1", true),
+              "http://img/p.php?cmd=105&singer=S&filename=f%2F1&verify=1");
+}
+
+TEST(SingerImageTest, ImageLists)
+{
+    const struct {
+        const char* xml;
+        qint32 status;
+        QStringList urls;
+        const char* singer;
+    } cases[] = {
+        {"<r><FileDir>http://i/</FileDir><ImageInfos>"
+         "<ImageInfo><n>abcdefgh0123456789012345</n><s>Singer</s></ImageInfo>"
+         "<ImageInfo><n>short77</n><s>Other</s></ImageInfo>"
+         "<ImageInfo><n>zyxwvuts.jpg</n><s>Third</s></ImageInfo>"
+         "</ImageInfos></r>",
+         0,
+         {"http://i/softimage/abcdefgh/abcdefgh0123456789012345", "http://i/softimage/zyxwvuts/zyxwvuts.jpg"},
+         "Singer"},
+        {"<r><ImageInfos><ImageInfo><n>abcdefgh0</n></ImageInfo></ImageInfos></r>", -1, {}, ""},
+        {"<r><FileDir>http://i/</FileDir></r>", -2, {}, ""},
+        {"<r><FileDir>d/</FileDir><ImageInfos><ImageInfo/><ImageInfo><n>abcdefgh</n></ImageInfo>"
+         "</ImageInfos></r>",
+         0, {"d/softimage/abcdefgh/abcdefgh"}, ""},
+        {"<r><FileDir>d/</FileDir><ImageInfos><ImageInfo><n>abcdefgh</n><s>歌手</s></ImageInfo>",
+         0, {"d/softimage/abcdefgh/abcdefgh"}, "歌手"},
+        {"not xml at all", -1, {}, ""},
+        {"", -1, {}, ""},
+    };
+    for (const auto& c : cases) {
+        const FullImageResponseHD reply(QByteArray(c.xml));
+        EXPECT_EQ(reply.status, c.status) << c.xml;
+        EXPECT_EQ(reply.urls, c.urls) << c.xml;
+        EXPECT_EQ(reply.singer, QString::fromUtf8(c.singer)) << c.xml;
+    }
+}
+
+TEST(SingerImageTest, OlderFullSizeReplies)
+{
+    const QString cipher = MXCommonTools::fullImageURLEncrypt("http://a/1.jpg|http://a/2.jpg");
+    auto ok = ImageProtocol::createFullImageResponse(
+        QString(R"({"status": 1, "singer": "S", "urls": "%1", "error": "ignored"})").arg(cipher).toUtf8());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->singer, "S");
+    EXPECT_EQ(ok->urls, QStringList({"http://a/1.jpg", "http://a/2.jpg"}));
+    EXPECT_TRUE(ok->error.isEmpty());
+    EXPECT_EQ(ok->debugDescription(), "status=1 error= singer=S urls=http://a/1.jpg|http://a/2.jpg|");
+
+    auto failed = ImageProtocol::createFullImageResponse(R"({"status": 0, "error": "no", "singer": "S"})");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->error, "no");
+    EXPECT_TRUE(failed->singer.isEmpty());
+
+    auto other = ImageProtocol::createFullImageResponse(R"({"status": 2, "error": "no"})");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 2);
+    EXPECT_TRUE(other->error.isEmpty());
+
+    auto unreadable = ImageProtocol::createFullImageResponse("garbage");
+    ASSERT_TRUE(unreadable);
+    EXPECT_EQ(unreadable->status, 0);
+    EXPECT_TRUE(unreadable->urls.isEmpty());
+    EXPECT_FALSE(ImageProtocol::createFullImageResponse(QByteArray()));
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#include "DemoCatalogue.h"
+#include "DemoCatalogueRoutes.h"
+
+#include "catalogue/BannerImageProtocol.h"
+#include "catalogue/CatalogueConfig.h"
+#include "catalogue/FullImageResponseHD.h"
+#include "catalogue/ImageProtocol.h"
+#include "catalogue/KeySearchSingerProtocol.h"
+#include "catalogue/MVProtocol.h"
+#include "catalogue/NetListAlbumSongsProtocol.h"
+#include "catalogue/NetListClassProtocol.h"
+#include "catalogue/NetListClassSongsProtocol.h"
+#include "catalogue/NetListRecommendProtocol.h"
+#include "catalogue/NetListSongsProtocol.h"
+#include "catalogue/PlainURLReader.h"
+#include "catalogue/RadioProtocol.h"
+#include "catalogue/RankingListProtocol.h"
+#include "catalogue/RankingSongsProtocol.h"
+#include "catalogue/SearchCommend.h"
+#include "catalogue/SingerAlbumProtocol.h"
+#include "catalogue/SingerClassProtocol.h"
+#include "catalogue/SingerListProtocol.h"
+#include "catalogue/SingerMVProtocol.h"
+#include "catalogue/SingerSongsProtocol.h"
+#include "foundation/NSDataCdnProtocol.h"
+
+#include <httplib.h>
+
+#include <QImage>
+#include <QUrl>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The demo catalogue on a loopback port, with the client's configuration pointing at it.
+struct DemoCatalogueTest : ::testing::Test {
+    httplib::Server server;
+    std::thread thread;
+    std::unique_ptr<DemoCatalogue> catalogue;
+
+    void SetUp() override
+    {
+        const int port = server.bind_to_any_port("127.0.0.1");
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        catalogue = std::make_unique<DemoCatalogue>(base);
+        DemoCatalogueRoutes::add(server, *catalogue);
+        thread = std::thread([this] { server.listen_after_bind(); });
+        const auto entries = catalogue->configEntries();
+        CatalogueConfig::setServiceHost(base);
+        CatalogueConfig::setServerConfig({[] { return true; },
+            [entries](const QString& k) { return entries.value(k); },
+            [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
+    }
+    void TearDown() override
+    {
+        server.stop();
+        thread.join();
+        CatalogueConfig::reset();
+    }
+    static QByteArray get(const QString& url)
+    {
+        return NSDataCdnProtocol::gzipUnpack(PlainURLReader::read(url, 1 << 20));
+    }
+};
+
+TEST_F(DemoCatalogueTest, LibraryAndRanking)
+{
+    auto classes = NetListClassProtocol::TokenData(get(NetListClassProtocol::requestURL(1, 20)));
+    ASSERT_TRUE(classes);
+    EXPECT_EQ(classes->status, 1);
+    ASSERT_FALSE(classes->allClassContent.isEmpty());
+    const int tag = classes->allClassContent[0]->tagID;
+
+    auto songs = NetListClassSongsProtocol::TokenData(
+        get(NetListClassSongsProtocol::requestURL(1, 4, tag)));
+    ASSERT_TRUE(songs);
+    EXPECT_EQ(songs->songs.size(), 4);
+    EXPECT_GT(songs->recordCount, 4);
+    EXPECT_FALSE(songs->songs[0]->strFileHash().isEmpty());
+    EXPECT_GT(songs->songs[0]->m4aFileSize(), 0u);
+
+    auto lists
+        = NetListRecommendProtocol::TokenData(get(NetListRecommendProtocol::requestURL(1, 10)));
+    ASSERT_TRUE(lists);
+    ASSERT_FALSE(lists->unitInfos.isEmpty());
+    const auto& list = *lists->unitInfos[0];
+    auto listSongs = NetListSongsProtocol::TokenData(
+        get(NetListSongsProtocol::requestURL(1, 20, list.cid, list.ctype)));
+    ASSERT_TRUE(listSongs);
+    EXPECT_FALSE(listSongs->songs.isEmpty());
+
+    auto ranking = RankingListProtocol::TokenData(get(RankingListProtocol::requestURL(1, 10)));
+    ASSERT_TRUE(ranking);
+    ASSERT_FALSE(ranking->rankingItems.isEmpty());
+    EXPECT_FALSE(ranking->rankingItems[0]->imgURL.contains("{size}"));
+    auto ranked = RankingSongsProtocol::TokenData(
+        get(RankingSongsProtocol::requestURL(1, 10, ranking->rankingItems[0]->cid)));
+    ASSERT_TRUE(ranked);
+    EXPECT_EQ(ranked->songs.size(), 10);
+    EXPECT_FALSE(QImage::fromData(get(ranking->rankingItems[0]->imgURL)).isNull());
+
+    auto banners = BannerImageProtocol::tokenData(
+        get(BannerImageProtocol::bannerImagesRequestURLWithCount(5)));
+    ASSERT_TRUE(banners);
+    ASSERT_FALSE(banners->bannerInfos.isEmpty());
+    ASSERT_TRUE(banners->bannerInfos[0]->extra);
+    EXPECT_EQ(banners->bannerInfos[0]->extra->cid, list.cid);
+}
+
+TEST_F(DemoCatalogueTest, SingersAlbumsAndVideos)
+{
+    auto classes = SingerClassProtocol::TokenData(get(SingerClassProtocol::requestURL(1, 1)));
+    ASSERT_TRUE(classes);
+    ASSERT_FALSE(classes->classItems.isEmpty());
+    auto singers = SingerListProtocol::TokenData(
+        get(SingerListProtocol::requestURL(1, 30, classes->classItems[0]->classID)));
+    ASSERT_TRUE(singers);
+    ASSERT_FALSE(singers->singerInfos.isEmpty());
+    const auto& singer = *singers->singerInfos[0];
+
+    auto albums = SingerAlbumProtocol::TokenData(
+        get(SingerAlbumProtocol::requestURL(1, 10, singer.singerID)));
+    ASSERT_TRUE(albums);
+    ASSERT_EQ(albums->albums.size(), 2);
+    auto albumSongs = NetListAlbumSongsProtocol::TokenData(
+        get(NetListAlbumSongsProtocol::requestURL(1, 10, albums->albums[0]->albumID)));
+    ASSERT_TRUE(albumSongs);
+    EXPECT_EQ(albumSongs->songs.size(), 3);
+    auto songs = SingerSongsProtocol::TokenData(
+        get(SingerSongsProtocol::requestURL(1, 10, singer.singerID)));
+    ASSERT_TRUE(songs);
+    EXPECT_EQ(songs->songs.size(), 6);
+
+    auto mvs = SingerMVProtocol::TokenData(
+        get(SingerMVProtocol::requestURL(1, 10, singer.singerID, singer.singerName)));
+    ASSERT_TRUE(mvs);
+    ASSERT_EQ(mvs->mvs.size(), 1);
+    auto classList = MVProtocol::TokenData(get(MVProtocol::requestURL(1, 20, 1)));
+    ASSERT_TRUE(classList);
+    EXPECT_EQ(classList->MVListItems.size(), 1);
+    const auto variant = MVProtocol::TrackerMvInfo(mvs->mvs[0]->hash);
+    ASSERT_TRUE(variant);
+    EXPECT_EQ(variant->clarity, "sd");
+
+    const FullImageResponseHD images(
+        get(ImageProtocol::fullSingerImageRequestURLHD(singer.singerName)));
+    EXPECT_EQ(images.status, 0);
+    ASSERT_EQ(images.urls.size(), 2);
+    EXPECT_EQ(images.singer, singer.singerName);
+    EXPECT_FALSE(QImage::fromData(get(images.urls[0])).isNull());
+}
+
+TEST_F(DemoCatalogueTest, SearchKeywordsAndRadio)
+{
+    auto found = KeySearchSingerProtocol::TokenData(
+        get(KeySearchSingerProtocol::requestURL(1, 20, "Mara")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->singerName, "Mara Quill");
+    EXPECT_EQ(found->recordCount, 6);
+
+    const auto keywords = SearchCommend::tokenSearchCommend(get(SearchCommend::searchCommendURL()));
+    ASSERT_TRUE(keywords);
+    EXPECT_FALSE(keywords->isEmpty());
+
+    auto stations = RadioProtocol::tokenRadioList(get(RadioProtocol::radioListRequestSRCurl()));
+    ASSERT_TRUE(stations);
+    ASSERT_EQ(stations->radios.size(), 1);
+    const RadioInfo& station = *stations->radios[0];
+    EXPECT_FALSE(QImage::fromData(get(station.imageName)).isNull());
+
+    httplib::Client client(QUrl(RadioProtocol::radioSongsURLWithoutSrc()).host().toStdString(),
+        QUrl(RadioProtocol::radioSongsURLWithoutSrc()).port());
+    const auto reply = client.Post("/fm/app/i/?cmd=1",
+        RadioProtocol::radioSongsPostInfoIDStr(station.radioIDStr, station.type, "0", 8)
+            .toStdString(),
+        "application/x-www-form-urlencoded");
+    ASSERT_TRUE(reply);
+    auto songs = RadioProtocol::radioSongResponse(QByteArray::fromStdString(reply->body));
+    ASSERT_TRUE(songs);
+    ASSERT_EQ(songs->radioSongs.size(), 1);
+    EXPECT_EQ(songs->radioSongs[0]->songs.size(), 8);
+    EXPECT_EQ(songs->radioSongs[0]->radioID, station.radioID);
+}
+
+} // namespace
