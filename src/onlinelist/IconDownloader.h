@@ -21,7 +21,10 @@ public:
     std::shared_ptr<RadioInfo> appRecord() const { return m_appRecord; }
     void setAppRecord(std::shared_ptr<RadioInfo> record) { m_appRecord = std::move(record); }
     std::shared_ptr<IconDownloaderDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<IconDownloaderDelegate>& delegate) { m_delegate = delegate; }
+    void setDelegate(const std::shared_ptr<IconDownloaderDelegate>& delegate)
+    {
+        m_delegate = delegate;
+    }
 
     // Whether the current play queue is the radio queue; installed by the play queues (none
     // installed: it is not).

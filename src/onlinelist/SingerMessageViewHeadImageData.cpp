@@ -41,7 +41,8 @@ void postNotice(const QString& name, const QVariantMap& info = {})
 
 } // namespace
 
-std::shared_ptr<SingerMessageViewHeadImageData> SingerMessageViewHeadImageData::getHeadImageDataInstance()
+std::shared_ptr<SingerMessageViewHeadImageData>
+SingerMessageViewHeadImageData::getHeadImageDataInstance()
 {
     std::lock_guard lock(g_instanceLock);
     if (!g_instance)
@@ -131,7 +132,8 @@ void SingerMessageViewHeadImageData::setDelegate(const std::shared_ptr<SingerHea
     m_delegate = d;
 }
 
-void SingerMessageViewHeadImageData::setUserImagedelegate(const std::shared_ptr<UserHeadImageDelegate>& d)
+void SingerMessageViewHeadImageData::setUserImagedelegate(
+    const std::shared_ptr<UserHeadImageDelegate>& d)
 {
     std::lock_guard lock(m_lock);
     m_userImagedelegate = d;
@@ -151,7 +153,8 @@ void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString&
     m_httpQueue = std::move(queue);
 }
 
-void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId, const QString& singerName)
+void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId,
+                                                       const QString& singerName)
 {
     queueJob(requestURL(singerId), QStringLiteral("Artist"), kMessagePrefix + singerName);
 }
@@ -164,9 +167,10 @@ void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)
         return;
     }
     const QString lookup = SingerImageProtocol::requestURL(singerName, singerName);
-    const auto reply = CatalogueJson::parseObject(PlainURLReader::read(lookup, CatalogueJson::kMaxReplyBytes));
-    if (!reply || reply->isEmpty() || CatalogueJson::intValue(*reply, "status") != 1
-        || !reply->contains(QStringLiteral("url")))
+    const auto reply =
+        CatalogueJson::parseObject(PlainURLReader::read(lookup, CatalogueJson::kMaxReplyBytes));
+    if (!reply || reply->isEmpty() || CatalogueJson::intValue(*reply, "status") != 1 ||
+        !reply->contains(QStringLiteral("url")))
         return;
     const QString url = CatalogueJson::text(*reply, "url");
     {
@@ -180,7 +184,8 @@ void SingerMessageViewHeadImageData::loadSingerImages()
 {
     // g_singerIndexImageUrl is never set, so there is never a new image to fetch: the older entry
     // only tells its delegate.
-    platform::performOnMain([self = shared_from_this()] { self->updateSingerImage(QVariant()); }, true);
+    platform::performOnMain([self = shared_from_this()] { self->updateSingerImage(QVariant()); },
+                            true);
 }
 
 void SingerMessageViewHeadImageData::didReceiveData(const QByteArray& data, const QString& message)
@@ -200,7 +205,8 @@ void SingerMessageViewHeadImageData::onIntroduction(const QByteArray& data)
     const auto reply = CatalogueJson::parseObject(data);
     if (!reply || CatalogueJson::intValue(*reply, "status") != 1)
         return;
-    if (!reply->contains(QStringLiteral("description")) || !reply->contains(QStringLiteral("singer")))
+    if (!reply->contains(QStringLiteral("description")) ||
+        !reply->contains(QStringLiteral("singer")))
         return;
     {
         std::lock_guard lock(m_lock);
@@ -218,7 +224,8 @@ void SingerMessageViewHeadImageData::onSingerImage(const QString& name, const QB
     announceSingerImage(name, data);
 }
 
-void SingerMessageViewHeadImageData::announceSingerImage(const QString& name, const QByteArray& bytes)
+void SingerMessageViewHeadImageData::announceSingerImage(const QString& name,
+                                                         const QByteArray& bytes)
 {
     {
         std::lock_guard lock(m_lock);
@@ -229,8 +236,8 @@ void SingerMessageViewHeadImageData::announceSingerImage(const QString& name, co
         {QStringLiteral("object"), QVariant::fromValue(static_cast<void*>(this))},
         {QStringLiteral("searchreasult__key_notification"), QVariantList{name, bytes}},
     };
-    platform::performOnMain([self = shared_from_this(), info] { self->postSingerImageDataOnMina(info); },
-                            true);
+    platform::performOnMain(
+        [self = shared_from_this(), info] { self->postSingerImageDataOnMina(info); }, true);
 }
 
 void SingerMessageViewHeadImageData::postSingerImageDataOnMina(const QVariantMap& info)

@@ -54,5 +54,8 @@ protected:
         return posts;
     }
 
-    static FakeService::Reply picture() { return FakeService::Reply{200, pngBytes(), "image/png", {}}; }
+    static FakeService::Reply picture()
+    {
+        return FakeService::Reply{200, pngBytes(), "image/png", {}};
+    }
 };

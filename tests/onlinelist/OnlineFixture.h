@@ -7,7 +7,6 @@
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
-
 #include <gtest/gtest.h>
 
 // A fresh home with its folders and a loopback service.
