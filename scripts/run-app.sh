@@ -8,5 +8,15 @@ if [ -x build/tools/demo-service/demo-service ]; then
   build/tools/demo-service/demo-service &
   demo=$!
   trap 'kill $demo 2>/dev/null || true' EXIT
+  # The service makes its songs before it listens; the application asks it at once.
+  hostport=${MUBIX_SERVICE:-http://127.0.0.1:8090}
+  hostport=${hostport#http://}
+  hostport=${hostport%%/*}
+  [[ $hostport == *:* ]] || hostport=$hostport:80
+  for _ in $(seq 100); do
+    kill -0 $demo 2>/dev/null || break
+    (exec 3<>"/dev/tcp/${hostport%:*}/${hostport##*:}") 2>/dev/null && break
+    sleep 0.1
+  done
 fi
 build/mubixHD "$@"

@@ -1,5 +1,10 @@
 #include "catalogue/CatalogueConfig.h"
 
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/ServiceHost.h"
+#include "statistic/StatisticInfo.h"
+
 #include <QMutex>
 
 namespace {
@@ -7,8 +12,6 @@ namespace {
 struct State {
     CatalogueConfig::ServerConfig server;
     QString host;
-    std::function<QString(const QString&, const QString&)> settings;
-    QString channel;
 };
 
 QMutex& stateMutex()
@@ -30,11 +33,14 @@ State snapshot()
     return state();
 }
 
-QString lookup(const std::function<QString(const QString&)>& fn, const QString& key)
+QString lookup(const std::function<QString(const QString&)>& scripted,
+               QString (CdnProtocol::*lookup)(const QString&) const, const QString& key)
 {
-    if (!CatalogueConfig::configReady() || !fn)
+    if (!CatalogueConfig::configReady())
         return {};
-    return fn(key);
+    if (scripted)
+        return scripted(key);
+    return (CdnProtocol::cndprotocol().*lookup)(key);
 }
 
 } // namespace
@@ -51,19 +57,6 @@ void CatalogueConfig::setServiceHost(const QString& host)
     state().host = host;
 }
 
-void CatalogueConfig::setSettingsReader(
-    std::function<QString(const QString&, const QString&)> reader)
-{
-    QMutexLocker lock(&stateMutex());
-    state().settings = std::move(reader);
-}
-
-void CatalogueConfig::setChannelFlag(const QString& channel)
-{
-    QMutexLocker lock(&stateMutex());
-    state().channel = channel;
-}
-
 void CatalogueConfig::reset()
 {
     QMutexLocker lock(&stateMutex());
@@ -73,31 +66,29 @@ void CatalogueConfig::reset()
 bool CatalogueConfig::configReady()
 {
     const auto ready = snapshot().server.ready;
-    return ready && ready();
+    return ready ? ready() : CdnProtocol::cndprotocol().CDNConfigPath();
 }
 
 QString CatalogueConfig::configValue(const QString& key)
 {
-    return lookup(snapshot().server.value, key);
+    return lookup(snapshot().server.value, &CdnProtocol::getValueForKey, key);
 }
 
 QString CatalogueConfig::configCdn(const QString& key)
 {
-    return lookup(snapshot().server.cdn, key);
+    return lookup(snapshot().server.cdn, &CdnProtocol::getcdnUrlForKey, key);
 }
 
 QString CatalogueConfig::configSrc(const QString& key)
 {
-    return lookup(snapshot().server.src, key);
+    return lookup(snapshot().server.src, &CdnProtocol::getsrcUrlForKey, key);
 }
 
 QString CatalogueConfig::serviceHost()
 {
     QString host = snapshot().host;
     if (host.isEmpty())
-        host = qEnvironmentVariable("MUBIX_SERVICE");
-    if (host.isEmpty())
-        host = QStringLiteral("http://127.0.0.1:8090");
+        host = ServiceHost::baseUrl();
     while (host.endsWith(u'/'))
         host.chop(1);
     return host;
@@ -110,11 +101,15 @@ QString CatalogueConfig::defaultAddress(const QString& path)
 
 QString CatalogueConfig::setting(const QString& key, const QString& defaultValue)
 {
-    const auto reader = snapshot().settings;
-    return reader ? reader(key, defaultValue) : defaultValue;
+    return ConfigProtocol::secretText(key, defaultValue);
 }
 
 QString CatalogueConfig::channelFlag()
 {
-    return snapshot().channel;
+    return StatisticInfo::channelFlag();
+}
+
+QString CatalogueConfig::urlplat()
+{
+    return StatisticInfo::urlplat();
 }

@@ -6,10 +6,9 @@
 
 // What the catalogue's request builders read from outside: the server configuration (readiness
 // and the value, "cdn" and "src" of a key), the service host that every built-in address lives
-// on, the settings that hold the request salts, and the client's channel code. Each source can be
-// replaced (the application wires the real stores in, tests script them); until then there is no
-// server configuration, the host is $MUBIX_SERVICE or http://127.0.0.1:8090, a setting reads as
-// its default and the channel code is empty. Safe on any thread.
+// on, the settings that hold the request salts, and the client's channel and platform codes.
+// They come from CdnProtocol, ServiceHost, ConfigProtocol and StatisticInfo; tests may script the
+// server configuration and the host. Safe on any thread.
 class CatalogueConfig {
 public:
     CatalogueConfig() = delete;
@@ -21,12 +20,11 @@ public:
         std::function<QString(const QString&)> src;          // getsrcUrlForKey
     };
 
+    // Replaces the application's server configuration for the catalogue (tests).
     static void setServerConfig(const ServerConfig& config);
+    // Replaces the service host for the catalogue (tests); empty: the application's.
     static void setServiceHost(const QString& host);
-    // key, built-in default -> stored value
-    static void setSettingsReader(std::function<QString(const QString&, const QString&)> reader);
-    static void setChannelFlag(const QString& channel);
-    // Back to the built-in state described above.
+    // Back to the application's sources.
     static void reset();
 
     static bool configReady();
@@ -38,10 +36,10 @@ public:
     // "http://host:port" without a trailing "/"; every built-in address is this plus a path.
     static QString serviceHost();
     static QString defaultAddress(const QString& path);
+    // The stored setting, or the default until one is stored.
     static QString setting(const QString& key, const QString& defaultValue);
     static QString channelFlag();
-    // The client's platform code.
-    static QString urlplat() { return QStringLiteral("3"); }
+    static QString urlplat();
 
     // Settings keys of the request salts, with the values the service expects by default.
     static constexpr const char* kMvTrackerSaltKey = "mvTrackerSalt";

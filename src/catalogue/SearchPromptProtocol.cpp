@@ -2,12 +2,9 @@
 
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
-#include "catalogue/PlainURLReader.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "platform/MainThread.h"
-
-#include <QCoreApplication>
+#include "settings/httpthread.h"
 
 namespace {
 
@@ -44,38 +41,15 @@ void SearchPromptProtocol::SearchPromptHttpRe(const QString& keyword)
         QMutexLocker lock(&m_mutex);
         m_tempKey = keyword;
     }
-    Request request;
-    request.url = searchPromptURL() + QStringLiteral("&keyword=")
+    const QString url = searchPromptURL() + QStringLiteral("&keyword=")
         + OAURLEncodingAdditions::utf8Encoding(keyword);
-    request.userAgentTag = QStringLiteral("Search");
-    request.message = QLatin1String(kMessagePrefix) + keyword;
-    send(request);
-}
-
-void SearchPromptProtocol::send(const Request& request)
-{
-    Sender sender;
-    {
-        QMutexLocker lock(&m_mutex);
-        sender = m_sender;
-    }
-    auto onData = [this](const QByteArray& body, const QString& message) {
-        didReceiveData(body, message);
-    };
-    auto onError = [this](const QString& error, const QString& message) {
-        netError(error, message);
-    };
-    if (sender) {
-        sender(request, onData, onError);
-        return;
-    }
-    m_httpQueue.start([request, onData, onError] {
-        const QByteArray body = PlainURLReader::read(request.url, J::kMaxReplyBytes);
-        if (body.isNull())
-            onError(QStringLiteral("未能连接到服务器"), request.message);
-        else
-            onData(NSDataCdnProtocol::gzipUnpack(body), request.message);
-    });
+    const auto job = httpthread::initGzipWithRequest(url);
+    job->setUserAgent(QStringLiteral("Search"));
+    job->setMessgage(QLatin1String(kMessagePrefix) + keyword);
+    // The client lives as long as the process: the job may hold it without owning it.
+    job->setHttpdelegate(
+        std::shared_ptr<DownloadHelperDelegate>(this, [](DownloadHelperDelegate*) {}));
+    m_httpQueue.addOperation(job);
 }
 
 void SearchPromptProtocol::didReceiveData(const QByteArray& body, const QString& message)
@@ -158,19 +132,10 @@ void SearchPromptProtocol::setSearchPromptProtocolDelegte(
     m_delegate = std::move(delegate);
 }
 
-void SearchPromptProtocol::setSender(Sender sender)
-{
-    QMutexLocker lock(&m_mutex);
-    m_sender = std::move(sender);
-}
 
 void SearchPromptProtocol::reset()
 {
-    // A request under way may be waiting for the main thread to take its reply.
-    while (!m_httpQueue.waitForDone(10))
-        QCoreApplication::processEvents();
     QMutexLocker lock(&m_mutex);
-    m_sender = nullptr;
     m_tempKey.clear();
     m_delegate.reset();
     m_promptList = std::make_shared<SearchPromptList>();

@@ -46,10 +46,10 @@ QImage resImage(const char* name)
 // The size of the button that shows the image, for drawing artwork that is not shipped.
 QSizeF sizeForImage(const QString& name)
 {
-    for (const TypedButton& spec : kTypedButtons) {
-        for (const char* image : {spec.image, spec.second, spec.background}) {
+    for (const TypedButton& kind : kTypedButtons) {
+        for (const char* image : {kind.image, kind.second, kind.background}) {
             if (image && name == QLatin1String(image))
-                return QSizeF(spec.width, spec.height);
+                return QSizeF(kind.width, kind.height);
         }
     }
     return {};
@@ -234,15 +234,15 @@ ui::Button* PageHeadView::ButtonWithType(int type)
 {
     if (type < 0 || type >= kTypeCount)
         return nullptr;
-    const TypedButton& spec = kTypedButtons[type];
-    auto* button = new ui::Button(QRectF(0, 0, spec.width, spec.height));
-    button->setImage(resImage(spec.image));
-    if (spec.second) {
-        button->setImage(resImage(spec.second),
+    const TypedButton& kind = kTypedButtons[type];
+    auto* button = new ui::Button(QRectF(0, 0, kind.width, kind.height));
+    button->setImage(resImage(kind.image));
+    if (kind.second) {
+        button->setImage(resImage(kind.second),
                          type == kSelectAllType ? ui::Control::Selected : ui::Control::Highlighted);
     }
-    if (spec.background)
-        button->setBackgroundImage(resImage(spec.background), ui::Control::Highlighted);
+    if (kind.background)
+        button->setBackgroundImage(resImage(kind.background), ui::Control::Highlighted);
     button->setTitleColor(QColor::fromRgbF(0.42352941f, 0.42352941f, 0.42352941f, 1.0f));
     if (type == kSeparatorType)
         button->setEnabled(false);

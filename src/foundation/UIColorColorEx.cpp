@@ -105,17 +105,11 @@ QColor UIColorColorEx::colorWithString(const QString& text)
 
 int UIColorColorEx::colorSpaceModel(const QColor& color)
 {
-    switch (color.spec()) {
-    case QColor::Rgb:
-    case QColor::ExtendedRgb:
-    case QColor::Hsv:
-    case QColor::Hsl:
-        return RGB;
-    case QColor::Cmyk:
-        return CMYK;
-    default:
+    if (!color.isValid())
         return Unknown;
-    }
+    // Colours compare equal only within one model, so a colour equal to its CMYK form is CMYK;
+    // RGB, HSV and HSL colours all stand on the RGB model.
+    return color == color.toCmyk() ? CMYK : RGB;
 }
 
 QString UIColorColorEx::colorSpaceString(const QColor& color)

@@ -8,6 +8,7 @@
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
+#include "settings/SplashProtocol.h"
 #include "statistic/StatisticInfo.h"
 
 #include <QFile>
@@ -103,7 +104,7 @@ void CdnProtocol::install(const CdnTable& table)
     m_allUrlDict = table;
 }
 
-bool CdnProtocol::isValid(const CdnTable& table) const
+bool CdnProtocol::isValid(const CdnTable& table)
 {
     const auto status = table.constFind(QStringLiteral("status"));
     return status != table.cend() && status->var == QLatin1String("1");
@@ -138,13 +139,13 @@ int CdnProtocol::LoclCDNConfigVer()
     return m_LoclCDNConfigVer;
 }
 
-QString CdnProtocol::versionUrl() const
+QString CdnProtocol::versionUrl()
 {
     return ServiceHost::url(kConfigPath)
         + QStringLiteral("?cmd=600&plat=%1&oem=%2").arg(q(StatisticInfo::urlplat()), q(QStringLiteral("mubix")));
 }
 
-QString CdnProtocol::documentUrl(int announced) const
+QString CdnProtocol::documentUrl(int announced)
 {
     return ServiceHost::url(kConfigPath)
         + QStringLiteral("?cmd=601&plat=%1&oem=%2&clientver=%3&channel=%4&version=%5")
@@ -167,16 +168,32 @@ int CdnProtocol::CDNConfigVer()
     return version;
 }
 
+QByteArray CdnProtocol::requestDocument(int announced, const QString& tag)
+{
+    return fetch(documentUrl(announced), tag);
+}
+
 // Downloads the announced document; false when it could not be fetched or is not well-formed.
+// The splash check that a new document asks for runs after the download lock is released, as it
+// waits for the splash service and an image.
+bool CdnProtocol::downloadDocument()
+{
+    std::optional<int> splashId;
+    const bool ok = installNewerDocument(&splashId);
+    if (splashId)
+        SplashProtocol::splashCheck(*splashId);
+    return ok;
+}
+
 // A well-formed document without status "1" is refused, and the announced version is lowered to
 // the one held so that it is not fetched again and again.
-bool CdnProtocol::downloadDocument()
+bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
 {
     std::lock_guard download(m_downloadLock);
     const int announced = m_CDNConfigVer;
     if (LoclCDNConfigVer() >= announced)
         return true; // another thread installed it meanwhile
-    const QByteArray data = fetch(documentUrl(announced), QStringLiteral("Configure"));
+    const QByteArray data = requestDocument(announced, QStringLiteral("Configure"));
     if (data.isNull())
         return false;
     const auto parser = CDNXMLParser::initWithData(data);
@@ -191,6 +208,7 @@ bool CdnProtocol::downloadDocument()
     m_CDNConfigVer = version;
     m_LoclCDNConfigVer = version;
     fileengine::WriteFileForData(data, QStringLiteral("config.xml"));
+    *splashId = getValueForKey(QStringLiteral("splashid")).toInt();
     return true;
 }
 

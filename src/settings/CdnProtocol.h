@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 // The server configuration: fetched from the configuration service at start-up, kept as
 // "config.xml" in the documents folder, answering lookups by key. A lookup answers only while the
@@ -39,6 +40,15 @@ public:
     // A copy of the table, for callers that read an element's attributes.
     CdnTable allUrlDict() const;
 
+    // Addresses of the version question and of the document of an announced version.
+    static QString versionUrl();
+    static QString documentUrl(int announced);
+    // Downloads the document of an announced version (no region check, tagged); null when it
+    // did not come with a 200 reply.
+    static QByteArray requestDocument(int announced, const QString& tag);
+    // Whether lookups in a table answer: its "status" reads exactly "1".
+    static bool isValid(const CdnTable& table);
+
     // Element that carries "wificonntimeout" and "g2conntimeout" (milliseconds).
     static constexpr const char* kTimeOutElement = "conntimeout";
     static constexpr int kDefaultTimeOutSeconds = 15;
@@ -47,13 +57,12 @@ private:
     CdnProtocol() = default;
     // The entry of key when the table is valid (its "status" reads "1").
     const CdnInfo* validEntry(const CdnTable& table, const QString& key) const;
-    bool isValid(const CdnTable& table) const;
     CdnTable table() const;
     void install(const CdnTable& table);
     bool loadCachedFile();
     bool downloadDocument();
-    QString versionUrl() const;
-    QString documentUrl(int announced) const;
+    // Installs and caches a newer document; the new "splashid" when one was installed.
+    bool installNewerDocument(std::optional<int>* splashId);
 
     std::atomic<int> m_CDNConfigVer{0};
     std::atomic<int> m_LoclCDNConfigVer{0};

@@ -1,6 +1,7 @@
 #include "settings/ServiceEnvironment.h"
 
 #include "foundation/MXCommonTools.h"
+#include "settings/EnforceVersionUpdatePopWin.h"
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 
@@ -30,6 +31,11 @@ bool ServiceEnvironment::isUseWifi() const
 QString ServiceEnvironment::loginUserName() const
 {
     return QString();
+}
+
+void ServiceEnvironment::checkForcedUpdate()
+{
+    EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin().popEnforceVersionUpdateWin();
 }
 
 ServiceEnvironment& ServiceEnvironment::instance()

@@ -19,7 +19,7 @@ public:
     virtual QString loginUserName() const;
 
     // Gives the forced-update prompt its chance to check; called on the main thread.
-    virtual void checkForcedUpdate() {}
+    virtual void checkForcedUpdate();
 
     static ServiceEnvironment& instance();
     // nullptr restores the application's own answers.

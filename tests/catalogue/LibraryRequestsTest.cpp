@@ -11,6 +11,7 @@
 #include "catalogue/NetListSongsProtocol.h"
 #include "catalogue/RankingListProtocol.h"
 #include "catalogue/RankingSongsProtocol.h"
+#include "statistic/StatisticInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ void expectUrls(const std::vector<UrlCase>& cases)
 TEST(LibraryRequestsTest, AddressesOnBuiltInDefaults)
 {
     ScriptedConfig config;
-    CatalogueConfig::setChannelFlag("ch 7");
+    StatisticInfo::initChannelCode();
     const QString lib = "http://svc/new/app/i/quku.php";
     const QString list = "http://svc/new/app/i/vivir.php";
     expectUrls({
@@ -54,8 +55,9 @@ TEST(LibraryRequestsTest, AddressesOnBuiltInDefaults)
         {NetListNewSongsProtocol::requestURL(2, 30),
          "http://svc/new/app/i/vivir.php?cmd=106&page=2&pagesize=30"},
         {RankingListProtocol::requestURL(1, 20),
-         "http://svc/new/app/i/vivir.php?cmd=100&cid=21&channel=ch%207&page=1&pagesize=20"},
+         "http://svc/new/app/i/vivir.php?cmd=100&cid=21&channel=1002&page=1&pagesize=20"},
     });
+    StatisticInfo::resetChannelCode();
 }
 
 TEST(LibraryRequestsTest, CdnAndOriginBasesFromConfiguration)

@@ -9,8 +9,12 @@
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/MVManager.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/HttpSharedQueue.h"
 
 #include <QUrl>
+
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,8 @@ namespace {
 TEST(MVProtocolTest, Addresses)
 {
     ScriptedConfig config;
+    TempHome home;
+    ConfigProtocol::resetCache();
     EXPECT_EQ(MVProtocol::requestURL(2, 20, 5), "http://svc/new/app/i/mv.php?cmd=100&classid=5&page=2&pagesize=20");
     EXPECT_EQ(MVProtocol::MVCheckUrl(), "http://svc/new/app/i/mv.php");
 
@@ -38,10 +44,18 @@ TEST(MVProtocolTest, Addresses)
               "http://svc/interface/index/cmd=100&hash=h%26pid%3D9&key="
                   + NSStringMD5::md5("h&pid=9plerifstanex") + "&pid=3&ext=mp4");
 
-    CatalogueConfig::setSettingsReader([](const QString& k, const QString& d) {
-        return k == CatalogueConfig::kMvTrackerSaltKey ? QStringLiteral("other") : d;
-    });
+}
+
+TEST(MVProtocolTest, SaltsAreSettings)
+{
+    ScriptedConfig config;
+    TempHome home;
+    ConfigProtocol::resetCache();
+    ConfigProtocol::writeConfig(QStringLiteral("other"), CatalogueConfig::kMvTrackerSaltKey);
+    ConfigProtocol::writeConfig(QStringLiteral("user"), CatalogueConfig::kUserServiceSaltKey);
     EXPECT_TRUE(MVProtocol::TrackerMvUrlWithHashStr("x").contains("key=" + NSStringMD5::md5("xother")));
+    EXPECT_TRUE(MVProtocol::TrackerMvImgUrlWithHashStr("x").endsWith("key=" + NSStringMD5::md5("xuser")));
+    ConfigProtocol::resetCache();
 }
 
 TEST(MVProtocolTest, ListReplies)
@@ -104,7 +118,17 @@ struct TrackerLookup : ::testing::Test {
         fileengine::InitPath();
         ASSERT_TRUE(MVManager::createList("kept.mp4", "ABC"));
     }
-    void TearDown() override { DataPersistenceFactory::reset(); }
+    void TearDown() override
+    {
+        HttpSharedQueue::shutdown();
+        DataPersistenceFactory::reset();
+    }
+    // The lookups block their thread on the network, which the main thread never does.
+    template <typename F>
+    static auto offMain(F work)
+    {
+        return std::async(std::launch::async, work).get();
+    }
     // The tracker's address has no query: the hash and key are part of the path.
     QString trackerPath(const QString& hash) const
     {
@@ -129,7 +153,7 @@ TEST_F(TrackerLookup, ChoosesStandardDefinitionFirst)
     };
     for (const auto& c : cases) {
         answer("ABC", FakeService::Reply::json(QString(R"({"status": 1, "mvdata": %1})").arg(c.mvdata).toUtf8()));
-        const auto info = MVProtocol::TrackerMvInfo("ABC");
+        const auto info = offMain([] { return MVProtocol::TrackerMvInfo("ABC"); });
         ASSERT_TRUE(info) << c.mvdata;
         EXPECT_EQ(info->clarity, c.clarity);
     }
@@ -152,7 +176,7 @@ TEST_F(TrackerLookup, KeptVideosStayUnlessTheTrackerOffersNoVariant)
     };
     for (const auto& c : cases) {
         answer("abc", c.reply);
-        EXPECT_FALSE(MVProtocol::TrackerMvInfo("abc"));
+        EXPECT_FALSE(offMain([] { return MVProtocol::TrackerMvInfo("abc"); }));
         EXPECT_EQ(kept(), c.keptAfter) << c.reply.body.constData();
     }
 }
@@ -160,7 +184,7 @@ TEST_F(TrackerLookup, KeptVideosStayUnlessTheTrackerOffersNoVariant)
 TEST_F(TrackerLookup, ThumbnailIsCachedUnderItsHash)
 {
     service.route("GET", "/new/app/i/mv.php", FakeService::Reply::text(pngBytes(3)));
-    const QImage image = MVProtocol::TrackerMVImgUrl("HashX");
+    const QImage image = offMain([] { return MVProtocol::TrackerMVImgUrl("HashX"); });
     EXPECT_EQ(image.size(), QSize(3, 3));
     EXPECT_TRUE(fileengine::isMxImageFileExist("hashx"));
     EXPECT_EQ(service.requestsTo("/new/app/i/mv.php")[0].query.value("cmd"), "102");

@@ -16,6 +16,7 @@ struct ScriptedConfig {
     {
         CatalogueConfig::reset();
         CatalogueConfig::setServiceHost("http://svc");
+        CatalogueConfig::setServerConfig({[] { return false; }, {}, {}, {}});
     }
     ~ScriptedConfig() { CatalogueConfig::reset(); }
 

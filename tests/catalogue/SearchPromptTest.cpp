@@ -1,6 +1,5 @@
 #include "ScriptedConfig.h"
-#include "support/FakeService.h"
-#include "support/ProcessEvents.h"
+#include "settings/ServiceFixture.h"
 
 #include "catalogue/SearchPromptProtocol.h"
 
@@ -16,28 +15,33 @@ struct Heard : SearchPromptProtocolDelegte {
     }
 };
 
-struct SearchPromptTest : ::testing::Test {
+// The HTTP jobs go to the loopback service, connected and inside the service region.
+struct SearchPromptTest : ServiceTest {
     ScriptedConfig config;
-    FakeService service;
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
     SearchPromptProtocol& client = SearchPromptProtocol::sharedSearchPromptProtocol();
 
     void SetUp() override
     {
+        ServiceTest::SetUp();
         config.load({{"topkeyword", {service.url("/k.php"), "", ""}}});
         client.setSearchPromptProtocolDelegte(heard);
-        // Each keyword answers with itself and "<keyword>!", after the delay it names.
+        // Each keyword answers with itself and "<keyword>!" ("slow" after a delay); the server
+        // packs the reply with gzip since the job asks for it.
         service.route("GET", "/k.php", [](const FakeService::Request& r) {
             const QString k = r.query.value("keyword");
             auto reply = FakeService::Reply::json(
                 QString(R"({"status": 1, "recordcount": 2, "data": [{"keyword": "%1", "songcount": 3},
                            {"keyword": "%1!"}]})").arg(k).toUtf8());
-            reply.gzip = true;
             reply.delayMs = k == "slow" ? 300 : 0;
             return reply;
         });
     }
-    void TearDown() override { client.reset(); }
+    void TearDown() override
+    {
+        client.reset();
+        ServiceTest::TearDown();
+    }
 };
 
 TEST_F(SearchPromptTest, Address)
@@ -56,7 +60,10 @@ TEST_F(SearchPromptTest, DelegateHearsTheTypedKeyword)
     ASSERT_TRUE(processEventsUntil([&] { return !heard->calls.isEmpty(); }));
     EXPECT_EQ(heard->calls[0].first, "a&b");
     EXPECT_EQ(heard->calls[0].second, QStringList({"a&b", "a&b!"}));
-    EXPECT_EQ(service.requestsTo("/k.php")[0].rawQuery(), "cmd=302&keyword=a%26b");
+    const FakeService::Request asked = service.requestsTo("/k.php").value(0);
+    EXPECT_EQ(asked.rawQuery(), "cmd=302&keyword=a%26b");
+    EXPECT_EQ(asked.headers.value("accept-encoding"), "gzip");
+    EXPECT_TRUE(asked.headers.value("user-agent").endsWith("-Search"));
     EXPECT_EQ(client.promptList()->recordcount, 2);
     EXPECT_EQ(client.promptList()->infos[0].songcount, 3);
 }
@@ -96,11 +103,11 @@ TEST_F(SearchPromptTest, RepliesThatReachNobody)
 
 TEST_F(SearchPromptTest, NoConfigurationShowsNothing)
 {
-    CatalogueConfig::reset();
+    CatalogueConfig::setServerConfig({[] { return false; }, {}, {}, {}});
     client.SearchPromptHttpRe("k");
-    client.reset();
+    processEventsUntil([] { return false; }, 200);
     EXPECT_TRUE(heard->calls.isEmpty());
-    EXPECT_EQ(service.requestCount(), 0);
+    EXPECT_EQ(service.requestCount("/k.php"), 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "DemoCatalogue.h"
-#include "DemoCatalogueRoutes.h"
+#include "CatalogueRoutes.h"
+#include "SharedDemoService.h"
 
 #include "catalogue/BannerImageProtocol.h"
 #include "catalogue/CatalogueConfig.h"
@@ -23,50 +23,50 @@
 #include "catalogue/SingerMVProtocol.h"
 #include "catalogue/SingerSongsProtocol.h"
 #include "foundation/NSDataCdnProtocol.h"
-
-#include <httplib.h>
+#include "settings/HttpSharedQueue.h"
 
 #include <QImage>
 #include <QUrl>
 
-#include <thread>
+#include <future>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 namespace {
 
-// The demo catalogue on a loopback port, with the client's configuration pointing at it.
-struct DemoCatalogueTest : ::testing::Test {
-    httplib::Server server;
-    std::thread thread;
-    std::unique_ptr<DemoCatalogue> catalogue;
+// One demo service for the whole test process, with the client's configuration pointing at it.
+struct CatalogueRoutesTest : ::testing::Test {
+    static DemoService& service() { return sharedDemoService(); }
 
     void SetUp() override
     {
-        const int port = server.bind_to_any_port("127.0.0.1");
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        catalogue = std::make_unique<DemoCatalogue>(base);
-        DemoCatalogueRoutes::add(server, *catalogue);
-        thread = std::thread([this] { server.listen_after_bind(); });
-        const auto entries = catalogue->configEntries();
-        CatalogueConfig::setServiceHost(base);
+        const DemoCatalogue& demo = service().catalogue();
+        QMap<QString, QString> entries;
+        for (const auto& entry : DemoCatalogue::servicePaths())
+            entries.insert(
+                QString::fromStdString(entry.key), QString::fromStdString(demo.url(entry.path)));
+        CatalogueConfig::setServiceHost(QString::fromStdString(demo.baseUrl()));
         CatalogueConfig::setServerConfig({[] { return true; },
             [entries](const QString& k) { return entries.value(k); },
             [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
     }
     void TearDown() override
     {
-        server.stop();
-        thread.join();
+        HttpSharedQueue::shutdown();
         CatalogueConfig::reset();
     }
     static QByteArray get(const QString& url)
     {
-        return NSDataCdnProtocol::gzipUnpack(PlainURLReader::read(url, 1 << 20));
+        // The client reads off the main thread, which never waits for the network.
+        const QByteArray body = std::async(std::launch::async, [url] {
+            return PlainURLReader::read(url, 1 << 20);
+        }).get();
+        return NSDataCdnProtocol::gzipUnpack(body);
     }
 };
 
-TEST_F(DemoCatalogueTest, LibraryAndRanking)
+TEST_F(CatalogueRoutesTest, LibraryAndRanking)
 {
     auto classes = NetListClassProtocol::TokenData(get(NetListClassProtocol::requestURL(1, 20)));
     ASSERT_TRUE(classes);
@@ -75,11 +75,15 @@ TEST_F(DemoCatalogueTest, LibraryAndRanking)
     const int tag = classes->allClassContent[0]->tagID;
 
     auto songs = NetListClassSongsProtocol::TokenData(
-        get(NetListClassSongsProtocol::requestURL(1, 4, tag)));
+        get(NetListClassSongsProtocol::requestURL(1, 2, tag)));
     ASSERT_TRUE(songs);
-    EXPECT_EQ(songs->songs.size(), 4);
-    EXPECT_GT(songs->recordCount, 4);
-    EXPECT_FALSE(songs->songs[0]->strFileHash().isEmpty());
+    EXPECT_EQ(songs->songs.size(), 2);
+    EXPECT_EQ(songs->recordCount, 3);
+    // Every hash of the catalogue is a song the tracker knows.
+    const DemoSong* known
+        = service().catalogue().songByHash(songs->songs[0]->strFileHash().toStdString());
+    ASSERT_TRUE(known);
+    EXPECT_EQ(songs->songs[0]->fileSize(), known->mp3.size());
     EXPECT_GT(songs->songs[0]->m4aFileSize(), 0u);
 
     auto lists
@@ -99,7 +103,7 @@ TEST_F(DemoCatalogueTest, LibraryAndRanking)
     auto ranked = RankingSongsProtocol::TokenData(
         get(RankingSongsProtocol::requestURL(1, 10, ranking->rankingItems[0]->cid)));
     ASSERT_TRUE(ranked);
-    EXPECT_EQ(ranked->songs.size(), 10);
+    EXPECT_EQ(ranked->songs.size(), 3);
     EXPECT_FALSE(QImage::fromData(get(ranking->rankingItems[0]->imgURL)).isNull());
 
     auto banners = BannerImageProtocol::tokenData(
@@ -110,7 +114,7 @@ TEST_F(DemoCatalogueTest, LibraryAndRanking)
     EXPECT_EQ(banners->bannerInfos[0]->extra->cid, list.cid);
 }
 
-TEST_F(DemoCatalogueTest, SingersAlbumsAndVideos)
+TEST_F(CatalogueRoutesTest, SingersAlbumsAndVideos)
 {
     auto classes = SingerClassProtocol::TokenData(get(SingerClassProtocol::requestURL(1, 1)));
     ASSERT_TRUE(classes);
@@ -124,15 +128,15 @@ TEST_F(DemoCatalogueTest, SingersAlbumsAndVideos)
     auto albums = SingerAlbumProtocol::TokenData(
         get(SingerAlbumProtocol::requestURL(1, 10, singer.singerID)));
     ASSERT_TRUE(albums);
-    ASSERT_EQ(albums->albums.size(), 2);
+    ASSERT_EQ(albums->albums.size(), 1);
     auto albumSongs = NetListAlbumSongsProtocol::TokenData(
         get(NetListAlbumSongsProtocol::requestURL(1, 10, albums->albums[0]->albumID)));
     ASSERT_TRUE(albumSongs);
-    EXPECT_EQ(albumSongs->songs.size(), 3);
+    EXPECT_EQ(albumSongs->songs.size(), 2);
     auto songs = SingerSongsProtocol::TokenData(
         get(SingerSongsProtocol::requestURL(1, 10, singer.singerID)));
     ASSERT_TRUE(songs);
-    EXPECT_EQ(songs->songs.size(), 6);
+    EXPECT_EQ(songs->songs.size(), 2);
 
     auto mvs = SingerMVProtocol::TokenData(
         get(SingerMVProtocol::requestURL(1, 10, singer.singerID, singer.singerName)));
@@ -141,7 +145,9 @@ TEST_F(DemoCatalogueTest, SingersAlbumsAndVideos)
     auto classList = MVProtocol::TokenData(get(MVProtocol::requestURL(1, 20, 1)));
     ASSERT_TRUE(classList);
     EXPECT_EQ(classList->MVListItems.size(), 1);
-    const auto variant = MVProtocol::TrackerMvInfo(mvs->mvs[0]->hash);
+    const QString hash = mvs->mvs[0]->hash;
+    const auto variant
+        = std::async(std::launch::async, [hash] { return MVProtocol::TrackerMvInfo(hash); }).get();
     ASSERT_TRUE(variant);
     EXPECT_EQ(variant->clarity, "sd");
 
@@ -153,13 +159,13 @@ TEST_F(DemoCatalogueTest, SingersAlbumsAndVideos)
     EXPECT_FALSE(QImage::fromData(get(images.urls[0])).isNull());
 }
 
-TEST_F(DemoCatalogueTest, SearchKeywordsAndRadio)
+TEST_F(CatalogueRoutesTest, SearchKeywordsAndRadio)
 {
     auto found = KeySearchSingerProtocol::TokenData(
-        get(KeySearchSingerProtocol::requestURL(1, 20, "Mara")));
+        get(KeySearchSingerProtocol::requestURL(1, 20, "Trio")));
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->singerName, "Mara Quill");
-    EXPECT_EQ(found->recordCount, 6);
+    EXPECT_EQ(found->singerName, "Demo Trio");
+    EXPECT_EQ(found->recordCount, 1);
 
     const auto keywords = SearchCommend::tokenSearchCommend(get(SearchCommend::searchCommendURL()));
     ASSERT_TRUE(keywords);

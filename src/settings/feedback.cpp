@@ -1,0 +1,44 @@
+#include "settings/feedback.h"
+
+#include "platform/DeviceInfo.h"
+#include "platform/Reachability.h"
+#include "settings/ConfigProtocol.h"
+#include "statistic/StatisticInfo.h"
+#include "statistic/UIDeviceBHIExtensi.h"
+
+#include <QMap>
+#include <QUrl>
+
+namespace {
+
+QString networkKind()
+{
+    const auto flags = platform::Reachability::instance().defaultRouteFlags();
+    return flags && flags->wwan ? QStringLiteral("3G") : QStringLiteral("wifi");
+}
+
+} // namespace
+
+QByteArray feedback::messageRequest(const QString& message, const QString& contact)
+{
+    if (message.isEmpty())
+        return QByteArray();
+    const platform::DeviceInfo device = platform::DeviceInfo::current();
+    QMap<QString, QString> pairs;
+    pairs.insert(QStringLiteral("content"), message);
+    if (!contact.isEmpty())
+        pairs.insert(QStringLiteral("contact"), contact);
+    pairs.insert(QStringLiteral("plat"),
+                 device.model.startsWith(QLatin1String("iPad")) ? QStringLiteral("3") : QStringLiteral("2"));
+    pairs.insert(QStringLiteral("version"), QString::number(StatisticInfo::appVersion().toInt()));
+    pairs.insert(QStringLiteral("imei"), device.identifier);
+    pairs.insert(QStringLiteral("sys"), device.systemVersion);
+    pairs.insert(QStringLiteral("mode"), UIDeviceBHIExtensi::platformDescript());
+    pairs.insert(QStringLiteral("preversion"), ConfigProtocol::lastVersion());
+    pairs.insert(QStringLiteral("nettype"), networkKind());
+
+    QByteArray body;
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)
+        body += it.key().toUtf8() + '=' + QUrl::toPercentEncoding(it.value()) + '&';
+    return body;
+}

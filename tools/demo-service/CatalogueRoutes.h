@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+class DemoCatalogue;
+class DemoRouter;
+
+// The online catalogue over the demo songs: library classes, albums, collections, recommended
+// lists, a ranking, singers, search and suggestions, banners, a radio station, a music video
+// with its tracker answer, the singer image list and the pictures they name (drawn on the fly).
+// Everything is derived from the catalogue's songs, so every hash resolves at the song tracker.
+class CatalogueRoutes {
+public:
+    static void install(DemoRouter& router, const DemoCatalogue& catalogue);
+
+    // The hash of the demo's music video.
+    static std::string mvHash();
+};

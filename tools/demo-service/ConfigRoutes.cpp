@@ -1,0 +1,73 @@
+#include "ConfigRoutes.h"
+
+#include "DemoCatalogue.h"
+#include "DemoRouter.h"
+#include "DemoText.h"
+
+namespace {
+
+// Connection time-outs the client reads from the element "conntimeout", in milliseconds.
+constexpr const char* kTimeOuts = "wificonntimeout=\"15000\" g2conntimeout=\"30000\"";
+
+std::string element(
+    const std::string& name, const std::string& text, const std::string& attributes = {})
+{
+    std::string line = "  <" + name;
+    if (!attributes.empty())
+        line += " " + attributes;
+    return line + ">" + DemoText::xml(text) + "</" + name + ">\n";
+}
+
+std::string attribute(const std::string& name, const std::string& value)
+{
+    return name + "=\"" + DemoText::xml(value) + "\"";
+}
+
+} // namespace
+
+void ConfigRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
+{
+    router.handle(DemoCatalogue::kConfigPath, "600",
+        [&catalogue](const httplib::Request&, httplib::Response& res) {
+            res.set_content(versionReply(catalogue), "application/json");
+        });
+    router.handle(DemoCatalogue::kConfigPath, "601",
+        [&catalogue](const httplib::Request&, httplib::Response& res) {
+            res.set_content(document(catalogue), "text/xml; charset=utf-8");
+        });
+    router.handle(
+        DemoCatalogue::kRegionPath, "508", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(regionReply(), "application/json");
+        });
+}
+
+std::string ConfigRoutes::versionReply(const DemoCatalogue& catalogue)
+{
+    return "{\"status\":1,\"configver\":" + std::to_string(catalogue.configVersion()) + "}";
+}
+
+// Every entry is an element without children under one root; "status" must read exactly "1".
+std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
+{
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
+    doc += element("status", "1");
+    doc += element("configversion", std::to_string(catalogue.configVersion()));
+    for (const auto& service : DemoCatalogue::servicePaths()) {
+        const std::string url = catalogue.url(service.path);
+        std::string attributes;
+        if (service.cdn)
+            attributes = attribute("cdn", url);
+        if (service.src)
+            attributes += (attributes.empty() ? "" : " ") + attribute("src", url);
+        doc += element(service.key, url, attributes);
+    }
+    const std::string region = catalogue.url(DemoCatalogue::kRegionPath);
+    doc += element("chinaip", region, attribute("backup", region));
+    doc += std::string("  <conntimeout ") + kTimeOuts + "/>\n";
+    return doc + "</config>\n";
+}
+
+std::string ConfigRoutes::regionReply()
+{
+    return "{\"status\":1,\"flag\":\"1\"}";
+}

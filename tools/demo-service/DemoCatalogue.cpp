@@ -1,0 +1,121 @@
+#include "DemoCatalogue.h"
+
+#include "DemoText.h"
+#include "ToneSongMaker.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+std::string lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// A motif played `times` times over.
+std::vector<int> repeat(const std::vector<int>& motif, int times)
+{
+    std::vector<int> notes;
+    for (int i = 0; i < times; ++i)
+        notes.insert(notes.end(), motif.begin(), motif.end());
+    return notes;
+}
+
+DemoSong song(std::string title, std::string singer, std::vector<int> notes, double noteSeconds)
+{
+    DemoSong s;
+    s.title = std::move(title);
+    s.singer = std::move(singer);
+    s.notes = std::move(notes);
+    s.noteSeconds = noteSeconds;
+    return s;
+}
+
+} // namespace
+
+DemoCatalogue DemoCatalogue::standard()
+{
+    DemoCatalogue catalogue;
+    // Between 20 and 40 seconds each: long enough to seek in, short enough to make at start-up.
+    catalogue.m_songs = {
+        song("Demo Tone 1", "Demo Band",
+            repeat({60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62}, 3), 0.5),
+        song("Demo Tone 2", "Demo Band",
+            repeat({57, 60, 64, 69, 64, 60, 55, 59, 62, 67, 62, 59}, 5), 0.4),
+        song("Demo Tone 3", "Demo Trio", repeat({67, 64, 65, 62, 64, 60, 62, 55}, 4), 0.9),
+    };
+    return catalogue;
+}
+
+bool DemoCatalogue::makeSongs()
+{
+    for (DemoSong& s : m_songs) {
+        ToneSongMaker maker;
+        std::string mp3 = maker.make(s);
+        if (mp3.empty()) {
+            std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(),
+                maker.error().c_str());
+            return false;
+        }
+        s.mp3 = std::move(mp3);
+        s.hash = DemoText::md5Hex(s.mp3);
+        s.timeLength = maker.seconds();
+        s.bitRate = maker.bitRate();
+    }
+    return true;
+}
+
+void DemoCatalogue::setBaseUrl(const std::string& baseUrl)
+{
+    m_baseUrl = baseUrl;
+    while (!m_baseUrl.empty() && m_baseUrl.back() == '/')
+        m_baseUrl.pop_back();
+}
+
+const DemoSong* DemoCatalogue::songByHash(const std::string& hash) const
+{
+    const std::string wanted = lower(hash);
+    for (const DemoSong& s : m_songs) {
+        if (!s.hash.empty() && s.hash == wanted)
+            return &s;
+    }
+    return nullptr;
+}
+
+std::string DemoCatalogue::songFileUrl(const DemoSong& song) const
+{
+    return url(kSongsPath + song.hash + ".mp3");
+}
+
+std::vector<std::string> DemoCatalogue::singerNames() const
+{
+    std::vector<std::string> names;
+    for (const DemoSong& s : m_songs) {
+        if (std::find(names.begin(), names.end(), s.singer) == names.end())
+            names.push_back(s.singer);
+    }
+    return names;
+}
+
+const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
+{
+    static const std::vector<ServicePath> paths = {
+        {"musiclib", "/new/app/i/quku.php", false, true},
+        {"songlist", "/new/app/i/vivir.php", true, true},
+        {"billlist", "/new/app/i/vivir.php", true, true},
+        {"singerlib", kSingerPath, false, true},
+        {"singerlist", kSingerPath, true, false},
+        {"singerimg", "/new/app/i/vivir.php", true, false},
+        {"songsinger", "/new/app/i/search.php", true, true},
+        {"topkeyword", "/new/app/i/search.php", true, false},
+        {"banner", "/new/app/i/tool.php", false, true},
+        {"radio", "/fm/app/i/", true, false},
+        {"songurl", kTrackerPath, false, false},
+        {"userlogin", "/new/app/i/user.php", false, false},
+    };
+    return paths;
+}

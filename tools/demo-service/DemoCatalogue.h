@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Everything the demo service knows about its catalogue, in one place: the songs with their
+// files, the singer library and the addresses the configuration document hands out. Built once
+// at start-up and never changed afterwards, so route handlers read it from any thread.
+struct DemoSong {
+    std::string title;
+    std::string singer;
+    std::vector<int> notes;   // MIDI note numbers, played one after the other
+    double noteSeconds = 0.5; // length of one note
+    std::string hash;         // md5 of the file, lower-case hex
+    std::string mp3;          // the file itself
+    double timeLength = 0;    // seconds
+    int bitRate = 0;          // bits per second
+};
+
+class DemoCatalogue {
+public:
+    // The demo's songs and singers; songs carry no file until makeSongs() ran.
+    static DemoCatalogue standard();
+
+    // Generates every song's file and hash; false (with a message on stderr) when the MP3
+    // encoder is missing, leaving the catalogue without files.
+    bool makeSongs();
+
+    // The address the client reaches the service at, without a trailing "/".
+    void setBaseUrl(const std::string& baseUrl);
+    const std::string& baseUrl() const { return m_baseUrl; }
+    std::string url(const std::string& path) const { return m_baseUrl + path; }
+
+    const std::vector<DemoSong>& songs() const { return m_songs; }
+    // The song whose file has this hash (compared without case), or nullptr.
+    const DemoSong* songByHash(const std::string& hash) const;
+    // Where a song's file is served.
+    std::string songFileUrl(const DemoSong& song) const;
+
+    // Version of the configuration document; raised on every start so that a client holding
+    // the document of an earlier run (perhaps at another address) fetches the current one.
+    int configVersion() const { return m_configVersion; }
+    void setConfigVersion(int version) { m_configVersion = version; }
+
+    int singerLibraryVersion() const { return 1; }
+    // Every singer of the songs, once each, in catalogue order.
+    std::vector<std::string> singerNames() const;
+
+    // Salt of the song tracker's signature: a setting ($MUBIX_TRACKER_SALT in main), with the
+    // value the client is built with as default.
+    const std::string& trackerSalt() const { return m_trackerSalt; }
+    void setTrackerSalt(const std::string& salt) { m_trackerSalt = salt; }
+
+    // The catalogue service paths the configuration document names (key, path on this host).
+    struct ServicePath {
+        std::string key;
+        std::string path;
+        bool cdn; // also given as the "cdn" attribute
+        bool src; // also given as the "src" attribute
+    };
+    static const std::vector<ServicePath>& servicePaths();
+
+    static constexpr const char* kConfigPath = "/new/app/i/config.php";
+    static constexpr const char* kSingerPath = "/new/app/i/singer.php";
+    static constexpr const char* kRegionPath = "/check/isCn";
+    static constexpr const char* kTrackerPath = "/i/";
+    static constexpr const char* kSongsPath = "/songs/";
+
+private:
+    std::vector<DemoSong> m_songs;
+    std::string m_baseUrl = "http://127.0.0.1:8090";
+    int m_configVersion = 1;
+    std::string m_trackerSalt = "vormelt";
+};

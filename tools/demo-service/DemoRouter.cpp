@@ -1,0 +1,106 @@
+#include "DemoRouter.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+// The request target as a printable line: control bytes from outside never reach the terminal.
+std::string printable(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return out;
+}
+
+} // namespace
+
+DemoRouter::DemoRouter()
+{
+    const auto handler
+        = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+    m_server.Get(".*", handler);
+    m_server.Post(".*", handler);
+    m_server.set_logger(
+        [this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
+}
+
+DemoRouter::~DemoRouter()
+{
+    stop();
+}
+
+void DemoRouter::handle(const std::string& path, const std::string& cmd, Handler handler)
+{
+    m_routes[{path, cmd}] = std::move(handler);
+}
+
+void DemoRouter::handlePrefix(const std::string& prefix, Handler handler)
+{
+    m_prefixes.emplace_back(prefix, std::move(handler));
+}
+
+int DemoRouter::bind(int port)
+{
+    if (port == 0)
+        return m_server.bind_to_any_port("127.0.0.1");
+    return m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+bool DemoRouter::run()
+{
+    return m_server.listen_after_bind();
+}
+
+void DemoRouter::start()
+{
+    m_ended = false;
+    m_thread = std::thread([this] {
+        run();
+        m_ended = true;
+    });
+    while (!m_server.is_running() && !m_ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void DemoRouter::stop()
+{
+    m_server.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+const DemoRouter::Handler* DemoRouter::find(const httplib::Request& req) const
+{
+    auto it = m_routes.find({req.path, req.get_param_value("cmd")});
+    if (it == m_routes.end())
+        it = m_routes.find({req.path, std::string()});
+    if (it != m_routes.end())
+        return &it->second;
+    for (const auto& [prefix, handler] : m_prefixes) {
+        if (req.path.compare(0, prefix.size(), prefix) == 0)
+            return &handler;
+    }
+    return nullptr;
+}
+
+void DemoRouter::dispatch(const httplib::Request& req, httplib::Response& res) const
+{
+    if (const Handler* handler = find(req)) {
+        (*handler)(req, res);
+        return;
+    }
+    res.status = 404;
+    res.set_content("not found\n", "text/plain");
+}
+
+void DemoRouter::log(const httplib::Request& req, const httplib::Response& res) const
+{
+    if (!m_logging)
+        return;
+    std::fprintf(stderr, "demo-service: %s %s -> %d\n", req.method.c_str(),
+        printable(req.target).c_str(), res.status);
+}

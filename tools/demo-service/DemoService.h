@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DemoCatalogue.h"
+#include "DemoRouter.h"
+
+#include <string>
+
+// The whole demo service: the catalogue and the router with every route module installed.
+// main() serves it on the service host; tests serve it on a free loopback port.
+class DemoService {
+public:
+    explicit DemoService(DemoCatalogue catalogue);
+
+    // The address clients reach the service at, when it is not the bound loopback port.
+    void setBaseUrl(const std::string& baseUrl);
+    // Binds 127.0.0.1:port (0 picks a free port). Unless a base URL was set, the addresses the
+    // service hands out name http://127.0.0.1:<bound port>. The bound port, or -1.
+    int bind(int port);
+
+    DemoCatalogue& catalogue() { return m_catalogue; }
+    DemoRouter& router() { return m_router; }
+
+private:
+    DemoCatalogue m_catalogue;
+    DemoRouter m_router;
+    bool m_baseUrlFixed = false;
+};
