@@ -24,5 +24,6 @@ public:
         Q_UNUSED(errorCode);
     }
     // Whether the device is online, for the monitor event of a failure.
-    virtual bool connectedToNetwork() { return false; }
+    // The default asks the system's network test.
+    virtual bool connectedToNetwork();
 };
