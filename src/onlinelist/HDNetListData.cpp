@@ -27,24 +27,10 @@ void HDNetListData::reset()
     old.swap(g_instance);
 }
 
-QString HDNetListData::requestURL(const HDDataItem& item, bool cdn) const
+HDNetListData::HDNetListData()
+    : NetListRegistry({&NetListTypeTable::requestURL, &NetListTypeTable::userAgent,
+                       &NetListTypeTable::tokenData, &NetListTypeTable::finishRule})
 {
-    return NetListTypeTable::requestURL(item, cdn);
-}
-
-QString HDNetListData::userAgent(qint32 type, bool cdn) const
-{
-    return NetListTypeTable::userAgent(type, cdn);
-}
-
-NetListReplyPtr HDNetListData::parse(qint32 type, const QByteArray& data) const
-{
-    return NetListTypeTable::tokenData(type, data);
-}
-
-NetListTypeTable::FinishRule HDNetListData::finishRule(qint32 type) const
-{
-    return NetListTypeTable::finishRule(type);
 }
 
 void HDNetListData::willRequest(bool cdn)

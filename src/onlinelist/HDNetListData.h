@@ -17,17 +17,13 @@ public:
     void setStartDate(qint64 ms) { m_startDate = ms; }
 
 protected:
-    QString requestURL(const HDDataItem& item, bool cdn) const override;
-    QString userAgent(qint32 type, bool cdn) const override;
-    NetListReplyPtr parse(qint32 type, const QByteArray& data) const override;
-    NetListTypeTable::FinishRule finishRule(qint32 type) const override;
     void willRequest(bool cdn) override;
     void didMerge(HDDataItem& item, const NetListReplyPtr& reply) override;
     void willFail(const HDDataItem& item) override;
     bool isReported(const QString& tag) const override;
 
 private:
-    HDNetListData() = default;
+    HDNetListData();
     void keySearchReport(qint32 errorCode);
 
     qint64 m_startDate = 0;

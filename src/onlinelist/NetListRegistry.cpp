@@ -6,8 +6,9 @@
 #include "settings/OperationQueue.h"
 #include "settings/httpthread.h"
 
-NetListRegistry::NetListRegistry()
-    : m_httpQueue(std::make_unique<OperationQueue>())
+NetListRegistry::NetListRegistry(const TypeTable& table)
+    : m_table(table)
+    , m_httpQueue(std::make_unique<OperationQueue>())
 {
 }
 
@@ -109,12 +110,12 @@ void NetListRegistry::sendRequest(bool cdn)
     HDDataItemPtr item = curDataItem();
     if (!item)
         return;
-    const QString url = requestURL(*item, cdn);
+    const QString url = m_table.requestURL(*item, cdn);
     if (url.isEmpty())
         return;
     item->isLoading = true;
     addHttpRequest(QStringLiteral("|%1").arg(m_curUniqueCode), url,
-                   userAgent(item->protocolType, cdn));
+                   m_table.userAgent(item->protocolType, cdn));
 }
 
 void NetListRegistry::addHttpRequest(const QString& tag, const QString& url,
@@ -208,13 +209,13 @@ void NetListRegistry::onRequestErrorInUIThread(const QString& code, const QStrin
 
 NetListReplyPtr NetListRegistry::tokenData(qint32 protocolType, const QByteArray& data) const
 {
-    return parse(protocolType, data);
+    return m_table.tokenData(protocolType, data);
 }
 
 void NetListRegistry::setTokenData(HDDataItem& item, const NetListReplyPtr& reply)
 {
     using Rule = NetListTypeTable::FinishRule;
-    const Rule rule = finishRule(item.protocolType);
+    const Rule rule = m_table.finishRule(item.protocolType);
     if (rule == Rule::None)
         return;
     if (!item.data) {

@@ -69,13 +69,15 @@ public:
     void setTokenData(HDDataItem& item, const NetListReplyPtr& reply);
 
 protected:
-    NetListRegistry();
-
     // What the protocol types mean.
-    virtual QString requestURL(const HDDataItem& item, bool cdn) const = 0;
-    virtual QString userAgent(qint32 type, bool cdn) const = 0;
-    virtual NetListReplyPtr parse(qint32 type, const QByteArray& data) const = 0;
-    virtual NetListTypeTable::FinishRule finishRule(qint32 type) const = 0;
+    struct TypeTable {
+        QString (*requestURL)(const HDDataItem& item, bool cdn);
+        QString (*userAgent)(qint32 type, bool cdn);
+        NetListReplyPtr (*tokenData)(qint32 type, const QByteArray& bytes);
+        NetListTypeTable::FinishRule (*finishRule)(qint32 type);
+    };
+    explicit NetListRegistry(const TypeTable& table);
+
     // Steps of a request, a merged page and a failure that differ between the registries.
     virtual void willRequest(bool cdn) { Q_UNUSED(cdn); }
     virtual void didMerge(HDDataItem& item, const NetListReplyPtr& reply)
@@ -111,6 +113,7 @@ private:
     qint32 m_tID = 0;
     QString m_tName;
     qint32 m_ctype = 0;
+    const TypeTable m_table;
     std::unique_ptr<OperationQueue> m_httpQueue;
 
     mutable std::mutex m_reporterLock;

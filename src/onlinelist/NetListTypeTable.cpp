@@ -30,6 +30,8 @@
 #include "catalogue/SingerItemInfoResponse.h"
 #include "catalogue/SingerListProtocol.h"
 #include "catalogue/SingerListResponse.h"
+#include "catalogue/SingerMVProtocol.h"
+#include "catalogue/SingerMVResponse.h"
 #include "catalogue/SingerSearchProtocol.h"
 #include "catalogue/SingerSearchResponse.h"
 #include "catalogue/SingerSongsProtocol.h"
@@ -110,6 +112,33 @@ NetListReplyPtr songs(std::unique_ptr<SongResponseInfo> reply)
 
 // The MV class of types 21 to 26.
 constexpr int kMvClasses[] = {4, 1, 2, 3, 5, 6};
+
+// The newer type that an older type shares everything with but its finish rule; -1 for the
+// older types of their own and for 20, which is nothing.
+qint32 newerType(qint32 older)
+{
+    if (older >= 0 && older <= 14)
+        return older;
+    switch (older) {
+    case 18: return 17;
+    case 21: return 20;
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 27: return older - 1;
+    case 28: return 27;
+    default: return -1;
+    }
+}
+
+HDDataItem asNewer(const HDDataItem& item)
+{
+    HDDataItem newer = item;
+    newer.protocolType = newerType(item.protocolType);
+    return newer;
+}
 
 } // namespace
 
@@ -251,5 +280,60 @@ NetListTypeTable::FinishRule NetListTypeTable::finishRule(qint32 type)
     case 20: return FinishRule::M;
     case 19: return FinishRule::None;
     default: return type >= 0 && type < kTypeCount ? FinishRule::S : FinishRule::None;
+    }
+}
+
+QString NetListTypeTable::olderRequestURL(const HDDataItem& item, bool cdn)
+{
+    const int p = item.pageIndex;
+    const int s = item.pageSize;
+    switch (item.protocolType) {
+    case 15:
+        return cdn ? SingerMVProtocol::requestURL(p, s, item.tID, item.tName)
+                   : SingerMVProtocol::requestURLWithoutCDN(p, s, item.tID, item.tName);
+    case 16: return SingerWeiboProtocol::requestURL(item.tName, 30);
+    case 17: return KeySearchProtocol::requestURL(item.ctype, item.tName);
+    case 19: return KeySearchSingerProtocol::requestURL(p, s, item.tName, 1);
+    default: return requestURL(asNewer(item), cdn);
+    }
+}
+
+QString NetListTypeTable::olderUserAgent(qint32 type, bool cdn)
+{
+    switch (type) {
+    case 15:
+    case 16: return QStringLiteral("Artist");
+    case 17:
+    case 19: return QStringLiteral("Search");
+    case 28: return QStringLiteral("RazOdezo");
+    default: return userAgent(newerType(type), cdn);
+    }
+}
+
+NetListReplyPtr NetListTypeTable::olderTokenData(qint32 type, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    switch (type) {
+    case 15: return wrap<&SingerMVResponse::mvs>(SingerMVProtocol::TokenData(bytes));
+    case 16: return tokenData(15, bytes);
+    case 17: return tokenData(16, bytes);
+    case 19: return tokenData(18, bytes);
+    default: return tokenData(newerType(type), bytes);
+    }
+}
+
+NetListTypeTable::FinishRule NetListTypeTable::olderFinishRule(qint32 type)
+{
+    switch (type) {
+    case 15:
+    case 16:
+    case 19: return FinishRule::S;
+    case 17: return FinishRule::M;
+    default: {
+        // A full page of an older song list never opens the list again.
+        const FinishRule rule = finishRule(newerType(type));
+        return rule == FinishRule::R ? FinishRule::M : rule;
+    }
     }
 }

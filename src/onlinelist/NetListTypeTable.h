@@ -30,4 +30,15 @@ public:
     // without a parser.
     static NetListReplyPtr tokenData(qint32 type, const QByteArray& bytes);
     static FinishRule finishRule(qint32 type);
+
+    // The older registry's 29 types, 0 to 28: 0 to 14 as above; 15 singer music videos, 16
+    // singer microblog posts, 17 search result counts, 18 singer search (17 above), 19 song
+    // search (type 1 of the newer search), 20 nothing, 21 music video search (20 above), 22 to 27
+    // the music video classes (21 to 26 above), 28 new songs (27 above, tagged at the origin
+    // too). Its song lists follow rule M.
+    static constexpr qint32 kOlderTypeCount = 29;
+    static QString olderRequestURL(const HDDataItem& item, bool cdn);
+    static QString olderUserAgent(qint32 type, bool cdn);
+    static NetListReplyPtr olderTokenData(qint32 type, const QByteArray& bytes);
+    static FinishRule olderFinishRule(qint32 type);
 };

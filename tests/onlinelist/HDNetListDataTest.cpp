@@ -1,7 +1,9 @@
 #include "CatalogueServiceTest.h"
 
 #include "catalogue/SongResponseInfo.h"
+#include "catalogue/KeySearchSingerInfo.h"
 #include "onlinelist/HDNetListData.h"
+#include "onlinelist/NetListData.h"
 #include "onlinelist/NetListReporter.h"
 #include "onlinelist/NetListTypeTable.h"
 #include "platform/MainThread.h"
@@ -118,7 +120,7 @@ protected:
     // The path that the item's next page is asked at; pages are served from `replies`.
     QString serve(const HDDataItemPtr& item, bool cdn)
     {
-        const QString path = QUrl(NetListTypeTable::requestURL(*item, cdn)).path();
+        const QString path = QUrl(urlOf(*item, cdn)).path();
         service.route("GET", path, [this](const FakeService::Request&) {
             std::lock_guard l(repliesLock);
             return replies.isEmpty() ? FakeService::Reply::text("", 500) : replies.takeFirst();
@@ -145,7 +147,8 @@ protected:
         EXPECT_FALSE(screen.offMain);
     }
 
-    std::shared_ptr<HDNetListData> registry = HDNetListData::shareNetListData();
+    std::shared_ptr<NetListRegistry> registry = HDNetListData::shareNetListData();
+    QString (*urlOf)(const HDDataItem&, bool) = &NetListTypeTable::requestURL;
     std::shared_ptr<Reports> reports = std::make_shared<Reports>();
     std::mutex repliesLock;
     QList<FakeService::Reply> replies;
@@ -363,4 +366,79 @@ TEST_F(RegistryTest, RegistrationAndLookup)
     registry->removeDataItem("second");
     EXPECT_EQ(registry->findDataItem("second"), nullptr);
     EXPECT_EQ(registry->findDataItem(""), nullptr);
+}
+
+namespace {
+
+class OlderRegistryTest : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        registry = NetListData::shareNetListData();
+        urlOf = &NetListTypeTable::olderRequestURL;
+        RegistryTest::SetUp();
+    }
+    void TearDown() override
+    {
+        NetListData::reset();
+        RegistryTest::TearDown();
+    }
+};
+
+// The reply shape of an older type is that of the newer type it stands for.
+qint32 shapeOf(qint32 older)
+{
+    return older == 17 ? 16 : older == 19 ? 18 : older == 21 ? 20 : 4;
+}
+
+} // namespace
+
+TEST_F(OlderRegistryTest, OlderTypesAskTheirServicesWithPagesOfTen)
+{
+    const QMap<qint32, QString> tags = {{15, "Artist"},  {16, "Artist"}, {17, "Search"},
+                                        {19, "Search"},  {21, "Search"}, {22, "MV"},
+                                        {28, "RazOdezo"}};
+    for (qint32 type = -1; type <= NetListTypeTable::kOlderTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        service.clearLog();
+        auto screen = std::make_shared<ListScreen>();
+        registry->setUinqueCode(QStringLiteral("old_%1").arg(type), type, screen);
+        registry->addDataItem(screen);
+        auto item = registry->curDataItem();
+        EXPECT_EQ(item->pageSize, 10);
+        if (type < 0 || type >= NetListTypeTable::kOlderTypeCount || type == 20) {
+            registry->requestData();
+            EXPECT_FALSE(item->isLoading);
+            continue;
+        }
+        push(FakeService::Reply::json(page(shapeOf(type), 2, 2)));
+        ask(item, *screen, false);
+        if (tags.contains(type)) {
+            EXPECT_EQ(agentTag(service.requests().last()), tags[type]);
+        }
+        EXPECT_TRUE(item->data);
+    }
+}
+
+TEST_F(OlderRegistryTest, SongListsNeverReopenAndEveryListIsReported)
+{
+    auto screen = std::make_shared<ListScreen>();
+    registry->setUinqueCode("Singer__Uni_000", 4, screen);
+    registry->addDataItem(screen);
+    auto item = registry->curDataItem();
+    for (int records : {10, 99}) {
+        push(FakeService::Reply::json(page(4, 10, records)));
+        ask(item, *screen);
+        EXPECT_TRUE(item->isDataFinish) << records;
+    }
+    processEventsUntil([&] { return reports->count() >= 4; }, 300);
+    EXPECT_EQ(reports->taken(), QStringList({"monitor 1", "list 1", "monitor 1", "list 1"}));
+
+    // The song search hands its search type to the reply.
+    std::static_pointer_cast<NetListData>(registry)->setSearchType(3);
+    registry->setUinqueCode("songs", 19, screen);
+    registry->addDataItem(screen);
+    push(FakeService::Reply::json(page(18, 2, 2)));
+    ask(registry->curDataItem(), *screen);
+    EXPECT_EQ(registry->curDataItem()->data->as<KeySearchSingerInfo>()->searchType, 3u);
 }
