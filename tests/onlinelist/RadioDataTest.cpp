@@ -8,6 +8,7 @@
 #include "onlinelist/RadioPlayer.h"
 #include "onlinelist/RadioReporter.h"
 #include "onlinelist/RecentRadioStore.h"
+#include "onlinelist/recentRadioData.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -277,4 +278,31 @@ TEST_F(RadioTest, RecentStationsKeepTheSixteenStartedLast)
         "INSERT INTO RencentRadio(RadioID, InsertTime) VALUES(0, 1e12)");
     EXPECT_EQ(RecentRadioStore::recentlyRadios().size(), 16);
     EXPECT_EQ(RecentRadioStore::recentRadioCount(), 16);
+}
+
+TEST(RecentRadioListTest, KeepsFiveStationsByNameAndMovesATappedOneFirst)
+{
+    recentRadioData list;
+    const auto named = [](const QString& name) {
+        auto r = std::make_shared<RadioInfo>();
+        r->name = name;
+        return r;
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (const auto& r : list.getAllRecentRadio())
+            out.append(r->name);
+        return out;
+    };
+    recentRadioData::g_isRefreshRecentRadioTabelView = false;
+    for (const char* name : {"a", "b", "a", "c", "d", "e", "f"})
+        list.addRecentRadioItem(named(name));
+    EXPECT_EQ(names(), QStringList({"b", "c", "d", "e", "f"}));
+    EXPECT_TRUE(recentRadioData::g_isRefreshRecentRadioTabelView);
+
+    list.clickRecentTableSort(3);
+    EXPECT_EQ(names(), QStringList({"e", "b", "c", "d", "f"}));
+    list.clickRecentTableSort(5);
+    list.clickRecentTableSort(-1);
+    EXPECT_EQ(names(), QStringList({"e", "b", "c", "d", "f"}));
 }
