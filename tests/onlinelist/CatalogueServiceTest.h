@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <future>
+#include <mutex>
 
 // The loopback service inside the region, serving the catalogue from its built-in addresses.
 class CatalogueServiceTest : public ServiceTest {
@@ -35,21 +36,48 @@ protected:
         done.get();
     }
 
-    // Records the posts of a notification: the thread and the payload.
-    struct Posts {
-        QList<QVariantMap> infos;
-        bool anyOnMain = false;
-        bool anyOffMain = false;
+    // Records the posts of a notification (from any thread): the payloads and the threads.
+    class Posts {
+    public:
+        void add(const QVariantMap& info, bool onMain)
+        {
+            std::lock_guard l(m_lock);
+            m_infos.append(info);
+            (onMain ? m_anyOnMain : m_anyOffMain) = true;
+        }
+        qsizetype size() const
+        {
+            std::lock_guard l(m_lock);
+            return m_infos.size();
+        }
+        QList<QVariantMap> infos() const
+        {
+            std::lock_guard l(m_lock);
+            return m_infos;
+        }
+        bool anyOnMain() const
+        {
+            std::lock_guard l(m_lock);
+            return m_anyOnMain;
+        }
+        bool anyOffMain() const
+        {
+            std::lock_guard l(m_lock);
+            return m_anyOffMain;
+        }
+
+    private:
+        mutable std::mutex m_lock;
+        QList<QVariantMap> m_infos;
+        bool m_anyOnMain = false;
+        bool m_anyOffMain = false;
     };
     std::shared_ptr<Posts> observe(const QString& name)
     {
         auto posts = std::make_shared<Posts>();
         platform::NotificationCenter::defaultCenter().addObserver(
             name, posts.get(), [posts](const QString&, const QVariantMap& info) {
-                const bool main = QThread::currentThread() == qApp->thread();
-                posts->anyOnMain |= main;
-                posts->anyOffMain |= !main;
-                posts->infos.append(info);
+                posts->add(info, QThread::currentThread() == qApp->thread());
             });
         return posts;
     }

@@ -318,25 +318,28 @@ TEST_F(RegistryTest, AFailedCdnRequestIsAskedOnceMoreAtTheOrigin)
 
 TEST_F(RegistryTest, RepliesAndFailuresAreReported)
 {
-    const auto run = [&](const QString& code, qint32 type, const FakeService::Reply& reply) {
+    // Runs one list and waits for the n reports it should make.
+    const auto run = [&](const QString& code, qint32 type, const FakeService::Reply& reply, int n) {
         auto screen = std::make_shared<ListScreen>();
         auto item = add(code, type, 10, screen);
         push(reply);
         ask(item, *screen);
         // The job's thread reports after the screen heard of a reply; a failure may come later.
-        processEventsUntil([&] { return reports->count() >= 2; }, 300);
-        return reports->taken();
+        processEventsUntil([&] { return n > 0 && reports->count() >= n; }, n > 0 ? 5000 : 100);
+        QStringList made = reports->taken();
+        made.sort();
+        return made;
     };
-    EXPECT_EQ(run("Singer__Uni_000", 11, FakeService::Reply::json(page(11, 3, 3))), QStringList());
-    EXPECT_EQ(run("hdmv_1", 21, FakeService::Reply::json(page(21, 3, 3))),
-              QStringList({"monitor 1", "list 1"}));
-    EXPECT_EQ(run("search", 18, FakeService::Reply::json(page(18, 0, 0))),
-              QStringList({"search key word 失败 2 2", "monitor 1", "list 1"}));
-    EXPECT_EQ(run("search", 18, FakeService::Reply::json(page(18, 2, 2))),
-              QStringList({"search key word 成功 2 1", "monitor 1", "list 1"}));
-    QStringList failure = run("search", 18, FakeService::Reply::text("", 500));
-    failure.sort();
-    EXPECT_EQ(failure, QStringList({"list 2", "monitor 0", "search key word 失败 2 3"}));
+    EXPECT_EQ(run("Singer__Uni_000", 11, FakeService::Reply::json(page(11, 3, 3)), 0),
+              QStringList());
+    EXPECT_EQ(run("hdmv_1", 21, FakeService::Reply::json(page(21, 3, 3)), 2),
+              QStringList({"list 1", "monitor 1"}));
+    EXPECT_EQ(run("search", 18, FakeService::Reply::json(page(18, 0, 0)), 3),
+              QStringList({"list 1", "monitor 1", "search key word 失败 2 2"}));
+    EXPECT_EQ(run("search", 18, FakeService::Reply::json(page(18, 2, 2)), 3),
+              QStringList({"list 1", "monitor 1", "search key word 成功 2 1"}));
+    EXPECT_EQ(run("search", 18, FakeService::Reply::text("", 500), 3),
+              QStringList({"list 2", "monitor 0", "search key word 失败 2 3"}));
 }
 
 TEST_F(RegistryTest, RegistrationAndLookup)
@@ -431,7 +434,7 @@ TEST_F(OlderRegistryTest, SongListsNeverReopenAndEveryListIsReported)
         ask(item, *screen);
         EXPECT_TRUE(item->isDataFinish) << records;
     }
-    processEventsUntil([&] { return reports->count() >= 4; }, 300);
+    processEventsUntil([&] { return reports->count() >= 4; });
     EXPECT_EQ(reports->taken(), QStringList({"monitor 1", "list 1", "monitor 1", "list 1"}));
 
     // The song search hands its search type to the reply.

@@ -42,6 +42,11 @@ struct Player : RadioPlayer {
         std::lock_guard l(lock);
         return std::exchange(calls, {});
     }
+    qsizetype count()
+    {
+        std::lock_guard l(lock);
+        return calls.size();
+    }
 };
 
 struct Screen : RadioDataDelegate {
@@ -60,6 +65,11 @@ struct Screen : RadioDataDelegate {
     {
         std::lock_guard l(lock);
         return std::exchange(calls, {});
+    }
+    qsizetype count()
+    {
+        std::lock_guard l(lock);
+        return calls.size();
     }
 };
 
@@ -121,19 +131,27 @@ protected:
         CatalogueServiceTest::TearDown();
     }
 
-    // Waits until the service was asked n times at the path and the reply was handled.
-    void settle(const QString& path, int n)
+    // Waits until the service was asked n times at the path and the reply was handled: until
+    // `handled` holds, or a short while when nothing shows it.
+    void settle(const QString& path, int n, const std::function<bool()>& handled = {})
     {
         ASSERT_TRUE(processEventsUntil([&] { return service.requestCount(path) >= n; }));
-        processEventsUntil([] { return false; }, 150);
+        if (handled)
+            ASSERT_TRUE(processEventsUntil(handled));
+        else
+            processEventsUntil([] { return false; }, 150);
     }
 
-    void loadStations(const QByteArray& body)
+    void loadStations(const QByteArray& body, const std::function<bool()>& handled = {})
     {
         service.clearLog();
         service.route("GET", "/fm/src/", FakeService::Reply::json(body));
         data->requestRadioListForSRC();
-        settle("/fm/src/", 1);
+        settle("/fm/src/", 1, handled);
+    }
+    std::function<bool()> classesSet()
+    {
+        return [this] { return !data->allRadioClass().isEmpty(); };
     }
 
     std::shared_ptr<Player> player = std::make_shared<Player>();
@@ -151,7 +169,8 @@ TEST_F(RadioTest, StationsAreGroupedByClassWithAllAndRecent)
     recent->name = "It's late";
     RecentRadioStore::saveRadio(*recent);
 
-    loadStations(stations({station(1, "B"), station(2, "A"), station(3, "B"), station(4, "C")}, 4));
+    loadStations(stations({station(1, "B"), station(2, "A"), station(3, "B"), station(4, "C")}, 4),
+                 classesSet());
     EXPECT_EQ(data->allRadioClass(), QStringList({"全部", "B", "A", "C", "最近"}));
     QStringList all;
     const auto allClass = data->radiosForClass("全部").value_or(QList<RadioInfoPtr>());
@@ -163,12 +182,14 @@ TEST_F(RadioTest, StationsAreGroupedByClassWithAllAndRecent)
     EXPECT_FALSE(data->radiosForClass("D"));
     EXPECT_EQ(data->radioForId("3")->name, "FM 3");
     EXPECT_EQ(data->radioForId("x"), nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->count() > 0; }));
     EXPECT_EQ(screen->taken(), QStringList({"refresh"}));
     EXPECT_EQ(service.requestCount("/fm/cdn/"), 0);
 
     // An empty list: only the recent class, and no stations.
     DataPersistenceFactory::dataPersistence()->executeUpdate("DELETE FROM RencentRadio");
-    loadStations(stations({}, 0));
+    data = RadioData::create();
+    loadStations(stations({}, 0), classesSet());
     EXPECT_EQ(data->allRadioClass(), QStringList({"最近"}));
 }
 
@@ -181,18 +202,20 @@ TEST_F(RadioTest, AnUnusableListIsAskedOnceAtTheAlternativeAddress)
     EXPECT_TRUE(data->allRadioClass().isEmpty());
     EXPECT_TRUE(data->hasRadioList());
     EXPECT_EQ(service.requestCount("/fm/cdn/"), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->count() >= 2; }));
     EXPECT_EQ(screen->taken(), QStringList({"err 服务数据错误", "err2 服务数据错误"}));
 
     // A failing primary request with status 0 tells the screen at once.
     service.clearLog();
     loadStations(stations({}, 0, 0));
     EXPECT_EQ(service.requestCount("/fm/cdn/"), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->count() >= 2; }));
     EXPECT_EQ(screen->taken(), QStringList({"err 服务数据错误", "err2 服务数据错误"}));
 }
 
 TEST_F(RadioTest, ArrivingSongsBuildTheRadioQueueAndPlayTheFirstNewOne)
 {
-    loadStations(stations({station(12, "A", "Jazz")}, 1));
+    loadStations(stations({station(12, "A", "Jazz")}, 1), classesSet());
     auto disabled = observe("play_mode_disable");
     data->setCurRadio(data->radioForId("12"));
     int asked = 0;
@@ -200,11 +223,11 @@ TEST_F(RadioTest, ArrivingSongsBuildTheRadioQueueAndPlayTheFirstNewOne)
         service.route("POST", "/fm/src/", FakeService::Reply::json(songs(12, from, 8)));
         player->taken();
         data->requestCasualSongs();
-        settle("/fm/src/", ++asked + 1);
+        settle("/fm/src/", ++asked + 1, [&] { return player->count() >= 2; });
         EXPECT_EQ(player->taken(), QStringList({"queue 12 8 Jazz电台 no icon",
                                                 QStringLiteral("play 12 H%1").arg(from)}));
         EXPECT_EQ(player->songs.first()->fromPageID(), 8);
-        EXPECT_EQ(disabled->infos.size(), asked);
+        EXPECT_EQ(disabled->size(), asked);
     }
     const auto request = service.requestsTo("/fm/src/").last();
     EXPECT_EQ(request.method, "POST");
@@ -214,13 +237,13 @@ TEST_F(RadioTest, ArrivingSongsBuildTheRadioQueueAndPlayTheFirstNewOne)
 
     // The play controls ask for more through the notification.
     platform::NotificationCenter::defaultCenter().post("CASUAL_SONG_REQUEST");
-    settle("/fm/src/", asked + 2);
+    settle("/fm/src/", asked + 2, [&] { return player->count() >= 2; });
     EXPECT_EQ(player->taken().size(), 2);
 }
 
 TEST_F(RadioTest, SongFailuresTellThePlayBarEveryOtherTime)
 {
-    loadStations(stations({station(12, "A")}, 1));
+    loadStations(stations({station(12, "A")}, 1), classesSet());
     data->setCurRadio(data->radioForId("12"));
     auto failed = observe("radio_song_request_fail");
     auto empty = observe("radio_songs_empty");
@@ -229,17 +252,17 @@ TEST_F(RadioTest, SongFailuresTellThePlayBarEveryOtherTime)
     for (int i = 0; i < expected.size(); ++i) {
         data->requestCasualSongs();
         settle("/fm/src/", i + 2);
-        EXPECT_EQ(failed->infos.size(), expected[i]) << "after failure " << i + 1;
+        EXPECT_EQ(failed->size(), expected[i]) << "after failure " << i + 1;
     }
     // Connected: the third marked failure also says the songs keep failing.
     EXPECT_EQ(data->retryTimes(), 3);
-    EXPECT_EQ(empty->infos.size(), 1);
+    EXPECT_EQ(empty->size(), 1);
     EXPECT_TRUE(player->taken().isEmpty());
 }
 
 TEST_F(RadioTest, RecentStationsKeepTheSixteenStartedLast)
 {
-    loadStations(stations({station(1, "A")}, 1));
+    loadStations(stations({station(1, "A")}, 1), classesSet());
     screen->taken();
     for (int id = 1; id <= 17; ++id) {
         auto r = std::make_shared<RadioInfo>();

@@ -71,10 +71,13 @@ TEST_F(SingerImagesTest, IntroductionsAreKeptUnderTheNameTheReplyGives)
         service.route("GET", kSingerPath, FakeService::Reply::json(c.body));
         data->loadSingerMessage("7&x", "eve star");
         settle(kSingerPath, ++n);
+        if (c.stored) {
+            ASSERT_TRUE(processEventsUntil([&] { return posts->size() == 1; }));
+        }
         EXPECT_EQ(data->getSingeMessageStr("Eve Star"), c.stored ? "Sings." : QString());
         EXPECT_TRUE(data->getSingeMessageStr("eve star").isNull());
-        EXPECT_EQ(posts->infos.size(), c.stored ? 1 : 0);
-        EXPECT_FALSE(posts->anyOnMain);
+        EXPECT_EQ(posts->size(), c.stored ? 1 : 0);
+        EXPECT_FALSE(posts->anyOnMain());
     }
     const auto asked = service.requestsTo(kSingerPath).last();
     EXPECT_EQ(asked.query.value("cmd"), "102");
@@ -91,7 +94,7 @@ TEST_F(SingerImagesTest, AHeadImageIsFetchedOnceAndThenServedFromItsCacheFile)
     EXPECT_EQ(data->getSingerHeadImageData(), QByteArray(""));
     EXPECT_FALSE(data->getSingerHeadImageData().isNull());
     offMain([&] { data->loadSingerImage("Eve Star"); });
-    ASSERT_TRUE(processEventsUntil([&] { return ready->infos.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return ready->size() == 1; }));
 
     QFile file(imageFile("singername_eve star.jpg"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -108,13 +111,13 @@ TEST_F(SingerImagesTest, AHeadImageIsFetchedOnceAndThenServedFromItsCacheFile)
     EXPECT_TRUE(data->getSingerHeadImageData().isNull());
     offMain([&] { data->loadSingerImage("EVE STAR"); });
     EXPECT_EQ(service.requestCount(), 0);
-    ASSERT_EQ(ready->infos.size(), 2);
-    EXPECT_EQ(ready->infos[1]["searchreasult__key_notification"].toList(),
+    ASSERT_EQ(ready->size(), 2);
+    EXPECT_EQ(ready->infos()[1]["searchreasult__key_notification"].toList(),
               QVariantList({"EVE STAR", pngBytes()}));
     EXPECT_EQ(data->getSingerHeadImageData(), pngBytes());
-    EXPECT_EQ(got->infos.size(), 2);
-    EXPECT_FALSE(got->anyOnMain);
-    EXPECT_FALSE(ready->anyOffMain);
+    EXPECT_EQ(got->size(), 2);
+    EXPECT_FALSE(got->anyOnMain());
+    EXPECT_FALSE(ready->anyOffMain());
 }
 
 TEST_F(SingerImagesTest, WhatIsNoPictureIsNeitherStoredNorAnnounced)
@@ -135,7 +138,7 @@ TEST_F(SingerImagesTest, WhatIsNoPictureIsNeitherStoredNorAnnounced)
         offMain([&] { data->loadSingerImage("Eve"); });
         settle("/head/pic.jpg");
         EXPECT_FALSE(QFile::exists(imageFile("singername_eve.jpg")));
-        EXPECT_TRUE(ready->infos.isEmpty());
+        EXPECT_TRUE(ready->infos().isEmpty());
         EXPECT_EQ(data->getSingerHeadImageData(), QByteArray(""));
     }
 }
@@ -145,7 +148,7 @@ TEST_F(SingerImagesTest, ANameFromTheServiceNeverLeavesTheImageFolder)
     serveHeadImage(picture());
     auto ready = observe("searchreasult__notification");
     offMain([&] { data->loadSingerImage("../../escape"); });
-    ASSERT_TRUE(processEventsUntil([&] { return ready->infos.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return ready->size() == 1; }));
     EXPECT_FALSE(QFile::exists(imageFile("singername_../../escape.jpg")));
     EXPECT_EQ(QDir(fileengine::imagePath()).entryList(QDir::Files), QStringList());
 }
@@ -185,10 +188,10 @@ TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
         auto posts = observe("updata_user_headimage");
         service.route("GET", "/user/head", c.reply);
         offMain([&] { data->startDownloadUsrHeadImage(service.url("/user/head")); });
-        processEventsUntil([&] { return !posts->infos.isEmpty(); }, c.stored ? 5000 : 100);
+        processEventsUntil([&] { return !posts->infos().isEmpty(); }, c.stored ? 5000 : 100);
         EXPECT_TRUE(data->finished());
-        EXPECT_EQ(posts->infos.size(), c.stored ? 1 : 0);
-        EXPECT_FALSE(posts->anyOffMain);
+        EXPECT_EQ(posts->size(), c.stored ? 1 : 0);
+        EXPECT_FALSE(posts->anyOffMain());
         EXPECT_EQ(listener->told, c.stored ? 1 : 0);
         EXPECT_EQ(SingerMessageViewHeadImageData::headImageData(),
                   c.stored ? pngBytes() : QByteArray());
