@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/IndexPath.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class HttpRequest;
+
+// The common road of the lazy image loaders: one plain GET of one list item's picture, the bytes
+// stored in the image folder under the picture's address with every "/" removed, and a report
+// to the screen on the main thread. A loader serves one download and is held by a
+// std::shared_ptr (its owner's list of running loaders); a loader that its owner dropped, or
+// whose delegate is gone, reports nothing.
+//
+// Only a picture is stored: a reply with an HTTP error status, without bytes, or whose bytes do
+// not decode as an image takes the failure road, and nothing is written.
+class LazyImageLoader : public std::enable_shared_from_this<LazyImageLoader> {
+public:
+    virtual ~LazyImageLoader();
+
+    // Main thread. Opens the connection; a second call replaces the running one.
+    void startDownload();
+    // Drops the connection and the buffer and forgets the delegate: no file, no report.
+    void cancelDownload();
+
+    // Empty (not null) while a download runs; null when idle.
+    QByteArray activeDownload() const { return m_activeDownload; }
+    bool isLoading() const { return m_imageConnection != nullptr; }
+
+    ui::IndexPath indexPathInTableView() const { return m_indexPathInTableView; }
+    void setIndexPathInTableView(const ui::IndexPath& path) { m_indexPathInTableView = path; }
+    // YES after a completed download, NO after a failed one.
+    bool issuccess() const { return m_issuccess; }
+
+protected:
+    LazyImageLoader() = default;
+
+    virtual QString pictureAddress() const = 0;
+    virtual void clearDelegate() = 0;
+    // A picture arrived: called before its file is written.
+    virtual void didDecodeImage(const QImage& image) { Q_UNUSED(image); }
+    // Completion and failure reports, on the main thread.
+    virtual void iconsToMain() = 0;
+    virtual void didFail() {}
+
+private:
+    void connectionDidFinishLoading(const HttpRequest& request);
+    void connectionDidFail();
+
+    ui::IndexPath m_indexPathInTableView;
+    QByteArray m_activeDownload;
+    std::shared_ptr<HttpRequest> m_imageConnection;
+    bool m_issuccess = false;
+};

@@ -1,0 +1,8 @@
+#include "onlinelist/NetListReporter.h"
+
+#include "foundation/MXCommonTools.h"
+
+bool NetListReporter::connectedToNetwork()
+{
+    return MXCommonTools::connectedToNetwork();
+}

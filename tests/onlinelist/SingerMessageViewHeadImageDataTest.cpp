@@ -1,0 +1,209 @@
+#include "CatalogueServiceTest.h"
+
+#include "onlinelist/SingerMessageViewHeadImageData.h"
+#include "onlinelist/UserHeadImageDelegate.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kSingerPath = QStringLiteral("/new/app/i/singer.php");
+const QString kLookupPath = QStringLiteral("/new/app/i/vivir.php");
+
+class SingerImagesTest : public CatalogueServiceTest {
+protected:
+    void TearDown() override
+    {
+        SingerMessageViewHeadImageData::reset();
+        CatalogueServiceTest::TearDown();
+    }
+
+    std::shared_ptr<SingerMessageViewHeadImageData> data =
+        SingerMessageViewHeadImageData::getHeadImageDataInstance();
+
+    // The lookup answers with the address of the picture route, which serves `image`.
+    void serveHeadImage(const FakeService::Reply& image)
+    {
+        const QString imageUrl = service.url("/head/pic.jpg");
+        service.route("GET", kLookupPath, [imageUrl](const FakeService::Request&) {
+            return FakeService::Reply::json(
+                QStringLiteral(R"({"status":1,"url":"%1"})").arg(imageUrl).toUtf8());
+        });
+        service.route("GET", "/head/pic.jpg", image);
+    }
+
+    QString imageFile(const QString& name) const { return fileengine::imagePath() + u'/' + name; }
+
+    // Waits until n requests reached the path and the replies had time to be handled.
+    void settle(const QString& path, int n = 1)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return service.requestCount(path) >= n; }));
+        processEventsUntil([] { return false; }, 150);
+    }
+};
+
+struct UserImageListener : UserHeadImageDelegate {
+    int told = 0;
+    void respondGetUserHeadImageSuccess() override { ++told; }
+};
+
+} // namespace
+
+TEST_F(SingerImagesTest, IntroductionsAreKeptUnderTheNameTheReplyGives)
+{
+    const struct {
+        const char* body;
+        bool stored;
+    } cases[] = {
+        {R"({"status":1,"singer":"Eve Star","description":"Sings."})", true},
+        {R"({"status":"1x","singer":"Eve Star","description":"Sings."})", true},
+        {R"({"status":1,"singer":"Eve Star"})", false},
+        {R"({"status":1,"description":"Sings."})", false},
+        {R"({"status":0,"singer":"Eve Star","description":"Sings."})", false},
+        {"not json", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        SingerMessageViewHeadImageData::reset();
+        data = SingerMessageViewHeadImageData::getHeadImageDataInstance();
+        auto posts = observe("singerheadimage_get_success");
+        service.route("GET", kSingerPath, FakeService::Reply::json(c.body));
+        data->loadSingerMessage("7&x", "eve star");
+        settle(kSingerPath, ++n);
+        if (c.stored) {
+            ASSERT_TRUE(processEventsUntil([&] { return posts->size() == 1; }));
+        }
+        EXPECT_EQ(data->getSingeMessageStr("Eve Star"), c.stored ? "Sings." : QString());
+        EXPECT_TRUE(data->getSingeMessageStr("eve star").isNull());
+        EXPECT_EQ(posts->size(), c.stored ? 1 : 0);
+        EXPECT_FALSE(posts->anyOnMain());
+    }
+    const auto asked = service.requestsTo(kSingerPath).last();
+    EXPECT_EQ(asked.query.value("cmd"), "102");
+    EXPECT_EQ(asked.query.value("singerid"), "7&x");
+    EXPECT_EQ(asked.headers.value("user-agent").section('-', -1), "Artist");
+}
+
+TEST_F(SingerImagesTest, AHeadImageIsFetchedOnceAndThenServedFromItsCacheFile)
+{
+    serveHeadImage(picture());
+    auto got = observe("singerheadimage_get_success");
+    auto ready = observe("searchreasult__notification");
+
+    EXPECT_EQ(data->getSingerHeadImageData(), QByteArray(""));
+    EXPECT_FALSE(data->getSingerHeadImageData().isNull());
+    offMain([&] { data->loadSingerImage("Eve Star"); });
+    ASSERT_TRUE(processEventsUntil([&] { return ready->size() == 1; }));
+
+    QFile file(imageFile("singername_eve star.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), pngBytes());
+    EXPECT_EQ(data->singerImageUrl("EVE STAR"), service.url("/head/pic.jpg"));
+    EXPECT_EQ(service.requestsTo(kLookupPath).last().query.value("singer"), "Eve Star");
+    EXPECT_EQ(
+        service.requestsTo("/head/pic.jpg").last().headers.value("user-agent").section('-', -1),
+        "AsyncImage");
+
+    // A name that differs only in case finds the cache file: no request at all.
+    service.clearLog();
+    data->setSingerHeadImageData();
+    EXPECT_TRUE(data->getSingerHeadImageData().isNull());
+    offMain([&] { data->loadSingerImage("EVE STAR"); });
+    EXPECT_EQ(service.requestCount(), 0);
+    ASSERT_EQ(ready->size(), 2);
+    EXPECT_EQ(ready->infos()[1]["searchreasult__key_notification"].toList(),
+              QVariantList({"EVE STAR", pngBytes()}));
+    EXPECT_EQ(data->getSingerHeadImageData(), pngBytes());
+    EXPECT_EQ(got->size(), 2);
+    EXPECT_FALSE(got->anyOnMain());
+    EXPECT_FALSE(ready->anyOffMain());
+}
+
+TEST_F(SingerImagesTest, WhatIsNoPictureIsNeitherStoredNorAnnounced)
+{
+    const struct {
+        const char* name;
+        FakeService::Reply image;
+    } cases[] = {
+        {"error page", FakeService::Reply{404, "<html>gone</html>", "text/html", {}}},
+        {"broken body", FakeService::Reply{200, "\x89PNG broken", "image/png", {}}},
+        {"no bytes", FakeService::Reply{200, "", "image/png", {}}},
+    };
+    auto ready = observe("searchreasult__notification");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        serveHeadImage(c.image);
+        offMain([&] { data->loadSingerImage("Eve"); });
+        settle("/head/pic.jpg");
+        EXPECT_FALSE(QFile::exists(imageFile("singername_eve.jpg")));
+        EXPECT_TRUE(ready->infos().isEmpty());
+        EXPECT_EQ(data->getSingerHeadImageData(), QByteArray(""));
+    }
+}
+
+TEST_F(SingerImagesTest, ANameFromTheServiceNeverLeavesTheImageFolder)
+{
+    serveHeadImage(picture());
+    auto ready = observe("searchreasult__notification");
+    offMain([&] { data->loadSingerImage("../../escape"); });
+    ASSERT_TRUE(processEventsUntil([&] { return ready->size() == 1; }));
+    EXPECT_FALSE(QFile::exists(imageFile("singername_../../escape.jpg")));
+    EXPECT_EQ(QDir(fileengine::imagePath()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(SingerImagesTest, LookupsThatDoNotServeEndTheLoadSilently)
+{
+    for (const char* body :
+         {R"({"status":0,"url":"http://x/y.jpg"})", R"({"status":1})", "", "[1]"}) {
+        SCOPED_TRACE(body);
+        service.clearLog();
+        service.route("GET", kLookupPath, FakeService::Reply::json(body));
+        offMain([&] { data->loadSingerImage("Eve"); });
+        EXPECT_EQ(service.requestCount(), 1);
+        EXPECT_TRUE(data->singerImageUrl("Eve").isNull());
+    }
+}
+
+TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
+{
+    const struct {
+        const char* name;
+        FakeService::Reply reply;
+        bool stored;
+    } cases[] = {
+        {"picture", picture(), true},
+        {"error page", FakeService::Reply{500, "<html>oops</html>", "text/html", {}}, false},
+        {"not a picture", FakeService::Reply{200, "hello", "text/plain", {}}, false},
+        {"no bytes", FakeService::Reply{200, "", "image/png", {}}, false},
+    };
+    auto listener = std::make_shared<UserImageListener>();
+    data->setUserImagedelegate(listener);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(imageFile("userimage.pic"));
+        SingerMessageViewHeadImageData::setHeadImageData("old");
+        listener->told = 0;
+        auto posts = observe("updata_user_headimage");
+        service.route("GET", "/user/head", c.reply);
+        offMain([&] { data->startDownloadUsrHeadImage(service.url("/user/head")); });
+        processEventsUntil([&] { return !posts->infos().isEmpty(); }, c.stored ? 5000 : 100);
+        EXPECT_TRUE(data->finished());
+        EXPECT_EQ(posts->size(), c.stored ? 1 : 0);
+        EXPECT_FALSE(posts->anyOffMain());
+        EXPECT_EQ(listener->told, c.stored ? 1 : 0);
+        EXPECT_EQ(SingerMessageViewHeadImageData::headImageData(),
+                  c.stored ? pngBytes() : QByteArray());
+        EXPECT_EQ(data->getUserHeadImageData(), c.stored ? pngBytes() : QByteArray());
+        EXPECT_EQ(QFile::exists(imageFile("userimage.pic")), c.stored);
+        platform::NotificationCenter::defaultCenter().removeObserver(posts.get());
+    }
+
+    // No address: the image is cleared and nothing is asked or posted.
+    service.clearLog();
+    offMain([&] { data->startDownloadUsrHeadImage(QString()); });
+    EXPECT_TRUE(SingerMessageViewHeadImageData::headImageData().isNull());
+    EXPECT_TRUE(data->getUserHeadImageData().isNull());
+    EXPECT_EQ(service.requestCount(), 0);
+}
