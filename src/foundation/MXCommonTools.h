@@ -30,6 +30,44 @@ public:
     // ---
 
     // --- DES ciphers and Base64 (MXCommonToolsCipher.cpp) ------------------------------------
+    // DES-CBC with PKCS#7 padding. Keys and IVs come from CipherKeys. Hexadecimal output is
+    // upper case; hexadecimal input takes either case and counts any other character as 0.
+    // A failure gives a null QString / QByteArray.
+
+    // "crypt=" and the hexadecimal cipher text of the UTF-8 bytes, under the user-info key.
+    static QByteArray userInfoEncrypt(const QString& text);
+    // The same hexadecimal cipher text without the prefix.
+    static QByteArray userInfoEncryptNew(const QString& text);
+    // The text of hexadecimal cipher text under the user-info key.
+    static QString userInfoDecrypt(const QByteArray& hexData);
+
+    // Image addresses of the catalogue, under the image-URL key.
+    static QString fullImageURLDecrypt(const QString& hexText);
+    static QString fullImageURLEncrypt(const QString& text);
+
+    // Generic string cipher under the image-URL key; `key` is not used. Context 0 encrypts to
+    // Base64 text (null on failure); context 1 decrypts Base64 text (empty when nothing
+    // decrypts, null when the plain bytes are not UTF-8); other contexts give null.
+    static QString doCipher(const QString& text, const QString& key, int context);
+    static QString encryptStr(const QString& text);
+    static QString decryptStr(const QString& text);
+
+    // DES-CBC under caller-given material: `keySize` must be 8 and `key` hold at least that;
+    // `vector` is 8 bytes, or empty for a zero IV.
+    static QString desEncrypt(const QString& text, const QByteArray& key, int keySize,
+                              const QByteArray& vector);
+    static QString desDecrypt(const QByteArray& hexData, const QByteArray& key, int keySize,
+                              const QByteArray& vector);
+
+    // 0-9 for "0"-"9", 10-15 for "A"-"F" and "a"-"f", 0 for anything else.
+    static int numberValueForHex(QChar c);
+
+    // RFC 4648 Base64 with "=" padding and no line breaks; null for no bytes.
+    static QString encodeBase64WithData(const QByteArray& data);
+    static QString encodeBase64WithString(const QString& text);
+    // Skips tab, line feed, form feed, carriage return and space; stops at "=". Null for any
+    // other character outside the alphabet, or "=" after a single character of a group.
+    static QByteArray decodeBase64WithString(const QString& text);
 
     // ---
 };

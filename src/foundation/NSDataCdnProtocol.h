@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+
+// zlib and gzip packing of request and reply bodies.
+// A nil result is a null QByteArray.
+class NSDataCdnProtocol {
+public:
+    NSDataCdnProtocol() = delete;
+
+    // Upper bound of what gzipUnpack produces: a reply that would inflate beyond it is handed
+    // back as it came, like any stream that does not end where expected.
+    static constexpr qsizetype kMaxUnpackedSize = qsizetype(256) << 20;
+
+    // The inflated bytes when `data` is one complete zlib or gzip stream; otherwise `data`
+    // itself (the same shared buffer), so callers may apply it to every reply. Null when the
+    // inflater cannot be set up.
+    static QByteArray gzipUnpack(const QByteArray& data, qsizetype maxSize = kMaxUnpackedSize);
+
+    // One zlib stream (default level, Adler-32 trailer), or null on failure.
+    static QByteArray compressData(const QByteArray& data);
+
+    // One gzip stream, or null for empty input or on failure.
+    static QByteArray gzipData(const QByteArray& data);
+
+    // One raw deflate stream (no header, no trailer), or null for empty input or on failure.
+    static QByteArray defalteData(const QByteArray& data);
+};

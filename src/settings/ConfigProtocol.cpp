@@ -1,0 +1,304 @@
+#include "settings/ConfigProtocol.h"
+
+#include "platform/AppBundle.h"
+#include "platform/AppHome.h"
+#include "platform/PropertyList.h"
+#include "settings/SettingValue.h"
+#include "statistic/StatisticInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+
+namespace {
+
+const QString kConfigFile = QStringLiteral("MubixConfigPlist.plist");
+
+// The main settings are served from memory once the file holds this many keys; below it every
+// access reads the file again (a copy that has barely been filled may still be replaced).
+constexpr int kLoadedKeyCount = 6;
+
+struct Store {
+    QMutex configLock;   // the settings lock: main settings cache and "TableName.plist"
+    QMutex filesLock;    // read-modify-write of the account, crash and error files
+    std::optional<QVariantMap> cache;
+    QMutex userIdLock;
+    std::function<QString()> userIdSource;
+};
+
+// Created on first use, so it exists before any second thread can reach the store.
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+QString documentsFile(const QString& name)
+{
+    return platform::AppHome::documentsPath() + QLatin1Char('/') + name;
+}
+
+// The file's path; copies the bundle's file there first when none exists yet. A failed copy is
+// ignored: readers then find nothing and answer their defaults.
+QString preparedPath(const QString& name)
+{
+    const QString path = documentsFile(name);
+    if (!QFile::exists(path)) {
+        const QString resource = platform::AppBundle::resourcePath(name);
+        if (!resource.isEmpty()) {
+            QDir().mkpath(platform::AppHome::documentsPath());
+            QFile::copy(resource, path);
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+        }
+    }
+    return path;
+}
+
+std::optional<QVariantMap> readDict(const QString& path)
+{
+    const QVariant root = platform::PropertyList::read(path);
+    if (root.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return root.toMap();
+}
+
+bool writeDict(const QString& path, const QVariantMap& dict)
+{
+    QDir().mkpath(platform::AppHome::documentsPath());
+    return platform::PropertyList::write(path, dict);
+}
+
+void setOrRemove(QVariantMap& dict, const QString& key, const QVariant& value)
+{
+    if (value.isValid())
+        dict.insert(key, value);
+    else
+        dict.remove(key);
+}
+
+bool cacheLoaded(const Store& s)
+{
+    return s.cache && s.cache->size() >= kLoadedKeyCount;
+}
+
+// Caller holds the settings lock.
+void reloadCacheIfNeeded(Store& s)
+{
+    if (!cacheLoaded(s))
+        s.cache = readDict(ConfigProtocol::GetConfigPath());
+}
+
+// Replaces an unreadable main file by the bundle's copy. Caller holds the settings lock.
+void repairConfigFile()
+{
+    const QString path = documentsFile(kConfigFile);
+    QFile::remove(path);
+    preparedPath(kConfigFile);
+}
+
+std::optional<QVariantMap> readLockedTableNames()
+{
+    QMutexLocker lock(&store().configLock);
+    return readDict(ConfigProtocol::tableNamePath());
+}
+
+QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
+{
+    return dict ? SettingValue::toText(dict->value(key)) : QString();
+}
+
+bool writeTableName(const QString& key, const QString& name)
+{
+    QMutexLocker lock(&store().configLock);
+    const QString path = ConfigProtocol::tableNamePath();
+    std::optional<QVariantMap> dict = readDict(path);
+    if (!dict)
+        return false;
+    setOrRemove(*dict, key, SettingValue::fromText(name));
+    return writeDict(path, *dict);
+}
+
+// Read-modify-write of an uncached file that is left alone when it cannot be read.
+void writeExistingFile(const QString& path, const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&store().filesLock);
+    std::optional<QVariantMap> dict = readDict(path);
+    if (!dict)
+        return;
+    setOrRemove(*dict, key, value);
+    writeDict(path, *dict);
+}
+
+} // namespace
+
+// --- Files ----------------------------------------------------------------------------------
+
+QString ConfigProtocol::GetConfigPath() { return preparedPath(kConfigFile); }
+QString ConfigProtocol::GetUserMessagePath() { return preparedPath(QStringLiteral("userMessageInfo.plist")); }
+QString ConfigProtocol::GetUserCrashMessageMessagePath() { return preparedPath(QStringLiteral("CrashMessage.plist")); }
+QString ConfigProtocol::GetErroPath() { return preparedPath(QStringLiteral("ErroMessage.plist")); }
+QString ConfigProtocol::tableNamePath() { return preparedPath(QStringLiteral("TableName.plist")); }
+QString ConfigProtocol::GetCDNConfigPath() { return preparedPath(QStringLiteral("config.xml")); }
+QString ConfigProtocol::GetSingerNameConfigPath() { return preparedPath(QStringLiteral("singers.txt")); }
+QString ConfigProtocol::getSkinConfigPath() { return preparedPath(QStringLiteral("Skin_0001.plist")); }
+
+// --- Main settings --------------------------------------------------------------------------
+
+QVariantMap ConfigProtocol::LoadConfigValues()
+{
+    Store& s = store();
+    QMutexLocker lock(&s.configLock);
+    reloadCacheIfNeeded(s);
+    return s.cache.value_or(QVariantMap());
+}
+
+void ConfigProtocol::writeConfig(const QVariant& value, const QString& key)
+{
+    updateConfig(key, [&](const QVariant&) { return value; });
+}
+
+void ConfigProtocol::updateConfig(const QString& key,
+                                  const std::function<QVariant(const QVariant&)>& change)
+{
+    if (key.isNull())
+        return;
+    Store& s = store();
+    QMutexLocker lock(&s.configLock);
+    reloadCacheIfNeeded(s);
+    if (!s.cache) {
+        // The repaired file is the base of this write, so the value asked for is kept.
+        repairConfigFile();
+        s.cache = readDict(documentsFile(kConfigFile)).value_or(QVariantMap());
+    }
+    setOrRemove(*s.cache, key, change(s.cache->value(key)));
+    writeDict(documentsFile(kConfigFile), *s.cache);
+}
+
+void ConfigProtocol::resetCache()
+{
+    Store& s = store();
+    QMutexLocker lock(&s.configLock);
+    s.cache.reset();
+}
+
+QVariant ConfigProtocol::mainValue(const QString& key)
+{
+    return LoadConfigValues().value(key);
+}
+
+// --- Other settings files -------------------------------------------------------------------
+
+QVariantMap ConfigProtocol::LoadUserMessage()
+{
+    return readDict(GetUserMessagePath()).value_or(QVariantMap());
+}
+
+std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage()
+{
+    return readDict(GetUserCrashMessageMessagePath());
+}
+
+std::optional<QVariantMap> ConfigProtocol::LoadErroValues()
+{
+    return readDict(GetErroPath());
+}
+
+std::optional<QVariantMap> ConfigProtocol::tableNameDict()
+{
+    return readLockedTableNames();
+}
+
+QVariant ConfigProtocol::userValue(const QString& key)
+{
+    return LoadUserMessage().value(key);
+}
+
+void ConfigProtocol::updateUserMessage(const QString& key,
+                                       const std::function<QVariant(const QVariant&)>& change)
+{
+    QMutexLocker lock(&store().filesLock);
+    const QString path = GetUserMessagePath();
+    QVariantMap dict = readDict(path).value_or(QVariantMap());
+    setOrRemove(dict, key, change(dict.value(key)));
+    writeDict(path, dict);
+}
+
+void ConfigProtocol::writeUserMessage(const QVariant& value, const QString& key)
+{
+    updateUserMessage(key, [&](const QVariant&) { return value; });
+}
+
+QString ConfigProtocol::shareSongTableName()
+{
+    return textIn(readLockedTableNames(), QStringLiteral("sharesongTable"));
+}
+
+QString ConfigProtocol::allmusicSongTableName()
+{
+    return textIn(readLockedTableNames(), QStringLiteral("allmusicTable"));
+}
+
+bool ConfigProtocol::setShareSongTableName(const QString& name)
+{
+    return writeTableName(QStringLiteral("sharesongTable"), name);
+}
+
+bool ConfigProtocol::setAllmusicTableName(const QString& name)
+{
+    return writeTableName(QStringLiteral("allmusicTable"), name);
+}
+
+QString ConfigProtocol::getErroName() { return textIn(LoadErroValues(), QStringLiteral("ErroName")); }
+QString ConfigProtocol::getErrocontent() { return textIn(LoadErroValues(), QStringLiteral("ErroContent")); }
+
+void ConfigProtocol::setErroName(const QString& name)
+{
+    writeExistingFile(GetErroPath(), QStringLiteral("ErroName"), SettingValue::fromText(name));
+}
+
+void ConfigProtocol::setErrocontent(const QString& content)
+{
+    writeExistingFile(GetErroPath(), QStringLiteral("ErroContent"), SettingValue::fromText(content));
+}
+
+static QString usingSuccessKey()
+{
+    return QStringLiteral("UsingSucess%1").arg(StatisticInfo::appVersion());
+}
+
+bool ConfigProtocol::usingSuccess()
+{
+    const auto dict = LoadUserCrashMessage();
+    return dict ? SettingValue::toBool(dict->value(usingSuccessKey()), true) : true;
+}
+
+bool ConfigProtocol::setUsingSucess(bool on)
+{
+    QMutexLocker lock(&store().filesLock);
+    const QString path = GetUserCrashMessageMessagePath();
+    std::optional<QVariantMap> dict = readDict(path);
+    if (!dict)
+        return false;
+    dict->insert(usingSuccessKey(), on);
+    return writeDict(path, *dict);
+}
+
+// --- Hooks ----------------------------------------------------------------------------------
+
+void ConfigProtocol::setLoggedInUserIdSource(std::function<QString()> source)
+{
+    Store& s = store();
+    QMutexLocker lock(&s.userIdLock);
+    s.userIdSource = std::move(source);
+}
+
+QString ConfigProtocol::loggedInUserId()
+{
+    std::function<QString()> source;
+    {
+        Store& s = store();
+        QMutexLocker lock(&s.userIdLock);
+        source = s.userIdSource;
+    }
+    return source ? source() : QString();
+}

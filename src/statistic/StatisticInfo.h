@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+// The client identity sent with statistics reports and many service requests. The class
+// operations answer the current values; an instance is a record of them frozen at its creation.
+// Text operations that have no value answer a null QString.
+class StatisticInfo {
+public:
+    StatisticInfo();
+
+    static QString appVersion();       // "1100"
+    static QString plateFlag();        // "300", the platform code of the reports
+    static QString urlplat();          // "3", the platform code of the service requests
+    // Sets the process-wide channel code; called once at start-up.
+    static void initChannelCode();
+    static QString channelFlag();      // null until initChannelCode
+    // The channel code file of the bundle ("ChannelCode.dat"); null when missing or not UTF-8.
+    static QString readChannelCode();
+    static QString udid();             // the device identifier, 40 hexadecimal digits
+    static QString sysVer();
+    static QString phoneModel();
+    static QString getPreferredLanguage();
+    // "3" when the default route goes over the mobile data network, else "2" (also offline).
+    static QString networkType();
+    // MD5 hex of the device identifier, the version and the client salt.
+    static QString encryptCode();
+    static QString locID();            // "0"
+    static QString cellID();           // "0"
+    static int screenWidth();
+    static int screenHeight();
+    static QString builtVersion();     // "CFBundleVersion" of the bundle's Info.plist
+
+    // Test support: back to the state before initChannelCode.
+    static void resetChannelCode();
+
+    QString plateFlagValue() const { return m_plateFlag; }
+    QString channelFlagValue() const { return m_channelFlag; }
+    QString version() const { return m_version; }
+    QString udidValue() const { return m_udid; }
+    QString networkTypeValue() const { return m_networkType; }
+    QString encryptCodeValue() const { return m_encryptCode; }
+    QString locIDValue() const { return m_locID; }
+    QString cellIDValue() const { return m_cellID; }
+    int screenWidthValue() const { return m_screenWidth; }
+    int screenHeightValue() const { return m_screenHeight; }
+    QString sysVerValue() const { return m_sysVer; }
+
+private:
+    QString m_plateFlag;
+    QString m_channelFlag;
+    QString m_version;
+    QString m_udid;
+    QString m_networkType;
+    QString m_encryptCode;
+    QString m_locID;
+    QString m_cellID;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    QString m_sysVer;
+};

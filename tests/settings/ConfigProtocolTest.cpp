@@ -1,0 +1,422 @@
+#include "settings/ConfigProtocol.h"
+
+#include "platform/AppBundle.h"
+#include "platform/Clock.h"
+#include "platform/ManualClock.h"
+#include "platform/ManualReachability.h"
+#include "platform/PropertyList.h"
+#include "support/ProcessEvents.h"
+#include "support/TempHome.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+using platform::PropertyList;
+
+namespace {
+
+class ConfigProtocolTest : public ::testing::Test {
+protected:
+    void SetUp() override { ConfigProtocol::resetCache(); }
+    void TearDown() override
+    {
+        ConfigProtocol::resetCache();
+        ConfigProtocol::setLoggedInUserIdSource(nullptr);
+        platform::AppBundle::setOverride(QString());
+        platform::Reachability::setInstance(nullptr);
+    }
+
+    QString documentsFile(const QString& name) const { return home.file("Documents/" + name); }
+    QVariantMap readFile(const QString& name) const
+    {
+        return PropertyList::read(documentsFile(name)).toMap();
+    }
+    void writeFile(const QString& name, const QVariantMap& content) const
+    {
+        ASSERT_TRUE(PropertyList::write(documentsFile(name), content));
+    }
+    static QVariantMap keys(int count)
+    {
+        QVariantMap map;
+        for (int i = 0; i < count; ++i)
+            map.insert(QStringLiteral("filler%1").arg(i), i);
+        return map;
+    }
+
+    TempHome home;
+};
+
+struct DefaultCase {
+    const char* name;
+    std::function<QVariant()> read;
+    QVariant absent;
+};
+
+// What every getter answers when nothing is stored, whatever the bundle's copies hold.
+const std::vector<DefaultCase>& defaultCases()
+{
+    static const std::vector<DefaultCase> cases = {
+        {"GetAutoPlayMusic", [] { return QVariant(ConfigProtocol::GetAutoPlayMusic()); }, false},
+        {"isOffline", [] { return QVariant(ConfigProtocol::isOffline()); }, false},
+        {"hasSleepTimerTipShown", [] { return QVariant(ConfigProtocol::hasSleepTimerTipShown()); }, false},
+        {"isScanMusicDone", [] { return QVariant(ConfigProtocol::isScanMusicDone()); }, false},
+        {"playHelloMubix", [] { return QVariant(ConfigProtocol::playHelloMubix()); }, true},
+        {"getIsShowDirectLyric", [] { return QVariant(ConfigProtocol::getIsShowDirectLyric()); }, true},
+        {"getFirstWifiOffline", [] { return QVariant(ConfigProtocol::getFirstWifiOffline()); }, true},
+        {"getIsAppNewTip", [] { return QVariant(ConfigProtocol::getIsAppNewTip()); }, true},
+        {"lyricLarge", [] { return QVariant(ConfigProtocol::lyricLarge()); }, true},
+        {"isSaveFileWhenBuffered", [] { return QVariant(ConfigProtocol::isSaveFileWhenBuffered()); }, false},
+        {"playMode", [] { return QVariant(ConfigProtocol::playMode()); }, 0},
+        {"cacheRankType", [] { return QVariant(ConfigProtocol::cacheRankType()); }, 1},
+        {"getOfflineQuality", [] { return QVariant(ConfigProtocol::getOfflineQuality()); }, 1},
+        {"getCurMonth", [] { return QVariant(ConfigProtocol::getCurMonth()); }, 1},
+        {"lyricFontSize", [] { return QVariant(ConfigProtocol::lyricFontSize()); }, 16},
+        {"getMVIndex", [] { return QVariant(ConfigProtocol::getMVIndex()); }, 0},
+        {"GetShakeValue", [] { return QVariant(double(ConfigProtocol::GetShakeValue())); }, 0.0},
+        {"playTotalTime", [] { return QVariant(ConfigProtocol::playTotalTime()); }, 0.0},
+        {"getSaveTotal", [] { return QVariant(ConfigProtocol::getSaveTotal()); }, qint64(0)},
+        {"installVersion", [] { return QVariant(ConfigProtocol::installVersion()); }, "0"},
+        {"lastVersion", [] { return QVariant(ConfigProtocol::lastVersion()); }, "0"},
+        {"installTime", [] { return QVariant(ConfigProtocol::installTime()); }, ""},
+        {"lyricFrontColor", [] { return QVariant(ConfigProtocol::lyricFrontColor()); }, "0x0da6fe"},
+        {"lyricBackColor", [] { return QVariant(ConfigProtocol::lyricBackColor()); }, "0xffffff"},
+        {"appVersion is null", [] { return QVariant(ConfigProtocol::appVersion().isNull()); }, true},
+        {"guidStatistic", [] { return QVariant(ConfigProtocol::guidStatistic().isValid()); }, false},
+        {"clientSignSalt", [] { return QVariant(ConfigProtocol::clientSignSalt()); }, "tavrin947"},
+        {"carrierCountryCode is null", [] { return QVariant(ConfigProtocol::carrierCountryCode().isNull()); }, true},
+        {"getIsAutoLogin", [] { return QVariant(ConfigProtocol::getIsAutoLogin()); }, false},
+        {"getUserId is null", [] { return QVariant(ConfigProtocol::getUserId().isNull()); }, true},
+        {"getUserGrade", [] { return QVariant(ConfigProtocol::getUserGrade().isValid()); }, false},
+        {"getUserTryListenQualityIn3G", [] { return QVariant(ConfigProtocol::getUserTryListenQualityIn3G()); }, 1},
+        {"getUserTryListenQualityInWIFI", [] { return QVariant(ConfigProtocol::getUserTryListenQualityInWIFI()); }, 2},
+        {"usingSuccess", [] { return QVariant(ConfigProtocol::usingSuccess()); }, true},
+    };
+    return cases;
+}
+
+void expectDefaults(const char* situation)
+{
+    for (const DefaultCase& c : defaultCases())
+        EXPECT_EQ(c.read(), c.absent) << situation << ": " << c.name;
+}
+
+} // namespace
+
+TEST_F(ConfigProtocolTest, FreshInstallCopiesTheBundleFilesAndAnswersEveryDefault)
+{
+    EXPECT_FALSE(QFile::exists(documentsFile("MubixConfigPlist.plist")));
+    expectDefaults("bundle copies");
+    EXPECT_EQ(ConfigProtocol::shareSongTableName(), "ShareSong");
+    for (const char* name : {"MubixConfigPlist.plist", "userMessageInfo.plist", "CrashMessage.plist",
+                             "TableName.plist"})
+        EXPECT_TRUE(QFile::exists(documentsFile(name))) << name;
+}
+
+TEST_F(ConfigProtocolTest, WithoutFilesOrBundleEveryGetterAnswersItsDefault)
+{
+    QTemporaryDir emptyBundle;
+    platform::AppBundle::setOverride(emptyBundle.path());
+    expectDefaults("no files");
+    EXPECT_FALSE(QFile::exists(ConfigProtocol::GetConfigPath()));
+    EXPECT_FALSE(ConfigProtocol::LoadUserCrashMessage().has_value());
+    EXPECT_FALSE(ConfigProtocol::setUsingSucess(false));
+    EXPECT_TRUE(ConfigProtocol::shareSongTableName().isNull());
+}
+
+TEST_F(ConfigProtocolTest, ValuesPersistAcrossStartsUnderTheirStoredKeys)
+{
+    const QDateTime installed = QDateTime::fromSecsSinceEpoch(1600000000, Qt::UTC);
+    ConfigProtocol::SetAutoPlayMusic(true);
+    ConfigProtocol::setStackIndex(4);
+    ConfigProtocol::SetShakeValue(1.5f);
+    ConfigProtocol::setLastUpPlayTime(123.25);
+    ConfigProtocol::setSaveTotal(qint64(1) << 40);
+    ConfigProtocol::setPhone("13800000000");
+    ConfigProtocol::setInstallDateAndUpdateDate(installed, installed.addDays(3));
+    ConfigProtocol::setLocalCollectionImageDict({{"list1", "/a.png"}});
+    ConfigProtocol::setHelloMubixAcitve(false);
+    ConfigProtocol::setFirstSleepTimerTipHasShown();
+    ConfigProtocol::setFirstWifiOffline(false);
+    ConfigProtocol::setUserNameMessage("alice");
+    ConfigProtocol::setUserGrade(7);
+    ConfigProtocol::setUserPlayListAndSong(QVariantList{QVariantList{}, QVariantMap{}, 0});
+
+    ConfigProtocol::resetCache(); // a new start reads the files
+    EXPECT_TRUE(ConfigProtocol::GetAutoPlayMusic());
+    EXPECT_EQ(ConfigProtocol::getStackIndex(), 4);
+    EXPECT_FLOAT_EQ(ConfigProtocol::GetShakeValue(), 1.5f);
+    EXPECT_DOUBLE_EQ(ConfigProtocol::lastUpPlayTime(), 123.25);
+    EXPECT_EQ(ConfigProtocol::getSaveTotal(), qint64(1) << 40);
+    EXPECT_EQ(ConfigProtocol::getPhone(), "13800000000");
+    EXPECT_EQ(ConfigProtocol::installDateAndUpdateDate(),
+              (QVariantList{installed, installed.addDays(3)}));
+    EXPECT_EQ(ConfigProtocol::getLocalCollectionImageDict().value("list1"), "/a.png");
+    EXPECT_FALSE(ConfigProtocol::helloMubixActive());
+    EXPECT_TRUE(ConfigProtocol::hasSleepTimerTipShown());
+    EXPECT_FALSE(ConfigProtocol::getFirstWifiOffline());
+    EXPECT_EQ(ConfigProtocol::getUserNameMessage(), "alice");
+    EXPECT_EQ(ConfigProtocol::getUserGrade(), QVariant(qint64(7)));
+    EXPECT_EQ(ConfigProtocol::getUserPlayListAndSong().toList().size(), 3);
+
+    const QVariantMap main = readFile("MubixConfigPlist.plist");
+    EXPECT_EQ(main.value("AotoPlayMusic").typeId(), QMetaType::Bool);
+    EXPECT_EQ(main.value("firstSleepTimerTipHasShown"), QVariant(qint64(1)));
+    EXPECT_EQ(main.value("firstWifiOffline"), QVariant(qint64(0)));
+    EXPECT_EQ(main.value("lastPlayTime").toDouble(), 123.25);
+    EXPECT_EQ(readFile("userMessageInfo.plist").value("userName"), "alice");
+}
+
+TEST_F(ConfigProtocolTest, KeysWithRulesOfTheirOwn)
+{
+    struct Case {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant()> read;
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {"playMode", 3, [] { return QVariant(ConfigProtocol::playMode()); }, 0},
+        {"playMode", 2, [] { return QVariant(ConfigProtocol::playMode()); }, 2},
+        {"lyricFontSize", -4, [] { return QVariant(ConfigProtocol::lyricFontSize()); }, 16},
+        {"lyricFontSize", 0, [] { return QVariant(ConfigProtocol::lyricFontSize()); }, 16},
+        {"lyricFontSize", 20, [] { return QVariant(ConfigProtocol::lyricFontSize()); }, 20},
+        {"downloadSongQuality", 2, [] { return QVariant(ConfigProtocol::downloadSongQuality()); }, 0},
+        {"listenSongQuality", 3, [] { return QVariant(ConfigProtocol::listenSongQuality()); }, 0},
+        {"lyricLarge", false, [] { return QVariant(ConfigProtocol::lyricLarge()); }, true},
+        {"lyricBackColorV2", "0x000000", [] { return QVariant(ConfigProtocol::lyricBackColor()); }, "0xffffff"},
+        {"ScanMusicDone1100", false, [] { return QVariant(ConfigProtocol::isScanMusicDone()); }, true},
+        {"ScanMusicDone1000", true, [] { return QVariant(ConfigProtocol::isScanMusicDone()); }, false},
+        {"isSkinColorNewTip", false, [] { return QVariant(ConfigProtocol::getIsAppNewTip()); }, true},
+    };
+    for (const Case& c : cases) {
+        ConfigProtocol::writeConfig(c.stored, c.key);
+        EXPECT_EQ(c.read(), c.expected) << c.key << " = " << c.stored.toString().toStdString();
+        ConfigProtocol::writeConfig(QVariant(), c.key);
+    }
+
+    ConfigProtocol::setDownloadSongQuality(2);
+    EXPECT_EQ(ConfigProtocol::LoadConfigValues().value("downloadSongQuality"), QVariant(2));
+
+    for (const char* key : {"isSkinColorNewTip", "isMusicTransferNewTip", "isSyncFileNewTip",
+                            "isUserHelpNewTip", "isListenCacheNewTip"})
+        ConfigProtocol::writeConfig(false, key);
+    EXPECT_FALSE(ConfigProtocol::getIsAppNewTip());
+}
+
+TEST_F(ConfigProtocolTest, NullValuesRemoveKeysAndANullGuidKeepsTheStoredOne)
+{
+    ConfigProtocol::setInstallTime("2026-01-01");
+    ConfigProtocol::setInstallTime(QString());
+    EXPECT_EQ(ConfigProtocol::installTime(), "");
+    EXPECT_FALSE(ConfigProtocol::LoadConfigValues().contains("InstallTime"));
+
+    ConfigProtocol::setGUID(QStringLiteral("guid-1"));
+    ConfigProtocol::setGUID(QVariant());
+    ConfigProtocol::setGUID(QString());
+    EXPECT_EQ(ConfigProtocol::guidStatistic(), "guid-1");
+
+    ConfigProtocol::writeConfig(1, QString());
+    EXPECT_FALSE(ConfigProtocol::LoadConfigValues().contains(QString()));
+}
+
+TEST_F(ConfigProtocolTest, AMainFileOfFewerThanSixKeysIsReadAgainOnEveryAccess)
+{
+    writeFile("MubixConfigPlist.plist", keys(4));
+    ConfigProtocol::setStackIndex(1); // five keys
+    writeFile("MubixConfigPlist.plist", [&] {
+        QVariantMap m = readFile("MubixConfigPlist.plist");
+        m.insert("StackIndex", 9);
+        return m;
+    }());
+    EXPECT_EQ(ConfigProtocol::getStackIndex(), 9);
+
+    ConfigProtocol::setMVIndex(2); // six keys: from now on served from memory
+    QVariantMap changed = readFile("MubixConfigPlist.plist");
+    changed.insert("StackIndex", 5);
+    writeFile("MubixConfigPlist.plist", changed);
+    EXPECT_EQ(ConfigProtocol::getStackIndex(), 9);
+}
+
+TEST_F(ConfigProtocolTest, ARepairingWriteKeepsTheValueItWasAskedToWrite)
+{
+    QFile corrupt(documentsFile("MubixConfigPlist.plist"));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("<plist><dict><key>broken");
+    corrupt.close();
+    EXPECT_EQ(ConfigProtocol::playMode(), 0);
+
+    ConfigProtocol::setPlayMode(2);
+    EXPECT_EQ(ConfigProtocol::playMode(), 2);
+    const QVariantMap repaired = readFile("MubixConfigPlist.plist");
+    EXPECT_EQ(repaired.value("playMode"), QVariant(qint64(2)));
+    EXPECT_EQ(repaired.value("cacheRankType"), QVariant(qint64(1))); // the bundle's copy came back
+}
+
+TEST_F(ConfigProtocolTest, ARepairWithoutABundleCopyStillStoresTheValue)
+{
+    QTemporaryDir emptyBundle;
+    platform::AppBundle::setOverride(emptyBundle.path());
+    ConfigProtocol::setSingerIndex(3);
+    EXPECT_EQ(readFile("MubixConfigPlist.plist").value("SingerIndex"), QVariant(qint64(3)));
+}
+
+TEST_F(ConfigProtocolTest, UncachedFilesAreReadAfreshAndRecreatedWhenNeeded)
+{
+    ConfigProtocol::setErroName("crash");
+    ConfigProtocol::setErrocontent("stack");
+    EXPECT_EQ(ConfigProtocol::getErroName(), "crash");
+    EXPECT_EQ(ConfigProtocol::getErrocontent(), "stack");
+
+    QFile::remove(documentsFile("userMessageInfo.plist"));
+    QTemporaryDir emptyBundle;
+    platform::AppBundle::setOverride(emptyBundle.path());
+    ConfigProtocol::setUserEmail("a@b.c");
+    EXPECT_EQ(readFile("userMessageInfo.plist"), (QVariantMap{{"userEmail", "a@b.c"}}));
+
+    QFile::remove(documentsFile("ErroMessage.plist"));
+    ConfigProtocol::setErroName("lost");
+    EXPECT_FALSE(QFile::exists(documentsFile("ErroMessage.plist")));
+    EXPECT_TRUE(ConfigProtocol::getErroName().isNull());
+}
+
+TEST_F(ConfigProtocolTest, CleanEndFlagBelongsToTheRunningVersion)
+{
+    writeFile("CrashMessage.plist", {{"UsingSucess1000", false}});
+    EXPECT_TRUE(ConfigProtocol::usingSuccess());
+    EXPECT_TRUE(ConfigProtocol::setUsingSucess(false));
+    EXPECT_FALSE(ConfigProtocol::usingSuccess());
+    EXPECT_EQ(readFile("CrashMessage.plist").value("UsingSucess1000"), false);
+}
+
+TEST_F(ConfigProtocolTest, TableNamesAreReadAndWritten)
+{
+    EXPECT_TRUE(ConfigProtocol::setShareSongTableName("ShareSong2"));
+    EXPECT_TRUE(ConfigProtocol::setAllmusicTableName("allmusic2"));
+    EXPECT_EQ(ConfigProtocol::shareSongTableName(), "ShareSong2");
+    EXPECT_EQ(ConfigProtocol::allmusicSongTableName(), "allmusic2");
+    EXPECT_EQ(ConfigProtocol::tableNameDict()->size(), 2);
+
+    QTemporaryDir emptyBundle;
+    platform::AppBundle::setOverride(emptyBundle.path());
+    QFile::remove(documentsFile("TableName.plist"));
+    EXPECT_FALSE(ConfigProtocol::setShareSongTableName("x"));
+}
+
+TEST_F(ConfigProtocolTest, TryListenQualityIsKeptPerUserAndChosenByNetwork)
+{
+    QString user;
+    ConfigProtocol::setLoggedInUserIdSource([&] { return user; });
+    ConfigProtocol::setUserTryListenQualityInWIFI(3);
+    EXPECT_EQ(readFile("userMessageInfo.plist").value("UserTryListenQualityInWIFI").toMap().value("0"),
+              QVariant(qint64(3)));
+    EXPECT_EQ(ConfigProtocol::getUserTryListenQualityInWIFI(), 3);
+
+    user = "1001";
+    EXPECT_EQ(ConfigProtocol::getUserTryListenQualityInWIFI(), 2);
+    ConfigProtocol::setUserTryListenQualityInWIFI(4);
+    ConfigProtocol::setUserTryListenQualityIn3G(0);
+    EXPECT_EQ(ConfigProtocol::getUserTryListenQualityInWIFI(), 4);
+
+    auto reach = std::make_shared<platform::ManualReachability>();
+    platform::Reachability::setInstance(reach);
+    reach->setWifi();
+    EXPECT_EQ(ConfigProtocol::getUserTryListenQuality(), 4);
+    reach->setMobile();
+    EXPECT_EQ(ConfigProtocol::getUserTryListenQuality(), 0);
+    reach->setOffline();
+    EXPECT_EQ(ConfigProtocol::getUserTryListenQuality(), 4);
+
+    ConfigProtocol::setSaveFileWhenBuffered(true);
+    EXPECT_EQ(ConfigProtocol::LoadConfigValues().value("saveFileWhenBufferedWithUser").toMap(),
+              (QVariantMap{{"1001", true}}));
+    EXPECT_FALSE(ConfigProtocol::isSaveFileWhenBuffered());
+}
+
+TEST_F(ConfigProtocolTest, PlayCountersAreWrittenOnTheMainThread)
+{
+    std::thread worker([] {
+        ConfigProtocol::setPlayNum(5);
+        ConfigProtocol::setPlayTotalTime(42.5);
+    });
+    worker.join();
+    ASSERT_TRUE(processEventsUntil([] { return ConfigProtocol::playTotalTime() == 42.5; }));
+    EXPECT_EQ(ConfigProtocol::playNum(), 5);
+}
+
+TEST_F(ConfigProtocolTest, SynDateHoldsTheMinuteOfTheCall)
+{
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 59));
+    auto clock = std::make_shared<platform::ManualClock>(when.toMSecsSinceEpoch());
+    platform::Clock::setInstance(clock);
+    std::thread worker([] { ConfigProtocol::SetSynDate(); });
+    // The worker waits for the main thread to store the text.
+    ASSERT_TRUE(processEventsUntil([] { return !ConfigProtocol::GetSyndate().isNull(); }));
+    worker.join();
+    platform::Clock::setInstance(nullptr);
+    EXPECT_EQ(ConfigProtocol::GetSyndate(), "2026-03-04 05:06");
+}
+
+TEST_F(ConfigProtocolTest, ConcurrentWritersLoseNothing)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 40;
+    const std::vector<std::function<void(int)>> userSetters = {
+        [](int i) { ConfigProtocol::setUserNameMessage(QString::number(i)); },
+        [](int i) { ConfigProtocol::setUserEmail(QString::number(i)); },
+        [](int i) { ConfigProtocol::setUserContact(QString::number(i)); },
+        [](int i) { ConfigProtocol::setUserSignValue(QString::number(i)); },
+        [](int i) { ConfigProtocol::setUserId(QString::number(i)); },
+        [](int i) { ConfigProtocol::setUserLoginType(QString::number(i)); },
+        [](int i) { ConfigProtocol::setErroName(QString::number(i)); },
+        [](int i) { ConfigProtocol::setErrocontent(QString::number(i)); },
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &userSetters] {
+            for (int i = 1; i <= kRounds; ++i) {
+                ConfigProtocol::writeConfig(i, QStringLiteral("counter%1").arg(t));
+                ConfigProtocol::LoadConfigValues();
+                userSetters[t](i);
+                if (t % 2)
+                    ConfigProtocol::setShareSongTableName(QStringLiteral("s%1").arg(i));
+                else
+                    ConfigProtocol::setAllmusicTableName(QStringLiteral("a%1").arg(i));
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    ConfigProtocol::resetCache();
+    const QVariantMap main = ConfigProtocol::LoadConfigValues();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(main.value(QStringLiteral("counter%1").arg(t)), QVariant(qint64(kRounds))) << t;
+    const QString last = QString::number(kRounds);
+    EXPECT_EQ(ConfigProtocol::getUserNameMessage(), last);
+    EXPECT_EQ(ConfigProtocol::getUserEmail(), last);
+    EXPECT_EQ(ConfigProtocol::getUsercontact(), last);
+    EXPECT_EQ(ConfigProtocol::getUserSignValue(), last);
+    EXPECT_EQ(ConfigProtocol::getUserId(), last);
+    EXPECT_EQ(ConfigProtocol::getUserLoginType(), last);
+    EXPECT_EQ(ConfigProtocol::getErroName(), last);
+    EXPECT_EQ(ConfigProtocol::getErrocontent(), last);
+    EXPECT_EQ(ConfigProtocol::shareSongTableName(), "s" + last);
+    EXPECT_EQ(ConfigProtocol::allmusicSongTableName(), "a" + last);
+}
+
+TEST_F(ConfigProtocolTest, SecretsAnswerTheirBuiltInValueUntilOneIsStored)
+{
+    const QByteArray key("\x01\x02\x03\x04\x05\x06\x07\x08", 8);
+    EXPECT_EQ(ConfigProtocol::secretBytes("desKey", key), key);
+    ConfigProtocol::writeConfig(QByteArray("ABCDEFGH"), "desKey");
+    EXPECT_EQ(ConfigProtocol::secretBytes("desKey", key), "ABCDEFGH");
+    ConfigProtocol::writeConfig("other", "clientSignSalt");
+    EXPECT_EQ(ConfigProtocol::clientSignSalt(), "other");
+}
