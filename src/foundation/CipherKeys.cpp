@@ -1,5 +1,7 @@
 #include "foundation/CipherKeys.h"
 
+#include "settings/ConfigProtocol.h"
+
 #include <QHash>
 
 namespace {
@@ -20,5 +22,8 @@ const QHash<QString, QByteArray>& defaults()
 
 QByteArray CipherKeys::value(const QString& name)
 {
-    return defaults().value(name);
+    const auto builtIn = defaults().constFind(name);
+    if (builtIn == defaults().constEnd())
+        return {};
+    return ConfigProtocol::secretBytes(name, *builtIn);
 }

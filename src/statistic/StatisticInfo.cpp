@@ -1,12 +1,12 @@
 #include "statistic/StatisticInfo.h"
 
+#include "foundation/NSStringMD5.h"
 #include "platform/AppBundle.h"
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
 #include "platform/Reachability.h"
 #include "settings/ConfigProtocol.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
 #include <QStringDecoder>
@@ -81,8 +81,7 @@ QString StatisticInfo::networkType()
 
 QString StatisticInfo::encryptCode()
 {
-    const QString text = udid() + appVersion() + ConfigProtocol::clientSignSalt();
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    return NSStringMD5::md5(udid() + appVersion() + ConfigProtocol::clientSignSalt());
 }
 
 QString StatisticInfo::builtVersion()

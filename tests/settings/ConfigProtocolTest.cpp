@@ -1,5 +1,6 @@
 #include "settings/ConfigProtocol.h"
 
+#include "foundation/CipherKeys.h"
 #include "platform/AppBundle.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
@@ -419,4 +420,10 @@ TEST_F(ConfigProtocolTest, SecretsAnswerTheirBuiltInValueUntilOneIsStored)
     EXPECT_EQ(ConfigProtocol::secretBytes("desKey", key), "ABCDEFGH");
     ConfigProtocol::writeConfig("other", "clientSignSalt");
     EXPECT_EQ(ConfigProtocol::clientSignSalt(), "other");
+
+    EXPECT_EQ(CipherKeys::value("DesStringKey"), "90817263");
+    ConfigProtocol::writeConfig(QByteArray("12345678"), "DesStringKey");
+    EXPECT_EQ(CipherKeys::value("DesStringKey"), "12345678");
+    ConfigProtocol::writeConfig(QByteArray("secret"), "NoSuchKey");
+    EXPECT_TRUE(CipherKeys::value("NoSuchKey").isEmpty());
 }
