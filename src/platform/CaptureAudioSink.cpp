@@ -2,6 +2,8 @@
 
 #include "platform/NullAudioSink.h"
 
+#include <cstring>
+
 namespace platform {
 
 qint64 CaptureAudioSink::Capture::frames() const
@@ -54,9 +56,9 @@ void CaptureAudioSink::write(const qint16* samples, qint64 frames)
     {
         std::lock_guard<std::mutex> l(m_capture->mutex);
         const qint64 n = frames * m_capture->channels;
-        m_capture->samples.reserve(m_capture->samples.size() + n);
-        for (qint64 i = 0; i < n; ++i)
-            m_capture->samples.append(samples[i]);
+        const qsizetype at = m_capture->samples.size();
+        m_capture->samples.resize(at + n);
+        std::memcpy(m_capture->samples.data() + at, samples, size_t(n) * sizeof(qint16));
     }
     {
         std::lock_guard<std::mutex> l(m_mutex);

@@ -7,8 +7,10 @@
 
 void FileBuffer::resetWithCapacity(int n)
 {
+    // The expected length comes from the network: memory is reserved up to a bound only.
+    constexpr int kMaxReserve = 64 * 1024 * 1024;
     m_buffer = QByteArray();
-    m_buffer.reserve(std::max(n, 0));
+    m_buffer.reserve(std::clamp(n, 0, kMaxReserve));
     m_bufferLen = n;
     m_playOffset = 0;
 }
