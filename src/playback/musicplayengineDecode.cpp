@@ -336,8 +336,13 @@ void musicplayengine::enqueueBuffer()
     }
     if (post15)
         m_playerMgr->changeStateNotify(15);
+    // While the queue plays, refill only once a quarter of it has been played: filling in
+    // batches spares a thread switch per buffer.
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
-    m_queueBufferReadyCondition.wait(q, [&] { return !m_inuse[next] || decodeQuitRequested(); });
+    m_queueBufferReadyCondition.wait(q, [&] {
+        const bool batch = m_state != AS_PLAYING || m_buffersUsed <= kRefillBelow;
+        return (!m_inuse[next] && batch) || decodeQuitRequested();
+    });
 }
 
 void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
@@ -356,7 +361,9 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
     m_inuse[index] = false;
     m_buffersUsed = std::max(m_buffersUsed - 1, 0);
     m_buffersUsedAssitant = m_buffersUsed;
-    m_queueBufferReadyCondition.notify_all();
+    // The decode thread refills in batches while the queue plays; wake it only when it may go on.
+    if (m_state != AS_PLAYING || m_buffersUsed <= kRefillBelow)
+        m_queueBufferReadyCondition.notify_all();
 }
 
 void musicplayengine::handleRunningChange(AudioQueue* queue)
