@@ -1,4 +1,6 @@
+#include "catalogue/DownLoadUrlProtocol.h"
 #include "platform/AppHome.h"
+#include "playback/musicplayengine.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -46,10 +48,14 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
+    DownLoadUrlProtocol::installSongURLServices();
 
     QGraphicsView window;
     window.setWindowTitle(QStringLiteral("mubixHD"));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // The engine's threads end before the process does.
+    musicplayengine::destroySingleton();
+    return status;
 }

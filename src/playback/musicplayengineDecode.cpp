@@ -14,9 +14,9 @@ extern "C" {
 
 bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
 
+// Started with decodeState 1 by its starter, so that a quit asked for meanwhile is not lost.
 void musicplayengine::decodeProc()
 {
-    m_decodeState = 1;
     for (;;) {
         if (isDecodeStop())
             break;

@@ -110,9 +110,11 @@ bool musicplayengine::failWithErrorCode(int code)
 // Asks the decode thread to end and waits for it.
 void musicplayengine::makeDecodeProcExist()
 {
-    if (m_decodeState != 0)
-        m_decodeState = 2;
+    int running = 1;
+    m_decodeState.compare_exchange_strong(running, 2);
     while (m_decodeState != 0) {
+        running = 1;
+        m_decodeState.compare_exchange_strong(running, 2);
         {
             std::lock_guard<std::mutex> f(m_fileBufferMutex);
             m_fileBufferReadyCondition.notify_all();
