@@ -239,6 +239,21 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
 
+TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFailing)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/tiny.mp3"),
+                  FakeService::Reply::text(QByteArray(50, 'x')));
+    routeTracker(service.url(QStringLiteral("/songs/tiny.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("tiny"), 4), true);
+    ASSERT_TRUE(waitForState(16));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
+    clock->advance(5000);
+    EXPECT_TRUE(waitForState(6, 1000));
+    EXPECT_FALSE(sawState(17));
+}
+
 TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
 {
     auto clock = std::make_shared<platform::ManualClock>();
