@@ -278,7 +278,7 @@ int musicplayengine::createQueueLocked()
 
 void musicplayengine::enqueueBuffer()
 {
-    bool post2 = false, post15 = false;
+    bool post15 = false;
     int failure = 0;
     unsigned next;
     {
@@ -303,16 +303,20 @@ void musicplayengine::enqueueBuffer()
                 (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle().isUserPausePlay();
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1) {
+                    // State 2 is queued for the main thread before the lock is left: the
+                    // queue's listener, which announces the first sound, waits for the lock,
+                    // so the two arrive in order.
                     if (st == AS_BUFFERING) {
                         if (!userPaused) {
                             failure = startPlayingLocked();
-                            post2 = !failure;
+                            if (!failure)
+                                m_playerMgr->changeStateNotify(2);
                         }
                     } else {
                         setState(AS_WAITING_FOR_QUEUE_TO_START);
                         if (!userPaused) {
                             m_err = m_audioQueue->start();
-                            post2 = true;
+                            m_playerMgr->changeStateNotify(2);
                             if (m_err)
                                 failure = AS_AUDIO_QUEUE_START_FAILED;
                         }
@@ -328,8 +332,6 @@ void musicplayengine::enqueueBuffer()
         }
         next = m_fillBufferIndex;
     }
-    if (post2)
-        m_playerMgr->changeStateNotify(2);
     if (failure) {
         failWithErrorCode(failure);
         return;
