@@ -2,6 +2,7 @@
 
 #include "library/DataPersistenceFactory.h"
 #include "library/SqliteConnection.h"
+#include "library/TableCheck.h"
 #include "platform/AppHome.h"
 
 #include <QFile>
@@ -27,10 +28,7 @@ QString onAllMusic(const char* format) { return QString::fromLatin1(format).arg(
 
 bool DBVersionControl::tableCountAboveZero(const char* table)
 {
-    auto rs = db()->executeQuery(
-        QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= ?"),
-        {QString::fromLatin1(table)});
-    return rs && rs->next() && rs->queryIntValue(QStringLiteral("TABLECOUNT")) > 0;
+    return TableCheck::hasTable(QString::fromLatin1(table));
 }
 
 bool DBVersionControl::isVersionTableExist() { return tableCountAboveZero("db_version"); }

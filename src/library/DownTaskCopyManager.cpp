@@ -2,6 +2,7 @@
 
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "library/TableCheck.h"
 
 #include <cmath>
 
@@ -10,12 +11,7 @@ SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); 
 quint32 toU32(double v) { return quint32(qint64(v)); }
 } // namespace
 
-bool DownTaskCopyManager::isHaveDownTaskCopyTable()
-{
-    auto rs = db()->executeQuery(
-        QStringLiteral("SELECT count(*) as COMCOUNT from sqlite_master where tbl_name= 'DownTaskCopy'"));
-    return rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0;
-}
+bool DownTaskCopyManager::isHaveDownTaskCopyTable() { return TableCheck::hasTable(QStringLiteral("DownTaskCopy")); }
 
 bool DownTaskCopyManager::createDownTaskCopyTable() { return DBVersionControl::addDownTaskCopyTable(); }
 
