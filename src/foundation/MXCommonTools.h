@@ -7,6 +7,10 @@
 #include <QString>
 #include <QVariant>
 
+class QDateTime;
+class QImage;
+class QSize;
+
 // Class-level utilities of the application, grouped by the area they serve. Each group is
 // implemented in its own source file (MXCommonTools*.cpp).
 class MXCommonTools {
@@ -128,6 +132,79 @@ public:
     static SongInfoPtr createSongInfoFromMusicInfo(const SongInfo* music);
     // fileURL of a library record, songURL of any other record.
     static QString realFileURL(const SongInfo* song);
+
+    // ---
+
+    // --- System and network probes (MXCommonToolsSystem.cpp) ---------------------------------
+    // No state of their own; callable from any thread. Dates are local time from the platform
+    // clock. Failures give a null QString / QByteArray, an invalid QDateTime, NO, 0 or an empty map.
+
+    // 32 lower-case hexadecimal digits of a 16-byte digest; null for any other length.
+    static QString md5ToString(const QByteArray& digest);
+    // The 16 bytes of the first 32 characters, two per byte; null unless 32 or 33 characters.
+    static QByteArray stringToMd5(const QString& text);
+    // "0"-"9" give 0-9, letters of either case 10-35, any other character its own code.
+    static int AssciiToValue(QChar c);
+    // MD5 of the text's UTF-8 bytes as 32 lower-case hexadecimal digits.
+    static QString stringToMd5String(const QString& text);
+
+    // Reachable over the default route without a connection to be set up first.
+    static bool connectedToNetwork();
+    // YES unless the default route goes over mobile data (so also YES with no network at all).
+    static bool isUseWifi();
+    // Whether local Wi-Fi is reachable.
+    static bool isWideNetWorkd();
+
+    static QString curDateTime();       // "yyyy-MM-dd HH:mm:ss"
+    static QString curDateTimeMSec();   // "yyyy-MM-dd HH:mm:ss:SSS"
+    static QString curDateByDay();      // "yyyy-MM-dd"
+    static QDateTime dateFromString(const QString& text);
+    static QDateTime fileModifiedTime(const QString& path);
+    // m:s with at least two digits each; minutes are not limited to 59.
+    static QString timeFormatString(int seconds);
+    // n random decimal digits; empty for n <= 0.
+    static QString createRandomNum(int n);
+    static QString changeNumberToString(const QVariant& number);
+    // The stored user id as an integer; 0 when none is stored.
+    static int userID();
+
+    // Leaves the buffer untouched and gives 0: records carry no local address.
+    static int localIP(char* buffer);
+    // The first IPv4 address of the host as dotted text into buffer (at least 16 bytes);
+    // 0 on success, -1 when the name has no IPv4 address.
+    static int getIPbyDomain(const char* host, char* buffer);
+
+    static quint64 freeMemory();        // bytes of free memory
+    static quint64 getFreeMemory();     // the same, logged
+    static quint64 usedMemory();        // resident size of this process in bytes
+
+    // Tags of a song file: "fileSize" (size of the ID3v2 tag), "artist", "title", "album",
+    // "duration" (seconds) and "bitrate"; empty for a device-library address or an unreadable file.
+    static QVariantMap id3Info(const QString& path);
+    // Each character taken as one byte (its low 8 bits), the bytes decoded as GB 18030.
+    static QString GBKtoUTF8(const QString& text);
+    static bool boolMediaFile(const QString& path);
+    // YES when there is no audio output to play to.
+    static bool isUserQuiet();
+
+    // A square image: itself when square, 78 x 78 when the short side is 39, else the top-left
+    // square of the short side.
+    static QImage ImageFormat(const QImage& image);
+    static QImage scale(const QImage& image, const QSize& size);
+
+    // Tests on the prefix of the system version text.
+    static bool isOSVersion_4();
+    static bool isOSVersion_4_1();
+    static bool isOSVersion_4_2();
+    static bool isOSVersion_5();
+    static bool isOSVersion_5_0();
+    static bool isOSVersion_6();
+    static bool isOSVersion_7();
+    static bool isOSVersionGreaterThan_7();
+    static int SystemVersin();          // the integer value of the version text
+    static bool isOSVersion_3GS();      // the hardware name begins "iPhone 3G"
+    static int headerOrignY();          // 64 on version 7 or later, else 0
+    static int barOrignY();             // 0 on version 7 or later, else 20
 
     // ---
 };

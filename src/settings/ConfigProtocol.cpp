@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QSaveFile>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -38,6 +41,18 @@ QString documentsFile(const QString& name)
     return platform::AppHome::documentsPath() + QLatin1Char('/') + name;
 }
 
+// Copies through a temporary file, so that a reader on another thread never meets half a copy.
+void copyWhole(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    QDir().mkpath(platform::AppHome::documentsPath());
+    QSaveFile target(to);
+    if (target.open(QIODevice::WriteOnly) && target.write(source.readAll()) >= 0)
+        target.commit();
+}
+
 // The file's path; copies the bundle's file there first when none exists yet. A failed copy is
 // ignored: readers then find nothing and answer their defaults.
 QString preparedPath(const QString& name)
@@ -45,11 +60,8 @@ QString preparedPath(const QString& name)
     const QString path = documentsFile(name);
     if (!QFile::exists(path)) {
         const QString resource = platform::AppBundle::resourcePath(name);
-        if (!resource.isEmpty()) {
-            QDir().mkpath(platform::AppHome::documentsPath());
-            QFile::copy(resource, path);
-            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-        }
+        if (!resource.isEmpty())
+            copyWhole(resource, path);
     }
     return path;
 }
@@ -134,13 +146,13 @@ void writeExistingFile(const QString& path, const QString& key, const QVariant& 
 // --- Files ----------------------------------------------------------------------------------
 
 QString ConfigProtocol::GetConfigPath() { return preparedPath(kConfigFile); }
-QString ConfigProtocol::GetUserMessagePath() { return preparedPath(QStringLiteral("userMessageInfo.plist")); }
-QString ConfigProtocol::GetUserCrashMessageMessagePath() { return preparedPath(QStringLiteral("CrashMessage.plist")); }
-QString ConfigProtocol::GetErroPath() { return preparedPath(QStringLiteral("ErroMessage.plist")); }
-QString ConfigProtocol::tableNamePath() { return preparedPath(QStringLiteral("TableName.plist")); }
-QString ConfigProtocol::GetCDNConfigPath() { return preparedPath(QStringLiteral("config.xml")); }
-QString ConfigProtocol::GetSingerNameConfigPath() { return preparedPath(QStringLiteral("singers.txt")); }
-QString ConfigProtocol::getSkinConfigPath() { return preparedPath(QStringLiteral("Skin_0001.plist")); }
+QString ConfigProtocol::GetUserMessagePath() { return preparedPath(u"userMessageInfo.plist"_s); }
+QString ConfigProtocol::GetUserCrashMessageMessagePath() { return preparedPath(u"CrashMessage.plist"_s); }
+QString ConfigProtocol::GetErroPath() { return preparedPath(u"ErroMessage.plist"_s); }
+QString ConfigProtocol::tableNamePath() { return preparedPath(u"TableName.plist"_s); }
+QString ConfigProtocol::GetCDNConfigPath() { return preparedPath(u"config.xml"_s); }
+QString ConfigProtocol::GetSingerNameConfigPath() { return preparedPath(u"singers.txt"_s); }
+QString ConfigProtocol::getSkinConfigPath() { return preparedPath(u"Skin_0001.plist"_s); }
 
 // --- Main settings --------------------------------------------------------------------------
 
@@ -181,11 +193,6 @@ void ConfigProtocol::resetCache()
     s.cache.reset();
 }
 
-QVariant ConfigProtocol::mainValue(const QString& key)
-{
-    return LoadConfigValues().value(key);
-}
-
 // --- Other settings files -------------------------------------------------------------------
 
 QVariantMap ConfigProtocol::LoadUserMessage()
@@ -206,11 +213,6 @@ std::optional<QVariantMap> ConfigProtocol::LoadErroValues()
 std::optional<QVariantMap> ConfigProtocol::tableNameDict()
 {
     return readLockedTableNames();
-}
-
-QVariant ConfigProtocol::userValue(const QString& key)
-{
-    return LoadUserMessage().value(key);
 }
 
 void ConfigProtocol::updateUserMessage(const QString& key,
@@ -248,17 +250,17 @@ bool ConfigProtocol::setAllmusicTableName(const QString& name)
     return writeTableName(QStringLiteral("allmusicTable"), name);
 }
 
-QString ConfigProtocol::getErroName() { return textIn(LoadErroValues(), QStringLiteral("ErroName")); }
-QString ConfigProtocol::getErrocontent() { return textIn(LoadErroValues(), QStringLiteral("ErroContent")); }
+QString ConfigProtocol::getErroName() { return textIn(LoadErroValues(), u"ErroName"_s); }
+QString ConfigProtocol::getErrocontent() { return textIn(LoadErroValues(), u"ErroContent"_s); }
 
 void ConfigProtocol::setErroName(const QString& name)
 {
-    writeExistingFile(GetErroPath(), QStringLiteral("ErroName"), SettingValue::fromText(name));
+    writeExistingFile(GetErroPath(), u"ErroName"_s, SettingValue::fromText(name));
 }
 
 void ConfigProtocol::setErrocontent(const QString& content)
 {
-    writeExistingFile(GetErroPath(), QStringLiteral("ErroContent"), SettingValue::fromText(content));
+    writeExistingFile(GetErroPath(), u"ErroContent"_s, SettingValue::fromText(content));
 }
 
 static QString usingSuccessKey()

@@ -244,8 +244,6 @@ public:
     static bool setUsingSucess(bool on);
 
 private:
-    static QVariant mainValue(const QString& key);
-    static QVariant userValue(const QString& key);
     // Read-modify-write of one key of the main settings, atomic under the settings lock.
     static void updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change);
     // Read-modify-write of one key of the account file under the files lock.

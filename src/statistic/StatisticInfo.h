@@ -34,6 +34,7 @@ public:
     // Test support: back to the state before initChannelCode.
     static void resetChannelCode();
 
+    // The record's fields. A field whose name is taken by a class operation carries "Value".
     QString plateFlagValue() const { return m_plateFlag; }
     QString channelFlagValue() const { return m_channelFlag; }
     QString version() const { return m_version; }
