@@ -1,6 +1,9 @@
 #include "catalogue/DownLoadUrlProtocol.h"
+#include "foundation/fileengine.h"
 #include "platform/AppHome.h"
 #include "playback/musicplayengine.h"
+#include "settings/CdnProtocol.h"
+#include "settings/HttpSharedQueue.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -48,6 +51,8 @@ int main(int argc, char** argv)
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
+    fileengine::InitPath();
+    CdnProtocol::fetchAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
 
     QGraphicsView window;
@@ -55,7 +60,8 @@ int main(int argc, char** argv)
     window.resize(1024, 768);
     window.show();
     const int status = app.exec();
-    // The engine's threads end before the process does.
+    // The engine's threads end before the process does, then the HTTP client's.
     musicplayengine::destroySingleton();
+    HttpSharedQueue::shutdown();
     return status;
 }

@@ -1,6 +1,7 @@
 #include "foundation/CodePage.h"
 
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <cerrno>
 #include <iconv.h>
@@ -48,12 +49,7 @@ std::optional<QByteArray> iconvConvert(const QByteArray& in, const char* from, c
 QByteArray utf16LeBytes(const QString& text)
 {
     QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char* p = out.data();
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        *p++ = char(u & 0xFF);
-        *p++ = char(u >> 8);
-    }
+    qToLittleEndian<quint16>(text.constData(), text.size(), out.data());
     return out;
 }
 

@@ -1,6 +1,8 @@
 // System and network probes of MXCommonTools.
 #include "foundation/MXCommonTools.h"
 
+#include "foundation/CodePage.h"
+
 #include "foundation/NSStringMD5.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
@@ -26,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iconv.h>
 #include <netdb.h>
 #include <unistd.h>
 
@@ -50,25 +51,6 @@ double leadingNumber(const QString& text)
 QString systemVersion()
 {
     return platform::DeviceInfo::current().systemVersion;
-}
-
-std::optional<QByteArray> gb18030ToUtf8(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == iconv_t(-1))
-        return std::nullopt;
-    QByteArray in = bytes;
-    QByteArray out(bytes.size() * 4 + 4, '\0');
-    char* inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char* outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == size_t(-1) || inLeft != 0)
-        return std::nullopt;
-    out.truncate(out.size() - int(outLeft));
-    return out;
 }
 
 // A tag text read from a file: texts that are bytes in disguise (every character 8 bits) are
@@ -288,8 +270,7 @@ QString MXCommonTools::GBKtoUTF8(const QString& text)
     bytes.reserve(text.size());
     for (QChar c : text)
         bytes.append(char(c.unicode() & 0xff));
-    const auto utf8 = gb18030ToUtf8(bytes);
-    return utf8 ? QString::fromUtf8(*utf8) : QString();
+    return CodePage::decode(bytes, CodePage::kGb18030).value_or(QString());
 }
 
 bool MXCommonTools::boolMediaFile(const QString& path)

@@ -43,44 +43,32 @@ void NotificationCenter::retire(std::vector<std::shared_ptr<Entry>> removed)
     }
 }
 
-void NotificationCenter::removeObserver(Token token)
+void NotificationCenter::removeWhere(const std::function<bool(const Entry&)>& match)
 {
     std::vector<std::shared_ptr<Entry>> removed;
     {
         std::lock_guard lock(m_mutex);
         auto it = std::stable_partition(m_entries.begin(), m_entries.end(),
-                                        [&](const auto& e) { return e->token != token; });
+                                        [&](const auto& e) { return !match(*e); });
         removed.assign(it, m_entries.end());
         m_entries.erase(it, m_entries.end());
     }
     retire(std::move(removed));
+}
+
+void NotificationCenter::removeObserver(Token token)
+{
+    removeWhere([&](const Entry& e) { return e.token == token; });
 }
 
 void NotificationCenter::removeObserver(const void* owner)
 {
-    std::vector<std::shared_ptr<Entry>> removed;
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = std::stable_partition(m_entries.begin(), m_entries.end(),
-                                        [&](const auto& e) { return e->owner != owner; });
-        removed.assign(it, m_entries.end());
-        m_entries.erase(it, m_entries.end());
-    }
-    retire(std::move(removed));
+    removeWhere([&](const Entry& e) { return e.owner == owner; });
 }
 
 void NotificationCenter::removeObserver(const void* owner, const QString& name)
 {
-    std::vector<std::shared_ptr<Entry>> removed;
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const auto& e) {
-            return e->owner != owner || e->name != name;
-        });
-        removed.assign(it, m_entries.end());
-        m_entries.erase(it, m_entries.end());
-    }
-    retire(std::move(removed));
+    removeWhere([&](const Entry& e) { return e.owner == owner && e.name == name; });
 }
 
 void NotificationCenter::post(const QString& name, const QVariantMap& info)
@@ -109,12 +97,7 @@ int NotificationCenter::observerCount(const QString& name) const
 
 void NotificationCenter::reset()
 {
-    std::vector<std::shared_ptr<Entry>> removed;
-    {
-        std::lock_guard lock(m_mutex);
-        removed.swap(m_entries);
-    }
-    retire(std::move(removed));
+    removeWhere([](const Entry&) { return true; });
 }
 
 } // namespace platform

@@ -33,6 +33,7 @@ public:
 
 private:
     struct Entry;
+    void removeWhere(const std::function<bool(const Entry&)>& match);
     void retire(std::vector<std::shared_ptr<Entry>> removed);
 
     mutable std::mutex m_mutex;
