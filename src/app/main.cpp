@@ -1,6 +1,8 @@
+#include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
+#include "playback/musicplayengine.h"
 #include "settings/CdnProtocol.h"
 #include "settings/HttpSharedQueue.h"
 #include "ui/Image.h"
@@ -54,11 +56,14 @@ int main(int argc, char** argv)
     fileengine::InitPath();
     SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
+    DownLoadUrlProtocol::installSongURLServices();
 
     ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
     ui::Window window;
     window.makeKeyAndVisible();
     const int status = app.exec();
+    // The engine's threads end before the process does, then the HTTP client's.
+    musicplayengine::destroySingleton();
     HttpSharedQueue::shutdown();
     return status;
 }

@@ -86,6 +86,10 @@ int main()
     });
     stopper.detach();
 
+    // One line per song on standard output: its hash first, for scripts and benchmarks.
+    for (const DemoSong& song : service.catalogue().songs())
+        std::printf("%s %s - %s\n", song.hash.c_str(), song.singer.c_str(), song.title.c_str());
+    std::fflush(stdout);
     std::fprintf(stderr, "demo-service: serving %zu songs at %s\n",
         service.catalogue().songs().size(), base.c_str());
     return service.router().run() ? 0 : 1;
