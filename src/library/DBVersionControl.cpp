@@ -1,0 +1,172 @@
+#include "library/DBVersionControl.h"
+
+#include "library/DataPersistenceFactory.h"
+#include "library/SqliteConnection.h"
+#include "library/TableCheck.h"
+#include "platform/AppHome.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kVersionTable = QStringLiteral("db_version");
+const QString kAllMusic = QStringLiteral("allmusic");
+
+SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+
+// Runs schema statements one after another; a failing one (a column that already exists, say)
+// is ignored, as a step is never retried.
+void run(std::initializer_list<QString> statements)
+{
+    for (const QString& sql : statements)
+        db()->executeUpdate(sql);
+}
+
+QString onAllMusic(const char* format) { return QString::fromLatin1(format).arg(kAllMusic); }
+
+} // namespace
+
+bool DBVersionControl::tableCountAboveZero(const char* table)
+{
+    return TableCheck::hasTable(QString::fromLatin1(table));
+}
+
+bool DBVersionControl::isVersionTableExist() { return tableCountAboveZero("db_version"); }
+
+bool DBVersionControl::addVersionTable()
+{
+    if (!db()->executeUpdate(QStringLiteral("CREATE TABLE %1 (Version INTEGER NOT NULL DEFAULT 0, "
+                                            "Reserve1 TEXT NOT NULL DEFAULT '')")
+                                 .arg(kVersionTable)))
+        return false;
+    return db()->executeUpdate(QStringLiteral("INSERT INTO %1(Version) VALUES(%2)")
+                                   .arg(kVersionTable)
+                                   .arg(0));
+}
+
+bool DBVersionControl::hasVersionRow()
+{
+    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM %1").arg(kVersionTable));
+    return rs && rs->next();
+}
+
+int DBVersionControl::dbVersion()
+{
+    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM %1").arg(kVersionTable));
+    return rs && rs->next() ? rs->queryIntValue(QStringLiteral("Version")) : 0;
+}
+
+void DBVersionControl::makeChangeOnDBTable()
+{
+    int version = 0;
+    if (!isVersionTableExist())
+        addVersionTable();
+    else
+        version = dbVersion();
+    makeTableChange(version);
+}
+
+bool DBVersionControl::addNetListOfflineTable()
+{
+    return db()->executeUpdate(
+        QStringLiteral("CREATE TABLE %1 (userID text NOT NULL DEFAULT '', listID text NOT NULL "
+                       "DEFAULT '', offlineState INTEGER NOT NULL DEFAULT 0)")
+            .arg(QStringLiteral("netOfflineList")));
+}
+
+bool DBVersionControl::addDownTaskCopyTable()
+{
+    return db()->executeUpdate(QStringLiteral(
+        "CREATE TABLE DownTaskCopy (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL,SavePath TEXT "
+        "NOT NULL DEFAULT '',TempPath TEXT NOT NULL DEFAULT '',DownProgress real NOT NULL DEFAULT "
+        "0,SongURL TEXT NOT NULL DEFAULT '',FileSize real NOT NULL DEFAULT 0,FileName TEXT NOT "
+        "NULL DEFAULT '',FileHash TEXT NOT NULL DEFAULT '',FileDuration real NOT NULL DEFAULT 0, "
+        "QualityType integer not null default 0, SuperMp3Hash TEXT NOT NULL DEFAULT '', "
+        "SuperMp3FileSize REAL NOT NULL DEFAULT 0.0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
+        "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0);"));
+}
+
+bool DBVersionControl::addPlayStatisticTable()
+{
+    return db()->executeUpdate(QStringLiteral(
+        "CREATE TABLE PlayStatistic (startTime text NOT NULL DEFAULT '',startDay text NOT NULL "
+        "DEFAULT '', isLocal integer NOT NULL DEFAULT 0, isComplete INTEGER NOT NULL DEFAULT 0, "
+        "playTimeLen REAL NOT NULL DEFAULT 0.0)"));
+}
+
+void DBVersionControl::mergeBookMarkContent()
+{
+    db()->executeUpdate(QStringLiteral(
+        "create table BookMark(ID integer primary key not null, BookMark text not null, PinYin text)"));
+    const QString oldFile = platform::AppHome::documentsPath() + QStringLiteral("/BooKMark.sqlite");
+    if (!QFile::exists(oldFile))
+        return;
+    SqliteConnection old;
+    if (!old.open(oldFile, true))
+        return;
+    const QList<QVariantMap> rows = old.query(QStringLiteral("SELECT * FROM BooKMark"));
+    old.close();
+    for (const QVariantMap& row : rows)
+        db()->executeUpdate(QStringLiteral("INSERT INTO BookMark (BookMark,PinYin) VALUES (?,?)"),
+                            {row.value(QStringLiteral("BookMark")).toString(),
+                             row.value(QStringLiteral("PinYin")).toString()});
+}
+
+void DBVersionControl::makeTableChange(int v)
+{
+    if (v < 1)
+        run({onAllMusic("alter table '%1' add filesize real not null default 0.0"),
+             onAllMusic("alter table '%1' add bitrate integer not null default 0")});
+    if (v < 2)
+        run({QStringLiteral("alter table DownTask add QualityType integer not null default 0")});
+    if (v < 3)
+        run({onAllMusic("alter table '%1' add Mp3FileSize REAL NOT NULL DEFAULT 0.0"),
+             onAllMusic("alter table '%1' add M4aFileSize REAL NOT NULL DEFAULT 0.0")});
+    if (v < 4)
+        run({onAllMusic("alter table '%1' add AddedTime REAL NOT NULL DEFAULT 0.0")});
+    if (v < 5)
+        run({QStringLiteral("alter table playlist add AddedTime REAL NOT NULL DEFAULT 0.0")});
+    if (v < 6)
+        run({onAllMusic("alter table '%1' add SuperMp3Hash TEXT NOT NULL DEFAULT ''"),
+             onAllMusic("alter table '%1' add SuperMp3FileSize REAL NOT NULL DEFAULT 0.0")});
+    if (v < 8)
+        run({QStringLiteral("alter table DownTask add SuperMp3Hash TEXT NOT NULL DEFAULT ''"),
+             QStringLiteral("alter table DownTask add SuperMp3FileSize REAL NOT NULL DEFAULT 0.0")});
+    if (v < 9)
+        run({QStringLiteral("alter table DownTask add Mp3FileSize REAL NOT NULL DEFAULT 0.0"),
+             QStringLiteral("alter table DownTask add M4aFileSize REAL NOT NULL DEFAULT 0.0")});
+    for (const auto& [step, table] : {std::pair{10, "MyFavor"}, {11, "RecentPlayListTableV3"}}) {
+        if (v < step && tableCountAboveZero(table)) {
+            const QString t = QString::fromLatin1(table);
+            run({QStringLiteral("alter table '%1' add SuperFileSize REAL NOT NULL DEFAULT 0.0").arg(t),
+                 QStringLiteral("alter table '%1' add SuperFileHash TEXT NOT NULL DEFAULT ''").arg(t)});
+        }
+    }
+    if (v < 12)
+        mergeBookMarkContent();
+    if (v < 13)
+        run({QStringLiteral("alter table DownTask add AddedTime REAL NOT NULL DEFAULT 0.0")});
+    // Runs at every start; it fails harmlessly once the column exists.
+    run({QStringLiteral("alter table playlist add offlineState integer not null default 0")});
+    if (v < 15)
+        addNetListOfflineTable();
+    // The copy follows only a table just created, so a repeated step cannot double the rows.
+    if (v < 16 && addDownTaskCopyTable())
+        run({QStringLiteral("insert into DownTaskCopy select * from DownTask")});
+    if (v < 17)
+        run({QStringLiteral("alter table DownTask add DownMode INTEGER NOT NULL DEFAULT 0")});
+    if (v < 18)
+        addPlayStatisticTable();
+
+    if (v >= kCurrentVersion)
+        return;
+    // A version table without its row gets the row, so the steps do not run at every start.
+    if (hasVersionRow())
+        db()->executeUpdate(QStringLiteral("UPDATE %1 SET Version = %2 WHERE 1 = 1")
+                                .arg(kVersionTable)
+                                .arg(kCurrentVersion));
+    else
+        db()->executeUpdate(QStringLiteral("INSERT INTO %1(Version) VALUES(%2)")
+                                .arg(kVersionTable)
+                                .arg(kCurrentVersion));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "library/SqliteDataPersistence.h"
+
+// Keeps the one database object of the process.
+class DataPersistenceFactory {
+public:
+    // The database object, created (not opened) on first use.
+    static SqliteDataPersistence* dataPersistence();
+    // Closes and drops the object so the next call makes a fresh one; for tests and shutdown.
+    static void reset();
+};

@@ -1,0 +1,5 @@
+#include "library/LibraryFlags.h"
+
+std::atomic<bool> g_isFinishedWriteBase{false};
+std::atomic<bool> g_isStart{false};
+std::atomic<bool> g_isIpodSyndingForPlayView{false};

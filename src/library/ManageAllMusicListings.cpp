@@ -1,0 +1,131 @@
+// The listings of the all-music table: many rows at once as lists or maps of records.
+#include "library/AppSongLists.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/ManageAllMusic.h"
+
+#include "foundation/MXCommonTools.h"
+
+#include <QFile>
+
+namespace {
+
+const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
+
+QString sql(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
+
+quint32 toU32(double v) { return quint32(qint64(v)); }
+
+} // namespace
+
+QList<ManageAllMusicPtr> ManageAllMusic::rowsOf(const QString& text, const QVariantList& args)
+{
+    QList<ManageAllMusicPtr> rows;
+    auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(text, args);
+    while (rs && rs->next())
+        rows.append(rowFromResult(*rs));
+    return rows;
+}
+
+QList<ManageAllMusicPtr> ManageAllMusic::findMusicBy(const QString& column, const QString& value)
+{
+    if (!isColumn(column))
+        return {};
+    return rowsOf(sql("SELECT * FROM '%1' where %2 = ?").arg(column), {value});
+}
+
+QList<ManageAllMusicPtr> ManageAllMusic::findMusicByOwer(int code)
+{
+    return rowsOf(sql("SELECT * FROM '%1' where musicattribution = ?"), {code});
+}
+
+QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
+{
+    AppSongLists& lists = AppSongLists::instance();
+    QMutexLocker lock(&lists.downloadListLock());
+    if (code == OriginDevice)
+        lists.musicList().clear();
+    else if (code == OriginProgramFile)
+        lists.downloadMusicList().clear();
+
+    QMap<QString, MusicInfoPtr> result;
+    auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
+        sql("SELECT * FROM '%1' where musicattribution = ?"), {code});
+    while (rs && rs->next()) {
+        auto m = std::make_shared<MusicInfo>();
+        m->setSongName(rs->queryStringValue(QStringLiteral("musicname")));
+        m->setArtist(rs->queryStringValue(QStringLiteral("singer")));
+        m->setAlbum(rs->queryStringValue(QStringLiteral("albumname")));
+        m->setFileURL(rs->queryStringValue(QStringLiteral("musicpath")));
+        m->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
+        m->setSongURL(m->fileURL());
+        m->setFileName(m->songName());
+        m->setStoreType(2);
+        m->setMusicId(QString::number(rs->queryIntValue(QStringLiteral("musicid"))));
+        m->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
+        m->setFileSize(toU32(rs->queryDoubleValue(QStringLiteral("filesize"))));
+        m->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
+        m->setMp3FileSize(toU32(rs->queryDoubleValue(QStringLiteral("Mp3FileSize"))));
+        m->setM4aFileSize(toU32(rs->queryDoubleValue(QStringLiteral("M4aFileSize"))));
+        m->setSuperMp3Hash(rs->queryStringValue(QStringLiteral("SuperMp3Hash")));
+        m->setSuperMp3Size(toU32(rs->queryDoubleValue(QStringLiteral("SuperMp3FileSize"))));
+        m->setMusictitle(displayTitle(m->artist(), m->songName()));
+
+        const QString path = m->fileURL();
+        if (path.isNull())
+            continue;
+        result.insert(path, m);
+        if (code == OriginDevice)
+            lists.musicList().insert(path, m);
+        else if (code == OriginProgramFile && !path.contains(kShareSongsMarker))
+            lists.downloadMusicList().insert(path, m);
+    }
+    return result;
+}
+
+QList<SongInfoPtr> ManageAllMusic::songFiles(const QString& text, bool keepSharedSongs)
+{
+    QList<SongInfoPtr> songs;
+    songs.reserve(100);
+    auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(text);
+    while (rs && rs->next()) {
+        auto s = std::make_shared<SongInfo>();
+        s->setFileName(rs->queryStringValue(QStringLiteral("musicname")));
+        s->setSongURL(rs->queryStringValue(QStringLiteral("musicpath")));
+        s->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
+        s->setStoreType(2);
+        s->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
+        s->setFileSize(toU32(rs->queryDoubleValue(QStringLiteral("filesize"))));
+        s->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
+        s->setMp3FileSize(toU32(rs->queryDoubleValue(QStringLiteral("Mp3FileSize"))));
+        s->setM4aFileSize(toU32(rs->queryDoubleValue(QStringLiteral("M4aFileSize"))));
+        s->setSuperMp3Hash(rs->queryStringValue(QStringLiteral("SuperMp3Hash")));
+        s->setSuperMp3Size(toU32(rs->queryDoubleValue(QStringLiteral("SuperMp3FileSize"))));
+        s->setMusictitle(s->fileName());
+
+        const QString url = s->songURL();
+        if (url.contains(kShareSongsMarker)) {
+            if (!keepSharedSongs)
+                continue;
+            // A shared song stored under an earlier home moves to the current folder.
+            const QString rerooted = MXCommonTools::shareMusicPathName(url);
+            if (!rerooted.isNull() && !QFile::exists(rerooted)) {
+                const QString unquoted = QString(rerooted).replace(QLatin1String("''"), QLatin1String("'"));
+                if (QFile::exists(unquoted))
+                    s->setSongURL(unquoted);
+            }
+        }
+        songs.append(s);
+    }
+    return songs;
+}
+
+namespace {
+const char* kWithAddTime = "SELECT * FROM '%1' where musicattribution = 1 and addedtime > 0.0 "
+                           "ORDER BY AddedTime DESC";
+const char* kWithoutAddTime = "SELECT * FROM '%1' where musicattribution = 1 and AddedTime = 0.0";
+} // namespace
+
+QList<SongInfoPtr> ManageAllMusic::allCacheSongsDesHasingAddTime() { return songFiles(sql(kWithAddTime), true); }
+QList<SongInfoPtr> ManageAllMusic::allCacheSongsNoAddTime() { return songFiles(sql(kWithoutAddTime), true); }
+QList<SongInfoPtr> ManageAllMusic::downLoadedSongsDesHasingAddTime() { return songFiles(sql(kWithAddTime), false); }
+QList<SongInfoPtr> ManageAllMusic::downLoadedSongsNoAddTime() { return songFiles(sql(kWithoutAddTime), false); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "library/ManageAllMusic.h"
+
+#include <QStringList>
+
+// Gateway of the play-list table "playlist": one row per song entry of a list plus one list row
+// with an empty path. A list exists while a row carries its name. Owner codes: 1 the user's own
+// lists, 0 lists mirrored from the device library.
+class ManageMusicPlayList {
+public:
+    ManageMusicPlayList() = delete;
+
+    static bool CreateMusicListWithName(const QString& name);
+    static bool IsCreated(const QString& name);
+    static bool ReListName(const QString& newName, const QString& oldName);
+    static bool DeleteMusicListByName(const QString& name);
+    static bool AddMusic(const QString& path, const QString& listName, int owner);
+    static bool DeleteMusic(const QString& path, const QString& listName);
+    // Removes the entries whose path is the path or the hash (the path alone without a hash).
+    static bool DeleteMusic(const QString& path, const QString& fileHash, const QString& listName);
+    static bool MusicIdIsInPlaylist(const QString& path, const QString& listName);
+    static bool deleteMusicBymusicPath(const QString& path);
+    static int findMusicListInfoCountByListName(const QString& name);
+    static int findMusicListOfflineSateByName(const QString& name);
+    static bool updateMusicListOfflineStateByName(const QString& name, int state);
+    // Distinct list names of the owner, in the order they first come back.
+    static QStringList findAllMusicListByOwer(int owner);
+    // The list's songs, newest entry first, each path once.
+    static QList<ManageAllMusicPtr> findMusicListInfoByListName(const QString& name);
+    static QList<ManageAllMusicPtr> findMusicListInfoByListName(const QString& name, int owner);
+    // The all-music row of a song path, or nullptr.
+    static ManageAllMusicPtr findMusicByMusicId(const QString& path);
+    static QMap<QString, ManageAllMusicPtr> createAllMusic();
+    static int findOwerByListName(const QString& name);
+    static bool DeleteMusicIpodList();
+    static bool isInArray(const QStringList& array, const QString& text);
+
+private:
+    static QList<ManageAllMusicPtr> songsOf(const QString& sql, const QVariantList& args,
+                                            bool deleteOnlyWhenWritten);
+};

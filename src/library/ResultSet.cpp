@@ -1,0 +1,113 @@
+#include "library/ResultSet.h"
+
+namespace {
+
+// A text read as a number converts by its leading number, 0 when it has none (as SQLite and
+// the C library do).
+double leadingNumber(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toUtf8();
+    int end = 0;
+    const int n = int(bytes.size());
+    if (end < n && (bytes[end] == '+' || bytes[end] == '-'))
+        ++end;
+    bool digits = false;
+    while (end < n && (std::isdigit(uchar(bytes[end])) || bytes[end] == '.')) {
+        digits = digits || bytes[end] != '.';
+        ++end;
+    }
+    if (!digits)
+        return 0;
+    if (end < n && (bytes[end] == 'e' || bytes[end] == 'E')) {
+        int exp = end + 1;
+        if (exp < n && (bytes[exp] == '+' || bytes[exp] == '-'))
+            ++exp;
+        if (exp < n && std::isdigit(uchar(bytes[exp]))) {
+            end = exp;
+            while (end < n && std::isdigit(uchar(bytes[end])))
+                ++end;
+        }
+    }
+    return std::strtod(bytes.left(end).constData(), nullptr);
+}
+
+qint64 asInteger(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return qint64(v.toDouble());
+    case QMetaType::QString:
+        return qint64(leadingNumber(v.toString()));
+    case QMetaType::QByteArray:
+        return qint64(leadingNumber(QString::fromUtf8(v.toByteArray())));
+    default:
+        return 0;
+    }
+}
+
+double asDouble(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return double(v.toLongLong());
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QString:
+        return leadingNumber(v.toString());
+    case QMetaType::QByteArray:
+        return leadingNumber(QString::fromUtf8(v.toByteArray()));
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool ResultSet::next()
+{
+    if (m_cursor >= m_rows.size())
+        return false;
+    m_current = m_cursor++;
+    return true;
+}
+
+void ResultSet::close()
+{
+    m_rows.clear();
+    m_cursor = 0;
+    m_current = -1;
+}
+
+QVariant ResultSet::queryValue(const QString& column) const
+{
+    if (m_current < 0 || m_current >= m_rows.size())
+        return QVariant();
+    return m_rows.at(m_current).value(column);
+}
+
+qint32 ResultSet::queryIntValue(const QString& c) const { return qint32(asInteger(queryValue(c))); }
+quint32 ResultSet::queryUnsignedIntValue(const QString& c) const { return quint32(asInteger(queryValue(c))); }
+quint32 ResultSet::queryNSUIntegerValue(const QString& c) const { return quint32(asInteger(queryValue(c))); }
+quint32 ResultSet::queryUnsignedLongValue(const QString& c) const { return quint32(asInteger(queryValue(c))); }
+qint64 ResultSet::queryLongLongValue(const QString& c) const { return asInteger(queryValue(c)); }
+bool ResultSet::queryBOOLValue(const QString& c) const { return asInteger(queryValue(c)) != 0; }
+double ResultSet::queryDoubleValue(const QString& c) const { return asDouble(queryValue(c)); }
+
+QString ResultSet::queryStringValue(const QString& column) const
+{
+    const QVariant v = queryValue(column);
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        return QString();
+    }
+}

@@ -1,0 +1,54 @@
+#include "library/SingerHeadPicManager.h"
+
+#include "library/DataPersistenceFactory.h"
+#include "library/TableCheck.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> g_tableFound{false};
+SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+void ensure() { if (!SingerHeadPicManager::isHavaTable()) SingerHeadPicManager::createTable(); }
+}
+
+bool SingerHeadPicManager::isHavaTable()
+{
+    if (!g_tableFound && TableCheck::hasTable(QStringLiteral("SingerHeadPicManager")))
+        g_tableFound = true;
+    return g_tableFound;
+}
+
+void SingerHeadPicManager::resetTableFlag() { g_tableFound = false; }
+
+bool SingerHeadPicManager::createTable()
+{
+    return db()->executeUpdate(QStringLiteral("CREATE TABLE SingerHeadPicManager(singername Text,headpicurl Text)"));
+}
+
+bool SingerHeadPicManager::SaveSingerName(const QString& singerName, const QString& headPicURL)
+{
+    ensure();
+    if (singerName.isEmpty() || headPicURL.isEmpty())
+        return false;
+    return db()->executeUpdateWithArg(
+        QStringLiteral("insert or replace into SingerHeadPicManager(singername,headpicurl) values(?,?);"),
+        {singerName.toLower(), headPicURL});
+}
+
+QString SingerHeadPicManager::UrlWithSingerName(const QString& singerName)
+{
+    ensure();
+    QString url;
+    auto rs = db()->executeQuery(QStringLiteral("select headpicurl from SingerHeadPicManager where singername=?"),
+                                 {singerName.toLower()});
+    while (rs && rs->next())
+        url = rs->queryStringValue(QStringLiteral("headpicurl"));
+    return url;
+}
+
+bool SingerHeadPicManager::DeleteSingerName(const QString& singerName)
+{
+    ensure();
+    return db()->executeUpdate(QStringLiteral("DELETE FROM SingerHeadPicManager WHERE singername = ?"),
+                               {singerName.toLower()});
+}

@@ -1,0 +1,174 @@
+#include "library/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+namespace {
+// Enough for every fixed statement of the gateways; texts beyond it are finalised after use.
+constexpr int kStatementCacheSize = 64;
+}
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+bool SqliteConnection::open(const QString& path, bool readOnly)
+{
+    close();
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void SqliteConnection::close()
+{
+    for (sqlite3_stmt* s : std::as_const(m_cache))
+        sqlite3_finalize(s);
+    m_cache.clear();
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
+{
+    if (!m_db)
+        return nullptr;
+    if (sqlite3_stmt* cached = m_cache.value(sql)) {
+        sqlite3_reset(cached);
+        sqlite3_clear_bindings(cached);
+        return cached;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!stmt)
+        return nullptr; // only blanks or a comment
+    if (m_cache.size() >= kStatementCacheSize) {
+        for (sqlite3_stmt* s : std::as_const(m_cache))
+            sqlite3_finalize(s);
+        m_cache.clear();
+    }
+    m_cache.insert(sql, stmt);
+    return stmt;
+}
+
+bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
+{
+    if (args.size() != sqlite3_bind_parameter_count(stmt))
+        return false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            rc = sqlite3_bind_null(stmt, index);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            // A missing text goes in as the empty text, as the escaping of texts always did.
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+bool SqliteConnection::exec(const QString& sql, const QVariantList& args)
+{
+    sqlite3_stmt* stmt = prepared(sql);
+    if (!stmt || !bindAll(stmt, args))
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(stmt);
+    return rc == SQLITE_DONE;
+}
+
+QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantList& args, bool* ok)
+{
+    QList<QVariantMap> rows;
+    if (ok)
+        *ok = false;
+    sqlite3_stmt* stmt = prepared(sql);
+    if (!stmt || !bindAll(stmt, args))
+        return rows;
+    rows.reserve(200);
+    const int columns = sqlite3_column_count(stmt);
+    QStringList names;
+    for (int c = 0; c < columns; ++c)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantMap row;
+        for (int c = 0; c < columns; ++c) {
+            QVariant value;
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                value = qint64(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                          sqlite3_column_bytes(stmt, c));
+                break;
+            case SQLITE_BLOB:
+                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
+                                   sqlite3_column_bytes(stmt, c));
+                break;
+            default:
+                break;
+            }
+            row.insert(names.at(c), value);
+        }
+        rows.append(row);
+    }
+    sqlite3_reset(stmt);
+    if (ok)
+        *ok = rc == SQLITE_DONE;
+    return rows;
+}
+
+qint64 SqliteConnection::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int SqliteConnection::lastErrorCode() const
+{
+    return m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
+}

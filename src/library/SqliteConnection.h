@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One open SQLite connection. Used only on the database queue (or, for the older search-history
+// file, by its one reader). Values are always bound, never pasted into the text; statements are
+// kept prepared by their text so a batch of equal statements is prepared once.
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    bool open(const QString& path, bool readOnly = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs a statement that returns no rows; true when it ran to completion.
+    bool exec(const QString& sql, const QVariantList& args = {});
+    // Runs a query and copies every row out; ok reports whether the statement ran.
+    QList<QVariantMap> query(const QString& sql, const QVariantList& args = {}, bool* ok = nullptr);
+    qint64 lastInsertRowId() const;
+    int lastErrorCode() const;
+
+private:
+    sqlite3_stmt* prepared(const QString& sql);
+    bool bindAll(sqlite3_stmt* stmt, const QVariantList& args);
+
+    sqlite3* m_db = nullptr;
+    QHash<QString, sqlite3_stmt*> m_cache;
+};

@@ -1,0 +1,203 @@
+#include "library/SqliteDataPersistence.h"
+
+#include "library/DatabaseQueue.h"
+#include "library/SqliteConnection.h"
+#include "platform/AppHome.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+QMutex g_bundleMutex;
+QString& bundleOverride()
+{
+    static QString path;
+    return path;
+}
+
+// SQLite accepts the threading mode only before its first connection opens; a later call fails
+// harmlessly and each connection asks for the full mutex itself.
+void requestSerializedMode()
+{
+    static const bool once = [] {
+        sqlite3_config(SQLITE_CONFIG_SERIALIZED);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+} // namespace
+
+SqliteDataPersistence::SqliteDataPersistence() = default;
+
+SqliteDataPersistence::~SqliteDataPersistence() { close(); }
+
+QString SqliteDataPersistence::databasePath()
+{
+    return platform::AppHome::documentsPath() + QStringLiteral("/mubix2.sqlite");
+}
+
+QString SqliteDataPersistence::bundledDatabasePath()
+{
+    QMutexLocker l(&g_bundleMutex);
+    if (!bundleOverride().isEmpty())
+        return bundleOverride();
+#ifdef MUBIX_PREPARED_DB
+    return QStringLiteral(MUBIX_PREPARED_DB);
+#else
+    return QString();
+#endif
+}
+
+void SqliteDataPersistence::setBundledDatabasePath(const QString& path)
+{
+    QMutexLocker l(&g_bundleMutex);
+    bundleOverride() = path;
+}
+
+void SqliteDataPersistence::initDataPersistence()
+{
+    const QString path = databasePath();
+    const QString bundled = bundledDatabasePath();
+    if (!QFile::exists(path) && !bundled.isEmpty() && QFile::exists(bundled)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (QFile::copy(bundled, path))
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    requestSerializedMode();
+
+    QMutexLocker l(&m_lock);
+    m_queue.reset();
+    m_connection.reset();
+    auto connection = std::make_shared<SqliteConnection>();
+    auto queue = std::make_shared<DatabaseQueue>();
+    bool opened = false;
+    queue->sync([&] { opened = connection->open(path); });
+    if (opened) {
+        m_connection = connection;
+        m_queue = queue;
+    }
+}
+
+void SqliteDataPersistence::close()
+{
+    QMutexLocker l(&m_lock);
+    if (m_queue && m_connection) {
+        auto connection = m_connection;
+        m_queue->sync([connection] { connection->close(); });
+    }
+    m_queue.reset();
+    m_connection.reset();
+}
+
+bool SqliteDataPersistence::isOpen() const
+{
+    QMutexLocker l(&m_lock);
+    return m_queue != nullptr;
+}
+
+template <typename T>
+T SqliteDataPersistence::onQueue(T failure, const std::function<T(SqliteConnection&)>& task)
+{
+    std::shared_ptr<DatabaseQueue> queue;
+    std::shared_ptr<SqliteConnection> connection;
+    {
+        QMutexLocker l(&m_lock);
+        queue = m_queue;
+        connection = m_connection;
+    }
+    if (!queue || !connection)
+        return failure;
+    T result = failure;
+    queue->sync([&] { result = task(*connection); });
+    return result;
+}
+
+bool SqliteDataPersistence::executeUpdate(const QString& sql, const QVariantList& args)
+{
+    if (sql.isEmpty())
+        return false;
+    return onQueue<bool>(false, [&](SqliteConnection& c) { return c.exec(sql, args); });
+}
+
+qint64 SqliteDataPersistence::executeUpdateReturnRowId(const QString& sql, const QVariantList& args)
+{
+    if (sql.isEmpty())
+        return 0;
+    return onQueue<qint64>(0, [&](SqliteConnection& c) -> qint64 {
+        return c.exec(sql, args) ? c.lastInsertRowId() : 0;
+    });
+}
+
+bool SqliteDataPersistence::executeUpdateWithArg(const QString& sql, const QVariantList& args)
+{
+    return executeUpdate(sql, args);
+}
+
+std::unique_ptr<ResultSet> SqliteDataPersistence::executeQuery(const QString& sql,
+                                                               const QVariantList& args)
+{
+    if (sql.isEmpty())
+        return nullptr;
+    using Rows = std::shared_ptr<QList<QVariantMap>>;
+    Rows rows = onQueue<Rows>(nullptr, [&](SqliteConnection& c) {
+        return std::make_shared<QList<QVariantMap>>(c.query(sql, args));
+    });
+    if (!rows)
+        return nullptr;
+    return std::make_unique<ResultSet>(std::move(*rows));
+}
+
+std::unique_ptr<ResultSet> SqliteDataPersistence::executeQueryNew(const QString& sql,
+                                                                  const QVariantList& args)
+{
+    return executeQuery(sql, args);
+}
+
+bool SqliteDataPersistence::runInTransaction(const std::function<bool(SqliteConnection&)>& fn)
+{
+    return onQueue<bool>(false, [&](SqliteConnection& c) {
+        if (!c.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")))
+            return false;
+        bool ok = false;
+        try {
+            ok = fn(c);
+        } catch (...) {
+            c.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+            throw;
+        }
+        if (ok && c.exec(QStringLiteral("COMMIT TRANSACTION")))
+            return true;
+        c.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        return false;
+    });
+}
+
+bool SqliteDataPersistence::exeTransactionCode(const QString& sql, const QVariantList& args)
+{
+    if (sql.isEmpty())
+        return false;
+    return runInTransaction([&](SqliteConnection& c) { return c.exec(sql, args); });
+}
+
+bool SqliteDataPersistence::exeTransactionCodeWithSqls(const QStringList& sqls)
+{
+    const bool ran = runInTransaction([&](SqliteConnection& c) {
+        for (const QString& sql : sqls)
+            if (!c.exec(sql))
+                return false;
+        return true;
+    });
+    return ran && !sqls.isEmpty();
+}
+
+bool SqliteDataPersistence::tableExists(const QString& name)
+{
+    auto rs = executeQuery(
+        QStringLiteral("select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?"),
+        {name.toLower()});
+    return rs && rs->next();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "library/DataPersistence.h"
+#include "library/ResultSet.h"
+
+#include <QMutex>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class DatabaseQueue;
+class SqliteConnection;
+
+// The database object: one SQLite connection to "mubix2.sqlite" behind a serial queue. Any
+// thread may call it; each statement runs on the queue while the caller waits. Every value from
+// outside goes in as a bound parameter ("?"), never pasted into the SQL text. Before it is
+// opened (or when opening failed) every statement reports failure.
+class SqliteDataPersistence : public DataPersistence {
+public:
+    SqliteDataPersistence();
+    ~SqliteDataPersistence() override;
+
+    // Opens (or reopens) the database file, first copying the prepared file into place when no
+    // file exists yet.
+    void initDataPersistence();
+    // Closes the connection and stops the queue; statements fail afterwards. For shutdown and
+    // tests.
+    void close();
+    bool isOpen() const;
+
+    bool executeUpdate(const QString& sql, const QVariantList& args = {});
+    // Row id of the last insert when the statement ran, else 0.
+    qint64 executeUpdateReturnRowId(const QString& sql, const QVariantList& args = {});
+    bool executeUpdateWithArg(const QString& sql, const QVariantList& args);
+    // nullptr for an empty text or no open database; a result without rows when the statement
+    // failed.
+    std::unique_ptr<ResultSet> executeQuery(const QString& sql, const QVariantList& args = {});
+    std::unique_ptr<ResultSet> executeQueryNew(const QString& sql, const QVariantList& args = {});
+
+    // Bracket a batch for the caller; they open no database transaction (see runInTransaction).
+    bool beginTransaction() { return true; }
+    bool endTransaction() { return true; }
+    // Runs the statement in an exclusive transaction of its own: committed or rolled back.
+    bool exeTransactionCode(const QString& sql, const QVariantList& args = {});
+    // Runs the statements in order in one transaction; stops and rolls back at the first
+    // failure. False for an empty list.
+    bool exeTransactionCodeWithSqls(const QStringList& sqls);
+
+    // Runs fn as one task on the queue inside one exclusive transaction, so that no statement of
+    // another thread runs between its statements; fn works on the connection directly and
+    // returns false to roll back. True when committed.
+    bool runInTransaction(const std::function<bool(SqliteConnection&)>& fn);
+
+    // True when a table of that name exists, compared without regard to case.
+    bool tableExists(const QString& name);
+
+    // <documents>/mubix2.sqlite
+    static QString databasePath();
+    // The prepared database of the application bundle, made at build time.
+    static QString bundledDatabasePath();
+    // Tests point the bundle copy elsewhere; an empty path restores the built one.
+    static void setBundledDatabasePath(const QString& path);
+
+private:
+    template <typename T>
+    T onQueue(T failure, const std::function<T(SqliteConnection&)>& task);
+
+    mutable QMutex m_lock; // guards creating and replacing the queue and connection
+    std::shared_ptr<DatabaseQueue> m_queue;
+    std::shared_ptr<SqliteConnection> m_connection;
+};

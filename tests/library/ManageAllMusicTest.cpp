@@ -1,0 +1,198 @@
+#include "LibraryDb.h"
+
+#include "foundation/MXCommonTools.h"
+#include "library/AppSongLists.h"
+#include "library/ManageAllMusic.h"
+#include "platform/AppHome.h"
+#include "platform/ManualClock.h"
+
+#include <QDir>
+
+namespace {
+
+bool insert(const QString& name, const QString& singer, const QString& path, const QString& hash, int origin,
+            double addedSeconds = 0)
+{
+    ManageAllMusic::NewRow r;
+    r.musicName = name;
+    r.singer = singer;
+    r.musicPath = path;
+    r.musicHash = hash;
+    r.musicAttribution = origin;
+    r.fileSize = 3000000;
+    r.bitRate = 128;
+    if (addedSeconds > 0)
+        r.modifiedDate = QDateTime::fromMSecsSinceEpoch(qint64(addedSeconds * 1000));
+    return ManageAllMusic::createWithMusicName(r);
+}
+
+void touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+
+} // namespace
+
+TEST(AllMusic, QuotesAreStoredAndMatchedLiterally)
+{
+    LibraryDb lib;
+    const QString name = QStringLiteral("Don't stop'); DROP TABLE allmusic; --");
+    ASSERT_TRUE(insert(name, {}, QStringLiteral("/d/Documents/mxofflinemusic/x.mp3"), {}, 3));
+    EXPECT_TRUE(ManageAllMusic::isLocalMusicExist(name));
+    EXPECT_TRUE(ManageAllMusic::createOfflineMusicByName(name));
+    EXPECT_TRUE(ManageAllMusic::deleteOfflineMusic(name));
+    EXPECT_FALSE(ManageAllMusic::isLocalMusicExist(name));
+    EXPECT_TRUE(LibraryDb::db()->tableExists(QStringLiteral("allmusic")));
+}
+
+TEST(AllMusic, CallerColumnNamesMustBeColumns)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(insert(QStringLiteral("a"), {}, QStringLiteral("/p"), QStringLiteral("h"), 1));
+    EXPECT_TRUE(ManageAllMusic::createMusicInfoKey(QStringLiteral("musicname"), QStringLiteral("A")));
+    EXPECT_EQ(ManageAllMusic::findMusicBy(QStringLiteral("musicpath"), QStringLiteral("/p")).size(), 1);
+    EXPECT_FALSE(ManageAllMusic::createMusicInfoKey(QStringLiteral("1) = upper(1) or upper(musicname"), QStringLiteral("x")));
+    EXPECT_TRUE(ManageAllMusic::findMusicBy(QStringLiteral("1=1 or musicname"), QStringLiteral("x")).isEmpty());
+    EXPECT_FALSE(ManageAllMusic::isMusicExist(QStringLiteral("1=1 --"), QStringLiteral("x")));
+}
+
+TEST(AllMusic, HashLookupNeedsTheDownloadFolder)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(insert(QStringLiteral("off"), {}, QStringLiteral("/d/mxofflinemusic/o.mp3"), QStringLiteral("ABCD"), 3));
+    EXPECT_FALSE(ManageAllMusic::createLocalMusicByHash(QStringLiteral("abcd")));
+    ASSERT_TRUE(insert(QStringLiteral("dl"), QStringLiteral("S"), QStringLiteral("/d/mxmusic/dl.mp3"), QStringLiteral("ABCD"), 1));
+    MusicInfoPtr found = ManageAllMusic::createLocalMusicByHash(QStringLiteral("abcd"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->songName(), QStringLiteral("dl"));
+    EXPECT_EQ(found->musictitle(), QStringLiteral("S - dl"));
+    EXPECT_EQ(found->storeType(), 2);
+    EXPECT_EQ(found->fileSize(), 3000000u);
+}
+
+TEST(AllMusic, LikeNameMatchesPathEnds)
+{
+    LibraryDb lib;
+    struct Case { QString path; int origin; bool found; } cases[] = {
+        {QStringLiteral("/x/abc.mp3"), 1, true}, {QStringLiteral("/x/ABC.MP3"), 1, true},
+        {QStringLiteral("/x/abc.mp3.tmp"), 1, false}, {QStringLiteral("/x/abc.mp3"), 0, false}};
+    for (const Case& c : cases) {
+        ManageAllMusic::deleteMusicByPath(c.path);
+        LibraryDb::db()->executeUpdate(QStringLiteral("DELETE FROM allmusic"));
+        ASSERT_TRUE(insert(QStringLiteral("n"), {}, c.path, {}, c.origin));
+        EXPECT_EQ(ManageAllMusic::isLocalMusicExistByLikeName(QStringLiteral("abc.mp3")), c.found) << c.path.toStdString();
+    }
+}
+
+TEST(AllMusic, InsertTimesCountsAndDeletes)
+{
+    LibraryDb lib;
+    auto clock = std::make_shared<platform::ManualClock>(1700000000000);
+    platform::Clock::setInstance(clock);
+    ASSERT_TRUE(insert(QStringLiteral("now"), {}, QStringLiteral("/a"), {}, 1));
+    ASSERT_TRUE(insert(QStringLiteral("dated"), {}, QStringLiteral("/b"), {}, 1, 100));
+    platform::Clock::setInstance(nullptr);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT AddedTime FROM allmusic WHERE musicname = 'now'")), 1700000000);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT AddedTime FROM allmusic WHERE musicname = 'dated'")), 100);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musicid = 0")), 2);
+    EXPECT_EQ(ManageAllMusic::findMusicIDbyPath(QStringLiteral("/none")), -1);
+    EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(3), 0);
+    EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 2);
+    EXPECT_TRUE(ManageAllMusic::deleteLocalMusicByPath(QStringLiteral("/a")));
+    EXPECT_EQ(ManageAllMusic::count(), 1);
+}
+
+TEST(AllMusic, DeleteSharedSongByNameLeavesTheDownload)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(insert(QStringLiteral("X"), {}, QStringLiteral("/h/Documents/ShareSongs/X.mp3"), {}, 1));
+    ASSERT_TRUE(insert(QStringLiteral("X"), {}, QStringLiteral("/h/Documents/mxmusic/X.mp3"), {}, 1));
+    ASSERT_TRUE(insert(QStringLiteral("it's"), {}, QStringLiteral("/h/Documents/ShareSongs/it''s.mp3"), {}, 1));
+    EXPECT_TRUE(ManageAllMusic::deleteLocalMusicByName(QStringLiteral("X")));
+    EXPECT_TRUE(ManageAllMusic::deleteLocalMusicByName(QStringLiteral("it's")));
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musicpath LIKE '%mxmusic%'")), 1);
+}
+
+TEST(AllMusic, SongFileListingsOrderAndShareSongs)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(insert(QStringLiteral("old"), {}, QStringLiteral("/h/Documents/mxmusic/old.mp3"), {}, 1, 100));
+    ASSERT_TRUE(insert(QStringLiteral("new"), {}, QStringLiteral("/h/Documents/mxmusic/new.mp3"), {}, 1, 200));
+    LibraryDb::db()->executeUpdate(QStringLiteral("UPDATE allmusic SET AddedTime = 0 WHERE musicname = 'old'"));
+    ASSERT_TRUE(insert(QStringLiteral("shared"), {}, QStringLiteral("/earlier/Documents/ShareSongs/it''s.mp3"), {}, 1, 150));
+    touch(platform::AppHome::documentsPath() + QStringLiteral("/ShareSongs/it's.mp3"));
+
+    const QList<SongInfoPtr> all = ManageAllMusic::allCacheSongsDesHasingAddTime();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all[0]->fileName(), QStringLiteral("new"));
+    EXPECT_EQ(all[1]->songURL(), platform::AppHome::documentsPath() + QStringLiteral("/ShareSongs/it's.mp3"));
+    EXPECT_EQ(ManageAllMusic::allCacheSongsNoAddTime().size(), 1);
+    EXPECT_EQ(ManageAllMusic::downLoadedSongsDesHasingAddTime().size(), 1);
+}
+
+TEST(AllMusic, DeviceListingRefillsTheSongDictionaries)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(insert(QStringLiteral("one"), {}, QStringLiteral("ipod-library://1"), {}, 0));
+    ASSERT_TRUE(insert(QStringLiteral("two"), QStringLiteral("S"), QStringLiteral("ipod-library://1"), {}, 0));
+    ASSERT_TRUE(insert(QStringLiteral("sh"), {}, QStringLiteral("/h/Documents/ShareSongs/sh.mp3"), {}, 1));
+    ASSERT_TRUE(insert(QStringLiteral("dl"), {}, QStringLiteral("/h/Documents/mxmusic/dl.mp3"), {}, 1));
+
+    const auto device = ManageAllMusic::findMusicsONIpadByOwer(0);
+    ASSERT_EQ(device.size(), 1);
+    EXPECT_EQ(device.first()->musictitle(), QStringLiteral("S - two"));
+    const auto files = ManageAllMusic::findMusicsONIpadByOwer(1);
+    EXPECT_EQ(files.size(), 2);
+    AppSongLists& lists = AppSongLists::instance();
+    QMutexLocker l(&lists.downloadListLock());
+    EXPECT_EQ(lists.musicList().size(), 1);
+    EXPECT_EQ(lists.downloadMusicList().keys(), QStringList{QStringLiteral("/h/Documents/mxmusic/dl.mp3")});
+}
+
+TEST(LocalCopies, SearchOrder)
+{
+    LibraryDb lib;
+    const QString docs = platform::AppHome::documentsPath();
+    ASSERT_TRUE(insert(QStringLiteral("S"), {}, QStringLiteral("/old/Documents/mxmusic/hq.mp3"), QStringLiteral("HQ"), 1));
+    ASSERT_TRUE(insert(QStringLiteral("S"), {}, QStringLiteral("/old/Documents/mxmusic/std.mp3"), QStringLiteral("STD"), 1));
+    touch(docs + QStringLiteral("/mxmusic/std.mp3"));
+
+    SongInfo song;
+    song.setFileName(QStringLiteral("Song"));
+    song.setSuperMp3Hash(QStringLiteral("hq"));
+    song.setSuperMp3Size(77);
+    song.setStrFileHash(QStringLiteral("std"));
+    SongInfoPtr found = MXCommonTools::localSongInfoForSong(&song);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->songURL(), docs + QStringLiteral("/mxmusic/std.mp3"));
+    EXPECT_EQ(found->musictitle(), QStringLiteral("Song"));
+    EXPECT_EQ(found->superMp3Size(), 77u);
+
+    // A known download whose file is gone ends the search, even with a shared song of that name.
+    QFile::remove(docs + QStringLiteral("/mxmusic/std.mp3"));
+    ASSERT_TRUE(insert(QStringLiteral("Song"), {}, docs + QStringLiteral("/ShareSongs/Song.mp3"), {}, 1));
+    EXPECT_FALSE(MXCommonTools::localSongInfoForSong(&song));
+    song.setStrFileHash(QString());
+    song.setSuperMp3Hash(QString());
+    EXPECT_TRUE(MXCommonTools::localSongInfoForSong(&song));
+}
+
+TEST(SongPaths, NamesAndRerooting)
+{
+    TempHome home;
+    const QString docs = platform::AppHome::documentsPath();
+    SongInfo s;
+    s.setFileName(QStringLiteral("abc"));
+    for (auto [kind, name] : {std::pair{0, "abc.mp3"}, {2, "abc.mp3"}, {3, "abc_HQ.mp3"}, {1, "abc.m4a"}}) {
+        s.setDownloadFileType(kind);
+        EXPECT_EQ(MXCommonTools::createFileNameFromSongInfo(&s), QLatin1String(name));
+    }
+    EXPECT_TRUE(MXCommonTools::tempFilePath(QStringLiteral("abc")).endsWith(QLatin1String("/Library/Caches/mxtemp/abc.!mx")));
+    EXPECT_EQ(MXCommonTools::realLocalSongPath(QStringLiteral("/old/container/Documents/mxmusic/abc.mp3")),
+              docs + QStringLiteral("/mxmusic/abc.mp3"));
+    EXPECT_TRUE(MXCommonTools::realLocalSongPath(QStringLiteral("/x/abc.mp3")).isNull());
+    EXPECT_TRUE(MXCommonTools::realLocalSongPath(QStringLiteral("/x/mxmusic/")).isNull());
+}

@@ -1,0 +1,135 @@
+#include "LibraryDb.h"
+
+#include <QCryptographicHash>
+
+namespace {
+
+QString data(const char* name) { return QStringLiteral(MUBIX_TEST_DATA_DIR "/") + QLatin1String(name); }
+
+QString deliveredSchema() { return LibraryDb::readFile(QStringLiteral(MUBIX_RESOURCES_DIR "/mubix2.sql")); }
+
+void writeOldSearchHistory(const QString& path, const QStringList& terms)
+{
+    QString script = QStringLiteral("CREATE TABLE BooKMark (ID integer primary key, BookMark text, PinYin text);");
+    for (const QString& t : terms)
+        script += QStringLiteral("INSERT INTO BooKMark (BookMark, PinYin) VALUES ('%1', '%2');").arg(t, t.toUpper());
+    LibraryDb::runScript(path, script);
+}
+
+QByteArray digestOf(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
+}
+
+// Opens an installation whose database file was written by the given script, then starts twice.
+struct Installation {
+    explicit Installation(const QString& script)
+    {
+        LibraryDb::runScript(SqliteDataPersistence::databasePath(), script);
+    }
+    void start()
+    {
+        LibraryDb::db()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+    }
+};
+
+} // namespace
+
+TEST(SchemaVersions, DeliveredFileReachesCurrentVersionWithRowsIntact)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    auto& home = lib.home;
+    const QString oldHistory = home.file(QStringLiteral("Documents/BooKMark.sqlite"));
+    writeOldSearchHistory(oldHistory, {QStringLiteral("a"), QStringLiteral("it''s"), QStringLiteral("c")});
+    const QByteArray oldDigest = digestOf(oldHistory);
+    Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
+    install.start();
+
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM db_version")), 1);
+    for (const char* t : {"DownTaskCopy", "netOfflineList", "PlayStatistic", "BookMark"})
+        EXPECT_TRUE(LibraryDb::db()->tableExists(QString::fromLatin1(t))) << t;
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM BookMark")), 3);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM BookMark WHERE BookMark = 'it''s'")), 1);
+    EXPECT_EQ(digestOf(oldHistory), oldDigest);
+
+    const QStringList allmusic = lib.columnsOf(QStringLiteral("allmusic"));
+    for (const char* c : {"filesize", "bitrate", "Mp3FileSize", "M4aFileSize", "AddedTime", "SuperMp3Hash",
+                          "SuperMp3FileSize"})
+        EXPECT_TRUE(allmusic.contains(QLatin1String(c))) << c;
+    EXPECT_EQ(lib.columnsOf(QStringLiteral("DownTask")).last(), QStringLiteral("DownMode"));
+    EXPECT_TRUE(lib.columnsOf(QStringLiteral("playlist")).contains(QStringLiteral("offlineState")));
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musichash = 'ABCDEF' AND musictime = 215.5")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist")), 2);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM listen_cache")), 1);
+
+    // A second start changes nothing.
+    const QByteArray migrated = digestOf(SqliteDataPersistence::databasePath());
+    install.start();
+    LibraryDb::db()->close();
+    EXPECT_EQ(digestOf(SqliteDataPersistence::databasePath()), migrated);
+}
+
+TEST(SchemaVersions, MiddleVersionRunsOnlyTheLaterSteps)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    auto& home = lib.home;
+    writeOldSearchHistory(home.file(QStringLiteral("Documents/BooKMark.sqlite")), {QStringLiteral("x")});
+    Installation install(LibraryDb::readFile(data("schema_v12.sql")));
+    install.start();
+
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM BookMark")), 1); // no second merge
+    const QStringList downTask = lib.columnsOf(QStringLiteral("DownTask"));
+    EXPECT_EQ(downTask.mid(downTask.size() - 2),
+              (QStringList{QStringLiteral("AddedTime"), QStringLiteral("DownMode")}));
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy WHERE FileHash = 'HASH1' AND Mp3FileSize = 4000000")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musicname = 'Song B' AND bitrate = 128")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist WHERE AddedTime = 5")), 1);
+    EXPECT_TRUE(LibraryDb::db()->tableExists(QStringLiteral("PlayStatistic")));
+}
+
+TEST(SchemaVersions, VersionSeventeenGainsOnlyThePlayStatistics)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    Installation install(LibraryDb::readFile(data("schema_v17.sql")));
+    install.start();
+
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    EXPECT_TRUE(LibraryDb::db()->tableExists(QStringLiteral("PlayStatistic")));
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT offlineState FROM netOfflineList WHERE userID = 'u1'")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE SuperMp3Hash = 'SUPER'")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT offlineState FROM playlist WHERE listname = 'Off'")), 1);
+}
+
+TEST(SchemaVersions, NewerStoredVersionIsLeftAlone)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    Installation install(deliveredSchema()
+                         + QStringLiteral("CREATE TABLE db_version (Version INTEGER NOT NULL DEFAULT 0, "
+                                          "Reserve1 TEXT NOT NULL DEFAULT ''); INSERT INTO db_version VALUES (25, '');"));
+    install.start();
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 25);
+    EXPECT_TRUE(lib.columnsOf(QStringLiteral("playlist")).contains(QStringLiteral("offlineState")));
+    EXPECT_FALSE(lib.columnsOf(QStringLiteral("allmusic")).contains(QStringLiteral("filesize")));
+}
+
+TEST(SchemaVersions, VersionTableWithoutRowGetsOneSoStepsRunOnce)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    auto& home = lib.home;
+    writeOldSearchHistory(home.file(QStringLiteral("Documents/BooKMark.sqlite")), {QStringLiteral("a"), QStringLiteral("b")});
+    Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql"))
+                         + QStringLiteral("CREATE TABLE db_version (Version INTEGER NOT NULL DEFAULT 0, "
+                                          "Reserve1 TEXT NOT NULL DEFAULT '');"));
+    install.start();
+    install.start();
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM BookMark")), 2);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
+}
