@@ -1,0 +1,5 @@
+#include "playback/PlayFlags.h"
+
+std::atomic<bool> g_isFirstPlayLocalMusic{false};
+std::atomic<bool> g_isFirstClickPlaylMusic{false};
+std::atomic<int> g_playListType{0};
