@@ -72,6 +72,23 @@ public:
 
     // ---
 
+    // --- Service-region question and carrier tests (MXCommonToolsRegion.cpp) ------------------
+
+    // Asks the region service (the configured address, then its backup) whether this device is
+    // inside the service region: 1 inside, 2 outside; with no answer, the last stored answer
+    // (0 when none). Blocks the calling thread for up to two requests.
+    static int isChinaUser();
+    // One region question to the service at baseUrl: 0 no answer, 1 inside, 2 outside.
+    static int isChinaUserHttpRequest(const QString& baseUrl);
+    // The SIM carrier's network code is "01" or "06".
+    static bool checkChinaUnicom();
+    // The SIM carrier's country code is "460" or "461".
+    static bool isChinaFromMobile();
+    // Connected, not on Wi-Fi, and the stored Unicom state is set.
+    static bool isUnicomPorxy();
+
+    // ---
+
     // --- DES ciphers and Base64 (MXCommonToolsCipher.cpp) ------------------------------------
     // DES-CBC with PKCS#7 padding. Keys and IVs come from CipherKeys. Hexadecimal output is
     // upper case; hexadecimal input takes either case and counts any other character as 0.

@@ -1,0 +1,73 @@
+#include "foundation/MXCommonTools.h"
+
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/HttpRequest.h"
+#include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticInfo.h"
+#include "settings/ServiceHost.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+int MXCommonTools::isChinaUser()
+{
+    const CdnTable table = CdnProtocol::cndprotocol().allUrlDict();
+    const CdnInfo entry = table.value(QStringLiteral("chinaip"));
+    const QString url = entry.var.isEmpty() ? ServiceHost::url(QStringLiteral("/check/isCn")) : entry.var;
+    int answer = isChinaUserHttpRequest(url);
+    if (answer == 0)
+        answer = isChinaUserHttpRequest(entry.cdnDict.value(QStringLiteral("backup")));
+    if (answer == 0)
+        return ConfigProtocol::getChinaIp();
+    ConfigProtocol::saveChinaIp(answer);
+    return answer;
+}
+
+int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
+{
+    if (baseUrl.isEmpty())
+        return 0;
+    QString mcc = ConfigProtocol::carrierCountryCode();
+    if (mcc == QLatin1String("null") || mcc == QLatin1String("65535"))
+        mcc.clear();
+    const auto q = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    const QString url = QStringLiteral("%1?&cmd=508&plat=%2&version=%3&mcc=%4")
+                            .arg(baseUrl, q(StatisticInfo::urlplat()), q(StatisticInfo::appVersion()), q(mcc));
+
+    auto request = HttpRequest::create(url);
+    request->setIsNeedCheckIP(false);
+    request->setTimeOutSeconds(CdnProtocol::cndprotocol().TimeOutDate());
+    request->SetMXUserAgent(QStringLiteral("CheckChinaUser"));
+    request->startSynchronous();
+    if (request->failed())
+        return 0;
+    const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
+    if (reply.isEmpty() || reply.value(QStringLiteral("status")).toVariant().toInt() != 1)
+        return 0;
+    const QString flag = reply.value(QStringLiteral("flag")).toVariant().toString();
+    if (flag == QLatin1String("1"))
+        return 1;
+    if (flag == QLatin1String("0"))
+        return 2;
+    return 0;
+}
+
+bool MXCommonTools::checkChinaUnicom()
+{
+    const QString mnc = ConfigProtocol::carrierNetworkCode();
+    return mnc == QLatin1String("01") || mnc == QLatin1String("06");
+}
+
+bool MXCommonTools::isChinaFromMobile()
+{
+    const QString mcc = ConfigProtocol::carrierCountryCode();
+    return mcc == QLatin1String("460") || mcc == QLatin1String("461");
+}
+
+bool MXCommonTools::isUnicomPorxy()
+{
+    const ServiceEnvironment& env = ServiceEnvironment::instance();
+    return env.isNetConnected() && !env.isUseWifi() && ConfigProtocol::getUnicomState() != 0;
+}

@@ -1,0 +1,37 @@
+#include "platform/AudioSink.h"
+
+#include "platform/NullAudioSink.h"
+#include "platform/QtAudioSink.h"
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+std::mutex g_factoryMutex;
+AudioSink::Factory g_factory;
+} // namespace
+
+std::unique_ptr<AudioSink> AudioSink::create()
+{
+    Factory factory;
+    {
+        std::lock_guard<std::mutex> l(g_factoryMutex);
+        factory = g_factory;
+    }
+    if (factory)
+        return factory();
+    // Without a device (no sound server) the stream still plays, into nothing, at its own pace.
+    static const bool hasDevice = QtAudioSink::deviceAvailable();
+    if (hasDevice)
+        return std::make_unique<QtAudioSink>();
+    return std::make_unique<NullAudioSink>();
+}
+
+void AudioSink::setFactory(Factory factory)
+{
+    std::lock_guard<std::mutex> l(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
+} // namespace platform

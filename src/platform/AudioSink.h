@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Where decoded sound goes: interleaved signed 16-bit samples at the stream's own rate.
+// One writer thread; pause, resume, reset and framesPlayed may be called from any thread.
+class AudioSink {
+public:
+    using Factory = std::function<std::unique_ptr<AudioSink>()>;
+
+    virtual ~AudioSink() = default;
+
+    virtual bool open(int sampleRate, int channels) = 0;
+    // Returns once the samples are accepted; a sink that plays in real time blocks while it is
+    // full. reset() makes a blocked write return at once, dropping what it held.
+    virtual void write(const qint16* samples, qint64 frames) = 0;
+    virtual void pause() {}
+    virtual void resume() {}
+    // Drops whatever waits to be played.
+    virtual void reset() = 0;
+    // Frames that have left the sink (been heard) since open().
+    virtual qint64 framesPlayed() const = 0;
+
+    // The system's audio output, or a sink that plays into nothing in real time when the machine
+    // has no audio device.
+    static std::unique_ptr<AudioSink> create();
+    // Tests replace what create() makes; an empty factory restores the default.
+    static void setFactory(Factory factory);
+};
+
+} // namespace platform

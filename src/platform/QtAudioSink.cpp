@@ -1,0 +1,139 @@
+#include "platform/QtAudioSink.h"
+
+#include "platform/MainThread.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QIODevice>
+#include <QMediaDevices>
+
+#include <cstring>
+
+namespace platform {
+
+// The device pulls from here on the main thread.
+class QtAudioSinkFeed : public QIODevice {
+public:
+    explicit QtAudioSinkFeed(QtAudioSink* owner) : m_owner(owner) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxBytes) override { return m_owner->pull(data, maxBytes); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return 4096 + QIODevice::bytesAvailable(); }
+
+private:
+    QtAudioSink* m_owner;
+};
+
+QtAudioSink::QtAudioSink() = default;
+
+QtAudioSink::~QtAudioSink()
+{
+    reset();
+    closeDevice();
+}
+
+bool QtAudioSink::deviceAvailable()
+{
+    bool available = false;
+    performOnMain([&] { available = !QMediaDevices::defaultAudioOutput().isNull(); }, true);
+    return available;
+}
+
+bool QtAudioSink::open(int sampleRate, int channels)
+{
+    if (sampleRate <= 0 || channels <= 0)
+        return false;
+    closeDevice();
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_bytesPerFrame = qint64(channels) * 2;
+        m_limitBytes = m_bytesPerFrame * sampleRate / 4;
+        m_pending.clear();
+        m_pulledFrames = 0;
+    }
+    bool ok = false;
+    performOnMain(
+        [&] {
+            QAudioFormat format;
+            format.setSampleRate(sampleRate);
+            format.setChannelCount(channels);
+            format.setSampleFormat(QAudioFormat::Int16);
+            const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+            if (device.isNull() || !device.isFormatSupported(format))
+                return;
+            m_feed = new QtAudioSinkFeed(this);
+            m_feed->open(QIODevice::ReadOnly);
+            m_device = new QAudioSink(device, format);
+            m_device->start(m_feed);
+            ok = m_device->error() == QAudio::NoError;
+        },
+        true);
+    return ok;
+}
+
+qint64 QtAudioSink::pull(char* data, qint64 maxBytes)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    qint64 n = std::min<qint64>(maxBytes, m_pending.size());
+    if (m_bytesPerFrame > 0)
+        n -= n % m_bytesPerFrame;
+    std::memcpy(data, m_pending.constData(), size_t(n));
+    m_pending.remove(0, n);
+    if (m_bytesPerFrame > 0)
+        m_pulledFrames += n / m_bytesPerFrame;
+    m_space.notify_all();
+    return n;
+}
+
+void QtAudioSink::write(const qint16* samples, qint64 frames)
+{
+    std::unique_lock<std::mutex> l(m_mutex);
+    if (m_bytesPerFrame <= 0 || frames <= 0)
+        return;
+    const quint64 resets = m_resets;
+    m_pending.append(reinterpret_cast<const char*>(samples), frames * m_bytesPerFrame);
+    m_space.wait(l, [&] { return m_resets != resets || m_pending.size() <= m_limitBytes; });
+}
+
+void QtAudioSink::pause()
+{
+    performOnMain([this] { if (m_device) m_device->suspend(); }, true);
+}
+
+void QtAudioSink::resume()
+{
+    performOnMain([this] { if (m_device) m_device->resume(); }, true);
+}
+
+void QtAudioSink::reset()
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_pending.clear();
+    ++m_resets;
+    m_space.notify_all();
+}
+
+qint64 QtAudioSink::framesPlayed() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return m_pulledFrames;
+}
+
+void QtAudioSink::closeDevice()
+{
+    performOnMain(
+        [this] {
+            if (m_device)
+                m_device->stop();
+            delete m_device;
+            delete m_feed;
+            m_device = nullptr;
+            m_feed = nullptr;
+        },
+        true);
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/AudioSink.h"
+
+#include <QByteArray>
+
+#include <condition_variable>
+#include <mutex>
+
+class QAudioSink;
+
+namespace platform {
+
+class QtAudioSinkFeed;
+
+// The system's audio output through Qt Multimedia. The device lives on the main thread and pulls
+// samples from a small queue that write() fills; write() blocks while a quarter second waits.
+class QtAudioSink : public AudioSink {
+public:
+    QtAudioSink();
+    ~QtAudioSink() override;
+
+    // Whether the system names a default audio output.
+    static bool deviceAvailable();
+
+    bool open(int sampleRate, int channels) override;
+    void write(const qint16* samples, qint64 frames) override;
+    void pause() override;
+    void resume() override;
+    void reset() override;
+    qint64 framesPlayed() const override;
+
+private:
+    friend class QtAudioSinkFeed;
+    qint64 pull(char* data, qint64 maxBytes);
+    void closeDevice();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_space;
+    QByteArray m_pending;
+    qint64 m_bytesPerFrame = 0;
+    qint64 m_limitBytes = 0;
+    qint64 m_pulledFrames = 0;
+    quint64 m_resets = 0;
+    QAudioSink* m_device = nullptr;  // main thread only
+    QtAudioSinkFeed* m_feed = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,325 @@
+#include "playback/AudioQueue.h"
+
+#include "platform/AudioSink.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
+                          std::unique_ptr<AudioQueue>* queue)
+{
+    if (!queue || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
+        return ErrInvalidFormat;
+    queue->reset(new AudioQueue(format, std::move(callback)));
+    return NoErr;
+}
+
+AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback)
+    : m_format(format), m_callback(std::move(callback)), m_sink(platform::AudioSink::create())
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+AudioQueue::~AudioQueue()
+{
+    bool wasRunning;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_quit = true;
+        ++m_generation;
+        wasRunning = m_running;
+        m_running = false;
+        m_wake.notify_all();
+    }
+    m_sink->reset();
+    m_thread.join();
+    if (wasRunning && m_listener)
+        m_listener(this);
+    swr_free(&m_resampler);
+    avcodec_free_context(&m_decoder);
+}
+
+int AudioQueue::addIsRunningListener(RunningListener listener)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_listener = std::move(listener);
+    return NoErr;
+}
+
+int AudioQueue::setMagicCookie(const QByteArray& cookie)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_cookie = cookie;
+    return NoErr;
+}
+
+int AudioQueue::allocateBuffer(quint32 capacity, Buffer** buffer)
+{
+    if (!buffer || capacity == 0)
+        return ErrInvalidBuffer;
+    auto b = std::make_unique<Buffer>();
+    b->audioData.resize(capacity);
+    b->audioDataBytesCapacity = capacity;
+    *buffer = b.get();
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_buffers.push_back(std::move(b));
+    return NoErr;
+}
+
+int AudioQueue::enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const AudioStreamPacketDescription* descs)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    const bool ours = std::any_of(m_buffers.begin(), m_buffers.end(),
+                                  [buffer](const auto& b) { return b.get() == buffer; });
+    if (!ours || buffer->audioDataByteSize > buffer->audioDataBytesCapacity)
+        return ErrInvalidBuffer;
+    Pending p{buffer, {}};
+    if (numPacketDescs > 0 && descs)
+        p.descs.assign(descs, descs + numPacketDescs);
+    else if (buffer->audioDataByteSize > 0)
+        p.descs.push_back({0, 0, buffer->audioDataByteSize, 0, 0});  // one run of raw bytes
+    m_pending.push_back(std::move(p));
+    m_wake.notify_all();
+    return NoErr;
+}
+
+int AudioQueue::start()
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_quit)
+        return ErrDisposed;
+    if (m_paused) {
+        m_paused = false;
+        m_sink->resume();
+    }
+    m_started = true;
+    if (!m_running) {
+        m_running = true;
+        m_announceRunning = true;
+        m_timeBase = m_sink->framesPlayed();
+    }
+    m_wake.notify_all();
+    return NoErr;
+}
+
+int AudioQueue::pause()
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (m_quit)
+        return ErrDisposed;
+    if (!m_paused) {
+        m_paused = true;
+        m_sink->pause();
+    }
+    return NoErr;
+}
+
+int AudioQueue::stop(bool immediate)
+{
+    std::deque<Pending> dropped;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        if (m_quit)
+            return ErrDisposed;
+        m_stopping = true;
+        if (immediate) {
+            dropped.swap(m_pending);
+            ++m_generation;
+            if (m_paused) {
+                m_paused = false;
+                m_sink->resume();
+            }
+        }
+        m_wake.notify_all();
+    }
+    if (immediate)
+        m_sink->reset();
+    for (const Pending& p : dropped)
+        if (m_callback)
+            m_callback(this, p.buffer);
+    return NoErr;
+}
+
+int AudioQueue::flush() { return NoErr; }
+
+int AudioQueue::currentTime(double* sampleTime)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    if (!m_running)
+        return ErrStopped;
+    if (sampleTime)
+        *sampleTime = double(m_sink->framesPlayed() - m_timeBase);
+    return NoErr;
+}
+
+bool AudioQueue::isRunning() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return m_running;
+}
+
+void AudioQueue::run()
+{
+    std::unique_lock<std::mutex> l(m_mutex);
+    for (;;) {
+        m_wake.wait(l, [this] {
+            return m_quit || m_announceRunning || (m_stopping && (m_pending.empty() || !m_started)) ||
+                   (m_started && !m_paused && !m_pending.empty());
+        });
+        if (m_quit)
+            return;
+        if (m_announceRunning) {
+            m_announceRunning = false;
+            RunningListener listener = m_listener;
+            l.unlock();
+            if (listener)
+                listener(this);
+            l.lock();
+            continue;
+        }
+        if (m_stopping && (m_pending.empty() || !m_started)) {
+            // The stop is complete: what follows starts from a clean decoder and time 0.
+            m_stopping = false;
+            m_started = false;
+            const bool wasRunning = m_running;
+            m_running = false;
+            RunningListener listener = m_listener;
+            l.unlock();
+            resetDecoder();
+            if (wasRunning && listener)
+                listener(this);
+            l.lock();
+            continue;
+        }
+        Pending p = std::move(m_pending.front());
+        m_pending.pop_front();
+        // Decoding works on a copy, so the buffer may be refilled as soon as it is handed back.
+        std::vector<char> bytes(p.buffer->audioData.begin(),
+                                p.buffer->audioData.begin() + p.buffer->audioDataByteSize);
+        const quint64 generation = m_generation;
+        l.unlock();
+        playBuffer(bytes, p.descs, generation);
+        if (m_callback)
+            m_callback(this, p.buffer);
+        l.lock();
+    }
+}
+
+bool AudioQueue::openDecoder()
+{
+    if (m_decoder)
+        return true;
+    const AVCodec* codec = avcodec_find_decoder(AVCodecID(m_format.mFormatID));
+    if (!codec)
+        return false;
+    m_decoder = avcodec_alloc_context3(codec);
+    if (m_format.codec && AVCodecID(m_format.mFormatID) == m_format.codec->codec_id)
+        avcodec_parameters_to_context(m_decoder, m_format.codec.get());
+    else {
+        m_decoder->sample_rate = int(m_format.mSampleRate);
+        av_channel_layout_default(&m_decoder->ch_layout, int(std::max(m_format.mChannelsPerFrame, 1u)));
+    }
+    QByteArray cookie;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        cookie = m_cookie;
+    }
+    if (!cookie.isEmpty() && !m_decoder->extradata) {
+        m_decoder->extradata = static_cast<quint8*>(av_mallocz(size_t(cookie.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(m_decoder->extradata, cookie.constData(), size_t(cookie.size()));
+        m_decoder->extradata_size = int(cookie.size());
+    }
+    if (avcodec_open2(m_decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&m_decoder);
+        return false;
+    }
+    return true;
+}
+
+void AudioQueue::resetDecoder()
+{
+    if (m_decoder)
+        avcodec_flush_buffers(m_decoder);
+    if (m_resampler)
+        swr_free(&m_resampler);
+}
+
+void AudioQueue::playBuffer(const std::vector<char>& bytes, const std::vector<AudioStreamPacketDescription>& descs,
+                            quint64 generation)
+{
+    if (!openDecoder())
+        return;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    for (const AudioStreamPacketDescription& d : descs) {
+        if (m_generation != generation)
+            break;
+        if (d.mStartOffset < 0 || quint64(d.mStartOffset) + d.mDataByteSize > bytes.size() || d.mDataByteSize == 0)
+            continue;
+        if (av_new_packet(pkt, int(d.mDataByteSize)) < 0)
+            break;
+        std::memcpy(pkt->data, bytes.data() + d.mStartOffset, d.mDataByteSize);
+        if (d.mSkipStartFrames || d.mSkipEndFrames) {
+            if (quint8* side = av_packet_new_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, 10)) {
+                AV_WL32(side, d.mSkipStartFrames);
+                AV_WL32(side + 4, d.mSkipEndFrames);
+                side[8] = side[9] = 0;
+            }
+        }
+        if (avcodec_send_packet(m_decoder, pkt) >= 0) {
+            while (avcodec_receive_frame(m_decoder, frame) >= 0) {
+                writeFrame(frame, generation);
+                av_frame_unref(frame);
+            }
+        }
+        av_packet_unref(pkt);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+}
+
+void AudioQueue::writeFrame(AVFrame* frame, quint64 generation)
+{
+    if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
+        return;
+    const int channels = std::min(frame->ch_layout.nb_channels, 2);
+    if (!m_resampler || channels != m_outChannels || frame->sample_rate != m_outRate) {
+        swr_free(&m_resampler);
+        AVChannelLayout out;
+        av_channel_layout_default(&out, channels);
+        if (swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+            swr_init(m_resampler) < 0) {
+            swr_free(&m_resampler);
+            return;
+        }
+        if (m_outChannels != channels || m_outRate != frame->sample_rate) {
+            bool open;
+            {
+                std::lock_guard<std::mutex> l(m_mutex);
+                open = m_sinkOpen;
+            }
+            if (!open || m_outRate != frame->sample_rate || m_outChannels != channels) {
+                m_sink->open(frame->sample_rate, channels);
+                std::lock_guard<std::mutex> l(m_mutex);
+                m_sinkOpen = true;
+            }
+        }
+        m_outChannels = channels;
+        m_outRate = frame->sample_rate;
+    }
+    m_pcm.resize(size_t(frame->nb_samples) * size_t(channels));
+    quint8* out[1] = {reinterpret_cast<quint8*>(m_pcm.data())};
+    const int n = swr_convert(m_resampler, out, frame->nb_samples, const_cast<const quint8**>(frame->extended_data),
+                              frame->nb_samples);
+    if (n > 0 && m_generation == generation)
+        m_sink->write(m_pcm.data(), n);
+}

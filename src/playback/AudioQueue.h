@@ -1,0 +1,107 @@
+#pragma once
+
+#include "playback/AudioStreamFormat.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+class AudioSink;
+}
+struct AVCodecContext;
+struct SwrContext;
+struct AVFrame;
+
+// An output queue of compressed audio: buffers of packets are enqueued, decoded in order on the
+// queue's own thread and played through an audio sink; each played buffer is handed back through
+// the output callback. The running state changes (start, end of a stop) are reported to the
+// listener on the queue's thread. Status codes are 0 for success.
+class AudioQueue {
+public:
+    struct Buffer {
+        std::vector<char> audioData;  // capacity bytes
+        quint32 audioDataBytesCapacity = 0;
+        quint32 audioDataByteSize = 0;
+    };
+    using OutputCallback = std::function<void(AudioQueue* queue, Buffer* buffer)>;
+    using RunningListener = std::function<void(AudioQueue* queue)>;
+
+    enum Status {
+        NoErr = 0,
+        ErrInvalidFormat = -50,
+        ErrInvalidBuffer = -66687,
+        ErrDisposed = -66686,
+        ErrStopped = 0x73746f70  // 'stop': the queue does not run, so it has no time
+    };
+
+    // Fails (ErrInvalidFormat) when no decoder knows the format.
+    static int newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
+                         std::unique_ptr<AudioQueue>* queue);
+    // Disposes at once: playing stops, the thread ends; a queue that was running reports its end
+    // to the listener on the disposing thread.
+    ~AudioQueue();
+
+    int addIsRunningListener(RunningListener listener);
+    int setMagicCookie(const QByteArray& cookie);
+    int allocateBuffer(quint32 capacity, Buffer** buffer);
+    int enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const AudioStreamPacketDescription* descs);
+    int start();
+    int pause();
+    // Immediate: drops every waiting buffer (handed back at once) and ends. Otherwise the
+    // waiting buffers play out first.
+    int stop(bool immediate);
+    int flush();
+    // Frames played since the queue last started running; ErrStopped when it does not run.
+    int currentTime(double* sampleTime);
+    bool isRunning() const;
+
+private:
+    struct Pending {
+        Buffer* buffer;
+        std::vector<AudioStreamPacketDescription> descs;
+    };
+
+    explicit AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback);
+    void run();
+    void playBuffer(const std::vector<char>& bytes, const std::vector<AudioStreamPacketDescription>& descs,
+                    quint64 generation);
+    bool openDecoder();
+    void writeFrame(AVFrame* frame, quint64 generation);
+    void resetDecoder();
+
+    AudioStreamBasicDescription m_format;
+    OutputCallback m_callback;
+    RunningListener m_listener;
+    std::unique_ptr<platform::AudioSink> m_sink;
+    std::vector<std::unique_ptr<Buffer>> m_buffers;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Pending> m_pending;
+    bool m_started = false;
+    bool m_paused = false;
+    bool m_running = false;
+    bool m_announceRunning = false;
+    bool m_stopping = false;
+    bool m_quit = false;
+    bool m_sinkOpen = false;
+    qint64 m_timeBase = 0;
+    std::atomic<quint64> m_generation{0};
+    std::thread m_thread;
+
+    // Queue thread only.
+    QByteArray m_cookie;
+    AVCodecContext* m_decoder = nullptr;
+    SwrContext* m_resampler = nullptr;
+    int m_outChannels = 0;
+    int m_outRate = 0;
+    std::vector<qint16> m_pcm;
+};

@@ -1,0 +1,131 @@
+#include "playback/HttpReadStream.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isSuccess(int status) { return status >= 200 && status < 300; }
+
+} // namespace
+
+HttpReadStream::HttpReadStream(const QString& url, QList<Header> headers)
+    : m_url(url), m_requestHeaders(std::move(headers))
+{
+    initCurlOnce();
+}
+
+HttpReadStream::~HttpReadStream() { close(); }
+
+bool HttpReadStream::setShouldAutoredirect(bool on)
+{
+    m_redirect = on;
+    return true;
+}
+
+bool HttpReadStream::open()
+{
+    CURL* easy = curl_easy_init();
+    CURLM* multi = curl_multi_init();
+    if (!easy || !multi) {
+        curl_easy_cleanup(easy);
+        curl_multi_cleanup(multi);
+        return false;
+    }
+    m_easy = easy;
+    m_multi = multi;
+    const QByteArray url = m_url.toUtf8();
+    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_redirect ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpReadStream::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpReadStream::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_slist* list = nullptr;
+    for (const Header& h : m_requestHeaders)
+        list = curl_slist_append(list, (h.first + ": " + h.second).constData());
+    m_headerList = list;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    return curl_multi_add_handle(multi, easy) == CURLM_OK;
+}
+
+size_t HttpReadStream::onHeader(char* data, size_t size, size_t count, void* self)
+{
+    auto* s = static_cast<HttpReadStream*>(self);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new response (after a redirect or an interim answer) replaces the fields.
+        s->m_headers.clear();
+        const QList<QByteArray> parts = line.split(' ');
+        s->m_status = parts.size() > 1 ? parts[1].toInt() : 0;
+    } else if (const int colon = line.indexOf(':'); colon > 0) {
+        s->m_headers.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    return size * count;
+}
+
+size_t HttpReadStream::onBody(char* data, size_t size, size_t count, void* self)
+{
+    auto* s = static_cast<HttpReadStream*>(self);
+    const size_t n = size * count;
+    if (isSuccess(s->m_status) && s->m_client && n > 0)
+        s->m_client(s, HasBytesAvailable, data, int(n));
+    return n;
+}
+
+bool HttpReadStream::runFor(int ms)
+{
+    if (!m_multi)
+        return false;
+    if (m_done) {
+        // Nothing more will come; the stream stays scheduled until it is closed.
+        curl_multi_poll(static_cast<CURLM*>(m_multi), nullptr, 0, ms, nullptr);
+        return true;
+    }
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    int running = 0;
+    curl_multi_poll(multi, nullptr, 0, ms, nullptr);
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg == CURLMSG_DONE && !m_done)
+            finish(msg->data.result);
+    }
+    return true;
+}
+
+void HttpReadStream::finish(int curlCode)
+{
+    m_done = true;
+    long status = 0;
+    curl_easy_getinfo(static_cast<CURL*>(m_easy), CURLINFO_RESPONSE_CODE, &status);
+    m_status = int(status);
+    if (!m_client)
+        return;
+    if (curlCode == CURLE_OK && isSuccess(m_status))
+        m_client(this, EndEncountered, nullptr, 0);
+    else
+        m_client(this, ErrorOccurred, nullptr, 0);
+}
+
+void HttpReadStream::close()
+{
+    if (m_multi && m_easy)
+        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(m_easy));
+    curl_easy_cleanup(static_cast<CURL*>(m_easy));
+    curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+    curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
+    m_easy = m_multi = m_headerList = nullptr;
+}

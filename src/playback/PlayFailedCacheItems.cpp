@@ -1,0 +1,7 @@
+#include "playback/PlayFailedCacheItems.h"
+
+PlayFailedCacheItems& PlayFailedCacheItems::playFailedCacheItems()
+{
+    static PlayFailedCacheItems items;
+    return items;
+}

@@ -1,0 +1,7 @@
+#include "playback/PlayFailedIpodItems.h"
+
+PlayFailedIpodItems& PlayFailedIpodItems::playFailedIpodItems()
+{
+    static PlayFailedIpodItems items;
+    return items;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "playback/FailedItems.h"
+
+// Songs of the device music library that are no longer in it.
+class PlayFailedIpodItems : public FailedItems {
+public:
+    static PlayFailedIpodItems& playFailedIpodItems();
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <mutex>
+
+// Holds the play state and announces each change as "PALY_STATE" (object the manager, user info
+// "CurState" and "PreState"). Posts go to the main thread, except states 15 and 22, which are
+// posted at once on the announcing thread. Each post carries the pair as it was when the change
+// was made, so that no state is lost when changes follow each other quickly. The payload's
+// "object" is the announcing object's address, for identity only.
+class PlayManager {
+public:
+    // isPlayOnline tells whether announcing threads need not wait for the main thread's post.
+    explicit PlayManager(std::function<bool()> isPlayOnline = {});
+
+    void changeStateNotify(int state);
+    void changeState(int state);
+    void notifyNormalStateToMainThread();
+    void notifyNormalState();
+    // "PALY_INFO" with the number n, on the calling thread.
+    void notifySpecialPlayInfo(int n);
+
+    int curPlayState() const;
+    int prePlayState() const;
+    bool isPlayLocalOrPod() const { return false; }
+
+    // Without a local player these only announce (stop: 3, pause: 4, play: 2).
+    void play();
+    void pause();
+    void stop();
+    void playWithoutNotify() {}
+    void pauseWithoutNotify() {}
+    void stopWithoutNotify() {}
+    bool isplaying() const { return false; }
+    double currentTime() const { return 0; }
+
+private:
+    static void post(const void* object, int cur, int pre);
+
+    std::function<bool()> m_isPlayOnline;
+    mutable std::mutex m_mutex;
+    int m_preState = 0;
+    int m_curState = 0;
+};

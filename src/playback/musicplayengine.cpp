@@ -1,0 +1,296 @@
+#include "playback/musicplayengine.h"
+
+#include "foundation/NSStringMD5.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "playback/AudioFileStream.h"
+#include "playback/HttpReadStream.h"
+#include "playback/PlayManager.h"
+
+#include "settings/ConfigProtocol.h"
+#include "statistic/StatisticInfo.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QUuid>
+
+namespace {
+std::mutex g_singletonMutex;
+musicplayengine* g_engine = nullptr;
+
+QString randomDigits(int n)
+{
+    QString digits;
+    for (int i = 0; i < n; ++i)
+        digits.append(QChar(u'0' + QRandomGenerator::global()->generate() % 10));
+    return digits;
+}
+} // namespace
+
+musicplayengine* musicplayengine::CreateSingleton()
+{
+    std::lock_guard<std::mutex> l(g_singletonMutex);
+    if (!g_engine)
+        g_engine = new musicplayengine();
+    return g_engine;
+}
+
+bool musicplayengine::isCurrent(const musicplayengine* engine)
+{
+    std::lock_guard<std::mutex> l(g_singletonMutex);
+    return engine && engine == g_engine;
+}
+
+void musicplayengine::destroySingleton()
+{
+    musicplayengine* engine;
+    {
+        std::lock_guard<std::mutex> l(g_singletonMutex);
+        engine = g_engine;
+        g_engine = nullptr;
+    }
+    delete engine;
+}
+
+musicplayengine::musicplayengine()
+    : m_playerMgr(std::make_unique<PlayManager>([this] { return IsPlayOnline(); }))
+{
+    // Timers of the engine fire on the main thread.
+    if (QCoreApplication::instance())
+        m_timerContext.moveToThread(QCoreApplication::instance()->thread());
+}
+
+musicplayengine::~musicplayengine()
+{
+    {
+        std::lock_guard<std::mutex> l(m_progressMutex);
+        m_quitting = true;
+        m_progressWake.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
+        m_isNextSongPlayed = true;  // a pending next-song timer does nothing
+    }
+    joinWorkers();
+    stop();
+    if (m_internalThread.joinable())
+        m_internalThread.join();
+    if (m_progressThread.joinable()) {
+        // The progress thread may wait for the main thread; keep the main loop turning.
+        while (!m_progressDone) {
+            if (platform::isMainThread())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        m_progressThread.join();
+    }
+}
+
+// Road steps run on threads of their own; they are joined when the engine goes away.
+void musicplayengine::spawn(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> l(m_workersMutex);
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    m_workers.push_back({std::thread([fn = std::move(fn), done] {
+                             fn();
+                             done->store(true);
+                         }),
+                         done});
+}
+
+void musicplayengine::joinWorkers()
+{
+    // A step may wait for the main thread; keep the main loop turning while they end.
+    for (;;) {
+        std::list<Worker> finished;
+        bool anyLeft = false;
+        {
+            std::lock_guard<std::mutex> l(m_workersMutex);
+            for (auto it = m_workers.begin(); it != m_workers.end();) {
+                if (it->done->load()) {
+                    finished.splice(finished.end(), m_workers, it++);
+                } else {
+                    anyLeft = true;
+                    ++it;
+                }
+            }
+        }
+        for (Worker& w : finished)
+            w.thread.join();
+        if (!anyLeft)
+            return;
+        if (platform::isMainThread())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
+
+SongInfoPtr musicplayengine::curPlaySongInfo() const
+{
+    std::lock_guard<std::mutex> l(m_curSongLock);
+    return m_curPlaySongInfo;
+}
+
+void musicplayengine::setCurPlaySongInfo(const SongInfoPtr& song)
+{
+    std::lock_guard<std::mutex> l(m_curSongLock);
+    m_curPlaySongInfo = song;
+}
+
+QString musicplayengine::curPlayMusicURL() const
+{
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    return m_curPlayMusicURL;
+}
+
+void musicplayengine::setCurPlayMusciURL(const QString& url)
+{
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    m_curPlayMusicURL = url;
+}
+
+void musicplayengine::setSongNameToPlay(const QString& name)
+{
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    m_songNameToPlay = name;
+    m_hasSongNameToPlay = !name.isNull();
+}
+
+bool musicplayengine::isSongToPlay(const QString& name) const
+{
+    if (name.isNull())
+        return true;
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    if (!m_hasSongNameToPlay)
+        return true;
+    return m_songNameToPlay == name || NSStringMD5::mxsquareBrackets(m_songNameToPlay) == name;
+}
+
+void musicplayengine::setCurSongTitle(const QString& title)
+{
+    if (title.isNull())
+        return;
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    m_curSongTitle = title;
+}
+
+QString musicplayengine::curSongTitle() const
+{
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    return m_curSongTitle;
+}
+
+void musicplayengine::setPlayMode(int mode)
+{
+    m_prePlayMode = m_playMode;
+    m_playMode = mode;
+}
+
+void musicplayengine::setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler)
+{
+    std::lock_guard<std::mutex> l(m_fieldsMutex);
+    m_localPlayHandler = std::move(handler);
+}
+
+void musicplayengine::stopCurPlay()
+{
+    if (IsPlayOnline())
+        stop();
+    else
+        stopAudio();
+}
+
+void musicplayengine::stopAudio()
+{
+    justStopAudio();
+    setCurPlayMusciURL(QString());
+    setCurPlaySongInfo(nullptr);
+}
+
+void musicplayengine::justStopAudio()
+{
+    if (IsPlayOnline()) {
+        stop();
+        m_playerMgr->changeStateNotify(3);
+    } else {
+        m_playerMgr->stop();
+    }
+}
+
+void musicplayengine::stopLocalAudio()
+{
+    if (!IsPlayOnline())
+        m_playerMgr->stop();
+    setCurPlayMusciURL(QString());
+    setCurPlaySongInfo(nullptr);
+}
+
+void musicplayengine::threadToPlayNext()
+{
+    {
+        std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
+        m_isNextSongPlayed = false;
+    }
+    platform::Clock::instance().schedule(5000, &m_timerContext, [this] {
+        bool asked;
+        {
+            std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
+            asked = m_isNextSongPlayed;
+        }
+        if (!asked)
+            m_playerMgr->changeStateNotify(6);
+    });
+}
+
+void musicplayengine::playNextSong() { m_playerMgr->changeStateNotify(6); }
+
+void musicplayengine::openPlaySong() { m_playerMgr->changeStateNotify(22); }
+
+bool musicplayengine::isSongPlayBegin() const
+{
+    const int cur = m_playerMgr->curPlayState();
+    const int pre = m_playerMgr->prePlayState();
+    return cur == 13 || ((pre == 3 || pre == 0 || pre == 21) && cur == 2 && !IsPlayOnline());
+}
+
+QString musicplayengine::proxyUniHeaderValue()
+{
+    QString requestId = QUuid::createUuid().toString(QUuid::WithoutBraces).remove(QLatin1Char('-')).toLower();
+    if (requestId.size() >= 32)
+        requestId = requestId.left(32);
+    else
+        requestId = randomDigits(32);
+    const QString phone = ConfigProtocol::getPhone();
+    const QString identity = QStringLiteral("union|0|%1|%2")
+                                 .arg(phone.isNull() ? QStringLiteral("(null)") : phone, StatisticInfo::udid());
+    const QString salt = ConfigProtocol::secretText(QLatin1String(kProxySaltKey), QLatin1String(kProxyBuiltInSalt));
+    return QStringLiteral("%1|%2|%3").arg(identity, NSStringMD5::md5(identity + salt), requestId);
+}
+
+quint32 musicplayengine::hintForFileExtension(const QString& ext)
+{
+    if (ext == QLatin1String("mp3"))
+        return fourCC("MPG3");
+    if (ext == QLatin1String("wav"))
+        return fourCC("WAVE");
+    if (ext == QLatin1String("aifc"))
+        return fourCC("AIFC");
+    if (ext == QLatin1String("aiff"))
+        return fourCC("AIFF");
+    if (ext == QLatin1String("m4a"))
+        return fourCC("m4af");
+    if (ext == QLatin1String("mp4"))
+        return fourCC("mp4f");
+    if (ext == QLatin1String("caf"))
+        return fourCC("caff");
+    return fourCC("adts");
+}

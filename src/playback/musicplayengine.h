@@ -1,0 +1,309 @@
+#pragma once
+
+#include "library/SongInfo.h"
+#include "playback/AudioQueue.h"
+#include "playback/AudioStreamFormat.h"
+#include "playback/FileBuffer.h"
+#include "playback/PlayParam.h"
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class AudioFileStream;
+class HttpReadStream;
+class PlayManager;
+
+// The one object through which the application plays online songs: a play request runs along
+// detached steps (each on a thread of its own, each dropping out when a newer request arrived),
+// the song's address is renewed at the song tracker, the song is streamed into memory on the
+// network thread, parsed and fed to an audio queue of 64 buffers on the decode thread, and every
+// change is announced as a play state through the PlayManager.
+//
+// Locks: the engine lock (recursive) guards the stream state and every stream callback; the
+// buffer mutex guards listenBuffer between the network and decode threads; the queue-buffer mutex
+// guards the 64 buffers between the decode thread and the audio queue. Play states are posted
+// after the engine lock is released. All locks live as long as the engine.
+class musicplayengine {
+public:
+    static constexpr int kNumAQBufs = 64;
+    static constexpr int kAQMaxPacketDescs = 512;
+    static constexpr int kReadPiece = 1200;
+    // A stream may not bring more than this into memory.
+    static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
+
+    enum StreamState {
+        AS_INITIALIZED = 0, AS_STARTING_FILE_THREAD = 1, AS_WAITING_FOR_DATA = 2, AS_FLUSHING_EOF = 3,
+        AS_WAITING_FOR_QUEUE_TO_START = 4, AS_PLAYING = 5, AS_BUFFERING = 6, AS_STOPPING = 7,
+        AS_STOPPED = 8, AS_PAUSED = 9
+    };
+    enum StopReason { AS_NO_STOP = 0, AS_STOPPING_EOF = 1, AS_STOPPING_USER_ACTION = 2,
+                      AS_STOPPING_ERROR = 3, AS_STOPPING_TEMPORARILY = 4 };
+    enum ErrorCode {
+        AS_NO_ERROR = 0, AS_NETWORK_CONNECTION_FAILED = 1, AS_FILE_STREAM_GET_PROPERTY_FAILED = 2,
+        AS_FILE_STREAM_SEEK_FAILED = 3, AS_FILE_STREAM_PARSE_BYTES_FAILED = 4, AS_FILE_STREAM_OPEN_FAILED = 5,
+        AS_FILE_STREAM_CLOSE_FAILED = 6, AS_AUDIO_DATA_NOT_FOUND = 7, AS_AUDIO_QUEUE_CREATION_FAILED = 8,
+        AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED = 9, AS_AUDIO_QUEUE_ENQUEUE_FAILED = 10,
+        AS_AUDIO_QUEUE_ADD_LISTENER_FAILED = 11, AS_AUDIO_QUEUE_REMOVE_LISTENER_FAILED = 12,
+        AS_AUDIO_QUEUE_START_FAILED = 13, AS_AUDIO_QUEUE_PAUSE_FAILED = 14, AS_AUDIO_QUEUE_BUFFER_MISMATCH = 15,
+        AS_AUDIO_QUEUE_DISPOSE_FAILED = 16, AS_AUDIO_QUEUE_STOP_FAILED = 17, AS_AUDIO_QUEUE_FLUSH_FAILED = 18,
+        AS_AUDIO_STREAMER_FAILED = 19, AS_GET_AUDIO_TIME_FAILED = 20, AS_AUDIO_BUFFER_TOO_SMALL = 21
+    };
+
+    // Settings key of the salt of the operator header; the built-in value answers until one is stored.
+    static constexpr const char* kProxySaltKey = "proxyUniSalt";
+    static constexpr const char* kProxyBuiltInSalt = "817zemia";
+
+    static musicplayengine* CreateSingleton();
+    // Stops every stream and thread of the engine and forgets it; for tests and shutdown.
+    static void destroySingleton();
+
+    PlayManager* playManager() const { return m_playerMgr.get(); }
+
+    // --- Play requests ---
+    void prePlay(const SongInfoPtr& song, bool bIsPlayOnline);
+    void play(const SongInfoPtr& song, bool bIsPlayOnline);
+    void openPlaySong();
+
+    // --- Current song ---
+    SongInfoPtr curPlaySongInfo() const;
+    void setCurPlaySongInfo(const SongInfoPtr& song);
+    QString curPlayMusicURL() const;
+    void setCurPlayMusciURL(const QString& url);
+    void setSongNameToPlay(const QString& name);
+    bool isSongToPlay(const QString& name) const;
+    void setIsPlayed(bool played) { m_isPlayed = played; }
+    bool isPlayed() const { return m_isPlayed; }
+    void setCurSongTitle(const QString& title);
+    QString curSongTitle() const;
+    void setMusicDuration(double d) { m_musicDuration = d; }
+    double audioDuration() const { return m_musicDuration; }
+    void setPlayMode(int mode);
+    int playMode() const { return m_playMode; }
+    bool isFirstPlayingNotify() const { return m_bFirstPlayingNotify; }
+    void setIsFirstPlayingNotify(bool on) { m_bFirstPlayingNotify = on; }
+
+    // --- Stopping ---
+    void stopCurPlay();
+    void stopAudio();
+    void justStopAudio();
+    void stopLocalAudio();
+
+    // --- Pause controls and progress of the online stream ---
+    void playAudio();
+    void pauseAudio();
+    void pauseOnlineAudio();
+    void playOnlineAudio();
+    bool isPlaying() const;
+    bool isPaused() const;
+    double audioCurrentTime();
+    void setAudioCurTime(double seconds);
+    void setNeedProgress(bool on) { m_bNeedProgress = on; }
+    void setSendProgressRealTime(bool on) { m_bNeedSendProgressRealTime = on; }
+    void setSendProgressPerSec(bool on) { m_bNeedSendProgressPerSec = on; }
+    void startProgressThread();
+    void sendPlayProgress();
+
+    // --- The stream ---
+    void setStreamURL(const QString& url);
+    void setPlayOnline(bool on) { m_bIsPlayOnline = on; }
+    bool IsPlayOnline() const { return m_bIsPlayOnline; }
+    void start();
+    void stop();
+    void pause();
+    void seekToTime(double seconds);
+    double progress();
+    double calculatedBitRate() const;
+    double duration() const;
+    int state() const { return m_state; }
+    int errorCode() const;
+    int curReceiveLength() const { return m_curReceiveLength; }
+    void setCurReceiveLength(int n) { m_curReceiveLength = n; }
+    int fileLength() const { return m_fileLength; }
+    int filledBufferCount() const { return m_buffersUsedAssitant; }
+    int totalBufferCount() const { return kNumAQBufs; }
+    double lastProgress() const;
+    int playerBufSize() const { return m_playerBufSize; }
+    void setPlayerBufSize(int size) { m_playerBufSize = size; }
+    void playNextSong();
+    bool isSongPlayBegin() const;
+    bool failWithErrorCode(int code);
+    static QString stringForErrorCode(int code);
+    // File type of a file-name extension, for the parser.
+    static quint32 hintForFileExtension(const QString& ext);
+    // The operator header value sent with every song request.
+    static QString proxyUniHeaderValue();
+
+    // Starts the next-song timer: state 6 after 5 s unless a song is asked for meanwhile.
+    void threadToPlayNext();
+
+    // Where local songs go (file and device-library playback are not streamed here).
+    void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
+
+private:
+    musicplayengine();
+    ~musicplayengine();
+    static bool isCurrent(const musicplayengine* engine);
+
+    // The road.
+    void playStep(SongInfoPtr song, bool online);
+    void playSongThreadProc(SongInfoPtr song);
+    void playInMainThread(PlayParam param);
+    bool playOnlineSong(const SongInfoPtr& song);
+    void startPlayOnline();
+    void notifyTitleChange();
+    void replayOnline();
+    void spawn(std::function<void()> fn);
+    void joinWorkers();
+
+    // Network thread.
+    void startInternal();
+    bool openReadStream();
+    void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
+    void handleBytes(const char* bytes, int length);
+    bool openParser();
+    void zeroOnlineParam(bool keepHeaders);
+    void internalSeekToTime(double seconds);
+
+    // Decode thread.
+    void decodeProc();
+    int readForParser(char* destination, int capacity);
+    bool seekForParser(qint64 pos, bool wait);
+    qint64 sizeForParser();
+    void finishData();
+    void waitAfterEnd();
+    void handlePropertyChange(int property);
+    void handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
+                            const AudioStreamPacketDescription* descs);
+    int createQueueLocked();
+    int startPlayingLocked();
+    void enqueueBuffer();
+    void handleBufferComplete(AudioQueue::Buffer* buffer);
+    void handleRunningChange(AudioQueue* queue);
+    bool decodeQuitRequested() const;
+
+    // States.
+    void setState(int state);
+    void setStateAndReason(int state, int reason);
+    bool isFinishing() const;
+    bool runLoopShouldExit() const;
+    bool isDecodeStop() const;
+    void setOnlineStop(bool on);
+    bool isOnlineStop() const;
+    void makeDecodeProcExist();
+    void enqueueBufferQuit();
+    void disposeQueue();
+
+    // Progress.
+    void notifyPlayProgress();
+    bool isNeedNotifyProgress() const;
+    void sendProgress(double cur, double total);
+    bool progressSleep(double seconds);
+    void kickProgress();
+    int stopReason() const;
+
+    std::unique_ptr<PlayManager> m_playerMgr;
+    QObject m_timerContext;
+
+    // Control side.
+    std::atomic<bool> m_bIsPlayOnline{false};
+    std::atomic<bool> m_bFirstPlayingNotify{false};
+    std::atomic<double> m_musicDuration{0};
+    std::atomic<int> m_playMode{0};
+    int m_prePlayMode = 0;
+    mutable std::mutex m_fieldsMutex;  // the texts below
+    QString m_curPlayMusicURL;
+    QString m_curSongTitle;
+    QString m_songNameToPlay;
+    bool m_hasSongNameToPlay = false;
+    mutable std::mutex m_curSongLock;
+    SongInfoPtr m_curPlaySongInfo;
+    std::atomic<bool> m_bNeedProgress{true};
+    std::atomic<bool> m_bNeedSendProgressRealTime{false};
+    std::atomic<bool> m_bNeedSendProgressPerSec{false};
+    std::atomic<bool> m_isPlayed{false};
+    std::mutex m_nextSongPlayedLock;
+    bool m_isNextSongPlayed = false;
+    std::function<void(const SongInfoPtr&)> m_localPlayHandler;
+
+    // Worker threads of the road and the progress thread.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_workersMutex;
+    std::list<Worker> m_workers;
+    std::thread m_progressThread;
+    std::atomic<bool> m_progressDone{false};
+    std::mutex m_progressMutex;
+    std::condition_variable m_progressWake;
+    bool m_quitting = false;
+    quint64 m_progressKick = 0;
+
+    // Stream side, under the engine lock unless atomic.
+    mutable std::recursive_mutex m_lock;
+    std::condition_variable_any m_stateChanged;
+    QString m_url;
+    std::thread m_internalThread;
+    std::unique_ptr<HttpReadStream> m_stream;
+    QMap<QByteArray, QByteArray> m_httpHeaders;
+    bool m_hasHttpHeaders = false;
+    std::atomic<int> m_fileLength{0};
+    int m_seekByteOffset = 0;
+    std::atomic<int> m_curReceiveLength{0};
+    bool m_isStreamReadCompleted = false;
+    bool m_discontinuous = false;
+    std::atomic<bool> m_bOnelineStop{false};
+    std::atomic<bool> m_seekWasRequested{false};
+    std::atomic<double> m_requestedSeekTime{0};
+    std::atomic<int> m_state{AS_INITIALIZED};
+    int m_stopReason = AS_NO_STOP;
+    int m_errorCode = AS_NO_ERROR;
+    int m_err = 0;
+    std::atomic<int> m_decodeState{0};
+    std::atomic<bool> m_networkRunning{false};
+    std::thread m_decodeThread;
+    std::atomic<int> m_playerBufSize{kReadPiece};
+
+    // Parser and queue.
+    std::unique_ptr<AudioFileStream> m_audioFileStream;
+    std::unique_ptr<AudioQueue> m_audioQueue;
+    AudioStreamBasicDescription m_asbd;
+    AudioQueue::Buffer* m_audioQueueBuffer[kNumAQBufs] = {};
+    bool m_inuse[kNumAQBufs] = {};
+    AudioStreamPacketDescription m_packetDescs[kAQMaxPacketDescs];
+    unsigned m_fillBufferIndex = 0;
+    quint32 m_packetBufferSize = 0;
+    quint32 m_bytesFilled = 0;
+    quint32 m_packetsFilled = 0;
+    int m_buffersUsed = 0;
+    std::atomic<int> m_buffersUsedAssitant{0};
+    bool m_isCaching = false;
+    qint64 m_dataOffset = 0;
+    quint64 m_audioDataByteCount = 0;
+    quint32 m_bitRate = 0;
+    quint64 m_processedPacketsCount = 0;
+    quint64 m_processedPacketsSizeTotal = 0;
+    double m_sampleRate = 0;
+    double m_packetDuration = 0;
+    double m_seekTime = 0;
+    double m_lastProgress = 0;
+    std::atomic<bool> m_parserSeekPending{false};
+    double m_parserSeekTime = 0;
+
+    // The song in memory and its locks.
+    FileBuffer m_listenBuffer;
+    FileBuffer m_preListenBuffer;
+    std::mutex m_fileBufferMutex;
+    std::condition_variable m_fileBufferReadyCondition;
+    std::mutex m_queueBuffersMutex;
+    std::condition_variable m_queueBufferReadyCondition;
+};

@@ -1,0 +1,537 @@
+// The audio side of an online stream: the decode thread, the parser's callbacks, the 64 queue
+// buffers and the queue's callbacks, position, seek and pause.
+#include "playback/musicplayengine.h"
+
+#include "playback/AudioFileStream.h"
+#include "playback/PlayManager.h"
+#include "playback/UserHandle.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+#include <cstring>
+
+bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
+
+void musicplayengine::decodeProc()
+{
+    m_decodeState = 1;
+    for (;;) {
+        if (isDecodeStop())
+            break;
+        AudioFileStream* parser;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            parser = m_audioFileStream.get();
+        }
+        if (!parser) {
+            // The parser is opened by the first data event, right after this thread starts.
+            std::unique_lock<std::mutex> f(m_fileBufferMutex);
+            m_fileBufferReadyCondition.wait_for(f, std::chrono::milliseconds(20));
+            continue;
+        }
+        if (m_parserSeekPending.exchange(false)) {
+            double t;
+            {
+                std::lock_guard<std::recursive_mutex> l(m_lock);
+                t = m_parserSeekTime;
+            }
+            parser->seekToTime(t);
+        }
+        const AudioFileStream::Status status = parser->parseNext();
+        if (status == AudioFileStream::Ok || status == AudioFileStream::Aborted)
+            continue;
+        bool hasQueue;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            hasQueue = m_audioQueue != nullptr;
+        }
+        // Without a queue no audio came: the stream keeps waiting until it is stopped.
+        if (hasQueue && !m_parserSeekPending)
+            finishData();
+        waitAfterEnd();
+    }
+    m_decodeState = 0;
+    std::lock_guard<std::mutex> f(m_fileBufferMutex);
+    m_fileBufferReadyCondition.notify_all();
+}
+
+// After the end of the data the thread waits for a seek that moves back, or for the stop.
+void musicplayengine::waitAfterEnd()
+{
+    std::unique_lock<std::mutex> f(m_fileBufferMutex);
+    m_fileBufferReadyCondition.wait(f, [this] { return decodeQuitRequested() || m_parserSeekPending; });
+}
+
+int musicplayengine::readForParser(char* destination, int capacity)
+{
+    bool complete;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        complete = m_isStreamReadCompleted;
+    }
+    std::unique_lock<std::mutex> f(m_fileBufferMutex);
+    while (!m_listenBuffer.hasInDecodeData()) {
+        // The end: the expected length is reached, or (length unknown) the stream has ended.
+        const bool knownEnd = m_listenBuffer.bufferTotalLength() > 0 && m_listenBuffer.isPlayDone();
+        if (knownEnd || (m_listenBuffer.bufferTotalLength() <= 0 && complete))
+            return 0;
+        if (decodeQuitRequested() || m_parserSeekPending)
+            return -1;
+        m_fileBufferReadyCondition.wait_for(f, std::chrono::milliseconds(100));
+        f.unlock();
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            complete = m_isStreamReadCompleted;
+        }
+        f.lock();
+    }
+    const int n = m_listenBuffer.getBytes(destination, std::min(capacity, int(kReadPiece)));
+    if (n < kReadPiece) {
+        f.unlock();
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        m_isCaching = true;
+    }
+    return n;
+}
+
+bool musicplayengine::seekForParser(qint64 pos, bool wait)
+{
+    std::unique_lock<std::mutex> f(m_fileBufferMutex);
+    if (m_listenBuffer.bufferTotalLength() <= 0 || pos > m_listenBuffer.bufferTotalLength())
+        return false;
+    while (!m_listenBuffer.isNewPosValide(double(pos))) {
+        if (!wait || decodeQuitRequested())
+            return false;
+        m_fileBufferReadyCondition.wait_for(f, std::chrono::milliseconds(100));
+    }
+    return m_listenBuffer.seek(double(pos));
+}
+
+qint64 musicplayengine::sizeForParser()
+{
+    std::lock_guard<std::mutex> f(m_fileBufferMutex);
+    return m_listenBuffer.bufferTotalLength() > 0 ? m_listenBuffer.bufferTotalLength() : -1;
+}
+
+void musicplayengine::finishData()
+{
+    bool waiting;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        waiting = m_bytesFilled > 0;
+        // A queue paused for rebuffering plays the rest of the song too.
+        if (waiting && (m_state == AS_WAITING_FOR_DATA || m_state == AS_BUFFERING))
+            setState(AS_FLUSHING_EOF);
+    }
+    if (waiting)
+        enqueueBuffer();
+    int failure = 0;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (m_state == AS_WAITING_FOR_DATA) {
+            failure = AS_AUDIO_DATA_NOT_FOUND;
+        } else if (isFinishing()) {
+            return;
+        } else if (!m_audioQueue) {
+            setStateAndReason(AS_STOPPED, AS_STOPPING_EOF);
+            return;
+        } else {
+            if (m_state == AS_BUFFERING && !UserHandle::userHandle().isUserPausePlay())
+                m_audioQueue->start();
+            m_err = m_audioQueue->flush();
+            if (!m_err) {
+                setStateAndReason(AS_STOPPING, AS_STOPPING_EOF);
+                m_err = m_audioQueue->stop(false);
+            }
+            if (m_err)
+                failure = AS_AUDIO_QUEUE_FLUSH_FAILED;
+        }
+    }
+    if (failure)
+        failWithErrorCode(failure);
+}
+
+void musicplayengine::handlePropertyChange(int property)
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (isFinishing() || !m_audioFileStream)
+        return;
+    switch (property) {
+    case AudioFileStream::ReadyToProducePackets:
+        m_discontinuous = true;
+        break;
+    case AudioFileStream::DataOffset:
+        m_dataOffset = m_audioFileStream->dataOffset();
+        if (m_audioDataByteCount != 0)
+            m_fileLength = int(m_dataOffset + qint64(m_audioDataByteCount));
+        break;
+    case AudioFileStream::AudioDataByteCount:
+        m_audioDataByteCount = m_audioFileStream->audioDataByteCount();
+        m_fileLength = int(m_dataOffset + qint64(m_audioDataByteCount));
+        break;
+    case AudioFileStream::DataFormat:
+        if (m_asbd.mSampleRate == 0)
+            m_asbd = m_audioFileStream->dataFormat();
+        break;
+    default:
+        break;
+    }
+}
+
+void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
+                                         const AudioStreamPacketDescription* descs)
+{
+    int failure = 0;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        // Packets that arrive while a seek is pending belong to the old position.
+        if (isFinishing() || m_seekWasRequested || m_parserSeekPending)
+            return;
+        if (m_bitRate == 0)
+            m_bitRate = 4294967295u;
+        m_discontinuous = false;
+        if (!m_audioQueue)
+            failure = createQueueLocked();
+    }
+    if (failure) {
+        failWithErrorCode(failure);
+        return;
+    }
+    if (!descs)
+        return;  // the parser always describes its packets
+    for (quint32 i = 0; i < numberPackets; ++i) {
+        const qint64 offset = descs[i].mStartOffset;
+        const quint32 size = descs[i].mDataByteSize;
+        if (offset < 0 || quint64(offset) + size > numberBytes)
+            continue;
+        bool tooLarge = false;
+        quint32 space;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            if (m_processedPacketsCount < 5000) {
+                m_processedPacketsSizeTotal += size;
+                ++m_processedPacketsCount;
+            }
+            if (isFinishing())
+                return;
+            tooLarge = size > m_packetBufferSize;
+            space = m_packetBufferSize - m_bytesFilled;
+        }
+        if (tooLarge) {
+            failWithErrorCode(AS_AUDIO_BUFFER_TOO_SMALL);
+            return;
+        }
+        if (space < size)
+            enqueueBuffer();
+        bool full;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            if (isFinishing() || decodeQuitRequested() || m_bytesFilled + size > m_packetBufferSize)
+                return;
+            AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
+            std::memcpy(buffer->audioData.data() + m_bytesFilled, bytes + offset, size);
+            AudioStreamPacketDescription d = descs[i];
+            d.mStartOffset = m_bytesFilled;
+            m_packetDescs[m_packetsFilled] = d;
+            m_bytesFilled += size;
+            ++m_packetsFilled;
+            full = m_packetsFilled >= kAQMaxPacketDescs;
+        }
+        if (full)
+            enqueueBuffer();
+    }
+}
+
+int musicplayengine::createQueueLocked()
+{
+    m_sampleRate = m_asbd.mSampleRate;
+    m_packetDuration = m_sampleRate > 0 ? m_asbd.mFramesPerPacket / m_sampleRate : 0;
+    auto output = [this](AudioQueue*, AudioQueue::Buffer* buffer) { handleBufferComplete(buffer); };
+    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue);
+    if (m_err) {
+        m_asbd.mFormatID = AV_CODEC_ID_MP3;
+        m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue);
+        if (m_err)
+            return AS_AUDIO_QUEUE_CREATION_FAILED;
+    }
+    m_err = m_audioQueue->addIsRunningListener([this](AudioQueue* q) { handleRunningChange(q); });
+    if (m_err)
+        return AS_AUDIO_QUEUE_ADD_LISTENER_FAILED;
+    m_packetBufferSize = m_audioFileStream->packetSizeUpperBound();
+    if (m_packetBufferSize == 0)
+        m_packetBufferSize = quint32(m_playerBufSize.load());
+    for (int i = 0; i < kNumAQBufs; ++i) {
+        AudioQueue::Buffer* buffer = nullptr;
+        m_err = m_audioQueue->allocateBuffer(m_packetBufferSize, &buffer);
+        if (m_err)
+            return AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED;
+        std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+        m_audioQueueBuffer[i] = buffer;
+    }
+    const QByteArray cookie = m_audioFileStream->magicCookie();
+    if (!cookie.isEmpty())
+        m_audioQueue->setMagicCookie(cookie);
+    return 0;
+}
+
+void musicplayengine::enqueueBuffer()
+{
+    bool post2 = false, post15 = false;
+    int failure = 0;
+    unsigned next;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (isFinishing() || !m_stream || !m_audioQueue)
+            return;
+        AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
+        int used;
+        {
+            std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+            m_inuse[m_fillBufferIndex] = true;
+            used = ++m_buffersUsed;
+            m_buffersUsedAssitant = used;
+        }
+        buffer->audioDataByteSize = m_bytesFilled;
+        m_err = m_audioQueue->enqueueBuffer(buffer, m_packetsFilled, m_packetsFilled ? m_packetDescs : nullptr);
+        if (m_err) {
+            failure = AS_AUDIO_QUEUE_ENQUEUE_FAILED;
+        } else {
+            const int st = m_state;
+            if (st == AS_BUFFERING || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF ||
+                (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
+                const bool userPaused = UserHandle::userHandle().isUserPausePlay();
+                if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1) {
+                    if (st == AS_BUFFERING) {
+                        if (!userPaused) {
+                            failure = startPlayingLocked();
+                            post2 = !failure;
+                        }
+                    } else {
+                        setState(AS_WAITING_FOR_QUEUE_TO_START);
+                        if (!userPaused) {
+                            m_err = m_audioQueue->start();
+                            post2 = true;
+                            if (m_err)
+                                failure = AS_AUDIO_QUEUE_START_FAILED;
+                        }
+                    }
+                } else if ((st == AS_BUFFERING || st == AS_WAITING_FOR_DATA) && m_isCaching) {
+                    // A buffer was filled while the stream waits for data.
+                    post15 = true;
+                }
+            }
+            m_fillBufferIndex = (m_fillBufferIndex + 1) % kNumAQBufs;
+            m_bytesFilled = 0;
+            m_packetsFilled = 0;
+        }
+        next = m_fillBufferIndex;
+    }
+    if (post2)
+        m_playerMgr->changeStateNotify(2);
+    if (failure) {
+        failWithErrorCode(failure);
+        return;
+    }
+    if (post15)
+        m_playerMgr->changeStateNotify(15);
+    std::unique_lock<std::mutex> q(m_queueBuffersMutex);
+    m_queueBufferReadyCondition.wait(q, [&] { return !m_inuse[next] || decodeQuitRequested(); });
+}
+
+void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
+{
+    std::unique_lock<std::mutex> q(m_queueBuffersMutex);
+    int index = -1;
+    for (int i = 0; i < kNumAQBufs; ++i)
+        if (m_audioQueueBuffer[i] == buffer)
+            index = i;
+    if (index < 0) {
+        m_queueBufferReadyCondition.notify_all();
+        q.unlock();
+        failWithErrorCode(AS_AUDIO_QUEUE_BUFFER_MISMATCH);
+        return;
+    }
+    m_inuse[index] = false;
+    m_buffersUsed = std::max(m_buffersUsed - 1, 0);
+    m_buffersUsedAssitant = m_buffersUsed;
+    m_queueBufferReadyCondition.notify_all();
+}
+
+void musicplayengine::handleRunningChange(AudioQueue* queue)
+{
+    int post = 0;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        // The state moves only with what the queue really did: a queue that is still playing
+        // out its last buffers has not stopped.
+        const bool running = queue->isRunning();
+        if (m_state == AS_STOPPING && !running) {
+            setState(AS_STOPPED);
+            post = m_stopReason == AS_STOPPING_USER_ACTION ? 23 : 6;
+        } else if (m_state == AS_WAITING_FOR_QUEUE_TO_START && running) {
+            setStateAndReason(AS_PLAYING, AS_NO_STOP);
+            if (m_bFirstPlayingNotify) {
+                m_bFirstPlayingNotify = false;
+                post = 13;
+            } else {
+                post = 2;
+            }
+        }
+    }
+    if (post)
+        m_playerMgr->changeStateNotify(post);
+}
+
+double musicplayengine::progress()
+{
+    int failure = 0;
+    double result;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        const int st = m_state;
+        if (m_sampleRate > 0 && !isFinishing() && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING) &&
+            m_audioQueue) {
+            double sampleTime = 0;
+            m_err = m_audioQueue->currentTime(&sampleTime);
+            if (m_err == AudioQueue::ErrStopped)
+                return m_lastProgress;
+            if (m_err) {
+                failure = AS_GET_AUDIO_TIME_FAILED;
+            } else {
+                m_lastProgress = std::max(0.0, m_seekTime + sampleTime / m_sampleRate);
+            }
+        }
+        result = m_lastProgress;
+    }
+    if (failure)
+        failWithErrorCode(failure);
+    return result;
+}
+
+double musicplayengine::lastProgress() const
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    return m_lastProgress;
+}
+
+double musicplayengine::calculatedBitRate() const
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (m_bitRate != 0)
+        return m_bitRate;
+    if (m_packetDuration != 0 && m_processedPacketsCount > 50)
+        return double(m_processedPacketsSizeTotal / m_processedPacketsCount) * 8 / m_packetDuration;
+    return 0;
+}
+
+double musicplayengine::duration() const
+{
+    const double rate = calculatedBitRate();
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (rate == 0 || m_fileLength == 0)
+        return 0;
+    return (m_fileLength - m_dataOffset) / (rate * 0.125);
+}
+
+void musicplayengine::seekToTime(double seconds)
+{
+    m_requestedSeekTime = seconds;
+    m_seekWasRequested = true;
+    m_bNeedProgress = false;
+    m_buffersUsedAssitant = 0;
+}
+
+void musicplayengine::internalSeekToTime(double seconds)
+{
+    int failure = 0;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        const double songDuration = m_musicDuration;
+        if (m_bitRate == 0 || m_fileLength <= 0 || songDuration <= 0)
+            return;
+        const int target = int(m_dataOffset + seconds / songDuration * (m_fileLength - m_dataOffset));
+        {
+            std::lock_guard<std::mutex> f(m_fileBufferMutex);
+            if (!m_listenBuffer.isNewPosValide(target))
+                return;  // only received bytes can be sought to
+        }
+        setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
+        if (m_audioQueue) {
+            m_err = m_audioQueue->stop(true);
+            if (!m_err)
+                m_err = m_audioQueue->flush();
+        }
+        if (m_err) {
+            failure = AS_AUDIO_QUEUE_STOP_FAILED;
+        } else {
+            {
+                std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+                setState(AS_WAITING_FOR_DATA);
+                m_bytesFilled = 0;
+                m_packetsFilled = 0;
+                m_fillBufferIndex = 0;
+                m_discontinuous = true;
+                m_queueBufferReadyCondition.notify_all();
+            }
+            m_seekByteOffset = target;
+            const qint64 limit = qint64(m_fileLength) - 2 * qint64(m_packetBufferSize);
+            if (limit > 0 && m_seekByteOffset > limit)
+                m_seekByteOffset = int(limit);
+            m_seekTime = seconds;
+            m_lastProgress = seconds;
+            // The parser finds the packet at that time itself, on the decode thread.
+            m_parserSeekTime = seconds;
+            m_parserSeekPending = true;
+            {
+                std::lock_guard<std::mutex> f(m_fileBufferMutex);
+                m_fileBufferReadyCondition.notify_all();
+            }
+            m_isCaching = false;
+        }
+    }
+    if (failure)
+        failWithErrorCode(failure);
+}
+
+// Starts (or resumes) the queue and counts the stream as playing; the failure code, or 0.
+int musicplayengine::startPlayingLocked()
+{
+    if (m_audioQueue)
+        m_err = m_audioQueue->start();
+    if (m_err)
+        return AS_AUDIO_QUEUE_START_FAILED;
+    setState(AS_PLAYING);
+    return 0;
+}
+
+void musicplayengine::pause()
+{
+    int failure = 0;
+    bool post2 = false;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        const int st = m_state;
+        int used;
+        {
+            std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+            used = m_buffersUsed;
+        }
+        if (st == AS_PLAYING) {
+            if (m_audioQueue)
+                m_err = m_audioQueue->pause();
+            if (m_err)
+                failure = AS_AUDIO_QUEUE_PAUSE_FAILED;
+            else
+                setState(AS_PAUSED);
+        } else if (st == AS_PAUSED || ((st == AS_BUFFERING || st == AS_WAITING_FOR_QUEUE_TO_START) && used == kNumAQBufs)) {
+            failure = startPlayingLocked();
+            post2 = !failure;
+        }
+    }
+    if (failure)
+        failWithErrorCode(failure);
+    if (post2)
+        m_playerMgr->changeStateNotify(2);
+}

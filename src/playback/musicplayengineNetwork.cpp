@@ -1,0 +1,300 @@
+// The network side of an online stream: the request, the network thread and its read events.
+#include "playback/musicplayengine.h"
+
+#include "playback/AudioFileStream.h"
+#include "playback/HttpReadStream.h"
+#include "playback/PlayManager.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cstring>
+
+void musicplayengine::start()
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (m_state == AS_PAUSED) {
+        pause();
+        return;
+    }
+    if (m_state != AS_INITIALIZED)
+        return;
+    setState(AS_STARTING_FILE_THREAD);
+    if (m_internalThread.joinable())
+        m_internalThread.join();  // the last stream's thread has cleaned up already
+    m_networkRunning = true;
+    m_internalThread = std::thread([this] { startInternal(); });
+}
+
+void musicplayengine::startInternal()
+{
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (m_state != AS_STARTING_FILE_THREAD) {
+            setState(AS_INITIALIZED);
+            m_networkRunning = false;
+            return;
+        }
+    }
+    const bool opened = openReadStream();
+    bool playNext = false;
+    if (opened) {
+        if (m_curReceiveLength < 1) {
+            m_playerMgr->changeStateNotify(16);
+        } else {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            if (m_decodeState == 0) {
+                if (m_decodeThread.joinable())
+                    m_decodeThread.join();
+                m_decodeState = 1;
+                m_decodeThread = std::thread([this] { decodeProc(); });
+            }
+        }
+        for (;;) {
+            if (isOnlineStop())
+                break;
+            HttpReadStream* stream;
+            {
+                std::lock_guard<std::recursive_mutex> l(m_lock);
+                stream = m_stream.get();
+            }
+            const bool ran = stream && stream->runFor(50);
+            if (m_seekWasRequested) {
+                internalSeekToTime(m_requestedSeekTime);
+                m_seekWasRequested = false;
+                m_bNeedProgress = true;
+            }
+            bool starving;
+            {
+                std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+                starving = m_buffersUsed == 0 && m_state == AS_PLAYING;
+            }
+            bool complete;
+            {
+                std::lock_guard<std::recursive_mutex> l(m_lock);
+                complete = m_isStreamReadCompleted;
+            }
+            if (starving && !complete) {
+                int err = 0;
+                {
+                    std::lock_guard<std::recursive_mutex> l(m_lock);
+                    if (m_audioQueue)
+                        m_err = m_audioQueue->pause();
+                    err = m_err;
+                    if (!err)
+                        setState(AS_BUFFERING);
+                }
+                if (err) {
+                    playNext = failWithErrorCode(AS_AUDIO_QUEUE_PAUSE_FAILED);
+                    break;
+                }
+                m_playerMgr->changeStateNotify(16);
+            } else if (starving && complete && m_musicDuration <= progress()) {
+                std::lock_guard<std::recursive_mutex> l(m_lock);
+                m_isStreamReadCompleted = false;
+                playNext = true;
+                break;
+            }
+            if (!ran || runLoopShouldExit())
+                break;
+        }
+    }
+    makeDecodeProcExist();
+    zeroOnlineParam(playNext);
+    m_networkRunning = false;
+    if (playNext)
+        m_playerMgr->changeStateNotify(6);
+}
+
+bool musicplayengine::openReadStream()
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    QList<HttpReadStream::Header> headers;
+    if (m_fileLength > 0 && m_seekByteOffset > 0) {
+        headers.append({"Range", QStringLiteral("bytes=%1-%2").arg(m_seekByteOffset).arg(m_fileLength).toUtf8()});
+        m_discontinuous = true;
+    }
+    headers.append({"MX-Proxy-UNI", proxyUniHeaderValue().toUtf8()});
+    auto stream = std::make_unique<HttpReadStream>(m_url, headers);
+    if (!stream->setShouldAutoredirect(true))
+        return false;
+    // Every stream reads its own response's header fields.
+    m_httpHeaders.clear();
+    m_hasHttpHeaders = false;
+    setState(AS_WAITING_FOR_DATA);
+    stream->setClient([this](HttpReadStream* s, HttpReadStream::Event e, const char* bytes, int length) {
+        handleReadFromStream(s, e, bytes, length);
+    });
+    if (!stream->open())
+        return false;
+    m_stream = std::move(stream);
+    return true;
+}
+
+void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length)
+{
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (stream != m_stream.get())
+            return;
+    }
+    switch (event) {
+    case HttpReadStream::ErrorOccurred:
+        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+        return;
+    case HttpReadStream::EndEncountered: {
+        int held;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            m_isStreamReadCompleted = true;
+        }
+        {
+            std::lock_guard<std::mutex> f(m_fileBufferMutex);
+            held = m_listenBuffer.bufferedLength();
+            m_fileBufferReadyCondition.notify_all();
+        }
+        if (held < 100)
+            threadToPlayNext();
+        return;
+    }
+    case HttpReadStream::HasBytesAvailable:
+        handleBytes(bytes, length);
+        return;
+    default:
+        return;
+    }
+}
+
+namespace {
+QByteArray headerValue(const QMap<QByteArray, QByteArray>& headers, const QByteArray& name)
+{
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QByteArray();
+}
+} // namespace
+
+void musicplayengine::handleBytes(const char* bytes, int length)
+{
+    bool parserFailed = false;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (!m_hasHttpHeaders) {
+            m_httpHeaders = m_stream->responseHeaders();
+            m_hasHttpHeaders = true;
+            if (m_seekByteOffset == 0) {
+                const int total = headerValue(m_httpHeaders, "Content-Length").trimmed().toInt();
+                m_fileLength = total;
+                {
+                    std::lock_guard<std::mutex> f(m_fileBufferMutex);
+                    m_listenBuffer.resetWithCapacity(total);
+                }
+                if (m_decodeState == 0) {
+                    if (m_decodeThread.joinable())
+                        m_decodeThread.join();
+                    m_decodeState = 1;
+                    m_decodeThread = std::thread([this] { decodeProc(); });
+                }
+            }
+        }
+        if (!m_audioFileStream)
+            parserFailed = !openParser();
+    }
+    if (parserFailed) {
+        failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
+        return;
+    }
+    bool tooLong = false;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (isFinishing() || length <= 0)
+            return;
+        if (qint64(m_curReceiveLength) + length > kMaxSongBytes) {
+            tooLong = true;
+        } else {
+            {
+                std::lock_guard<std::mutex> f(m_fileBufferMutex);
+                m_listenBuffer.appendData(bytes, length);
+            }
+            {
+                std::lock_guard<std::mutex> f(m_fileBufferMutex);
+                m_fileBufferReadyCondition.notify_all();
+            }
+            m_curReceiveLength += length;
+        }
+    }
+    if (tooLong)
+        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+}
+
+bool musicplayengine::openParser()
+{
+    const QString ext = QFileInfo(QUrl(m_url).path()).suffix();
+    AudioFileStream::Source source;
+    source.read = [this](char* d, int c) { return readForParser(d, c); };
+    source.seek = [this](qint64 pos, bool wait) { return seekForParser(pos, wait); };
+    source.size = [this] { return sizeForParser(); };
+    m_audioFileStream = AudioFileStream::open(
+        hintForFileExtension(ext), std::move(source), [this](AudioFileStream::Property p) { handlePropertyChange(p); },
+        [this](const char* b, quint32 n, quint32 count, const AudioStreamPacketDescription* d) {
+            handleAudioPackets(b, n, count, d);
+        });
+    return m_audioFileStream != nullptr;
+}
+
+void musicplayengine::zeroOnlineParam(bool keepHeaders)
+{
+    std::unique_ptr<HttpReadStream> stream;
+    std::unique_ptr<AudioFileStream> parser;
+    std::unique_ptr<AudioQueue> queue;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        stream = std::move(m_stream);
+        parser = std::move(m_audioFileStream);
+        queue = std::move(m_audioQueue);
+    }
+    // Closed outside the engine lock: a queue that still runs reports its end to the listener,
+    // which takes the lock.
+    stream.reset();
+    parser.reset();
+    queue.reset();
+
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (!keepHeaders) {
+        m_httpHeaders.clear();
+        m_hasHttpHeaders = false;
+    }
+    m_bitRate = 0;
+    m_dataOffset = 0;
+    m_curReceiveLength = 0;
+    m_fileLength = 0;
+    m_seekByteOffset = 0;
+    m_processedPacketsCount = 0;
+    m_processedPacketsSizeTotal = 0;
+    m_seekTime = 0;
+    m_requestedSeekTime = 0;
+    m_sampleRate = 0;
+    m_packetDuration = 0;
+    m_lastProgress = 0;
+    m_bytesFilled = 0;
+    m_packetsFilled = 0;
+    m_packetBufferSize = 0;
+    m_fillBufferIndex = 0;
+    m_errorCode = AS_NO_ERROR;
+    m_asbd = AudioStreamBasicDescription();
+    m_audioDataByteCount = 0;
+    m_parserSeekPending = false;
+    m_isCaching = false;
+    {
+        std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+        for (int i = 0; i < kNumAQBufs; ++i) {
+            m_inuse[i] = false;
+            m_audioQueueBuffer[i] = nullptr;
+        }
+        m_buffersUsed = 0;
+        m_buffersUsedAssitant = 0;
+    }
+    m_isStreamReadCompleted = false;
+    setState(AS_INITIALIZED);
+}

@@ -1,0 +1,102 @@
+// Play progress: a thread of the engine posts "PLAY_PROGRSS" from the main thread while a song
+// plays, every 0.005 s, 1 s or 2 s as the screens ask.
+#include "playback/musicplayengine.h"
+
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "playback/PlayManager.h"
+
+#include <QVariantMap>
+
+void musicplayengine::startProgressThread()
+{
+    std::lock_guard<std::mutex> l(m_progressMutex);
+    if (m_progressThread.joinable() || m_quitting)
+        return;
+    m_progressThread = std::thread([this] {
+        notifyPlayProgress();
+        m_progressDone = true;
+    });
+}
+
+// Sleeps on the engine's own clock of real time; false when the engine goes away.
+bool musicplayengine::progressSleep(double seconds)
+{
+    std::unique_lock<std::mutex> l(m_progressMutex);
+    const quint64 kick = m_progressKick;
+    m_progressWake.wait_for(l, std::chrono::microseconds(qint64(seconds * 1e6)),
+                            [&] { return m_quitting || m_progressKick != kick; });
+    return !m_quitting;
+}
+
+bool musicplayengine::isNeedNotifyProgress() const { return isPlaying() && m_bNeedProgress; }
+
+void musicplayengine::notifyPlayProgress()
+{
+    for (;;) {
+        while (!isNeedNotifyProgress())
+            if (!progressSleep(1.0))
+                return;
+        do {
+            platform::performOnMain([this] { sendPlayProgress(); }, true);
+            if (!progressSleep(m_bNeedSendProgressRealTime ? 0.005 : m_bNeedSendProgressPerSec ? 1.0 : 2.0))
+                return;
+            // While the queue plays out its last buffers the position stands still; keep it moving.
+            if (IsPlayOnline() && m_state == AS_STOPPING && stopReason() != AS_STOPPING_TEMPORARILY) {
+                int n = 0;
+                while (IsPlayOnline() && m_state == AS_STOPPING) {
+                    ++n;
+                    sendProgress(progress() + n, m_musicDuration);
+                    if (!progressSleep(1.0))
+                        return;
+                }
+            }
+        } while (isNeedNotifyProgress());
+        if (!progressSleep(1.0))
+            return;
+    }
+}
+
+// Sound has started: the progress thread need not sleep out its wait.
+void musicplayengine::kickProgress()
+{
+    std::lock_guard<std::mutex> l(m_progressMutex);
+    ++m_progressKick;
+    m_progressWake.notify_all();
+}
+
+void musicplayengine::sendPlayProgress()
+{
+    double position;
+    if (IsPlayOnline())
+        position = m_seekWasRequested ? double(m_requestedSeekTime) : progress();
+    else
+        position = m_playerMgr->currentTime();
+    sendProgress(position, m_musicDuration);
+}
+
+void musicplayengine::sendProgress(double cur, double total)
+{
+    QVariantMap info;
+    info.insert(QStringLiteral("CurDuration"), cur);
+    info.insert(QStringLiteral("TotalDuration"), total);
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PLAY_PROGRSS"), info);
+}
+
+double musicplayengine::audioCurrentTime()
+{
+    return IsPlayOnline() ? progress() : m_playerMgr->currentTime();
+}
+
+void musicplayengine::setAudioCurTime(double seconds)
+{
+    if (IsPlayOnline())
+        seekToTime(seconds);
+    sendPlayProgress();
+}
+
+int musicplayengine::stopReason() const
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    return m_stopReason;
+}

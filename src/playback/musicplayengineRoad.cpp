@@ -1,0 +1,165 @@
+// The play road: prePlay on the caller's thread, then three steps on threads of their own, each
+// ending without effect once a newer song has been asked for.
+#include "playback/musicplayengine.h"
+
+#include "foundation/MXCommonTools.h"
+#include "platform/MainThread.h"
+#include "playback/PlayManager.h"
+#include "playback/UserHandle.h"
+#include "settings/MXConfigure.h"
+
+#include <QUrl>
+
+namespace {
+constexpr int kOutsideServiceRegion = 2;
+constexpr int kRepeatOne = 2;
+} // namespace
+
+void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
+{
+    if (song) {
+        if (song != curPlaySongInfo())
+            song->setHadSendPlayLog(false);
+        {
+            std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
+            m_isNextSongPlayed = true;
+        }
+        if (song->isPrioritySong())
+            song->setIsPrioritySong(false);
+    }
+    if (bIsPlayOnline && MXConfigure::ShareConfigure().chinaUserFlag() == kOutsideServiceRegion)
+        return;
+    setSongNameToPlay(song ? song->fileName() : QString());
+    SongInfoPtr chosen = song;
+    if (song) {
+        if (SongInfoPtr local = MXCommonTools::localSongInfoForSong(song.get()))
+            chosen = local;
+        UserHandle::userHandle().resetAllPauseStatus();
+    }
+    spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline); });
+}
+
+void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline)
+{
+    playStep(song, bIsPlayOnline);
+}
+
+void musicplayengine::playStep(SongInfoPtr song, bool)
+{
+    if (song) {
+        setCurPlayMusciURL(QString());
+        if (song->isOnline())
+            pauseOnlineAudio();
+        justStopAudio();
+        m_isPlayed = true;
+        if (!isSongToPlay(song->fileName()))
+            return;
+        setCurPlaySongInfo(song);
+        m_playerMgr->changeStateNotify(1);
+    }
+    spawn([this, song] { playSongThreadProc(song); });
+}
+
+void musicplayengine::playSongThreadProc(SongInfoPtr song)
+{
+    if (song && !isSongToPlay(song->fileName()))
+        return;
+    SongInfoPtr chosen = song;
+    if (song && song->isOnline()) {
+        if (SongInfoPtr local = MXCommonTools::localSongInfoForSong(song.get()))
+            chosen = local;
+        else
+            song->changeSongURLForListen();  // may wait for the song tracker
+    }
+    if (song && !isSongToPlay(song->fileName()))
+        return;
+    PlayParam param;
+    param.bPlayOnline = chosen ? chosen->isOnline() : IsPlayOnline();
+    param.songInfo = chosen;
+    spawn([this, param] { playInMainThread(param); });
+}
+
+void musicplayengine::playInMainThread(PlayParam param)
+{
+    const SongInfoPtr& song = param.songInfo;
+    if (song)
+        UserHandle::userHandle().setPausePlayByUser(false);
+    m_bNeedProgress = true;
+    if (!param.bPlayOnline) {
+        std::function<void(const SongInfoPtr&)> local;
+        {
+            std::lock_guard<std::mutex> l(m_fieldsMutex);
+            local = m_localPlayHandler;
+        }
+        if (local)
+            local(song);
+        return;
+    }
+    m_playerMgr->stopWithoutNotify();
+    setPlayOnline(true);
+    if (!song) {
+        playAudio();
+        return;
+    }
+    playOnlineSong(song);
+}
+
+bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
+{
+    const QString name = song->fileName();
+    const QString url = MXCommonTools::realFileURL(song.get());
+    if (!isSongToPlay(name))
+        return false;
+    setPlayerBufSize(kReadPiece);
+    m_playerMgr->changeStateNotify(21);
+    stopCurPlay();
+    const bool http = url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("HTTP://"));
+    if (url.isEmpty() || !QUrl(url).isValid() || !http) {
+        m_playerMgr->changeStateNotify(10);
+        if (playMode() != kRepeatOne)
+            threadToPlayNext();
+        return false;
+    }
+    if (!isSongToPlay(name))
+        return false;
+    // Nothing of the song is held yet: the stream starts from its first byte.
+    const int received = 0;
+    if (!isSongToPlay(name))
+        return false;
+    setStreamURL(url);
+    setCurPlayMusciURL(url);
+    setCurPlaySongInfo(song);
+    setCurReceiveLength(received);
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        m_seekTime = 0;
+    }
+    m_bFirstPlayingNotify = true;
+    m_musicDuration = song->duration();
+    platform::performOnMain([this] { startPlayOnline(); }, true);
+    startProgressThread();
+    if (!isSongToPlay(name))
+        return false;
+    platform::performOnMain([this] { notifyTitleChange(); }, true);
+    return true;
+}
+
+void musicplayengine::startPlayOnline() { start(); }
+
+void musicplayengine::notifyTitleChange() { m_playerMgr->notifySpecialPlayInfo(1); }
+
+void musicplayengine::replayOnline()
+{
+    platform::performOnMain([this] {
+        if (!isCurrent(this))
+            return;  // the engine went away meanwhile
+        stopCurPlay();
+        start();
+    });
+}
+
+void musicplayengine::setStreamURL(const QString& url)
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    m_url = url;
+}

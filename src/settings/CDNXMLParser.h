@@ -1,0 +1,21 @@
+#pragma once
+
+#include "settings/CdnInfo.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+// Turns a server configuration document into its table: every element without child elements
+// is one entry under its name (the last occurrence wins); an element with children is dropped.
+class CDNXMLParser {
+public:
+    // The parser with its table, or nothing when the document is not well-formed XML.
+    static std::optional<CDNXMLParser> initWithData(const QByteArray& data);
+
+    const CdnTable& allUrlDict() const { return m_allUrlDict; }
+
+private:
+    CDNXMLParser() = default;
+    CdnTable m_allUrlDict;
+};

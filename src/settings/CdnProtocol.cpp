@@ -1,0 +1,259 @@
+#include "settings/CdnProtocol.h"
+
+#include "platform/MainThread.h"
+#include "settings/CDNXMLParser.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/HttpRequest.h"
+#include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticInfo.h"
+#include "settings/ServiceHost.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+std::mutex g_instanceMutex;
+std::shared_ptr<CdnProtocol> g_instance;
+
+const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
+
+QString q(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString cachedFilePath()
+{
+    return ConfigProtocol::GetCDNConfigPath();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& data)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+// A configuration request: GET, no region check, tagged; null when it did not get a 200 reply.
+QByteArray fetch(const QString& url, const QString& tag)
+{
+    auto request = HttpRequest::create(url);
+    request->setIsNeedCheckIP(false);
+    request->SetMXUserAgent(tag);
+    request->startSynchronous();
+    if (request->failed() || request->responseStatusCode() != 200)
+        return QByteArray();
+    QByteArray body = request->responseData();
+    if (body.isNull())
+        body = QByteArray("");
+    return body;
+}
+
+} // namespace
+
+CdnProtocol& CdnProtocol::cndprotocol()
+{
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance.reset(new CdnProtocol);
+    return *g_instance;
+}
+
+void CdnProtocol::reset()
+{
+    std::lock_guard lock(g_instanceMutex);
+    g_instance.reset();
+}
+
+void CdnProtocol::fetchAtStartup()
+{
+    cndprotocol();
+    std::shared_ptr<CdnProtocol> self;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        self = g_instance;
+    }
+    QThreadPool::globalInstance()->start([self] {
+        self->LoclCDNConfigVer();
+        self->CDNConfigVer();
+        self->CDNConfigPath();
+    });
+}
+
+CdnTable CdnProtocol::table() const
+{
+    std::lock_guard lock(m_urlDictLock);
+    return m_allUrlDict;
+}
+
+CdnTable CdnProtocol::allUrlDict() const
+{
+    return table();
+}
+
+void CdnProtocol::install(const CdnTable& table)
+{
+    std::lock_guard lock(m_urlDictLock);
+    m_allUrlDict = table;
+}
+
+bool CdnProtocol::isValid(const CdnTable& table) const
+{
+    const auto status = table.constFind(QStringLiteral("status"));
+    return status != table.cend() && status->var == QLatin1String("1");
+}
+
+const CdnInfo* CdnProtocol::validEntry(const CdnTable& table, const QString& key) const
+{
+    if (!isValid(table))
+        return nullptr;
+    const auto it = table.constFind(key);
+    return it == table.cend() ? nullptr : &*it;
+}
+
+bool CdnProtocol::loadCachedFile()
+{
+    const QByteArray data = readFile(cachedFilePath());
+    if (data.isEmpty())
+        return false;
+    const auto parser = CDNXMLParser::initWithData(data);
+    if (!parser || parser->allUrlDict().isEmpty())
+        return false;
+    install(parser->allUrlDict());
+    m_LoclCDNConfigVer = getValueForKey(QStringLiteral("configversion")).toInt();
+    return true;
+}
+
+int CdnProtocol::LoclCDNConfigVer()
+{
+    if (m_LoclCDNConfigVer != 0)
+        return m_LoclCDNConfigVer;
+    loadCachedFile();
+    return m_LoclCDNConfigVer;
+}
+
+QString CdnProtocol::versionUrl() const
+{
+    return ServiceHost::url(kConfigPath)
+        + QStringLiteral("?cmd=600&plat=%1&oem=%2").arg(q(StatisticInfo::urlplat()), q(QStringLiteral("mubix")));
+}
+
+QString CdnProtocol::documentUrl(int announced) const
+{
+    return ServiceHost::url(kConfigPath)
+        + QStringLiteral("?cmd=601&plat=%1&oem=%2&clientver=%3&channel=%4&version=%5")
+              .arg(q(StatisticInfo::urlplat()), q(QStringLiteral("mubix")), QString::number(announced),
+                   q(StatisticInfo::channelFlag()), q(StatisticInfo::appVersion()));
+}
+
+int CdnProtocol::CDNConfigVer()
+{
+    if (m_CDNConfigVer != 0)
+        return m_CDNConfigVer;
+    if (platform::isMainThread())
+        return 0; // the question would block the main thread
+    const QByteArray reply = fetch(versionUrl(), QStringLiteral("Config"));
+    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+    int version = 0;
+    if (object.value(QStringLiteral("status")).toVariant().toInt() == 1)
+        version = object.value(QStringLiteral("configver")).toVariant().toInt();
+    m_CDNConfigVer = version;
+    return version;
+}
+
+// Downloads the announced document; false when it could not be fetched or is not well-formed.
+// A well-formed document without status "1" is refused, and the announced version is lowered to
+// the one held so that it is not fetched again and again.
+bool CdnProtocol::downloadDocument()
+{
+    std::lock_guard download(m_downloadLock);
+    const int announced = m_CDNConfigVer;
+    if (LoclCDNConfigVer() >= announced)
+        return true; // another thread installed it meanwhile
+    const QByteArray data = fetch(documentUrl(announced), QStringLiteral("Configure"));
+    if (data.isNull())
+        return false;
+    const auto parser = CDNXMLParser::initWithData(data);
+    if (!parser)
+        return false;
+    if (!isValid(parser->allUrlDict())) {
+        m_CDNConfigVer = int(m_LoclCDNConfigVer);
+        return true;
+    }
+    install(parser->allUrlDict());
+    const int version = getValueForKey(QStringLiteral("configversion")).toInt();
+    m_CDNConfigVer = version;
+    m_LoclCDNConfigVer = version;
+    writeFileAtomically(cachedFilePath(), data);
+    return true;
+}
+
+bool CdnProtocol::CDNConfigPath()
+{
+    const int announced = m_CDNConfigVer;
+    const int local = LoclCDNConfigVer();
+    if (local < announced && !platform::isMainThread()) {
+        if (!downloadDocument())
+            return false;
+    }
+    if (!table().isEmpty())
+        return true;
+    return loadCachedFile();
+}
+
+QString CdnProtocol::getValueForKey(const QString& key) const
+{
+    const CdnTable t = table();
+    const CdnInfo* entry = validEntry(t, key);
+    return entry ? entry->var : QString();
+}
+
+QString CdnProtocol::getValueForKey(const QString& key, const QString& defaultValue)
+{
+    if (!CDNConfigPath())
+        return defaultValue;
+    const QString value = getValueForKey(key);
+    return value.isNull() ? defaultValue : value;
+}
+
+QString CdnProtocol::getcdnUrlForKey(const QString& key) const
+{
+    const CdnTable t = table();
+    const CdnInfo* entry = validEntry(t, key);
+    return entry ? entry->cdnDict.value(QStringLiteral("cdn")) : QString();
+}
+
+QString CdnProtocol::getsrcUrlForKey(const QString& key) const
+{
+    const CdnTable t = table();
+    const CdnInfo* entry = validEntry(t, key);
+    return entry ? entry->cdnDict.value(QStringLiteral("src")) : QString();
+}
+
+int CdnProtocol::TimeOutDate() const
+{
+    const CdnTable t = table();
+    const CdnInfo* entry = validEntry(t, QString::fromLatin1(kTimeOutElement));
+    if (!entry)
+        return kDefaultTimeOutSeconds;
+    const QString name = ServiceEnvironment::instance().isUseWifi() ? QStringLiteral("wificonntimeout")
+                                                                    : QStringLiteral("g2conntimeout");
+    bool ok = false;
+    const int ms = entry->cdnDict.value(name).toInt(&ok);
+    // A missing or unreadable value, or one under a second, would make every request fail.
+    if (!ok || ms < 1000)
+        return kDefaultTimeOutSeconds;
+    return ms / 1000;
+}

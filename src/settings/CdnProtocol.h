@@ -1,0 +1,63 @@
+#pragma once
+
+#include "settings/CdnInfo.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+// The server configuration: fetched from the configuration service at start-up, kept as
+// "config.xml" in the documents folder, answering lookups by key. A lookup answers only while the
+// document's "status" reads exactly "1"; otherwise (null result) every caller uses its own
+// built-in default. A downloaded document without that status never replaces the last good one.
+class CdnProtocol {
+public:
+    static CdnProtocol& cndprotocol();
+    // Forgets the instance; for tests.
+    static void reset();
+
+    // Runs the start-up sequence (cached version, announced version, download when newer) on a
+    // thread of its own.
+    static void fetchAtStartup();
+
+    // Version of the table in memory, loading the cached file on first use; 0 = none.
+    int LoclCDNConfigVer();
+    // Version the service announces, asked once; 0 = not known.
+    int CDNConfigVer();
+    // Makes a configuration available, downloading a newer one when announced (never on the
+    // main thread); true when lookups can be tried.
+    bool CDNConfigPath();
+
+    QString getValueForKey(const QString& key) const;
+    QString getValueForKey(const QString& key, const QString& defaultValue);
+    QString getcdnUrlForKey(const QString& key) const;
+    QString getsrcUrlForKey(const QString& key) const;
+    // Connection time-out in whole seconds for the current network kind; 15 when unknown.
+    int TimeOutDate() const;
+    // A copy of the table, for callers that read an element's attributes.
+    CdnTable allUrlDict() const;
+
+    // Element that carries "wificonntimeout" and "g2conntimeout" (milliseconds).
+    static constexpr const char* kTimeOutElement = "conntimeout";
+    static constexpr int kDefaultTimeOutSeconds = 15;
+
+private:
+    CdnProtocol() = default;
+    // The entry of key when the table is valid (its "status" reads "1").
+    const CdnInfo* validEntry(const CdnTable& table, const QString& key) const;
+    bool isValid(const CdnTable& table) const;
+    CdnTable table() const;
+    void install(const CdnTable& table);
+    bool loadCachedFile();
+    bool downloadDocument();
+    QString versionUrl() const;
+    QString documentUrl(int announced) const;
+
+    std::atomic<int> m_CDNConfigVer{0};
+    std::atomic<int> m_LoclCDNConfigVer{0};
+    mutable std::mutex m_urlDictLock;
+    CdnTable m_allUrlDict;
+    std::mutex m_downloadLock;
+};

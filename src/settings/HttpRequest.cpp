@@ -1,0 +1,149 @@
+#include "settings/HttpRequest.h"
+
+#include "platform/MainThread.h"
+#include "settings/HttpSharedQueue.h"
+#include "settings/MXConfigure.h"
+#include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticInfo.h"
+
+#include <QDebug>
+#include <QThreadPool>
+
+HttpRequest::Ptr HttpRequest::create(const QString& url)
+{
+    return Ptr(new HttpRequest(url));
+}
+
+HttpRequest::HttpRequest(const QString& url)
+    : m_url(url)
+{
+}
+
+void HttpRequest::addRequestHeader(const QByteArray& name, const QByteArray& value)
+{
+    for (auto& header : m_requestHeaders) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    m_requestHeaders.append({name, value});
+}
+
+QByteArray HttpRequest::requestHeader(const QByteArray& name) const
+{
+    for (const auto& header : m_requestHeaders) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return {};
+}
+
+QString HttpRequest::MXUserAgentCommon()
+{
+    static const QString common =
+        QStringLiteral("%1-%2").arg(QStringLiteral("IPad"), StatisticInfo::appVersion());
+    return common;
+}
+
+QString HttpRequest::defaultUserAgentString()
+{
+    static const QString agent = QStringLiteral("%1-Undefined").arg(MXUserAgentCommon());
+    return agent;
+}
+
+void HttpRequest::SetMXUserAgent(const QString& tag)
+{
+    addRequestHeader("User-Agent", QStringLiteral("%1-%2").arg(MXUserAgentCommon(), tag).toUtf8());
+}
+
+QByteArray HttpRequest::effectiveUserAgent() const
+{
+    const QByteArray own = requestHeader("User-Agent");
+    return own.isNull() ? defaultUserAgentString().toUtf8() : own;
+}
+
+bool HttpRequest::CheckChinaIp() const
+{
+    return !m_isNeedCheckIP || MXConfigure::ShareConfigure().CanUseNet();
+}
+
+void HttpRequest::startAsynchronous()
+{
+    if (platform::isMainThread())
+        qInfo("ui therad start");
+    CheckUserAgent();
+    // The region rule may put a blocking question to the service: never on the caller's thread.
+    QThreadPool::globalInstance()->start([self = shared_from_this()] {
+        if (self->CheckChinaIp())
+            HttpSharedQueue::instance().add(self);
+        else
+            self->refuseByRegion();
+    });
+}
+
+void HttpRequest::startSynchronous()
+{
+    Q_ASSERT(!platform::isMainThread());
+    CheckUserAgent();
+    if (!CheckChinaIp()) {
+        refuseByRegion();
+        return;
+    }
+    HttpSharedQueue::instance().add(shared_from_this());
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_isFinished; });
+}
+
+bool HttpRequest::isFinished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_isFinished;
+}
+
+QByteArray HttpRequest::responseHeader(const QByteArray& name) const
+{
+    QByteArray value;
+    for (const auto& header : m_responseHeaders) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            value = header.second;
+    }
+    return value;
+}
+
+void HttpRequest::deliverBlock(const QByteArray& block) const
+{
+    if (m_tap)
+        m_tap(block);
+}
+
+void HttpRequest::refuseByRegion()
+{
+    complete({true, QStringLiteral("refused by the service-region rule"), 0, {}, {}});
+}
+
+void HttpRequest::complete(Outcome outcome)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_failed = outcome.failed;
+        m_errorText = std::move(outcome.errorText);
+        m_statusCode = outcome.statusCode;
+        m_responseData = std::move(outcome.body);
+        m_responseHeaders = std::move(outcome.headers);
+        m_isFinished = true;
+    }
+    m_done.notify_all();
+    if (m_onFinished || m_onFailed)
+        platform::performOnMain([self = shared_from_this()] { self->report(); });
+}
+
+void HttpRequest::report()
+{
+    // Handlers often hold the object that holds this request: drop them once they have run.
+    Handler finished = std::move(m_onFinished);
+    Handler failed = std::move(m_onFailed);
+    Handler& handler = m_failed ? failed : finished;
+    if (handler)
+        handler(*this);
+}

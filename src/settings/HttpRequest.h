@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+// One request of the application's HTTP client (libcurl underneath). Set it up, then start it
+// asynchronously (finish or failure is reported on the main thread) or synchronously (the calling
+// thread waits for the result; never call that from the main thread). Every request names the
+// application in its user agent and, unless told otherwise, asks the service-region rule before
+// it touches the network.
+class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+public:
+    using Ptr = std::shared_ptr<HttpRequest>;
+    using Handler = std::function<void(HttpRequest& request)>;
+    using Header = std::pair<QByteArray, QByteArray>;
+
+    static Ptr create(const QString& url);
+
+    // Inactivity time-out when nobody sets one, in seconds.
+    static constexpr int kDefaultTimeOutSeconds = 10;
+    // A reply body may not grow beyond this unless the caller raises it.
+    static constexpr qint64 kDefaultMaxResponseBytes = 64LL * 1024 * 1024;
+
+    // --- Set-up (before start) ---
+    QString url() const { return m_url; }
+    void setRequestMethod(const QString& method) { m_method = method; }
+    QString requestMethod() const { return m_method; }
+    void setPostBody(const QByteArray& body) { m_postBody = body; }
+    QByteArray postBody() const { return m_postBody; }
+    // Replaces a header of the same name (names compare without case).
+    void addRequestHeader(const QByteArray& name, const QByteArray& value);
+    QByteArray requestHeader(const QByteArray& name) const;
+    QList<Header> requestHeaders() const { return m_requestHeaders; }
+    void setTimeOutSeconds(int seconds) { m_timeOutSeconds = seconds; }
+    int timeOutSeconds() const { return m_timeOutSeconds; }
+    void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
+    qint64 maxResponseBytes() const { return m_maxResponseBytes; }
+    void setCompletionHandler(Handler handler) { m_onFinished = std::move(handler); }
+    void setFailedHandler(Handler handler) { m_onFailed = std::move(handler); }
+
+    // --- User agent and region check ---
+    // "IPad-<version>", computed once per process.
+    static QString MXUserAgentCommon();
+    // The user agent of a request that sets none: "<common>-Undefined".
+    static QString defaultUserAgentString();
+    // Sets the "User-Agent" header to "<common>-<tag>".
+    void SetMXUserAgent(const QString& tag);
+    // The "User-Agent" that goes on the wire.
+    QByteArray effectiveUserAgent() const;
+    bool isNeedCheckIP() const { return m_isNeedCheckIP; }
+    void setIsNeedCheckIP(bool need) { m_isNeedCheckIP = need; }
+    static bool CheckUserAgent() { return true; }
+    // Whether the service-region rule lets this request go on the network; may block while the
+    // region question is put to the service.
+    bool CheckChinaIp() const;
+    // Tap on each block of reply bytes as it arrives, called on the network thread; the block is
+    // still kept for the reply.
+    void setDidUnicomData(std::function<void(const QByteArray& block)> tap) { m_tap = std::move(tap); }
+
+    // --- Running ---
+    void startAsynchronous();
+    void startSynchronous();
+
+    // --- Result (valid once finished or failed) ---
+    bool isFinished() const;
+    bool failed() const { return m_failed; }
+    // Why the request failed, for logs; empty on success.
+    QString errorText() const { return m_errorText; }
+    int responseStatusCode() const { return m_statusCode; }
+    QByteArray responseData() const { return m_responseData; }
+    // The last value of a reply header, names compared without case; null when absent.
+    QByteArray responseHeader(const QByteArray& name) const;
+    QList<Header> responseHeaders() const { return m_responseHeaders; }
+
+    // Called by the transfer loop; public only for it.
+    struct Outcome {
+        bool failed = false;
+        QString errorText;
+        int statusCode = 0;
+        QByteArray body;
+        QList<Header> headers;
+    };
+    void deliverBlock(const QByteArray& block) const;
+    void complete(Outcome outcome);
+
+private:
+    explicit HttpRequest(const QString& url);
+    void refuseByRegion();
+    void report();
+
+    QString m_url;
+    QString m_method = QStringLiteral("GET");
+    QByteArray m_postBody;
+    QList<Header> m_requestHeaders;
+    int m_timeOutSeconds = kDefaultTimeOutSeconds;
+    qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
+    bool m_isNeedCheckIP = true;
+    Handler m_onFinished;
+    Handler m_onFailed;
+    std::function<void(const QByteArray&)> m_tap;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_isFinished = false;
+    bool m_failed = false;
+    QString m_errorText;
+    int m_statusCode = 0;
+    QByteArray m_responseData;
+    QList<Header> m_responseHeaders;
+};

@@ -1,0 +1,234 @@
+#include "settings/HttpSharedQueue.h"
+
+#include "platform/Clock.h"
+#include "settings/HttpRequest.h"
+
+#include <curl/curl.h>
+
+#include <map>
+
+namespace {
+
+// Longest wait of the loop while transfers run, so that a time-out on the platform clock is seen
+// soon after the clock passes it.
+constexpr int kPollMs = 20;
+
+struct Transfer {
+    std::shared_ptr<HttpRequest> request;
+    curl_slist* headers = nullptr;
+    HttpRequest::Outcome outcome;
+    bool overflow = false;
+    qint64 deadline = 0;
+};
+
+qint64 nowMs()
+{
+    return platform::Clock::instance().monotonicMs();
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (t->outcome.body.size() + qint64(n) > t->request->maxResponseBytes()) {
+        t->overflow = true;
+        return 0; // aborts the transfer
+    }
+    const QByteArray block(data, qsizetype(n));
+    t->outcome.body.append(block);
+    t->deadline = nowMs() + t->request->timeOutSeconds() * 1000LL;
+    t->request->deliverBlock(block);
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    // A new status line starts the headers of the next reply (redirect, 100 Continue).
+    if (line.startsWith("HTTP/")) {
+        t->outcome.headers.clear();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        t->outcome.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    t->deadline = nowMs() + t->request->timeOutSeconds() * 1000LL;
+    return n;
+}
+
+CURL* makeEasy(Transfer& t)
+{
+    const HttpRequest& r = *t.request;
+    CURL* easy = curl_easy_init();
+    if (!easy)
+        return nullptr;
+    curl_easy_setopt(easy, CURLOPT_URL, r.url().toUtf8().constData());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    if (r.requestMethod().compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0) {
+        const QByteArray body = r.postBody();
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.constData());
+        if (r.requestMethod().compare(QLatin1String("POST"), Qt::CaseInsensitive) != 0)
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.requestMethod().toUtf8().constData());
+    }
+    for (const auto& [name, value] : r.requestHeaders()) {
+        if (name.compare("User-Agent", Qt::CaseInsensitive) != 0)
+            t.headers = curl_slist_append(t.headers, (name + ": " + value).constData());
+    }
+    t.headers = curl_slist_append(t.headers, "User-Agent: " + r.effectiveUserAgent());
+    t.headers = curl_slist_append(t.headers, "Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+    t.deadline = nowMs() + r.timeOutSeconds() * 1000LL;
+    return easy;
+}
+
+} // namespace
+
+struct HttpSharedQueue::Loop {
+    CURLM* multi = nullptr;
+    std::map<CURL*, std::unique_ptr<Transfer>> active;
+
+    void finish(CURL* easy, HttpRequest::Outcome outcome)
+    {
+        auto node = active.extract(easy);
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        if (node.empty())
+            return;
+        std::unique_ptr<Transfer> t = std::move(node.mapped());
+        curl_slist_free_all(t->headers);
+        t->request->complete(std::move(outcome));
+    }
+
+    void fail(CURL* easy, const QString& why)
+    {
+        HttpRequest::Outcome outcome;
+        outcome.failed = true;
+        outcome.errorText = why;
+        finish(easy, std::move(outcome));
+    }
+};
+
+HttpSharedQueue::HttpSharedQueue()
+    : m_loop(std::make_unique<Loop>())
+{
+    static std::once_flag globalInit;
+    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_loop->multi = curl_multi_init();
+    m_thread = std::thread([this] { run(); });
+}
+
+HttpSharedQueue::~HttpSharedQueue()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    curl_multi_wakeup(m_loop->multi);
+    m_thread.join();
+    curl_multi_cleanup(m_loop->multi);
+}
+
+namespace {
+std::mutex g_instanceMutex;
+std::unique_ptr<HttpSharedQueue> g_instance;
+} // namespace
+
+HttpSharedQueue& HttpSharedQueue::instance()
+{
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance.reset(new HttpSharedQueue);
+    return *g_instance;
+}
+
+void HttpSharedQueue::shutdown()
+{
+    std::unique_ptr<HttpSharedQueue> old;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        old = std::move(g_instance);
+    }
+}
+
+void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_incoming.push_back(std::move(request));
+    }
+    curl_multi_wakeup(m_loop->multi);
+}
+
+void HttpSharedQueue::run()
+{
+    Loop& loop = *m_loop;
+    for (;;) {
+        std::deque<std::shared_ptr<HttpRequest>> incoming;
+        bool stop;
+        {
+            std::lock_guard lock(m_mutex);
+            incoming.swap(m_incoming);
+            stop = m_stop;
+        }
+        if (stop) {
+            for (auto& request : incoming)
+                request->complete({true, QStringLiteral("client shut down"), 0, {}, {}});
+            while (!loop.active.empty())
+                loop.fail(loop.active.begin()->first, QStringLiteral("client shut down"));
+            return;
+        }
+        for (auto& request : incoming) {
+            auto t = std::make_unique<Transfer>();
+            t->request = std::move(request);
+            CURL* easy = makeEasy(*t);
+            if (!easy) {
+                t->request->complete({true, QStringLiteral("no transfer handle"), 0, {}, {}});
+                continue;
+            }
+            loop.active.emplace(easy, std::move(t));
+            curl_multi_add_handle(loop.multi, easy);
+        }
+
+        int running = 0;
+        curl_multi_perform(loop.multi, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(loop.multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode code = msg->data.result;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+            if (code != CURLE_OK) {
+                loop.fail(easy, t && t->overflow ? QStringLiteral("reply too large")
+                                                 : QString::fromUtf8(curl_easy_strerror(code)));
+                continue;
+            }
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            HttpRequest::Outcome outcome = std::move(t->outcome);
+            outcome.statusCode = int(status);
+            loop.finish(easy, std::move(outcome));
+        }
+
+        const qint64 now = nowMs();
+        for (auto it = loop.active.begin(); it != loop.active.end();) {
+            CURL* easy = it->first;
+            const bool expired = it->second->deadline <= now;
+            ++it;
+            if (expired)
+                loop.fail(easy, QStringLiteral("timed out"));
+        }
+        curl_multi_poll(loop.multi, nullptr, 0, loop.active.empty() ? 60000 : kPollMs, nullptr);
+    }
+}

@@ -1,0 +1,73 @@
+#include "settings/MXConfigure.h"
+
+#include "foundation/MXCommonTools.h"
+#include "settings/ServiceEnvironment.h"
+
+#include <QString>
+#include <memory>
+
+namespace {
+std::mutex g_instanceMutex;
+std::unique_ptr<MXConfigure> g_instance;
+} // namespace
+
+MXConfigure& MXConfigure::ShareConfigure()
+{
+    std::lock_guard lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance.reset(new MXConfigure);
+    return *g_instance;
+}
+
+void MXConfigure::reset()
+{
+    std::lock_guard lock(g_instanceMutex);
+    if (g_instance) {
+        g_instance->m_chinaUserFlag = Unknown;
+        g_instance->m_accountType = 0;
+    }
+}
+
+void MXConfigure::MakeChinaUserFlag()
+{
+    const auto unsettled = [this] {
+        const int flag = m_chinaUserFlag;
+        return flag == Unknown || flag == Undetermined;
+    };
+    if (!unsettled())
+        return;
+    std::lock_guard lock(m_lock);
+    if (!unsettled() || !ServiceEnvironment::instance().isNetConnected())
+        return;
+    switch (MXCommonTools::isChinaUser()) {
+    case 1:
+        m_chinaUserFlag = Inside;
+        break;
+    case 2:
+        m_chinaUserFlag = Outside;
+        break;
+    default:
+        m_chinaUserFlag = Undetermined;
+        break;
+    }
+}
+
+bool MXConfigure::CanUseNet()
+{
+    MakeChinaUserFlag();
+    if (m_chinaUserFlag == Inside)
+        return true;
+    m_accountType = AccountType();
+    return m_accountType == 1;
+}
+
+int MXConfigure::AccountType() const
+{
+    const QString name = ServiceEnvironment::instance().loginUserName();
+    return name == QLatin1String("quilbax63") || name == QLatin1String("vexmoru58") ? 1 : 2;
+}
+
+int MXConfigure::chinaUserFlag() const
+{
+    return m_accountType == 1 ? int(Inside) : int(m_chinaUserFlag);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+// What the HTTP layer and the server configuration ask of subsystems that are built
+// elsewhere: the connectivity flags, the signed-in account and the forced-update check. The default answers come from those subsystems; tests install their own.
+class ServiceEnvironment {
+public:
+    virtual ~ServiceEnvironment() = default;
+
+    virtual bool isNetConnected() const;
+    // Offline mode forbids traffic off Wi-Fi.
+    virtual bool isOffline() const;
+    virtual bool isUseWifi() const;
+
+    // The signed-in user's name; empty when nobody is signed in.
+    virtual QString loginUserName() const;
+
+    // Gives the forced-update prompt its chance to check; called on the main thread.
+    virtual void checkForcedUpdate() {}
+
+    static ServiceEnvironment& instance();
+    // nullptr restores the application's own answers.
+    static void setInstance(std::shared_ptr<ServiceEnvironment> environment);
+};

@@ -1,0 +1,46 @@
+#include "platform/CaptureAudioSink.h"
+#include "platform/NullAudioSink.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+TEST(NullAudioSink, consumesSamplesAtTheirOwnPace)
+{
+    platform::NullAudioSink sink;
+    ASSERT_TRUE(sink.open(8000, 2));
+    const std::vector<qint16> samples(8000 * 2 * 3 / 10, 0);  // 0.3 s
+    QElapsedTimer timer;
+    timer.start();
+    sink.write(samples.data(), qint64(samples.size() / 2));
+    // The sink holds a tenth of a second; the rest had to be played first.
+    EXPECT_GE(timer.elapsed(), 150);
+    EXPECT_LE(sink.framesPlayed(), 2400);
+
+    sink.pause();
+    const qint64 held = sink.framesPlayed();
+    QThread::msleep(50);
+    EXPECT_EQ(sink.framesPlayed(), held);
+    sink.resume();
+    sink.reset();
+    EXPECT_GE(sink.framesPlayed(), held);
+}
+
+TEST(CaptureAudioSink, keepsEverySampleItIsGiven)
+{
+    auto capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    auto sink = platform::CaptureAudioSink::factory(capture)();
+    ASSERT_TRUE(sink->open(44100, 2));
+    const std::vector<qint16> samples{1, 2, 3, 4, 5, 6};
+    sink->write(samples.data(), 3);
+    EXPECT_EQ(sink->framesPlayed(), 3);
+    EXPECT_EQ(capture->frames(), 3);
+    EXPECT_EQ(capture->samples, (QVector<qint16>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(sink->open(0, 2));
+}
+
+} // namespace

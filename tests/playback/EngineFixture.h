@@ -1,0 +1,145 @@
+#pragma once
+
+#include "ToneFiles.h"
+
+#include "catalogue/DownLoadUrlProtocol.h"
+#include "library/SongInfo.h"
+#include "platform/CaptureAudioSink.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "playback/musicplayengine.h"
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/MXConfigure.h"
+#include "settings/ServiceHost.h"
+#include "support/FakeService.h"
+#include "support/ProcessEvents.h"
+#include "support/TempHome.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+#include <mutex>
+
+// An engine playing into a capture sink, a fake service with the song tracker at "/i/", and a
+// record of the play states and positions the engine announces.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServiceHost::setOverride(service.baseUrl());
+        CdnProtocol::reset();
+        ConfigProtocol::resetCache();
+        ConfigProtocol::setUserTryListenQualityInWIFI(1);
+        ConfigProtocol::setUserTryListenQualityIn3G(1);
+        DownLoadUrlProtocol::installSongURLServices();
+        platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture, speed()));
+        auto& center = platform::NotificationCenter::defaultCenter();
+        center.addObserver(QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) {
+            std::lock_guard<std::mutex> l(mutex);
+            states.append(info.value(QStringLiteral("CurState")).toInt());
+        });
+        center.addObserver(QStringLiteral("PLAY_PROGRSS"), this, [this](const QString&, const QVariantMap& info) {
+            std::lock_guard<std::mutex> l(mutex);
+            positions.append(info.value(QStringLiteral("CurDuration")).toDouble());
+        });
+        center.addObserver(QStringLiteral("PALY_INFO"), this, [this](const QString&, const QVariantMap& info) {
+            std::lock_guard<std::mutex> l(mutex);
+            infos.append(info.value(QStringLiteral("object")).toInt());
+        });
+        engine = musicplayengine::CreateSingleton();
+        engine->setSendProgressRealTime(true);
+    }
+
+    void TearDown() override
+    {
+        musicplayengine::destroySingleton();
+        QCoreApplication::processEvents();  // posts the engine queued on its way out
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::AudioSink::setFactory({});
+        platform::Clock::setInstance(nullptr);
+        ServiceHost::setOverride(QString());
+    }
+
+    // Pace of the capture sink, in multiples of real time.
+    virtual double speed() const { return 10; }
+
+    // The tracker answers every lookup with this address and the song's length.
+    void routeTracker(const QString& url, double seconds, int status = 1)
+    {
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [=](const FakeService::Request&) {
+            QJsonObject o{{"status", status}, {"url", url}, {"fileSize", 1000}, {"bitRate", 128000},
+                          {"extName", "mp3"}, {"timeLength", seconds}};
+            FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            reply.headers.insert("Connection", "close");
+            return reply;
+        });
+    }
+
+    static SongInfoPtr onlineSong(const QString& name, double seconds)
+    {
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(name);
+        song->setMusictitle(name);
+        song->setStrFileHash(name + QStringLiteral("0123456789abcdef"));
+        song->setStoreType(1);
+        song->setDuration(seconds);
+        return song;
+    }
+
+    QList<int> statesSeen() const
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return states;
+    }
+    QList<double> positionsSeen() const
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return positions;
+    }
+    QList<int> infosSeen() const
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        return infos;
+    }
+    // What a failed wait prints.
+    std::string describe() const
+    {
+        QStringList s;
+        for (int v : statesSeen())
+            s << QString::number(v);
+        return QStringLiteral("states %1, stream state %2, error %3, received %4 of %5, captured %6 s")
+            .arg(s.join(QLatin1Char(' ')))
+            .arg(engine->state())
+            .arg(engine->errorCode())
+            .arg(engine->curReceiveLength())
+            .arg(engine->fileLength())
+            .arg(capture->seconds())
+            .toStdString();
+    }
+    bool sawState(int s) const { return statesSeen().contains(s); }
+    bool waitForState(int s, int ms = 10000)
+    {
+        return processEventsUntil([&] { return sawState(s); }, ms);
+    }
+    // The states without the buffering reports (15), which come from other threads at any time.
+    QList<int> mainStates() const
+    {
+        QList<int> out;
+        for (int s : statesSeen())
+            if (s != 15)
+                out.append(s);
+        return out;
+    }
+
+    TempHome home;
+    FakeService service;
+    std::shared_ptr<platform::CaptureAudioSink::Capture> capture =
+        std::make_shared<platform::CaptureAudioSink::Capture>();
+    musicplayengine* engine = nullptr;
+    mutable std::mutex mutex;
+    QList<int> states;
+    QList<double> positions;
+    QList<int> infos;
+};

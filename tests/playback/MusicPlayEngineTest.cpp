@@ -1,0 +1,300 @@
+#include "EngineFixture.h"
+
+#include "foundation/NSStringMD5.h"
+#include "platform/ManualClock.h"
+#include "playback/PlayManager.h"
+#include "statistic/StatisticInfo.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// A song answered in pieces with a pause between them.
+FakeService::Reply slowly(const QByteArray& body, int chunkSize, int chunkDelayMs, qint64 dropAfter = -1)
+{
+    FakeService::Reply reply;
+    reply.body = body;
+    reply.contentType = "audio/mpeg";
+    reply.chunkSize = chunkSize;
+    reply.chunkDelayMs = chunkDelayMs;
+    reply.dropAfter = dropAfter;
+    return reply;
+}
+
+struct Format {
+    const char* name;
+    const char* codec;
+    const char* extension;
+    double seconds;
+};
+
+class PlaysToTheEnd : public EngineFixture, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
+{
+    const Format f = GetParam();
+    const QByteArray file = ToneFiles::make(f.seconds, f.codec, f.extension);
+    ASSERT_FALSE(file.isEmpty());
+    const QString path = QStringLiteral("/songs/tone.") + f.extension;
+    service.serveFile(path, file);
+    routeTracker(service.url(path), f.seconds);
+
+    engine->prePlay(onlineSong(QStringLiteral("tone"), f.seconds), true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    processEventsUntil([] { return false; }, 50);
+
+    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 16, 2, 13, 6}));
+    EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
+    EXPECT_TRUE(infosSeen().contains(1));  // the title changed
+
+    const QList<double> pos = positionsSeen();
+    ASSERT_GE(pos.size(), 3);
+    EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 0.5);
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
+
+    // The song request identifies the client to the operator's proxy, signed with its salt.
+    const QList<FakeService::Request> asked = service.requestsTo(path);
+    ASSERT_FALSE(asked.isEmpty());
+    const QStringList parts = asked.first().headers.value(QStringLiteral("mx-proxy-uni")).split(QLatin1Char('|'));
+    ASSERT_EQ(parts.size(), 6);
+    const QString identity = QStringList(parts.mid(0, 4)).join(QLatin1Char('|'));
+    EXPECT_EQ(identity, QStringLiteral("union|0|(null)|") + StatisticInfo::udid());
+    EXPECT_EQ(parts[4], NSStringMD5::md5(identity + QStringLiteral("817zemia")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(parts[5]).hasMatch());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PlaysToTheEnd,
+                         ::testing::Values(Format{"mp3", "libmp3lame", "mp3", 4.0},
+                                           Format{"m4a", "aac", "m4a", 8.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class EngineControls : public EngineFixture {
+protected:
+    double speed() const override { return 2; }
+
+    void playTone(double seconds)
+    {
+        service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::make(seconds, "libmp3lame", "mp3"));
+        routeTracker(service.url(QStringLiteral("/songs/a.mp3")), seconds);
+        engine->prePlay(onlineSong(QStringLiteral("a"), seconds), true);
+        ASSERT_TRUE(waitForState(13));
+    }
+};
+
+TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
+{
+    playTone(6);
+    engine->pauseAudio();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED);
+    ASSERT_TRUE(waitForState(4));
+    processEventsUntil([] { return false; }, 100);
+    const double held = engine->audioCurrentTime();
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_NEAR(engine->audioCurrentTime(), held, 0.05);
+
+    engine->playAudio();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
+    ASSERT_TRUE(waitForState(6, 15000));
+    const QList<int> s = mainStates();
+    EXPECT_EQ(s.mid(s.indexOf(4)), (QList<int>{4, 2, 6}));
+}
+
+TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)
+{
+    playTone(8);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    engine->setAudioCurTime(6.0);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->audioCurrentTime() >= 6.0; }));
+    ASSERT_TRUE(waitForState(6, 15000));
+    // The skipped part was never played.
+    EXPECT_LT(capture->seconds(), 6.0);
+}
+
+TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)
+{
+    // The song arrives slowly: the end has not been received when the seek is asked for.
+    const QByteArray file = ToneFiles::make(6, "libmp3lame", "mp3");
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/slow.mp3"), slowly(file, file.size() / 2, 3000));
+    routeTracker(service.url(QStringLiteral("/songs/slow.mp3")), 6);
+    engine->prePlay(onlineSong(QStringLiteral("slow"), 6), true);
+    ASSERT_TRUE(waitForState(13));
+    engine->seekToTime(5.5);
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_LT(engine->audioCurrentTime(), 2.0);
+    EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
+}
+
+TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
+{
+    playTone(6);
+    engine->stopAudio();
+    ASSERT_TRUE(waitForState(3));
+    processEventsUntil([&] { return sawState(23); }, 2000);
+    const QList<int> s = mainStates();
+    EXPECT_TRUE(s.mid(s.indexOf(13)).contains(23)) << describe();
+    EXPECT_FALSE(s.contains(6));
+    EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
+    EXPECT_EQ(engine->curPlaySongInfo(), nullptr);
+}
+
+TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
+{
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"),
+                  slowly(ToneFiles::make(4, "libmp3lame", "mp3"), 2000, 200));
+    service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::make(2, "libmp3lame", "mp3"));
+    service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
+        const bool first = r.query.value(QStringLiteral("hash")).startsWith(QLatin1String("first"));
+        QJsonObject o{{"status", 1},
+                      {"url", service.url(first ? QStringLiteral("/songs/first.mp3") : QStringLiteral("/songs/second.mp3"))},
+                      {"timeLength", first ? 4 : 2}};
+        return FakeService::Reply::json(QJsonDocument(o).toJson());
+    });
+
+    SongInfoPtr first = onlineSong(QStringLiteral("first"), 4);
+    SongInfoPtr second = onlineSong(QStringLiteral("second"), 2);
+    engine->prePlay(first, true);
+    ASSERT_TRUE(waitForState(16));
+    engine->prePlay(second, true);
+    ASSERT_TRUE(waitForState(6, 15000));
+    processEventsUntil([] { return false; }, 100);
+
+    EXPECT_EQ(engine->curPlaySongInfo(), second);
+    EXPECT_EQ(statesSeen().count(13), 1);
+    EXPECT_EQ(statesSeen().count(6), 1);
+    EXPECT_NEAR(capture->seconds(), 2.0, 0.02 * 2.0);
+}
+
+// Failures of the stream: each is announced as state 17 while the queue never started.
+struct StreamFailure {
+    const char* name;
+    int status;
+    double cutAt;  // share of the song sent before the connection is cut; 0: whole
+};
+
+class StreamFailures : public EngineFixture, public ::testing::WithParamInterface<StreamFailure> {};
+
+TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
+{
+    const StreamFailure f = GetParam();
+    const QByteArray file = ToneFiles::make(4, "libmp3lame", "mp3");
+    FakeService::Reply reply;
+    reply.status = f.status;
+    reply.body = f.status == 200 ? file : QByteArray("<html>not found</html>");
+    reply.contentType = "audio/mpeg";
+    if (f.cutAt > 0)
+        reply.dropAfter = qint64(file.size() * f.cutAt);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/bad.mp3"), reply);
+    routeTracker(service.url(QStringLiteral("/songs/bad.mp3")), 4);
+
+    engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
+    ASSERT_TRUE(waitForState(17));
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_FALSE(sawState(13));
+    EXPECT_FALSE(sawState(6));
+    EXPECT_EQ(engine->errorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
+    EXPECT_EQ(capture->frames(), 0);
+    engine->stopAudio();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
+                         ::testing::Values(StreamFailure{"httpError", 404, 0},
+                                           StreamFailure{"serverError", 500, 0},
+                                           StreamFailure{"cutEarly", 200, 0.2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
+{
+    const QByteArray file = ToneFiles::make(8, "libmp3lame", "mp3");
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
+                  slowly(file, file.size() / 8, 300, file.size() / 2));
+    routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 8);
+    engine->prePlay(onlineSong(QStringLiteral("cut"), 8), true);
+    ASSERT_TRUE(waitForState(13));
+    ASSERT_TRUE(waitForState(6, 15000));
+    EXPECT_FALSE(sawState(17));
+    EXPECT_LT(capture->seconds(), 4.5);
+}
+
+// Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
+class RefusedAddresses : public EngineFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const QString url = QString::fromLatin1(GetParam()).replace(QStringLiteral("HOST"), service.baseUrl().mid(7));
+    routeTracker(url, 4);
+    engine->prePlay(onlineSong(QStringLiteral("refused"), 4), true);
+    ASSERT_TRUE(waitForState(10));
+    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 10}));
+    clock->advance(4900);
+    processEventsUntil([] { return false; }, 50);
+    EXPECT_FALSE(sawState(6));
+    clock->advance(100);
+    EXPECT_TRUE(waitForState(6, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
+
+TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    routeTracker(QString(), 4);
+    engine->prePlay(onlineSong(QStringLiteral("nowhere"), 4), true);
+    ASSERT_TRUE(waitForState(10));
+    engine->setPlayMode(2);  // repeat one: the next request is not timed
+    engine->prePlay(onlineSong(QStringLiteral("nowhere2"), 4), true);
+    ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(10) == 2; }));
+    clock->advance(6000);
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_FALSE(sawState(6));
+}
+
+// The address is renewed at the tracker only when it is missing or older than 3540 s.
+struct AddressAge {
+    const char* name;
+    qint64 ageSeconds;
+    bool renewed;
+};
+
+class AddressRenewal : public EngineFixture, public ::testing::WithParamInterface<AddressAge> {};
+
+TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
+{
+    const AddressAge a = GetParam();
+    const QByteArray file = ToneFiles::make(2, "libmp3lame", "mp3");
+    service.serveFile(QStringLiteral("/songs/kept.mp3"), file);
+    service.serveFile(QStringLiteral("/songs/renewed.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/renewed.mp3")), 2);
+
+    SongInfoPtr song = onlineSong(QStringLiteral("aged"), 2);
+    song->setSongURL(service.url(QStringLiteral("/songs/kept.mp3")));
+    song->setUrlFileType(SongInfo::KindM4a);  // the kind of listening quality 1
+    song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs() - a.ageSeconds * 1000));
+    engine->prePlay(song, true);
+    ASSERT_TRUE(waitForState(6, 15000));
+
+    EXPECT_EQ(service.requestCount(QStringLiteral("/i/")), a.renewed ? 1 : 0);
+    EXPECT_EQ(service.requestCount(QStringLiteral("/songs/renewed.mp3")), a.renewed ? 1 : 0);
+    EXPECT_EQ(service.requestCount(QStringLiteral("/songs/kept.mp3")), a.renewed ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, AddressRenewal,
+                         ::testing::Values(AddressAge{"fresh", 100, false}, AddressAge{"justValid", 3539, false},
+                                           AddressAge{"old", 3541, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
+{
+    MXConfigure::ShareConfigure().setChinaUserFlag(2);
+    routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("abroad"), 4), true);
+    processEventsUntil([] { return false; }, 300);
+    MXConfigure::ShareConfigure().setChinaUserFlag(0);
+    EXPECT_TRUE(statesSeen().isEmpty());
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+} // namespace

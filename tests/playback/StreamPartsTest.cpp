@@ -1,0 +1,104 @@
+#include "playback/FailedItems.h"
+#include "playback/FileBuffer.h"
+#include "playback/UserHandle.h"
+#include "playback/musicplayengine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FileBuffer bufferOf(int expected, int received)
+{
+    FileBuffer b;
+    b.resetWithCapacity(expected);
+    const QByteArray bytes(received, 'x');
+    b.appendData(bytes.constData(), bytes.size());
+    return b;
+}
+
+TEST(FileBuffer, readsWhatWasReceivedAndStopsAtItsEnd)
+{
+    FileBuffer b = bufferOf(10, 8);
+    char out[1200];
+    EXPECT_EQ(b.getBytes(out, 5), 5);
+    EXPECT_TRUE(b.hasInDecodeData());
+    EXPECT_EQ(b.getBytes(out, 1200), 3);
+    EXPECT_EQ(b.getBytes(out, 1200), 0);
+    EXPECT_EQ(b.playOffset(), 8);
+    EXPECT_FALSE(b.hasInDecodeData());
+    // Done only at the expected length, not at the received one.
+    EXPECT_FALSE(b.isPlayDone());
+    b.appendData("yy", 2);
+    EXPECT_EQ(b.getBytes(out, 1200), 2);
+    EXPECT_TRUE(b.isPlayDone());
+    EXPECT_TRUE(b.isBufferFilled());
+}
+
+struct SeekCase {
+    double pos;
+    bool accepted;
+    int offset;
+};
+
+TEST(FileBuffer, seeksOnlyWithinTheReceivedBytes)
+{
+    const SeekCase cases[] = {{4, true, 4}, {8, true, 8}, {8.7, false, 2}, {9, false, 2}, {-3, true, 0}, {0, true, 0}};
+    for (const SeekCase& c : cases) {
+        FileBuffer b = bufferOf(10, 8);
+        char out[2];
+        b.getBytes(out, 2);
+        EXPECT_EQ(b.seek(c.pos), c.accepted) << c.pos;
+        EXPECT_EQ(b.playOffset(), c.offset) << c.pos;
+    }
+    // Beyond the expected length the position stays at its end.
+    FileBuffer longer = bufferOf(4, 8);
+    EXPECT_TRUE(longer.seek(6));
+    EXPECT_EQ(longer.playOffset(), 4);
+}
+
+TEST(StreamErrors, textsOfTheErrorCodes)
+{
+    EXPECT_EQ(musicplayengine::stringForErrorCode(7), QStringLiteral("No audio data found."));
+    EXPECT_EQ(musicplayengine::stringForErrorCode(14), musicplayengine::stringForErrorCode(16));
+    EXPECT_EQ(musicplayengine::stringForErrorCode(17), QStringLiteral("Audio queue sxtop failed."));
+    EXPECT_EQ(musicplayengine::stringForErrorCode(99), QStringLiteral("Audio playback failed"));
+    EXPECT_EQ(musicplayengine::stringForErrorCode(19), QStringLiteral("Audio playback failed"));
+}
+
+TEST(StreamParser, fileTypeHintsByExtension)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"mp3", "MPG3"}, {"MP3", "adts"}, {"wav", "WAVE"}, {"aifc", "AIFC"}, {"aiff", "AIFF"},
+        {"m4a", "m4af"}, {"mp4", "mp4f"}, {"caf", "caff"}, {"aac", "adts"}, {"", "adts"}, {"ogg", "adts"},
+    };
+    for (const auto& [ext, code] : cases) {
+        const QByteArray c(code);
+        const quint32 expected = quint32(quint8(c[0])) << 24 | quint32(quint8(c[1])) << 16 |
+                                 quint32(quint8(c[2])) << 8 | quint32(quint8(c[3]));
+        EXPECT_EQ(musicplayengine::hintForFileExtension(QString::fromLatin1(ext)), expected) << ext;
+    }
+}
+
+TEST(FailedItems, duplicatesAreKeptAndRemovedTogether)
+{
+    FailedItems items;
+    items.addFailedItem(QStringLiteral("a"));
+    items.addFailedItem(QStringLiteral("a"));
+    items.addFailedItem(QString());
+    EXPECT_TRUE(items.isFailedItem(QStringLiteral("a")));
+    items.deleteFailedItem(QStringLiteral("a"));
+    EXPECT_FALSE(items.isFailedItem(QStringLiteral("a")));
+}
+
+TEST(UserHandle, anyReasonPausesUntilAllAreReset)
+{
+    UserHandle& h = UserHandle::userHandle();
+    h.resetAllPauseStatus();
+    EXPECT_FALSE(h.isUserPausePlay());
+    h.setPausePlayBySystem(true);
+    EXPECT_TRUE(h.isUserPausePlay());
+    h.resetAllPauseStatus();
+    EXPECT_FALSE(h.isUserPausePlay());
+}
+
+} // namespace

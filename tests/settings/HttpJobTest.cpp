@@ -1,0 +1,313 @@
+#include "ServiceFixture.h"
+
+#include "platform/ManualClock.h"
+#include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
+#include "settings/httpthread.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+namespace {
+
+class HttpJob : public ServiceTest {
+protected:
+    // Runs a job for path on the service with the delegate and waits for its one callback.
+    RecordingDelegate::Call run(httpthread::Ptr job, const QString& message = QStringLiteral("tag"))
+    {
+        job->setHttpdelegate(delegate);
+        job->setMessgage(message);
+        queue.addOperation(job);
+        EXPECT_TRUE(delegate->waitFor(1));
+        settle();
+        EXPECT_EQ(delegate->count(), 1) << "a job calls its delegate exactly once";
+        return delegate->calls().value(0);
+    }
+    RecordingDelegate::Call get(const QString& path, const QString& message = QStringLiteral("tag"))
+    {
+        return run(httpthread::initWithRequest(service.url(path)), message);
+    }
+    // Lets any late, unwanted callback arrive before counting.
+    void settle() { processEventsUntil([] { return false; }, 100); }
+
+    // Answers path with the given statuses in turn, the last one from then on.
+    void answerInTurn(const QString& path, QList<int> statuses)
+    {
+        auto served = std::make_shared<std::atomic<int>>(0);
+        service.route("*", path, [served, statuses](const FakeService::Request&) {
+            const int n = (*served)++;
+            const int status = statuses.value(n, statuses.last());
+            return FakeService::Reply::text("reply " + QByteArray::number(n + 1), status);
+        });
+    }
+
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    OperationQueue queue;
+};
+
+TEST_F(HttpJob, ReplyStatusesAreRetriedOnceThenReported)
+{
+    struct Case {
+        QList<int> statuses;
+        bool isError;
+        QByteArray data;
+        QString error;
+        int attempts;
+    };
+    const QList<Case> cases = {
+        {{200}, false, "reply 1", {}, 1},
+        {{404}, true, {}, QStringLiteral("服务器错误:404"), 2},
+        {{500, 200}, false, "reply 2", {}, 2},
+        {{503, 502}, true, {}, QStringLiteral("服务器错误:502"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statuses.first());
+        delegate = std::make_shared<RecordingDelegate>();
+        service.clearLog();
+        answerInTurn("/job", c.statuses);
+        const auto call = get("/job", QStringLiteral("get_list"));
+        EXPECT_EQ(call.isError, c.isError);
+        EXPECT_EQ(call.data, c.data);
+        EXPECT_EQ(call.error, c.error);
+        EXPECT_EQ(call.message, QStringLiteral("get_list"));
+        EXPECT_EQ(service.requestCount("/job"), c.attempts);
+    }
+}
+
+TEST_F(HttpJob, AnEmptyReplyIsDeliveredAsData)
+{
+    service.route("GET", "/empty", FakeService::Reply::text(""));
+    const auto call = get("/empty");
+    EXPECT_FALSE(call.isError);
+    EXPECT_TRUE(call.data.isEmpty());
+}
+
+TEST_F(HttpJob, ConnectionFailureIsSilentOnceThenTimedOut)
+{
+    int closedPort;
+    {
+        FakeService gone;
+        closedPort = gone.port();
+    }
+    const auto call = run(httpthread::initWithRequest(QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort)));
+    EXPECT_TRUE(call.isError);
+    EXPECT_EQ(call.error, QStringLiteral("网络连接超时"));
+}
+
+TEST_F(HttpJob, TimeOutIsMeasuredOnThePlatformClock)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    FakeService::Reply slow = FakeService::Reply::text("late");
+    slow.delayMs = 300;
+    service.route("GET", "/slow", slow);
+
+    auto job = httpthread::initWithRequest(service.url("/slow"));
+    job->setHttpdelegate(delegate);
+    queue.addOperation(job);
+    // Nothing fails while the clock stands still, however long the server takes to start.
+    processEventsUntil([&] { return service.requestCount("/slow") == 1; });
+    EXPECT_EQ(delegate->count(), 0);
+    // Each attempt gives up once the default 15 s pass on the clock; the second one reports.
+    EXPECT_TRUE(processEventsUntil([&] {
+        clock->advance(16000);
+        return delegate->count() == 1;
+    }));
+    EXPECT_EQ(delegate->calls().value(0).error, QStringLiteral("网络连接超时"));
+}
+
+TEST_F(HttpJob, GzipRepliesAreUnpackedAndBrokenOnesDeliveredAsReceived)
+{
+    FakeService::Reply packed = FakeService::Reply::json(R"({"list":[1,2,3]})");
+    packed.gzip = true;
+    service.route("GET", "/gz", packed);
+    FakeService::Reply broken = FakeService::Reply::text("not really gzip");
+    broken.headers.insert("Content-Encoding", "gzip");
+    service.route("GET", "/broken", broken);
+
+    // The job did not ask for gzip; the reply's own header decides.
+    EXPECT_EQ(get("/gz").data, QByteArray(R"({"list":[1,2,3]})"));
+    EXPECT_TRUE(service.requestsTo("/gz").value(0).headers.value("accept-encoding").isEmpty());
+
+    delegate = std::make_shared<RecordingDelegate>();
+    const auto call = run(httpthread::initGzipWithRequest(service.url("/broken")));
+    EXPECT_EQ(call.data, QByteArray("not really gzip"));
+    EXPECT_EQ(service.requestsTo("/broken").value(0).headers.value("accept-encoding"), QStringLiteral("gzip"));
+}
+
+TEST_F(HttpJob, PostsSendTheirBodyAsAForm)
+{
+    service.route("POST", "/post", [](const FakeService::Request& r) { return FakeService::Reply::text(r.body); });
+    const QByteArray form = "a=1&b=%E4%B8%AD";
+    EXPECT_EQ(run(httpthread::initWithRequestPostData(service.url("/post"), form)).data, form);
+    const auto request = service.requestsTo("/post").value(0);
+    EXPECT_EQ(request.headers.value("content-type"), QStringLiteral("application/x-www-form-urlencoded"));
+
+    delegate = std::make_shared<RecordingDelegate>();
+    EXPECT_EQ(run(httpthread::initWithRequestPostContent(service.url("/post"), QStringLiteral("歌=1"))).data,
+              QStringLiteral("歌=1").toUtf8());
+}
+
+TEST_F(HttpJob, UserAgentNamesTheApplicationAndTheCallersTag)
+{
+    service.route("GET", "/ua", FakeService::Reply::text("ok"));
+    get("/ua");
+    auto tagged = httpthread::initWithRequest(service.url("/ua"));
+    tagged->setUserAgent(QStringLiteral("Radio"));
+    delegate = std::make_shared<RecordingDelegate>();
+    run(tagged);
+    const auto asked = service.requestsTo("/ua");
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].headers.value("user-agent"), QStringLiteral("IPad-1100-Undefined"));
+    EXPECT_EQ(asked[1].headers.value("user-agent"), QStringLiteral("IPad-1100-Radio"));
+}
+
+TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheStartingThread)
+{
+    struct Case {
+        const char* name;
+        bool connected;
+        bool offline;
+        bool sendWhenOffline;
+        QByteArray regionReply; // empty: the region service does not answer
+        QString user;
+        QString message;
+        QString error; // empty: the job goes through
+    };
+    const QByteArray outside = R"({"status":1,"flag":0})";
+    const QList<Case> cases = {
+        {"not connected", false, false, false, outside, {}, "tag", QStringLiteral("似乎没有联网")},
+        {"offline mode", true, true, false, R"({"status":1,"flag":1})", {}, "tag", QStringLiteral("只能在wifi下连网")},
+        {"offline mode, allowed", true, true, true, R"({"status":1,"flag":1})", {}, "tag", {}},
+        {"outside the region", true, false, false, outside, {}, "tag", QStringLiteral("境外IP受限")},
+        {"region undetermined", true, false, false, {}, {}, "tag", QStringLiteral("未能连接到服务器")},
+        {"outside, exempt account", true, false, false, outside, QStringLiteral("vexmoru58"), "tag", {}},
+        {"outside, other account", true, false, false, outside, QStringLiteral("Vexmoru58"), "tag",
+         QStringLiteral("境外IP受限")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MXConfigure::reset();
+        service.clearLog();
+        delegate = std::make_shared<RecordingDelegate>();
+        env->connected = c.connected;
+        env->offline = c.offline;
+        env->userName = c.user;
+        env->forcedUpdateChecks = 0;
+        ConfigProtocol::saveChinaIp(0);
+        if (c.regionReply.isEmpty())
+            service.route("GET", "/check/isCn", FakeService::Reply::text("", 404));
+        else
+            ServiceRoutes::region(service, "/check/isCn", c.regionReply);
+        service.route("GET", "/job", FakeService::Reply::text("through"));
+
+        auto job = httpthread::initWithRequest(service.url("/job"));
+        job->setM_isSendWhenOffline(c.sendWhenOffline);
+        const auto call = run(job, c.message);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(call.data, QByteArray("through"));
+            EXPECT_NE(call.thread, qApp->thread());
+        } else {
+            EXPECT_EQ(call.error, c.error);
+            EXPECT_EQ(service.requestCount("/job"), 0);
+            EXPECT_NE(call.thread, qApp->thread()) << "refusals come on the queue's thread";
+        }
+        settle();
+        EXPECT_EQ(env->forcedUpdateChecks.load(), c.connected ? 1 : 0);
+        if (!c.connected) {
+            EXPECT_EQ(service.requestCount("/check/isCn"), 0);
+        }
+    }
+}
+
+TEST_F(HttpJob, FeedbackPassesTheJobsRegionGateButNotTheClients)
+{
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
+    service.route("GET", "/feedback", FakeService::Reply::text("sent"));
+    const auto call = get("/feedback", QStringLiteral("feedback"));
+    EXPECT_EQ(call.error, QStringLiteral("网络连接超时"));
+    EXPECT_EQ(service.requestCount("/feedback"), 0);
+}
+
+TEST_F(HttpJob, CancelledJobsReportNothing)
+{
+    service.route("GET", "/job", FakeService::Reply::text("x"));
+    auto job = httpthread::initWithRequest(service.url("/job"));
+    job->setHttpdelegate(delegate);
+    job->cancel();
+    EXPECT_TRUE(job->isFinished());
+    queue.addOperation(job);
+    queue.waitUntilAllOperationsAreStarted();
+    settle();
+    EXPECT_EQ(delegate->count(), 0);
+    EXPECT_EQ(service.requestCount(), 0);
+}
+
+TEST_F(HttpJob, ResultsComeOnTheMainThreadWhenAsked)
+{
+    service.route("GET", "/job", FakeService::Reply::text("x"));
+    auto job = httpthread::initWithRequest(service.url("/job"));
+    job->setIsCallBackOnMain(true);
+    EXPECT_EQ(run(job).thread, qApp->thread());
+}
+
+TEST(HttpJobUpload, BodyHoldsTheFieldsThenTheImage)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    auto job = httpthread::initPostImage(QStringLiteral("http://127.0.0.1:1/upload"), image);
+    job->clearParam();
+    job->pushParam(QStringLiteral("uid"), QStringLiteral("42"));
+    job->pushParam(QStringLiteral("cmd"), QStringLiteral("7"));
+    job->pushParam(QStringLiteral("userImage"), QStringLiteral("never sent"));
+    job->pushParam(QStringLiteral("gone"), QStringLiteral("x"));
+    job->pushParam(QStringLiteral("gone"), QString());
+    const QByteArray body = job->multipartBody();
+
+    EXPECT_TRUE(body.startsWith("--AaB03x\r\nContent-Disposition: form-data; name=\"cmd\"\r\n\r\n7\r\n"
+                                "--AaB03x\r\nContent-Disposition: form-data; name=\"uid\"\r\n\r\n42\r\n"
+                                "--AaB03x\r\nContent-Disposition: form-data; name=\"img\"; "
+                                "filename=\"userImg.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n"));
+    EXPECT_TRUE(body.endsWith("\r\n--AaB03x--"));
+    EXPECT_FALSE(body.contains("userImage"));
+    EXPECT_FALSE(body.contains("gone"));
+    const qsizetype jpegAt = body.indexOf("image/jpeg\r\n\r\n") + 14;
+    QImage sent;
+    EXPECT_TRUE(sent.loadFromData(body.mid(jpegAt, body.size() - jpegAt - 12), "JPG"));
+    EXPECT_EQ(sent.size(), image.size());
+    EXPECT_TRUE(httpthread::initWithRequest(QStringLiteral("http://127.0.0.1:1/")).get()->multipartBody().isEmpty());
+}
+
+using HttpClient = ServiceTest;
+
+TEST_F(HttpClient, ReplyBlocksReachTheTapAndTheReplyAlike)
+{
+    FakeService::Reply streamed = FakeService::Reply::text(QByteArray(20000, 'z'));
+    streamed.chunkSize = 4096;
+    service.route("GET", "/stream", streamed);
+    auto request = HttpRequest::create(service.url("/stream"));
+    request->setIsNeedCheckIP(false);
+    QByteArray tapped;
+    request->setDidUnicomData([&](const QByteArray& block) { tapped += block; });
+    bool finished = false;
+    request->setCompletionHandler([&](HttpRequest&) { finished = true; });
+    request->startAsynchronous();
+    EXPECT_TRUE(processEventsUntil([&] { return finished; }));
+    EXPECT_EQ(tapped, request->responseData());
+    EXPECT_EQ(request->responseData().size(), 20000);
+}
+
+TEST_F(HttpClient, RepliesBeyondTheLimitFail)
+{
+    service.route("GET", "/big", FakeService::Reply::text(QByteArray(5000, 'b')));
+    auto request = HttpRequest::create(service.url("/big"));
+    request->setIsNeedCheckIP(false);
+    request->setMaxResponseBytes(4096);
+    bool failed = false;
+    request->setFailedHandler([&](HttpRequest&) { failed = true; });
+    request->startAsynchronous();
+    EXPECT_TRUE(processEventsUntil([&] { return failed; }));
+    EXPECT_TRUE(request->responseData().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "ServiceFixture.h"
+
+#include "foundation/MXCommonTools.h"
+#include "settings/HttpRequest.h"
+
+#include <thread>
+
+namespace {
+
+class RegionRule : public ServiceTest {
+protected:
+    // A configuration whose "chinaip" entry names a main and a backup region address.
+    void configureRegionAddresses()
+    {
+        const QByteArray entry = "<chinaip backup=\"" + service.url("/region/backup").toUtf8() + "\">"
+            + service.url("/region/main").toUtf8() + "</chinaip>";
+        ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"), ServiceRoutes::document(3, entry)));
+        ASSERT_EQ(CdnProtocol::cndprotocol().LoclCDNConfigVer(), 3);
+    }
+    // Runs fn on a worker thread, as the rule is always asked off the main thread.
+    template <typename Fn>
+    auto offMain(Fn fn)
+    {
+        decltype(fn()) result{};
+        std::thread worker([&] { result = fn(); });
+        worker.join();
+        return result;
+    }
+};
+
+TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
+{
+    struct Case {
+        const char* name;
+        QByteArray main;
+        QByteArray backup; // empty: no answer
+        int stored;
+        int answer;
+        int backupAsked;
+    };
+    const QList<Case> cases = {
+        {"inside", R"({"status":1,"flag":"1"})", {}, 0, 1, 0},
+        {"outside, flag as a number", R"({"status":1,"flag":0})", {}, 0, 2, 0},
+        {"refused status, backup answers", R"({"status":0,"flag":1})", R"({"status":1,"flag":"1"})", 2, 1, 1},
+        {"no answer anywhere, stored answer", "not json", {}, 2, 2, 1},
+        {"unknown flag, nothing stored", R"({"status":1,"flag":"7"})", "{}", 0, 0, 1},
+    };
+    configureRegionAddresses();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        ConfigProtocol::saveChinaIp(c.stored);
+        ServiceRoutes::region(service, "/region/main", c.main);
+        if (c.backup.isEmpty())
+            service.route("GET", "/region/backup", FakeService::Reply::text("", 500));
+        else
+            ServiceRoutes::region(service, "/region/backup", c.backup);
+
+        EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), c.answer);
+        EXPECT_EQ(ConfigProtocol::getChinaIp(), c.answer == 0 ? c.stored : c.answer);
+        EXPECT_EQ(service.requestCount("/region/backup"), c.backupAsked);
+        EXPECT_EQ(service.requestCount("/check/isCn"), 0);
+        const auto asked = service.requestsTo("/region/main").value(0);
+        EXPECT_EQ(asked.query.value("cmd"), QStringLiteral("508"));
+        EXPECT_EQ(asked.query.value("plat"), QStringLiteral("3"));
+        EXPECT_EQ(asked.query.value("version"), QStringLiteral("1100"));
+        EXPECT_EQ(asked.headers.value("user-agent"), QStringLiteral("IPad-1100-CheckChinaUser"));
+    }
+}
+
+TEST_F(RegionRule, WithoutConfigurationTheBuiltInAddressIsAsked)
+{
+    EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), 1);
+    EXPECT_EQ(service.requestCount("/check/isCn"), 1);
+}
+
+TEST_F(RegionRule, CarrierCountryCodeIsSentEscapedAndPlaceholdersAsEmpty)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("460"), QStringLiteral("460")},
+        {QStringLiteral("65535"), QString()},
+        {QStringLiteral("null"), QString()},
+        {QString(), QString()},
+        {QStringLiteral("46&x=1"), QStringLiteral("46&x=1")},
+    };
+    for (const auto& [code, sent] : cases) {
+        SCOPED_TRACE(code.toStdString());
+        service.clearLog();
+        ConfigProtocol::setCarrierCountryCode(code);
+        offMain([this] { return MXCommonTools::isChinaUserHttpRequest(service.url("/check/isCn")); });
+        const auto asked = service.requestsTo("/check/isCn").value(0);
+        EXPECT_EQ(asked.query.value("mcc"), sent);
+        EXPECT_FALSE(asked.query.contains("x"));
+    }
+}
+
+TEST_F(RegionRule, FlagSettlesOnceWhileConnectedAndExemptAccountsPass)
+{
+    MXConfigure& rule = MXConfigure::ShareConfigure();
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
+
+    env->connected = false;
+    EXPECT_FALSE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Unknown);
+    EXPECT_EQ(service.requestCount("/check/isCn"), 0);
+
+    env->connected = true;
+    env->userName = QStringLiteral("vexmoru58");
+    EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_EQ(rule.chinaUserFlag(), 1);
+    env->userName.clear();
+    EXPECT_FALSE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_EQ(rule.chinaUserFlag(), 2);
+    EXPECT_EQ(service.requestCount("/check/isCn"), 1) << "an answer is final";
+}
+
+TEST_F(RegionRule, UndeterminedFlagIsAskedAgainUntilAnswered)
+{
+    MXConfigure& rule = MXConfigure::ShareConfigure();
+    service.route("GET", "/check/isCn", FakeService::Reply::text("", 503));
+    EXPECT_FALSE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Undetermined);
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":1})");
+    EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_EQ(service.requestCount("/check/isCn"), 2);
+}
+
+TEST_F(RegionRule, ConcurrentChecksShareOneQuestion)
+{
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 4; ++i)
+        workers.emplace_back([] { MXConfigure::ShareConfigure().CanUseNet(); });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(service.requestCount("/check/isCn"), 1);
+}
+
+TEST_F(RegionRule, ClientRequestsAskTheRuleUnlessToldNot)
+{
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
+    service.route("GET", "/data", FakeService::Reply::text("data"));
+    for (bool check : {true, false}) {
+        SCOPED_TRACE(check);
+        auto request = HttpRequest::create(service.url("/data"));
+        EXPECT_TRUE(request->isNeedCheckIP());
+        request->setIsNeedCheckIP(check);
+        bool done = false;
+        bool failed = false;
+        request->setCompletionHandler([&](HttpRequest&) { done = true; });
+        request->setFailedHandler([&](HttpRequest&) { done = failed = true; });
+        request->startAsynchronous();
+        EXPECT_TRUE(processEventsUntil([&] { return done; }));
+        EXPECT_EQ(failed, check);
+    }
+    EXPECT_EQ(service.requestCount("/data"), 1);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "ServiceFixture.h"
+
+#include "settings/CDNXMLParser.h"
+
+#include <thread>
+
+namespace {
+
+using ServiceRoutes::document;
+
+TEST(ServerConfigParser, LeafElementsBecomeEntries)
+{
+    const auto parsed = CDNXMLParser::initWithData(
+        "<config><status>1</status><songurl cdn=\"A\" src=\"B\">U</songurl>"
+        "<plain>&lt;![CDATA[x]]&gt;</plain><real><![CDATA[歌 ]]></real><group><inner>i</inner></group>"
+        "<dup>first</dup><dup>last</dup><empty/></config>");
+    ASSERT_TRUE(parsed);
+    const CdnTable& table = parsed->allUrlDict();
+    EXPECT_EQ(table.value("songurl").var, QStringLiteral("U"));
+    EXPECT_EQ(table.value("songurl").cdnDict.value("cdn"), QStringLiteral("A"));
+    EXPECT_EQ(table.value("songurl").cdnDict.value("src"), QStringLiteral("B"));
+    EXPECT_EQ(table.value("plain").var, QStringLiteral("x"));
+    EXPECT_EQ(table.value("real").var, QStringLiteral("歌 "));
+    EXPECT_EQ(table.value("inner").var, QStringLiteral("i"));
+    EXPECT_EQ(table.value("dup").var, QStringLiteral("last"));
+    EXPECT_TRUE(table.contains("empty"));
+    EXPECT_TRUE(table.value("empty").var.isEmpty());
+    for (const char* dropped : {"config", "group"})
+        EXPECT_FALSE(table.contains(dropped)) << dropped;
+}
+
+TEST(ServerConfigParser, MalformedDocumentsGiveNothing)
+{
+    for (const QByteArray& bad : {QByteArray(), QByteArray("<a><b></a>"), QByteArray("plain text"),
+                                  QByteArray("<a>unclosed")})
+        EXPECT_FALSE(CDNXMLParser::initWithData(bad)) << bad.constData();
+}
+
+class ServerConfig : public ServiceTest {
+protected:
+    QString cachePath() const { return home.file("Documents/config.xml"); }
+    void cache(const QByteArray& doc) { ASSERT_TRUE(ServiceRoutes::writeFile(cachePath(), doc)); }
+    CdnProtocol& config() { return CdnProtocol::cndprotocol(); }
+    // The start-up sequence, on a worker thread as at start-up.
+    bool startUp()
+    {
+        bool available = false;
+        std::thread worker([&] {
+            config().LoclCDNConfigVer();
+            config().CDNConfigVer();
+            available = config().CDNConfigPath();
+        });
+        worker.join();
+        return available;
+    }
+};
+
+TEST_F(ServerConfig, LookupsAnswerOnlyForAValidDocument)
+{
+    struct Case {
+        QByteArray status;
+        bool answers;
+    };
+    for (const Case& c : QList<Case>{{"1", true}, {" 1", false}, {"0", false}, {"", false}}) {
+        SCOPED_TRACE(c.status.constData());
+        CdnProtocol::reset();
+        cache("<c><status>" + c.status + "</status><songurl cdn=\"A\" src=\"B\">U</songurl></c>");
+        EXPECT_EQ(config().LoclCDNConfigVer(), 0);
+        EXPECT_EQ(config().getValueForKey("songurl").isNull(), !c.answers);
+        EXPECT_EQ(config().getcdnUrlForKey("songurl"), c.answers ? QStringLiteral("A") : QString());
+        EXPECT_EQ(config().getsrcUrlForKey("songurl"), c.answers ? QStringLiteral("B") : QString());
+    }
+    EXPECT_TRUE(config().getValueForKey("absent").isNull());
+    EXPECT_TRUE(config().getcdnUrlForKey("status").isNull()) << "no attributes";
+}
+
+TEST_F(ServerConfig, NewerAnnouncedVersionIsDownloadedAndCached)
+{
+    struct Case {
+        int announced;
+        int downloads;
+        QString songurl;
+    };
+    for (const Case& c : QList<Case>{{12, 0, QStringLiteral("old")}, {13, 1, QStringLiteral("new")}}) {
+        SCOPED_TRACE(c.announced);
+        CdnProtocol::reset();
+        service.clearLog();
+        const QByteArray cached = document(12, "<songurl>old</songurl>");
+        const QByteArray served = document(13, "<songurl>new</songurl>");
+        cache(cached);
+        ServiceRoutes::configuration(service, c.announced, served);
+
+        EXPECT_TRUE(startUp());
+        EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), c.downloads);
+        EXPECT_EQ(config().getValueForKey("songurl"), c.songurl);
+        EXPECT_EQ(config().LoclCDNConfigVer(), c.announced);
+        EXPECT_EQ(config().CDNConfigVer(), c.announced);
+        EXPECT_EQ(ServiceRoutes::readFile(cachePath()), c.downloads ? served : cached);
+    }
+    const auto asked = service.requestsTo(ServiceRoutes::kConfigPath);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].query.value("plat"), QStringLiteral("3"));
+    EXPECT_EQ(asked[0].query.value("oem"), QStringLiteral("mubix"));
+    EXPECT_EQ(asked[0].headers.value("user-agent"), QStringLiteral("IPad-1100-Config"));
+    EXPECT_EQ(asked[1].query.value("clientver"), QStringLiteral("13"));
+    EXPECT_EQ(asked[1].query.value("version"), QStringLiteral("1100"));
+    EXPECT_TRUE(asked[1].query.contains("channel"));
+    EXPECT_EQ(asked[1].headers.value("user-agent"), QStringLiteral("IPad-1100-Configure"));
+}
+
+TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
+{
+    struct Case {
+        const char* name;
+        QByteArray served;
+        bool available;
+    };
+    const QList<Case> cases = {
+        {"no status 1", "<c><status>0</status><configversion>13</configversion><songurl>bad</songurl></c>", true},
+        {"not well-formed", "<c><status>1</status>", false},
+    };
+    const QByteArray good = document(12, "<songurl>good</songurl>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CdnProtocol::reset();
+        service.clearLog();
+        cache(good);
+        ServiceRoutes::configuration(service, 13, c.served);
+
+        EXPECT_EQ(startUp(), c.available);
+        EXPECT_EQ(ServiceRoutes::readFile(cachePath()), good);
+        EXPECT_EQ(config().getValueForKey("songurl"), QStringLiteral("good"));
+        EXPECT_EQ(config().LoclCDNConfigVer(), 12);
+    }
+    // A refused document is not fetched again by every lookup.
+    CdnProtocol::reset();
+    service.clearLog();
+    ServiceRoutes::configuration(service, 13, cases[0].served);
+    startUp();
+    std::thread([this] { config().getValueForKey("songurl", "default"); }).join();
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 1);
+}
+
+TEST_F(ServerConfig, WithoutServiceOrDocumentCallersGetTheirDefaults)
+{
+    service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
+    EXPECT_FALSE(startUp());
+    EXPECT_EQ(config().CDNConfigVer(), 0);
+    EXPECT_EQ(config().getValueForKey("songurl", "/i/"), QStringLiteral("/i/"));
+
+    // With the service away, the cached copy serves.
+    CdnProtocol::reset();
+    cache(document(4, "<songurl>cached</songurl>"));
+    EXPECT_TRUE(startUp());
+    EXPECT_EQ(config().getValueForKey("songurl", "/i/"), QStringLiteral("cached"));
+    EXPECT_EQ(config().getValueForKey("absent", "/i/"), QStringLiteral("/i/"));
+}
+
+TEST_F(ServerConfig, VersionRepliesWithoutStatusOneCountAsUnknown)
+{
+    ServiceRoutes::configuration(service, 13, document(13), 0);
+    startUp();
+    EXPECT_EQ(config().CDNConfigVer(), 0);
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
+}
+
+TEST_F(ServerConfig, TheMainThreadNeverWaitsForADownload)
+{
+    ServiceRoutes::configuration(service, 13, document(13, "<songurl>new</songurl>"));
+    cache(document(12, "<songurl>old</songurl>"));
+    std::thread([this] { config().CDNConfigVer(); }).join();
+    EXPECT_TRUE(config().CDNConfigPath());
+    EXPECT_EQ(config().getValueForKey("songurl"), QStringLiteral("old"));
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
+
+    CdnProtocol::fetchAtStartup();
+    EXPECT_TRUE(processEventsUntil([&] { return config().getValueForKey("songurl") == QLatin1String("new"); }));
+}
+
+TEST_F(ServerConfig, TimeOutFollowsTheNetworkKind)
+{
+    struct Case {
+        QByteArray element;
+        bool wifi;
+        int seconds;
+    };
+    const QList<Case> cases = {
+        {"", true, 15},
+        {"<conntimeout wificonntimeout=\"8000\" g2conntimeout=\"20500\"/>", true, 8},
+        {"<conntimeout wificonntimeout=\"8000\" g2conntimeout=\"20500\"/>", false, 20},
+        {"<conntimeout wificonntimeout=\"8000\"/>", false, 15},
+        {"<conntimeout wificonntimeout=\"500\"/>", true, 15},
+        {"<conntimeout/>", true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element.constData());
+        CdnProtocol::reset();
+        cache(document(1, c.element));
+        config().LoclCDNConfigVer();
+        env->wifi = c.wifi;
+        EXPECT_EQ(config().TimeOutDate(), c.seconds);
+    }
+}
+
+} // namespace
