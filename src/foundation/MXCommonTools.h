@@ -225,6 +225,8 @@ public:
     static QString realLocalSongPath(const QString& storedPath);
     static QString perVersionLocalSongPath(const QString& storedPath);
     static QString shareMusicPathName(const QString& storedPath);
+    static QString offlineMusicPathName(const QString& storedPath);
+    static QString cacheMusicPathName(const QString& storedPath);
     static bool isLocalFileExsit(const QString& storedPath);
     static bool isShareSongExsitByName(const QString& name);
     static bool isShareSongExistBySong(const SongInfo* song);

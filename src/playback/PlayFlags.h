@@ -13,3 +13,5 @@ extern std::atomic<bool> g_isFirstClickPlaylMusic;
 // 3 a radio station, 4 an online list or search results, 7 a cloud list; the screens that start
 // a list set it.
 extern std::atomic<int> g_playListType;
+// Set by the video player while a music video plays; local play ends and remote control wait.
+extern std::atomic<bool> g_isMVPlaying;

@@ -1,0 +1,38 @@
+#include "playback/EnginePlayControl.h"
+
+#include "foundation/MXCommonTools.h"
+#include "playback/PlayManager.h"
+#include "playback/musicplayengine.h"
+
+namespace {
+musicplayengine& engine() { return *musicplayengine::CreateSingleton(); }
+}
+
+void EnginePlayControl::install()
+{
+    static EnginePlayControl control;
+    PlayEngine::setInstance(&control);
+}
+
+int EnginePlayControl::playMode() const { return engine().playMode(); }
+SongInfoPtr EnginePlayControl::curPlaySongInfo() const { return engine().curPlaySongInfo(); }
+void EnginePlayControl::setCurPlaySongInfo(const SongInfoPtr& song) { engine().setCurPlaySongInfo(song); }
+QString EnginePlayControl::curPlayMusicURL() const { return engine().curPlayMusicURL(); }
+void EnginePlayControl::setCurPlayMusciURL(const QString& url) { engine().setCurPlayMusciURL(url); }
+int EnginePlayControl::state() const { return engine().state(); }
+bool EnginePlayControl::IsPlayOnline() const { return engine().IsPlayOnline(); }
+bool EnginePlayControl::isPlaying() const { return engine().isPlaying(); }
+void EnginePlayControl::pauseAudio() { engine().pauseAudio(); }
+void EnginePlayControl::stopAudio() { engine().stopAudio(); }
+void EnginePlayControl::stopLocalAudio() { engine().stopLocalAudio(); }
+void EnginePlayControl::prePlay(const SongInfoPtr& song, bool online) { engine().prePlay(song, online); }
+void EnginePlayControl::openPlaySong() { engine().openPlaySong(); }
+void EnginePlayControl::setIsPlayed(bool played) { engine().setIsPlayed(played); }
+void EnginePlayControl::setSongNameToPlay(const QString& name) { engine().setSongNameToPlay(name); }
+void EnginePlayControl::setCurSongTitle(const QString& title) { engine().setCurSongTitle(title); }
+void EnginePlayControl::changeStateNotify(int state) { engine().playManager()->changeStateNotify(state); }
+
+QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
+{
+    return MXCommonTools::cacheMusicPathName(storedPath);
+}
