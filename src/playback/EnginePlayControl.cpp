@@ -1,6 +1,7 @@
 #include "playback/EnginePlayControl.h"
 
 #include "foundation/MXCommonTools.h"
+#include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/musicplayengine.h"
 
@@ -11,6 +12,7 @@ musicplayengine& engine() { return *musicplayengine::CreateSingleton(); }
 void EnginePlayControl::install()
 {
     static EnginePlayControl control;
+    LocalPlayback::install(&engine());
     PlayEngine::setInstance(&control);
 }
 
@@ -21,10 +23,7 @@ QString EnginePlayControl::curPlayMusicURL() const { return engine().curPlayMusi
 void EnginePlayControl::setCurPlayMusciURL(const QString& url) { engine().setCurPlayMusciURL(url); }
 int EnginePlayControl::state() const { return engine().state(); }
 bool EnginePlayControl::IsPlayOnline() const { return engine().IsPlayOnline(); }
-bool EnginePlayControl::isPlaying() const { return engine().isPlaying(); }
-void EnginePlayControl::pauseAudio() { engine().pauseAudio(); }
 void EnginePlayControl::stopAudio() { engine().stopAudio(); }
-void EnginePlayControl::stopLocalAudio() { engine().stopLocalAudio(); }
 void EnginePlayControl::prePlay(const SongInfoPtr& song, bool online) { engine().prePlay(song, online); }
 void EnginePlayControl::openPlaySong() { engine().openPlaySong(); }
 void EnginePlayControl::setIsPlayed(bool played) { engine().setIsPlayed(played); }
@@ -35,4 +34,24 @@ void EnginePlayControl::changeStateNotify(int state) { engine().playManager()->c
 QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
 {
     return MXCommonTools::cacheMusicPathName(storedPath);
+}
+
+// A local song plays through the local branch's player, which the streaming engine does not know.
+bool EnginePlayControl::isPlaying() const
+{
+    return engine().IsPlayOnline() ? engine().isPlaying() : LocalPlayback::instance().isPlaying();
+}
+
+void EnginePlayControl::pauseAudio()
+{
+    if (engine().IsPlayOnline() || !LocalPlayback::instance().hasPlayer())
+        return engine().pauseAudio();
+    LocalPlayback::instance().pause();
+    engine().playManager()->pause();
+}
+
+void EnginePlayControl::stopLocalAudio()
+{
+    LocalPlayback::instance().stop();
+    engine().stopLocalAudio();
 }

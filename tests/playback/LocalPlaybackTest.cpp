@@ -1,0 +1,129 @@
+#include "EngineFixture.h"
+
+#include "foundation/fileengine.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/LocalPlayback.h"
+#include "playback/PlayFailedCacheItems.h"
+#include "playback/PlayFailedIpodItems.h"
+#include "playback/PlayManager.h"
+
+#include <QDir>
+
+class LocalPlay : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        fileengine::InitPath();
+        LocalPlayback::install(engine);
+        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
+        PlayFailedIpodItems::playFailedIpodItems().removeAllItems();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "ipod_music_synch_for_playView", this, [this](const QString&, const QVariantMap&) { ++synchPosts; });
+    }
+    void TearDown() override
+    {
+        LocalPlayback::reset();
+        LocalPlayback::setDeviceLibraryResolver(nullptr);
+        LocalPlayback::setFreeMemorySource(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    // A file in a song folder of this installation.
+    QString put(const QString& folder, const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(folder);
+        QFile f(folder + u'/' + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    static SongInfoPtr localSong(const QString& name, const QString& url, double duration = 0)
+    {
+        auto s = std::make_shared<SongInfo>();
+        s->setFileName(name);
+        s->setMusictitle(name);
+        s->setSongURL(url);
+        s->setStoreType(2);
+        s->setDuration(duration);
+        return s;
+    }
+    bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems().isFailedItem(url); }
+
+    int synchPosts = 0;
+};
+
+TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
+{
+    const QByteArray tone = ToneFiles::make(2, "libmp3lame", "mp3");
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", tone);
+    // The stored path names the folder of an older installation.
+    auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
+    engine->prePlay(song, false);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 2, 5, 6}));
+    EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
+    EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
+    EXPECT_EQ(engine->playManager()->curPlayState(), 2); // the end is the engine's own post
+}
+
+TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
+{
+    const QString file = put(home.path() + "/Music", "b.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    LocalPlayback::setDeviceLibraryResolver(
+        [file](const QString& url) { return url == "ipod-library://item/1" ? file : QString(); });
+
+    engine->prePlay(localSong("gone", "ipod-library://item/9"), false);
+    ASSERT_TRUE(waitForState(7)) << describe();
+    EXPECT_EQ(synchPosts, 1);
+    EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem("ipod-library://item/9"));
+
+    engine->prePlay(localSong("b", "ipod-library://item/1", 1.0), false);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    EXPECT_NEAR(capture->seconds(), 1.0, 0.1);
+    EXPECT_FALSE(sawState(8));
+}
+
+TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
+{
+    const QString docs = fileengine::GetDocumentPath();
+    put(docs + "/mxmusic", "junk.mp3", QByteArray(4096, 'x'));
+    auto big = localSong("junk", "/x/mxmusic/junk.mp3");
+    big->setFileSize(20u * 1024 * 1024);
+    struct Case { SongInfoPtr song; quint64 freeMemory; int state; bool failedListed; };
+    const Case cases[] = {
+        {localSong("none", "/x/mxmusic/none.mp3"), 0, 8, true},  // no folder holds it
+        {localSong("plain", "/x/Music/plain.mp3"), 0, 8, true}, // no song folder named
+        {big, 10u * 1024 * 1024, 9, false},                      // too large for free memory
+        {big, 30u * 1024 * 1024, 8, true},                       // read into memory, still no audio
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
+        const quint64 memory = c.freeMemory;
+        LocalPlayback::setFreeMemorySource([memory] { return memory; });
+        engine->setPlayMode(2); // a failing song stays current
+        engine->prePlay(c.song, false);
+        ASSERT_TRUE(waitForState(c.state)) << c.song->songURL().toStdString() << " " << describe();
+        EXPECT_EQ(failedCache(c.song->songURL()), c.failedListed) << c.song->songURL().toStdString();
+    }
+}
+
+TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
+{
+    EnginePlayControl::install();
+    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+    auto song = localSong("c", "/x/mxmusic/c.mp3", 30);
+    engine->prePlay(song, false);
+    ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    PlayEngine::instance()->pauseAudio();
+    EXPECT_FALSE(PlayEngine::instance()->isPlaying());
+    ASSERT_TRUE(waitForState(4));
+    PlayEngine::instance()->prePlay(nullptr, false);
+    EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    PlayEngine::instance()->stopLocalAudio();
+    PlayEngine::setInstance(nullptr);
+}
