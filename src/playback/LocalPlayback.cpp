@@ -101,13 +101,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
     if (engine.playManager()->curPlayState() != 4)
         engine.playManager()->changeStateNotify(21);
     if (!song) {
-        std::shared_ptr<LocalAudioPlayer> player;
-        {
-            std::lock_guard lock(m_mutex);
-            player = m_player;
-        }
-        if (player)
-            player->play();
+        resume();
         engine.playManager()->play();
         return;
     }
@@ -246,6 +240,13 @@ void LocalPlayback::pause()
     std::lock_guard lock(m_mutex);
     if (m_player)
         m_player->pause();
+}
+
+void LocalPlayback::resume()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_player)
+        m_player->play();
 }
 
 void LocalPlayback::stop()

@@ -41,6 +41,8 @@ public:
     bool hasPlayer() const;
     bool isPlaying() const;
     void pause();
+    // Plays the loaded player on.
+    void resume();
     void stop();
     double duration() const;
     double currentTime() const;

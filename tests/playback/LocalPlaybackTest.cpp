@@ -1,7 +1,10 @@
 #include "EngineFixture.h"
 
 #include "foundation/fileengine.h"
+#include "playback/AudioSessionControl.h"
 #include "playback/EnginePlayControl.h"
+#include "playback/UserHandle.h"
+#include "platform/AudioSession.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
@@ -126,4 +129,102 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->stopLocalAudio();
     PlayEngine::setInstance(nullptr);
+}
+
+class AudioSessionEvents : public LocalPlay {
+protected:
+    void SetUp() override
+    {
+        LocalPlay::SetUp();
+        platform::AudioSession::sharedInstance().reset();
+        UserHandle::userHandle().resetAllPauseStatus();
+        control = std::make_unique<AudioSessionControl>(*engine);
+        control->setAudioSession();
+        control->setAudioSession(); // set up twice, still handled once
+        control->callfor4_1();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
+        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+        ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
+        ASSERT_TRUE(waitForState(2));
+        clearStates();
+    }
+    void TearDown() override
+    {
+        control.reset();
+        platform::AudioSession::sharedInstance().reset();
+        UserHandle::userHandle().resetAllPauseStatus();
+        LocalPlay::TearDown();
+    }
+    void clearStates()
+    {
+        processEventsUntil([] { return false; }, 20);
+        std::lock_guard<std::mutex> l(mutex);
+        states.clear();
+    }
+    QList<int> settledStates()
+    {
+        processEventsUntil([] { return false; }, 50);
+        return mainStates();
+    }
+
+    std::unique_ptr<AudioSessionControl> control;
+    int deviceAvailable = 0;
+};
+
+TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
+{
+    auto& session = platform::AudioSession::sharedInstance();
+    EXPECT_EQ(session.category(), "AVAudioSessionCategoryPlayback");
+    EXPECT_FALSE(session.mixWithOthers());
+
+    session.raiseCallEvent(platform::AudioSession::kCallIncoming);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_TRUE(UserHandle::userHandle().pausePlayBySystem());
+    EXPECT_TRUE(UserHandle::userHandle().pausePlayByInterruption());
+    // The session's own interruption for the same call finds nothing playing.
+    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    EXPECT_EQ(settledStates(), QList<int>{4});
+
+    clearStates();
+    session.raiseCallEvent(platform::AudioSession::kCallDisconnected);
+    EXPECT_TRUE(session.isActive());
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_FALSE(UserHandle::userHandle().isUserPausePlay());
+    EXPECT_EQ(settledStates(), (QList<int>{2, 2}));
+}
+
+TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
+{
+    control->forcePauseAudio(); // as the user's pause leaves it
+    clearStates();
+    auto& session = platform::AudioSession::sharedInstance();
+    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    session.raiseInterruption(platform::AudioSession::EndInterruption);
+    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    EXPECT_TRUE(settledStates().isEmpty());
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(deviceAvailable, 1);
+}
+
+TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
+{
+    auto& session = platform::AudioSession::sharedInstance();
+    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_TRUE(UserHandle::userHandle().pausePlayByUnplugHeadset());
+    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_FALSE(UserHandle::userHandle().pausePlayByUnplugHeadset());
+    EXPECT_EQ(settledStates(), (QList<int>{4, 2}));
+
+    // Pulled during a call: the end of the call does not resume into the speaker.
+    clearStates();
+    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session.raiseInterruption(platform::AudioSession::EndInterruption);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(settledStates(), QList<int>{4});
 }
