@@ -1,5 +1,7 @@
+#include "catalogue/DownLoadUrlProtocol.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
+#include "playback/musicplayengine.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -48,10 +50,14 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    DownLoadUrlProtocol::installSongURLServices();
 
     QGraphicsView window;
     window.setWindowTitle(QStringLiteral("mubixHD"));
     window.resize(1024, 768);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    // The engine's threads end before the process does.
+    musicplayengine::destroySingleton();
+    return status;
 }

@@ -236,7 +236,10 @@ AudioFileStream::Status AudioFileStream::parseNext()
         }
         AudioStreamPacketDescription desc;
         desc.mDataByteSize = quint32(pkt->size);
-        desc.mVariableFramesInPacket = quint32(std::max<qint64>(pkt->duration, 0));
+        const AVStream* st = m_ctx->streams[m_stream];
+        if (pkt->duration > 0 && st->codecpar->sample_rate > 0)
+            desc.mVariableFramesInPacket =
+                quint32(av_rescale_q(pkt->duration, st->time_base, AVRational{1, st->codecpar->sample_rate}));
         size_t sideSize = 0;
         if (const quint8* skip = av_packet_get_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, &sideSize);
             skip && sideSize >= 8) {

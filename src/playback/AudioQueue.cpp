@@ -87,7 +87,9 @@ int AudioQueue::enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const Audi
     else if (buffer->audioDataByteSize > 0)
         p.descs.push_back({0, 0, buffer->audioDataByteSize, 0, 0});  // one run of raw bytes
     m_pending.push_back(std::move(p));
-    m_wake.notify_all();
+    // Woken for a handful of buffers at a time; an idle thread looks again within kIdleWaitMs.
+    if (m_pending.size() == 1 || m_pending.size() >= kWakeBatch)
+        m_wake.notify_one();
     return NoErr;
 }
 
@@ -169,11 +171,18 @@ bool AudioQueue::isRunning() const
 void AudioQueue::run()
 {
     std::unique_lock<std::mutex> l(m_mutex);
+    const auto urgent = [this] {
+        return m_quit || m_announceRunning || (m_stopping && (m_pending.empty() || !m_started));
+    };
+    const auto canPlay = [this] { return m_started && !m_paused && !m_pending.empty(); };
     for (;;) {
-        m_wake.wait(l, [this] {
-            return m_quit || m_announceRunning || (m_stopping && (m_pending.empty() || !m_started)) ||
-                   (m_started && !m_paused && !m_pending.empty());
-        });
+        m_wake.wait(l, [&] { return urgent() || canPlay(); });
+        // A few waiting buffers are taken up together, or after a short while.
+        if (!urgent() && m_pending.size() < kWakeBatch)
+            m_wake.wait_for(l, std::chrono::milliseconds(kIdleWaitMs),
+                            [&] { return urgent() || !canPlay() || m_pending.size() >= kWakeBatch; });
+        if (!urgent() && !canPlay())
+            continue;
         if (m_quit)
             return;
         if (m_announceRunning) {
@@ -202,11 +211,10 @@ void AudioQueue::run()
         Pending p = std::move(m_pending.front());
         m_pending.pop_front();
         // Decoding works on a copy, so the buffer may be refilled as soon as it is handed back.
-        std::vector<char> bytes(p.buffer->audioData.begin(),
-                                p.buffer->audioData.begin() + p.buffer->audioDataByteSize);
+        m_bytes.assign(p.buffer->audioData.begin(), p.buffer->audioData.begin() + p.buffer->audioDataByteSize);
         const quint64 generation = m_generation;
         l.unlock();
-        playBuffer(bytes, p.descs, generation);
+        playBuffer(m_bytes, p.descs, generation);
         if (m_callback)
             m_callback(this, p.buffer);
         l.lock();
@@ -237,6 +245,8 @@ bool AudioQueue::openDecoder()
         std::memcpy(m_decoder->extradata, cookie.constData(), size_t(cookie.size()));
         m_decoder->extradata_size = int(cookie.size());
     }
+    if (m_format.mSampleRate > 0)
+        m_decoder->pkt_timebase = AVRational{1, int(m_format.mSampleRate)};
     if (avcodec_open2(m_decoder, codec, nullptr) < 0) {
         avcodec_free_context(&m_decoder);
         return false;
@@ -267,6 +277,9 @@ void AudioQueue::playBuffer(const std::vector<char>& bytes, const std::vector<Au
         if (av_new_packet(pkt, int(d.mDataByteSize)) < 0)
             break;
         std::memcpy(pkt->data, bytes.data() + d.mStartOffset, d.mDataByteSize);
+        // Time stamps let the decoder trim delay and padding without complaint.
+        pkt->pts = pkt->dts = m_packetTime;
+        m_packetTime += d.mVariableFramesInPacket;
         if (d.mSkipStartFrames || d.mSkipEndFrames) {
             if (quint8* side = av_packet_new_side_data(pkt, AV_PKT_DATA_SKIP_SAMPLES, 10)) {
                 AV_WL32(side, d.mSkipStartFrames);

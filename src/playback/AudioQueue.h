@@ -64,6 +64,9 @@ public:
     bool isRunning() const;
 
 private:
+    static constexpr size_t kWakeBatch = 8;
+    static constexpr int kIdleWaitMs = 5;
+
     struct Pending {
         Buffer* buffer;
         std::vector<AudioStreamPacketDescription> descs;
@@ -103,5 +106,7 @@ private:
     SwrContext* m_resampler = nullptr;
     int m_outChannels = 0;
     int m_outRate = 0;
+    qint64 m_packetTime = 0;
     std::vector<qint16> m_pcm;
+    std::vector<char> m_bytes;
 };

@@ -74,8 +74,7 @@ musicplayengine::~musicplayengine()
     }
     joinWorkers();
     stop();
-    if (m_internalThread.joinable())
-        m_internalThread.join();
+    joinNetworkThread();
     if (m_progressThread.joinable()) {
         // The progress thread may wait for the main thread; keep the main loop turning.
         while (!m_progressDone) {

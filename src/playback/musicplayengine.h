@@ -37,6 +37,7 @@ public:
     static constexpr int kNumAQBufs = 64;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr int kReadPiece = 1200;
+    static constexpr int kRefillBelow = kNumAQBufs * 3 / 4;
     // A stream may not bring more than this into memory.
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
 
@@ -200,7 +201,7 @@ private:
     bool isOnlineStop() const;
     void makeDecodeProcExist();
     void enqueueBufferQuit();
-    void disposeQueue();
+    void joinNetworkThread();
 
     // Progress.
     void notifyPlayProgress();

@@ -14,9 +14,9 @@ extern "C" {
 
 bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
 
+// Started with decodeState 1 by its starter, so that a quit asked for meanwhile is not lost.
 void musicplayengine::decodeProc()
 {
-    m_decodeState = 1;
     for (;;) {
         if (isDecodeStop())
             break;
@@ -278,7 +278,7 @@ int musicplayengine::createQueueLocked()
 
 void musicplayengine::enqueueBuffer()
 {
-    bool post2 = false, post15 = false;
+    bool post15 = false;
     int failure = 0;
     unsigned next;
     {
@@ -303,16 +303,20 @@ void musicplayengine::enqueueBuffer()
                 (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle().isUserPausePlay();
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1) {
+                    // State 2 is queued for the main thread before the lock is left: the
+                    // queue's listener, which announces the first sound, waits for the lock,
+                    // so the two arrive in order.
                     if (st == AS_BUFFERING) {
                         if (!userPaused) {
                             failure = startPlayingLocked();
-                            post2 = !failure;
+                            if (!failure)
+                                m_playerMgr->changeStateNotify(2);
                         }
                     } else {
                         setState(AS_WAITING_FOR_QUEUE_TO_START);
                         if (!userPaused) {
                             m_err = m_audioQueue->start();
-                            post2 = true;
+                            m_playerMgr->changeStateNotify(2);
                             if (m_err)
                                 failure = AS_AUDIO_QUEUE_START_FAILED;
                         }
@@ -328,16 +332,19 @@ void musicplayengine::enqueueBuffer()
         }
         next = m_fillBufferIndex;
     }
-    if (post2)
-        m_playerMgr->changeStateNotify(2);
     if (failure) {
         failWithErrorCode(failure);
         return;
     }
     if (post15)
         m_playerMgr->changeStateNotify(15);
+    // While the queue plays, refill only once a quarter of it has been played: filling in
+    // batches spares a thread switch per buffer.
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
-    m_queueBufferReadyCondition.wait(q, [&] { return !m_inuse[next] || decodeQuitRequested(); });
+    m_queueBufferReadyCondition.wait(q, [&] {
+        const bool batch = m_state != AS_PLAYING || m_buffersUsed <= kRefillBelow;
+        return (!m_inuse[next] && batch) || decodeQuitRequested();
+    });
 }
 
 void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
@@ -356,7 +363,9 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
     m_inuse[index] = false;
     m_buffersUsed = std::max(m_buffersUsed - 1, 0);
     m_buffersUsedAssitant = m_buffersUsed;
-    m_queueBufferReadyCondition.notify_all();
+    // The decode thread refills in batches while the queue plays; wake it only when it may go on.
+    if (m_state != AS_PLAYING || m_buffersUsed <= kRefillBelow)
+        m_queueBufferReadyCondition.notify_all();
 }
 
 void musicplayengine::handleRunningChange(AudioQueue* queue)

@@ -20,8 +20,7 @@ void musicplayengine::start()
     if (m_state != AS_INITIALIZED)
         return;
     setState(AS_STARTING_FILE_THREAD);
-    if (m_internalThread.joinable())
-        m_internalThread.join();  // the last stream's thread has cleaned up already
+    joinNetworkThread();  // the last stream's thread has cleaned up already
     m_networkRunning = true;
     m_internalThread = std::thread([this] { startInternal(); });
 }

@@ -110,9 +110,11 @@ bool musicplayengine::failWithErrorCode(int code)
 // Asks the decode thread to end and waits for it.
 void musicplayengine::makeDecodeProcExist()
 {
-    if (m_decodeState != 0)
-        m_decodeState = 2;
+    int running = 1;
+    m_decodeState.compare_exchange_strong(running, 2);
     while (m_decodeState != 0) {
+        running = 1;
+        m_decodeState.compare_exchange_strong(running, 2);
         {
             std::lock_guard<std::mutex> f(m_fileBufferMutex);
             m_fileBufferReadyCondition.notify_all();
@@ -165,10 +167,25 @@ void musicplayengine::stop()
         }
     }
     // The network thread leaves its loop on the stop flag; it has ended before its objects go.
-    if (m_internalThread.joinable() && m_internalThread.get_id() != std::this_thread::get_id())
-        m_internalThread.join();
+    joinNetworkThread();
     std::lock_guard<std::recursive_mutex> l(m_lock);
     m_bOnelineStop = false;
+}
+
+// Stops may come from several threads at once: each thread object is taken by one of them.
+void musicplayengine::joinNetworkThread()
+{
+    std::thread network;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        network = std::move(m_internalThread);
+    }
+    if (!network.joinable())
+        return;
+    if (network.get_id() == std::this_thread::get_id())
+        network.detach();
+    else
+        network.join();
 }
 
 QString musicplayengine::stringForErrorCode(int code)

@@ -10,8 +10,19 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
+
+// Lookups block their thread and are never made on the main thread.
+template <typename Fn>
+auto offMain(Fn fn)
+{
+    decltype(fn()) result;
+    std::thread worker([&] { result = fn(); });
+    worker.join();
+    return result;
+}
 
 class TrackerLookup : public ::testing::Test {
 protected:
@@ -59,7 +70,7 @@ TEST_F(TrackerLookup, listeningLookupChoosesHashAndCommandByQuality)
         SongInfo song;
         song.setStrFileHash(QStringLiteral("FILE"));
         song.setSuperMp3Hash(QString::fromLatin1(c.superHash));
-        ASSERT_TRUE(DownLoadUrlProtocol::tryListenSongInfo(song)) << c.quality;
+        ASSERT_TRUE(offMain([&] { return DownLoadUrlProtocol::tryListenSongInfo(song); })) << c.quality;
         const FakeService::Request r = lastLookup();
         EXPECT_EQ(r.query.value("cmd"), c.cmd) << c.quality << c.superHash;
         EXPECT_EQ(r.query.value("hash"), c.hash) << c.quality << c.superHash;
@@ -81,10 +92,10 @@ TEST_F(TrackerLookup, addressKeepsItsParametersInOrderOnTheConfiguredBase)
 TEST_F(TrackerLookup, saltIsASettingWithTheBuiltInDefault)
 {
     answer(R"({"status":1})");
-    DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), true);
+    offMain([] { return DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), true); });
     EXPECT_EQ(lastLookup().query.value("key"), NSStringMD5::md5(QStringLiteral("Hvormelt")));
     ConfigProtocol::writeConfig(QStringLiteral("pepper"), QLatin1String(DownLoadUrlProtocol::kSaltKey));
-    DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), false);
+    offMain([] { return DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), false); });
     EXPECT_EQ(lastLookup().query.value("key"), NSStringMD5::md5(QStringLiteral("Hpepper")));
     EXPECT_EQ(lastLookup().query.value("cmd"), "3");
 }
@@ -110,8 +121,10 @@ TEST_F(TrackerLookup, eachLookupTestsTheStatusItsOwnWay)
     song.setStrFileHash(QStringLiteral("H"));
     for (const StatusCase& c : cases) {
         answer(c.body);
-        EXPECT_EQ(DownLoadUrlProtocol::tryListenSongInfo(song).has_value(), c.listenAnswers) << c.body;
-        EXPECT_EQ(DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), false).has_value(), c.downloadAnswers)
+        EXPECT_EQ(offMain([&] { return DownLoadUrlProtocol::tryListenSongInfo(song); }).has_value(), c.listenAnswers)
+            << c.body;
+        EXPECT_EQ(offMain([] { return DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), false); }).has_value(),
+                  c.downloadAnswers)
             << c.body;
     }
 }
@@ -125,7 +138,7 @@ TEST_F(TrackerLookup, aLongReplyIsReadWholeAndDecodedFromGb18030)
     answer(body);
     SongInfo song;
     song.setStrFileHash(QStringLiteral("H"));
-    const auto reply = DownLoadUrlProtocol::tryListenSongInfo(song);
+    const auto reply = offMain([&] { return DownLoadUrlProtocol::tryListenSongInfo(song); });
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value("extName").toString(), title);
 }
@@ -135,8 +148,8 @@ TEST_F(TrackerLookup, noAnswerWhenTheTrackerCannotBeReached)
     ServiceHost::setOverride(QStringLiteral("http://127.0.0.1:1"));
     SongInfo song;
     song.setStrFileHash(QStringLiteral("H"));
-    EXPECT_FALSE(DownLoadUrlProtocol::tryListenSongInfo(song));
-    EXPECT_FALSE(DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), true));
+    EXPECT_FALSE(offMain([&] { return DownLoadUrlProtocol::tryListenSongInfo(song); }));
+    EXPECT_FALSE(offMain([] { return DownLoadUrlProtocol::downloadSongInfo(QStringLiteral("H"), true); }));
 }
 
 TEST_F(TrackerLookup, renewalOfASongRecordGoesThroughTheTracker)
@@ -146,7 +159,7 @@ TEST_F(TrackerLookup, renewalOfASongRecordGoesThroughTheTracker)
     answer(R"({"status":1,"url":"http://x/new.m4a","fileSize":4000,"bitRate":128000,"extName":"m4a","timeLength":200})");
     auto song = std::make_shared<SongInfo>();
     song->setStrFileHash(QStringLiteral("H"));
-    song->changeSongURLForListen();
+    std::thread([&] { song->changeSongURLForListen(); }).join();
     EXPECT_EQ(song->songURL(), QStringLiteral("http://x/new.m4a"));
     EXPECT_EQ(song->duration(), 200);
     EXPECT_EQ(song->bitrate(), 128);

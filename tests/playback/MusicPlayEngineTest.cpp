@@ -140,14 +140,16 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
 TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
 {
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"),
-                  slowly(ToneFiles::make(4, "libmp3lame", "mp3"), 2000, 200));
+                  slowly(ToneFiles::make(4, "libmp3lame", "mp3"), 4000, 100));
     service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::make(2, "libmp3lame", "mp3"));
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
         const bool first = r.query.value(QStringLiteral("hash")).startsWith(QLatin1String("first"));
         QJsonObject o{{"status", 1},
                       {"url", service.url(first ? QStringLiteral("/songs/first.mp3") : QStringLiteral("/songs/second.mp3"))},
                       {"timeLength", first ? 4 : 2}};
-        return FakeService::Reply::json(QJsonDocument(o).toJson());
+        FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson());
+        reply.headers.insert("Connection", "close");
+        return reply;
     });
 
     SongInfoPtr first = onlineSong(QStringLiteral("first"), 4);
@@ -155,7 +157,7 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     engine->prePlay(first, true);
     ASSERT_TRUE(waitForState(16));
     engine->prePlay(second, true);
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(6, 15000)) << describe();
     processEventsUntil([] { return false; }, 100);
 
     EXPECT_EQ(engine->curPlaySongInfo(), second);
@@ -236,6 +238,21 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
+
+TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFailing)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/tiny.mp3"),
+                  FakeService::Reply::text(QByteArray(50, 'x')));
+    routeTracker(service.url(QStringLiteral("/songs/tiny.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("tiny"), 4), true);
+    ASSERT_TRUE(waitForState(16));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
+    clock->advance(5000);
+    EXPECT_TRUE(waitForState(6, 1000));
+    EXPECT_FALSE(sawState(17));
+}
 
 TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
 {
