@@ -1,13 +1,21 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
+#include "playback/AudioSessionControl.h"
+#include "playback/BackPlayRegisView.h"
+#include "playback/DriveByWire.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/PlayFlags.h"
+#include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
+#include "platform/MprisService.h"
 
 #include <QApplication>
 #include <QGraphicsView>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +59,21 @@ int main(int argc, char** argv)
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
     DownLoadUrlProtocol::installSongURLServices();
+
+    // Playback: the engine behind the play controls, its audio session, remote control on the
+    // session bus, and the queue of the last run opened without sound.
+    EnginePlayControl::install();
+    AudioSessionControl audioSession(*musicplayengine::CreateSingleton());
+    audioSession.setAudioSession();
+    audioSession.activeAudioSession(true);
+    audioSession.callfor4_1();
+    DriveByWire::ShareInstance();
+    platform::MprisService mpris;
+    mpris.start();
+    BackPlayRegisView::initBackPlay();
+    g_isFirstPlayLocalMusic = true;
+    std::thread(&RemmenbPlayListTool::playLastSongThreadProc).detach();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { RemmenbPlayListTool::saveUserPlayList(); });
 
     QGraphicsView window;
     window.setWindowTitle(QStringLiteral("mubixHD"));
