@@ -2,6 +2,8 @@
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
+#include "library/AppSongLists.h"
+#include "library/ManageAllMusic.h"
 #include "playback/LocalAudioPlayer.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
@@ -209,10 +211,10 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
         if (const SongInfoPtr cur = engine.curPlaySongInfo())
             cur->setDuration(shared->duration());
     }
+    // Recorded before the sound starts, so that a short song cannot end before its entry exists.
+    addLocalRecentPlayItem(song->songURL(), song, songType);
     shared->play();
     engine.playManager()->play();
-    song->setSongType(songType);
-    RecentPlayList::recentPlayList().addRecentPlayItem(song, songType);
 }
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)
@@ -266,4 +268,41 @@ double LocalPlayback::currentTime() const
 {
     std::lock_guard lock(m_mutex);
     return m_player ? m_player->currentTime() : 0;
+}
+
+MusicInfoPtr LocalPlayback::musicInLocalPlayList(const QString& path, const SongInfoPtr& current)
+{
+    if (path.isNull())
+        return nullptr;
+    {
+        auto& lists = AppSongLists::instance();
+        QMutexLocker lock(&lists.downloadListLock());
+        if (const MusicInfoPtr m = lists.musicList().value(path))
+            return m;
+        if (const MusicInfoPtr m = lists.downloadMusicList().value(path))
+            return m;
+    }
+    if (MusicInfoPtr m = ManageAllMusic::createMusicInfoByPath(path))
+        return m;
+    return current ? ManageAllMusic::createLocalMusicByHash(current->strFileHash()) : nullptr;
+}
+
+void LocalPlayback::addLocalRecentPlayItem(const QString& path, const SongInfoPtr& current, int songType)
+{
+    const MusicInfoPtr local = musicInLocalPlayList(path, current);
+    if (!local)
+        return;
+    auto entry = std::make_shared<SongInfo>();
+    entry->setFileName(local->songName());
+    entry->setMusictitle(local->musictitle());
+    entry->setDuration(local->duration());
+    entry->setSongURL(local->fileURL());
+    entry->setSongType(songType);
+    entry->setStoreType(songType == 2 ? 1 : 2);
+    entry->setFileSize(local->fileSize());
+    entry->setBitrate(local->bitrate());
+    entry->setStrFileHash(local->strFileHash());
+    entry->setMp3FileSize(local->mp3FileSize());
+    entry->setM4aFileSize(local->m4aFileSize());
+    RecentPlayList::recentPlayList().addRecentPlayItem(entry, songType);
 }

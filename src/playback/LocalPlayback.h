@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/SongInfo.h"
+#include "library/MusicInfo.h"
 
 #include <QString>
 
@@ -38,6 +38,12 @@ public:
 
     // The branch itself, on the play road's thread; without a song it resumes the loaded player.
     void ipodPlay(musicplayengine& engine, const SongInfoPtr& song);
+    // The local record of a song path: the application's song dictionaries, else the all-music
+    // table by path, else by the current song's hash. nullptr when none.
+    static MusicInfoPtr musicInLocalPlayList(const QString& path, const SongInfoPtr& current);
+    // Enters a local song into the recently played list; nothing without a local record.
+    static void addLocalRecentPlayItem(const QString& path, const SongInfoPtr& current, int songType);
+
     bool hasPlayer() const;
     bool isPlaying() const;
     void pause();

@@ -9,6 +9,10 @@
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayManager.h"
+#include "playback/RecentPlayList.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/ManageAllMusic.h"
 
 #include <QDir>
 
@@ -68,6 +72,42 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
     EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
     EXPECT_EQ(engine->playManager()->curPlayState(), 2); // the end is the engine's own post
+}
+
+TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
+{
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    RecentPlayList::reset();
+    const QString docs = fileengine::GetDocumentPath();
+    const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    put(docs + "/mxmusic", "stranger.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    ManageAllMusic::NewRow row;
+    row.musicName = "known";
+    row.singer = "Singer";
+    row.musicPath = known;
+    row.musicHash = "HASHK";
+    row.musicTime = 1;
+    row.musicAttribution = ManageAllMusic::OriginProgramFile;
+    ASSERT_TRUE(ManageAllMusic::createWithMusicName(row));
+
+    for (const char* name : {"stranger", "known"}) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        engine->prePlay(localSong(name, known.left(known.lastIndexOf('/') + 1) + name + ".mp3", 1), false);
+        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    }
+    auto& recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent.songCount(), 1);
+    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    EXPECT_EQ(entry->strFileHash(), "HASHK");
+    EXPECT_EQ(entry->songURL(), known);
+    EXPECT_EQ(entry->songType(), 1);
+    EXPECT_EQ(entry->storeType(), 2);
+    RecentPlayList::reset();
+    DataPersistenceFactory::reset();
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
