@@ -9,8 +9,10 @@
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayManager.h"
+#include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "playback/musicplayengine.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 
@@ -215,6 +217,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
     addLocalRecentPlayItem(song->songURL(), song, songType);
     shared->play();
     engine.playManager()->play();
+    platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
 }
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)

@@ -9,6 +9,8 @@
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayManager.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
@@ -30,6 +32,9 @@ protected:
     }
     void TearDown() override
     {
+        PreCache::reset();
+        PlayQueueMgr::reset();
+        PlayEngine::setInstance(nullptr);
         LocalPlayback::reset();
         LocalPlayback::setDeviceLibraryResolver(nullptr);
         LocalPlayback::setFreeMemorySource(nullptr);
@@ -108,6 +113,38 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     EXPECT_EQ(entry->storeType(), 2);
     RecentPlayList::reset();
     DataPersistenceFactory::reset();
+}
+
+TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
+{
+    EnginePlayControl::install();
+    const QByteArray online = ToneFiles::make(8, "libmp3lame", "mp3");
+    service.serveFile("/songs/b.mp3", online);
+    routeTracker(service.url("/songs/b.mp3"), 8);
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
+    queue->addSongs({local, onlineSong("b", 8)});
+    queue->setCurPlayIndex(0);
+
+    auto& cache = PreCache::instance();
+    for (int round = 0; round < 2; ++round) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        engine->prePlay(local, false);
+        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+        processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000);
+        cache.waitForThread();
+    }
+    const auto asked = service.requestsTo("/songs/b.mp3");
+    ASSERT_EQ(asked.size(), 1); // the same next song is not fetched twice
+    EXPECT_FALSE(asked.first().headers.value("mx-proxy-uni").isEmpty());
+    EXPECT_EQ(cache.preListenBufferLength(), online.size());
+    EXPECT_GT(cache.preListenBytes().size(), online.size() / 4);
+    EXPECT_EQ(cache.preListenBytes(), online.left(cache.preListenBytes().size()));
+    EXPECT_EQ(cache.preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
