@@ -6,6 +6,7 @@
 #include "playback/DriveByWire.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/PlayFlags.h"
+#include "playback/PlayRecords.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
 #include "platform/MprisService.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     audioSession.activeAudioSession(true);
     audioSession.callfor4_1();
     DriveByWire::ShareInstance();
+    PlayRecords::instance();
     platform::MprisService mpris;
     mpris.start();
     BackPlayRegisView::initBackPlay();
