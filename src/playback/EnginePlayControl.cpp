@@ -1,19 +1,51 @@
 #include "playback/EnginePlayControl.h"
 
 #include "foundation/MXCommonTools.h"
+#include "playback/DownloadProgress.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/musicplayengine.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 
 namespace {
+
 musicplayengine& engine() { return *musicplayengine::CreateSingleton(); }
+
+const int g_followOwner = 0;
+
+// The download timer measures each song from its request and runs from its online start.
+void followDownloads()
+{
+    DownloadProgress::instance().setSource(
+        [] { return DownloadProgress::Received{engine().curReceiveLength(), engine().fileLength()}; },
+        [] { engine().playManager()->notifySpecialPlayInfo(0); });
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(&g_followOwner);
+    center.addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
+        const int state = info.value(QStringLiteral("CurState")).toInt();
+        if (state == 1)
+            DownloadProgress::instance().songRequested(platform::Clock::instance().nowSeconds());
+        else if (state == 21 && engine().IsPlayOnline())
+            DownloadProgress::instance().startCacheProgressTimer();
+    });
 }
+
+} // namespace
 
 void EnginePlayControl::install()
 {
     static EnginePlayControl control;
     LocalPlayback::install(&engine());
     PlayEngine::setInstance(&control);
+    followDownloads();
+}
+
+void EnginePlayControl::uninstall()
+{
+    PlayEngine::setInstance(nullptr);
+    platform::NotificationCenter::defaultCenter().removeObserver(&g_followOwner);
+    DownloadProgress::reset();
 }
 
 int EnginePlayControl::playMode() const { return engine().playMode(); }

@@ -7,6 +7,8 @@
 class EnginePlayControl : public PlayEngine {
 public:
     static void install();
+    // Undoes install: no PlayEngine, the download timer stopped and no longer following; for tests.
+    static void uninstall();
 
     int playMode() const override;
     SongInfoPtr curPlaySongInfo() const override;

@@ -4,6 +4,7 @@
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
 #include "library/ManageAllMusic.h"
+#include "playback/DownloadProgress.h"
 #include "playback/LocalAudioPlayer.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
@@ -109,6 +110,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
         engine.playManager()->play();
         return;
     }
+    platform::performOnMain([] { DownloadProgress::instance().stopCacheProgressTimerWhenPlayLocal(); }, true);
     engine.setCurPlayMusciURL(song->songURL());
     engine.setCurPlaySongInfo(song);
     playMusic(engine, song, song->duration());

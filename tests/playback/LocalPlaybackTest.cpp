@@ -8,6 +8,7 @@
 #include "playback/LocalPlayback.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
+#include "playback/PlayFlags.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PreCache.h"
@@ -24,6 +25,7 @@ protected:
     {
         EngineFixture::SetUp();
         fileengine::InitPath();
+        g_isMVPlaying = false;
         LocalPlayback::install(engine);
         PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
         PlayFailedIpodItems::playFailedIpodItems().removeAllItems();
@@ -34,7 +36,7 @@ protected:
     {
         PreCache::reset();
         PlayQueueMgr::reset();
-        PlayEngine::setInstance(nullptr);
+        EnginePlayControl::uninstall();
         LocalPlayback::reset();
         LocalPlayback::setDeviceLibraryResolver(nullptr);
         LocalPlayback::setFreeMemorySource(nullptr);
@@ -124,7 +126,10 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
     auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
     const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
-    queue->addSongs({local, onlineSong("b", 8)});
+    // The next song's address was resolved before, as a song of an online list that played is.
+    auto next = onlineSong("b", 8);
+    next->setSongURL(service.url("/songs/b.mp3"));
+    queue->addSongs({local, next});
     queue->setCurPlayIndex(0);
 
     auto& cache = PreCache::instance();
@@ -205,7 +210,6 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->stopLocalAudio();
-    PlayEngine::setInstance(nullptr);
 }
 
 class AudioSessionEvents : public LocalPlay {

@@ -50,6 +50,7 @@ protected:
         g_isFirstPlayLocalMusic = false;
         g_isFirstClickPlaylMusic = false;
         g_playListType = 0;
+        g_isMVPlaying = false;
     }
 
     static SongInfoPtr song(const QString& name, const QString& hash = {}, const QString& url = {})
