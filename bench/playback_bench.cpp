@@ -15,7 +15,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -106,10 +109,59 @@ private:
     std::thread m_thread;
 };
 
+// The demo service started on a free loopback port, with the hash of its first song; an empty
+// base when its program is not built.
+class DemoService {
+public:
+    DemoService()
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-service/demo-service");
+        if (!QFile::exists(program))
+            return;
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+        probe.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MUBIX_SERVICE"), base);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), workDir().filePath(QStringLiteral("demo-cache")));
+        m_process.setProcessEnvironment(env);
+        m_process.start(program, {});
+        QByteArray out;
+        while (!out.contains("serving") && m_process.waitForReadyRead(60000))
+            out += m_process.readAllStandardOutput();
+        if (!out.contains("serving"))
+            return;
+        m_hash = QString::fromLatin1(out.left(32));
+        m_base = base;
+    }
+    ~DemoService()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    QString baseUrl() const { return m_base; }
+    QString firstSongHash() const { return m_hash; }
+
+private:
+    QProcess m_process;
+    QString m_base;
+    QString m_hash;
+};
+
 void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
 {
-    LoopbackService service(readAll(makeTone(30, QStringLiteral("first.mp3"))));
-    ServiceHost::setOverride(service.baseUrl());
+    DemoService demo;
+    std::unique_ptr<LoopbackService> fallback;
+    QString hash = demo.firstSongHash();
+    if (demo.baseUrl().isEmpty()) {
+        fallback = std::make_unique<LoopbackService>(readAll(makeTone(30, QStringLiteral("first.mp3"))));
+        ServiceHost::setOverride(fallback->baseUrl());
+        state.SetLabel("in-process loopback service");
+    } else {
+        ServiceHost::setOverride(demo.baseUrl());
+        state.SetLabel("demo service");
+    }
     DownLoadUrlProtocol::installSongURLServices();
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
     musicplayengine* engine = musicplayengine::CreateSingleton();
@@ -117,7 +169,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     for (auto _ : state) {
         auto song = std::make_shared<SongInfo>();
         song->setFileName(QStringLiteral("song%1").arg(++n));
-        song->setStrFileHash(QStringLiteral("hash%1").arg(n));
+        song->setStrFileHash(hash.isEmpty() ? QStringLiteral("hash%1").arg(n) : hash);
         song->setStoreType(1);
         song->setDuration(30);
         FirstSampleSink::firstNs = 0;

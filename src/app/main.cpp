@@ -10,6 +10,8 @@
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
 #include "platform/MprisService.h"
+#include "settings/CdnProtocol.h"
+#include "settings/HttpSharedQueue.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -59,6 +61,7 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    CdnProtocol::fetchAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
 
     // Playback: the engine behind the play controls, its audio session, remote control on the
@@ -82,7 +85,8 @@ int main(int argc, char** argv)
     window.resize(1024, 768);
     window.show();
     const int status = app.exec();
-    // The engine's threads end before the process does.
+    // The engine's threads end before the process does, then the HTTP client's.
     musicplayengine::destroySingleton();
+    HttpSharedQueue::shutdown();
     return status;
 }

@@ -4,8 +4,8 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
-#include "statistic/StatisticInfo.h"
 #include "settings/ServiceHost.h"
+#include "statistic/StatisticInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +68,6 @@ bool MXCommonTools::isChinaFromMobile()
 
 bool MXCommonTools::isUnicomPorxy()
 {
-    const ServiceEnvironment& env = ServiceEnvironment::instance();
-    return env.isNetConnected() && !env.isUseWifi() && ConfigProtocol::getUnicomState() != 0;
+    return ServiceEnvironment::instance().isNetConnected() && !isWideNetWorkd()
+        && ConfigProtocol::getUnicomState() != 0;
 }

@@ -281,6 +281,12 @@ const char* kInsert =
     "musicid,musictime,musicattribution,filesize,bitrate,Mp3FileSize,M4aFileSize,AddedTime,"
     "SuperMp3Hash,SuperMp3FileSize) VALUES (?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)";
 
+const QString& insertSql()
+{
+    static const QString text = sql(kInsert);
+    return text;
+}
+
 QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 {
     const double added = r.modifiedDate.isValid() ? r.modifiedDate.toMSecsSinceEpoch() / 1000.0
@@ -292,19 +298,28 @@ QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 
 } // namespace
 
+ManageAllMusic::NewRow ManageAllMusic::NewRow::ofSong(const MusicInfo& m, const QString& path, int origin,
+                                                     const QDateTime& modified)
+{
+    return {m.songName(),           m.artist(),   m.album(),       path,
+            QLatin1String(""),      m.duration(), origin,          double(m.fileSize()),
+            m.bitrate(),            double(m.mp3FileSize()),       double(m.m4aFileSize()),
+            modified,               m.superMp3Hash(),              double(m.superMp3Size())};
+}
+
 bool ManageAllMusic::createWithMusicName(const NewRow& row)
 {
-    return db()->executeUpdate(sql(kInsert), insertArgs(row));
+    return db()->executeUpdate(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::addMusicWithTransaction(const NewRow& row)
 {
-    return db()->exeTransactionCode(sql(kInsert), insertArgs(row));
+    return db()->exeTransactionCode(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
 {
-    return connection.exec(sql(kInsert), insertArgs(row));
+    return connection.exec(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::upDataMusicName(const QString& name, const QString& singer,

@@ -35,6 +35,9 @@ public:
         QDateTime modifiedDate; // null: the insert takes the current time
         QString superMp3Hash;
         double superMp3FileSize = 0;
+
+        // The row of a library song at the given path, with an empty hash.
+        static NewRow ofSong(const MusicInfo& m, const QString& path, int origin, const QDateTime& modified);
     };
 
     ManageAllMusic(const QString& musicName, const QString& singer, const QString& albumName,

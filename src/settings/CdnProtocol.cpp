@@ -1,18 +1,18 @@
 #include "settings/CdnProtocol.h"
 
+#include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
-#include "statistic/StatisticInfo.h"
 #include "settings/ServiceHost.h"
+#include "statistic/StatisticInfo.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -38,12 +38,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& data)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
 // A configuration request: GET, no region check, tagged; null when it did not get a 200 reply.
@@ -85,7 +79,7 @@ void CdnProtocol::fetchAtStartup()
         std::lock_guard lock(g_instanceMutex);
         self = g_instance;
     }
-    QThreadPool::globalInstance()->start([self] {
+    OperationQueue::dispatchGlobal([self] {
         self->LoclCDNConfigVer();
         self->CDNConfigVer();
         self->CDNConfigPath();
@@ -196,7 +190,7 @@ bool CdnProtocol::downloadDocument()
     const int version = getValueForKey(QStringLiteral("configversion")).toInt();
     m_CDNConfigVer = version;
     m_LoclCDNConfigVer = version;
-    writeFileAtomically(cachedFilePath(), data);
+    fileengine::WriteFileForData(data, QStringLiteral("config.xml"));
     return true;
 }
 

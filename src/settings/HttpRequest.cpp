@@ -3,11 +3,11 @@
 #include "platform/MainThread.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/StatisticInfo.h"
 
 #include <QDebug>
-#include <QThreadPool>
 
 HttpRequest::Ptr HttpRequest::create(const QString& url)
 {
@@ -74,9 +74,9 @@ void HttpRequest::startAsynchronous()
         qInfo("ui therad start");
     CheckUserAgent();
     // The region rule may put a blocking question to the service: never on the caller's thread.
-    QThreadPool::globalInstance()->start([self = shared_from_this()] {
+    OperationQueue::dispatchGlobal([self = shared_from_this()] {
         if (self->CheckChinaIp())
-            HttpSharedQueue::instance().add(self);
+            HttpSharedQueue::enqueue(self);
         else
             self->refuseByRegion();
     });
@@ -84,13 +84,17 @@ void HttpRequest::startAsynchronous()
 
 void HttpRequest::startSynchronous()
 {
-    Q_ASSERT(!platform::isMainThread());
+    if (platform::isMainThread()) {
+        qWarning("HttpRequest: synchronous request refused on the main thread: %s", qPrintable(m_url));
+        complete({true, QStringLiteral("synchronous request on the main thread"), 0, {}, {}});
+        return;
+    }
     CheckUserAgent();
     if (!CheckChinaIp()) {
         refuseByRegion();
         return;
     }
-    HttpSharedQueue::instance().add(shared_from_this());
+    HttpSharedQueue::enqueue(shared_from_this());
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_isFinished; });
 }
@@ -122,7 +126,7 @@ void HttpRequest::refuseByRegion()
     complete({true, QStringLiteral("refused by the service-region rule"), 0, {}, {}});
 }
 
-void HttpRequest::complete(Outcome outcome)
+void HttpRequest::complete(Outcome outcome, bool report)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -134,7 +138,7 @@ void HttpRequest::complete(Outcome outcome)
         m_isFinished = true;
     }
     m_done.notify_all();
-    if (m_onFinished || m_onFailed)
+    if (report && (m_onFinished || m_onFailed))
         platform::performOnMain([self = shared_from_this()] { self->report(); });
 }
 

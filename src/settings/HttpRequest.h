@@ -13,7 +13,8 @@
 
 // One request of the application's HTTP client (libcurl underneath). Set it up, then start it
 // asynchronously (finish or failure is reported on the main thread) or synchronously (the calling
-// thread waits for the result; never call that from the main thread). Every request names the
+// thread waits for the result; from the main thread it fails at once, since the main thread
+// never waits for the network). Every request names the
 // application in its user agent and, unless told otherwise, asks the service-region rule before
 // it touches the network.
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
@@ -89,7 +90,9 @@ public:
         QList<Header> headers;
     };
     void deliverBlock(const QByteArray& block) const;
-    void complete(Outcome outcome);
+    // Records the result, wakes a synchronous caller and, when report is set, queues the
+    // handler's call to the main thread.
+    void complete(Outcome outcome, bool report = true);
 
 private:
     explicit HttpRequest(const QString& url);

@@ -97,7 +97,7 @@ struct HttpSharedQueue::Loop {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> active;
 
-    void finish(CURL* easy, HttpRequest::Outcome outcome)
+    void finish(CURL* easy, HttpRequest::Outcome outcome, bool report = true)
     {
         auto node = active.extract(easy);
         curl_multi_remove_handle(multi, easy);
@@ -106,15 +106,15 @@ struct HttpSharedQueue::Loop {
             return;
         std::unique_ptr<Transfer> t = std::move(node.mapped());
         curl_slist_free_all(t->headers);
-        t->request->complete(std::move(outcome));
+        t->request->complete(std::move(outcome), report);
     }
 
-    void fail(CURL* easy, const QString& why)
+    void fail(CURL* easy, const QString& why, bool report = true)
     {
         HttpRequest::Outcome outcome;
         outcome.failed = true;
         outcome.errorText = why;
-        finish(easy, std::move(outcome));
+        finish(easy, std::move(outcome), report);
     }
 };
 
@@ -140,23 +140,27 @@ HttpSharedQueue::~HttpSharedQueue()
 
 namespace {
 std::mutex g_instanceMutex;
-std::unique_ptr<HttpSharedQueue> g_instance;
+std::shared_ptr<HttpSharedQueue> g_instance;
 } // namespace
 
-HttpSharedQueue& HttpSharedQueue::instance()
+void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 {
-    std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance.reset(new HttpSharedQueue);
-    return *g_instance;
+    std::shared_ptr<HttpSharedQueue> queue;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        if (!g_instance)
+            g_instance.reset(new HttpSharedQueue);
+        queue = g_instance;
+    }
+    queue->add(std::move(request));
 }
 
 void HttpSharedQueue::shutdown()
 {
-    std::unique_ptr<HttpSharedQueue> old;
+    std::shared_ptr<HttpSharedQueue> old;
     {
         std::lock_guard lock(g_instanceMutex);
-        old = std::move(g_instance);
+        old.swap(g_instance);
     }
 }
 
@@ -182,9 +186,9 @@ void HttpSharedQueue::run()
         }
         if (stop) {
             for (auto& request : incoming)
-                request->complete({true, QStringLiteral("client shut down"), 0, {}, {}});
+                request->complete({true, QStringLiteral("client shut down"), 0, {}, {}}, false);
             while (!loop.active.empty())
-                loop.fail(loop.active.begin()->first, QStringLiteral("client shut down"));
+                loop.fail(loop.active.begin()->first, QStringLiteral("client shut down"), false);
             return;
         }
         for (auto& request : incoming) {

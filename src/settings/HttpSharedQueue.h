@@ -13,18 +13,19 @@ class HttpRequest;
 // measured on the platform clock (inactivity: the deadline moves whenever bytes arrive).
 class HttpSharedQueue {
 public:
-    static HttpSharedQueue& instance();
-    // Stops the network thread; transfers still running fail. The next instance() starts anew.
+    // Hands the request to the network thread, starting it on first use.
+    static void enqueue(std::shared_ptr<HttpRequest> request);
+    // Stops the network thread. Transfers still running end as failed without reporting to their
+    // handlers; synchronous callers wake. The next enqueue() starts a new thread.
     static void shutdown();
 
     ~HttpSharedQueue();
     HttpSharedQueue(const HttpSharedQueue&) = delete;
     HttpSharedQueue& operator=(const HttpSharedQueue&) = delete;
 
-    void add(std::shared_ptr<HttpRequest> request);
-
 private:
     HttpSharedQueue();
+    void add(std::shared_ptr<HttpRequest> request);
     void run();
 
     struct Loop;

@@ -1,6 +1,7 @@
 #include "settings/MXConfigure.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/MainThread.h"
 #include "settings/ServiceEnvironment.h"
 
 #include <QString>
@@ -34,7 +35,8 @@ void MXConfigure::MakeChinaUserFlag()
         const int flag = m_chinaUserFlag;
         return flag == Unknown || flag == Undetermined;
     };
-    if (!unsettled())
+    // The question blocks its thread; the main thread leaves it to the next check elsewhere.
+    if (!unsettled() || platform::isMainThread())
         return;
     std::lock_guard lock(m_lock);
     if (!unsettled() || !ServiceEnvironment::instance().isNetConnected())

@@ -14,7 +14,8 @@ public:
     static void reset();
 
     // Settles the flag by asking the region service while it is unknown or undetermined and the
-    // network is connected; blocks for the question. 1 and 2 are final.
+    // network is connected; blocks for the question, so it never asks on the main thread.
+    // 1 and 2 are final.
     void MakeChinaUserFlag();
     bool CanUseNet();
     // 1 when the signed-in account is exempt, else 2.

@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QThreadPool>
-
+#include <functional>
 #include <memory>
 
 class Operation;
+class QThreadPool;
 
-// Starts queued operations in the order they were added, on worker threads of its own. The queue
-// keeps an operation alive while start() runs; a concurrent operation keeps itself alive after.
+// Starts queued operations in the order they were added, at most maxConcurrent at a time, on
+// threads of the global concurrent queue. The queue keeps an operation alive while start() runs;
+// a concurrent operation keeps itself alive after. Destroying the queue never waits: operations
+// already added still start, so a delegate that owns its queue may safely die with its last job.
 class OperationQueue {
 public:
     explicit OperationQueue(int maxConcurrent = 4);
@@ -20,6 +22,12 @@ public:
     // Blocks until every operation added so far has returned from start(); for tests and exit.
     void waitUntilAllOperationsAreStarted();
 
+    // The process-wide concurrent queue (results of HTTP jobs, background fetches). It grows
+    // beyond the number of cores, since its work may wait for the network.
+    static QThreadPool& globalQueue();
+    static void dispatchGlobal(std::function<void()> work);
+
 private:
-    QThreadPool m_pool;
+    struct State;
+    std::shared_ptr<State> m_state;
 };

@@ -1,5 +1,9 @@
 #include "settings/ServiceEnvironment.h"
 
+#include "foundation/MXCommonTools.h"
+#include "settings/NetworkMgr.h"
+#include "settings/OfflineMgr.h"
+
 #include <mutex>
 
 namespace {
@@ -7,28 +11,26 @@ std::mutex g_mutex;
 std::shared_ptr<ServiceEnvironment> g_environment;
 } // namespace
 
-// Seams: the answers below stand in for the connectivity poller and the account subsystem, which
-// are not built yet; each forwards to its subsystem once that exists.
 bool ServiceEnvironment::isNetConnected() const
 {
-    return true;
+    return NetworkMgr::networkMgrInstance().isNetConnected();
 }
 
 bool ServiceEnvironment::isOffline() const
 {
-    return false;
+    return OfflineMgr::shareOfflineMgr().isOffline();
 }
 
 bool ServiceEnvironment::isUseWifi() const
 {
-    return true;
+    return MXCommonTools::isUseWifi();
 }
 
+// Seam: nobody signs in until the account subsystem exists; it answers here once built.
 QString ServiceEnvironment::loginUserName() const
 {
     return QString();
 }
-
 
 ServiceEnvironment& ServiceEnvironment::instance()
 {

@@ -6,10 +6,11 @@
 #include "settings/DownloadHelperDelegate.h"
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 
 #include <QBuffer>
-#include <QThreadPool>
+#include <QRandomGenerator>
 
 const QString httpthread::kNoNetwork = QStringLiteral("似乎没有联网");
 const QString httpthread::kRegionUnknown = QStringLiteral("未能连接到服务器");
@@ -142,11 +143,32 @@ bool httpthread::refusedByGates()
     return false;
 }
 
-QByteArray httpthread::multipartBody() const
+QByteArray httpthread::multipartBody(QByteArray* boundaryOut) const
 {
     if (m_imageUpload.isNull())
         return {};
-    const QByteArray open = QByteArray("--") + kBoundary;
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    m_imageUpload.save(&buffer, "JPG", 100);
+
+    // The usual boundary, unless a value or the image holds it: then a part could end early and
+    // the rest of that value would be read as parts of its own.
+    QByteArray boundary = kBoundary;
+    const auto occurs = [&](const QByteArray& b) {
+        if (jpeg.contains("--" + b))
+            return true;
+        for (const QString& value : m_keyValueParam)
+            if (value.toUtf8().contains("--" + b))
+                return true;
+        return false;
+    };
+    while (occurs(boundary))
+        boundary = kBoundary + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    if (boundaryOut)
+        *boundaryOut = boundary;
+
+    const QByteArray open = "--" + boundary;
     const QByteArray close = open + "--";
     QByteArray body;
     for (auto it = m_keyValueParam.cbegin(); it != m_keyValueParam.cend(); ++it) {
@@ -159,10 +181,7 @@ QByteArray httpthread::multipartBody() const
     body += open + "\r\n";
     body += "Content-Disposition: form-data; name=\"img\"; filename=\"userImg.jpg\"\r\n";
     body += "Content-Type: image/jpeg\r\n\r\n";
-    QBuffer jpeg(&body);
-    jpeg.open(QIODevice::Append);
-    m_imageUpload.save(&jpeg, "JPG", 100);
-    jpeg.close();
+    body += jpeg;
     body += "\r\n" + close;
     return body;
 }
@@ -188,8 +207,9 @@ void httpthread::send()
         request->setPostBody(m_postdata);
     } else {
         request->setRequestMethod(QStringLiteral("POST"));
-        request->addRequestHeader("Content-Type", QByteArray("multipart/form-data; boundary=") + kBoundary);
-        request->setPostBody(multipartBody());
+        QByteArray boundary;
+        request->setPostBody(multipartBody(&boundary));
+        request->addRequestHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
     }
     const Ptr self = shared_from_this();
     request->setCompletionHandler([self](HttpRequest& r) { self->onFinished(r); });
@@ -240,7 +260,7 @@ void httpthread::deliver(std::function<void(DownloadHelperDelegate&, const QStri
     if (inline_ || m_isCallBackOnMain)
         run();
     else
-        QThreadPool::globalInstance()->start(std::move(run));
+        OperationQueue::dispatchGlobal(std::move(run));
 }
 
 void httpthread::deliverData(const QByteArray& data)

@@ -75,8 +75,8 @@ public:
     bool isFinished() const override { return m_isFinished; }
     bool isStop() const { return m_isStop; }
 
-    // The multipart body of an upload job; empty for other jobs.
-    QByteArray multipartBody() const;
+    // The multipart body of an upload job, and the boundary it uses; empty for other jobs.
+    QByteArray multipartBody(QByteArray* boundary = nullptr) const;
 
 private:
     httpthread() = default;

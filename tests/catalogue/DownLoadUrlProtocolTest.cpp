@@ -5,6 +5,7 @@
 #include "library/SongInfo.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/HttpSharedQueue.h"
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
@@ -13,6 +14,13 @@
 #include <thread>
 
 namespace {
+
+// The HTTP client's thread ends with the tests, before the process tears its statics down.
+class HttpClientShutdown : public ::testing::Environment {
+public:
+    void TearDown() override { HttpSharedQueue::shutdown(); }
+};
+const auto* const g_httpShutdown = ::testing::AddGlobalTestEnvironment(new HttpClientShutdown);
 
 // Lookups block their thread and are never made on the main thread.
 template <typename Fn>

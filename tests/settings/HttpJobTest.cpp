@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <thread>
+
 namespace {
 
 class HttpJob : public ServiceTest {
@@ -278,6 +280,20 @@ TEST(HttpJobUpload, BodyHoldsTheFieldsThenTheImage)
     EXPECT_TRUE(httpthread::initWithRequest(QStringLiteral("http://127.0.0.1:1/")).get()->multipartBody().isEmpty());
 }
 
+TEST(HttpJobUpload, AValueHoldingTheBoundaryGetsAnotherOne)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    auto job = httpthread::initPostImage(QStringLiteral("http://127.0.0.1:1/upload"), image);
+    job->pushParam(QStringLiteral("nick"), QStringLiteral("a\r\n--AaB03x\r\nContent-Disposition: form-data; name=\"uid\""));
+    QByteArray boundary;
+    const QByteArray body = job->multipartBody(&boundary);
+    EXPECT_NE(boundary, QByteArray("AaB03x"));
+    EXPECT_TRUE(body.startsWith("--" + boundary + "\r\n"));
+    EXPECT_TRUE(body.endsWith("\r\n--" + boundary + "--"));
+    EXPECT_EQ(body.count("--" + boundary + "\r\n"), 2) << "one field and the image";
+}
+
 using HttpClient = ServiceTest;
 
 TEST_F(HttpClient, ReplyBlocksReachTheTapAndTheReplyAlike)
@@ -308,6 +324,18 @@ TEST_F(HttpClient, RepliesBeyondTheLimitFail)
     request->startAsynchronous();
     EXPECT_TRUE(processEventsUntil([&] { return failed; }));
     EXPECT_TRUE(request->responseData().isEmpty());
+}
+
+TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
+{
+    for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {
+        SCOPED_TRACE(url);
+        auto request = HttpRequest::create(QString::fromLatin1(url));
+        request->setIsNeedCheckIP(false);
+        std::thread([request] { request->startSynchronous(); }).join();
+        EXPECT_TRUE(request->failed());
+        EXPECT_TRUE(request->responseData().isEmpty());
+    }
 }
 
 } // namespace

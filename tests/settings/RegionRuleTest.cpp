@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/ManualReachability.h"
 #include "settings/HttpRequest.h"
 
 #include <thread>
@@ -105,6 +106,10 @@ TEST_F(RegionRule, FlagSettlesOnceWhileConnectedAndExemptAccountsPass)
     EXPECT_EQ(service.requestCount("/check/isCn"), 0);
 
     env->connected = true;
+    EXPECT_FALSE(rule.CanUseNet()) << "the main thread never waits for the question";
+    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Unknown);
+    EXPECT_EQ(service.requestCount("/check/isCn"), 0);
+
     env->userName = QStringLiteral("vexmoru58");
     EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
     EXPECT_EQ(rule.chinaUserFlag(), 1);
@@ -154,6 +159,43 @@ TEST_F(RegionRule, ClientRequestsAskTheRuleUnlessToldNot)
         EXPECT_EQ(failed, check);
     }
     EXPECT_EQ(service.requestCount("/data"), 1);
+}
+
+TEST_F(RegionRule, CarrierTests)
+{
+    const QList<std::tuple<QString, QString, bool, bool>> codes = {
+        // country, network, China mobile, Unicom
+        {QStringLiteral("460"), QStringLiteral("01"), true, true},
+        {QStringLiteral("461"), QStringLiteral("06"), true, true},
+        {QStringLiteral("460"), QStringLiteral("00"), true, false},
+        {QStringLiteral("310"), QStringLiteral("010"), false, false},
+        {QString(), QString(), false, false},
+    };
+    for (const auto& [country, network, china, unicom] : codes) {
+        SCOPED_TRACE((country + QLatin1Char('/') + network).toStdString());
+        ConfigProtocol::setCarrierCountryCode(country);
+        ConfigProtocol::setCarrierNetworkCode(network);
+        EXPECT_EQ(MXCommonTools::isChinaFromMobile(), china);
+        EXPECT_EQ(MXCommonTools::checkChinaUnicom(), unicom);
+    }
+
+    auto reachability = std::make_shared<platform::ManualReachability>();
+    platform::Reachability::setInstance(reachability);
+    struct Case {
+        bool connected;
+        bool wifi;
+        int unicomState;
+        bool proxy;
+    };
+    for (const Case& c : {Case{true, false, 1, true}, Case{true, true, 1, false}, Case{true, false, 0, false},
+                          Case{false, false, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.connected << c.wifi << c.unicomState);
+        env->connected = c.connected;
+        c.wifi ? reachability->setWifi() : reachability->setMobile();
+        ConfigProtocol::setUnicomState(c.unicomState);
+        EXPECT_EQ(MXCommonTools::isUnicomPorxy(), c.proxy);
+    }
+    platform::Reachability::setInstance(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/fileengine.h"
 #include "platform/Clock.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -82,6 +83,7 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        fileengine::InitPath();
         ConfigProtocol::resetCache();
         ServiceEnvironment::setInstance(env);
         ServiceHost::setOverride(service.baseUrl());

@@ -1,0 +1,142 @@
+#include "foundation/SingerNameMgr.h"
+
+#include "foundation/fileengine.h"
+#include "platform/MainThread.h"
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/OperationQueue.h"
+#include "settings/ServiceEnvironment.h"
+#include "settings/ServiceHost.h"
+#include "settings/httpthread.h"
+
+#include <QFile>
+
+namespace {
+
+std::mutex g_instanceMutex;
+std::shared_ptr<SingerNameMgr> g_instance;
+
+const QString kMessage = QStringLiteral("get_singerName");
+
+// One entry per line, lower-case name to name.
+QMap<QString, QString> namesFromLines(const QList<QByteArray>& lines)
+{
+    QMap<QString, QString> names;
+    for (const QByteArray& line : lines) {
+        const QString name = QString::fromUtf8(line);
+        names.insert(name.toLower(), name);
+    }
+    return names;
+}
+
+} // namespace
+
+std::shared_ptr<SingerNameMgr> SingerNameMgr::singerNameMgr()
+{
+    std::shared_ptr<SingerNameMgr> created;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        if (g_instance)
+            return g_instance;
+        g_instance.reset(new SingerNameMgr);
+        created = g_instance;
+    }
+    created->requestSingers();
+    return created;
+}
+
+void SingerNameMgr::reset()
+{
+    std::shared_ptr<SingerNameMgr> old;
+    {
+        std::lock_guard lock(g_instanceMutex);
+        old.swap(g_instance);
+    }
+}
+
+SingerNameMgr::SingerNameMgr()
+    : m_singerVersion(ConfigProtocol::getSingerVersion())
+    , m_httpQueue(std::make_unique<OperationQueue>(1))
+{
+}
+
+SingerNameMgr::~SingerNameMgr() = default;
+
+void SingerNameMgr::requestSingers()
+{
+    if (!ServiceEnvironment::instance().isNetConnected())
+        return;
+    CdnProtocol& config = CdnProtocol::cndprotocol();
+    QString base = config.CDNConfigPath() ? config.getValueForKey(QStringLiteral("singerlib")) : QString();
+    if (base.isEmpty())
+        base = ServiceHost::url(QStringLiteral("/new/app/i/singer.php"));
+    const QString url = base + QStringLiteral("?cmd=107&libver=%1").arg(m_singerVersion);
+
+    auto job = httpthread::initGzipWithRequest(url);
+    job->setUserAgent(QStringLiteral("Artist"));
+    job->setMessgage(kMessage);
+    job->setHttpdelegate(shared_from_this());
+    m_httpQueue->addOperation(job);
+}
+
+void SingerNameMgr::didReceiveData(const QByteArray& data, const QString& message)
+{
+    if (message != kMessage || data.isEmpty() || data.startsWith("{\"status"))
+        return;
+    const qsizetype lineEnd = data.indexOf('\n');
+    const QByteArray names = lineEnd < 0 ? data : data.mid(lineEnd + 1);
+    // A reply with a version line alone lists nobody: keep the list and version we have.
+    if (lineEnd >= 0 && names.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_singersLock);
+        m_singerNameFromServer = namesFromLines(data.split('\n').mid(1));
+    }
+    platform::performOnMain([self = shared_from_this()] { self->setSingerNames(); });
+
+    fileengine::WriteFileForData(names, QStringLiteral("singers.txt"));
+    const int version = data.left(lineEnd < 0 ? data.size() : lineEnd).trimmed().toInt();
+    ConfigProtocol::setSingerVersion(version);
+    m_singerVersion = version;
+}
+
+void SingerNameMgr::netError(const QString&, const QString&) {}
+
+void SingerNameMgr::setSingerNames()
+{
+    std::lock_guard lock(m_singersLock);
+    m_singerNameDict = m_singerNameFromServer;
+}
+
+void SingerNameMgr::setNamesDictFromConfPath()
+{
+    QFile file(ConfigProtocol::GetSingerNameConfigPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QMap<QString, QString> names = namesFromLines(file.readAll().split('\n'));
+    std::lock_guard lock(m_singersLock);
+    m_singerNameDict = names;
+}
+
+QMap<QString, QString> SingerNameMgr::singerNames()
+{
+    {
+        std::lock_guard lock(m_singersLock);
+        if (!m_singerNameDict.isEmpty())
+            return m_singerNameDict;
+    }
+    setNamesDictFromConfPath();
+    std::lock_guard lock(m_singersLock);
+    return m_singerNameDict;
+}
+
+bool SingerNameMgr::hasSinger(const QString& name)
+{
+    return singerNames().contains(name.toLower());
+}
+
+bool SingerNameMgr::hasSingerByFileName(const QString& fileName)
+{
+    const qsizetype dash = fileName.indexOf(QLatin1String(" - "));
+    return hasSinger(dash < 0 ? fileName : fileName.left(dash));
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QList>
+#include <QMutex>
+
+#include <memory>
+
+class QSocketNotifier;
+
+// The device's music library on this platform: the audio files of a music folder, read with
+// TagLib, and a change signal from inotify on that folder and its subfolders. Items carry an
+// asset URL "ipod-library://item<absolute path>". Lives on the main thread.
+class DeviceMusicLibrary : public QObject {
+    Q_OBJECT
+public:
+    struct Item {
+        QString title;
+        QString artist; // null when the file names none
+        QString albumTitle;
+        double playbackDuration = 0; // seconds
+        QString assetURL;
+    };
+
+    static DeviceMusicLibrary& defaultMediaLibrary();
+
+    // The music folder; by default the user's XDG music folder. Setting it restarts the watch.
+    QString musicFolder() const;
+    void setMusicFolder(const QString& path);
+
+    // A snapshot of every song of the folder, in path order; safe from any thread.
+    QList<Item> songsQuery() const;
+    int songCount() const;
+
+    static QString assetURLForPath(const QString& path);
+    // The file of an asset URL, or a null QString for another text.
+    static QString filePathForAssetURL(const QString& url);
+
+    void beginGeneratingLibraryChangeNotifications();
+    void endGeneratingLibraryChangeNotifications();
+
+signals:
+    // The folder changed (a file or folder was added, removed, renamed or written).
+    void libraryDidChange();
+
+private:
+    DeviceMusicLibrary();
+    ~DeviceMusicLibrary() override;
+    void watchTree(const QString& folder);
+    void readEvents();
+    void stopWatching();
+
+    mutable QMutex m_mutex; // guards m_folder
+    QString m_folder;
+    int m_inotify = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+class WebFileResourceDelegate;
+
+// The routes of the upload service on one request: the listing of the shared files, the
+// device's name, an upload and a delete. Built by the embedded server for each request it can
+// handle; the reply is collected here and written by the server.
+class FileResource {
+public:
+    struct Reply {
+        int status = 404;
+        QByteArray body;
+        QMap<QByteArray, QByteArray> headers;
+        bool answered = false;
+    };
+
+    // The request as the server read it. uploadName and uploadTempPath come only from the
+    // multipart parser, never from a form field.
+    struct Request {
+        QString method;
+        QString path;
+        QMap<QString, QString> params; // form fields, keys lower-cased
+        QString uploadName;
+        QString uploadTempPath;
+    };
+
+    explicit FileResource(WebFileResourceDelegate* delegate) : m_delegate(delegate) {}
+
+    // True when the first path segment, cut at its first ".", is "files" or "deviceName".
+    static bool canHandle(const QString& path);
+
+    Reply handleRequest(const Request& request);
+
+    void actionList();
+    void actionDeviceName();
+    void actionNew(const Request& request);
+    void actionDelete(const QString& name);
+
+private:
+    void sendString(const QString& text, const QByteArray& mimeType = QByteArray());
+    void redirectoTo(const QString& location);
+
+    WebFileResourceDelegate* m_delegate;
+    Reply m_reply;
+};

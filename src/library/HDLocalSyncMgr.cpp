@@ -1,0 +1,189 @@
+#include "library/HDLocalSyncMgr.h"
+
+#include "library/AppSongLists.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/HDitoolsMonitorData.h"
+#include "library/LibraryFlags.h"
+#include "library/ManageAllMusic.h"
+#include "library/ManageMusicPlayList.h"
+#include "library/MyMusicData.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+QMutex g_recorderMutex;
+std::function<void()> g_recorder;
+
+void post(const char* name) { platform::NotificationCenter::defaultCenter().post(QLatin1String(name)); }
+
+// The all-music row of a device song.
+ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
+{
+    return ManageAllMusic::NewRow::ofSong(m, m.fileURL(), ManageAllMusic::OriginDevice, QDateTime());
+}
+
+} // namespace
+
+HDLocalSyncMgr& HDLocalSyncMgr::localSyncMgr()
+{
+    static HDLocalSyncMgr manager;
+    return manager;
+}
+
+HDLocalSyncMgr::~HDLocalSyncMgr()
+{
+    m_cancel = true;
+    waitForWriter();
+}
+
+void HDLocalSyncMgr::setImportActionRecorder(std::function<void()> recorder)
+{
+    QMutexLocker l(&g_recorderMutex);
+    g_recorder = std::move(recorder);
+}
+
+bool HDLocalSyncMgr::isWriterRunning()
+{
+    QMutexLocker l(&m_threadLock);
+    return m_writerRunning;
+}
+
+void HDLocalSyncMgr::waitForWriter()
+{
+    std::thread writer;
+    {
+        QMutexLocker l(&m_threadLock);
+        writer = std::move(m_writer);
+    }
+    if (writer.joinable())
+        writer.join();
+}
+
+void HDLocalSyncMgr::postEnd()
+{
+    post(g_isIpodSyndingForPlayView ? "ipod_music_synchfinish_for_playView" : "ipod_music_synch_finish");
+}
+
+void HDLocalSyncMgr::startSyncIpodInfo()
+{
+    if (isWriterRunning()) {
+        postEnd();
+        if (!g_isIpodSyndingForPlayView)
+            post("ipod_syn_end");
+        return;
+    }
+    // Only one import at a time: the flag is taken, not just tested, so two requests cannot
+    // both start one.
+    bool expected = true;
+    if (!g_isFinishedWriteBase.compare_exchange_strong(expected, false))
+        return;
+    m_isSyncing = true;
+    m_isMusicListUpdating = true;
+    m_cancel = true;
+    {
+        QMutexLocker l(&m_threadLock);
+        ManageAllMusic::deleteAllIPodMusic();
+        syncIpodMusic();
+    }
+    startMusicsToDBThread();
+}
+
+void HDLocalSyncMgr::syncIpodMusic()
+{
+    AppSongLists& lists = AppSongLists::instance();
+    m_ipodMusics.clear();
+    {
+        std::function<void()> recorder;
+        {
+            QMutexLocker l(&g_recorderMutex);
+            recorder = g_recorder;
+        }
+        if (recorder)
+            recorder();
+    }
+    QMap<QString, MusicInfoPtr> byURL;
+    for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary().songsQuery()) {
+        // The read pauses while the application is in the background.
+        while (HDitoolsMonitorData::isInBackground())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        auto m = std::make_shared<MusicInfo>();
+        QString artist = item.artist;
+        if (artist.startsWith(QLatin1String("Unknown Artist")))
+            artist = QLatin1String("");
+        m->setArtist(artist);
+        m->setSongName(item.title);
+        m->setFileName(item.title);
+        m->setDuration(item.playbackDuration);
+        m->setAlbum(item.albumTitle);
+        m->setFileURL(item.assetURL);
+        m->setSongURL(item.assetURL);
+        m->setMusictitle(ManageAllMusic::displayTitle(artist, item.title));
+        m->setStoreType(2);
+        byURL.insert(item.assetURL, m);
+        m_ipodMusics.append(m);
+    }
+    {
+        QMutexLocker l(&lists.downloadListLock());
+        lists.musicList() = byURL;
+    }
+    m_isMusicListUpdating = false;
+    postEnd();
+}
+
+void HDLocalSyncMgr::startMusicsToDBThread()
+{
+    std::thread finished;
+    {
+        QMutexLocker l(&m_threadLock);
+        if (m_writerRunning)
+            return;
+        finished = std::move(m_writer);
+        m_cancel = false;
+        m_writerRunning = true;
+    }
+    if (finished.joinable())
+        finished.join();
+    QMutexLocker l(&m_threadLock);
+    m_writer = std::thread([this] { musicsToDBThreadProc(); });
+}
+
+void HDLocalSyncMgr::insertMusicToDBInMainThread(const MusicInfoPtr& music)
+{
+    ManageAllMusic::addMusicWithTransaction(deviceRow(*music));
+}
+
+void HDLocalSyncMgr::musicsToDBThreadProc()
+{
+    writeDeviceSongs(m_ipodMusics, &m_cancel);
+    { QMutexLocker l(&m_threadLock); }
+    m_isSyncing = false;
+    MyMusicData::setipodmusicList();
+    g_isFinishedWriteBase = true;
+    platform::performOnMain([] { post("ipod_music_synch_data_already_to_db"); }, false);
+    HDitoolsMonitorData::getHDitoolsMonitorDataInstance().syinFinish();
+    QMutexLocker l(&m_threadLock);
+    m_writerRunning = false;
+}
+
+void HDLocalSyncMgr::writeDeviceSongs(const QList<MusicInfoPtr>& songs, const std::atomic<bool>* cancel)
+{
+    // All rows in one transaction; a row that fails is left out and the import goes on.
+    DataPersistenceFactory::dataPersistence()->runInTransaction([&](SqliteConnection& c) {
+        for (const MusicInfoPtr& m : songs) {
+            if (cancel && *cancel)
+                break;
+            ManageAllMusic::insertOn(c, deviceRow(*m));
+        }
+        return true;
+    });
+}
+
+void HDLocalSyncMgr::insertPlayListToDBInMainThread(const QStringList& pathAndList)
+{
+    if (pathAndList.size() < 2)
+        return;
+    if (ManageAllMusic::createMusicInfoByPath(pathAndList.at(0)))
+        ManageMusicPlayList::AddMusic(pathAndList.at(0), pathAndList.at(1), 0);
+}

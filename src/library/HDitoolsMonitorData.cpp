@@ -1,0 +1,117 @@
+#include "library/HDitoolsMonitorData.h"
+
+#include "library/AppSongLists.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/LibraryFlags.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+
+namespace {
+
+QMutex g_hooksMutex;
+std::function<void(const QString&)> g_tipPresenter;
+std::function<bool()> g_inBackground;
+
+} // namespace
+
+HDitoolsMonitorData& HDitoolsMonitorData::getHDitoolsMonitorDataInstance()
+{
+    // Lives for the process, on the main thread, whichever thread asks first.
+    static HDitoolsMonitorData* watcher = new HDitoolsMonitorData;
+    return *watcher;
+}
+
+HDitoolsMonitorData::HDitoolsMonitorData()
+{
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
+    registerNotify();
+}
+
+HDitoolsMonitorData::~HDitoolsMonitorData() { removeNotify(); }
+
+void HDitoolsMonitorData::setTipPresenter(std::function<void(const QString&)> presenter)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_tipPresenter = std::move(presenter);
+}
+
+bool HDitoolsMonitorData::isInBackground()
+{
+    std::function<bool()> test;
+    {
+        QMutexLocker l(&g_hooksMutex);
+        test = g_inBackground;
+    }
+    return test && test();
+}
+
+void HDitoolsMonitorData::setBackgroundTest(std::function<bool()> test)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_inBackground = std::move(test);
+}
+
+void HDitoolsMonitorData::registerNotify()
+{
+    DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
+    connect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged,
+            Qt::UniqueConnection);
+    // The folder watch belongs to the main thread's event loop.
+    platform::performOnMain([&library] { library.beginGeneratingLibraryChangeNotifications(); }, false);
+}
+
+void HDitoolsMonitorData::removeNotify()
+{
+    DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
+    disconnect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged);
+    platform::performOnMain([&library] { library.endGeneratingLibraryChangeNotifications(); }, false);
+}
+
+void HDitoolsMonitorData::didMediaLibraryChanged()
+{
+    platform::Clock& clock = platform::Clock::instance();
+    if (m_pending)
+        clock.cancel(m_pending);
+    m_pending = clock.schedule(kQuietMs, this, [this] {
+        m_pending = 0;
+        iPodMediaLibraryChanged();
+    });
+}
+
+void HDitoolsMonitorData::iPodMediaLibraryChanged()
+{
+    if (!isInBackground() && !g_isStart)
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
+}
+
+void HDitoolsMonitorData::syinFinish()
+{
+    g_isStart = false;
+    int known = 0;
+    {
+        AppSongLists& lists = AppSongLists::instance();
+        QMutexLocker l(&lists.downloadListLock());
+        known = int(lists.musicList().size());
+    }
+    if (known == DeviceMusicLibrary::defaultMediaLibrary().songCount())
+        // Not awaited: a writer waiting for the main thread could hold up a main thread that
+        // waits for the writer.
+        platform::performOnMain([this] { removeIpodSyinTipsOnMain(); }, false);
+    else
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
+}
+
+void HDitoolsMonitorData::removeIpodSyinTipsOnMain()
+{
+    std::function<void(const QString&)> presenter;
+    {
+        QMutexLocker l(&g_hooksMutex);
+        presenter = g_tipPresenter;
+    }
+    if (presenter)
+        presenter(QStringLiteral("同步完成"));
+}

@@ -1,0 +1,183 @@
+#include "library/HTTPServer.h"
+
+#include "library/FileResource.h"
+#include "library/WebFileResourceDelegate.h"
+#include "platform/AppHome.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <httplib.h>
+
+#include <thread>
+
+struct HTTPServer::Impl {
+    QMutex mutex; // guards delegate and the server's life
+    WebFileResourceDelegate* delegate = nullptr;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+};
+
+namespace {
+
+void postProgress(uint64_t read, uint64_t total)
+{
+    const double fraction = total ? double(read) / double(total) : 1.0;
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("UploadingProgress"),
+                                                       {{QStringLiteral("object"), QString::number(fraction, 'f', 6)}});
+}
+
+// Form fields of an urlencoded body: keys lower-cased, values as sent.
+QMap<QString, QString> formFields(const std::string& body)
+{
+    QMap<QString, QString> params;
+    for (const QString& piece : QString::fromUtf8(body.data(), qsizetype(body.size())).split(QLatin1Char('&'))) {
+        const QStringList kv = piece.split(QLatin1Char('='));
+        if (kv.size() == 2)
+            params.insert(kv.at(0).toLower(), kv.at(1));
+    }
+    return params;
+}
+
+void writeReply(const FileResource::Reply& reply, httplib::Response& res)
+{
+    res.status = reply.status;
+    for (auto it = reply.headers.cbegin(); it != reply.headers.cend(); ++it)
+        if (it.key() != "Content-Type")
+            res.set_header(it.key().toStdString(), it.value().toStdString());
+    res.set_content(reply.body.toStdString(), reply.headers.value("Content-Type", "text/plain").toStdString());
+    res.set_header("Connection", "close");
+}
+
+} // namespace
+
+HTTPServer& HTTPServer::httpServer()
+{
+    static HTTPServer server;
+    return server;
+}
+
+HTTPServer::HTTPServer() : d(std::make_unique<Impl>()) {}
+
+HTTPServer::~HTTPServer() { stop(); }
+
+WebFileResourceDelegate* HTTPServer::fileResourceDelegate()
+{
+    QMutexLocker l(&d->mutex);
+    return d->delegate;
+}
+
+void HTTPServer::setFileResourceDelegate(WebFileResourceDelegate* delegate)
+{
+    QMutexLocker l(&d->mutex);
+    d->delegate = delegate;
+}
+
+int HTTPServer::port() const { return d->port; }
+
+bool HTTPServer::start(int port)
+{
+    stop();
+    auto server = std::make_unique<httplib::Server>();
+    server->set_payload_max_length(kMaxBodyBytes);
+
+    auto route = [this](const httplib::Request& req, httplib::Response& res, FileResource::Request request) {
+        request.method = QString::fromStdString(req.method);
+        request.path = QString::fromStdString(req.path);
+        if (req.version != "HTTP/1.1") {
+            res.status = 505;
+            return;
+        }
+        if (!FileResource::canHandle(request.path)) {
+            res.status = (req.method == "GET" || req.method == "HEAD") ? 404 : 405;
+            return;
+        }
+        FileResource resource(fileResourceDelegate());
+        const FileResource::Reply reply = resource.handleRequest(request);
+        if (reply.answered)
+            writeReply(reply, res);
+        else
+            res.status = 404; // a request no route answers
+    };
+
+    server->Get(".*", [route](const httplib::Request& req, httplib::Response& res) { route(req, res, {}); });
+    server->Post(".*", [route](const httplib::Request& req, httplib::Response& res,
+                               const httplib::ContentReader& reader) {
+        FileResource::Request request;
+        const uint64_t total = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+        uint64_t read = 0;
+        postProgress(0, total);
+        if (req.is_multipart_form_data()) {
+            // The first file part goes to a temporary file of our own naming.
+            std::unique_ptr<QFile> file;
+            bool inFilePart = false;
+            reader(
+                [&](const httplib::MultipartFormData& part) {
+                    inFilePart = false;
+                    if (part.filename.empty() || file)
+                        return true;
+                    inFilePart = true;
+                    request.uploadName = QString::fromStdString(part.filename);
+                    platform::NotificationCenter::defaultCenter().post(
+                        QStringLiteral("UploadingSingleFileStart"), {{QStringLiteral("object"), request.uploadName}});
+                    QDir().mkpath(platform::AppHome::tmpPath());
+                    request.uploadTempPath = platform::AppHome::tmpPath() + QLatin1Char('/')
+                        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+                    file = std::make_unique<QFile>(request.uploadTempPath);
+                    return file->open(QIODevice::WriteOnly);
+                },
+                [&](const char* data, size_t length) {
+                    read += length;
+                    postProgress(read, total);
+                    if (inFilePart)
+                        return file->write(data, qint64(length)) == qint64(length);
+                    return true;
+                });
+            if (file)
+                file->close();
+        } else {
+            std::string body;
+            reader([&](const char* data, size_t length) {
+                read += length;
+                postProgress(read, total);
+                body.append(data, length);
+                return true;
+            });
+            request.params = formFields(body);
+        }
+        route(req, res, request);
+        // An upload that no one took over leaves no file behind.
+        if (!request.uploadTempPath.isEmpty() && QFile::exists(request.uploadTempPath))
+            QFile::remove(request.uploadTempPath);
+    });
+
+    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0)
+        return false;
+    QMutexLocker l(&d->mutex);
+    d->port = bound;
+    d->server = std::move(server);
+    httplib::Server* raw = d->server.get();
+    d->thread = std::thread([raw] { raw->listen_after_bind(); });
+    return true;
+}
+
+void HTTPServer::stop()
+{
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    {
+        QMutexLocker l(&d->mutex);
+        server = std::move(d->server);
+        thread = std::move(d->thread);
+        d->port = 0;
+    }
+    if (server)
+        server->stop();
+    if (thread.joinable())
+        thread.join();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMutex>
+
+#include <memory>
+
+class WebFileResourceDelegate;
+
+// The embedded HTTP server that carries the upload routes (FileResource). It listens on
+// 127.0.0.1 only. The application creates it and hands it its file delegate but does not start
+// it; tests start it on a free port.
+class HTTPServer {
+public:
+    static HTTPServer& httpServer();
+    ~HTTPServer();
+
+    WebFileResourceDelegate* fileResourceDelegate();
+    void setFileResourceDelegate(WebFileResourceDelegate* delegate);
+
+    // Starts listening on 127.0.0.1 (port 0 takes a free port); false when it could not bind.
+    bool start(int port = 0);
+    int port() const;
+    void stop();
+
+    // Largest request body accepted.
+    static constexpr size_t kMaxBodyBytes = size_t(1) << 30;
+
+private:
+    HTTPServer();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

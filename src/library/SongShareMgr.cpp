@@ -1,0 +1,357 @@
+#include "library/SongShareMgr.h"
+
+#include "library/DataPersistenceFactory.h"
+#include "library/HTTPServer.h"
+#include "library/ManageAllMusic.h"
+#include "platform/AppHome.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
+
+QMutex g_instanceMutex;
+std::unique_ptr<SongShareMgr> g_songShareMgr;
+
+QMutex g_hooksMutex;
+std::function<double()> g_freeSpaceProbe;
+std::function<void(int)> g_actionCounter;
+
+// A name from outside that must stay a plain file name inside the folder.
+bool isSafeFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+SongShareMgr& SongShareMgr::songShareMgr()
+{
+    QMutexLocker l(&g_instanceMutex);
+    if (!g_songShareMgr)
+        g_songShareMgr.reset(new SongShareMgr);
+    return *g_songShareMgr;
+}
+
+void SongShareMgr::shutdown()
+{
+    std::unique_ptr<SongShareMgr> mgr;
+    {
+        QMutexLocker l(&g_instanceMutex);
+        mgr = std::move(g_songShareMgr);
+    }
+}
+
+void SongShareMgr::setFreeDiskSpaceProbe(std::function<double()> gigabytes)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_freeSpaceProbe = std::move(gigabytes);
+}
+
+void SongShareMgr::setActionCounter(std::function<void(int)> counter)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_actionCounter = std::move(counter);
+}
+
+SongShareMgr::SongShareMgr()
+{
+    createShareDir();
+    loadShareSongFromAllMusic();
+    m_stopFd = eventfd(0, EFD_CLOEXEC);
+    // The watch is in place before the constructor returns, so no change after it is missed.
+    m_inotifyFd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    const uint32_t events = IN_CREATE | IN_DELETE | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
+        | IN_DELETE_SELF | IN_MOVE_SELF;
+    if (m_inotifyFd >= 0 && inotify_add_watch(m_inotifyFd, QFile::encodeName(songShareDirPath()).constData(), events) < 0) {
+        ::close(m_inotifyFd);
+        m_inotifyFd = -1;
+    }
+    if (m_inotifyFd >= 0)
+        m_watcher = std::thread([this] { monitorShareDir(); });
+    // The upload routes hand their files to this manager; the server is not started here.
+    HTTPServer::httpServer().setFileResourceDelegate(this);
+}
+
+SongShareMgr::~SongShareMgr()
+{
+    if (HTTPServer::httpServer().fileResourceDelegate() == this)
+        HTTPServer::httpServer().setFileResourceDelegate(nullptr);
+    m_stopping = true;
+    if (m_stopFd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t n = ::write(m_stopFd, &one, sizeof one);
+    }
+    if (m_watcher.joinable())
+        m_watcher.join();
+    std::thread scan;
+    {
+        QMutexLocker l(&m_timeIncLock);
+        scan = std::move(m_scanThread);
+    }
+    if (scan.joinable())
+        scan.join();
+    if (m_stopFd >= 0)
+        ::close(m_stopFd);
+    if (m_inotifyFd >= 0)
+        ::close(m_inotifyFd);
+}
+
+QString SongShareMgr::songShareDirPath() { return platform::AppHome::path() + QLatin1Char('/') + kShareSongsMarker; }
+
+void SongShareMgr::createShareDir() { QDir().mkdir(songShareDirPath()); }
+
+bool SongShareMgr::isSupportFile(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix();
+    for (const char* known : {"mp3", "m4a", "aac"})
+        if (ext.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+MusicInfoPtr SongShareMgr::tokenFileInfo(const QString& path)
+{
+    auto m = std::make_shared<MusicInfo>();
+    const QString component = path.section(QLatin1Char('/'), -1);
+    const int dot = component.lastIndexOf(QLatin1Char('.'));
+    m->setSongName(dot < 0 ? component : component.left(dot));
+    m->setFileName(m->songName());
+    m->setMusictitle(m->songName());
+    m->setSongURL(path);
+    m->setAlbum(QStringLiteral("未知"));
+    m->setStoreType(2);
+    return m;
+}
+
+QMap<QString, MusicInfoPtr> SongShareMgr::shareSongs()
+{
+    QMutexLocker l(&m_copyLock);
+    return m_shareSongsCopy;
+}
+
+int SongShareMgr::shareSongsCount()
+{
+    QMutexLocker l(&m_copyLock);
+    return int(m_shareSongsCopy.size());
+}
+
+void SongShareMgr::deleteSong(const QString& path)
+{
+    if (path.isNull())
+        return;
+    {
+        QMutexLocker l(&m_copyLock);
+        m_shareSongsCopy.remove(path);
+    }
+    QMutexLocker l(&m_workLock);
+    m_shareSongs.remove(path);
+}
+
+void SongShareMgr::loadShareSongFromAllMusic()
+{
+    auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
+        QStringLiteral("SELECT * FROM %1 where musicattribution = 1").arg(ManageAllMusic::allmusicTableName()));
+    QMutexLocker l(&m_workLock);
+    m_shareSongs.clear();
+    while (rs && rs->next()) {
+        const QString path = rs->queryStringValue(QStringLiteral("musicpath"));
+        if (path.isNull() || !path.contains(kShareSongsMarker))
+            continue;
+        auto m = std::make_shared<MusicInfo>();
+        m->setSongName(rs->queryStringValue(QStringLiteral("musicname")));
+        m->setFileName(m->songName());
+        m->setMusictitle(m->songName());
+        m->setStoreType(2);
+        m->setArtist(rs->queryStringValue(QStringLiteral("singer")));
+        m->setAlbum(rs->queryStringValue(QStringLiteral("albumname")));
+        m->setStrFileHash(rs->queryStringValue(QStringLiteral("musichash")));
+        m->setDuration(rs->queryDoubleValue(QStringLiteral("musictime")));
+        m->setFileSize(quint32(qint64(rs->queryDoubleValue(QStringLiteral("filesize")))));
+        m->setBitrate(quint16(rs->queryIntValue(QStringLiteral("bitrate"))));
+        m->setSongURL(path);
+        m->setFileURL(path);
+        m_shareSongs.insert(path, m);
+    }
+    l.unlock();
+    copyShareSongs();
+}
+
+void SongShareMgr::copyShareSongs()
+{
+    QMutexLocker work(&m_workLock);
+    QMutexLocker copy(&m_copyLock);
+    m_shareSongsCopy = m_shareSongs;
+}
+
+void SongShareMgr::monitorShareDir()
+{
+    const int fd = m_inotifyFd;
+    alignas(inotify_event) char buffer[8192];
+    while (!m_stopping) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            break;
+        bool seen = false;
+        while (::read(fd, buffer, sizeof buffer) > 0)
+            seen = true;
+        if (seen)
+            onChangeSeen();
+    }
+}
+
+void SongShareMgr::onChangeSeen()
+{
+    m_isSync = true;
+    std::thread finished;
+    {
+        QMutexLocker l(&m_timeIncLock);
+        m_timeInc = 0;
+        ++m_generation;
+        if (m_scanRunning)
+            return; // the running scan waits again from the start
+        m_scanRunning = true;
+        finished = std::move(m_scanThread);
+    }
+    if (finished.joinable())
+        finished.join();
+    QMutexLocker l(&m_timeIncLock);
+    m_scanThread = std::thread([this] { scanThreadProc(); });
+}
+
+bool SongShareMgr::changedSince(quint64 generation)
+{
+    QMutexLocker l(&m_timeIncLock);
+    return m_stopping || m_generation != generation;
+}
+
+void SongShareMgr::scanThreadProc()
+{
+    for (;;) {
+        quint64 generation = 0;
+        for (;;) {
+            int noted = 0;
+            {
+                QMutexLocker l(&m_timeIncLock);
+                if (m_stopping) {
+                    m_scanRunning = false;
+                    return;
+                }
+                noted = m_timeInc++;
+                generation = m_generation;
+            }
+            if (noted >= kQuietSeconds)
+                break;
+            platform::Clock::instance().sleepFor(1000);
+        }
+        onshareDirChange(generation);
+        QMutexLocker l(&m_timeIncLock);
+        if (m_stopping || m_generation == generation) {
+            m_scanRunning = false;
+            return;
+        }
+    }
+}
+
+void SongShareMgr::onshareDirChange(quint64 generation)
+{
+    if (m_isDeletingFileByPrograme) {
+        // The program's own deletion; its caller already removed the entries.
+        m_isSync = false;
+        return;
+    }
+    {
+        QMutexLocker l(&m_workLock);
+        m_shareSongs.clear();
+    }
+    scanShareDir(generation);
+    if (changedSince(generation))
+        return;
+    copyShareSongs();
+    if (changedSince(generation))
+        return;
+    allShareSongToAllMusicDB();
+    if (changedSince(generation))
+        return;
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("share_song_dir_change"));
+    m_isSync = false;
+}
+
+void SongShareMgr::scanShareDir(quint64 generation)
+{
+    const QString folder = songShareDirPath();
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (isSupportFile(path)) {
+            MusicInfoPtr m = tokenFileInfo(path);
+            m->setModifiedDate(QFileInfo(path).lastModified());
+            QMutexLocker l(&m_workLock);
+            m_shareSongs.insert(path, m);
+        }
+        if (changedSince(generation))
+            return;
+    }
+}
+
+bool SongShareMgr::allShareSongToAllMusicDB()
+{
+    QList<MusicInfoPtr> songs;
+    {
+        QMutexLocker l(&m_workLock);
+        songs = m_shareSongs.values();
+    }
+    // One transaction: a reader never sees the folder's rows gone half-way through.
+    return DataPersistenceFactory::dataPersistence()->runInTransaction([&songs](SqliteConnection& c) {
+        if (!ManageAllMusic::deleteAllOldShareSongsOn(c))
+            return false;
+        for (const MusicInfoPtr& m : songs)
+            ManageAllMusic::insertOn(c, ManageAllMusic::NewRow::ofSong(*m, m->songURL(), ManageAllMusic::OriginProgramFile,
+                                                                   m->modifiedDate()));
+        return true;
+    });
+}
+
+double SongShareMgr::freeDiskSpace() const
+{
+    {
+        QMutexLocker l(&g_hooksMutex);
+        if (g_freeSpaceProbe)
+            return g_freeSpaceProbe();
+    }
+    return double(QStorageInfo(platform::AppHome::path()).bytesAvailable()) / 1024 / 1024 / 1024;
+}
+
+void SongShareMgr::newFileDidUpload(const QString& fileName, const QString& tempPath)
+{
+    if (fileName.isEmpty() || tempPath.isEmpty())
+        return;
+    if (!isSafeFileName(fileName)) {
+        QFile::remove(tempPath);
+        return;
+    }
+    if (QFile::rename(tempPath, songShareDirPath() + QLatin1Char('/') + fileName) && freeDiskSpace() * 1024 < 200)
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("not_enough_diskspace"));
+    std::function<void(int)> counter;
+    {
+        QMutexLocker l(&g_hooksMutex);
+        counter = g_actionCounter;
+    }
+    if (counter)
+        counter(234);
+}

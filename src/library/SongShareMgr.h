@@ -1,0 +1,84 @@
+#pragma once
+
+#include "library/MusicInfo.h"
+#include "library/WebFileResourceDelegate.h"
+
+#include <QMap>
+#include <QMutex>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class SqliteConnection;
+
+// Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files (full path
+// to record), a watcher thread (inotify) that rescans the folder about 3 s after the last change,
+// and the mirror of the songs in the all-music table (origin 1), rebuilt in one transaction.
+// Posts "share_song_dir_change" on the scan thread after each completed rescan.
+class SongShareMgr : public WebFileResourceDelegate {
+public:
+    static constexpr int kQuietSeconds = 3;
+
+    // The manager, created on first use.
+    static SongShareMgr& songShareMgr();
+    // Stops the watcher and drops the manager; for shutdown and tests.
+    static void shutdown();
+
+    ~SongShareMgr() override;
+
+    // A snapshot of the published dictionary.
+    QMap<QString, MusicInfoPtr> shareSongs();
+    void deleteSong(const QString& path);
+    void setIsDeletingFileByPrograme(bool deleting) { m_isDeletingFileByPrograme = deleting; }
+    int shareSongsCount();
+    bool isSync() const { return m_isSync; }
+    static QString songShareDirPath();
+    static bool isSupportFile(const QString& path);
+    static MusicInfoPtr tokenFileInfo(const QString& path);
+
+    // Free space of the home's file system in gigabytes.
+    double freeDiskSpace() const;
+
+    bool implementsUpload() const override { return true; }
+    // Moves the uploaded file into the folder under its name; a name that would leave the folder
+    // is refused and the upload dropped.
+    void newFileDidUpload(const QString& fileName, const QString& tempPath) override;
+
+    // Stand-ins for the platform's disk figures and the user action counter.
+    static void setFreeDiskSpaceProbe(std::function<double()> gigabytes);
+    static void setActionCounter(std::function<void(int)> counter);
+
+private:
+    SongShareMgr();
+    void createShareDir();
+    void loadShareSongFromAllMusic();
+    void copyShareSongs();
+    void monitorShareDir();
+    void onChangeSeen();
+    void scanThreadProc();
+    void onshareDirChange(quint64 generation);
+    bool changedSince(quint64 generation);
+    void scanShareDir(quint64 generation);
+    bool allShareSongToAllMusicDB();
+
+    QMutex m_workLock; // guards m_shareSongs
+    QMap<QString, MusicInfoPtr> m_shareSongs;
+    QMutex m_copyLock; // guards m_shareSongsCopy
+    QMap<QString, MusicInfoPtr> m_shareSongsCopy;
+
+    std::atomic<bool> m_isDeletingFileByPrograme{false};
+    std::atomic<bool> m_isSync{false};
+
+    QMutex m_timeIncLock; // guards the three fields below and the scan thread object
+    int m_timeInc = 0;
+    quint64 m_generation = 0; // counts changes; a rescan stops when it moves on
+    bool m_scanRunning = false;
+    std::thread m_scanThread;
+
+    std::atomic<bool> m_stopping{false};
+    int m_stopFd = -1;
+    int m_inotifyFd = -1;
+    std::thread m_watcher;
+};

@@ -1,0 +1,215 @@
+#include "AudioFiles.h"
+#include "LibraryDb.h"
+#include "support/ProcessEvents.h"
+
+#include "library/AppSongLists.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/HDLocalSyncMgr.h"
+#include "library/HDitoolsMonitorData.h"
+#include "library/LibraryFlags.h"
+#include "library/ManageAllMusic.h"
+#include "platform/ManualClock.h"
+#include "platform/NotificationCenter.h"
+
+#include <QFile>
+
+namespace {
+
+// Counts the posts of the import's notifications while it lives.
+struct Posts {
+    Posts()
+    {
+        for (const char* name : {"ipod_music_synch_finish", "ipod_syn_end", "ipod_music_synch_data_already_to_db",
+                                 "ipod_itools_senddatafinish", "ipod_music_synchfinish_for_playView"})
+            platform::NotificationCenter::defaultCenter().addObserver(
+                QLatin1String(name), this, [this](const QString& n, const QVariantMap&) {
+                    QMutexLocker l(&mutex);
+                    names << n;
+                });
+    }
+    ~Posts() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    int count(const char* name)
+    {
+        QMutexLocker l(&mutex);
+        return int(names.count(QLatin1String(name)));
+    }
+    QMutex mutex;
+    QStringList names;
+};
+
+struct ImportEnv : LibraryDb {
+    ImportEnv()
+    {
+        music = home.file(QStringLiteral("Music"));
+        QDir().mkpath(music);
+        DeviceMusicLibrary::defaultMediaLibrary().setMusicFolder(music);
+        HDitoolsMonitorData::setTipPresenter([this](const QString& t) { tips << t; });
+        g_isIpodSyndingForPlayView = false;
+        g_isStart = false;
+    }
+    ~ImportEnv()
+    {
+        HDLocalSyncMgr::localSyncMgr().waitForWriter();
+        HDitoolsMonitorData::setTipPresenter({});
+        HDitoolsMonitorData::setBackgroundTest({});
+        AppSongLists::instance().reset();
+    }
+    void importAndWait(Posts& posts)
+    {
+        const int before = posts.count("ipod_music_synch_data_already_to_db");
+        HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo();
+        ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") > before; }, 10000));
+        HDLocalSyncMgr::localSyncMgr().waitForWriter();
+    }
+    QString music;
+    QStringList tips;
+};
+
+} // namespace
+
+TEST(DeviceImport, MirrorsTheMusicFolder)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("Title A"), QStringLiteral("Singer"),
+                  QStringLiteral("Album"), 2.0);
+    makeTaggedMp3(env.music + QStringLiteral("/sub/b.mp3"), QStringLiteral("Title B"), QStringLiteral("Unknown Artist"));
+    makeTaggedMp3(env.music + QStringLiteral("/c.mp3"), QStringLiteral("Title C"), QString());
+    QFile notes(env.music + QStringLiteral("/notes.txt"));
+    notes.open(QIODevice::WriteOnly);
+    notes.write("not a song");
+    notes.close();
+    ManageAllMusic::createWithMusicName({QStringLiteral("stale"), {}, {}, QStringLiteral("ipod-library://item/gone"),
+                                         {}, 1, 0, 0, 0, 0, 0, {}, {}, 0});
+
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    env.importAndWait(posts);
+
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);
+    EXPECT_TRUE(g_isFinishedWriteBase);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 3);
+    const auto songs = ManageAllMusic::findMusicsONIpadByOwer(0);
+    ASSERT_EQ(songs.size(), 3);
+    const MusicInfoPtr a = songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/a.mp3")));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->musictitle(), QStringLiteral("Singer - Title A"));
+    EXPECT_EQ(a->album(), QStringLiteral("Album"));
+    EXPECT_NEAR(a->duration(), 2.0, 0.2);
+    const MusicInfoPtr b = songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/sub/b.mp3")));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->artist(), QStringLiteral(""));
+    EXPECT_EQ(b->musictitle(), QStringLiteral("Title B"));
+    EXPECT_TRUE(processEventsUntil([&] { return !env.tips.isEmpty(); })); // counts agree
+    EXPECT_EQ(env.tips, QStringList{QStringLiteral("同步完成")});
+}
+
+TEST(DeviceImport, RequestBeforeStartUpDoesNothing)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("A"), QStringLiteral("S"));
+    Posts posts;
+    g_isFinishedWriteBase = false;
+    HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo();
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 0);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 0);
+    g_isFinishedWriteBase = true;
+}
+
+TEST(DeviceImport, EmptyLibraryStillAnswers)
+{
+    ImportEnv env;
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    env.importAndWait(posts);
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);
+    EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 0);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 0);
+}
+
+TEST(DeviceImport, QuietPeriodAfterFolderChanges)
+{
+    ImportEnv env;
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    HDitoolsMonitorData& watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    watcher.removeNotify();
+    watcher.registerNotify();
+    int changes = 0;
+    QObject counter;
+    QObject::connect(&DeviceMusicLibrary::defaultMediaLibrary(), &DeviceMusicLibrary::libraryDidChange, &counter,
+                     [&] { ++changes; });
+    Posts posts;
+    auto drop = [&](const char* name) {
+        const int before = changes;
+        QFile f(env.music + QLatin1Char('/') + QLatin1String(name));
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        ASSERT_TRUE(processEventsUntil([&] { return changes > before; }));
+    };
+
+    drop("one");
+    clock->advance(3000);
+    drop("two");
+    clock->advance(4999);
+    EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 0);
+    clock->advance(1);
+    EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 1);
+
+    g_isStart = true; // a requester's import is under way
+    drop("three");
+    clock->advance(5000);
+    HDitoolsMonitorData::setBackgroundTest([] { return true; });
+    g_isStart = false;
+    drop("four");
+    clock->advance(5000);
+    EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 1);
+    watcher.removeNotify();
+    platform::Clock::setInstance(nullptr);
+}
+
+TEST(DeviceImport, FolderChangeLeadsToANewImport)
+{
+    ImportEnv env;
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    HDitoolsMonitorData& watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    watcher.removeNotify();
+    watcher.registerNotify();
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    env.importAndWait(posts);
+    ASSERT_EQ(ManageAllMusic::iPodcount(), 0);
+    // The application asks for an import whenever the watcher says the library changed.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("ipod_itools_senddatafinish"), &env,
+        [](const QString&, const QVariantMap&) { HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo(); });
+
+    makeTaggedMp3(env.home.file(QStringLiteral("new.mp3")), QStringLiteral("New"), QStringLiteral("S"));
+    QFile::rename(env.home.file(QStringLiteral("new.mp3")), env.music + QStringLiteral("/new.mp3"));
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
+    clock->advance(HDitoolsMonitorData::kQuietMs);
+    ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
+    HDLocalSyncMgr::localSyncMgr().waitForWriter();
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 1);
+
+    platform::NotificationCenter::defaultCenter().removeObserver(&env);
+    watcher.removeNotify();
+    platform::Clock::setInstance(nullptr);
+}
+
+TEST(DeviceImport, ReadPausesInTheBackground)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("A"), QStringLiteral("S"));
+    std::atomic<bool> background{true};
+    HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    std::thread requester([] { HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo(); });
+    EXPECT_FALSE(processEventsUntil([&] { return posts.count("ipod_music_synch_finish") > 0; }, 100));
+    EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr().isMusicListUpdating());
+    background = false;
+    requester.join();
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 1; }, 10000));
+}

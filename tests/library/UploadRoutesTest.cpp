@@ -1,0 +1,68 @@
+#include "LibraryDb.h"
+
+#include "UploadServer.h"
+#include "library/SongShareMgr.h"
+#include "library/WebFileResourceDelegate.h"
+
+
+namespace {
+
+// A file owner that lists given names and records deletes.
+struct ListingDelegate : WebFileResourceDelegate {
+    QStringList names;
+    QStringList deleted;
+    bool implementsListing() const override { return true; }
+    int numberOfFiles() override { return int(names.size()); }
+    QString fileNameAtIndex(int i) override { return names.at(i); }
+    bool implementsDelete() const override { return true; }
+    void fileShouldDelete(const QString& name) override { deleted << name; }
+};
+
+} // namespace
+
+TEST(UploadRoutes, ListingAndDeviceName)
+{
+    ListingDelegate owner;
+    UploadServer server(&owner);
+    auto c = server.client();
+    auto empty = c.Get("/files");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->body, "[]");
+
+    owner.names = {QStringLiteral("a.mp3"), QStringLiteral("it's.mp3"), QStringLiteral("c.m4a")};
+    auto listed = c.Get("/FILES");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    EXPECT_EQ(listed->body, "[{'name':'a.mp3', 'id':0},{'name':'it\\'s.mp3', 'id':1},{'name':'c.m4a', 'id':2}]");
+    EXPECT_EQ(listed->get_header_value("Content-Type"), "text/plain; charset=utf-8");
+
+    auto below = c.Get("/files/a.mp3");
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->status, 404);
+    auto device = c.Get("/deviceName");
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->body.rfind("{\"status\":1,\"user\":", 0), 0u);
+}
+
+TEST(UploadRoutes, DeleteByFormMethod)
+{
+    ListingDelegate owner;
+    UploadServer server(&owner);
+    auto c = server.client();
+    auto res = c.Post("/files/a%20b.mp3", "_method=DELETE", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 302);
+    EXPECT_EQ(res->get_header_value("Location"), "/");
+    EXPECT_EQ(owner.deleted, QStringList{QStringLiteral("a b.mp3")});
+    auto noName = c.Post("/files", "_method=delete", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(noName);
+    EXPECT_EQ(owner.deleted.size(), 1);
+}
+
+TEST(UploadRoutes, WithoutDelegate)
+{
+    UploadServer server(nullptr);
+    auto c = server.client();
+    EXPECT_EQ(c.Get("/files")->status, 404);
+    EXPECT_EQ(c.Post("/files", httplib::MultipartFormDataItems{{"file", "x", "a.mp3", "audio/mpeg"}})->status, 503);
+}
