@@ -2,7 +2,15 @@
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
 #include "platform/AppHome.h"
+#include "playback/AudioSessionControl.h"
+#include "playback/BackPlayRegisView.h"
+#include "playback/DriveByWire.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/PlayFlags.h"
+#include "playback/PlayRecords.h"
+#include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
+#include "platform/MprisService.h"
 #include "settings/CdnProtocol.h"
 #include "settings/HttpSharedQueue.h"
 #include "ui/Image.h"
@@ -12,6 +20,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,6 +66,22 @@ int main(int argc, char** argv)
     SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
+
+    // Playback: the engine behind the play controls, its audio session, remote control on the
+    // session bus, and the queue of the last run opened without sound.
+    EnginePlayControl::install();
+    AudioSessionControl audioSession(*musicplayengine::CreateSingleton());
+    audioSession.setAudioSession();
+    audioSession.activeAudioSession(true);
+    audioSession.callfor4_1();
+    DriveByWire::ShareInstance();
+    PlayRecords::instance();
+    platform::MprisService mpris;
+    mpris.start();
+    BackPlayRegisView::initBackPlay();
+    g_isFirstPlayLocalMusic = true;
+    std::thread(&RemmenbPlayListTool::playLastSongThreadProc).detach();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { RemmenbPlayListTool::saveUserPlayList(); });
 
     ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
     ui::Window window;

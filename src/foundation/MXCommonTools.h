@@ -234,6 +234,8 @@ public:
     static QString realLocalSongPath(const QString& storedPath);
     static QString perVersionLocalSongPath(const QString& storedPath);
     static QString shareMusicPathName(const QString& storedPath);
+    static QString offlineMusicPathName(const QString& storedPath);
+    static QString cacheMusicPathName(const QString& storedPath);
     static bool isLocalFileExsit(const QString& storedPath);
     static bool isShareSongExsitByName(const QString& name);
     static bool isShareSongExistBySong(const SongInfo* song);
@@ -325,6 +327,34 @@ public:
     static bool isOSVersion_3GS();      // the hardware name begins "iPhone 3G"
     static int headerOrignY();          // 64 on version 7 or later, else 0
     static int barOrignY();             // 0 on version 7 or later, else 20
+
+    // ---
+    // --- Play helpers (playback/MXCommonToolsPlay.cpp) ---------------------------------------
+    // How the song lists turn a gesture into queue and engine work. They run on the caller's
+    // thread; the engine is the installed PlayEngine (nothing is played without one).
+
+    // Makes songs the new normal queue at index and plays song on a thread of its own; offline,
+    // an online song without a copy on the device posts "is_connect_net" and plays nothing.
+    static void playNetListSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs);
+    static void playLocalSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs);
+    static void playCloudSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs);
+    // Rebuilds the remembered queue and opens song in the engine without sound.
+    static void addRemmenberPlayList(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs);
+    // Put a copy of the song(s) to play next; refused while a radio station plays
+    // ("cannot_play_later_for_radio_playing").
+    static void playLater(const SongInfoPtr& song);
+    static void playQueueLater(const QList<SongInfoPtr>& songs);
+    // Puts the songs at the head of the queue (a radio queue becomes a normal one) and plays the first.
+    static void playQueueAtOnce(const QList<SongInfoPtr>& songs);
+    // Whether the record shows the engine's current song.
+    static bool isPlayingSong(const SongInfoPtr& song);
+    // Remove the song files of downloaded or shared songs; only files inside the folders
+    // Documents/mxmusic and Documents/ShareSongs are ever removed.
+    static void deleteLocalSongInfoArray(const QList<SongInfoPtr>& songs);
+    static bool deleteLocalSongInfo(const SongInfoPtr& song);
+    static bool deleteLocalSongInfoByPath(const QString& songURL);
+    // The first list play of a run leaves the random order alone; tests start a new run.
+    static void resetFirstListPlay();
 
     // ---
 };

@@ -69,6 +69,8 @@ bool MXCommonTools::isHDFromSongPathName(const QString& v) { return v.endsWith(Q
 QString MXCommonTools::realLocalSongPath(const QString& s) { return reroot(s, documents(), QStringLiteral("mxmusic")); }
 QString MXCommonTools::perVersionLocalSongPath(const QString& s) { return reroot(s, caches(), QStringLiteral("mxmusic")); }
 QString MXCommonTools::shareMusicPathName(const QString& s) { return reroot(s, documents(), QStringLiteral("ShareSongs")); }
+QString MXCommonTools::offlineMusicPathName(const QString& s) { return reroot(s, documents(), QStringLiteral("mxofflinemusic")); }
+QString MXCommonTools::cacheMusicPathName(const QString& s) { return reroot(s, documents(), QStringLiteral("mxcache")); }
 
 bool MXCommonTools::isLocalFileExsit(const QString& stored)
 {

@@ -1,0 +1,147 @@
+#include "playback/AudioSessionControl.h"
+
+#include "playback/LocalPlayback.h"
+#include "playback/PlayManager.h"
+#include "playback/UserHandle.h"
+#include "playback/musicplayengine.h"
+#include "platform/AudioSession.h"
+#include "platform/NotificationCenter.h"
+
+using platform::AudioSession;
+
+namespace {
+constexpr int kStreamWaitingForQueue = 4;
+constexpr int kStreamPlaying = 5;
+constexpr int kStreamBuffering = 6;
+constexpr int kStreamStopping = 7;
+constexpr int kStreamStopped = 8;
+} // namespace
+
+void AudioSessionControl::setAudioSession()
+{
+    auto& session = AudioSession::sharedInstance();
+    session.setInterruptionListener([this](int state) {
+        if (state == AudioSession::BeginInterruption)
+            beginInterruption();
+        else if (state == AudioSession::EndInterruption)
+            endInterruption();
+    });
+    session.setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    session.setMixWithOthers(false);
+    session.setRouteChangeListener([this](const QVariantMap& change) { handleRouteChange(change); });
+}
+
+void AudioSessionControl::activeAudioSession(bool active) { AudioSession::sharedInstance().setActive(active); }
+
+void AudioSessionControl::callfor4_1()
+{
+    AudioSession::sharedInstance().setCallEventHandler([this](const QString& state) {
+        if (state == QLatin1String(AudioSession::kCallIncoming) || state == QLatin1String(AudioSession::kCallDialing))
+            beginInterruption();
+        else if (state == QLatin1String(AudioSession::kCallDisconnected))
+            endInterruption();
+    });
+}
+
+bool AudioSessionControl::isPlaying() const
+{
+    if (m_engine.IsPlayOnline()) {
+        const int s = m_engine.state();
+        return s == kStreamPlaying || s == kStreamStopping;
+    }
+    return LocalPlayback::instance().isPlaying();
+}
+
+void AudioSessionControl::forcePauseAudio()
+{
+    if (m_engine.IsPlayOnline())
+        m_engine.pauseOnlineAudio();
+    else
+        LocalPlayback::instance().pause();
+    m_engine.playManager()->changeStateNotify(4);
+}
+
+void AudioSessionControl::playAudio()
+{
+    if (m_engine.IsPlayOnline()) {
+        m_engine.playAudio();
+        return;
+    }
+    LocalPlayback::instance().resume();
+    m_engine.playManager()->play();
+}
+
+void AudioSessionControl::beginInterruption()
+{
+    auto& reasons = UserHandle::userHandle();
+    reasons.setPausePlayByUnplugHeadset(false);
+    reasons.setPausePlayBySystem(true);
+    bool interrupted = isPlaying();
+    if (!interrupted && m_engine.IsPlayOnline()) {
+        const int s = m_engine.state();
+        if (s == kStreamBuffering || s == kStreamWaitingForQueue || s == kStreamStopped) {
+            forcePauseAudio();
+            interrupted = true;
+        }
+    }
+    if (!interrupted)
+        return;
+    // The system silenced the sound already; the player only has to know it is paused.
+    if (m_engine.IsPlayOnline())
+        m_engine.pauseOnlineAudio();
+    else
+        LocalPlayback::instance().pause();
+    m_engine.playManager()->changeStateNotify(4);
+    reasons.setPausePlayByInterruption(true);
+}
+
+void AudioSessionControl::endInterruption()
+{
+    setAudioSession();
+    activeAudioSession(true);
+    finishInterruption(true);
+}
+
+void AudioSessionControl::endInterruptionTemp() { finishInterruption(false); }
+
+void AudioSessionControl::finishInterruption(bool announceOnline)
+{
+    auto& reasons = UserHandle::userHandle();
+    reasons.setPausePlayBySystem(false);
+    if (!reasons.pausePlayByInterruption())
+        return;
+    if (!reasons.pausePlayByUnplugHeadset()) {
+        if (!m_engine.IsPlayOnline()) {
+            LocalPlayback::instance().resume();
+            m_engine.playManager()->play();
+            m_engine.playManager()->changeStateNotify(2);
+        } else {
+            m_engine.playOnlineAudio();
+            if (announceOnline)
+                m_engine.playManager()->changeStateNotify(2);
+        }
+    }
+    reasons.setPausePlayByInterruption(false);
+}
+
+void AudioSessionControl::handleRouteChange(const QVariantMap& change)
+{
+    const int reason = change.value(QLatin1String(AudioSession::kRouteChangeReason)).toInt();
+    auto& reasons = UserHandle::userHandle();
+    const bool playing = isPlaying();
+    if (reason == AudioSession::OldDeviceUnavailable) {
+        const int s = m_engine.state();
+        const bool starting = m_engine.IsPlayOnline() && (s == kStreamBuffering || s == kStreamWaitingForQueue);
+        if (playing || starting) {
+            forcePauseAudio();
+            reasons.setPausePlayByUnplugHeadset(true);
+        } else if (reasons.pausePlayByInterruption()) {
+            reasons.setPausePlayByUnplugHeadset(true);
+        }
+    } else if (reason == AudioSession::NewDeviceAvailable) {
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("DeviceAvailable"));
+        if (!playing && reasons.pausePlayByUnplugHeadset() && !reasons.pausePlayByInterruption())
+            playAudio();
+        reasons.setPausePlayByUnplugHeadset(false);
+    }
+}

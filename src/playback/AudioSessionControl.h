@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QVariantMap>
+
+class musicplayengine;
+
+// The engine's side of the audio session: claims the playback category, pauses at the start of
+// an interruption (a call, an alarm) and resumes at its end unless the user or an unplugged
+// headset says otherwise, and pauses or resumes when the output device goes or comes. The
+// reasons for a pause live in UserHandle.
+class AudioSessionControl {
+public:
+    explicit AudioSessionControl(musicplayengine& engine) : m_engine(engine) {}
+
+    // Claims the playback category without mixing and installs the listeners (once each).
+    void setAudioSession();
+    void activeAudioSession(bool active);
+    // Installs the phone-call handler: incoming and dialing begin an interruption, disconnected ends it.
+    void callfor4_1();
+
+    void beginInterruption();
+    void endInterruption();
+    // The end of an interruption whose end never arrived: no session claim, online no state 2.
+    void endInterruptionTemp();
+    void handleRouteChange(const QVariantMap& change);
+
+    bool isPlaying() const;
+    // Pauses whatever plays and announces 4; no finish log.
+    void forcePauseAudio();
+    void playAudio();
+
+private:
+    void finishInterruption(bool announceOnline);
+
+    musicplayengine& m_engine;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QVariantMap>
+
+// Turns remote-control events into play controls and keeps the now-playing information in step
+// with the song that plays. The cover image comes from the singer-image lookup once there is
+// one; until then the information carries title, artist and duration.
+class DriveByWire {
+public:
+    static DriveByWire& ShareInstance();
+    // Drops the instance and its observer; for tests.
+    static void reset();
+
+    DriveByWire();
+    ~DriveByWire();
+    DriveByWire(const DriveByWire&) = delete;
+    DriveByWire& operator=(const DriveByWire&) = delete;
+
+    // Play, pause and toggle give play/pause, next and previous track move on; others are ignored.
+    void remoteControlReceivedWithEvent(int subtype);
+    // On "PALY_STATE": a new or restored song renews the title; every state renews the status.
+    void NotiPlayStateChange(const QVariantMap& info);
+    // Replaces the now-playing information; nothing for a null title.
+    void SetPlayViewTitle(const QString& title, const QImage& image);
+};

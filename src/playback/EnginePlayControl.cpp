@@ -1,0 +1,89 @@
+#include "playback/EnginePlayControl.h"
+
+#include "foundation/MXCommonTools.h"
+#include "playback/DownloadProgress.h"
+#include "playback/LocalPlayback.h"
+#include "playback/PlayManager.h"
+#include "playback/musicplayengine.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+
+namespace {
+
+musicplayengine& engine() { return *musicplayengine::CreateSingleton(); }
+
+const int g_followOwner = 0;
+
+// The download timer measures each song from its request and runs from its online start.
+void followDownloads()
+{
+    DownloadProgress::instance().setSource(
+        [] { return DownloadProgress::Received{engine().curReceiveLength(), engine().fileLength()}; },
+        [] { engine().playManager()->notifySpecialPlayInfo(0); });
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(&g_followOwner);
+    center.addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
+        const int state = info.value(QStringLiteral("CurState")).toInt();
+        if (state == 1)
+            DownloadProgress::instance().songRequested(platform::Clock::instance().nowSeconds());
+        else if (state == 21 && engine().IsPlayOnline())
+            DownloadProgress::instance().startCacheProgressTimer();
+    });
+}
+
+} // namespace
+
+void EnginePlayControl::install()
+{
+    static EnginePlayControl control;
+    LocalPlayback::install(&engine());
+    PlayEngine::setInstance(&control);
+    followDownloads();
+}
+
+void EnginePlayControl::uninstall()
+{
+    PlayEngine::setInstance(nullptr);
+    platform::NotificationCenter::defaultCenter().removeObserver(&g_followOwner);
+    DownloadProgress::reset();
+}
+
+int EnginePlayControl::playMode() const { return engine().playMode(); }
+SongInfoPtr EnginePlayControl::curPlaySongInfo() const { return engine().curPlaySongInfo(); }
+void EnginePlayControl::setCurPlaySongInfo(const SongInfoPtr& song) { engine().setCurPlaySongInfo(song); }
+QString EnginePlayControl::curPlayMusicURL() const { return engine().curPlayMusicURL(); }
+void EnginePlayControl::setCurPlayMusciURL(const QString& url) { engine().setCurPlayMusciURL(url); }
+int EnginePlayControl::state() const { return engine().state(); }
+bool EnginePlayControl::IsPlayOnline() const { return engine().IsPlayOnline(); }
+void EnginePlayControl::stopAudio() { engine().stopAudio(); }
+void EnginePlayControl::prePlay(const SongInfoPtr& song, bool online) { engine().prePlay(song, online); }
+void EnginePlayControl::openPlaySong() { engine().openPlaySong(); }
+void EnginePlayControl::setIsPlayed(bool played) { engine().setIsPlayed(played); }
+void EnginePlayControl::setSongNameToPlay(const QString& name) { engine().setSongNameToPlay(name); }
+void EnginePlayControl::setCurSongTitle(const QString& title) { engine().setCurSongTitle(title); }
+void EnginePlayControl::changeStateNotify(int state) { engine().playManager()->changeStateNotify(state); }
+
+QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
+{
+    return MXCommonTools::cacheMusicPathName(storedPath);
+}
+
+// A local song plays through the local branch's player, which the streaming engine does not know.
+bool EnginePlayControl::isPlaying() const
+{
+    return engine().IsPlayOnline() ? engine().isPlaying() : LocalPlayback::instance().isPlaying();
+}
+
+void EnginePlayControl::pauseAudio()
+{
+    if (engine().IsPlayOnline() || !LocalPlayback::instance().hasPlayer())
+        return engine().pauseAudio();
+    LocalPlayback::instance().pause();
+    engine().playManager()->pause();
+}
+
+void EnginePlayControl::stopLocalAudio()
+{
+    LocalPlayback::instance().stop();
+    engine().stopLocalAudio();
+}

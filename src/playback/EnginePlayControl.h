@@ -1,0 +1,31 @@
+#pragma once
+
+#include "playback/PlayEngine.h"
+
+// The engine as the queues and play controls see it: every call goes to the process-wide
+// musicplayengine. install() makes it the PlayEngine of the process.
+class EnginePlayControl : public PlayEngine {
+public:
+    static void install();
+    // Undoes install: no PlayEngine, the download timer stopped and no longer following; for tests.
+    static void uninstall();
+
+    int playMode() const override;
+    SongInfoPtr curPlaySongInfo() const override;
+    void setCurPlaySongInfo(const SongInfoPtr& song) override;
+    QString curPlayMusicURL() const override;
+    void setCurPlayMusciURL(const QString& url) override;
+    int state() const override;
+    bool IsPlayOnline() const override;
+    bool isPlaying() const override;
+    void pauseAudio() override;
+    void stopAudio() override;
+    void stopLocalAudio() override;
+    void prePlay(const SongInfoPtr& song, bool online) override;
+    void openPlaySong() override;
+    void setIsPlayed(bool played) override;
+    void setSongNameToPlay(const QString& name) override;
+    void setCurSongTitle(const QString& title) override;
+    void changeStateNotify(int state) override;
+    QString cacheMusicPathName(const QString& storedPath) const override;
+};

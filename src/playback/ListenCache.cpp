@@ -1,0 +1,60 @@
+#include "playback/ListenCache.h"
+
+#include "foundation/MXCommonTools.h"
+#include "foundation/fileengine.h"
+#include "library/CacheDBManager.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+bool ListenCache::isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/'));
+}
+
+bool ListenCache::saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray& bytes)
+{
+    const SongInfoPtr copy = MXCommonTools::cloneSongInfo(song.get());
+    if (!copy)
+        return false;
+    const QString name = MXCommonTools::createFileNameFromSongInfo(copy.get());
+    if (!isPlainFileName(name))
+        return false;
+    const QString path = MXCommonTools::cacheFilePath(name);
+    if (!QDir(MXCommonTools::cacheFileDir()).exists()) {
+        fileengine::CreateDir(MXCommonTools::cacheFileDir());
+        MXCommonTools::addSkipBackupAttributeToItemAtPath(MXCommonTools::cacheFileDir());
+    }
+    if (!QFile::exists(path)) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+            MXCommonTools::addSkipBackupAttributeToItemAtPath(path);
+            copy->setSongURL(path);
+            copy->setStoreType(2);
+            platform::NotificationCenter::defaultCenter().post(
+                QStringLiteral("songbuffered_cache"),
+                {{QStringLiteral("songInfo"), QVariant::fromValue(copy)}, {QStringLiteral("savePath"), path}});
+        }
+    }
+    const double now = platform::Clock::instance().nowSeconds();
+    if (CacheDBManager::isCacheMusicExist(name))
+        return CacheDBManager::updateCacheMusic(name, now);
+    const bool added = CacheDBManager::addCacheMusicPath(path, name, now);
+    trimToLimit();
+    return added;
+}
+
+void ListenCache::trimToLimit()
+{
+    QList<QVariantMap> rows = CacheDBManager::allCacheMusicSortByTime();
+    while (rows.size() > kMaxSongs) {
+        const QString name = rows.takeLast().value(QStringLiteral("musicname")).toString();
+        if (isPlainFileName(name))
+            QFile::remove(MXCommonTools::cacheFilePath(name));
+        CacheDBManager::deleteCacheMusicRecord(name);
+    }
+}

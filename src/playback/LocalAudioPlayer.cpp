@@ -1,0 +1,229 @@
+#include "playback/LocalAudioPlayer.h"
+
+#include "platform/AudioSink.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <vector>
+
+// The demuxer, decoder and resampler of one song; the bytes of an in-memory song are read
+// through a custom I/O context.
+struct LocalAudioPlayer::Decoder {
+    QByteArray data;
+    qint64 pos = 0;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwrContext* swr = nullptr;
+    int stream = -1;
+    int rate = 0;
+    int channels = 0;
+
+    ~Decoder()
+    {
+        swr_free(&swr);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    static int readData(void* opaque, uint8_t* buf, int size)
+    {
+        auto* d = static_cast<Decoder*>(opaque);
+        const qint64 n = qMin<qint64>(size, d->data.size() - d->pos);
+        if (n <= 0)
+            return AVERROR_EOF;
+        memcpy(buf, d->data.constData() + d->pos, size_t(n));
+        d->pos += n;
+        return int(n);
+    }
+
+    static int64_t seekData(void* opaque, int64_t offset, int whence)
+    {
+        auto* d = static_cast<Decoder*>(opaque);
+        if (whence == AVSEEK_SIZE)
+            return d->data.size();
+        const qint64 base = whence == SEEK_CUR ? d->pos : whence == SEEK_END ? d->data.size() : 0;
+        if (base + offset < 0 || base + offset > d->data.size())
+            return -1;
+        d->pos = base + offset;
+        return d->pos;
+    }
+
+    bool openData()
+    {
+        auto* buffer = static_cast<unsigned char*>(av_malloc(32768));
+        io = avio_alloc_context(buffer, 32768, 0, this, &readData, nullptr, &seekData);
+        format = avformat_alloc_context();
+        if (!io || !format)
+            return false;
+        format->pb = io;
+        return avformat_open_input(&format, nullptr, nullptr, nullptr) == 0 && openStream();
+    }
+
+    bool openFile(const QString& path)
+    {
+        return avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) == 0 && openStream();
+    }
+
+    bool openStream()
+    {
+        if (avformat_find_stream_info(format, nullptr) < 0)
+            return false;
+        const AVCodec* found = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &found, 0);
+        if (stream < 0 || !found)
+            return false;
+        codec = avcodec_alloc_context3(found);
+        if (!codec || avcodec_parameters_to_context(codec, format->streams[stream]->codecpar) < 0
+            || avcodec_open2(codec, found, nullptr) < 0)
+            return false;
+        rate = codec->sample_rate;
+        channels = qBound(1, codec->ch_layout.nb_channels, 2);
+        AVChannelLayout out;
+        av_channel_layout_default(&out, channels);
+        if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt, rate, 0,
+                                nullptr) < 0)
+            return false;
+        return swr_init(swr) >= 0 && rate > 0;
+    }
+
+    double duration() const
+    {
+        if (format->duration > 0)
+            return double(format->duration) / AV_TIME_BASE;
+        const AVStream* s = format->streams[stream];
+        return s->duration > 0 ? s->duration * av_q2d(s->time_base) : 0;
+    }
+};
+
+std::unique_ptr<LocalAudioPlayer> LocalAudioPlayer::fromFile(const QString& path)
+{
+    auto d = std::make_unique<Decoder>();
+    if (path.isEmpty() || !d->openFile(path))
+        return nullptr;
+    return std::unique_ptr<LocalAudioPlayer>(new LocalAudioPlayer(std::move(d)));
+}
+
+std::unique_ptr<LocalAudioPlayer> LocalAudioPlayer::fromData(const QByteArray& data)
+{
+    auto d = std::make_unique<Decoder>();
+    d->data = data;
+    if (data.isEmpty() || !d->openData())
+        return nullptr;
+    return std::unique_ptr<LocalAudioPlayer>(new LocalAudioPlayer(std::move(d)));
+}
+
+LocalAudioPlayer::LocalAudioPlayer(std::unique_ptr<Decoder> decoder) : m_decoder(std::move(decoder))
+{
+    m_duration = m_decoder->duration();
+}
+
+LocalAudioPlayer::~LocalAudioPlayer()
+{
+    stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void LocalAudioPlayer::setOnFinished(std::function<void()> fn)
+{
+    std::lock_guard lock(m_mutex);
+    m_onFinished = std::move(fn);
+}
+
+bool LocalAudioPlayer::play()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopped)
+        return false;
+    m_playing = true;
+    if (!m_started) {
+        m_started = true;
+        m_thread = std::thread([this] { run(); });
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+void LocalAudioPlayer::pause()
+{
+    std::lock_guard lock(m_mutex);
+    m_playing = false;
+}
+
+void LocalAudioPlayer::stop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stopped = true;
+    m_playing = false;
+    m_wake.notify_all();
+}
+
+double LocalAudioPlayer::currentTime() const
+{
+    return m_decoder->rate > 0 ? double(m_framesPlayed) / m_decoder->rate : 0;
+}
+
+void LocalAudioPlayer::run()
+{
+    Decoder& d = *m_decoder;
+    std::unique_ptr<platform::AudioSink> sink = platform::AudioSink::create();
+    if (!sink || !sink->open(d.rate, d.channels))
+        return;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::vector<qint16> pcm;
+    bool ended = false;
+    // Waits while paused; false once stopped.
+    auto mayGoOn = [this] {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_playing || m_stopped; });
+        return !m_stopped.load();
+    };
+    auto drain = [&] {
+        while (avcodec_receive_frame(d.codec, frame) == 0) {
+            const int room = swr_get_out_samples(d.swr, frame->nb_samples);
+            pcm.resize(size_t(room) * d.channels);
+            auto* out = reinterpret_cast<uint8_t*>(pcm.data());
+            const int n = swr_convert(d.swr, &out, room, const_cast<const uint8_t**>(frame->extended_data),
+                                      frame->nb_samples);
+            if (n > 0 && mayGoOn()) {
+                sink->write(pcm.data(), n);
+                m_framesPlayed += n;
+            }
+        }
+    };
+    while (mayGoOn()) {
+        if (av_read_frame(d.format, packet) < 0) {
+            avcodec_send_packet(d.codec, nullptr);
+            drain();
+            ended = !m_stopped;
+            break;
+        }
+        if (packet->stream_index == d.stream && avcodec_send_packet(d.codec, packet) == 0)
+            drain();
+        av_packet_unref(packet);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    m_playing = false;
+    if (!ended)
+        return;
+    std::function<void()> finished;
+    {
+        std::lock_guard lock(m_mutex);
+        finished = m_onFinished;
+    }
+    if (finished)
+        finished();
+}

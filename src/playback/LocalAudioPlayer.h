@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Plays one song file, or the bytes of one, through the audio sink: decoded on a thread of its
+// own, with play, pause, stop, its duration and position. onFinished runs on the player's thread
+// when the song has played to its end (not after stop).
+class LocalAudioPlayer {
+public:
+    // nullptr when the file or bytes hold no playable audio.
+    static std::unique_ptr<LocalAudioPlayer> fromFile(const QString& path);
+    static std::unique_ptr<LocalAudioPlayer> fromData(const QByteArray& data);
+    ~LocalAudioPlayer();
+
+    void setOnFinished(std::function<void()> fn);
+    bool play();
+    void pause();
+    void stop();
+    bool isPlaying() const { return m_playing; }
+    double duration() const { return m_duration; }
+    double currentTime() const;
+
+private:
+    struct Decoder;
+    explicit LocalAudioPlayer(std::unique_ptr<Decoder> decoder);
+    void run();
+
+    std::unique_ptr<Decoder> m_decoder;
+    double m_duration = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::function<void()> m_onFinished;
+    std::atomic<bool> m_playing{false};
+    std::atomic<bool> m_stopped{false};
+    std::atomic<qint64> m_framesPlayed{0};
+    bool m_started = false;
+};

@@ -1,0 +1,313 @@
+#include "playback/LocalPlayback.h"
+
+#include "foundation/MXCommonTools.h"
+#include "foundation/fileengine.h"
+#include "library/AppSongLists.h"
+#include "library/ManageAllMusic.h"
+#include "playback/DownloadProgress.h"
+#include "playback/LocalAudioPlayer.h"
+#include "playback/PlayFailedCacheItems.h"
+#include "playback/PlayFailedIpodItems.h"
+#include "playback/PlayFlags.h"
+#include "playback/PlayManager.h"
+#include "playback/PreCache.h"
+#include "playback/RecentPlayList.h"
+#include "playback/musicplayengine.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+constexpr int kRepeatOne = 2;
+
+std::mutex g_hooksLock;
+std::function<QString(const QString&)> g_deviceLibrary;
+std::function<quint64()> g_freeMemory;
+
+QString deviceItemFile(const QString& url)
+{
+    std::lock_guard lock(g_hooksLock);
+    return g_deviceLibrary ? g_deviceLibrary(url) : QString();
+}
+
+quint64 freeMemory()
+{
+    std::lock_guard lock(g_hooksLock);
+    return g_freeMemory ? g_freeMemory() : MXCommonTools::freeMemory();
+}
+
+void postState(const void* object, int cur, int pre)
+{
+    QVariantMap info{{QStringLiteral("CurState"), cur}, {QStringLiteral("PreState"), pre},
+                     {QStringLiteral("object"), QVariant::fromValue(const_cast<void*>(object))}};
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PALY_STATE"), info);
+}
+
+} // namespace
+
+LocalPlayback& LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::instance(); }
+
+void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
+
+void LocalPlayback::install(musicplayengine* engine)
+{
+    engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { instance().ipodPlay(*engine, song); });
+}
+
+void LocalPlayback::setDeviceLibraryResolver(std::function<QString(const QString&)> resolver)
+{
+    std::lock_guard lock(g_hooksLock);
+    g_deviceLibrary = std::move(resolver);
+}
+
+void LocalPlayback::setFreeMemorySource(std::function<quint64()> source)
+{
+    std::lock_guard lock(g_hooksLock);
+    g_freeMemory = std::move(source);
+}
+
+int LocalPlayback::musicFromFormat(const QString& url)
+{
+    if (url.startsWith(QLatin1String("ipod-library:")))
+        return KindDeviceLibrary;
+    if (url.startsWith(QLatin1String("file://localhost/private/var")))
+        return KindFileURL;
+    if (url.startsWith(QLatin1String("http://")))
+        return KindOnline;
+    return KindFile;
+}
+
+QString LocalPlayback::localFilePath(const QString& stored)
+{
+    QString last;
+    for (const QString& path :
+         {MXCommonTools::perVersionLocalSongPath(stored), MXCommonTools::realLocalSongPath(stored),
+          MXCommonTools::shareMusicPathName(stored), MXCommonTools::offlineMusicPathName(stored),
+          MXCommonTools::cacheMusicPathName(stored)}) {
+        last = path;
+        if (!path.isEmpty() && fileengine::isFileExistByFullPath(path))
+            return path;
+    }
+    return last;
+}
+
+void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
+{
+    if (engine.IsPlayOnline())
+        engine.stopCurPlay();
+    if (song && !engine.isSongToPlay(song->fileName()))
+        return;
+    engine.setPlayOnline(false);
+    if (engine.playManager()->curPlayState() != 4)
+        engine.playManager()->changeStateNotify(21);
+    if (!song) {
+        resume();
+        engine.playManager()->play();
+        return;
+    }
+    platform::performOnMain([] { DownloadProgress::instance().stopCacheProgressTimerWhenPlayLocal(); }, true);
+    engine.setCurPlayMusciURL(song->songURL());
+    engine.setCurPlaySongInfo(song);
+    playMusic(engine, song, song->duration());
+    if (g_playListType != 2 && g_playListType != 7)
+        g_playListType = 1;
+}
+
+void LocalPlayback::playMusic(musicplayengine& engine, const SongInfoPtr& song, double duration)
+{
+    if (!engine.isSongToPlay(song->fileName()))
+        return;
+    switch (musicFromFormat(song->songURL())) {
+    case KindFileURL: {
+        const QString url = song->songURL();
+        auto player = LocalAudioPlayer::fromFile(QUrl(url).toLocalFile());
+        if (!player) {
+            QFile f(QUrl(url).toLocalFile());
+            if (f.open(QIODevice::ReadOnly))
+                player = LocalAudioPlayer::fromData(f.readAll());
+        }
+        if (!player)
+            return failToOpen(engine, url);
+        return start(engine, std::move(player), song, duration, 1);
+    }
+    case KindFile:
+        return playFile(engine, song, duration);
+    case KindDeviceLibrary:
+        return playDeviceItem(engine, song, duration);
+    default:
+        return;
+    }
+}
+
+void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, double duration)
+{
+    const QString url = song->songURL();
+    const QString path = localFilePath(url);
+    if (path.isEmpty())
+        return failToOpen(engine, url);
+    auto player = LocalAudioPlayer::fromFile(path);
+    if (!player) {
+        const quint64 size = song->fileSize();
+        if (size > kLargeFile && freeMemory() < size + kMemoryReserve) {
+            engine.playManager()->changeStateNotify(9);
+            if (engine.playMode() != kRepeatOne)
+                engine.threadToPlayNext();
+            return;
+        }
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            player = LocalAudioPlayer::fromData(f.readAll());
+    }
+    if (!engine.isSongToPlay(song->fileName()))
+        return;
+    if (!player)
+        return failToOpen(engine, url);
+    start(engine, std::move(player), song, duration, 1);
+}
+
+void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& song, double duration)
+{
+    const QString url = song->songURL();
+    const QString file = deviceItemFile(url);
+    if (file.isNull()) {
+        PlayFailedIpodItems::playFailedIpodItems().addFailedItem(url);
+        engine.playManager()->changeStateNotify(7);
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_music_synch_for_playView"));
+        return;
+    }
+    if (!engine.isSongToPlay(song->fileName()))
+        return;
+    if (auto player = LocalAudioPlayer::fromFile(file))
+        start(engine, std::move(player), song, duration, 0);
+}
+
+void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
+{
+    PlayFailedCacheItems::playFailedCacheItems().addFailedItem(url);
+    engine.playManager()->changeStateNotify(8);
+    if (engine.playMode() != kRepeatOne)
+        engine.threadToPlayNext();
+}
+
+void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
+                          double duration, int songType)
+{
+    std::shared_ptr<LocalAudioPlayer> shared(std::move(player));
+    musicplayengine* owner = &engine;
+    shared->setOnFinished([this, owner] { localPlayEndProc(owner); });
+    std::shared_ptr<LocalAudioPlayer> old;
+    {
+        std::lock_guard lock(m_mutex);
+        old = std::exchange(m_player, shared);
+    }
+    if (old)
+        old->stop();
+    engine.setMusicDuration(duration);
+    if (song->duration() <= 0) {
+        // The record learns its length from the file.
+        engine.setMusicDuration(shared->duration());
+        song->setDuration(shared->duration());
+        if (const SongInfoPtr cur = engine.curPlaySongInfo())
+            cur->setDuration(shared->duration());
+    }
+    // Recorded before the sound starts, so that a short song cannot end before its entry exists.
+    addLocalRecentPlayItem(song->songURL(), song, songType);
+    shared->play();
+    engine.playManager()->play();
+    platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
+}
+
+void LocalPlayback::localPlayEndProc(musicplayengine* engine)
+{
+    if (g_isMVPlaying)
+        return;
+    postState(engine, 5, 2);
+    postState(engine, 6, 5);
+}
+
+bool LocalPlayback::hasPlayer() const
+{
+    std::lock_guard lock(m_mutex);
+    return bool(m_player);
+}
+
+bool LocalPlayback::isPlaying() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_player && m_player->isPlaying();
+}
+
+void LocalPlayback::pause()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_player)
+        m_player->pause();
+}
+
+void LocalPlayback::resume()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_player)
+        m_player->play();
+}
+
+void LocalPlayback::stop()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_player)
+        m_player->stop();
+}
+
+double LocalPlayback::duration() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_player ? m_player->duration() : 0;
+}
+
+double LocalPlayback::currentTime() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_player ? m_player->currentTime() : 0;
+}
+
+MusicInfoPtr LocalPlayback::musicInLocalPlayList(const QString& path, const SongInfoPtr& current)
+{
+    if (path.isNull())
+        return nullptr;
+    {
+        auto& lists = AppSongLists::instance();
+        QMutexLocker lock(&lists.downloadListLock());
+        if (const MusicInfoPtr m = lists.musicList().value(path))
+            return m;
+        if (const MusicInfoPtr m = lists.downloadMusicList().value(path))
+            return m;
+    }
+    if (MusicInfoPtr m = ManageAllMusic::createMusicInfoByPath(path))
+        return m;
+    return current ? ManageAllMusic::createLocalMusicByHash(current->strFileHash()) : nullptr;
+}
+
+void LocalPlayback::addLocalRecentPlayItem(const QString& path, const SongInfoPtr& current, int songType)
+{
+    const MusicInfoPtr local = musicInLocalPlayList(path, current);
+    if (!local)
+        return;
+    auto entry = std::make_shared<SongInfo>();
+    entry->setFileName(local->songName());
+    entry->setMusictitle(local->musictitle());
+    entry->setDuration(local->duration());
+    entry->setSongURL(local->fileURL());
+    entry->setSongType(songType);
+    entry->setStoreType(songType == 2 ? 1 : 2);
+    entry->setFileSize(local->fileSize());
+    entry->setBitrate(local->bitrate());
+    entry->setStrFileHash(local->strFileHash());
+    entry->setMp3FileSize(local->mp3FileSize());
+    entry->setM4aFileSize(local->m4aFileSize());
+    RecentPlayList::recentPlayList().addRecentPlayItem(entry, songType);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "library/MusicInfo.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class LocalAudioPlayer;
+class musicplayengine;
+
+// The engine's local branch: plays a song file of the application's song folders, a file URL,
+// or a device-library item through a LocalAudioPlayer, announces the play states of each
+// failure, and ends a song with states 5 and 6 (object the engine) so that the next one follows.
+class LocalPlayback {
+public:
+    // Address kinds.
+    enum Kind { KindFile = 1, KindDeviceLibrary = 2, KindOnline = 3, KindFileURL = 4 };
+    // Files above this size may be refused when memory is short.
+    static constexpr quint64 kLargeFile = 15ULL * 1024 * 1024;
+    static constexpr quint64 kMemoryReserve = 5ULL * 1024 * 1024;
+
+    static LocalPlayback& instance();
+    // Drops the player; for tests.
+    static void reset();
+    // Makes this the local branch of the engine.
+    static void install(musicplayengine* engine);
+    // The file of a device-library address, or a null text when the library has no such item.
+    static void setDeviceLibraryResolver(std::function<QString(const QString& url)> resolver);
+    // Free memory in bytes; tests replace it.
+    static void setFreeMemorySource(std::function<quint64()> source);
+
+    static int musicFromFormat(const QString& url);
+    // The first of the song folders that holds the stored path's file; else the last path formed.
+    static QString localFilePath(const QString& storedPath);
+
+    // The branch itself, on the play road's thread; without a song it resumes the loaded player.
+    void ipodPlay(musicplayengine& engine, const SongInfoPtr& song);
+    // The local record of a song path: the application's song dictionaries, else the all-music
+    // table by path, else by the current song's hash. nullptr when none.
+    static MusicInfoPtr musicInLocalPlayList(const QString& path, const SongInfoPtr& current);
+    // Enters a local song into the recently played list; nothing without a local record.
+    static void addLocalRecentPlayItem(const QString& path, const SongInfoPtr& current, int songType);
+
+    bool hasPlayer() const;
+    bool isPlaying() const;
+    void pause();
+    // Plays the loaded player on.
+    void resume();
+    void stop();
+    double duration() const;
+    double currentTime() const;
+
+private:
+    void playMusic(musicplayengine& engine, const SongInfoPtr& song, double duration);
+    void playFile(musicplayengine& engine, const SongInfoPtr& song, double duration);
+    void playDeviceItem(musicplayengine& engine, const SongInfoPtr& song, double duration);
+    // Failed-song list, state 8 and the next song after a pause unless one repeats.
+    void failToOpen(musicplayengine& engine, const QString& url);
+    void start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
+               double duration, int songType);
+    void localPlayEndProc(musicplayengine* engine);
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<LocalAudioPlayer> m_player;
+};

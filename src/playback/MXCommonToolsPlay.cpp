@@ -1,0 +1,282 @@
+#include "foundation/MXCommonTools.h"
+
+#include "foundation/NSStringMD5.h"
+#include "foundation/fileengine.h"
+#include "library/CacheDBManager.h"
+#include "library/ManageAllMusic.h"
+#include "playback/NormalPlayQueue.h"
+#include "playback/PlayEngine.h"
+#include "playback/PlayFlags.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RandomPlayQueue.h"
+#include "playback/RemmenbPlayListTool.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "settings/OfflineMgr.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> g_isFirstListPlay{true};
+
+void post(const char* name)
+{
+    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+}
+
+// Whether an online song has a copy on the device that plays without the network.
+bool hasCopyOnDevice(const SongInfo& song)
+{
+    const QString hash = song.strFileHash();
+    if (ManageAllMusic::isLocalMusicExistByHash(hash) || ManageAllMusic::isOfflineMusicExistByHash(hash))
+        return true;
+    const QString cached = CacheDBManager::cacheMusicPathLikeName(song.fileName());
+    PlayEngine* engine = PlayEngine::instance();
+    return !cached.isNull() && engine
+        && fileengine::isFileExistByFullPath(engine->cacheMusicPathName(cached));
+}
+
+// Where play-next songs go: after the last marked song, else after the playing song (whose
+// index the queue then takes), else at the end; at 0 while nothing plays.
+qint32 playLaterPlace(PlayQueueBase& queue)
+{
+    const auto songs = queue.songs();
+    qint32 lastMarked = -1;
+    for (qint32 i = qint32(songs.size()) - 1; i >= 0; --i) {
+        if (songs[i] && songs[i]->isPrioritySong()) {
+            lastMarked = i;
+            break;
+        }
+    }
+    PlayEngine* engine = PlayEngine::instance();
+    const SongInfoPtr cur = engine ? engine->curPlaySongInfo() : nullptr;
+    if (!cur)
+        return 0;
+    if (lastMarked >= 0)
+        return lastMarked + 1;
+    qint32 k = queue.songInfoIndexForSongInfo(cur);
+    if (k < 0 && !cur->strFileHash().isEmpty())
+        k = queue.songInfoIndexForHash(cur->strFileHash());
+    if (k < 0 && !cur->fileName().isEmpty())
+        k = queue.songInfoIndexForSongName(cur->fileName());
+    if (k >= 0 && k < queue.songCount()) {
+        queue.setCurPlayIndex(k);
+        return k + 1;
+    }
+    return queue.songCount();
+}
+
+// A radio queue refuses play-next songs; with no queue a normal one is made. Null when refused.
+PlayQueuePtr queueForPlayLater()
+{
+    auto& mgr = PlayQueueMgr::playQueueMgr();
+    auto queue = mgr.curPlayQueue();
+    if (queue && queue->queueType() == PlayQueueBase::TypeRadio) {
+        post("cannot_play_later_for_radio_playing");
+        return nullptr;
+    }
+    if (!queue) {
+        mgr.setEditMode(1);
+        queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+    }
+    return queue;
+}
+
+QList<SongInfoPtr> markedClones(const QList<SongInfoPtr>& songs)
+{
+    QList<SongInfoPtr> clones;
+    for (const auto& s : songs) {
+        if (!s)
+            continue;
+        SongInfoPtr c = MXCommonTools::cloneSongInfo(s.get());
+        c->setIsPrioritySong(true);
+        clones.append(c);
+    }
+    return clones;
+}
+
+void insertPlayLater(const QList<SongInfoPtr>& songs)
+{
+    auto queue = queueForPlayLater();
+    if (!queue)
+        return;
+    const QList<SongInfoPtr> clones = markedClones(songs);
+    if (clones.isEmpty())
+        return;
+    if (queue->songCount() < 1) {
+        MXCommonTools::playQueueAtOnce(clones);
+        return;
+    }
+    queue->insertSongs(clones, playLaterPlace(*queue));
+    auto& mgr = PlayQueueMgr::playQueueMgr();
+    mgr.notifyQueueContentChanged();
+    mgr.setEditMode(1);
+}
+
+// The file a song address names inside one song folder, or a null text when the address is not
+// in that folder or would leave it.
+QString pathInsideFolder(const QString& songURL, const QString& folderName)
+{
+    const qsizetype at = songURL.indexOf(folderName);
+    if (at < 0)
+        return {};
+    const QString folder = QDir::cleanPath(fileengine::GetDocumentPath() + u'/' + folderName);
+    const QString rest = songURL.mid(at + folderName.size() + 1);
+    const QString path = QDir::cleanPath(folder + u'/' + rest);
+    if (rest.isEmpty() || !path.startsWith(folder + u'/'))
+        return {};
+    return path;
+}
+
+} // namespace
+
+void MXCommonTools::resetFirstListPlay() { g_isFirstListPlay = true; }
+
+void MXCommonTools::playNetListSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
+{
+    g_isFirstPlayLocalMusic = false;
+    g_isFirstClickPlaylMusic = true;
+    RemmenbPlayListTool::getRemmenbPlayListToolStance().remmenbPlayListSong(index, song, songs);
+
+    auto& mgr = PlayQueueMgr::playQueueMgr();
+    mgr.setEditMode(0);
+    auto queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs(songs);
+    queue->setCurPlayIndex(index);
+    mgr.notifyQueueContentChanged();
+    if (!g_isFirstListPlay)
+        RandomPlayQueue::randomPlayQueue().initRandomPlayQueue(queue->songs());
+    g_isFirstListPlay = false;
+    post("play_mode_enable");
+
+    if (!song)
+        return;
+    if (song->isOnline() && OfflineMgr::shareOfflineMgr().isOffline() && !hasCopyOnDevice(*song)) {
+        post("is_connect_net");
+        return;
+    }
+    notifyShowCurrentSongTitle(song->musictitle());
+    PlayEngine* engine = PlayEngine::instance();
+    if (!engine)
+        return;
+    engine->setIsPlayed(true);
+    engine->setSongNameToPlay(song->fileName());
+    engine->stopLocalAudio();
+    std::thread([engine, song] { engine->prePlay(song, song->isOnline()); }).detach();
+}
+
+void MXCommonTools::playLocalSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
+{
+    playNetListSong(index, song, songs);
+}
+
+void MXCommonTools::playCloudSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
+{
+    playNetListSong(index, song, songs);
+}
+
+void MXCommonTools::addRemmenberPlayList(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
+{
+    if (songs.isEmpty())
+        return;
+    auto& mgr = PlayQueueMgr::playQueueMgr();
+    mgr.setEditMode(0);
+    auto queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs(songs);
+    queue->setCurPlayIndex(index);
+    notifyShowCurrentSongTitle(song ? song->musictitle() : QString());
+    PlayEngine* engine = PlayEngine::instance();
+    if (!engine || !song)
+        return;
+    engine->setIsPlayed(false);
+    engine->setSongNameToPlay(song->fileName());
+    engine->setCurPlayMusciURL(song->songURL());
+    engine->setCurPlaySongInfo(song);
+    engine->openPlaySong();
+}
+
+void MXCommonTools::playLater(const SongInfoPtr& song)
+{
+    if (song)
+        insertPlayLater({song});
+}
+
+void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs)
+{
+    insertPlayLater(songs);
+}
+
+void MXCommonTools::playQueueAtOnce(const QList<SongInfoPtr>& songs)
+{
+    auto& mgr = PlayQueueMgr::playQueueMgr();
+    auto queue = mgr.curPlayQueue();
+    if (!queue || queue->queueType() == PlayQueueBase::TypeRadio) {
+        mgr.setEditMode(1);
+        queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+    }
+    queue->insertSongs(songs, 0);
+    RandomPlayQueue::randomPlayQueue().initRandomPlayQueue(queue->songs());
+    const SongInfoPtr first = queue->songInfoForIndex(0);
+    queue->setCurPlayIndex(0);
+    if (!first)
+        return;
+    if (PlayEngine* engine = PlayEngine::instance()) {
+        engine->setCurSongTitle(first->musictitle());
+        engine->prePlay(first, first->isOnline());
+    }
+    notifyShowCurrentSongTitle(first->musictitle());
+    mgr.notifyQueueContentChanged();
+    mgr.setEditMode(1);
+}
+
+bool MXCommonTools::isPlayingSong(const SongInfoPtr& song)
+{
+    PlayEngine* engine = PlayEngine::instance();
+    const SongInfoPtr cur = engine ? engine->curPlaySongInfo() : nullptr;
+    if (!song || !cur)
+        return false;
+    const QString curTitle = cur->musictitle();
+    const QString title = song->musictitle();
+    const bool titlesMatch = !curTitle.isNull()
+        && (curTitle == title || NSStringMD5::mxsquareBrackets(curTitle) == title);
+    if (!titlesMatch)
+        return song->songURL().isNull() && cur->fileName() == song->fileName();
+    if (song->isOnline()) {
+        const int kind = g_playListType;
+        return (kind != 1 && kind != 2) || curTitle == title;
+    }
+    if (!cur->strFileHash().isEmpty() && isHashEqual(cur->strFileHash(), song->strFileHash()))
+        return true;
+    return !cur->songURL().isNull() && cur->songURL() == song->songURL();
+}
+
+void MXCommonTools::deleteLocalSongInfoArray(const QList<SongInfoPtr>& songs)
+{
+    for (const auto& s : songs) {
+        if (s)
+            deleteLocalSongInfoByPath(s->songURL());
+    }
+}
+
+bool MXCommonTools::deleteLocalSongInfo(const SongInfoPtr& song)
+{
+    return song && !song->songURL().isNull() && deleteLocalSongInfoByPath(song->songURL());
+}
+
+bool MXCommonTools::deleteLocalSongInfoByPath(const QString& songURL)
+{
+    QString path;
+    if (songURL.contains(QStringLiteral("mxmusic")))
+        path = pathInsideFolder(songURL, QStringLiteral("mxmusic"));
+    else if (songURL.contains(QStringLiteral("ShareSongs")))
+        path = pathInsideFolder(songURL, QStringLiteral("ShareSongs"));
+    // Only a file goes: never a folder, so an address ending in the folder name removes nothing.
+    if (path.isNull() || !QFileInfo(path).isFile())
+        return false;
+    return fileengine::DeleteFileAtPath(path);
+}

@@ -1,0 +1,79 @@
+#include "playback/PlayQueueMgr.h"
+
+#include "playback/NormalPlayQueue.h"
+#include "playback/RadioSongPlayQueue.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
+
+PlayQueueMgr& PlayQueueMgr::playQueueMgr() { return platform::Singleton<PlayQueueMgr>::instance(); }
+
+void PlayQueueMgr::reset() { platform::Singleton<PlayQueueMgr>::reset(); }
+
+PlayQueuePtr PlayQueueMgr::buildPlayQueue(qint32 type)
+{
+    QMutexLocker lock(&m_lock);
+    m_previousQueueType = m_queueType;
+    m_queueType = PlayQueueBase::TypeNone;
+    if (m_previousQueueType == PlayQueueBase::TypeNormal) {
+        if (auto normal = std::dynamic_pointer_cast<NormalPlayQueue>(m_curPlayQueue))
+            normal->clearAllPriorityFlag();
+    }
+    if (type == PlayQueueBase::TypeNormal)
+        m_curPlayQueue = std::make_shared<NormalPlayQueue>();
+    else if (type == PlayQueueBase::TypeRadio)
+        m_curPlayQueue = std::make_shared<RadioSongPlayQueue>();
+    else
+        return m_curPlayQueue;
+    m_queueType = type;
+    return m_curPlayQueue;
+}
+
+PlayQueuePtr PlayQueueMgr::curPlayQueue() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_curPlayQueue;
+}
+
+qint32 PlayQueueMgr::queueType() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_queueType;
+}
+
+qint32 PlayQueueMgr::previousQueueType() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_previousQueueType;
+}
+
+void PlayQueueMgr::setEditMode(qint32 mode)
+{
+    QMutexLocker lock(&m_lock);
+    m_editMode = mode;
+}
+
+qint32 PlayQueueMgr::editMode() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_editMode;
+}
+
+QString PlayQueueMgr::curRadioName() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_curRadioName;
+}
+
+void PlayQueueMgr::setCurRadioName(const QString& name)
+{
+    QMutexLocker lock(&m_lock);
+    m_curRadioName = name;
+}
+
+void PlayQueueMgr::notifyQueueContentChanged()
+{
+    platform::performOnMain(
+        [] { platform::NotificationCenter::defaultCenter().post(QStringLiteral("play_queue_content_changed")); },
+        true);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "playback/AppSongList.h"
+
+// A process-wide song list of search results.
+class SearchList : public AppSongList {
+public:
+    static SearchList& searchList();
+    // Drops the instance; for tests.
+    static void reset();
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "playback/AppSongList.h"
+
+// A song list mirrored row for row in a table of the application database, newest first. The
+// table is loaded once when the list is made (created when missing); afterwards the list and
+// the table change together. Every value goes into its statement bound, never pasted.
+class StoredSongList : public AppSongList {
+public:
+    bool isDBListExist() const;
+    bool addDBList() const;
+    void loadSongFromDB();
+
+    // The first entry whose file name equals the text, else -1.
+    qint32 songIndexForFileName(const QString& name) const;
+    // The first entry with the song's URL; an empty URL stands for no address and matches
+    // nothing, so songs without one are not taken for each other.
+    qint32 indexForSongURL(const QString& url) const;
+
+    // A new row for the song with the current time.
+    bool addItemToDB(const SongInfoPtr& song) const;
+    // Deletes the rows of the song's URL.
+    bool delItemFromDB(const SongInfoPtr& song) const;
+    bool delAllItemFromDB() const;
+
+protected:
+    // timeColumn: "LastPlayTime" or "AddedTime"; typeDefault: FileType's default.
+    StoredSongList(QString table, QString timeColumn, int typeDefault);
+    // Called by the subclass's constructor, once its virtual functions exist.
+    void openTable();
+
+    const QString& table() const { return m_table; }
+    const QString& timeColumn() const { return m_timeColumn; }
+
+    // The FileType value written for a song, and the storeType read back from it.
+    virtual qint32 fileTypeOf(const SongInfo& song) const = 0;
+    virtual qint32 storeTypeOf(qint32 fileType) const = 0;
+
+private:
+    QString m_table;
+    QString m_timeColumn;
+    int m_typeDefault;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "playback/PlayEngine.h"
+
+#include <QList>
+#include <QMutex>
+#include <QStringList>
+
+// Stands in for the playback engine: records what it is asked and plays nothing. prePlay may
+// arrive on another thread.
+class FakePlayEngine : public PlayEngine {
+public:
+    struct PlayCall {
+        SongInfoPtr song;
+        bool online = false;
+    };
+
+    int mode = 0;
+    int streamState = 0;
+    bool playing = false;
+    bool playOnline = false;
+
+    int playMode() const override { return mode; }
+    SongInfoPtr curPlaySongInfo() const override { QMutexLocker l(&m_lock); return m_song; }
+    void setCurPlaySongInfo(const SongInfoPtr& song) override { QMutexLocker l(&m_lock); m_song = song; }
+    QString curPlayMusicURL() const override { QMutexLocker l(&m_lock); return m_url; }
+    void setCurPlayMusciURL(const QString& url) override { QMutexLocker l(&m_lock); m_url = url; }
+    int state() const override { return streamState; }
+    bool IsPlayOnline() const override { return playOnline; }
+    bool isPlaying() const override { return playing; }
+
+    void pauseAudio() override { record(QStringLiteral("pause")); }
+    void stopAudio() override { record(QStringLiteral("stop")); }
+    void stopLocalAudio() override { record(QStringLiteral("stopLocal")); }
+    void prePlay(const SongInfoPtr& song, bool online) override
+    {
+        QMutexLocker l(&m_lock);
+        m_plays.append({song, online});
+        // The engine makes the song it is given its current song.
+        if (song)
+            m_song = song;
+    }
+    void openPlaySong() override { record(QStringLiteral("open")); }
+    void setIsPlayed(bool) override {}
+    void setSongNameToPlay(const QString& name) override { QMutexLocker l(&m_lock); songNameToPlay = name; }
+    void setCurSongTitle(const QString& title) override { QMutexLocker l(&m_lock); title_ = title; }
+    void changeStateNotify(int state) override { record(QStringLiteral("state %1").arg(state)); }
+    QString cacheMusicPathName(const QString& storedPath) const override { return storedPath; }
+
+    QList<PlayCall> plays() const { QMutexLocker l(&m_lock); return m_plays; }
+    QStringList calls() const { QMutexLocker l(&m_lock); return m_calls; }
+    QString title() const { QMutexLocker l(&m_lock); return title_; }
+    QString songNameToPlay;
+
+private:
+    void record(const QString& call) { QMutexLocker l(&m_lock); m_calls.append(call); }
+
+    mutable QMutex m_lock;
+    SongInfoPtr m_song;
+    QString m_url;
+    QString title_;
+    QList<PlayCall> m_plays;
+    QStringList m_calls;
+};

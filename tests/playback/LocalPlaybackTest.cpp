@@ -1,0 +1,311 @@
+#include "EngineFixture.h"
+
+#include "foundation/fileengine.h"
+#include "playback/AudioSessionControl.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/UserHandle.h"
+#include "platform/AudioSession.h"
+#include "playback/LocalPlayback.h"
+#include "playback/PlayFailedCacheItems.h"
+#include "playback/PlayFailedIpodItems.h"
+#include "playback/PlayFlags.h"
+#include "playback/PlayManager.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/PreCache.h"
+#include "playback/RecentPlayList.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/ManageAllMusic.h"
+
+#include <QDir>
+
+class LocalPlay : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        fileengine::InitPath();
+        g_isMVPlaying = false;
+        LocalPlayback::install(engine);
+        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
+        PlayFailedIpodItems::playFailedIpodItems().removeAllItems();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "ipod_music_synch_for_playView", this, [this](const QString&, const QVariantMap&) { ++synchPosts; });
+    }
+    void TearDown() override
+    {
+        PreCache::reset();
+        PlayQueueMgr::reset();
+        EnginePlayControl::uninstall();
+        LocalPlayback::reset();
+        LocalPlayback::setDeviceLibraryResolver(nullptr);
+        LocalPlayback::setFreeMemorySource(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    // A file in a song folder of this installation.
+    QString put(const QString& folder, const QString& name, const QByteArray& bytes)
+    {
+        QDir().mkpath(folder);
+        QFile f(folder + u'/' + name);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return f.fileName();
+    }
+    static SongInfoPtr localSong(const QString& name, const QString& url, double duration = 0)
+    {
+        auto s = std::make_shared<SongInfo>();
+        s->setFileName(name);
+        s->setMusictitle(name);
+        s->setSongURL(url);
+        s->setStoreType(2);
+        s->setDuration(duration);
+        return s;
+    }
+    bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems().isFailedItem(url); }
+
+    int synchPosts = 0;
+};
+
+TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
+{
+    const QByteArray tone = ToneFiles::make(2, "libmp3lame", "mp3");
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", tone);
+    // The stored path names the folder of an older installation.
+    auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
+    engine->prePlay(song, false);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 2, 5, 6}));
+    EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
+    EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
+    EXPECT_EQ(engine->playManager()->curPlayState(), 2); // the end is the engine's own post
+}
+
+TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
+{
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    RecentPlayList::reset();
+    const QString docs = fileengine::GetDocumentPath();
+    const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    put(docs + "/mxmusic", "stranger.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    ManageAllMusic::NewRow row;
+    row.musicName = "known";
+    row.singer = "Singer";
+    row.musicPath = known;
+    row.musicHash = "HASHK";
+    row.musicTime = 1;
+    row.musicAttribution = ManageAllMusic::OriginProgramFile;
+    ASSERT_TRUE(ManageAllMusic::createWithMusicName(row));
+
+    for (const char* name : {"stranger", "known"}) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        engine->prePlay(localSong(name, known.left(known.lastIndexOf('/') + 1) + name + ".mp3", 1), false);
+        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    }
+    auto& recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent.songCount(), 1);
+    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    EXPECT_EQ(entry->strFileHash(), "HASHK");
+    EXPECT_EQ(entry->songURL(), known);
+    EXPECT_EQ(entry->songType(), 1);
+    EXPECT_EQ(entry->storeType(), 2);
+    RecentPlayList::reset();
+    DataPersistenceFactory::reset();
+}
+
+TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
+{
+    EnginePlayControl::install();
+    const QByteArray online = ToneFiles::make(8, "libmp3lame", "mp3");
+    service.serveFile("/songs/b.mp3", online);
+    routeTracker(service.url("/songs/b.mp3"), 8);
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
+    // The next song's address was resolved before, as a song of an online list that played is.
+    auto next = onlineSong("b", 8);
+    next->setSongURL(service.url("/songs/b.mp3"));
+    queue->addSongs({local, next});
+    queue->setCurPlayIndex(0);
+
+    auto& cache = PreCache::instance();
+    for (int round = 0; round < 2; ++round) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        engine->prePlay(local, false);
+        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+        processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000);
+        cache.waitForThread();
+    }
+    const auto asked = service.requestsTo("/songs/b.mp3");
+    ASSERT_EQ(asked.size(), 1); // the same next song is not fetched twice
+    EXPECT_FALSE(asked.first().headers.value("mx-proxy-uni").isEmpty());
+    EXPECT_EQ(cache.preListenBufferLength(), online.size());
+    EXPECT_GT(cache.preListenBytes().size(), online.size() / 4);
+    EXPECT_EQ(cache.preListenBytes(), online.left(cache.preListenBytes().size()));
+    EXPECT_EQ(cache.preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
+}
+
+TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
+{
+    const QString file = put(home.path() + "/Music", "b.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    LocalPlayback::setDeviceLibraryResolver(
+        [file](const QString& url) { return url == "ipod-library://item/1" ? file : QString(); });
+
+    engine->prePlay(localSong("gone", "ipod-library://item/9"), false);
+    ASSERT_TRUE(waitForState(7)) << describe();
+    EXPECT_EQ(synchPosts, 1);
+    EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem("ipod-library://item/9"));
+
+    engine->prePlay(localSong("b", "ipod-library://item/1", 1.0), false);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    EXPECT_NEAR(capture->seconds(), 1.0, 0.1);
+    EXPECT_FALSE(sawState(8));
+}
+
+TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
+{
+    const QString docs = fileengine::GetDocumentPath();
+    put(docs + "/mxmusic", "junk.mp3", QByteArray(4096, 'x'));
+    auto big = localSong("junk", "/x/mxmusic/junk.mp3");
+    big->setFileSize(20u * 1024 * 1024);
+    struct Case { SongInfoPtr song; quint64 freeMemory; int state; bool failedListed; };
+    const Case cases[] = {
+        {localSong("none", "/x/mxmusic/none.mp3"), 0, 8, true},  // no folder holds it
+        {localSong("plain", "/x/Music/plain.mp3"), 0, 8, true}, // no song folder named
+        {big, 10u * 1024 * 1024, 9, false},                      // too large for free memory
+        {big, 30u * 1024 * 1024, 8, true},                       // read into memory, still no audio
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
+        const quint64 memory = c.freeMemory;
+        LocalPlayback::setFreeMemorySource([memory] { return memory; });
+        engine->setPlayMode(2); // a failing song stays current
+        engine->prePlay(c.song, false);
+        ASSERT_TRUE(waitForState(c.state)) << c.song->songURL().toStdString() << " " << describe();
+        EXPECT_EQ(failedCache(c.song->songURL()), c.failedListed) << c.song->songURL().toStdString();
+    }
+}
+
+TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
+{
+    EnginePlayControl::install();
+    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+    auto song = localSong("c", "/x/mxmusic/c.mp3", 30);
+    engine->prePlay(song, false);
+    ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    PlayEngine::instance()->pauseAudio();
+    EXPECT_FALSE(PlayEngine::instance()->isPlaying());
+    ASSERT_TRUE(waitForState(4));
+    PlayEngine::instance()->prePlay(nullptr, false);
+    EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    PlayEngine::instance()->stopLocalAudio();
+}
+
+class AudioSessionEvents : public LocalPlay {
+protected:
+    void SetUp() override
+    {
+        LocalPlay::SetUp();
+        platform::AudioSession::sharedInstance().reset();
+        UserHandle::userHandle().resetAllPauseStatus();
+        control = std::make_unique<AudioSessionControl>(*engine);
+        control->setAudioSession();
+        control->setAudioSession(); // set up twice, still handled once
+        control->callfor4_1();
+        platform::NotificationCenter::defaultCenter().addObserver(
+            "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
+        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+        ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
+        ASSERT_TRUE(waitForState(2));
+        clearStates();
+    }
+    void TearDown() override
+    {
+        control.reset();
+        platform::AudioSession::sharedInstance().reset();
+        UserHandle::userHandle().resetAllPauseStatus();
+        LocalPlay::TearDown();
+    }
+    void clearStates()
+    {
+        processEventsUntil([] { return false; }, 20);
+        std::lock_guard<std::mutex> l(mutex);
+        states.clear();
+    }
+    QList<int> settledStates()
+    {
+        processEventsUntil([] { return false; }, 50);
+        return mainStates();
+    }
+
+    std::unique_ptr<AudioSessionControl> control;
+    int deviceAvailable = 0;
+};
+
+TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
+{
+    auto& session = platform::AudioSession::sharedInstance();
+    EXPECT_EQ(session.category(), "AVAudioSessionCategoryPlayback");
+    EXPECT_FALSE(session.mixWithOthers());
+
+    session.raiseCallEvent(platform::AudioSession::kCallIncoming);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_TRUE(UserHandle::userHandle().pausePlayBySystem());
+    EXPECT_TRUE(UserHandle::userHandle().pausePlayByInterruption());
+    // The session's own interruption for the same call finds nothing playing.
+    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    EXPECT_EQ(settledStates(), QList<int>{4});
+
+    clearStates();
+    session.raiseCallEvent(platform::AudioSession::kCallDisconnected);
+    EXPECT_TRUE(session.isActive());
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_FALSE(UserHandle::userHandle().isUserPausePlay());
+    EXPECT_EQ(settledStates(), (QList<int>{2, 2}));
+}
+
+TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
+{
+    control->forcePauseAudio(); // as the user's pause leaves it
+    clearStates();
+    auto& session = platform::AudioSession::sharedInstance();
+    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    session.raiseInterruption(platform::AudioSession::EndInterruption);
+    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    EXPECT_TRUE(settledStates().isEmpty());
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(deviceAvailable, 1);
+}
+
+TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
+{
+    auto& session = platform::AudioSession::sharedInstance();
+    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_TRUE(UserHandle::userHandle().pausePlayByUnplugHeadset());
+    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_FALSE(UserHandle::userHandle().pausePlayByUnplugHeadset());
+    EXPECT_EQ(settledStates(), (QList<int>{4, 2}));
+
+    // Pulled during a call: the end of the call does not resume into the speaker.
+    clearStates();
+    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session.raiseInterruption(platform::AudioSession::EndInterruption);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_EQ(settledStates(), QList<int>{4});
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "FakePlayEngine.h"
+
+#include "foundation/MXCommonTools.h"
+#include "playback/CasualSongListArray.h"
+#include "playback/PlayFlags.h"
+#include "playback/PlayMgr.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RandomPlayQueue.h"
+#include "playback/RemmenbPlayListTool.h"
+#include "platform/NotificationCenter.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+// Fresh queue owners, a fake engine and a log of the notifications posted.
+class QueueFixture : public ::testing::Test {
+protected:
+    FakePlayEngine engine;
+    QStringList posted;
+
+    void SetUp() override
+    {
+        resetAll();
+        PlayEngine::setInstance(&engine);
+        for (const char* name : {"show_music_title", "CASUAL_SONG_REQUEST", "play_queue_content_changed",
+                                 "play_mode_enable", "is_connect_net", "cannot_play_later_for_radio_playing"}) {
+            platform::NotificationCenter::defaultCenter().addObserver(
+                QString::fromLatin1(name), this, [this](const QString& n, const QVariantMap&) { posted << n; });
+        }
+    }
+
+    void TearDown() override
+    {
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        PlayEngine::setInstance(nullptr);
+        resetAll();
+    }
+
+    static void resetAll()
+    {
+        PlayQueueMgr::reset();
+        RandomPlayQueue::reset();
+        CasualSongListArray::reset();
+        PlayMgr::reset();
+        RemmenbPlayListTool::reset();
+        MXCommonTools::resetFirstListPlay();
+        g_isFirstPlayLocalMusic = false;
+        g_isFirstClickPlaylMusic = false;
+        g_playListType = 0;
+        g_isMVPlaying = false;
+    }
+
+    static SongInfoPtr song(const QString& name, const QString& hash = {}, const QString& url = {})
+    {
+        auto s = std::make_shared<SongInfo>();
+        s->setFileName(name);
+        s->setMusictitle(name);
+        s->setStrFileHash(hash.isNull() ? QStringLiteral("hash-") + name : hash);
+        s->setSongURL(url.isNull() ? QStringLiteral("/music/") + name + QStringLiteral(".mp3") : url);
+        s->setStoreType(2);
+        return s;
+    }
+
+    static QList<SongInfoPtr> songs(int n, const QString& prefix = QStringLiteral("s"))
+    {
+        QList<SongInfoPtr> list;
+        for (int i = 0; i < n; ++i)
+            list << song(prefix + QString::number(i));
+        return list;
+    }
+
+    // A new normal queue of the songs at the index.
+    static PlayQueuePtr normalQueue(const QList<SongInfoPtr>& list, int index)
+    {
+        auto q = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+        q->addSongs(list);
+        q->setCurPlayIndex(index);
+        return q;
+    }
+
+    static QStringList names(const QList<SongInfoPtr>& list)
+    {
+        QStringList out;
+        for (const auto& s : list)
+            out << (s ? s->fileName() : QStringLiteral("<none>"));
+        return out;
+    }
+    static QString nameOf(const SongInfoPtr& s) { return s ? s->fileName() : QStringLiteral("<none>"); }
+};

@@ -1,0 +1,128 @@
+#include "QueueFixture.h"
+
+#include "settings/ConfigProtocol.h"
+#include "support/TempHome.h"
+
+class RememberedQueue : public QueueFixture {
+protected:
+    TempHome home;
+
+    void SetUp() override
+    {
+        ConfigProtocol::resetCache();
+        QueueFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        QueueFixture::TearDown();
+        ConfigProtocol::resetCache();
+    }
+
+    // The application's objects go and come back, as across a restart.
+    void restart()
+    {
+        resetAll();
+        ConfigProtocol::resetCache();
+        engine.setCurPlaySongInfo(nullptr);
+        RemmenbPlayListTool::playLastSongThreadProc();
+    }
+};
+
+TEST_F(RememberedQueue, NormalQueueComesBackSilentlyAfterARestart)
+{
+    auto list = songs(20);
+    list[7]->setMusictitle(QStringLiteral("夜曲 – Nocturne"));
+    list[7]->setSongURL(QStringLiteral("http://host/a b&c=d.mp3"));
+    list[7]->setStoreType(1);
+    list[7]->setDuration(241.5);
+    list[7]->setFileSize(4000000);
+    normalQueue(list, 7);
+    engine.setCurPlaySongInfo(list[7]);
+    RemmenbPlayListTool::saveUserPlayList();
+
+    const QVariantList stored = ConfigProtocol::getUserPlayListAndSong().toList();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].toList().size(), 20);
+    EXPECT_EQ(stored[2].toString(), "7");
+
+    restart();
+    const auto q = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(names(q->songs()), names(list));
+    EXPECT_EQ(q->curPlayIndex(), 7);
+    const auto held = engine.curPlaySongInfo();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->musictitle(), list[7]->musictitle());
+    EXPECT_EQ(held->songURL(), list[7]->songURL());
+    EXPECT_EQ(held->duration(), 241.5);
+    EXPECT_EQ(held->fileSize(), 4000000u);
+    EXPECT_EQ(engine.curPlayMusicURL(), list[7]->songURL());
+    EXPECT_EQ(engine.calls(), QStringList{"open"}); // opened, not played
+    EXPECT_TRUE(engine.plays().isEmpty());
+
+    // The first play/pause after start-up starts it.
+    g_isFirstPlayLocalMusic = true;
+    PlayMgr::shareInstance().PlayOrPause();
+    ASSERT_EQ(engine.plays().size(), 1);
+    EXPECT_EQ(engine.plays()[0].song, held);
+}
+
+TEST_F(RememberedQueue, RadioOrNoSongLeavesNothingToRestore)
+{
+    normalQueue(songs(4), 2);
+    engine.setCurPlaySongInfo(songs(1, "held")[0]);
+    RemmenbPlayListTool::saveUserPlayList();
+    const QVariant before = ConfigProtocol::getUserPlayListAndSong();
+
+    // A radio station playing leaves the record of before.
+    PlayQueueMgr::playQueueMgr().buildPlayQueue(1)->addSongs(songs(3, "r"));
+    RemmenbPlayListTool::saveUserPlayList();
+    EXPECT_EQ(ConfigProtocol::getUserPlayListAndSong(), before);
+
+    // Without an engine song only the songs are stored, and nothing comes back.
+    normalQueue(songs(4), 2);
+    engine.setCurPlaySongInfo(nullptr);
+    RemmenbPlayListTool::saveUserPlayList();
+    EXPECT_EQ(ConfigProtocol::getUserPlayListAndSong().toList().size(), 1);
+    restart();
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue(), nullptr);
+    EXPECT_TRUE(engine.calls().isEmpty());
+}
+
+TEST_F(RememberedQueue, RestoreYieldsToAListAlreadyChosen)
+{
+    normalQueue(songs(4), 2);
+    engine.setCurPlaySongInfo(songs(1, "held")[0]);
+    RemmenbPlayListTool::saveUserPlayList();
+    resetAll();
+    ConfigProtocol::resetCache();
+    const auto chosen = normalQueue(songs(2, "new"), 0);
+    RemmenbPlayListTool::playLastSongThreadProc();
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue(), chosen);
+    EXPECT_EQ(chosen->songCount(), 2);
+}
+
+TEST_F(RememberedQueue, InMemoryTripleTakesOnlyValidIndexes)
+{
+    auto& tool = RemmenbPlayListTool::getRemmenbPlayListToolStance();
+    const auto list = songs(3);
+    tool.remmenbPlayListSong(-1, list[0], list);
+    tool.remmenbPlayListSong(3, list[0], list);
+    tool.remmenbPlayListSong(0, list[0], {});
+    EXPECT_FALSE(tool.playListArray().has_value());
+    tool.remmenbPlayListSong(2, list[2], list);
+    ASSERT_TRUE(tool.playListArray().has_value());
+    EXPECT_EQ(tool.playListArray()->index, 2);
+
+    // The fuller record keeps the high-quality fields.
+    list[2]->setSuperMp3Hash("SUPER");
+    list[2]->setSuperMp3Size(9000);
+    tool.beginInsertToPlist();
+    resetAll();
+    RemmenbPlayListTool::getRemmenbPlayListToolStance().playRemmenbPlaySong(
+        ConfigProtocol::getUserPlayListAndSong().toList());
+    ASSERT_NE(engine.curPlaySongInfo(), nullptr);
+    EXPECT_EQ(engine.curPlaySongInfo()->superMp3Hash(), "SUPER");
+    EXPECT_EQ(engine.curPlaySongInfo()->superMp3Size(), 9000u);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue()->curPlayIndex(), 2);
+}
