@@ -8,6 +8,7 @@
 #include "playback/EnginePlayControl.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayRecords.h"
+#include "playback/RadioQueuePlayer.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
 #include "platform/MprisService.h"
@@ -68,8 +69,10 @@ int main(int argc, char** argv)
     DownLoadUrlProtocol::installSongURLServices();
 
     // Playback: the engine behind the play controls, its audio session, remote control on the
-    // session bus, and the queue of the last run opened without sound.
+    // session bus, the radio's songs through the play queues, and the queue of the last run
+    // opened without sound.
     EnginePlayControl::install();
+    RadioQueuePlayer::install();
     AudioSessionControl audioSession(*musicplayengine::CreateSingleton());
     audioSession.setAudioSession();
     audioSession.activeAudioSession(true);

@@ -1,0 +1,107 @@
+#include "playback/RadioQueuePlayer.h"
+
+#include "foundation/MXCommonTools.h"
+#include "onlinelist/IconDownloader.h"
+#include "onlinelist/RadioData.h"
+#include "playback/CasualSongListArray.h"
+#include "playback/PlayMgr.h"
+#include "playback/PlayOperators.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RadioHistoryList.h"
+#include "platform/MainThread.h"
+
+namespace {
+
+// The station's list with the new songs at its end; start: where they begin.
+CasualSongListPtr addToStationList(const QString& listName, const QList<SongInfoPtr>& newSongs,
+                                   qint32& start)
+{
+    auto& registry = CasualSongListArray::casualSongListArray();
+    const qint32 n = qint32(newSongs.size());
+    CasualSongListPtr list = registry.songListForName(listName);
+    if (!list) {
+        list = std::make_shared<CasualSongList>();
+        list->setSongListName(listName);
+        list->addSongs(newSongs);
+        list->setStartIndex(n);
+        registry.addCasualSongList(list);
+        start = 0;
+        return list;
+    }
+    start = list->startIndex();
+    list->addSongs(newSongs);
+    list->setStartIndex(start + n);
+    return list;
+}
+
+} // namespace
+
+void RadioQueuePlayer::install()
+{
+    RadioData::setRadioPlayer(std::make_shared<RadioQueuePlayer>());
+    IconDownloader::setRadioQueueCheck(
+        [] { return PlayQueueMgr::playQueueMgr().queueType() == PlayQueueBase::TypeRadio; });
+    PlayMgr::setCurrentRadioIdSource([] {
+        const RadioInfoPtr radio = RadioData::radioData()->curRadio();
+        return radio ? radio->radioID : -1;
+    });
+}
+
+void RadioQueuePlayer::uninstall()
+{
+    RadioData::setRadioPlayer(nullptr);
+    IconDownloader::setRadioQueueCheck(nullptr);
+    PlayMgr::setCurrentRadioIdSource(nullptr);
+}
+
+void RadioQueuePlayer::buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs,
+                                       const QImage& icon, const QString& radioName)
+{
+    qint32 start = 0;
+    const CasualSongListPtr list = addToStationList(listName, newSongs, start);
+    auto& mgr = PlayQueueMgr::playQueueMgr();
+    mgr.setEditMode(1);
+    std::shared_ptr<RadioSongPlayQueue> queue;
+    platform::performOnMain(
+        [&] { queue = std::static_pointer_cast<RadioSongPlayQueue>(mgr.buildPlayQueue(PlayQueueBase::TypeRadio)); },
+        true);
+    queue->addSongs(list->songs());
+    queue->setCurSongList(listName);
+    queue->setCurPlayIndex(start);
+    platform::performOnMain(
+        [&] {
+            queue->setCurImage(icon);
+            queue->setCurRadioName(radioName);
+        },
+        true);
+    std::lock_guard lock(m_lock);
+    m_built.insert(listName, queue);
+}
+
+void RadioQueuePlayer::playFirstNewSong(const QString& listName, const SongInfoPtr& first)
+{
+    std::shared_ptr<RadioSongPlayQueue> queue;
+    {
+        std::lock_guard lock(m_lock);
+        queue = m_built.take(listName);
+    }
+    if (!queue || !first)
+        return;
+    auto& history = RadioHistoryList::radioHistoryList();
+    history.clearAllSongs();
+    history.addSongs(queue->historySongs(first).value_or(QList<SongInfoPtr>()));
+    PlayQueueMgr::playQueueMgr().notifyQueueContentChanged();
+    first->changeSongURLForListen();
+    MXCommonTools::notifyShowCurrentSongTitle(first->fileName());
+    playSong(first);
+    if (const CasualSongListPtr list = queue->curRadioSongList())
+        list->setCurPlayIndex(queue->songInfoIndexForSongInfo(first));
+}
+
+void RadioQueuePlayer::playSong(const SongInfoPtr& song)
+{
+    if (song->songURL().isEmpty())
+        PlayOperators::playNextOnlineFileByThread();
+    else
+        PlayOperators::playFileToMainThread(song, true);
+}
