@@ -3,6 +3,7 @@
 
 #include "playback/AudioFileStream.h"
 #include "playback/HttpReadStream.h"
+#include "playback/ListenCache.h"
 #include "playback/PlayManager.h"
 
 #include <QFileInfo>
@@ -154,6 +155,8 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
         }
         if (held < 100)
             threadToPlayNext();
+        else
+            keepReceivedSong();
         return;
     }
     case HttpReadStream::HasBytesAvailable:
@@ -162,6 +165,23 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     default:
         return;
     }
+}
+
+// A song received up to its announced length goes to the listening cache; one that ended
+// before it is a broken download and is not kept.
+void musicplayengine::keepReceivedSong()
+{
+    QByteArray whole;
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        const int held = m_listenBuffer.bufferedLength();
+        if (m_fileLength > 0 && held == m_fileLength)
+            whole = m_listenBuffer.data().left(held);
+    }
+    const SongInfoPtr song = curPlaySongInfo();
+    if (whole.isEmpty() || !song)
+        return;
+    ListenCache::saveBuffToCacheFiles(song, whole);
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
 #include "playback/PlayManager.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RecentPlayList.h"
 #include "playback/UserHandle.h"
 #include "settings/MXConfigure.h"
 
@@ -141,7 +143,24 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     if (!isSongToPlay(name))
         return false;
     platform::performOnMain([this] { notifyTitleChange(); }, true);
+    addOnlineRecentPlayItem(song);
     return true;
+}
+
+// The queue's own record is entered, so that the list shows what the queue shows.
+void musicplayengine::addOnlineRecentPlayItem(const SongInfoPtr& song)
+{
+    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    if (!queue)
+        return;
+    SongInfoPtr entry = queue->songInfoForURL(curPlayMusicURL());
+    if (!entry)
+        entry = queue->songInfoForIndex(queue->songInfoIndexForHash(song->strFileHash()));
+    if (!entry)
+        return;
+    entry->setSongType(2);
+    entry->setStoreType(1);
+    RecentPlayList::recentPlayList().addRecentPlayItem(entry, 2);
 }
 
 void musicplayengine::startPlayOnline() { start(); }

@@ -1,6 +1,13 @@
 #include "EngineFixture.h"
 
+#include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/fileengine.h"
+#include "library/CacheDBManager.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RecentPlayList.h"
 #include "platform/ManualClock.h"
 #include "playback/PlayManager.h"
 #include "statistic/StatisticInfo.h"
@@ -315,3 +322,61 @@ TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
 }
 
 } // namespace
+
+// Songs received whole are kept in the listening cache; the songs of the queue enter recently played.
+class ReceivedSongs : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        fileengine::InitPath();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        RecentPlayList::reset();
+    }
+    void TearDown() override
+    {
+        EngineFixture::TearDown();
+        PlayQueueMgr::reset();
+        RecentPlayList::reset();
+        DataPersistenceFactory::reset();
+    }
+};
+
+TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
+{
+    const QByteArray file = ToneFiles::make(2, "libmp3lame", "mp3");
+    service.serveFile(QStringLiteral("/songs/w.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
+    queue->addSongs({song});
+    engine->prePlay(song, true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+
+    const QList<QVariantMap> rows = CacheDBManager::allCacheMusicSortByTime();
+    ASSERT_EQ(rows.size(), 1);
+    QFile cached(MXCommonTools::cacheFilePath(rows.first().value(QStringLiteral("musicname")).toString()));
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), file);
+
+    auto& recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent.songCount(), 1);
+    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    EXPECT_EQ(entry->strFileHash(), song->strFileHash());
+    EXPECT_EQ(entry->songType(), 2);
+    EXPECT_EQ(entry->storeType(), 1);
+}
+
+TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
+{
+    const QByteArray file = ToneFiles::make(4, "libmp3lame", "mp3");
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
+                  slowly(file, file.size() / 8, 50, file.size() / 2));
+    routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
+    EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(RecentPlayList::recentPlayList().songCount(), 0);  // not a song of the queue
+}
