@@ -162,6 +162,7 @@ private:
     void startPlayOnline();
     void notifyTitleChange();
     void addOnlineRecentPlayItem(const SongInfoPtr& song);
+    bool handOverPreCache(const SongInfoPtr& song, int& received);
     void replayOnline();
     void spawn(std::function<void()> fn);
     void joinWorkers();

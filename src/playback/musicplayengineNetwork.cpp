@@ -5,6 +5,8 @@
 #include "playback/HttpReadStream.h"
 #include "playback/ListenCache.h"
 #include "playback/PlayManager.h"
+#include "playback/PreCache.h"
+#include "platform/MainThread.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -153,10 +155,14 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             held = m_listenBuffer.bufferedLength();
             m_fileBufferReadyCondition.notify_all();
         }
-        if (held < 100)
+        if (held < 100) {
             threadToPlayNext();
-        else
-            keepReceivedSong();
+            return;
+        }
+        keepReceivedSong();
+        // The network is free now: fetch the start of the next song.
+        const SongInfoPtr song = curPlaySongInfo();
+        platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
         return;
     }
     case HttpReadStream::HasBytesAvailable:
