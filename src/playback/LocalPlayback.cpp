@@ -57,6 +57,8 @@ void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
 void LocalPlayback::install(musicplayengine* engine)
 {
     engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { instance().ipodPlay(*engine, song); });
+    engine->playManager()->setLocalPlayerQueries([] { return instance().isPlaying(); },
+                                                 [] { return instance().currentTime(); });
 }
 
 void LocalPlayback::setDeviceLibraryResolver(std::function<QString(const QString&)> resolver)
@@ -218,7 +220,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
     // Recorded before the sound starts, so that a short song cannot end before its entry exists.
     addLocalRecentPlayItem(song->songURL(), song, songType);
     shared->play();
-    engine.playManager()->play();
+    engine.playAudio();  // announces the start and keeps the progress posts coming
     platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
 }
 

@@ -74,3 +74,30 @@ int PlayManager::prePlayState() const
 void PlayManager::play() { changeStateNotify(2); }
 void PlayManager::pause() { changeStateNotify(4); }
 void PlayManager::stop() { changeStateNotify(3); }
+
+void PlayManager::setLocalPlayerQueries(std::function<bool()> isPlaying, std::function<double()> currentTime)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_localIsPlaying = std::move(isPlaying);
+    m_localCurrentTime = std::move(currentTime);
+}
+
+bool PlayManager::isplaying() const
+{
+    std::function<bool()> query;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        query = m_localIsPlaying;
+    }
+    return query && query();
+}
+
+double PlayManager::currentTime() const
+{
+    std::function<double()> query;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        query = m_localCurrentTime;
+    }
+    return query ? query() : 0;
+}

@@ -33,13 +33,17 @@ public:
     void playWithoutNotify() {}
     void pauseWithoutNotify() {}
     void stopWithoutNotify() {}
-    bool isplaying() const { return false; }
-    double currentTime() const { return 0; }
+    // The local player's answers; without them nothing plays locally.
+    void setLocalPlayerQueries(std::function<bool()> isPlaying, std::function<double()> currentTime);
+    bool isplaying() const;
+    double currentTime() const;
 
 private:
     static void post(const void* object, int cur, int pre);
 
     std::function<bool()> m_isPlayOnline;
+    std::function<bool()> m_localIsPlaying;
+    std::function<double()> m_localCurrentTime;
     mutable std::mutex m_mutex;
     int m_preState = 0;
     int m_curState = 0;

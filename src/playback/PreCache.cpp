@@ -116,10 +116,11 @@ void PreCache::preCacheSongThreadProc(SongInfoPtr record)
         auto offlineOffWifi = [] {
             return OfflineMgr::shareOfflineMgr().isOffline() && !NetworkMgr::networkMgrInstance().isWideNet();
         };
-        // The stream is driven only here; a close from another thread ends the loop first.
+        // The stream is driven only here; a close from another thread ends the loop first. Short
+        // slices: each play request waits on the main thread for the lock to close the stream.
         while (opened && !m_closed && !isPreCacheFinished() && !offlineOffWifi()) {
             std::lock_guard lock(m_mutex);
-            if (m_stream.get() != raw || !raw->runFor(1000))
+            if (m_stream.get() != raw || !raw->runFor(100))
                 break;
         }
     }

@@ -161,6 +161,8 @@ private:
     bool playOnlineSong(const SongInfoPtr& song);
     void startPlayOnline();
     void notifyTitleChange();
+    void addOnlineRecentPlayItem(const SongInfoPtr& song);
+    bool handOverPreCache(const SongInfoPtr& song, int& received);
     void replayOnline();
     void spawn(std::function<void()> fn);
     void joinWorkers();
@@ -170,6 +172,7 @@ private:
     bool openReadStream();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
     void handleBytes(const char* bytes, int length);
+    void keepReceivedSong();
     bool openParser();
     void zeroOnlineParam(bool keepHeaders);
     void internalSeekToTime(double seconds);

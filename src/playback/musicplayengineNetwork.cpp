@@ -3,7 +3,10 @@
 
 #include "playback/AudioFileStream.h"
 #include "playback/HttpReadStream.h"
+#include "playback/ListenCache.h"
 #include "playback/PlayManager.h"
+#include "playback/PreCache.h"
+#include "platform/MainThread.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -152,8 +155,14 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             held = m_listenBuffer.bufferedLength();
             m_fileBufferReadyCondition.notify_all();
         }
-        if (held < 100)
+        if (held < 100) {
             threadToPlayNext();
+            return;
+        }
+        keepReceivedSong();
+        // The network is free now: fetch the start of the next song.
+        const SongInfoPtr song = curPlaySongInfo();
+        platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
         return;
     }
     case HttpReadStream::HasBytesAvailable:
@@ -162,6 +171,23 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     default:
         return;
     }
+}
+
+// A song received up to its announced length goes to the listening cache; one that ended
+// before it is a broken download and is not kept.
+void musicplayengine::keepReceivedSong()
+{
+    QByteArray whole;
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        const int held = m_listenBuffer.bufferedLength();
+        if (m_fileLength > 0 && held == m_fileLength)
+            whole = m_listenBuffer.data().left(held);
+    }
+    const SongInfoPtr song = curPlaySongInfo();
+    if (whole.isEmpty() || !song)
+        return;
+    ListenCache::saveBuffToCacheFiles(song, whole);
 }
 
 namespace {

@@ -5,6 +5,9 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
 #include "playback/PlayManager.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/PreCache.h"
+#include "playback/RecentPlayList.h"
 #include "playback/UserHandle.h"
 #include "settings/MXConfigure.h"
 
@@ -82,6 +85,7 @@ void musicplayengine::playSongThreadProc(SongInfoPtr song)
 void musicplayengine::playInMainThread(PlayParam param)
 {
     const SongInfoPtr& song = param.songInfo;
+    platform::performOnMain([] { PreCache::instance().closePreCacheStream(); }, true);
     if (song)
         UserHandle::userHandle().setPausePlayByUser(false);
     m_bNeedProgress = true;
@@ -122,11 +126,12 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     }
     if (!isSongToPlay(name))
         return false;
-    // Nothing of the song is held yet: the stream starts from its first byte.
-    const int received = 0;
+    setStreamURL(url);
+    int received = 0;
+    if (!handOverPreCache(song, received))
+        return false;
     if (!isSongToPlay(name))
         return false;
-    setStreamURL(url);
     setCurPlayMusciURL(url);
     setCurPlaySongInfo(song);
     setCurReceiveLength(received);
@@ -141,6 +146,57 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     if (!isSongToPlay(name))
         return false;
     platform::performOnMain([this] { notifyTitleChange(); }, true);
+    addOnlineRecentPlayItem(song);
+    return true;
+}
+
+// The queue's own record is entered, so that the list shows what the queue shows.
+void musicplayengine::addOnlineRecentPlayItem(const SongInfoPtr& song)
+{
+    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    if (!queue)
+        return;
+    SongInfoPtr entry = queue->songInfoForURL(curPlayMusicURL());
+    if (!entry)
+        entry = queue->songInfoForIndex(queue->songInfoIndexForHash(song->strFileHash()));
+    if (!entry)
+        return;
+    entry->setSongType(2);
+    entry->setStoreType(1);
+    RecentPlayList::recentPlayList().addRecentPlayItem(entry, 2);
+}
+
+// When the song's start was pre-cached, the stream begins with those bytes and asks only for
+// the rest. False when the parser cannot be opened for them (the stream has failed).
+bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
+{
+    const PreCache& cache = PreCache::instance();
+    const SongInfoPtr pre = cache.preCacheSongInfo();
+    const int total = cache.preListenBufferLength();
+    if (!pre || pre->strFileHash().isEmpty() || pre->strFileHash() != song->strFileHash()
+        || song->urlFileType() == 0 || pre->urlFileType() != song->urlFileType() || total <= 0)
+        return true;
+    const QByteArray held = cache.preListenBytes();
+    if (held.isEmpty())
+        return true;
+    bool parserFailed = false;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        {
+            std::lock_guard<std::mutex> f(m_fileBufferMutex);
+            m_listenBuffer.resetWithCapacity(total);
+            m_listenBuffer.appendData(held.constData(), int(held.size()));
+        }
+        m_fileLength = total;
+        m_seekByteOffset = int(held.size());
+        received = int(held.size());
+        if (!m_audioFileStream)
+            parserFailed = !openParser();
+    }
+    if (parserFailed) {
+        failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
+        return false;
+    }
     return true;
 }
 

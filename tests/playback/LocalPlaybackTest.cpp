@@ -79,6 +79,11 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
     EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
     EXPECT_EQ(engine->playManager()->curPlayState(), 2); // the end is the engine's own post
+    // The position is posted while the song plays, as for an online song.
+    const QList<double> pos = positionsSeen();
+    ASSERT_GE(pos.size(), 3);
+    EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 1.0);
+    EXPECT_LE(*std::max_element(pos.begin(), pos.end()), 2.1);
 }
 
 TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)

@@ -1,6 +1,15 @@
 #include "EngineFixture.h"
 
+#include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/fileengine.h"
+#include "library/CacheDBManager.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/PreCache.h"
+#include "playback/RecentPlayList.h"
 #include "platform/ManualClock.h"
 #include "playback/PlayManager.h"
 #include "statistic/StatisticInfo.h"
@@ -315,3 +324,114 @@ TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
 }
 
 } // namespace
+
+// Songs received whole are kept in the listening cache; the songs of the queue enter recently played.
+class ReceivedSongs : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        fileengine::InitPath();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        RecentPlayList::reset();
+    }
+    void TearDown() override
+    {
+        PreCache::reset();
+        EnginePlayControl::uninstall();
+        EngineFixture::TearDown();
+        PlayQueueMgr::reset();
+        RecentPlayList::reset();
+        DataPersistenceFactory::reset();
+    }
+};
+
+TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
+{
+    const QByteArray file = ToneFiles::make(2, "libmp3lame", "mp3");
+    service.serveFile(QStringLiteral("/songs/w.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
+    queue->addSongs({song});
+    engine->prePlay(song, true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+
+    const QList<QVariantMap> rows = CacheDBManager::allCacheMusicSortByTime();
+    ASSERT_EQ(rows.size(), 1);
+    QFile cached(MXCommonTools::cacheFilePath(rows.first().value(QStringLiteral("musicname")).toString()));
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), file);
+
+    auto& recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent.songCount(), 1);
+    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    EXPECT_EQ(entry->strFileHash(), song->strFileHash());
+    EXPECT_EQ(entry->songType(), 2);
+    EXPECT_EQ(entry->storeType(), 1);
+}
+
+TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
+{
+    const QByteArray file = ToneFiles::make(4, "libmp3lame", "mp3");
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
+                  slowly(file, file.size() / 8, 50, file.size() / 2));
+    routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
+    EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(RecentPlayList::recentPlayList().songCount(), 0);  // not a song of the queue
+}
+
+// While one song plays the start of the next is fetched; the next song then asks only for the rest.
+TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
+{
+    EnginePlayControl::install();
+    QMap<QString, QByteArray> files{{QStringLiteral("a"), ToneFiles::make(2, "libmp3lame", "mp3")},
+                                    {QStringLiteral("b"), ToneFiles::make(3, "libmp3lame", "mp3")}};
+    for (auto it = files.begin(); it != files.end(); ++it)
+        service.serveFile(QStringLiteral("/songs/%1.mp3").arg(it.key()), it.value());
+    service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
+        const QString name = r.rawQuery().toLower().contains("b0123456789abcdef") ? QStringLiteral("b")
+                                                                                  : QStringLiteral("a");
+        QJsonObject o{{"status", 1}, {"url", service.url(QStringLiteral("/songs/%1.mp3").arg(name))},
+                      {"fileSize", files[name].size()}, {"bitRate", 128000}, {"extName", "mp3"}, {"timeLength", 3}};
+        FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        reply.headers.insert("Connection", "close");
+        return reply;
+    });
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    const SongInfoPtr a = onlineSong(QStringLiteral("a"), 2);
+    const SongInfoPtr b = onlineSong(QStringLiteral("b"), 3);
+    queue->addSongs({a, b});
+
+    auto& cache = PreCache::instance();
+    engine->prePlay(a, true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000));
+    cache.waitForThread();
+    const int held = int(cache.preListenBytes().size());
+    ASSERT_EQ(service.requestsTo(QStringLiteral("/songs/b.mp3")).size(), 1);
+
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        states.clear();
+    }
+    queue->setCurPlayIndex(1);
+    engine->prePlay(b, true);
+    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    const auto asked = service.requestsTo(QStringLiteral("/songs/b.mp3"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked.last().headers.value(QStringLiteral("range")),
+              QStringLiteral("bytes=%1-%2").arg(held).arg(files["b"].size()));
+    EXPECT_NEAR(capture->seconds(), 5.0, 0.15);
+    // The two parts make up the whole song, which is kept.
+    QFile cached(MXCommonTools::cacheFilePath(CacheDBManager::allCacheMusicSortByTime()
+                                                  .first()
+                                                  .value(QStringLiteral("musicname"))
+                                                  .toString()));
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), files["b"]);
+}
