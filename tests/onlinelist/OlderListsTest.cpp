@@ -483,3 +483,23 @@ TEST_F(OlderListTest, ASearchFailureIsToldAndALateReplyOfAnEarlierKeywordIsDropp
     EXPECT_EQ(search->searchList().size(), 1);
     EXPECT_EQ(screen->calls, QStringList({"data"}));
 }
+
+TEST_F(OlderListTest, AddressesComeFromTheConfigurationOrAreEmpty)
+{
+    const QString base = service.baseUrl();
+    EXPECT_EQ(RazOdezoListData::BillListRequestURL(), base + "/bill");
+    EXPECT_EQ(RazOdezoListData::songlistRequestURL(), base + "/songs");
+    EXPECT_EQ(RazOdezoListData::singerlistRequestURL(), base + "/singers");  // from "cdn"
+    EXPECT_EQ(RazOdezoListData::singerimgRequestURL(), base + "/singerimg");
+    EXPECT_EQ(NetSearchListData::searchKeyURL(), base + "/search?cmd=300");
+
+    CatalogueConfig::setServerConfig({
+        [] { return false; },
+        [base](const QString&) { return base + "/never"; },
+        [base](const QString&) { return base + "/never"; },
+        [](const QString&) { return QString(); },
+    });
+    EXPECT_EQ(RazOdezoListData::BillListRequestURL(), "");
+    EXPECT_FALSE(RazOdezoListData::BillListRequestURL().isNull());
+    EXPECT_EQ(NetSearchListData::searchKeyURL(), "?cmd=300");
+}
