@@ -2,6 +2,7 @@
 
 #include "foundation/CodePage.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/StringTool.h"
 #include "library/SongInfo.h"
 #include "library/SongURLServices.h"
@@ -62,10 +63,10 @@ QString DownLoadUrlProtocol::keyForHash(const QString& hash)
 
 QString DownLoadUrlProtocol::requestURL(int cmd, const QString& hash)
 {
+    // One arg() call: a configured base may hold "%" escapes that a later arg() would fill.
     return QStringLiteral("%1?cmd=%2&pid=3&authType=1&hash=%3&key=%4&uid=")
-        .arg(baseURL())
-        .arg(cmd)
-        .arg(hash, keyForHash(hash));
+        .arg(baseURL(), QString::number(cmd), OAURLEncodingAdditions::utf8Encoding(hash),
+             keyForHash(hash));
 }
 
 std::optional<QVariantMap> DownLoadUrlProtocol::fetch(const QString& url, bool withUserAgent)
@@ -132,7 +133,8 @@ std::optional<QVariantMap> DownLoadUrlProtocol::downloadSongInfoForListen(const 
 std::optional<QVariantMap> DownLoadUrlProtocol::reDownUrl(const QString& hash)
 {
     const QString url = ServiceHost::url(QStringLiteral("/i/?cmd=3&pid=3&hash=%1&key=%2&uid=")
-                                             .arg(hash, keyForHash(hash)));
+                                             .arg(OAURLEncodingAdditions::utf8Encoding(hash),
+                                                  keyForHash(hash)));
     return unlessStatusTextZero(fetch(url, false));
 }
 

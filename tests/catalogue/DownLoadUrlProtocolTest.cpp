@@ -97,6 +97,20 @@ TEST_F(SongTrackerLookup, addressKeepsItsParametersInOrderOnTheConfiguredBase)
                   .arg(NSStringMD5::md5(QStringLiteral("ABvormelt"))));
 }
 
+TEST_F(SongTrackerLookup, aHashWithQueryCharactersStaysOneValue)
+{
+    const QString hash = QStringLiteral("A&uid=7%2B #");
+    answer(R"({"status":1})");
+    offMain([&] { return DownLoadUrlProtocol::downloadSongInfo(hash, true); });
+    offMain([&] { return DownLoadUrlProtocol::reDownUrl(hash); });
+    for (const FakeService::Request& r : service.requestsTo(QStringLiteral("/i/"))) {
+        EXPECT_EQ(r.query.value("hash"), hash);
+        EXPECT_EQ(r.query.value("key"), NSStringMD5::md5(hash + "vormelt"));
+        EXPECT_TRUE(r.query.value("uid").isEmpty());
+    }
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/i/")).size(), 2);
+}
+
 TEST_F(SongTrackerLookup, saltIsASettingWithTheBuiltInDefault)
 {
     answer(R"({"status":1})");
