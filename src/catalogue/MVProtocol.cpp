@@ -177,10 +177,12 @@ QImage MVProtocol::TrackerMVImgUrl(const QString& hash)
     if (url.isNull())
         return {};
     const QByteArray bytes = PlainURLReader::read(url, J::kMaxReplyBytes);
-    if (bytes.isEmpty())
+    const QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    // Only a picture is cached: an error page would otherwise stand in for the thumbnail.
+    if (image.isNull())
         return {};
     fileengine::writeFileToImagePath(bytes, hash);
-    return QImage::fromData(bytes);
+    return image;
 }
 
 std::shared_ptr<MVList> MVProtocol::convertToMVList(const SongInfo& song)

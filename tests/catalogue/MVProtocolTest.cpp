@@ -190,6 +190,13 @@ TEST_F(TrackerLookup, ThumbnailIsCachedUnderItsHash)
     EXPECT_EQ(service.requestsTo("/new/app/i/mv.php")[0].query.value("cmd"), "102");
 }
 
+TEST_F(TrackerLookup, ThumbnailThatIsNoPictureIsNotCached)
+{
+    service.route("GET", "/new/app/i/mv.php", FakeService::Reply::text("not found", 404));
+    EXPECT_TRUE(offMain([] { return MVProtocol::TrackerMVImgUrl("HashY"); }).isNull());
+    EXPECT_FALSE(fileengine::isMxImageFileExist("hashy"));
+}
+
 TEST(MVProtocolTest, SongToVideo)
 {
     SongInfo song;
