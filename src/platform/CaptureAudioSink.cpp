@@ -51,11 +51,16 @@ bool CaptureAudioSink::open(int sampleRate, int channels)
 
 void CaptureAudioSink::write(const qint16* samples, qint64 frames)
 {
-    if (frames <= 0)
+    int channels;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        channels = m_channels;
+    }
+    if (frames <= 0 || channels <= 0)
         return;
     {
         std::lock_guard<std::mutex> l(m_capture->mutex);
-        const qint64 n = frames * m_capture->channels;
+        const qint64 n = frames * channels;
         const qsizetype at = m_capture->samples.size();
         m_capture->samples.resize(at + n);
         std::memcpy(m_capture->samples.data() + at, samples, size_t(n) * sizeof(qint16));

@@ -36,6 +36,10 @@ bool MprisService::start(const QDBusConnection& bus)
         return false;
     }
     m_registered = true;
+    // One listener serves every later start; another would announce each change twice.
+    if (m_listening)
+        return true;
+    m_listening = true;
     QPointer<MprisService> self(this);
     std::weak_ptr<bool> alive = m_alive;
     RemoteControlCenter::defaultCenter().addListener([self, alive] {

@@ -31,6 +31,7 @@ private:
     QDBusConnection m_bus;
     MprisPlayerAdaptor* m_player = nullptr;
     bool m_registered = false;
+    bool m_listening = false;
     // Listeners of the centre outlive a stopped service; they check this first.
     std::shared_ptr<bool> m_alive;
 };

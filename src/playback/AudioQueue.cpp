@@ -314,18 +314,8 @@ void AudioQueue::writeFrame(AVFrame* frame, quint64 generation)
             swr_free(&m_resampler);
             return;
         }
-        if (m_outChannels != channels || m_outRate != frame->sample_rate) {
-            bool open;
-            {
-                std::lock_guard<std::mutex> l(m_mutex);
-                open = m_sinkOpen;
-            }
-            if (!open || m_outRate != frame->sample_rate || m_outChannels != channels) {
-                m_sink->open(frame->sample_rate, channels);
-                std::lock_guard<std::mutex> l(m_mutex);
-                m_sinkOpen = true;
-            }
-        }
+        if (m_outChannels != channels || m_outRate != frame->sample_rate)
+            m_sink->open(frame->sample_rate, channels);
         m_outChannels = channels;
         m_outRate = frame->sample_rate;
     }

@@ -95,7 +95,6 @@ private:
     bool m_announceRunning = false;
     bool m_stopping = false;
     bool m_quit = false;
-    bool m_sinkOpen = false;
     qint64 m_timeBase = 0;
     std::atomic<quint64> m_generation{0};
     std::thread m_thread;

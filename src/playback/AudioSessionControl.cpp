@@ -87,11 +87,7 @@ void AudioSessionControl::beginInterruption()
     if (!interrupted)
         return;
     // The system silenced the sound already; the player only has to know it is paused.
-    if (m_engine.IsPlayOnline())
-        m_engine.pauseOnlineAudio();
-    else
-        LocalPlayback::instance().pause();
-    m_engine.playManager()->changeStateNotify(4);
+    forcePauseAudio();
     reasons.setPausePlayByInterruption(true);
 }
 

@@ -178,8 +178,10 @@ void LocalAudioPlayer::run()
 {
     Decoder& d = *m_decoder;
     std::unique_ptr<platform::AudioSink> sink = platform::AudioSink::create();
-    if (!sink || !sink->open(d.rate, d.channels))
+    if (!sink || !sink->open(d.rate, d.channels)) {
+        m_playing = false;
         return;
+    }
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     std::vector<qint16> pcm;

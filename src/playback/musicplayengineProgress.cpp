@@ -45,8 +45,8 @@ void musicplayengine::notifyPlayProgress()
             if (IsPlayOnline() && m_state == AS_STOPPING && stopReason() != AS_STOPPING_TEMPORARILY) {
                 int n = 0;
                 while (IsPlayOnline() && m_state == AS_STOPPING) {
-                    ++n;
-                    sendProgress(progress() + n, m_musicDuration);
+                    const double position = progress() + ++n;
+                    platform::performOnMain([this, position] { sendProgress(position, m_musicDuration); }, true);
                     if (!progressSleep(1.0))
                         return;
                 }

@@ -41,6 +41,12 @@ TEST(CaptureAudioSink, keepsEverySampleItIsGiven)
     EXPECT_EQ(capture->frames(), 3);
     EXPECT_EQ(capture->samples, (QVector<qint16>{1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(sink->open(0, 2));
+
+    // Each sink copies its own frames, whatever another sink of the capture opened since.
+    auto other = platform::CaptureAudioSink::factory(capture)();
+    ASSERT_TRUE(other->open(44100, 1));
+    sink->write(samples.data(), 1);
+    EXPECT_EQ(capture->samples, (QVector<qint16>{1, 2, 3, 4, 5, 6, 1, 2}));
 }
 
 } // namespace

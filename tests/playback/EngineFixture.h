@@ -6,6 +6,7 @@
 #include "library/SongInfo.h"
 #include "platform/CaptureAudioSink.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/musicplayengine.h"
 #include "settings/CdnProtocol.h"
@@ -43,6 +44,8 @@ protected:
         center.addObserver(QStringLiteral("PLAY_PROGRSS"), this, [this](const QString&, const QVariantMap& info) {
             std::lock_guard<std::mutex> l(mutex);
             positions.append(info.value(QStringLiteral("CurDuration")).toDouble());
+            if (!platform::isMainThread())
+                ++offMainPositions;
         });
         center.addObserver(QStringLiteral("PALY_INFO"), this, [this](const QString&, const QVariantMap& info) {
             std::lock_guard<std::mutex> l(mutex);
@@ -141,5 +144,6 @@ protected:
     mutable std::mutex mutex;
     QList<int> states;
     QList<double> positions;
+    int offMainPositions = 0;  // positions posted from another thread than the main one
     QList<int> infos;
 };

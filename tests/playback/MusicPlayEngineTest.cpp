@@ -106,6 +106,8 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
     ASSERT_TRUE(waitForState(6, 15000));
     const QList<int> s = mainStates();
     EXPECT_EQ(s.mid(s.indexOf(4)), (QList<int>{4, 2, 6}));
+    std::lock_guard<std::mutex> l(mutex);
+    EXPECT_EQ(offMainPositions, 0);
 }
 
 TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)

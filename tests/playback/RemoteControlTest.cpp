@@ -143,3 +143,38 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
         EXPECT_EQ(RemoteControlCenter::defaultCenter().playbackStatus(), c.status) << c.state;
     }
 }
+
+// Counts the property-change signals a client receives.
+class ChangeCounter : public QObject {
+    Q_OBJECT
+public:
+    int count = 0;
+public slots:
+    void changed() { ++count; }
+};
+
+TEST_F(RemoteControl, RestartedServiceAnnouncesEachChangeOnce)
+{
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    platform::MprisService service;
+    QDBusConnection server = bus.connect("player");
+    ASSERT_TRUE(service.start(server));
+    ASSERT_TRUE(service.start(server));
+    QDBusConnection client = bus.connect("client");
+    ChangeCounter counter;
+    ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
+                               QLatin1String(platform::MprisService::kObjectPath),
+                               "org.freedesktop.DBus.Properties", "PropertiesChanged", &counter,
+                               SLOT(changed())));
+    // A round trip makes sure the match rule is in place before the change.
+    call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
+
+    RemoteControlCenter::defaultCenter().setPlaybackStatus("Playing");
+    ASSERT_TRUE(processEventsUntil([&] { return counter.count >= 1; }));
+    call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
+    processEventsUntil([&] { return counter.count > 1; }, 200);
+    EXPECT_EQ(counter.count, 1);
+}
+
+#include "RemoteControlTest.moc"
