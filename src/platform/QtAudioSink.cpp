@@ -5,6 +5,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QMediaDevices>
 
@@ -27,12 +28,28 @@ private:
     QtAudioSink* m_owner;
 };
 
-QtAudioSink::QtAudioSink() = default;
+QtAudioSink::QtAudioSink()
+    : m_mainContext(new QObject)
+{
+    if (auto* app = QCoreApplication::instance())
+        m_mainContext->moveToThread(app->thread());
+}
 
 QtAudioSink::~QtAudioSink()
 {
     reset();
     closeDevice();
+    // Deleting the context on its own thread drops the device calls still queued for it.
+    QObject* context = m_mainContext;
+    performOnMain([context] { delete context; }, true);
+}
+
+void QtAudioSink::onMainSoon(std::function<void()> fn)
+{
+    if (isMainThread())
+        fn();
+    else
+        QMetaObject::invokeMethod(m_mainContext, std::move(fn), Qt::QueuedConnection);
 }
 
 bool QtAudioSink::deviceAvailable()
@@ -98,14 +115,16 @@ void QtAudioSink::write(const qint16* samples, qint64 frames)
     m_space.wait(l, [&] { return m_resets != resets || m_pending.size() <= m_limitBytes; });
 }
 
+// The engine pauses and resumes under its queue's lock, which the main thread may be waiting
+// for: these never wait for the main thread.
 void QtAudioSink::pause()
 {
-    performOnMain([this] { if (m_device) m_device->suspend(); }, true);
+    onMainSoon([this] { if (m_device) m_device->suspend(); });
 }
 
 void QtAudioSink::resume()
 {
-    performOnMain([this] { if (m_device) m_device->resume(); }, true);
+    onMainSoon([this] { if (m_device) m_device->resume(); });
 }
 
 void QtAudioSink::reset()

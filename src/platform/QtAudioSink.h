@@ -5,9 +5,11 @@
 #include <QByteArray>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class QAudioSink;
+class QObject;
 
 namespace platform {
 
@@ -34,6 +36,9 @@ private:
     friend class QtAudioSinkFeed;
     qint64 pull(char* data, qint64 maxBytes);
     void closeDevice();
+    // Runs fn on the main thread without waiting for it: callers may hold locks that the main
+    // thread needs. Calls still queued when the sink is destroyed are dropped.
+    void onMainSoon(std::function<void()> fn);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_space;
@@ -44,6 +49,7 @@ private:
     quint64 m_resets = 0;
     QAudioSink* m_device = nullptr;  // main thread only
     QtAudioSinkFeed* m_feed = nullptr;
+    QObject* m_mainContext;  // lives on the main thread; queued device calls target it
 };
 
 } // namespace platform

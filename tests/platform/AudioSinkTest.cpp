@@ -1,10 +1,16 @@
 #include "platform/CaptureAudioSink.h"
 #include "platform/NullAudioSink.h"
+#include "platform/QtAudioSink.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,3 +56,31 @@ TEST(CaptureAudioSink, keepsEverySampleItIsGiven)
 }
 
 } // namespace
+
+TEST(QtAudioSinkTest, PauseAndResumeFromAWorkerNeverWaitForTheMainThread)
+{
+    // The engine pauses under its queue's lock while the main thread may be waiting for that
+    // lock: a pause that waited for the main thread would freeze both.
+    std::timed_mutex queueLock;
+    std::atomic<bool> holding{false}, done{false};
+    {
+        platform::QtAudioSink sink;
+        std::thread worker([&] {
+            std::lock_guard lock(queueLock);
+            holding = true;
+            sink.pause();
+            sink.resume();
+            done = true;
+        });
+        while (!holding)
+            std::this_thread::yield();
+        const bool acquired = queueLock.try_lock_for(std::chrono::seconds(5));
+        EXPECT_TRUE(acquired);
+        if (acquired)
+            queueLock.unlock();
+        while (!done) // lets a waiting call through, so a failure does not hang the run
+            QCoreApplication::processEvents();
+        worker.join();
+    }
+    QCoreApplication::processEvents(); // calls still queued for the destroyed sink are dropped
+}
