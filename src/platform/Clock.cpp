@@ -3,6 +3,8 @@
 #include "platform/SharedInstance.h"
 #include "platform/SystemClock.h"
 
+#include <atomic>
+
 namespace platform {
 
 using ClockInstance = SharedInstance<Clock, SystemClock>;
@@ -10,6 +12,12 @@ using ClockInstance = SharedInstance<Clock, SystemClock>;
 std::shared_ptr<Clock> Clock::shared()
 {
     return ClockInstance::get();
+}
+
+Clock::TimerId Clock::nextTimerId()
+{
+    static std::atomic<TimerId> next{1};
+    return next++;
 }
 
 Clock& Clock::instance()

@@ -32,6 +32,11 @@ public:
     // Tests install a ManualClock here; nullptr restores the system clock.
     static void setInstance(std::shared_ptr<Clock> clock);
     static std::shared_ptr<Clock> shared();
+
+protected:
+    // Timer ids are unique across every clock of the process, so an id kept from a clock that
+    // has since been replaced never cancels another clock's timer.
+    static TimerId nextTimerId();
 };
 
 } // namespace platform

@@ -25,7 +25,7 @@ qint64 ManualClock::monotonicMs() const
 Clock::TimerId ManualClock::schedule(qint64 delayMs, QObject* context, std::function<void()> fn)
 {
     std::lock_guard lock(m_mutex);
-    const TimerId id = m_nextId++;
+    const TimerId id = nextTimerId();
     m_timers.emplace(id, Timer{m_elapsed + qMax<qint64>(0, delayMs), context, context != nullptr,
                                std::move(fn)});
     return id;

@@ -39,7 +39,6 @@ private:
     std::condition_variable m_tick;
     qint64 m_wallOrigin;
     qint64 m_elapsed = 0;
-    TimerId m_nextId = 1;
     std::map<TimerId, Timer> m_timers;
     int m_sleepers = 0;
 };

@@ -27,7 +27,7 @@ qint64 SystemClock::monotonicMs() const
 Clock::TimerId SystemClock::schedule(qint64 delayMs, QObject* context, std::function<void()> fn)
 {
     QMutexLocker lock(&m_timers->mutex);
-    const TimerId id = m_timers->nextId++;
+    const TimerId id = nextTimerId();
     QObject* owner = context ? context : QCoreApplication::instance();
     if (!owner)
         return id;

@@ -24,7 +24,6 @@ public:
 private:
     struct Timers {
         QMutex mutex;
-        TimerId nextId = 1;
         QSet<TimerId> starting;   // scheduled, timer not yet created in its owner's thread
         QHash<TimerId, QPointer<QTimer>> running;
     };

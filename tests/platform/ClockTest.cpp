@@ -115,3 +115,15 @@ TEST(SystemClock, CancelReachesATimerWhoseThreadHasNotStartedItYet)
     worker.quit();
     worker.wait();
 }
+
+TEST(ManualClock, AnIdKeptFromAnotherClockCancelsNothingHere)
+{
+    ManualClock first, second;
+    QObject context;
+    bool fired = false;
+    const auto stale = first.schedule(10, &context, [] {});
+    second.schedule(10, &context, [&] { fired = true; });
+    second.cancel(stale);
+    second.advance(10);
+    EXPECT_TRUE(fired);
+}
