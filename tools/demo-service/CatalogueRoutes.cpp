@@ -522,9 +522,10 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     router.handle("/fm/app/i/", "1", [c](const Request& req, Response& res) {
         const Songs all = c->all();
         const int count = std::clamp(intParam(req, "size", 8), 1, 50);
-        const int offset = std::max(0, intParam(req, "offset0"));
+        const long long offset = std::max(0, intParam(req, "offset0"));
         DemoJson songs = DemoJson::array();
-        for (int i = 0; i < count; ++i) {
+        // Without generated songs the station plays nothing rather than dividing by zero.
+        for (long long i = 0; i < count && !all.empty(); ++i) {
             const DemoSong& s = *all[size_t(offset + i) % all.size()];
             songs.push(DemoJson::object()
                            .add("name", s.singer + " - " + s.title)
