@@ -1,6 +1,7 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
+#include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"
@@ -86,7 +87,7 @@ int main(int argc, char** argv)
     std::thread(&RemmenbPlayListTool::playLastSongThreadProc).detach();
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { RemmenbPlayListTool::saveUserPlayList(); });
 
-    ui::Image::setSearchPaths({QStringLiteral(MUBIX_RESOURCES_DIR "/images")});
+    ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     ui::Window window;
     window.makeKeyAndVisible();
     const int status = app.exec();

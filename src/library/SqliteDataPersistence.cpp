@@ -2,6 +2,7 @@
 
 #include "library/DatabaseQueue.h"
 #include "library/SqliteConnection.h"
+#include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 
 #include <QDir>
@@ -45,11 +46,8 @@ QString SqliteDataPersistence::bundledDatabasePath()
     QMutexLocker l(&g_bundleMutex);
     if (!bundleOverride().isEmpty())
         return bundleOverride();
-#ifdef MUBIX_PREPARED_DB
-    return QStringLiteral(MUBIX_PREPARED_DB);
-#else
-    return QString();
-#endif
+    // The build makes the prepared database into the bundle beside the executable.
+    return platform::AppBundle::resourcePath(QStringLiteral("mubix2.sqlite"));
 }
 
 void SqliteDataPersistence::setBundledDatabasePath(const QString& path)

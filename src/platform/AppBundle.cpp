@@ -2,6 +2,7 @@
 
 #include "platform/FileName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -23,7 +24,22 @@ QString AppBundle::path()
     const QString env = qEnvironmentVariable("MUBIX_RESOURCES");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
-    return QStringLiteral(MUBIX_RESOURCES_DIR);
+    return besideExecutable();
+}
+
+QString AppBundle::besideExecutable()
+{
+    // The bundle lies beside the executable, or in a folder above it (the build tree links it
+    // there, and test executables sit in sub-folders of the build tree).
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int level = 0; level < 4; ++level) {
+        const QString candidate = dir.filePath(QStringLiteral("resources"));
+        if (QFileInfo(candidate + QStringLiteral("/Info.plist")).isFile())
+            return QDir::cleanPath(candidate);
+        if (!dir.cdUp())
+            break;
+    }
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources"));
 }
 
 QString AppBundle::resourcePath(const QString& fileName)

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// The application bundle: the read-only resources delivered with the program (the resources/
-// folder of the source tree, or $MUBIX_RESOURCES when set).
+// The application bundle: the read-only resources delivered with the program ($MUBIX_RESOURCES
+// when set, else the resources/ folder beside the executable or above it).
 class AppBundle {
 public:
     static QString path();
@@ -14,6 +14,9 @@ public:
 
     // Tests point the bundle at a folder of their own; an empty path restores the default.
     static void setOverride(const QString& path);
+
+private:
+    static QString besideExecutable();
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #include "foundation/NSDataCdnProtocol.h"
 #include "foundation/NSDataMD5.h"
 #include "foundation/NSStringMD5.h"
+#include "support/TestData.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,7 +14,7 @@ namespace {
 
 QByteArray readData(const char* name)
 {
-    QFile file(QStringLiteral(MUBIX_TEST_DATA_DIR "/") + QLatin1String(name));
+    QFile file(testDataPath(QLatin1String(name)));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
     return file.readAll();
 }

@@ -1,12 +1,14 @@
 #include "LibraryDb.h"
+#include "platform/AppBundle.h"
+#include "support/TestData.h"
 
 #include <QCryptographicHash>
 
 namespace {
 
-QString data(const char* name) { return QStringLiteral(MUBIX_TEST_DATA_DIR "/") + QLatin1String(name); }
+QString data(const char* name) { return testDataPath(QLatin1String(name)); }
 
-QString deliveredSchema() { return LibraryDb::readFile(QStringLiteral(MUBIX_RESOURCES_DIR "/mubix2.sql")); }
+QString deliveredSchema() { return LibraryDb::readFile(platform::AppBundle::resourcePath(QStringLiteral("mubix2.sql"))); }
 
 void writeOldSearchHistory(const QString& path, const QStringList& terms)
 {
