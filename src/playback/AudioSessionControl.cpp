@@ -1,6 +1,5 @@
 #include "playback/AudioSessionControl.h"
 
-#include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
@@ -49,7 +48,7 @@ bool AudioSessionControl::isPlaying() const
         const int s = m_engine.state();
         return s == kStreamPlaying || s == kStreamStopping;
     }
-    return LocalPlayback::instance().isPlaying();
+    return m_engine.playManager()->isplaying();
 }
 
 void AudioSessionControl::forcePauseAudio()
@@ -57,7 +56,7 @@ void AudioSessionControl::forcePauseAudio()
     if (m_engine.IsPlayOnline())
         m_engine.pauseOnlineAudio();
     else
-        LocalPlayback::instance().pause();
+        m_engine.playManager()->pauseWithoutNotify();
     m_engine.playManager()->changeStateNotify(4);
 }
 
@@ -67,7 +66,6 @@ void AudioSessionControl::playAudio()
         m_engine.playAudio();
         return;
     }
-    LocalPlayback::instance().resume();
     m_engine.playManager()->play();
 }
 
@@ -108,7 +106,6 @@ void AudioSessionControl::finishInterruption(bool announceOnline)
         return;
     if (!reasons.pausePlayByUnplugHeadset()) {
         if (!m_engine.IsPlayOnline()) {
-            LocalPlayback::instance().resume();
             m_engine.playManager()->play();
             m_engine.playManager()->changeStateNotify(2);
         } else {

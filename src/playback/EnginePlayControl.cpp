@@ -68,22 +68,12 @@ QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
     return MXCommonTools::cacheMusicPathName(storedPath);
 }
 
-// A local song plays through the local branch's player, which the streaming engine does not know.
-bool EnginePlayControl::isPlaying() const
-{
-    return engine().IsPlayOnline() ? engine().isPlaying() : LocalPlayback::instance().isPlaying();
-}
-
-void EnginePlayControl::pauseAudio()
-{
-    if (engine().IsPlayOnline() || !LocalPlayback::instance().hasPlayer())
-        return engine().pauseAudio();
-    LocalPlayback::instance().pause();
-    engine().playManager()->pause();
-}
+// A local song plays through the local branch's player, which the engine's play manager drives.
+bool EnginePlayControl::isPlaying() const { return engine().isPlaying(); }
+void EnginePlayControl::pauseAudio() { engine().pauseAudio(); }
 
 void EnginePlayControl::stopLocalAudio()
 {
-    LocalPlayback::instance().stop();
+    LocalPlayback::shared()->stop();  // also while an online song is marked as playing
     engine().stopLocalAudio();
 }

@@ -131,7 +131,12 @@ LocalAudioPlayer::LocalAudioPlayer(std::unique_ptr<Decoder> decoder) : m_decoder
 LocalAudioPlayer::~LocalAudioPlayer()
 {
     stop();
-    if (m_thread.joinable())
+    if (!m_thread.joinable())
+        return;
+    // The last holder may let go from the end-of-song call, whose thread touches nothing after it.
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
         m_thread.join();
 }
 
@@ -151,6 +156,8 @@ bool LocalAudioPlayer::play()
         m_started = true;
         m_thread = std::thread([this] { run(); });
     }
+    if (m_sink)
+        m_sink->resume();
     m_wake.notify_all();
     return true;
 }
@@ -159,6 +166,8 @@ void LocalAudioPlayer::pause()
 {
     std::lock_guard lock(m_mutex);
     m_playing = false;
+    if (m_sink)
+        m_sink->pause();
 }
 
 void LocalAudioPlayer::stop()
@@ -166,6 +175,8 @@ void LocalAudioPlayer::stop()
     std::lock_guard lock(m_mutex);
     m_stopped = true;
     m_playing = false;
+    if (m_sink)
+        m_sink->reset();  // a write blocked on a full sink returns
     m_wake.notify_all();
 }
 
@@ -177,10 +188,17 @@ double LocalAudioPlayer::currentTime() const
 void LocalAudioPlayer::run()
 {
     Decoder& d = *m_decoder;
-    std::unique_ptr<platform::AudioSink> sink = platform::AudioSink::create();
-    if (!sink || !sink->open(d.rate, d.channels)) {
+    std::unique_ptr<platform::AudioSink> made = platform::AudioSink::create();
+    if (!made || !made->open(d.rate, d.channels)) {
         m_playing = false;
         return;
+    }
+    platform::AudioSink* sink = made.get();
+    {
+        std::lock_guard lock(m_mutex);
+        m_sink = std::move(made);
+        if (!m_playing)
+            m_sink->pause();  // paused before the sound began
     }
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
@@ -218,6 +236,11 @@ void LocalAudioPlayer::run()
     }
     av_frame_free(&frame);
     av_packet_free(&packet);
+    {
+        std::lock_guard lock(m_mutex);
+        made = std::move(m_sink);
+    }
+    made.reset();
     m_playing = false;
     if (!ended)
         return;

@@ -10,9 +10,14 @@
 #include <mutex>
 #include <thread>
 
+namespace platform {
+class AudioSink;
+}
+
 // Plays one song file, or the bytes of one, through the audio sink: decoded on a thread of its
-// own, with play, pause, stop, its duration and position. onFinished runs on the player's thread
-// when the song has played to its end (not after stop).
+// own, with play, pause, stop, its duration and position. Pause, play and stop reach the sink at
+// once, so that what it holds is held, played on or dropped. onFinished runs on the player's
+// thread when the song has played to its end (not after stop).
 class LocalAudioPlayer {
 public:
     // nullptr when the file or bytes hold no playable audio.
@@ -34,6 +39,7 @@ private:
     void run();
 
     std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<platform::AudioSink> m_sink;  // while the thread plays; under m_mutex
     double m_duration = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

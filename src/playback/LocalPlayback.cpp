@@ -15,6 +15,7 @@
 #include "playback/musicplayengine.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SharedInstance.h"
 #include "platform/Singleton.h"
 
 #include <QFile>
@@ -52,13 +53,19 @@ void postState(const void* object, int cur, int pre)
 
 LocalPlayback& LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::instance(); }
 
+std::shared_ptr<LocalPlayback> LocalPlayback::shared()
+{
+    return platform::SharedInstance<LocalPlayback, LocalPlayback>::get();
+}
+
 void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
 
 void LocalPlayback::install(musicplayengine* engine)
 {
-    engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { instance().ipodPlay(*engine, song); });
-    engine->playManager()->setLocalPlayerQueries([] { return instance().isPlaying(); },
-                                                 [] { return instance().currentTime(); });
+    engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { shared()->ipodPlay(*engine, song); });
+    engine->playManager()->setLocalPlayer({[] { shared()->resume(); }, [] { shared()->pause(); },
+                                           [] { shared()->stop(); }, [] { return shared()->isPlaying(); },
+                                           [] { return shared()->currentTime(); }});
 }
 
 void LocalPlayback::setDeviceLibraryResolver(std::function<QString(const QString&)> resolver)
@@ -108,8 +115,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
     if (engine.playManager()->curPlayState() != 4)
         engine.playManager()->changeStateNotify(21);
     if (!song) {
-        resume();
-        engine.playManager()->play();
+        engine.playManager()->play();  // plays the loaded player on
         return;
     }
     platform::performOnMain([] { DownloadProgress::instance().stopCacheProgressTimerWhenPlayLocal(); }, true);
@@ -201,7 +207,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
 {
     std::shared_ptr<LocalAudioPlayer> shared(std::move(player));
     musicplayengine* owner = &engine;
-    shared->setOnFinished([this, owner] { localPlayEndProc(owner); });
+    shared->setOnFinished([owner] { localPlayEndProc(owner); });
     std::shared_ptr<LocalAudioPlayer> old;
     {
         std::lock_guard lock(m_mutex);
@@ -230,12 +236,6 @@ void LocalPlayback::localPlayEndProc(musicplayengine* engine)
         return;
     postState(engine, 5, 2);
     postState(engine, 6, 5);
-}
-
-bool LocalPlayback::hasPlayer() const
-{
-    std::lock_guard lock(m_mutex);
-    return bool(m_player);
 }
 
 bool LocalPlayback::isPlaying() const

@@ -14,6 +14,7 @@ class musicplayengine;
 // The engine's local branch: plays a song file of the application's song folders, a file URL,
 // or a device-library item through a LocalAudioPlayer, announces the play states of each
 // failure, and ends a song with states 5 and 6 (object the engine) so that the next one follows.
+// The engine's threads reach it through shared(), so that a reset cannot free it under them.
 class LocalPlayback {
 public:
     // Address kinds.
@@ -23,9 +24,11 @@ public:
     static constexpr quint64 kMemoryReserve = 5ULL * 1024 * 1024;
 
     static LocalPlayback& instance();
-    // Drops the player; for tests.
+    // The instance, held for the length of a use on another thread.
+    static std::shared_ptr<LocalPlayback> shared();
+    // Drops the player (stopping its sound); for tests and shutdown.
     static void reset();
-    // Makes this the local branch of the engine.
+    // Makes this the local branch of the engine and the player its play manager drives.
     static void install(musicplayengine* engine);
     // The file of a device-library address, or a null text when the library has no such item.
     static void setDeviceLibraryResolver(std::function<QString(const QString& url)> resolver);
@@ -44,7 +47,6 @@ public:
     // Enters a local song into the recently played list; nothing without a local record.
     static void addLocalRecentPlayItem(const QString& path, const SongInfoPtr& current, int songType);
 
-    bool hasPlayer() const;
     bool isPlaying() const;
     void pause();
     // Plays the loaded player on.
@@ -61,7 +63,7 @@ private:
     void failToOpen(musicplayengine& engine, const QString& url);
     void start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
                double duration, int songType);
-    void localPlayEndProc(musicplayengine* engine);
+    static void localPlayEndProc(musicplayengine* engine);
 
     mutable std::mutex m_mutex;
     std::shared_ptr<LocalAudioPlayer> m_player;

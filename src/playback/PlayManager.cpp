@@ -71,33 +71,62 @@ int PlayManager::prePlayState() const
     return m_preState;
 }
 
-void PlayManager::play() { changeStateNotify(2); }
-void PlayManager::pause() { changeStateNotify(4); }
-void PlayManager::stop() { changeStateNotify(3); }
-
-void PlayManager::setLocalPlayerQueries(std::function<bool()> isPlaying, std::function<double()> currentTime)
+PlayManager::LocalPlayer PlayManager::localPlayer() const
 {
     std::lock_guard<std::mutex> l(m_mutex);
-    m_localIsPlaying = std::move(isPlaying);
-    m_localCurrentTime = std::move(currentTime);
+    return m_local;
+}
+
+void PlayManager::playWithoutNotify()
+{
+    if (const auto play = localPlayer().play)
+        play();
+}
+
+void PlayManager::pauseWithoutNotify()
+{
+    if (const auto pause = localPlayer().pause)
+        pause();
+}
+
+void PlayManager::stopWithoutNotify()
+{
+    if (const auto stop = localPlayer().stop)
+        stop();
+}
+
+void PlayManager::play()
+{
+    playWithoutNotify();
+    changeStateNotify(2);
+}
+
+void PlayManager::pause()
+{
+    pauseWithoutNotify();
+    changeStateNotify(4);
+}
+
+void PlayManager::stop()
+{
+    stopWithoutNotify();
+    changeStateNotify(3);
+}
+
+void PlayManager::setLocalPlayer(LocalPlayer player)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_local = std::move(player);
 }
 
 bool PlayManager::isplaying() const
 {
-    std::function<bool()> query;
-    {
-        std::lock_guard<std::mutex> l(m_mutex);
-        query = m_localIsPlaying;
-    }
+    const auto query = localPlayer().isPlaying;
     return query && query();
 }
 
 double PlayManager::currentTime() const
 {
-    std::function<double()> query;
-    {
-        std::lock_guard<std::mutex> l(m_mutex);
-        query = m_localCurrentTime;
-    }
+    const auto query = localPlayer().currentTime;
     return query ? query() : 0;
 }

@@ -26,24 +26,34 @@ public:
     int prePlayState() const;
     bool isPlayLocalOrPod() const { return false; }
 
-    // Without a local player these only announce (stop: 3, pause: 4, play: 2).
+    // The local player as the manager drives and asks it; an empty member does nothing.
+    struct LocalPlayer {
+        std::function<void()> play;
+        std::function<void()> pause;
+        std::function<void()> stop;
+        std::function<bool()> isPlaying;
+        std::function<double()> currentTime;
+    };
+
+    // Act on the local player's sound, then announce (play: 2, pause: 4, stop: 3).
     void play();
     void pause();
     void stop();
-    void playWithoutNotify() {}
-    void pauseWithoutNotify() {}
-    void stopWithoutNotify() {}
-    // The local player's answers; without them nothing plays locally.
-    void setLocalPlayerQueries(std::function<bool()> isPlaying, std::function<double()> currentTime);
+    void playWithoutNotify();
+    void pauseWithoutNotify();
+    void stopWithoutNotify();
+    // Without a local player nothing plays locally and the controls only announce.
+    void setLocalPlayer(LocalPlayer player);
     bool isplaying() const;
     double currentTime() const;
 
 private:
     static void post(const void* object, int cur, int pre);
+    // The installed player, copied under the lock so that it is called outside it.
+    LocalPlayer localPlayer() const;
 
     std::function<bool()> m_isPlayOnline;
-    std::function<bool()> m_localIsPlaying;
-    std::function<double()> m_localCurrentTime;
+    LocalPlayer m_local;
     mutable std::mutex m_mutex;
     int m_preState = 0;
     int m_curState = 0;

@@ -19,6 +19,8 @@
 
 #include <QDir>
 
+#include <atomic>
+
 class LocalPlay : public EngineFixture {
 protected:
     void SetUp() override
@@ -215,6 +217,131 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->stopLocalAudio();
+}
+
+// What the sinks of the players were told, so that a test sees whether the sound itself stopped.
+struct SinkLog {
+    std::atomic<int> open{0};   // sinks that exist
+    std::atomic<bool> paused{false};
+    std::atomic<int> resets{0};
+};
+
+class LoggedSink : public platform::AudioSink {
+public:
+    LoggedSink(std::unique_ptr<platform::AudioSink> inner, std::shared_ptr<SinkLog> log)
+        : m_inner(std::move(inner)), m_log(std::move(log))
+    {
+        ++m_log->open;
+    }
+    ~LoggedSink() override { --m_log->open; }
+    bool open(int rate, int channels) override { return m_inner->open(rate, channels); }
+    void write(const qint16* samples, qint64 frames) override { m_inner->write(samples, frames); }
+    void pause() override
+    {
+        m_log->paused = true;
+        m_inner->pause();
+    }
+    void resume() override
+    {
+        m_log->paused = false;
+        m_inner->resume();
+    }
+    void reset() override
+    {
+        ++m_log->resets;
+        m_inner->reset();
+    }
+    qint64 framesPlayed() const override { return m_inner->framesPlayed(); }
+
+private:
+    std::unique_ptr<platform::AudioSink> m_inner;
+    std::shared_ptr<SinkLog> m_log;
+};
+
+// A long local song plays in real time into logged sinks.
+class LocalSound : public LocalPlay {
+protected:
+    void SetUp() override
+    {
+        LocalPlay::SetUp();
+        EnginePlayControl::install();
+        auto inner = platform::CaptureAudioSink::factory(capture, speed());
+        platform::AudioSink::setFactory([inner, log = log] { return std::make_unique<LoggedSink>(inner(), log); });
+        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+        ASSERT_TRUE(processEventsUntil([this] { return capture->seconds() > 0.05; }, 10000)) << describe();
+        ASSERT_EQ(log->open, 1);
+    }
+    double speed() const override { return 1; }
+
+    std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
+};
+
+TEST_F(LocalSound, PauseAndPlayHoldAndResumeTheSound)
+{
+    engine->pauseAudio();
+    EXPECT_TRUE(log->paused);
+    EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+    engine->playAudio();
+    EXPECT_FALSE(log->paused);
+    const double heard = capture->seconds();
+    EXPECT_TRUE(processEventsUntil([&] { return capture->seconds() > heard + 0.05; })) << describe();
+}
+
+TEST_F(LocalSound, EveryStopSilencesThePlayer)
+{
+    struct Case {
+        const char* name;
+        std::function<void(musicplayengine&)> stop;
+    };
+    const Case cases[] = {
+        {"engine stop", [](musicplayengine& e) { e.stopAudio(); }},
+        {"local stop", [](musicplayengine& e) { e.stopLocalAudio(); }},
+        {"silent stop", [](musicplayengine& e) { e.playManager()->stopWithoutNotify(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (log->open == 0) {
+            engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+            ASSERT_TRUE(processEventsUntil([this] { return log->open == 1 && engine->isPlaying(); }, 10000));
+        }
+        const int resets = log->resets;
+        c.stop(*engine);
+        EXPECT_GT(log->resets, resets);  // what the sink held is dropped
+        EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+        EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
+    }
+}
+
+TEST_F(LocalSound, AnOnlineSongTakesOverFromTheLocalOne)
+{
+    service.serveFile("/songs/o.mp3", ToneFiles::make(8, "libmp3lame", "mp3"));
+    routeTracker(service.url("/songs/o.mp3"), 8);
+    engine->prePlay(onlineSong("o", 8), true);
+    ASSERT_TRUE(processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000))
+        << describe();
+    EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+    // Only the online song's sink is left.
+    EXPECT_TRUE(processEventsUntil([this] { return log->open == 1; })) << describe();
+}
+
+TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
+{
+    // State 21 is announced from inside the engine's local branch, which waits for it.
+    bool reset = false;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "PALY_STATE", &reset, [&reset](const QString&, const QVariantMap& info) {
+            if (info.value("CurState").toInt() == 21 && !reset) {
+                reset = true;
+                LocalPlayback::reset();
+            }
+        });
+    engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+    ASSERT_TRUE(waitForState(21)) << describe();
+    platform::NotificationCenter::defaultCenter().removeObserver(&reset);
+    // The branch finished on the instance it began with, and that one took its player along.
+    EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
+    EXPECT_FALSE(LocalPlayback::instance().isPlaying());
 }
 
 class AudioSessionEvents : public LocalPlay {
