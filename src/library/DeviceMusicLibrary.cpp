@@ -3,7 +3,9 @@
 #include "platform/FolderWatch.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -68,6 +70,20 @@ QString DeviceMusicLibrary::assetURLForPath(const QString& path) { return kAsset
 QString DeviceMusicLibrary::filePathForAssetURL(const QString& url)
 {
     return url.startsWith(kAssetPrefix) ? url.mid(kAssetPrefix.size()) : QString();
+}
+
+QString DeviceMusicLibrary::fileForAssetURL(const QString& url) const
+{
+    const QString path = filePathForAssetURL(url);
+    if (path.isNull())
+        return QString();
+    // The path comes from a stored record: ".." may not lead it out of the folder.
+    const QString file = QDir::cleanPath(path);
+    const QString folder = QDir::cleanPath(musicFolder());
+    const QFileInfo info(file);
+    if (folder.isEmpty() || !file.startsWith(folder + u'/') || !info.isFile() || !info.isReadable())
+        return QString();
+    return file;
 }
 
 QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const

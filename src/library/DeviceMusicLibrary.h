@@ -39,6 +39,9 @@ public:
     static QString assetURLForPath(const QString& path);
     // The file of an asset URL, or a null QString for another text.
     static QString filePathForAssetURL(const QString& url);
+    // The file that plays an item of the library: a null QString unless the URL names a
+    // readable file inside the music folder. Safe from any thread.
+    QString fileForAssetURL(const QString& url) const;
 
     void beginGeneratingLibraryChangeNotifications();
     void endGeneratingLibraryChangeNotifications();

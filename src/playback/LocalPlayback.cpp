@@ -3,6 +3,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
+#include "library/DeviceMusicLibrary.h"
 #include "library/ManageAllMusic.h"
 #include "playback/DownloadProgress.h"
 #include "playback/LocalAudioPlayer.h"
@@ -27,14 +28,7 @@ namespace {
 constexpr int kRepeatOne = 2;
 
 std::mutex g_hooksLock;
-std::function<QString(const QString&)> g_deviceLibrary;
 std::function<quint64()> g_freeMemory;
-
-QString deviceItemFile(const QString& url)
-{
-    std::lock_guard lock(g_hooksLock);
-    return g_deviceLibrary ? g_deviceLibrary(url) : QString();
-}
 
 quint64 freeMemory()
 {
@@ -66,12 +60,6 @@ void LocalPlayback::install(musicplayengine* engine)
     engine->playManager()->setLocalPlayer({[] { shared()->resume(); }, [] { shared()->pause(); },
                                            [] { shared()->stop(); }, [] { return shared()->isPlaying(); },
                                            [] { return shared()->currentTime(); }});
-}
-
-void LocalPlayback::setDeviceLibraryResolver(std::function<QString(const QString&)> resolver)
-{
-    std::lock_guard lock(g_hooksLock);
-    g_deviceLibrary = std::move(resolver);
 }
 
 void LocalPlayback::setFreeMemorySource(std::function<quint64()> source)
@@ -181,7 +169,7 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
 void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& song, double duration)
 {
     const QString url = song->songURL();
-    const QString file = deviceItemFile(url);
+    const QString file = DeviceMusicLibrary::defaultMediaLibrary().fileForAssetURL(url);
     if (file.isNull()) {
         PlayFailedIpodItems::playFailedIpodItems().addFailedItem(url);
         engine.playManager()->changeStateNotify(7);

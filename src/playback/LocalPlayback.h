@@ -30,8 +30,6 @@ public:
     static void reset();
     // Makes this the local branch of the engine and the player its play manager drives.
     static void install(musicplayengine* engine);
-    // The file of a device-library address, or a null text when the library has no such item.
-    static void setDeviceLibraryResolver(std::function<QString(const QString& url)> resolver);
     // Free memory in bytes; tests replace it.
     static void setFreeMemorySource(std::function<quint64()> source);
 

@@ -15,6 +15,7 @@
 #include "playback/RecentPlayList.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "library/DeviceMusicLibrary.h"
 #include "library/ManageAllMusic.h"
 
 #include <QDir>
@@ -40,7 +41,6 @@ protected:
         PlayQueueMgr::reset();
         EnginePlayControl::uninstall();
         LocalPlayback::reset();
-        LocalPlayback::setDeviceLibraryResolver(nullptr);
         LocalPlayback::setFreeMemorySource(nullptr);
         EngineFixture::TearDown();
     }
@@ -66,7 +66,7 @@ protected:
     }
     bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems().isFailedItem(url); }
 
-    int synchPosts = 0;
+    std::atomic<int> synchPosts{0};  // posted on the engine's thread
 };
 
 TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
@@ -161,19 +161,37 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
 {
-    const QString file = put(home.path() + "/Music", "b.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
-    LocalPlayback::setDeviceLibraryResolver(
-        [file](const QString& url) { return url == "ipod-library://item/1" ? file : QString(); });
+    // The library the application reads: its music folder, and a song outside it.
+    const QString music = home.path() + "/Music";
+    auto& library = DeviceMusicLibrary::defaultMediaLibrary();
+    const QString before = library.musicFolder();
+    library.setMusicFolder(music);
+    const QByteArray tone = ToneFiles::make(1, "libmp3lame", "mp3");
+    const QString file = put(music + "/album", "b.mp3", tone);
+    const QString outside = put(home.path() + "/Other", "c.mp3", tone);
 
-    engine->prePlay(localSong("gone", "ipod-library://item/9"), false);
-    ASSERT_TRUE(waitForState(7)) << describe();
-    EXPECT_EQ(synchPosts, 1);
-    EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem("ipod-library://item/9"));
+    const QString missing[] = {DeviceMusicLibrary::assetURLForPath(music + "/gone.mp3"),
+                               DeviceMusicLibrary::assetURLForPath(outside),
+                               DeviceMusicLibrary::assetURLForPath(music + "/../Other/c.mp3"),
+                               DeviceMusicLibrary::assetURLForPath(music + "/album")};
+    for (const QString& url : missing) {
+        {
+            std::lock_guard<std::mutex> l(mutex);
+            states.clear();
+        }
+        const int posts = synchPosts;
+        engine->prePlay(localSong("gone", url), false);
+        ASSERT_TRUE(waitForState(7)) << url.toStdString() << " " << describe();
+        // The library is asked to look again; the post follows the state, on the engine's thread.
+        EXPECT_TRUE(processEventsUntil([&] { return synchPosts == posts + 1; })) << url.toStdString();
+        EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem(url)) << url.toStdString();
+    }
 
-    engine->prePlay(localSong("b", "ipod-library://item/1", 1.0), false);
+    engine->prePlay(localSong("b", DeviceMusicLibrary::assetURLForPath(file), 1.0), false);
     ASSERT_TRUE(waitForState(6, 20000)) << describe();
     EXPECT_NEAR(capture->seconds(), 1.0, 0.1);
     EXPECT_FALSE(sawState(8));
+    library.setMusicFolder(before);
 }
 
 TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
