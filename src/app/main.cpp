@@ -3,18 +3,8 @@
 #include "foundation/fileengine.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
-#include "playback/AudioSessionControl.h"
-#include "playback/BackPlayRegisView.h"
-#include "playback/DriveByWire.h"
-#include "playback/EnginePlayControl.h"
-#include "playback/PlayFlags.h"
-#include "playback/PlayRecords.h"
-#include "playback/RadioQueuePlayer.h"
-#include "playback/RemmenbPlayListTool.h"
-#include "playback/musicplayengine.h"
-#include "platform/MprisService.h"
+#include "playback/PlaybackServices.h"
 #include "settings/CdnProtocol.h"
-#include "settings/HttpSharedQueue.h"
 #include "ui/Image.h"
 #include "ui/Window.h"
 
@@ -22,7 +12,6 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,30 +58,14 @@ int main(int argc, char** argv)
     CdnProtocol::fetchAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
 
-    // Playback: the engine behind the play controls, its audio session, remote control on the
-    // session bus, the radio's songs through the play queues, and the queue of the last run
-    // opened without sound.
-    EnginePlayControl::install();
-    RadioQueuePlayer::install();
-    AudioSessionControl audioSession(*musicplayengine::CreateSingleton());
-    audioSession.setAudioSession();
-    audioSession.activeAudioSession(true);
-    audioSession.callfor4_1();
-    DriveByWire::ShareInstance();
-    PlayRecords::instance();
-    platform::MprisService mpris;
-    mpris.start();
-    BackPlayRegisView::initBackPlay();
-    g_isFirstPlayLocalMusic = true;
-    std::thread(&RemmenbPlayListTool::playLastSongThreadProc).detach();
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { RemmenbPlayListTool::saveUserPlayList(); });
+    PlaybackServices playback;
+    playback.start();
 
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     ui::Window window;
     window.makeKeyAndVisible();
     const int status = app.exec();
-    // The engine's threads end before the process does, then the HTTP client's.
-    musicplayengine::destroySingleton();
-    HttpSharedQueue::shutdown();
+    // Threads and timers end while the objects they use are there, before static ones go.
+    playback.shutdown();
     return status;
 }

@@ -41,7 +41,7 @@ public:
     void raiseRouteChange(int reason);
     void raiseCallEvent(const QString& callState);
 
-    // Forgets listeners and settings; for tests.
+    // Forgets listeners and settings; for tests and shutdown.
     void reset();
 
 private:

@@ -1,0 +1,82 @@
+#include "playback/PlaybackServices.h"
+
+#include "playback/AudioSessionControl.h"
+#include "playback/BackPlayRegisView.h"
+#include "playback/DriveByWire.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/LocalPlayback.h"
+#include "playback/PlayFlags.h"
+#include "playback/PlayRecords.h"
+#include "playback/PreCache.h"
+#include "playback/RadioQueuePlayer.h"
+#include "playback/RemmenbPlayListTool.h"
+#include "playback/musicplayengine.h"
+#include "platform/AudioSession.h"
+#include "platform/MprisService.h"
+#include "settings/HttpSharedQueue.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+PlaybackServices::PlaybackServices() = default;
+
+PlaybackServices::~PlaybackServices() { shutdown(); }
+
+void PlaybackServices::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    EnginePlayControl::install();
+    RadioQueuePlayer::install();
+    m_audioSession = std::make_unique<AudioSessionControl>(*musicplayengine::CreateSingleton());
+    m_audioSession->setAudioSession();
+    m_audioSession->activeAudioSession(true);
+    m_audioSession->callfor4_1();
+    DriveByWire::ShareInstance();
+    PlayRecords::instance();
+    m_mpris = std::make_unique<platform::MprisService>();
+    m_mpris->start();
+    BackPlayRegisView::initBackPlay();
+    g_isFirstPlayLocalMusic = true;
+    m_restoreDone = false;
+    m_restore = std::thread([this] {
+        RemmenbPlayListTool::playLastSongThreadProc();
+        m_restoreDone = true;
+    });
+}
+
+// The restore may wait for the main thread; the main loop keeps turning until it ends.
+void PlaybackServices::waitForRestore()
+{
+    if (!m_restore.joinable())
+        return;
+    while (!m_restoreDone) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    m_restore.join();
+}
+
+void PlaybackServices::shutdown()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    waitForRestore();
+    RemmenbPlayListTool::saveUserPlayList();
+    // Nothing new reaches the engine: remote control, the radio and the play controls let go.
+    BackPlayRegisView::resignBackPlay();
+    m_mpris.reset();
+    RadioQueuePlayer::uninstall();
+    EnginePlayControl::uninstall();  // also stops the download timer while the clock is there
+    DriveByWire::reset();
+    PlayRecords::reset();
+    platform::AudioSession::sharedInstance().reset();
+    m_audioSession.reset();
+    // The engine's threads end first, since they start local players and pre-caches.
+    musicplayengine::destroySingleton();
+    PreCache::reset();
+    LocalPlayback::reset();
+    HttpSharedQueue::shutdown();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class AudioSessionControl;
+namespace platform {
+class MprisService;
+}
+
+// The playback objects that live as long as the process: the engine behind the play controls,
+// its audio session, remote control on the session bus, the radio's songs through the play
+// queues, and the queue of the last run opened without sound. start() brings them up in one
+// order; shutdown() stops and releases them in the reverse one, while the clock and the other
+// process-wide holders they use still exist (main() calls it before static objects go).
+class PlaybackServices {
+public:
+    PlaybackServices();
+    ~PlaybackServices();
+    PlaybackServices(const PlaybackServices&) = delete;
+    PlaybackServices& operator=(const PlaybackServices&) = delete;
+
+    void start();
+    // Stores the queue for the next run, then stops every thread and timer of playback and
+    // the HTTP client's; once only. Main thread.
+    void shutdown();
+
+private:
+    void waitForRestore();
+
+    std::unique_ptr<AudioSessionControl> m_audioSession;
+    std::unique_ptr<platform::MprisService> m_mpris;
+    std::thread m_restore;
+    std::atomic<bool> m_restoreDone{false};
+    bool m_running = false;
+};

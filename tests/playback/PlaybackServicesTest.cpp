@@ -1,0 +1,92 @@
+#include "EngineFixture.h"
+
+#include "commonview/SkinManager.h"
+#include "foundation/fileengine.h"
+#include "playback/DownloadProgress.h"
+#include "playback/PlayMgr.h"
+#include "playback/PlaybackServices.h"
+#include "settings/ConfigProtocol.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+// The application's objects brought up as main() does, a local song and the remembered online
+// song played, and the objects shut down.
+class AppRun : public EngineFixture {
+public:
+    void TestBody() override {}
+
+    // Empty when every step went as it should; else what went wrong.
+    QString playThenShutDown()
+    {
+        SetUp();
+        const QString failure = run();
+        // The process ends next, as the application's does: no holder is reset for a next test.
+        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        QDir(home.path()).removeRecursively();
+        return failure;
+    }
+
+private:
+    QString run()
+    {
+        fileengine::InitPath();
+        SkinManager::installCurrentSkinNameSource();
+        CdnProtocol::fetchAtStartup();
+        // The last run left a queue of a local song, current, and an online one.
+        service.serveFile("/songs/o.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        routeTracker(service.url("/songs/o.mp3"), 30);
+        const QString path = fileengine::GetDocumentPath() + "/mxmusic/a.mp3";
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(ToneFiles::make(1, "libmp3lame", "mp3")) <= 0)
+            return "no local song";
+        file.close();
+        auto local = std::make_shared<SongInfo>();
+        local->setFileName("a");
+        local->setSongURL(path);
+        local->setStoreType(2);
+        const QVariantMap held = local->ToDiction();
+        ConfigProtocol::setUserPlayListAndSong(QVariantList{QVariantList{held, onlineSong("o", 30)->ToDiction()}, held, "0"});
+
+        PlaybackServices services;
+        services.start();
+        if (!waitForState(22))
+            return "the remembered song was not opened: " + QString::fromStdString(describe());
+        // The first play after start-up plays the remembered song; the next one is online.
+        PlayMgr::shareInstance().PlayOrPause();
+        if (!waitForState(6, 20000))
+            return "the local song did not play to its end: " + QString::fromStdString(describe());
+        PlayMgr::shareInstance().playNextMusic(true);
+        if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000)
+            || !DownloadProgress::instance().isRunning())
+            return "the online song did not play: " + QString::fromStdString(describe());
+        services.shutdown();
+        if (ConfigProtocol::getUserPlayListAndSong().toList().size() != 3)
+            return "the queue was not stored for the next run";
+        return {};
+    }
+};
+
+// In a process of its own, where nothing of the application exists before, as at the start of
+// main(), and whose exit (when the static objects go) is part of what is tested.
+TEST(PlaybackServices, TheApplicationEndsCleanlyAfterPlaying)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // As in the application, where the controls come up before any HTTP request asks the
+            // clock: the static holder of the download timer is made first and so goes last.
+            DownloadProgress::instance();
+            QString failure;
+            {
+                AppRun run;
+                failure = run.playThenShutDown();
+            }
+            std::fprintf(stderr, "%s\n", qPrintable(failure));
+            std::exit(failure.isEmpty() ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
