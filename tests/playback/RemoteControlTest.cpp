@@ -5,44 +5,15 @@
 #include "platform/MprisService.h"
 #include "platform/RemoteControlCenter.h"
 #include "support/ProcessEvents.h"
+#include "support/SessionBus.h"
 
 #include <QDBusConnection>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
-#include <QProcess>
 
 using platform::RemoteControlCenter;
-
-// A private session bus for the test, ended with it.
-class SessionBus {
-public:
-    SessionBus()
-    {
-        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (m_daemon.waitForReadyRead(5000))
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~SessionBus()
-    {
-        for (const QString& name : m_names)
-            QDBusConnection::disconnectFromBus(name);
-        m_daemon.terminate();
-        m_daemon.waitForFinished(2000);
-    }
-    QDBusConnection connect(const QString& name)
-    {
-        m_names << name;
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-    bool ok() const { return !m_address.isEmpty(); }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_names;
-};
 
 class RemoteControl : public QueueFixture {
 protected:
