@@ -69,7 +69,7 @@ protected:
 
 TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
 {
-    const QByteArray tone = ToneFiles::make(2, "libmp3lame", "mp3");
+    const QByteArray tone = ToneFiles::mp3(2);
     put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", tone);
     // The stored path names the folder of an older installation.
     auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
@@ -92,8 +92,8 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     DBVersionControl::makeChangeOnDBTable();
     RecentPlayList::reset();
     const QString docs = fileengine::GetDocumentPath();
-    const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
-    put(docs + "/mxmusic", "stranger.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::mp3(1));
+    put(docs + "/mxmusic", "stranger.mp3", ToneFiles::mp3(1));
     ManageAllMusic::NewRow row;
     row.musicName = "known";
     row.singer = "Singer";
@@ -125,10 +125,10 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
 TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
 {
     EnginePlayControl::install();
-    const QByteArray online = ToneFiles::make(8, "libmp3lame", "mp3");
+    const QByteArray online = ToneFiles::mp3(8);
     service.serveFile("/songs/b.mp3", online);
     routeTracker(service.url("/songs/b.mp3"), 8);
-    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
     auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
     const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
     // The next song's address was resolved before, as a song of an online list that played is.
@@ -159,7 +159,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
 {
-    const QString file = put(home.path() + "/Music", "b.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    const QString file = put(home.path() + "/Music", "b.mp3", ToneFiles::mp3(1));
     LocalPlayback::setDeviceLibraryResolver(
         [file](const QString& url) { return url == "ipod-library://item/1" ? file : QString(); });
 
@@ -205,7 +205,7 @@ TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
 TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
 {
     EnginePlayControl::install();
-    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::mp3(30));
     auto song = localSong("c", "/x/mxmusic/c.mp3", 30);
     engine->prePlay(song, false);
     ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
@@ -230,7 +230,7 @@ protected:
         control->callfor4_1();
         platform::NotificationCenter::defaultCenter().addObserver(
             "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
-        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::mp3(30));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
         ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
         ASSERT_TRUE(waitForState(2));
