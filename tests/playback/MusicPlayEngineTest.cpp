@@ -57,11 +57,6 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
     EXPECT_TRUE(infosSeen().contains(1));  // the title changed
 
-    const QList<double> pos = positionsSeen();
-    ASSERT_GE(pos.size(), 3);
-    EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 0.5);
-    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
-
     // The song request identifies the client to the operator's proxy, signed with its salt.
     const QList<FakeService::Request> asked = service.requestsTo(path);
     ASSERT_FALSE(asked.isEmpty());
@@ -71,10 +66,19 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     EXPECT_EQ(identity, QStringLiteral("union|0|(null)|") + StatisticInfo::udid());
     EXPECT_EQ(parts[4], NSStringMD5::md5(identity + QStringLiteral("817zemia")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(parts[5]).hasMatch());
+
+    // A one-second song sounds for a tenth of a second at the sink's pace: too short to judge.
+    if (f.seconds < 2)
+        return;
+    const QList<double> pos = positionsSeen();
+    ASSERT_GE(pos.size(), 3);
+    EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 0.5);
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlaysToTheEnd,
                          ::testing::Values(Format{"mp3", "tone_4s.mp3", 4.0}, Format{"m4a", "tone_8s.m4a", 8.0},
+                                           Format{"shorterThanTheStartRule", "tone_1s.mp3", 1.0},
                                            Format{"vbrMp3", "vbr_q0.mp3", 6.0},
                                            Format{"vbrMp3LowRate", "vbr_q4_22k.mp3", 6.0},
                                            Format{"vbrM4a", "vbr_q2.m4a", 6.0}),
