@@ -383,9 +383,11 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
 
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 {
+    // Cut at three quarters: well after the queue has started (on its first 63 packets, some
+    // 40% of the song), however slowly this machine's threads run.
     const QByteArray file = ToneFiles::mp3(4);
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
-                  slowly(file, file.size() / 8, 50, file.size() / 2));
+                  slowly(file, file.size() / 8, 50, file.size() * 3 / 4));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
     ASSERT_TRUE(waitForState(6, 20000)) << describe();
