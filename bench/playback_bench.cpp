@@ -1,10 +1,16 @@
-// Online playback: time from a play request to the first decoded sample reaching the sink, over
-// a loopback song service; and the CPU time to decode a 5-minute MP3 through the stream parser
-// and the audio queue, side by side with "ffmpeg -f null -" on the same file.
+// Online playback, over songs made at build time (the test media):
+// - the time from a play request to the first decoded sample reaching the sink, over a loopback
+//   song service;
+// - the CPU time to decode a 5-minute MP3 through the stream parser and the audio queue, as a
+//   whole process of its own, side by side with the whole "ffmpeg -i file -f null -" process;
+// - the CPU time per second of audio and the voluntary context switches of real-time playback of
+//   a loopback URL through the whole engine, side by side with "mpv --ao=null" on the same URL.
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "library/SongInfo.h"
 #include "platform/AppHome.h"
 #include "platform/AudioSink.h"
+#include "platform/NotificationCenter.h"
+#include "platform/NullAudioSink.h"
 #include "playback/AudioFileStream.h"
 #include "playback/AudioQueue.h"
 #include "playback/musicplayengine.h"
@@ -16,9 +22,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHostAddress>
+#include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,7 +36,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -43,16 +52,15 @@ QTemporaryDir& workDir()
     return dir;
 }
 
-QString makeTone(double seconds, const QString& name)
+// The test media, made at build time beside the test executables.
+std::string mediaPath(const std::string& name)
 {
-    const QString path = workDir().filePath(name);
-    if (!QFile::exists(path))
-        QProcess::execute(QStringLiteral("ffmpeg"),
-                          {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                           QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), "-ac", "2", "-c:a",
-                           "libmp3lame", "-b:a", "128k", path});
-    return path;
+    static const std::filesystem::path dir =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "tests" / "media";
+    return (dir / name).lexically_normal().string();
 }
+
+QString mediaFile(const char* name) { return QString::fromStdString(mediaPath(name)); }
 
 QByteArray readAll(const QString& path)
 {
@@ -160,7 +168,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     std::unique_ptr<LoopbackService> fallback;
     QString hash = demo.firstSongHash();
     if (demo.baseUrl().isEmpty()) {
-        fallback = std::make_unique<LoopbackService>(readAll(makeTone(30, QStringLiteral("first.mp3"))));
+        fallback = std::make_unique<LoopbackService>(readAll(mediaFile("tone_30s.mp3")));
         ServiceHost::setOverride(fallback->baseUrl());
         state.SetLabel("in-process loopback service");
     } else {
@@ -197,30 +205,44 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
 }
 BENCHMARK(BM_FirstSampleAfterPlayRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-double processCpuSeconds()
+struct Usage {
+    double cpuSeconds = 0;
+    long voluntarySwitches = 0;
+};
+
+Usage usageOf(const rusage& u)
+{
+    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+            u.ru_nvcsw};
+}
+
+Usage selfUsage()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return usageOf(u);
 }
 
-// CPU seconds of "ffmpeg -i file -f null -", measured from its own resource usage.
-double ffmpegCpuSeconds(const QString& path)
+// Runs a program to its end; its own resource usage.
+Usage runProcess(const std::vector<std::string>& args)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        const QByteArray p = path.toLocal8Bit();
-        execlp("ffmpeg", "ffmpeg", "-nostdin", "-loglevel", "error", "-i", p.constData(), "-f", "null", "-",
-               static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
     rusage u{};
     wait4(pid, &status, 0, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return usageOf(u);
 }
 
-// Parses the song from memory and plays it through the audio queue into a sink that drops it.
+// Parses the song from memory and plays it through the audio queue into a sink that drops it,
+// refilling the buffers as the engine does.
 void decodeThroughQueue(const QByteArray& song)
 {
     qint64 pos = 0;
@@ -238,7 +260,15 @@ void decodeThroughQueue(const QByteArray& song)
     std::mutex mutex;
     std::condition_variable returned;
     std::vector<AudioQueue::Buffer*> free;
+    AudioQueue::Buffer* filling = nullptr;
+    std::vector<AudioStreamPacketDescription> descs;
+    quint32 capacity = 0;
     AudioFileStream* parserPtr = nullptr;
+    const auto enqueue = [&] {
+        queue->enqueueBuffer(filling, quint32(descs.size()), descs.data());
+        filling = nullptr;
+        descs.clear();
+    };
     auto parser = AudioFileStream::open(
         fourCC("MPG3"), source, [](AudioFileStream::Property) {},
         [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
@@ -246,65 +276,169 @@ void decodeThroughQueue(const QByteArray& song)
                 AudioQueue::newOutput(parserPtr->dataFormat(), [&](AudioQueue*, AudioQueue::Buffer* b) {
                     std::lock_guard<std::mutex> l(mutex);
                     free.push_back(b);
-                    if (free.size() >= 16)
-                        returned.notify_all();
+                    returned.notify_all();
                 }, &queue);
-                for (int i = 0; i < 64; ++i) {
+                capacity = musicplayengine::bufferCapacityFor(parserPtr->packetSizeUpperBound());
+                for (int i = 0; i < musicplayengine::kNumAQBufs; ++i) {
                     AudioQueue::Buffer* b = nullptr;
-                    queue->allocateBuffer(parserPtr->packetSizeUpperBound(), &b);
+                    queue->allocateBuffer(capacity, &b);
                     free.push_back(b);
                 }
                 queue->start();
             }
             for (quint32 i = 0; i < count; ++i) {
-                AudioQueue::Buffer* b;
-                {
-                    // Refilled in batches, as the engine does.
+                if (filling && filling->audioDataByteSize + d[i].mDataByteSize > capacity)
+                    enqueue();
+                if (!filling) {
                     std::unique_lock<std::mutex> l(mutex);
-                    if (free.empty())
-                        returned.wait(l, [&] { return free.size() >= 16; });
-                    b = free.back();
+                    returned.wait(l, [&] { return !free.empty(); });
+                    filling = free.back();
                     free.pop_back();
+                    filling->audioDataByteSize = 0;
                 }
-                std::memcpy(b->audioData.data(), bytes + d[i].mStartOffset, d[i].mDataByteSize);
-                b->audioDataByteSize = d[i].mDataByteSize;
+                std::memcpy(filling->audioData.data() + filling->audioDataByteSize, bytes + d[i].mStartOffset,
+                            d[i].mDataByteSize);
                 AudioStreamPacketDescription one = d[i];
-                one.mStartOffset = 0;
-                queue->enqueueBuffer(b, 1, &one);
+                one.mStartOffset = filling->audioDataByteSize;
+                descs.push_back(one);
+                filling->audioDataByteSize += d[i].mDataByteSize;
+                if (descs.size() == musicplayengine::kPacketsPerBuffer)
+                    enqueue();
             }
         });
     parserPtr = parser.get();
     while (parser->parseNext() == AudioFileStream::Ok) {
     }
+    if (filling)
+        enqueue();
     {
         std::unique_lock<std::mutex> l(mutex);
-        returned.wait(l, [&] { return free.size() == 64; });
+        returned.wait(l, [&] { return free.size() == musicplayengine::kNumAQBufs; });
     }
 }
 
+// Both whole processes: this program decoding alone (see main) and the ffmpeg command.
 void BM_DecodeFiveMinuteMp3(benchmark::State& state)
 {
-    const QString path = makeTone(300, QStringLiteral("five.mp3"));
-    const QByteArray song = readAll(path);
-    platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
-    double ours = 0, theirs = 0;
+    const std::string path = mediaPath("tone_300s.mp3");
+    Usage ours, theirs;
     for (auto _ : state) {
-        const double before = processCpuSeconds();
-        decodeThroughQueue(song);
-        ours += processCpuSeconds() - before;
-        theirs += ffmpegCpuSeconds(path);
+        const Usage o = runProcess({"/proc/self/exe", "--decode-only", path});
+        const Usage t = runProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"});
+        ours.cpuSeconds += o.cpuSeconds;
+        ours.voluntarySwitches += o.voluntarySwitches;
+        theirs.cpuSeconds += t.cpuSeconds;
+        theirs.voluntarySwitches += t.voluntarySwitches;
     }
-    platform::AudioSink::setFactory({});
-    state.counters["ours_cpu_s"] = ours / double(state.iterations());
-    state.counters["ffmpeg_cpu_s"] = theirs / double(state.iterations());
-    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
+    const double n = double(state.iterations());
+    state.counters["ours_cpu_s"] = ours.cpuSeconds / n;
+    state.counters["ffmpeg_cpu_s"] = theirs.cpuSeconds / n;
+    state.counters["ratio"] = theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0;
+    state.counters["ours_vcsw"] = double(ours.voluntarySwitches) / n;
+    state.counters["ffmpeg_vcsw"] = double(theirs.voluntarySwitches) / n;
 }
 BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A server of the test media in a process of its own, so that its work counts for neither player.
+class MediaServerProcess {
+public:
+    MediaServerProcess()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            httplib::Server server;
+            server.set_mount_point("/", mediaPath(""));
+            const int port = server.bind_to_any_port("127.0.0.1");
+            (void)!write(fds[1], &port, sizeof port);
+            close(fds[1]);
+            server.listen_after_bind();
+            _exit(0);
+        }
+        close(fds[1]);
+        (void)!read(fds[0], &m_port, sizeof m_port);
+        close(fds[0]);
+    }
+    ~MediaServerProcess()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string url(const std::string& name) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+// Plays the URL through the engine's stream into a sink that plays in real time, to the end.
+void playToTheEnd(const QString& url, double seconds)
+{
+    musicplayengine* engine = musicplayengine::CreateSingleton();
+    QEventLoop loop;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(QStringLiteral("PALY_STATE"), &loop, [&](const QString&, const QVariantMap& info) {
+        const int s = info.value(QStringLiteral("CurState")).toInt();
+        if (s == 6 || s == 17)
+            loop.quit();
+    });
+    engine->setPlayOnline(true);
+    engine->setStreamURL(url);
+    engine->setMusicDuration(seconds);
+    engine->start();
+    loop.exec();
+    center.removeObserver(&loop);
+    musicplayengine::destroySingleton();
+}
+
+// Real-time playback of one minute of MP3 from a loopback URL: CPU seconds per second of audio
+// and voluntary context switches, the engine's against mpv's (whole process, no audio device).
+void BM_RealTimePlaybackVsMpv(benchmark::State& state)
+{
+    constexpr double kSeconds = 60;
+    MediaServerProcess server;
+    const std::string url = server.url("tone_60s.mp3");
+    platform::AudioSink::setFactory([] { return std::make_unique<platform::NullAudioSink>(); });
+    Usage ours, theirs;
+    for (auto _ : state) {
+        const Usage before = selfUsage();
+        playToTheEnd(QString::fromStdString(url), kSeconds);
+        const Usage after = selfUsage();
+        ours.cpuSeconds += after.cpuSeconds - before.cpuSeconds;
+        ours.voluntarySwitches += after.voluntarySwitches - before.voluntarySwitches;
+        const Usage t = runProcess({"mpv", "--no-config", "--really-quiet", "--no-terminal", "--ytdl=no",
+                                    "--load-scripts=no", "--vo=null", "--no-video", "--ao=null", url});
+        theirs.cpuSeconds += t.cpuSeconds;
+        theirs.voluntarySwitches += t.voluntarySwitches;
+    }
+    platform::AudioSink::setFactory({});
+    const double audio = kSeconds * double(state.iterations());
+    state.counters["ours_cpu_per_audio_s"] = ours.cpuSeconds / audio;
+    state.counters["mpv_cpu_per_audio_s"] = theirs.cpuSeconds / audio;
+    state.counters["ratio"] = theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0;
+    state.counters["ours_vcsw_per_min"] = double(ours.voluntarySwitches) * 60 / audio;
+    state.counters["mpv_vcsw_per_min"] = double(theirs.voluntarySwitches) * 60 / audio;
+}
+BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The decode-only process of BM_DecodeFiveMinuteMp3.
+    if (argc == 3 && std::strcmp(argv[1], "--decode-only") == 0) {
+        platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
+        decodeThroughQueue(readAll(QString::fromLocal8Bit(argv[2])));
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     platform::AppHome::setOverride(home.path());

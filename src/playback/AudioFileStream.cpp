@@ -44,16 +44,20 @@ quint32 upperBoundFor(const AVCodecParameters* par)
     const int rate = par->sample_rate > 0 ? par->sample_rate : 44100;
     switch (par->codec_id) {
     case AV_CODEC_ID_MP3: {
-        // Layer III frame: 144 * bit rate / rate (+ padding); the top bit rate when unknown.
-        const qint64 bitRate = par->bit_rate > 0 ? par->bit_rate : 320000;
-        const int factor = rate < 32000 ? 72 : 144;
-        return quint32(factor * bitRate / rate + 1);
+        // Layer III frame: 144 (72 below 32 kHz) * bit rate / rate, plus a padding byte. The
+        // stream's own bit rate is only its average when the rate varies: the largest frame is
+        // the one at the layer's top bit rate (320 kb/s, 160 kb/s below 32 kHz).
+        const bool low = rate < 32000;
+        const qint64 topBitRate = low ? 160000 : 320000;
+        const int factor = low ? 72 : 144;
+        return quint32(factor * topBitRate / rate + 1);
     }
     case AV_CODEC_ID_AAC:
         // 6144 bits per channel and frame.
         return quint32(768 * std::max(par->ch_layout.nb_channels, 1));
     default:
-        return par->block_align > 0 ? quint32(par->block_align) : 0;
+        // Sample runs (PCM) are read up to 4096 bytes at a time, whole blocks each.
+        return par->block_align > 0 ? quint32(std::max(par->block_align, 4096)) : 0;
     }
 }
 

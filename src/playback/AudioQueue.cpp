@@ -87,9 +87,8 @@ int AudioQueue::enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const Audi
     else if (buffer->audioDataByteSize > 0)
         p.descs.push_back({0, 0, buffer->audioDataByteSize, 0, 0});  // one run of raw bytes
     m_pending.push_back(std::move(p));
-    // Woken for a handful of buffers at a time; an idle thread looks again within kIdleWaitMs.
-    if (m_pending.size() == 1 || m_pending.size() >= kWakeBatch)
-        m_wake.notify_one();
+    // A buffer holds many packets: the queue's thread is woken once for each.
+    m_wake.notify_one();
     return NoErr;
 }
 
@@ -177,12 +176,6 @@ void AudioQueue::run()
     const auto canPlay = [this] { return m_started && !m_paused && !m_pending.empty(); };
     for (;;) {
         m_wake.wait(l, [&] { return urgent() || canPlay(); });
-        // A few waiting buffers are taken up together, or after a short while.
-        if (!urgent() && m_pending.size() < kWakeBatch)
-            m_wake.wait_for(l, std::chrono::milliseconds(kIdleWaitMs),
-                            [&] { return urgent() || !canPlay() || m_pending.size() >= kWakeBatch; });
-        if (!urgent() && !canPlay())
-            continue;
         if (m_quit)
             return;
         if (m_announceRunning) {
@@ -289,7 +282,7 @@ void AudioQueue::playBuffer(const std::vector<char>& bytes, const std::vector<Au
         }
         if (avcodec_send_packet(m_decoder, pkt) >= 0) {
             while (avcodec_receive_frame(m_decoder, frame) >= 0) {
-                writeFrame(frame, generation);
+                convertFrame(frame);
                 av_frame_unref(frame);
             }
         }
@@ -297,9 +290,18 @@ void AudioQueue::playBuffer(const std::vector<char>& bytes, const std::vector<Au
     }
     av_frame_free(&frame);
     av_packet_free(&pkt);
+    // The sound of the whole buffer goes to the sink at once: one wait there per buffer.
+    writeSound(generation);
 }
 
-void AudioQueue::writeFrame(AVFrame* frame, quint64 generation)
+void AudioQueue::writeSound(quint64 generation)
+{
+    if (!m_pcm.empty() && m_outChannels > 0 && m_generation == generation)
+        m_sink->write(m_pcm.data(), qint64(m_pcm.size()) / m_outChannels);
+    m_pcm.clear();
+}
+
+void AudioQueue::convertFrame(AVFrame* frame)
 {
     if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
         return;
@@ -314,15 +316,18 @@ void AudioQueue::writeFrame(AVFrame* frame, quint64 generation)
             swr_free(&m_resampler);
             return;
         }
-        if (m_outChannels != channels || m_outRate != frame->sample_rate)
+        if (m_outChannels != channels || m_outRate != frame->sample_rate) {
+            // Sound of the old format is played before the sink changes.
+            writeSound(m_generation);
             m_sink->open(frame->sample_rate, channels);
+        }
         m_outChannels = channels;
         m_outRate = frame->sample_rate;
     }
-    m_pcm.resize(size_t(frame->nb_samples) * size_t(channels));
-    quint8* out[1] = {reinterpret_cast<quint8*>(m_pcm.data())};
+    const size_t start = m_pcm.size();
+    m_pcm.resize(start + size_t(frame->nb_samples) * size_t(channels));
+    quint8* out[1] = {reinterpret_cast<quint8*>(m_pcm.data() + start)};
     const int n = swr_convert(m_resampler, out, frame->nb_samples, const_cast<const quint8**>(frame->extended_data),
                               frame->nb_samples);
-    if (n > 0 && m_generation == generation)
-        m_sink->write(m_pcm.data(), n);
+    m_pcm.resize(start + size_t(std::max(n, 0)) * size_t(channels));
 }

@@ -64,9 +64,6 @@ public:
     bool isRunning() const;
 
 private:
-    static constexpr size_t kWakeBatch = 8;
-    static constexpr int kIdleWaitMs = 5;
-
     struct Pending {
         Buffer* buffer;
         std::vector<AudioStreamPacketDescription> descs;
@@ -77,7 +74,9 @@ private:
     void playBuffer(const std::vector<char>& bytes, const std::vector<AudioStreamPacketDescription>& descs,
                     quint64 generation);
     bool openDecoder();
-    void writeFrame(AVFrame* frame, quint64 generation);
+    // Appends a decoded frame's sound to m_pcm; writeSound hands it to the sink.
+    void convertFrame(AVFrame* frame);
+    void writeSound(quint64 generation);
     void resetDecoder();
 
     AudioStreamBasicDescription m_format;
@@ -106,6 +105,6 @@ private:
     int m_outChannels = 0;
     int m_outRate = 0;
     qint64 m_packetTime = 0;
-    std::vector<qint16> m_pcm;
+    std::vector<qint16> m_pcm;  // sound of the buffer being played
     std::vector<char> m_bytes;
 };

@@ -37,7 +37,6 @@ public:
     static constexpr int kNumAQBufs = 64;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr int kReadPiece = 1200;
-    static constexpr int kRefillBelow = kNumAQBufs * 3 / 4;
     // A stream may not bring more than this into memory.
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
 
@@ -62,6 +61,18 @@ public:
     // Settings key of the salt of the operator header; the built-in value answers until one is stored.
     static constexpr const char* kProxySaltKey = "proxyUniSalt";
     static constexpr const char* kProxyBuiltInSalt = "817zemia";
+
+    // Each queue buffer is handed over with this many packets (or at the end of the data), so
+    // that the decode thread and the queue's thread meet once for many packets; its size in
+    // bytes for a stream whose largest packet is largestPacket.
+    static constexpr quint32 kPacketsPerBuffer = 16;
+    static_assert(kPacketsPerBuffer <= kAQMaxPacketDescs);
+    static quint32 bufferCapacityFor(quint32 largestPacket) { return largestPacket * kPacketsPerBuffer; }
+    // The queue holds about as much sound as 64 buffers of one packet: the decode thread fills
+    // the next buffer only while fewer packets than this are queued, and the queue starts (or
+    // restarts after running dry) once 63 buffers or 63 packets are queued.
+    static constexpr quint32 kQueuedPackets = kNumAQBufs;
+    static constexpr quint32 kStartPackets = kNumAQBufs - 1;
 
     static musicplayengine* CreateSingleton();
     // Stops every stream and thread of the engine and forgets it; for tests and shutdown.
@@ -204,6 +215,7 @@ private:
     bool isOnlineStop() const;
     void makeDecodeProcExist();
     void enqueueBufferQuit();
+    void waitForStreamWork();
     void joinNetworkThread();
 
     // Progress.
@@ -282,9 +294,11 @@ private:
     std::unique_ptr<AudioQueue> m_audioQueue;
     AudioStreamBasicDescription m_asbd;
     AudioQueue::Buffer* m_audioQueueBuffer[kNumAQBufs] = {};
-    bool m_inuse[kNumAQBufs] = {};
+    bool m_inuse[kNumAQBufs] = {};           // under m_queueBuffersMutex
+    quint32 m_bufferPackets[kNumAQBufs] = {};  // packets in each used buffer; under m_queueBuffersMutex
+    quint32 m_packetsQueued = 0;              // their sum; under m_queueBuffersMutex
     AudioStreamPacketDescription m_packetDescs[kAQMaxPacketDescs];
-    unsigned m_fillBufferIndex = 0;
+    unsigned m_fillBufferIndex = 0;  // under the engine lock
     quint32 m_packetBufferSize = 0;
     quint32 m_bytesFilled = 0;
     quint32 m_packetsFilled = 0;

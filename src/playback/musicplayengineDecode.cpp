@@ -237,7 +237,7 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
             m_packetDescs[m_packetsFilled] = d;
             m_bytesFilled += size;
             ++m_packetsFilled;
-            full = m_packetsFilled >= kAQMaxPacketDescs;
+            full = m_packetsFilled >= kPacketsPerBuffer;
         }
         if (full)
             enqueueBuffer();
@@ -259,9 +259,10 @@ int musicplayengine::createQueueLocked()
     m_err = m_audioQueue->addIsRunningListener([this](AudioQueue* q) { handleRunningChange(q); });
     if (m_err)
         return AS_AUDIO_QUEUE_ADD_LISTENER_FAILED;
-    m_packetBufferSize = m_audioFileStream->packetSizeUpperBound();
-    if (m_packetBufferSize == 0)
-        m_packetBufferSize = quint32(m_playerBufSize.load());
+    // Every buffer holds the largest packet: the parser's bound, or the configured size when
+    // larger (it grows after a packet did not fit, and the song is played again with it).
+    m_packetBufferSize = bufferCapacityFor(
+        std::max(m_audioFileStream->packetSizeUpperBound(), quint32(std::max(m_playerBufSize.load(), 1))));
     for (int i = 0; i < kNumAQBufs; ++i) {
         AudioQueue::Buffer* buffer = nullptr;
         m_err = m_audioQueue->allocateBuffer(m_packetBufferSize, &buffer);
@@ -287,11 +288,15 @@ void musicplayengine::enqueueBuffer()
             return;
         AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
         int used;
+        quint32 packetsQueued;
         {
             std::lock_guard<std::mutex> q(m_queueBuffersMutex);
             m_inuse[m_fillBufferIndex] = true;
             used = ++m_buffersUsed;
             m_buffersUsedAssitant = used;
+            m_bufferPackets[m_fillBufferIndex] = std::max(m_packetsFilled, 1u);
+            m_packetsQueued += m_bufferPackets[m_fillBufferIndex];
+            packetsQueued = m_packetsQueued;
         }
         buffer->audioDataByteSize = m_bytesFilled;
         m_err = m_audioQueue->enqueueBuffer(buffer, m_packetsFilled, m_packetsFilled ? m_packetDescs : nullptr);
@@ -302,7 +307,7 @@ void musicplayengine::enqueueBuffer()
             if (st == AS_BUFFERING || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF ||
                 (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle().isUserPausePlay();
-                if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1) {
+                if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets) {
                     // State 2 is queued for the main thread before the lock is left: the
                     // queue's listener, which announces the first sound, waits for the lock,
                     // so the two arrive in order.
@@ -338,12 +343,9 @@ void musicplayengine::enqueueBuffer()
     }
     if (post15)
         m_playerMgr->changeStateNotify(15);
-    // While the queue plays, refill only once a quarter of it has been played: filling in
-    // batches spares a thread switch per buffer.
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
     m_queueBufferReadyCondition.wait(q, [&] {
-        const bool batch = m_state != AS_PLAYING || m_buffersUsed <= kRefillBelow;
-        return (!m_inuse[next] && batch) || decodeQuitRequested();
+        return (!m_inuse[next] && m_packetsQueued < kQueuedPackets) || decodeQuitRequested();
     });
 }
 
@@ -361,10 +363,12 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
         return;
     }
     m_inuse[index] = false;
+    m_packetsQueued -= std::min(m_packetsQueued, m_bufferPackets[index]);
+    m_bufferPackets[index] = 0;
     m_buffersUsed = std::max(m_buffersUsed - 1, 0);
     m_buffersUsedAssitant = m_buffersUsed;
-    // The decode thread refills in batches while the queue plays; wake it only when it may go on.
-    if (m_state != AS_PLAYING || m_buffersUsed <= kRefillBelow)
+    // Woken once for each buffer played, when it may fill the next one.
+    if (m_packetsQueued < kQueuedPackets)
         m_queueBufferReadyCondition.notify_all();
 }
 
@@ -379,8 +383,12 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
         if (m_state == AS_STOPPING && !running) {
             setState(AS_STOPPED);
             post = m_stopReason == AS_STOPPING_USER_ACTION ? 23 : 6;
-        } else if (m_state == AS_WAITING_FOR_QUEUE_TO_START && running) {
-            setStateAndReason(AS_PLAYING, AS_NO_STOP);
+        } else if (running && (m_state == AS_WAITING_FOR_QUEUE_TO_START ||
+                               (m_state == AS_STOPPING && m_stopReason == AS_STOPPING_EOF))) {
+            // A song whose data ended before its queue reported running is stopping already:
+            // its first sound is announced all the same.
+            if (m_state == AS_WAITING_FOR_QUEUE_TO_START)
+                setStateAndReason(AS_PLAYING, AS_NO_STOP);
             if (m_bFirstPlayingNotify) {
                 m_bFirstPlayingNotify = false;
                 post = 13;
@@ -450,6 +458,11 @@ void musicplayengine::seekToTime(double seconds)
     m_seekWasRequested = true;
     m_bNeedProgress = false;
     m_buffersUsedAssitant = 0;
+    {
+        // The network thread carries the seek out; it may be waiting for something to do.
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+    }
+    m_stateChanged.notify_all();
 }
 
 void musicplayengine::internalSeekToTime(double seconds)
@@ -522,10 +535,10 @@ void musicplayengine::pause()
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         const int st = m_state;
-        int used;
+        bool full;
         {
             std::lock_guard<std::mutex> q(m_queueBuffersMutex);
-            used = m_buffersUsed;
+            full = m_buffersUsed == kNumAQBufs || m_packetsQueued >= kQueuedPackets;
         }
         if (st == AS_PLAYING) {
             if (m_audioQueue)
@@ -534,7 +547,7 @@ void musicplayengine::pause()
                 failure = AS_AUDIO_QUEUE_PAUSE_FAILED;
             else
                 setState(AS_PAUSED);
-        } else if (st == AS_PAUSED || ((st == AS_BUFFERING || st == AS_WAITING_FOR_QUEUE_TO_START) && used == kNumAQBufs)) {
+        } else if (st == AS_PAUSED || ((st == AS_BUFFERING || st == AS_WAITING_FOR_QUEUE_TO_START) && full)) {
             failure = startPlayingLocked();
             post2 = !failure;
         }

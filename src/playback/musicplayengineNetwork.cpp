@@ -13,6 +13,12 @@
 
 #include <cstring>
 
+namespace {
+// While the song downloads, the network loop looks at stops, seeks and the queue this often.
+constexpr int kNetworkSliceMs = 50;
+constexpr int kIdleLookMs = 1000;
+} // namespace
+
 void musicplayengine::start()
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -60,7 +66,16 @@ void musicplayengine::startInternal()
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 stream = m_stream.get();
             }
-            const bool ran = stream && stream->runFor(50);
+            bool complete;
+            {
+                std::lock_guard<std::recursive_mutex> l(m_lock);
+                complete = m_isStreamReadCompleted;
+            }
+            bool ran = stream != nullptr;
+            if (ran && !complete)
+                ran = stream->runFor(kNetworkSliceMs);
+            else if (ran)
+                waitForStreamWork();
             if (m_seekWasRequested) {
                 internalSeekToTime(m_requestedSeekTime);
                 m_seekWasRequested = false;
@@ -71,7 +86,6 @@ void musicplayengine::startInternal()
                 std::lock_guard<std::mutex> q(m_queueBuffersMutex);
                 starving = m_buffersUsed == 0 && m_state == AS_PLAYING;
             }
-            bool complete;
             {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 complete = m_isStreamReadCompleted;
@@ -106,6 +120,16 @@ void musicplayengine::startInternal()
     m_networkRunning = false;
     if (playNext)
         m_playerMgr->changeStateNotify(6);
+}
+
+// Once the whole song has arrived nothing more comes from the network: the loop sleeps until a
+// stop, a seek or the end of the stream, and looks at the queue once a second.
+void musicplayengine::waitForStreamWork()
+{
+    std::unique_lock<std::recursive_mutex> l(m_lock);
+    m_stateChanged.wait_for(l, std::chrono::milliseconds(kIdleLookMs), [this] {
+        return m_bOnelineStop || m_seekWasRequested || runLoopShouldExit() || m_errorCode != AS_NO_ERROR;
+    });
 }
 
 bool musicplayengine::openReadStream()
@@ -315,8 +339,10 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
         std::lock_guard<std::mutex> q(m_queueBuffersMutex);
         for (int i = 0; i < kNumAQBufs; ++i) {
             m_inuse[i] = false;
+            m_bufferPackets[i] = 0;
             m_audioQueueBuffer[i] = nullptr;
         }
+        m_packetsQueued = 0;
         m_buffersUsed = 0;
         m_buffersUsedAssitant = 0;
     }

@@ -64,11 +64,11 @@ void musicplayengine::setOnlineStop(bool on)
         setState(AS_PAUSED);
 }
 
+// Wakes a decode thread that waits for a free buffer; it sees the request to quit. The fill
+// position is the engine lock's and is reset by the clean-up of the stream.
 void musicplayengine::enqueueBufferQuit()
 {
     std::lock_guard<std::mutex> q(m_queueBuffersMutex);
-    m_fillBufferIndex = 0;
-    m_inuse[0] = false;
     m_queueBufferReadyCondition.notify_all();
 }
 

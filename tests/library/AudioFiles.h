@@ -1,30 +1,37 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QString>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tstring.h>
 
 #include <gtest/gtest.h>
 
-// Writes a short MP3 of a sine tone with the given tags, using the ffmpeg command.
+// Copies an untagged MP3 of a sine tone (made at build time into media/ beside the test
+// executables; 1 or 2 seconds) to path and gives it the tags that are not null.
 inline void makeTaggedMp3(const QString& path, const QString& title, const QString& artist,
                           const QString& album = QString(), double seconds = 1.0)
 {
+    const QString source = QCoreApplication::applicationDirPath()
+                           + QStringLiteral("/media/untagged_%1s.mp3").arg(int(seconds));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QStringList args = {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
-                        QStringLiteral("-ar"), QStringLiteral("22050"), QStringLiteral("-b:a"), QStringLiteral("32k")};
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(source, path)) << source.toStdString();
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    TagLib::MPEG::File file(QFile::encodeName(path).constData());
+    ASSERT_TRUE(file.isValid());
+    TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+    const auto text = [](const QString& s) { return TagLib::String(s.toStdString(), TagLib::String::UTF8); };
     if (!title.isNull())
-        args << QStringLiteral("-metadata") << QStringLiteral("title=%1").arg(title);
+        tag->setTitle(text(title));
     if (!artist.isNull())
-        args << QStringLiteral("-metadata") << QStringLiteral("artist=%1").arg(artist);
+        tag->setArtist(text(artist));
     if (!album.isNull())
-        args << QStringLiteral("-metadata") << QStringLiteral("album=%1").arg(album);
-    args << path;
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), args);
-    ASSERT_TRUE(ffmpeg.waitForFinished(20000));
-    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        tag->setAlbum(text(album));
+    ASSERT_TRUE(file.save());
 }

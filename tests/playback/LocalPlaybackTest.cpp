@@ -71,7 +71,7 @@ protected:
 
 TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
 {
-    const QByteArray tone = ToneFiles::make(2, "libmp3lame", "mp3");
+    const QByteArray tone = ToneFiles::mp3(2);
     put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", tone);
     // The stored path names the folder of an older installation.
     auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
@@ -94,8 +94,8 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     DBVersionControl::makeChangeOnDBTable();
     RecentPlayList::reset();
     const QString docs = fileengine::GetDocumentPath();
-    const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
-    put(docs + "/mxmusic", "stranger.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::mp3(1));
+    put(docs + "/mxmusic", "stranger.mp3", ToneFiles::mp3(1));
     ManageAllMusic::NewRow row;
     row.musicName = "known";
     row.singer = "Singer";
@@ -127,10 +127,10 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
 TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
 {
     EnginePlayControl::install();
-    const QByteArray online = ToneFiles::make(8, "libmp3lame", "mp3");
+    const QByteArray online = ToneFiles::mp3(8);
     service.serveFile("/songs/b.mp3", online);
     routeTracker(service.url("/songs/b.mp3"), 8);
-    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
     auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
     const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
     // The next song's address was resolved before, as a song of an online list that played is.
@@ -166,7 +166,7 @@ TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
     auto& library = DeviceMusicLibrary::defaultMediaLibrary();
     const QString before = library.musicFolder();
     library.setMusicFolder(music);
-    const QByteArray tone = ToneFiles::make(1, "libmp3lame", "mp3");
+    const QByteArray tone = ToneFiles::mp3(1);
     const QString file = put(music + "/album", "b.mp3", tone);
     const QString outside = put(home.path() + "/Other", "c.mp3", tone);
 
@@ -225,7 +225,7 @@ TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
 TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
 {
     EnginePlayControl::install();
-    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::mp3(30));
     auto song = localSong("c", "/x/mxmusic/c.mp3", 30);
     engine->prePlay(song, false);
     ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
@@ -285,7 +285,7 @@ protected:
         EnginePlayControl::install();
         auto inner = platform::CaptureAudioSink::factory(capture, speed());
         platform::AudioSink::setFactory([inner, log = log] { return std::make_unique<LoggedSink>(inner(), log); });
-        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::mp3(30));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
         ASSERT_TRUE(processEventsUntil([this] { return capture->seconds() > 0.05; }, 10000)) << describe();
         ASSERT_EQ(log->open, 1);
@@ -333,7 +333,7 @@ TEST_F(LocalSound, EveryStopSilencesThePlayer)
 
 TEST_F(LocalSound, AnOnlineSongTakesOverFromTheLocalOne)
 {
-    service.serveFile("/songs/o.mp3", ToneFiles::make(8, "libmp3lame", "mp3"));
+    service.serveFile("/songs/o.mp3", ToneFiles::mp3(8));
     routeTracker(service.url("/songs/o.mp3"), 8);
     engine->prePlay(onlineSong("o", 8), true);
     ASSERT_TRUE(processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000))
@@ -375,7 +375,7 @@ protected:
         control->callfor4_1();
         platform::NotificationCenter::defaultCenter().addObserver(
             "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
-        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::mp3(30));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
         ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
         ASSERT_TRUE(waitForState(2));

@@ -32,8 +32,7 @@ FakeService::Reply slowly(const QByteArray& body, int chunkSize, int chunkDelayM
 
 struct Format {
     const char* name;
-    const char* codec;
-    const char* extension;
+    const char* file;  // in the test media
     double seconds;
 };
 
@@ -42,9 +41,9 @@ class PlaysToTheEnd : public EngineFixture, public ::testing::WithParamInterface
 TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
 {
     const Format f = GetParam();
-    const QByteArray file = ToneFiles::make(f.seconds, f.codec, f.extension);
+    const QByteArray file = ToneFiles::read(QString::fromLatin1(f.file));
     ASSERT_FALSE(file.isEmpty());
-    const QString path = QStringLiteral("/songs/tone.") + f.extension;
+    const QString path = QStringLiteral("/songs/") + QString::fromLatin1(f.file);
     service.serveFile(path, file);
     routeTracker(service.url(path), f.seconds);
 
@@ -53,13 +52,10 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     processEventsUntil([] { return false; }, 50);
 
     EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 16, 2, 13, 6}));
+    // Fetched once and every frame heard once, whatever the sizes of its packets.
+    EXPECT_EQ(service.requestsTo(path).size(), 1);
     EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
     EXPECT_TRUE(infosSeen().contains(1));  // the title changed
-
-    const QList<double> pos = positionsSeen();
-    ASSERT_GE(pos.size(), 3);
-    EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 0.5);
-    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
 
     // The song request identifies the client to the operator's proxy, signed with its salt.
     const QList<FakeService::Request> asked = service.requestsTo(path);
@@ -70,20 +66,31 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     EXPECT_EQ(identity, QStringLiteral("union|0|(null)|") + StatisticInfo::udid());
     EXPECT_EQ(parts[4], NSStringMD5::md5(identity + QStringLiteral("817zemia")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(parts[5]).hasMatch());
+
+    // A one-second song sounds for a tenth of a second at the sink's pace: too short to judge.
+    if (f.seconds < 2)
+        return;
+    const QList<double> pos = positionsSeen();
+    ASSERT_GE(pos.size(), 3);
+    EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 0.5);
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlaysToTheEnd,
-                         ::testing::Values(Format{"mp3", "libmp3lame", "mp3", 4.0},
-                                           Format{"m4a", "aac", "m4a", 8.0}),
+                         ::testing::Values(Format{"mp3", "tone_4s.mp3", 4.0}, Format{"m4a", "tone_8s.m4a", 8.0},
+                                           Format{"shorterThanTheStartRule", "tone_1s.mp3", 1.0},
+                                           Format{"vbrMp3", "vbr_q0.mp3", 6.0},
+                                           Format{"vbrMp3LowRate", "vbr_q4_22k.mp3", 6.0},
+                                           Format{"vbrM4a", "vbr_q2.m4a", 6.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class EngineControls : public EngineFixture {
 protected:
     double speed() const override { return 2; }
 
-    void playTone(double seconds)
+    void playTone(int seconds)
     {
-        service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::make(seconds, "libmp3lame", "mp3"));
+        service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(seconds));
         routeTracker(service.url(QStringLiteral("/songs/a.mp3")), seconds);
         engine->prePlay(onlineSong(QStringLiteral("a"), seconds), true);
         ASSERT_TRUE(waitForState(13));
@@ -124,7 +131,7 @@ TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)
 TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)
 {
     // The song arrives slowly: the end has not been received when the seek is asked for.
-    const QByteArray file = ToneFiles::make(6, "libmp3lame", "mp3");
+    const QByteArray file = ToneFiles::mp3(6);
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/slow.mp3"), slowly(file, file.size() / 2, 3000));
     routeTracker(service.url(QStringLiteral("/songs/slow.mp3")), 6);
     engine->prePlay(onlineSong(QStringLiteral("slow"), 6), true);
@@ -151,8 +158,8 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
 TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
 {
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"),
-                  slowly(ToneFiles::make(4, "libmp3lame", "mp3"), 4000, 100));
-    service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::make(2, "libmp3lame", "mp3"));
+                  slowly(ToneFiles::mp3(4), 4000, 100));
+    service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::mp3(2));
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
         const bool first = r.query.value(QStringLiteral("hash")).startsWith(QLatin1String("first"));
         QJsonObject o{{"status", 1},
@@ -189,7 +196,7 @@ class StreamFailures : public EngineFixture, public ::testing::WithParamInterfac
 TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
 {
     const StreamFailure f = GetParam();
-    const QByteArray file = ToneFiles::make(4, "libmp3lame", "mp3");
+    const QByteArray file = ToneFiles::mp3(4);
     FakeService::Reply reply;
     reply.status = f.status;
     reply.body = f.status == 200 ? file : QByteArray("<html>not found</html>");
@@ -218,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
 
 TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 {
-    const QByteArray file = ToneFiles::make(8, "libmp3lame", "mp3");
+    const QByteArray file = ToneFiles::mp3(8);
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
                   slowly(file, file.size() / 8, 300, file.size() / 2));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 8);
@@ -292,7 +299,7 @@ class AddressRenewal : public EngineFixture, public ::testing::WithParamInterfac
 TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
 {
     const AddressAge a = GetParam();
-    const QByteArray file = ToneFiles::make(2, "libmp3lame", "mp3");
+    const QByteArray file = ToneFiles::mp3(2);
     service.serveFile(QStringLiteral("/songs/kept.mp3"), file);
     service.serveFile(QStringLiteral("/songs/renewed.mp3"), file);
     routeTracker(service.url(QStringLiteral("/songs/renewed.mp3")), 2);
@@ -351,7 +358,7 @@ protected:
 
 TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
 {
-    const QByteArray file = ToneFiles::make(2, "libmp3lame", "mp3");
+    const QByteArray file = ToneFiles::mp3(2);
     service.serveFile(QStringLiteral("/songs/w.mp3"), file);
     routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
     auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
@@ -376,9 +383,11 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
 
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 {
-    const QByteArray file = ToneFiles::make(4, "libmp3lame", "mp3");
+    // Cut at three quarters: well after the queue has started (on its first 63 packets, some
+    // 40% of the song), however slowly this machine's threads run.
+    const QByteArray file = ToneFiles::mp3(4);
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
-                  slowly(file, file.size() / 8, 50, file.size() / 2));
+                  slowly(file, file.size() / 8, 50, file.size() * 3 / 4));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
     ASSERT_TRUE(waitForState(6, 20000)) << describe();
@@ -391,8 +400,8 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
 {
     EnginePlayControl::install();
-    QMap<QString, QByteArray> files{{QStringLiteral("a"), ToneFiles::make(2, "libmp3lame", "mp3")},
-                                    {QStringLiteral("b"), ToneFiles::make(3, "libmp3lame", "mp3")}};
+    QMap<QString, QByteArray> files{{QStringLiteral("a"), ToneFiles::mp3(2)},
+                                    {QStringLiteral("b"), ToneFiles::mp3(3)}};
     for (auto it = files.begin(); it != files.end(); ++it)
         service.serveFile(QStringLiteral("/songs/%1.mp3").arg(it.key()), it.value());
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {

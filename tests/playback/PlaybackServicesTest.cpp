@@ -36,12 +36,12 @@ private:
         SkinManager::installCurrentSkinNameSource();
         CdnProtocol::fetchAtStartup();
         // The last run left a queue of a local song, current, and an online one.
-        service.serveFile("/songs/o.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
+        service.serveFile("/songs/o.mp3", ToneFiles::mp3(30));
         routeTracker(service.url("/songs/o.mp3"), 30);
         const QString path = fileengine::GetDocumentPath() + "/mxmusic/a.mp3";
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(ToneFiles::make(1, "libmp3lame", "mp3")) <= 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(ToneFiles::mp3(1)) <= 0)
             return "no local song";
         file.close();
         auto local = std::make_shared<SongInfo>();

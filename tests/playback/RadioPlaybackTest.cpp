@@ -55,7 +55,7 @@ protected:
         });
         service.route("GET", "/fm/", FakeService::Reply::json(stationList()));
         service.route("POST", "/fm/", [this](const FakeService::Request&) { return songs(); });
-        service.serveFile("/songs/tone.mp3", ToneFiles::make(kSeconds, "libmp3lame", "mp3"));
+        service.serveFile("/songs/tone.mp3", ToneFiles::mp3(kSeconds));
         routeTracker(service.url("/songs/tone.mp3"), kSeconds);
         EnginePlayControl::install();
         RadioQueuePlayer::install();
