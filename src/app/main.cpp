@@ -3,6 +3,7 @@
 #include "foundation/fileengine.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/InstanceLock.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"
 #include "playback/DriveByWire.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mubixHD"));
+    // One instance per home: a second would fight the first over its files and bus name.
+    platform::InstanceLock instanceLock;
+    if (!instanceLock.tryLock())
+        return 1;
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
