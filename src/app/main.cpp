@@ -1,6 +1,8 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 #include "platform/InstanceLock.h"
@@ -70,6 +72,9 @@ int main(int argc, char** argv)
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    // The database, brought to the current schema; a damaged one is set aside for a fresh one.
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
     SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
