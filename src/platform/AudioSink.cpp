@@ -2,6 +2,7 @@
 
 #include "platform/NullAudioSink.h"
 #include "platform/QtAudioSink.h"
+#include "platform/VolumeSink.h"
 
 #include <mutex>
 
@@ -12,7 +13,10 @@ std::mutex g_factoryMutex;
 AudioSink::Factory g_factory;
 } // namespace
 
-std::unique_ptr<AudioSink> AudioSink::create()
+// Every sink plays at the output volume that remote controls set.
+std::unique_ptr<AudioSink> AudioSink::create() { return std::make_unique<VolumeSink>(createOutput()); }
+
+std::unique_ptr<AudioSink> AudioSink::createOutput()
 {
     Factory factory;
     {

@@ -87,3 +87,14 @@ void EnginePlayControl::stopLocalAudio()
     LocalPlayback::instance().stop();
     engine().stopLocalAudio();
 }
+
+double EnginePlayControl::currentTime() const { return engine().audioCurrentTime(); }
+
+bool EnginePlayControl::canSeek() const
+{
+    const int state = engine().state();
+    return engine().IsPlayOnline() && engine().audioDuration() > 0
+        && (state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_PAUSED);
+}
+
+void EnginePlayControl::seekTo(double seconds) { engine().setAudioCurTime(seconds); }

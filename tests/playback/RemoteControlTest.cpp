@@ -1,7 +1,13 @@
+#include "EngineFixture.h"
 #include "QueueFixture.h"
 
 #include "playback/BackPlayRegisView.h"
 #include "playback/DriveByWire.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/LocalPlayback.h"
+#include "platform/MprisPlayerAdaptor.h"
+#include "platform/VolumeSink.h"
+#include "foundation/fileengine.h"
 #include "platform/MprisService.h"
 #include "platform/RemoteControlCenter.h"
 #include "support/ProcessEvents.h"
@@ -44,6 +50,19 @@ private:
     QStringList m_names;
 };
 
+// Calls a method of the player over the bus and waits for the answer.
+static QDBusMessage callPlayer(QDBusConnection& bus, const QString& interface, const QString& method,
+                        const QVariantList& args = {})
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(platform::MprisService::kServiceName),
+                                                      QLatin1String(platform::MprisService::kObjectPath),
+                                                      interface, method);
+    msg.setArguments(args);
+    QDBusPendingCall pending = bus.asyncCall(msg, 5000);
+    processEventsUntil([&] { return pending.isFinished(); });
+    return pending.reply();
+}
+
 class RemoteControl : public QueueFixture {
 protected:
     void SetUp() override
@@ -60,17 +79,10 @@ protected:
         QueueFixture::TearDown();
     }
 
-    // Calls a method of the player over the bus and waits for the answer.
     static QDBusMessage call(QDBusConnection& bus, const QString& interface, const QString& method,
                              const QVariantList& args = {})
     {
-        QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(platform::MprisService::kServiceName),
-                                                          QLatin1String(platform::MprisService::kObjectPath),
-                                                          interface, method);
-        msg.setArguments(args);
-        QDBusPendingCall pending = bus.asyncCall(msg, 5000);
-        processEventsUntil([&] { return pending.isFinished(); });
-        return pending.reply();
+        return callPlayer(bus, interface, method, args);
     }
 };
 
@@ -175,6 +187,172 @@ TEST_F(RemoteControl, RestartedServiceAnnouncesEachChangeOnce)
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
     processEventsUntil([&] { return counter.count > 1; }, 200);
     EXPECT_EQ(counter.count, 1);
+}
+
+// What a client hears of the Seeked signal.
+class SeekedCounter : public QObject {
+    Q_OBJECT
+public:
+    QList<qlonglong> positions;
+public slots:
+    void seeked(qlonglong position) { positions << position; }
+};
+
+// The player on the bus in front of the real engine, driven as a desktop media client drives it.
+class RemoteControlOnTheEngine : public EngineFixture {
+protected:
+    double speed() const override { return 2; }
+
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        fileengine::InitPath();
+        PlayQueueMgr::reset();
+        PlayMgr::reset();
+        g_isMVPlaying = false;
+        RemoteControlCenter::defaultCenter().reset();
+        DriveByWire::reset();
+        EnginePlayControl::install();
+        DriveByWire::ShareInstance();
+    }
+    void TearDown() override
+    {
+        BackPlayRegisView::resignBackPlay();
+        platform::VolumeSink::setVolume(1.0);
+        RemoteControlCenter::defaultCenter().reset();
+        DriveByWire::reset();
+        PlayQueueMgr::reset();
+        PlayMgr::reset();
+        EnginePlayControl::uninstall();
+        LocalPlayback::reset();
+        EngineFixture::TearDown();
+    }
+
+    // Serves each song's tone and answers the tracker with the address of the song asked for.
+    void serve(const QList<std::pair<QString, double>>& tones)
+    {
+        QMap<QString, std::pair<QString, double>> byHash;
+        for (const auto& [name, seconds] : tones) {
+            const QString path = QStringLiteral("/songs/%1.mp3").arg(name);
+            service.serveFile(path, ToneFiles::make(seconds, "libmp3lame", "mp3"), "audio/mpeg");
+            byHash.insert(onlineSong(name, seconds)->strFileHash(), {service.url(path), seconds});
+        }
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [byHash](const FakeService::Request& r) {
+            const auto song = byHash.value(r.query.value(QStringLiteral("hash")));
+            QJsonObject o{{"status", 1}, {"url", song.first}, {"fileSize", 1000}, {"bitRate", 128000},
+                          {"extName", "mp3"}, {"timeLength", song.second}};
+            FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            reply.headers.insert("Connection", "close");
+            return reply;
+        });
+    }
+
+    qsizetype capturedSamples() const
+    {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        return capture->samples.size();
+    }
+    int peak(qsizetype from, qsizetype to) const
+    {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        int most = 0;
+        for (qsizetype i = from; i < to; ++i)
+            most = std::max(most, std::abs(int(capture->samples[i])));
+        return most;
+    }
+
+    QVariant get(QDBusConnection& bus, const QString& property)
+    {
+        const QDBusMessage reply = callPlayer(bus, QStringLiteral("org.freedesktop.DBus.Properties"), "Get",
+                                                           {kPlayer, property});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QVariantMap metadata(QDBusConnection& bus) { return qdbus_cast<QVariantMap>(get(bus, "Metadata")); }
+    bool waitForStatus(QDBusConnection& bus, const QString& status)
+    {
+        return processEventsUntil([&] { return get(bus, "PlaybackStatus").toString() == status; }, 15000);
+    }
+    const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+};
+
+TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlays)
+{
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    platform::MprisService mpris;
+    ASSERT_TRUE(mpris.start(bus.connect("player")));
+    QDBusConnection client = bus.connect("client");
+    SeekedCounter seeked;
+    ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
+                               QLatin1String(platform::MprisService::kObjectPath), kPlayer, "Seeked", &seeked,
+                               SLOT(seeked(qlonglong))));
+    BackPlayRegisView::initBackPlay();
+
+    serve({{"first", 8}, {"second", 4}});
+    const QList<SongInfoPtr> list{onlineSong("first", 8), onlineSong("second", 4)};
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    queue->addSongs(list);
+    queue->setCurPlayIndex(0);
+    engine->setCurPlaySongInfo(list[0]);
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
+    EXPECT_EQ(get(client, "Rate").toDouble(), 1.0);
+    EXPECT_EQ(get(client, "MinimumRate").toDouble(), 1.0);
+    EXPECT_EQ(get(client, "MaximumRate").toDouble(), 1.0);
+    EXPECT_EQ(get(client, "Volume").toDouble(), 1.0);
+
+    callPlayer(client, kPlayer, "Play");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    QVariantMap meta = metadata(client);
+    const QDBusObjectPath firstTrack = platform::MprisPlayerAdaptor::trackPath(list[0]->strFileHash());
+    EXPECT_EQ(qdbus_cast<QDBusObjectPath>(meta.value("mpris:trackid")).path(), firstTrack.path());
+    EXPECT_EQ(meta.value("xesam:title").toString(), "first");
+    EXPECT_EQ(meta.value("mpris:length").toLongLong(), 8000000);
+    ASSERT_TRUE(processEventsUntil([&] { return get(client, "Position").toLongLong() > 0; }));
+
+    // Play while playing goes on playing.
+    callPlayer(client, kPlayer, "Play");
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Playing");
+
+    // The volume a client sets is heard in the samples written from then on.
+    const qsizetype before = capturedSamples();
+    const QDBusMessage set = callPlayer(client, QStringLiteral("org.freedesktop.DBus.Properties"), "Set",
+                                        {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.25))});
+    EXPECT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+    EXPECT_EQ(get(client, "Volume").toDouble(), 0.25);
+    const qsizetype after = capturedSamples();
+    ASSERT_TRUE(processEventsUntil([&] { return capturedSamples() > after + 44100; })) << describe();
+    ASSERT_GT(peak(0, before), 1000);
+    EXPECT_NEAR(double(peak(after, capturedSamples())) / peak(0, before), 0.25, 0.02);
+
+    // Seeking within the song that came in whole.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    EXPECT_TRUE(get(client, "CanSeek").toBool());
+    callPlayer(client, kPlayer, "SetPosition",
+                            {QVariant::fromValue(QDBusObjectPath("/org/mubix/track/other")), qlonglong(5000000)});
+    callPlayer(client, kPlayer, "SetPosition",
+                            {QVariant::fromValue(firstTrack), qlonglong(5000000)});
+    ASSERT_TRUE(processEventsUntil([&] { return !seeked.positions.isEmpty(); }));
+    EXPECT_EQ(seeked.positions, QList<qlonglong>{5000000}) << "the call for another track is ignored";
+    ASSERT_TRUE(processEventsUntil([&] { return get(client, "Position").toLongLong() >= 5000000; }));
+    callPlayer(client, kPlayer, "Seek", {qlonglong(-4000000)});
+    ASSERT_TRUE(processEventsUntil([&] { return seeked.positions.size() == 2; }));
+    EXPECT_TRUE(seeked.positions[1] >= 1000000 && seeked.positions[1] < 4000000) << seeked.positions[1];
+    ASSERT_TRUE(processEventsUntil([&] { return get(client, "Position").toLongLong() < 4000000; }));
+
+    callPlayer(client, kPlayer, "PlayPause");
+    ASSERT_TRUE(waitForStatus(client, "Paused")) << describe();
+    callPlayer(client, kPlayer, "Pause");
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Paused");
+    callPlayer(client, kPlayer, "PlayPause");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+
+    callPlayer(client, kPlayer, "Next");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return qdbus_cast<QDBusObjectPath>(metadata(client).value("mpris:trackid")).path()
+            == platform::MprisPlayerAdaptor::trackPath(list[1]->strFileHash()).path();
+    }, 15000)) << describe();
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    EXPECT_EQ(metadata(client).value("xesam:title").toString(), "second");
 }
 
 #include "RemoteControlTest.moc"
