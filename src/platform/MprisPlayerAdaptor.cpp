@@ -80,6 +80,8 @@ void MprisPlayerAdaptor::Previous() { send(RemoteControlCenter::PreviousTrack); 
 
 void MprisPlayerAdaptor::Seek(qlonglong offset)
 {
+    if (!canSeek())
+        return;
     const qlonglong target = position() + offset;
     const qlonglong length = lengthUs();
     if (length > 0 && target > length)

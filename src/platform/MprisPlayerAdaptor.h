@@ -49,7 +49,8 @@ public slots:
     void Stop();
     void Next();
     void Previous();
-    // Moves by offset microseconds; past the end of the song plays the next one.
+    // Moves by offset microseconds; past the end of the song plays the next one. Nothing while
+    // the song cannot seek.
     void Seek(qlonglong offset);
     // Moves to position microseconds of the song named by trackId; ignored for another song or a
     // position outside the song.
