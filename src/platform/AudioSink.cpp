@@ -13,8 +13,14 @@ std::mutex g_factoryMutex;
 AudioSink::Factory g_factory;
 } // namespace
 
-// Every sink plays at the output volume that remote controls set.
-std::unique_ptr<AudioSink> AudioSink::create() { return std::make_unique<VolumeSink>(createOutput()); }
+// Every sink plays at the output volume that remote controls set; no output stays none.
+std::unique_ptr<AudioSink> AudioSink::create()
+{
+    std::unique_ptr<AudioSink> output = createOutput();
+    if (!output)
+        return nullptr;
+    return std::make_unique<VolumeSink>(std::move(output));
+}
 
 std::unique_ptr<AudioSink> AudioSink::createOutput()
 {

@@ -94,7 +94,8 @@ bool EnginePlayControl::canSeek() const
 {
     const int state = engine().state();
     return engine().IsPlayOnline() && engine().audioDuration() > 0
-        && (state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_PAUSED);
+        && (state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_PAUSED
+            || state == musicplayengine::AS_BUFFERING);
 }
 
 void EnginePlayControl::seekTo(double seconds) { engine().setAudioCurTime(seconds); }
