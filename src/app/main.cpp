@@ -1,8 +1,11 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/InstanceLock.h"
 #include "playback/PlaybackServices.h"
 #include "settings/CdnProtocol.h"
 #include "ui/Image.h"
@@ -50,10 +53,17 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mubixHD"));
+    // One instance per home: a second would fight the first over its files and bus name.
+    platform::InstanceLock instanceLock;
+    if (!instanceLock.tryLock())
+        return 1;
     quitOnSignals(app);
 
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
+    // The database, brought to the current schema; a damaged one is set aside for a fresh one.
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
     SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
     DownLoadUrlProtocol::installSongURLServices();

@@ -56,7 +56,26 @@ int DBVersionControl::dbVersion()
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("Version")) : 0;
 }
 
-void DBVersionControl::makeChangeOnDBTable()
+bool DBVersionControl::makeChangeOnDBTable()
+{
+    if (!db()->isOpen()) {
+        qWarning("Database: no open database to bring to version %d", kCurrentVersion);
+        return false;
+    }
+    // The prepared file always holds the song table: a file without it is no database of ours,
+    // and is set aside before a step writes into it.
+    const bool ours = tableCountAboveZero("allmusic");
+    if (ours && migrate())
+        return true;
+    db()->startAfresh(ours ? QStringLiteral("the schema stays at version %1 of %2").arg(dbVersion()).arg(kCurrentVersion)
+                           : QStringLiteral("it holds none of the application's tables"));
+    if (migrate())
+        return true;
+    qWarning("Database: a fresh database does not reach version %d either (at %d)", kCurrentVersion, dbVersion());
+    return false;
+}
+
+bool DBVersionControl::migrate()
 {
     int version = 0;
     if (!isVersionTableExist())
@@ -64,6 +83,7 @@ void DBVersionControl::makeChangeOnDBTable()
     else
         version = dbVersion();
     makeTableChange(version);
+    return dbVersion() >= kCurrentVersion && tableCountAboveZero("allmusic");
 }
 
 bool DBVersionControl::addNetListOfflineTable()

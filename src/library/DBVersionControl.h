@@ -8,8 +8,10 @@ public:
 
     DBVersionControl() = delete;
 
-    // The start-up entry point, run right after the database is opened.
-    static void makeChangeOnDBTable();
+    // The start-up entry point, run right after the database is opened. A database that does not
+    // reach the current version (or a newer one) with its tables is damaged: it is set aside, a
+    // fresh one is brought up instead, and the answer says whether that one made it.
+    static bool makeChangeOnDBTable();
     static bool isVersionTableExist();
     static bool addVersionTable();
     // Version of the first row; 0 when there is none.
@@ -22,6 +24,8 @@ public:
     static void mergeBookMarkContent();
 
 private:
+    // Runs the steps; true when the version and the tables are there afterwards.
+    static bool migrate();
     static bool tableCountAboveZero(const char* table);
     static bool hasVersionRow();
 };

@@ -11,7 +11,10 @@
 #include <QStandardPaths>
 
 #include <taglib/fileref.h>
+#include <taglib/mpegfile.h>
+#include <taglib/mpegproperties.h>
 #include <taglib/tag.h>
+#include <taglib/xingheader.h>
 
 #include <algorithm>
 
@@ -22,6 +25,36 @@ const QString kAssetPrefix = QStringLiteral("ipod-library://item");
 QString fromTag(const TagLib::String& s)
 {
     return s.isEmpty() ? QString() : QString::fromStdWString(s.toWString());
+}
+
+constexpr long kId3v1Size = 128;
+
+// A Xing or Info header states the bytes and frames of the whole stream, and the stated length
+// comes from it. A file cut short keeps the header, so its length is the part of the stated one
+// that the bytes still there can hold.
+double mpegSeconds(TagLib::MPEG::File& file, double stated)
+{
+    const TagLib::MPEG::Properties* properties = file.audioProperties();
+    const TagLib::MPEG::XingHeader* xing = properties ? properties->xingHeader() : nullptr;
+    const long first = file.firstFrameOffset();
+    if (!xing || xing->totalSize() == 0 || first < 0)
+        return stated;
+    const long present = file.length() - first - (file.hasID3v1Tag() ? kId3v1Size : 0);
+    if (present >= long(xing->totalSize()))
+        return stated;
+    return present > 0 ? stated * double(present) / double(xing->totalSize()) : 0;
+}
+
+// The seconds of sound in a file, or 0 when TagLib cannot read it as audio: such a file is not
+// a song.
+double audioSeconds(const TagLib::FileRef& ref)
+{
+    if (ref.isNull() || !ref.file()->isValid() || !ref.audioProperties())
+        return 0;
+    const double stated = ref.audioProperties()->lengthInMilliseconds() / 1000.0;
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(ref.file()))
+        return mpegSeconds(*mpeg, stated);
+    return stated;
 }
 
 } // namespace
@@ -97,8 +130,13 @@ QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const
     QList<Item> items;
     for (const QString& path : std::as_const(files)) {
         TagLib::FileRef ref(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Fast);
-        if (ref.isNull() || !ref.audioProperties())
-            continue; // not a song
+        if (ref.isNull())
+            continue; // not a kind of audio file
+        const double seconds = audioSeconds(ref);
+        if (seconds <= 0) {
+            qWarning("Music folder: %s holds no audio that can be read; not a song", qPrintable(path));
+            continue;
+        }
         Item item;
         if (TagLib::Tag* tag = ref.tag()) {
             item.title = fromTag(tag->title());
@@ -107,7 +145,7 @@ QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const
         }
         if (item.title.isEmpty())
             item.title = QFileInfo(path).completeBaseName();
-        item.playbackDuration = ref.audioProperties()->lengthInMilliseconds() / 1000.0;
+        item.playbackDuration = seconds;
         item.assetURL = assetURLForPath(path);
         items.append(item);
     }

@@ -14,8 +14,10 @@ public:
 
     POAPinyin() = delete;
 
-    // Upper-case pinyin of the text: ASCII characters are kept, each Chinese character of GB 2312
-    // becomes the first syllable (alphabetically) that reads it, anything else is dropped. A null
+    // Upper-case pinyin of the text: ASCII characters are kept, each character whose GB 18030 code
+    // leads with 0xB0 to 0xF7 (the hanzi rows of GB 2312 and the GBK characters that share their
+    // lead bytes) becomes the first syllable (alphabetically) that reads it, anything else is
+    // dropped. A null
     // QString when a unit of the text has no GB 18030 code.
     static QString Convert(const QString& text);
 

@@ -172,3 +172,25 @@ int SqliteConnection::lastErrorCode() const
 {
     return m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
 }
+
+QString SqliteConnection::lastErrorMessage() const
+{
+    return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no open database");
+}
+
+bool SqliteConnection::quickCheck(QString* problem)
+{
+    bool ran = false;
+    const QList<QVariantMap> rows = query(QStringLiteral("PRAGMA quick_check"), {}, &ran);
+    if (!ran) {
+        *problem = lastErrorMessage();
+        return false;
+    }
+    QStringList found;
+    for (const QVariantMap& row : rows)
+        found << row.first().toString();
+    if (found == QStringList{QStringLiteral("ok")})
+        return true;
+    *problem = found.join(QStringLiteral("; "));
+    return false;
+}

@@ -29,6 +29,11 @@ public:
     QList<QVariantMap> query(const QString& sql, const QVariantList& args = {}, bool* ok = nullptr);
     qint64 lastInsertRowId() const;
     int lastErrorCode() const;
+    // SQLite's text for the last error of this connection.
+    QString lastErrorMessage() const;
+    // Runs "PRAGMA quick_check": true when SQLite finds the file sound; otherwise problem gets
+    // what it found (or why the check could not run, as for a file that is no database).
+    bool quickCheck(QString* problem);
 
 private:
     sqlite3_stmt* prepared(const QString& sql);

@@ -4,7 +4,9 @@
 #include "library/SqliteConnection.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/Clock.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -28,6 +30,32 @@ void requestSerializedMode()
         return true;
     }();
     Q_UNUSED(once);
+}
+
+// The files SQLite keeps beside a database while it writes; they belong to that file alone.
+const QStringList kCompanions = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                 QStringLiteral("-shm")};
+
+void placePreparedFile(const QString& path, const QString& bundled)
+{
+    if (QFile::exists(path) || bundled.isEmpty() || !QFile::exists(bundled))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFile::copy(bundled, path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    else
+        qWarning("Database: cannot copy the prepared file %s to %s", qPrintable(bundled), qPrintable(path));
+}
+
+// "<path>.damaged-<yyyyMMdd-HHmmss>", numbered when that name is taken.
+QString damagedName(const QString& path)
+{
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs())
+                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFile::exists(name); ++n)
+        name = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return name;
 }
 
 } // namespace
@@ -58,26 +86,64 @@ void SqliteDataPersistence::setBundledDatabasePath(const QString& path)
 
 void SqliteDataPersistence::initDataPersistence()
 {
-    const QString path = databasePath();
-    const QString bundled = bundledDatabasePath();
-    if (!QFile::exists(path) && !bundled.isEmpty() && QFile::exists(bundled)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (QFile::copy(bundled, path))
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    placePreparedFile(databasePath(), bundledDatabasePath());
     requestSerializedMode();
+    QString problem;
+    if (openAndCheck(&problem))
+        return;
+    if (isOpen())
+        startAfresh(problem);
+    else
+        qWarning("Database: cannot open %s: %s", qPrintable(databasePath()), qPrintable(problem));
+}
 
+bool SqliteDataPersistence::openAndCheck(QString* problem)
+{
+    const QString path = databasePath();
     QMutexLocker l(&m_lock);
     m_queue.reset();
     m_connection.reset();
     auto connection = std::make_shared<SqliteConnection>();
     auto queue = std::make_shared<DatabaseQueue>();
     bool opened = false;
-    queue->sync([&] { opened = connection->open(path); });
+    bool healthy = false;
+    queue->sync([&] {
+        opened = connection->open(path);
+        if (!opened)
+            *problem = connection->lastErrorMessage();
+        else
+            healthy = connection->quickCheck(problem);
+    });
     if (opened) {
         m_connection = connection;
         m_queue = queue;
     }
+    return healthy;
+}
+
+void SqliteDataPersistence::startAfresh(const QString& reason)
+{
+    close();
+    const QString path = databasePath();
+    const QString kept = damagedName(path);
+    bool moved = true;
+    for (const QString& companion : kCompanions) {
+        if (QFile::exists(path + companion) && !QFile::rename(path + companion, kept + companion))
+            moved = false;
+    }
+    if (!moved) {
+        qWarning("Database: %s is damaged (%s) but cannot be moved aside; it stays in use",
+                 qPrintable(path), qPrintable(reason));
+        QString ignored;
+        openAndCheck(&ignored);
+        return;
+    }
+    qWarning("Database: %s is damaged (%s); kept as %s, a fresh database takes its place",
+             qPrintable(path), qPrintable(reason), qPrintable(kept));
+    placePreparedFile(path, bundledDatabasePath());
+    QString problem;
+    if (!openAndCheck(&problem))
+        qWarning("Database: the fresh database %s fails too: %s", qPrintable(path), qPrintable(problem));
 }
 
 void SqliteDataPersistence::close()

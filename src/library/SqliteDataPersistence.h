@@ -23,8 +23,12 @@ public:
     ~SqliteDataPersistence() override;
 
     // Opens (or reopens) the database file, first copying the prepared file into place when no
-    // file exists yet.
+    // file exists yet. A file that fails SQLite's quick check is damaged: see startAfresh.
     void initDataPersistence();
+    // Keeps the damaged database file beside the new one under a dated name
+    // ("mubix2.sqlite.damaged-<yyyyMMdd-HHmmss>", with its journal files), logs why, and opens a
+    // fresh copy of the prepared file in its place.
+    void startAfresh(const QString& reason);
     // Closes the connection and stops the queue; statements fail afterwards. For shutdown and
     // tests.
     void close();
@@ -64,6 +68,10 @@ public:
     static void setBundledDatabasePath(const QString& path);
 
 private:
+    // Opens the file on a new queue; false when SQLite cannot open it or its check fails, with
+    // the reason in problem (the connection stays open in the second case).
+    bool openAndCheck(QString* problem);
+
     template <typename T>
     T onQueue(T failure, const std::function<T(SqliteConnection&)>& task);
 

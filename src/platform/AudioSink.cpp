@@ -2,6 +2,7 @@
 
 #include "platform/NullAudioSink.h"
 #include "platform/QtAudioSink.h"
+#include "platform/VolumeSink.h"
 
 #include <mutex>
 
@@ -12,7 +13,16 @@ std::mutex g_factoryMutex;
 AudioSink::Factory g_factory;
 } // namespace
 
+// Every sink plays at the output volume that remote controls set; no output stays none.
 std::unique_ptr<AudioSink> AudioSink::create()
+{
+    std::unique_ptr<AudioSink> output = createOutput();
+    if (!output)
+        return nullptr;
+    return std::make_unique<VolumeSink>(std::move(output));
+}
+
+std::unique_ptr<AudioSink> AudioSink::createOutput()
 {
     Factory factory;
     {

@@ -27,10 +27,14 @@ public:
     virtual qint64 framesPlayed() const = 0;
 
     // The system's audio output, or a sink that plays into nothing in real time when the machine
-    // has no audio device.
+    // has no audio device; either at the output volume (VolumeSink).
     static std::unique_ptr<AudioSink> create();
     // Tests replace what create() makes; an empty factory restores the default.
     static void setFactory(Factory factory);
+
+private:
+    // The sink that create() puts behind the output volume.
+    static std::unique_ptr<AudioSink> createOutput();
 };
 
 } // namespace platform

@@ -8,6 +8,8 @@
 #include <QDBusMessage>
 #include <QPointer>
 
+#include <cmath>
+
 namespace platform {
 
 MprisService::MprisService(QObject* parent)
@@ -49,6 +51,13 @@ bool MprisService::start(const QDBusConnection& bus)
                 self->announceChanges();
         });
     });
+    RemoteControlCenter::defaultCenter().addSeekListener([self, alive](double seconds) {
+        performOnMain([self, alive, seconds] {
+            const auto a = alive.lock();
+            if (a && *a && self)
+                self->announceSeek(seconds);
+        });
+    });
     return true;
 }
 
@@ -71,8 +80,20 @@ void MprisService::announceChanges()
     QVariantMap changed;
     changed.insert(QStringLiteral("PlaybackStatus"), m_player->playbackStatus());
     changed.insert(QStringLiteral("Metadata"), m_player->metadata());
+    changed.insert(QStringLiteral("Volume"), m_player->volume());
+    changed.insert(QStringLiteral("CanSeek"), m_player->canSeek());
     signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
     m_bus.send(signal);
+}
+
+} // namespace platform
+
+namespace platform {
+
+void MprisService::announceSeek(double seconds)
+{
+    if (m_registered)
+        emit m_player->Seeked(qlonglong(std::llround(seconds * 1e6)));
 }
 
 } // namespace platform

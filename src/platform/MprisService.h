@@ -11,7 +11,8 @@ namespace platform {
 class MprisPlayerAdaptor;
 
 // Puts the remote control on a D-Bus session bus as an MPRIS 2 media player: the player's
-// methods become remote-control events and its metadata is the now-playing information.
+// methods become remote-control events, its metadata is the now-playing information, and its
+// position, seeking and volume go through the centre's transport.
 class MprisService : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
 
 private:
     void announceChanges();
+    // The Seeked signal: the song jumped to seconds.
+    void announceSeek(double seconds);
 
     QDBusConnection m_bus;
     MprisPlayerAdaptor* m_player = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/RemoteControlCenter.h"
 
+#include <algorithm>
+
 namespace platform {
 
 RemoteControlCenter& RemoteControlCenter::defaultCenter()
@@ -76,6 +78,83 @@ void RemoteControlCenter::reset()
     m_info.clear();
     m_status = QStringLiteral("Stopped");
     m_listeners.clear();
+    m_transport = {};
+    m_seekListeners.clear();
+}
+
+void RemoteControlCenter::setTransport(Transport transport)
+{
+    std::lock_guard lock(m_mutex);
+    m_transport = std::move(transport);
+}
+
+double RemoteControlCenter::position() const
+{
+    std::function<double()> position;
+    {
+        std::lock_guard lock(m_mutex);
+        position = m_transport.position;
+    }
+    return position ? std::max(0.0, position()) : 0;
+}
+
+bool RemoteControlCenter::canSeek() const
+{
+    std::function<bool()> canSeek;
+    {
+        std::lock_guard lock(m_mutex);
+        canSeek = m_transport.canSeek;
+    }
+    return canSeek && canSeek();
+}
+
+bool RemoteControlCenter::seekTo(double seconds)
+{
+    std::function<void(double)> seek;
+    std::vector<SeekListener> listeners;
+    double duration = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        seek = m_transport.seek;
+        listeners = m_seekListeners;
+        duration = m_info.value(QLatin1String(kDuration)).toDouble();
+    }
+    if (!seek || !canSeek())
+        return false;
+    const double to = duration > 0 ? std::clamp(seconds, 0.0, duration) : std::max(0.0, seconds);
+    seek(to);
+    for (const auto& l : listeners)
+        l(to);
+    return true;
+}
+
+double RemoteControlCenter::volume() const
+{
+    std::function<double()> volume;
+    {
+        std::lock_guard lock(m_mutex);
+        volume = m_transport.volume;
+    }
+    return volume ? volume() : 1.0;
+}
+
+void RemoteControlCenter::setVolume(double volume)
+{
+    std::function<void(double)> set;
+    {
+        std::lock_guard lock(m_mutex);
+        set = m_transport.setVolume;
+    }
+    if (!set)
+        return;
+    set(std::clamp(volume, 0.0, 1.0));
+    tellListeners();
+}
+
+void RemoteControlCenter::addSeekListener(SeekListener listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_seekListeners.push_back(std::move(listener));
 }
 
 void RemoteControlCenter::tellListeners()

@@ -21,9 +21,21 @@ public:
     static constexpr const char* kArtist = "artist";     // QString
     static constexpr const char* kDuration = "duration"; // int, seconds
     static constexpr const char* kArtwork = "artwork";   // QImage
+    static constexpr const char* kTrackId = "trackId";   // QString, the same for a song every time
 
     using Receiver = std::function<void(int subtype)>;
     using Listener = std::function<void()>;
+    using SeekListener = std::function<void(double seconds)>;
+
+    // Where the song that plays stands, and how to move it; installed by the player. Each part
+    // may be left empty: the position is then 0 and the song cannot seek.
+    struct Transport {
+        std::function<double()> position;         // seconds into the song
+        std::function<bool()> canSeek;
+        std::function<void(double seconds)> seek; // within the song
+        std::function<double()> volume;           // 0 to 1
+        std::function<void(double)> setVolume;
+    };
 
     static RemoteControlCenter& defaultCenter();
 
@@ -42,7 +54,17 @@ public:
     // Told after every change of the information or status; for the bus service.
     void addListener(Listener listener);
 
-    // Forgets receiver, information and listeners; for tests.
+    void setTransport(Transport transport);
+    double position() const;
+    bool canSeek() const;
+    // Moves the song to seconds, kept within its duration (0 to the now-playing duration); false
+    // when it cannot seek. Seek listeners hear where it went.
+    bool seekTo(double seconds);
+    double volume() const;
+    void setVolume(double volume);
+    void addSeekListener(SeekListener listener);
+
+    // Forgets receiver, information, transport and listeners; for tests.
     void reset();
 
 private:
@@ -53,6 +75,8 @@ private:
     QVariantMap m_info;
     QString m_status = QStringLiteral("Stopped");
     std::vector<Listener> m_listeners;
+    Transport m_transport;
+    std::vector<SeekListener> m_seekListeners;
 };
 
 } // namespace platform

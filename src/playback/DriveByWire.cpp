@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/Singleton.h"
+#include "platform/VolumeSink.h"
 
 using platform::RemoteControlCenter;
 
@@ -28,6 +29,35 @@ QString statusOf(int state)
     }
 }
 
+// The id that names a song to remote controls, the same at every play: its hash, else its address.
+QString trackIdOf(const SongInfo& song)
+{
+    if (!song.strFileHash().isEmpty())
+        return song.strFileHash();
+    return song.songURL().isEmpty() ? song.fileName() : song.songURL();
+}
+
+// The engine's position, seeking and output volume, as remote controls ask for them.
+RemoteControlCenter::Transport engineTransport()
+{
+    RemoteControlCenter::Transport t;
+    t.position = [] {
+        PlayEngine* engine = PlayEngine::instance();
+        return engine ? engine->currentTime() : 0.0;
+    };
+    t.canSeek = [] {
+        PlayEngine* engine = PlayEngine::instance();
+        return engine && engine->canSeek();
+    };
+    t.seek = [](double seconds) {
+        if (PlayEngine* engine = PlayEngine::instance())
+            engine->seekTo(seconds);
+    };
+    t.volume = &platform::VolumeSink::volume;
+    t.setVolume = &platform::VolumeSink::setVolume;
+    return t;
+}
+
 SongInfoPtr queueSong()
 {
     const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
@@ -44,16 +74,27 @@ DriveByWire::DriveByWire()
 {
     platform::NotificationCenter::defaultCenter().addObserver(
         QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) { NotiPlayStateChange(info); });
+    RemoteControlCenter::defaultCenter().setTransport(engineTransport());
 }
 
-DriveByWire::~DriveByWire() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+DriveByWire::~DriveByWire()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    RemoteControlCenter::defaultCenter().setTransport({});
+}
 
 void DriveByWire::remoteControlReceivedWithEvent(int subtype)
 {
     auto& controls = PlayMgr::shareInstance();
+    PlayEngine* engine = PlayEngine::instance();
+    const bool playing = engine && engine->isPlaying();
     switch (subtype) {
     case RemoteControlCenter::Play:
     case RemoteControlCenter::Pause:
+        // Play while playing, or pause while paused, leaves the song as it is.
+        if (playing == (subtype == RemoteControlCenter::Pause))
+            controls.PlayOrPause();
+        break;
     case RemoteControlCenter::TogglePlayPause:
         controls.PlayOrPause();
         break;
@@ -89,6 +130,7 @@ void DriveByWire::SetPlayViewTitle(const QString& title, const QImage& image)
     if (const SongInfoPtr held = engine ? engine->curPlaySongInfo() : nullptr) {
         info.insert(QLatin1String(RemoteControlCenter::kDuration), int(held->duration()));
         info.insert(QLatin1String(RemoteControlCenter::kArtist), held->singerName());
+        info.insert(QLatin1String(RemoteControlCenter::kTrackId), trackIdOf(*held));
     }
     if (!image.isNull())
         info.insert(QLatin1String(RemoteControlCenter::kArtwork), image);

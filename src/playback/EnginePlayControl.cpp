@@ -77,3 +77,15 @@ void EnginePlayControl::stopLocalAudio()
     LocalPlayback::shared()->stop();  // also while an online song is marked as playing
     engine().stopLocalAudio();
 }
+
+double EnginePlayControl::currentTime() const { return engine().audioCurrentTime(); }
+
+bool EnginePlayControl::canSeek() const
+{
+    const int state = engine().state();
+    return engine().IsPlayOnline() && engine().audioDuration() > 0
+        && (state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_PAUSED
+            || state == musicplayengine::AS_BUFFERING);
+}
+
+void EnginePlayControl::seekTo(double seconds) { engine().setAudioCurTime(seconds); }

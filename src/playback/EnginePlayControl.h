@@ -28,4 +28,8 @@ public:
     void setCurSongTitle(const QString& title) override;
     void changeStateNotify(int state) override;
     QString cacheMusicPathName(const QString& storedPath) const override;
+    double currentTime() const override;
+    // Online songs seek within their stream; the local player cannot seek.
+    bool canSeek() const override;
+    void seekTo(double seconds) override;
 };

@@ -42,4 +42,10 @@ public:
     virtual void changeStateNotify(int state) = 0;
     // The absolute path of a stored listening-cache path.
     virtual QString cacheMusicPathName(const QString& storedPath) const = 0;
+
+    // Seconds into the song that plays, for the remote control.
+    virtual double currentTime() const { return 0; }
+    // Whether seekTo can move the song that plays.
+    virtual bool canSeek() const { return false; }
+    virtual void seekTo(double /*seconds*/) {}
 };

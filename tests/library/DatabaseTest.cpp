@@ -1,10 +1,14 @@
 #include "LibraryDb.h"
 
 #include "library/SqliteConnection.h"
+#include "platform/ManualClock.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QThread>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 TEST(Database, StatementsBeforeOpeningFail)
@@ -138,4 +142,58 @@ TEST(Database, TransactionTaskIsNotInterleavedWithOtherThreads)
     });
     reader.join();
     EXPECT_EQ(seen.load(), 1); // never the empty table between the two statements
+}
+
+// A database file that is no database, or one cut short, is kept aside under a dated name and a
+// fresh one is brought up in its place; a sound file stays.
+TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    clock->setNowMs(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)).toMSecsSinceEpoch());
+    platform::Clock::setInstance(clock);
+    QByteArray prepared;
+    {
+        QFile f(SqliteDataPersistence::bundledDatabasePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        prepared = f.readAll();
+    }
+    ASSERT_GE(prepared.size(), 4 * 4096);
+    QByteArray noise(8192, Qt::Uninitialized);
+    std::mt19937 random(7);
+    for (char& b : noise)
+        b = char(random());
+    QByteArray overwritten = prepared;
+    overwritten.replace(4096, 4096, noise.left(4096)); // the second page is garbage
+
+    struct Case { const char* name; QByteArray file; bool damaged; } cases[] = {
+        {"sound", prepared, false},
+        {"random bytes", noise, true},
+        {"cut in half", prepared.left(prepared.size() / 2), true},
+        {"empty", QByteArray(), true},
+        {"page overwritten", overwritten, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryDb lib(LibraryDb::Start::None);
+        const QString path = SqliteDataPersistence::databasePath();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        LibraryDb::db()->initDataPersistence();
+        EXPECT_TRUE(DBVersionControl::makeChangeOnDBTable());
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), DBVersionControl::kCurrentVersion);
+        EXPECT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('new')")));
+
+        const QString kept = path + QStringLiteral(".damaged-20260304-050607");
+        EXPECT_EQ(QFile::exists(kept), c.damaged);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.damaged-*")}).size(), c.damaged ? 1 : 0);
+        if (c.damaged) {
+            QFile f(kept);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.file) << "the damaged file is kept as it was";
+        }
+    }
+    platform::Clock::setInstance(nullptr);
 }

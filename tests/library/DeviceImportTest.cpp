@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <random>
+
 namespace {
 
 // Counts the posts of the import's notifications while it lives.
@@ -101,6 +103,43 @@ TEST(DeviceImport, MirrorsTheMusicFolder)
     EXPECT_EQ(b->musictitle(), QStringLiteral("Title B"));
     EXPECT_TRUE(processEventsUntil([&] { return !env.tips.isEmpty(); })); // counts agree
     EXPECT_EQ(env.tips, QStringList{QStringLiteral("同步完成")});
+}
+
+// Only files with sound that TagLib reads are songs, each with the length its bytes really hold.
+TEST(DeviceImport, OnlyReadableAudioIsASongWithTheLengthItHolds)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/whole.mp3"), QStringLiteral("Whole"), QStringLiteral("S"), QString(), 4.0);
+    QFile whole(env.music + QStringLiteral("/whole.mp3"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    std::mt19937 random(25); // the same bytes at every run
+    for (char& b : noise)
+        b = char(random());
+    const std::pair<const char*, QByteArray> files[] = {
+        {"cut.mp3", bytes.left(bytes.size() / 2)}, // a download that stopped half-way
+        {"noise.mp3", noise},
+        {"noise.m4a", noise},
+        {"noise.ogg", noise},
+        {"empty.mp3", QByteArray()},
+    };
+    for (const auto& [name, content] : files) {
+        QFile f(env.music + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    env.importAndWait(posts);
+    const auto songs = ManageAllMusic::findMusicsONIpadByOwer(0);
+    EXPECT_EQ(songs.size(), 2) << QStringList(songs.keys()).join(QLatin1Char(' ')).toStdString();
+    const MusicInfoPtr full = songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/whole.mp3")));
+    const MusicInfoPtr cut = songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/cut.mp3")));
+    ASSERT_TRUE(full && cut);
+    EXPECT_NEAR(full->duration(), 4.0, 0.2);
+    EXPECT_NEAR(cut->duration(), 2.0, 0.3);
 }
 
 TEST(DeviceImport, RequestBeforeStartUpDoesNothing)

@@ -21,6 +21,8 @@ TEST(Pinyin, Conversion)
         {QStringLiteral("刘德"), QStringLiteral("LIUDE")},
         {QStringLiteral("刘，德"), QStringLiteral("LIUDE")},
         {QStringLiteral("长"), QStringLiteral("CHANG")}, // also read Zhang: the first row wins
+        {QStringLiteral("鰼癅"), QStringLiteral("XILIU")}, // GBK beyond GB 2312, leads 0xF7 and 0xB0
+        {QStringLiteral("丂"), QStringLiteral("")},       // GBK lead 0x81: never looked up
     };
     for (const Case& c : cases)
         EXPECT_EQ(POAPinyin::Convert(c.text), c.pinyin) << c.text.toStdString();

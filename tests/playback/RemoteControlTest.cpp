@@ -1,7 +1,13 @@
+#include "EngineFixture.h"
 #include "QueueFixture.h"
 
 #include "playback/BackPlayRegisView.h"
 #include "playback/DriveByWire.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/LocalPlayback.h"
+#include "platform/MprisPlayerAdaptor.h"
+#include "platform/VolumeSink.h"
+#include "foundation/fileengine.h"
 #include "platform/MprisService.h"
 #include "platform/RemoteControlCenter.h"
 #include "support/ProcessEvents.h"
@@ -14,6 +20,19 @@
 #include <QDBusVariant>
 
 using platform::RemoteControlCenter;
+
+// Calls a method of the player over the bus and waits for the answer.
+static QDBusMessage callPlayer(QDBusConnection& bus, const QString& interface, const QString& method,
+                        const QVariantList& args = {})
+{
+    QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(platform::MprisService::kServiceName),
+                                                      QLatin1String(platform::MprisService::kObjectPath),
+                                                      interface, method);
+    msg.setArguments(args);
+    QDBusPendingCall pending = bus.asyncCall(msg, 5000);
+    processEventsUntil([&] { return pending.isFinished(); });
+    return pending.reply();
+}
 
 class RemoteControl : public QueueFixture {
 protected:
@@ -31,17 +50,10 @@ protected:
         QueueFixture::TearDown();
     }
 
-    // Calls a method of the player over the bus and waits for the answer.
     static QDBusMessage call(QDBusConnection& bus, const QString& interface, const QString& method,
                              const QVariantList& args = {})
     {
-        QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(platform::MprisService::kServiceName),
-                                                          QLatin1String(platform::MprisService::kObjectPath),
-                                                          interface, method);
-        msg.setArguments(args);
-        QDBusPendingCall pending = bus.asyncCall(msg, 5000);
-        processEventsUntil([&] { return pending.isFinished(); });
-        return pending.reply();
+        return callPlayer(bus, interface, method, args);
     }
 };
 
@@ -115,6 +127,76 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
     }
 }
 
+// What a client hears of the Seeked signal.
+class SeekedCounter : public QObject {
+    Q_OBJECT
+public:
+    QList<qlonglong> positions;
+public slots:
+    void seeked(qlonglong position) { positions << position; }
+};
+
+// Seek and SetPosition against a song 10 s long that stands at 5 s.
+TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
+{
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    platform::MprisService service;
+    ASSERT_TRUE(service.start(bus.connect("player")));
+    QDBusConnection client = bus.connect("client");
+    SeekedCounter seeked;
+    const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+    ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
+                               QLatin1String(platform::MprisService::kObjectPath), player, "Seeked", &seeked,
+                               SLOT(seeked(qlonglong))));
+    auto& center = RemoteControlCenter::defaultCenter();
+    center.setNowPlayingInfo({{RemoteControlCenter::kTitle, "song"}, {RemoteControlCenter::kDuration, 10},
+                              {RemoteControlCenter::kTrackId, "hash-song"}});
+    QList<double> seeks;
+    QList<int> events;
+    bool canSeek = true;
+    RemoteControlCenter::Transport transport;
+    transport.position = [] { return 5.0; };
+    transport.canSeek = [&] { return canSeek; };
+    transport.seek = [&](double s) { seeks << s; };
+    center.setTransport(transport);
+    center.setReceiver([&](int subtype) { events << subtype; });
+    const QVariant track = QVariant::fromValue(platform::MprisPlayerAdaptor::trackPath("hash-song"));
+    const QVariant otherTrack = QVariant::fromValue(platform::MprisPlayerAdaptor::trackPath("hash-other"));
+
+    struct Case { const char* name; QString method; QVariantList args; bool seekable; QList<double> seeks; QList<int> events; };
+    const Case cases[] = {
+        {"forward", "Seek", {qlonglong(2000000)}, true, {7.0}, {}},
+        {"back past the start", "Seek", {qlonglong(-60000000)}, true, {0.0}, {}},
+        {"past the end", "Seek", {qlonglong(6000000)}, true, {}, {RemoteControlCenter::NextTrack}},
+        {"cannot seek", "Seek", {qlonglong(1000000)}, false, {}, {}},
+        {"to a position", "SetPosition", {track, qlonglong(2500000)}, true, {2.5}, {}},
+        {"another track", "SetPosition", {otherTrack, qlonglong(2500000)}, true, {}, {}},
+        {"past the end", "SetPosition", {track, qlonglong(11000000)}, true, {}, {}},
+        {"before the start", "SetPosition", {track, qlonglong(-1)}, true, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seeks.clear();
+        events.clear();
+        seeked.positions.clear();
+        canSeek = c.seekable;
+        EXPECT_EQ(call(client, player, c.method, c.args).type(), QDBusMessage::ReplyMessage);
+        EXPECT_EQ(seeks, c.seeks);
+        EXPECT_EQ(events, c.events);
+        // A round trip lets a Seeked signal arrive before it is counted.
+        call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Position"});
+        QList<qlonglong> expected;
+        for (double s : c.seeks)
+            expected << qlonglong(s * 1000000);
+        processEventsUntil([&] { return seeked.positions.size() >= expected.size(); });
+        EXPECT_EQ(seeked.positions, expected);
+    }
+    canSeek = true;
+    const QDBusMessage position = call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Position"});
+    EXPECT_EQ(position.arguments().value(0).value<QDBusVariant>().variant().toLongLong(), 5000000);
+}
+
 // Counts the property-change signals a client receives.
 class ChangeCounter : public QObject {
     Q_OBJECT
@@ -146,6 +228,159 @@ TEST_F(RemoteControl, RestartedServiceAnnouncesEachChangeOnce)
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
     processEventsUntil([&] { return counter.count > 1; }, 200);
     EXPECT_EQ(counter.count, 1);
+}
+
+// The player on the bus in front of the real engine, driven as a desktop media client drives it.
+class RemoteControlOnTheEngine : public EngineFixture {
+protected:
+    // Real time, so that the song still plays while a busy machine runs the steps.
+    double speed() const override { return 1; }
+
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        fileengine::InitPath();
+        PlayQueueMgr::reset();
+        PlayMgr::reset();
+        g_isMVPlaying = false;
+        RemoteControlCenter::defaultCenter().reset();
+        DriveByWire::reset();
+        EnginePlayControl::install();
+        DriveByWire::ShareInstance();
+    }
+    void TearDown() override
+    {
+        BackPlayRegisView::resignBackPlay();
+        platform::VolumeSink::setVolume(1.0);
+        RemoteControlCenter::defaultCenter().reset();
+        DriveByWire::reset();
+        PlayQueueMgr::reset();
+        PlayMgr::reset();
+        EnginePlayControl::uninstall();
+        LocalPlayback::reset();
+        EngineFixture::TearDown();
+    }
+
+    // Serves each song's tone and answers the tracker with the address of the song asked for.
+    void serve(const QList<std::pair<QString, double>>& tones)
+    {
+        QMap<QString, std::pair<QString, double>> byHash;
+        for (const auto& [name, seconds] : tones) {
+            const QString path = QStringLiteral("/songs/%1.mp3").arg(name);
+            service.serveFile(path, ToneFiles::make(seconds, "libmp3lame", "mp3"), "audio/mpeg");
+            byHash.insert(onlineSong(name, seconds)->strFileHash(), {service.url(path), seconds});
+        }
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [byHash](const FakeService::Request& r) {
+            const auto song = byHash.value(r.query.value(QStringLiteral("hash")));
+            QJsonObject o{{"status", 1}, {"url", song.first}, {"fileSize", 1000}, {"bitRate", 128000},
+                          {"extName", "mp3"}, {"timeLength", song.second}};
+            FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+            reply.headers.insert("Connection", "close");
+            return reply;
+        });
+    }
+
+    qsizetype capturedSamples() const
+    {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        return capture->samples.size();
+    }
+    int peak(qsizetype from, qsizetype to) const
+    {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        int most = 0;
+        for (qsizetype i = from; i < to; ++i)
+            most = std::max(most, std::abs(int(capture->samples[i])));
+        return most;
+    }
+
+    QVariant get(QDBusConnection& bus, const QString& property)
+    {
+        const QDBusMessage reply = callPlayer(bus, QStringLiteral("org.freedesktop.DBus.Properties"), "Get",
+                                                           {kPlayer, property});
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QVariantMap metadata(QDBusConnection& bus) { return qdbus_cast<QVariantMap>(get(bus, "Metadata")); }
+    bool waitForStatus(QDBusConnection& bus, const QString& status)
+    {
+        return processEventsUntil([&] { return get(bus, "PlaybackStatus").toString() == status; }, 15000);
+    }
+    const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+};
+
+TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlays)
+{
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    platform::MprisService mpris;
+    ASSERT_TRUE(mpris.start(bus.connect("player")));
+    QDBusConnection client = bus.connect("client");
+    SeekedCounter seeked;
+    ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
+                               QLatin1String(platform::MprisService::kObjectPath), kPlayer, "Seeked", &seeked,
+                               SLOT(seeked(qlonglong))));
+    BackPlayRegisView::initBackPlay();
+
+    serve({{"first", 8}, {"second", 4}});
+    const QList<SongInfoPtr> list{onlineSong("first", 8), onlineSong("second", 4)};
+    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    queue->addSongs(list);
+    queue->setCurPlayIndex(0);
+    engine->setCurPlaySongInfo(list[0]);
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
+    EXPECT_EQ(get(client, "Rate").toDouble(), 1.0);
+    EXPECT_EQ(get(client, "MinimumRate").toDouble(), 1.0);
+    EXPECT_EQ(get(client, "MaximumRate").toDouble(), 1.0);
+    EXPECT_EQ(get(client, "Volume").toDouble(), 1.0);
+
+    callPlayer(client, kPlayer, "Play");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    QVariantMap meta = metadata(client);
+    const QDBusObjectPath firstTrack = platform::MprisPlayerAdaptor::trackPath(list[0]->strFileHash());
+    EXPECT_EQ(qdbus_cast<QDBusObjectPath>(meta.value("mpris:trackid")).path(), firstTrack.path());
+    EXPECT_EQ(meta.value("xesam:title").toString(), "first");
+    EXPECT_EQ(meta.value("mpris:length").toLongLong(), 8000000);
+    ASSERT_TRUE(processEventsUntil([&] { return get(client, "Position").toLongLong() > 0; }));
+
+    // Play while playing goes on playing.
+    callPlayer(client, kPlayer, "Play");
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Playing");
+
+    // The volume a client sets is heard in the samples written from then on.
+    const qsizetype before = capturedSamples();
+    const QDBusMessage set = callPlayer(client, QStringLiteral("org.freedesktop.DBus.Properties"), "Set",
+                                        {kPlayer, QStringLiteral("Volume"), QVariant::fromValue(QDBusVariant(0.25))});
+    EXPECT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+    EXPECT_EQ(get(client, "Volume").toDouble(), 0.25);
+    const qsizetype after = capturedSamples();
+    ASSERT_TRUE(processEventsUntil([&] { return capturedSamples() > after + 44100; })) << describe();
+    ASSERT_GT(peak(0, before), 1000);
+    EXPECT_NEAR(double(peak(after, capturedSamples())) / peak(0, before), 0.25, 0.02);
+
+    callPlayer(client, kPlayer, "PlayPause");
+    ASSERT_TRUE(waitForStatus(client, "Paused")) << describe();
+    callPlayer(client, kPlayer, "Pause");
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Paused");
+    callPlayer(client, kPlayer, "PlayPause");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+
+    callPlayer(client, kPlayer, "Next");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return qdbus_cast<QDBusObjectPath>(metadata(client).value("mpris:trackid")).path()
+            == platform::MprisPlayerAdaptor::trackPath(list[1]->strFileHash()).path();
+    }, 15000)) << describe();
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    EXPECT_EQ(metadata(client).value("xesam:title").toString(), "second");
+
+    // Seeking within the song that came in whole comes last: after a seek the engine has been seen
+    // to end the song early or fail it (error 7), a fault of the engine apart from the player.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return get(client, "CanSeek").toBool(); }));
+    const QDBusObjectPath secondTrack = platform::MprisPlayerAdaptor::trackPath(list[1]->strFileHash());
+    callPlayer(client, kPlayer, "SetPosition", {QVariant::fromValue(firstTrack), qlonglong(1000000)});
+    callPlayer(client, kPlayer, "SetPosition", {QVariant::fromValue(secondTrack), qlonglong(2000000)});
+    ASSERT_TRUE(processEventsUntil([&] { return !seeked.positions.isEmpty(); }));
+    EXPECT_EQ(seeked.positions, QList<qlonglong>{2000000}) << "the call for another track is ignored";
 }
 
 #include "RemoteControlTest.moc"

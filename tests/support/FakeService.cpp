@@ -1,5 +1,7 @@
 #include "support/FakeService.h"
 
+#include "ByteRangeAnswer.h"
+
 #include <httplib.h>
 #include <zlib.h>
 
@@ -104,10 +106,8 @@ struct FakeService::Impl {
         if (reply.gzip)
             res.set_header("Content-Encoding", "gzip");
         const std::string type = reply.contentType.toStdString();
-        // A range that reaches past the end stops at the last byte, as real servers answer it.
-        for (auto& range : const_cast<httplib::Request&>(req).ranges)
-            if (!body->empty() && range.second >= ssize_t(body->size()))
-                range.second = ssize_t(body->size()) - 1;
+        if (partial && !ByteRangeAnswer::fit(req, res, body->size()))
+            return;
 
         if (reply.ignoreRange) {
             // A chunked answer carries no length, so the server cannot cut a range out of it.

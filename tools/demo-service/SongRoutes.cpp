@@ -1,5 +1,7 @@
 #include "SongRoutes.h"
 
+#include "ByteRangeAnswer.h"
+
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 
@@ -34,6 +36,8 @@ void SongRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
             // The status stays unset: the server answers 206 and cuts the asked range itself.
             res.set_header("Accept-Ranges", "bytes");
             const std::string& bytes = song->mp3;
+            if (!ByteRangeAnswer::fit(req, res, bytes.size()))
+                return;
             res.set_content_provider(bytes.size(), "audio/mpeg",
                 [&bytes](size_t offset, size_t length, httplib::DataSink& sink) {
                     return sink.write(bytes.data() + offset, length);

@@ -1,5 +1,5 @@
 // Writes the pinyin syllable table (src/library/POAPinyinTable.cpp) to standard output: every
-// syllable with the GB 2312 hanzi (rows 16 to 87) read with it.
+// syllable with the GBK characters read with it.
 //
 // Readings come from the Unicode Han database file Unihan_Readings.txt.bz2 (its path is the only
 // argument; Debian's unicode-data copy by default), from three fields:
@@ -7,9 +7,10 @@
 //    value is the one preferred in Taiwan, which a table of a mainland character set leaves out;
 //  - kHanyuPinyin and kXHC1983: every reading of every entry ("locator:reading,reading").
 // A reading loses its tone marks, ü becomes v and the first letter is upper-cased ("lǜ" gives
-// "Lv"); a letter that pinyin does not use stops the tool, and so does a hanzi without any
-// reading. The hanzi are the two-byte codes of rows 16 to 87 that the C library's iconv decodes
-// from GB 2312. Syllables are sorted by byte, the characters of a syllable by code point.
+// "Lv"); a letter that pinyin does not use stops the tool. The characters are every two-byte
+// code of GBK (leads 0x81 to 0xFE, trails 0x40 to 0xFE but 0x7F) that the C library's iconv
+// decodes; those with a Mandarin reading go in the table. Syllables are sorted by byte, the
+// characters of a syllable by code point.
 
 #include <bzlib.h>
 #include <iconv.h>
@@ -25,9 +26,13 @@
 namespace {
 
 constexpr const char* kDefaultReadingsPath = "/usr/share/unicode/Unihan_Readings.txt.bz2";
-constexpr int kFirstRow = 16;
-constexpr int kLastRow = 87;
-constexpr int kCellsPerRow = 94;
+constexpr int kFirstLead = 0x81;
+constexpr int kLastLead = 0xFE;
+constexpr int kFirstTrail = 0x40;
+constexpr int kLastTrail = 0xFE;
+constexpr int kUnusedTrail = 0x7F;
+constexpr char32_t kFirstUnified = 0x4E00;
+constexpr char32_t kLastUnified = 0x9FA5;
 
 using Table = std::map<std::string, std::set<char32_t>>;
 
@@ -153,15 +158,17 @@ std::vector<std::string> fieldReadings(const std::string& field, const std::stri
     return readings;
 }
 
-std::optional<std::set<char32_t>> gb2312Hanzi()
+std::optional<std::set<char32_t>> gbkCharacters()
 {
-    iconv_t converter = iconv_open("UTF-32LE", "GB2312");
+    iconv_t converter = iconv_open("UTF-32LE", "GBK");
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    std::set<char32_t> hanzi;
-    for (int row = kFirstRow; row <= kLastRow; ++row) {
-        for (int cell = 1; cell <= kCellsPerRow; ++cell) {
-            char code[2] = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
+    std::set<char32_t> characters;
+    for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
+        for (int trail = kFirstTrail; trail <= kLastTrail; ++trail) {
+            if (trail == kUnusedTrail)
+                continue;
+            char code[2] = {static_cast<char>(lead), static_cast<char>(trail)};
             unsigned char unit[4] = {};
             char* in = code;
             char* out = reinterpret_cast<char*>(unit);
@@ -170,16 +177,16 @@ std::optional<std::set<char32_t>> gb2312Hanzi()
             iconv(converter, nullptr, nullptr, nullptr, nullptr);
             if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || outLeft)
                 continue;
-            hanzi.insert(static_cast<char32_t>(unit[0] | unit[1] << 8 | unit[2] << 16
-                                               | static_cast<uint32_t>(unit[3]) << 24));
+            characters.insert(static_cast<char32_t>(unit[0] | unit[1] << 8 | unit[2] << 16
+                                                    | static_cast<uint32_t>(unit[3]) << 24));
         }
     }
     iconv_close(converter);
-    return hanzi;
+    return characters;
 }
 
 // Fills the table from the readings file; false (after saying why) on a reading it cannot spell.
-bool addReadings(const std::string& text, const std::set<char32_t>& hanzi, Table& table)
+bool addReadings(const std::string& text, const std::set<char32_t>& characters, Table& table)
 {
     for (const std::string& line : split(text, '\n')) {
         if (line.rfind("U+", 0) != 0)
@@ -188,7 +195,7 @@ bool addReadings(const std::string& text, const std::set<char32_t>& hanzi, Table
         if (columns.size() != 3)
             continue;
         const auto c = static_cast<char32_t>(std::stoul(columns[0].substr(2), nullptr, 16));
-        if (!hanzi.count(c))
+        if (!characters.count(c))
             continue;
         for (const std::string& reading : fieldReadings(columns[1], columns[2])) {
             const std::string syllable = tablePinyin(reading);
@@ -203,30 +210,34 @@ bool addReadings(const std::string& text, const std::set<char32_t>& hanzi, Table
     return true;
 }
 
-// A hanzi that no reading covers would be dropped from converted text, so it stops the tool.
-bool readsEveryHanzi(const std::set<char32_t>& hanzi, const Table& table)
+// Ideographs that no reading covers stay out of the table (converted text drops them); with
+// Unihan 15 they are ten compound unit signs read with two syllables. They are named on standard
+// error so that a change in the readings shows at the next generation.
+void reportUnreadIdeographs(const std::set<char32_t>& characters, const Table& table)
 {
-    std::set<char32_t> unread = hanzi;
+    std::set<char32_t> unread;
+    for (const char32_t c : characters) {
+        if (c >= kFirstUnified && c <= kLastUnified)
+            unread.insert(c);
+    }
     for (const auto& entry : table) {
         for (const char32_t c : entry.second)
             unread.erase(c);
     }
     for (const char32_t c : unread)
-        std::fprintf(stderr, "no reading for U+%04X\n", static_cast<unsigned>(c));
-    return unread.empty();
+        std::fprintf(stderr, "left out, no reading: U+%04X\n", static_cast<unsigned>(c));
 }
 
 void printTable(const Table& table)
 {
     std::printf("// Pinyin syllables with the characters read with them, in alphabetical order of the\n"
                 "// syllables; made from the Unicode Han database readings (kMandarin, kHanyuPinyin,\n"
-                "// kXHC1983) of the characters in rows %d to %d of GB 2312.\n"
+                "// kXHC1983) of the characters of GBK.\n"
                 "#include \"library/POAPinyin.h\"\n"
                 "\n"
                 "const std::vector<POAPinyin::Row>& POAPinyin::pinyinTable()\n"
                 "{\n"
-                "    static const std::vector<Row> table = {\n",
-                kFirstRow, kLastRow);
+                "    static const std::vector<Row> table = {\n");
     for (const auto& [syllable, characters] : table) {
         std::string utf8;
         for (const char32_t c : characters)
@@ -248,14 +259,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s (apt-get install unicode-data)\n", path);
         return 1;
     }
-    const std::optional<std::set<char32_t>> hanzi = gb2312Hanzi();
-    if (!hanzi) {
-        std::fprintf(stderr, "iconv knows no GB2312\n");
+    const std::optional<std::set<char32_t>> characters = gbkCharacters();
+    if (!characters) {
+        std::fprintf(stderr, "iconv knows no GBK\n");
         return 1;
     }
     Table table;
-    if (!addReadings(*readings, *hanzi, table) || !readsEveryHanzi(*hanzi, table))
+    if (!addReadings(*readings, *characters, table))
         return 1;
+    reportUnreadIdeographs(*characters, table);
     printTable(table);
     return 0;
 }
