@@ -4,7 +4,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
 #include "foundation/NSStringMD5.h"
-#include "foundation/SingerNameMgr.h"
+#include "settings/SingerNameMgr.h"
 #include "foundation/fileengine.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
