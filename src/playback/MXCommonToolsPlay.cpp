@@ -14,8 +14,11 @@
 #include "platform/NotificationCenter.h"
 #include "settings/OfflineMgr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QMutex>
 
 #include <atomic>
 #include <thread>
@@ -23,6 +26,9 @@
 namespace {
 
 std::atomic<bool> g_isFirstListPlay{true};
+
+QMutex g_titleMutex;
+std::function<void(const QString&)> g_titleHandler;
 
 void post(const char* name)
 {
@@ -279,4 +285,31 @@ bool MXCommonTools::deleteLocalSongInfoByPath(const QString& songURL)
     if (path.isNull() || !QFileInfo(path).isFile())
         return false;
     return fileengine::DeleteFileAtPath(path);
+}
+
+void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
+{
+    std::function<void(const QString&)> handler;
+    {
+        QMutexLocker lock(&g_titleMutex);
+        handler = g_titleHandler;
+    }
+    if (handler)
+        handler(title);
+    QVariantMap info;
+    if (!title.isNull())
+        info.insert(QStringLiteral("object"), title);
+    // Observers hear it on the main thread after this call returns, from any caller.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [info] {
+            platform::NotificationCenter::defaultCenter().post(
+                QStringLiteral("show_current_song_title"), info);
+        },
+        Qt::QueuedConnection);
+}
+
+void MXCommonTools::setCurSongTitleHandler(std::function<void(const QString&)> handler)
+{
+    QMutexLocker lock(&g_titleMutex);
+    g_titleHandler = std::move(handler);
 }
