@@ -58,7 +58,7 @@ void AudioSessionControl::forcePauseAudio()
         m_engine.pauseOnlineAudio();
     else
         LocalPlayback::instance().pause();
-    m_engine.playManager()->changeStateNotify(4);
+    m_engine.playManager()->changeStateNotify(PlayStatePaused);
 }
 
 void AudioSessionControl::playAudio()
@@ -110,11 +110,11 @@ void AudioSessionControl::finishInterruption(bool announceOnline)
         if (!m_engine.IsPlayOnline()) {
             LocalPlayback::instance().resume();
             m_engine.playManager()->play();
-            m_engine.playManager()->changeStateNotify(2);
+            m_engine.playManager()->changeStateNotify(PlayStatePlaying);
         } else {
             m_engine.playOnlineAudio();
             if (announceOnline)
-                m_engine.playManager()->changeStateNotify(2);
+                m_engine.playManager()->changeStateNotify(PlayStatePlaying);
         }
     }
     reasons.setPausePlayByInterruption(false);

@@ -254,7 +254,7 @@ bool MXCommonTools::isPlayingSong(const SongInfoPtr& song)
         return song->songURL().isNull() && cur->fileName() == song->fileName();
     if (song->isOnline()) {
         const int kind = g_playListType;
-        return (kind != 1 && kind != 2) || curTitle == title;
+        return (kind != PlayListLocal && kind != PlayListRecentOrFavor) || curTitle == title;
     }
     if (!cur->strFileHash().isEmpty() && isHashEqual(cur->strFileHash(), song->strFileHash()))
         return true;

@@ -28,7 +28,7 @@ void PlayManager::notifyNormalStateToMainThread()
         cur = m_curState;
         pre = m_preState;
     }
-    if (cur == 15 || cur == 22) {
+    if (cur == PlayStateBufferProgress || cur == PlayStateRestored) {
         post(this, cur, pre);
         return;
     }
@@ -71,9 +71,9 @@ int PlayManager::prePlayState() const
     return m_preState;
 }
 
-void PlayManager::play() { changeStateNotify(2); }
-void PlayManager::pause() { changeStateNotify(4); }
-void PlayManager::stop() { changeStateNotify(3); }
+void PlayManager::play() { changeStateNotify(PlayStatePlaying); }
+void PlayManager::pause() { changeStateNotify(PlayStatePaused); }
+void PlayManager::stop() { changeStateNotify(PlayStateStopped); }
 
 void PlayManager::setLocalPlayerQueries(std::function<bool()> isPlaying, std::function<double()> currentTime)
 {

@@ -310,13 +310,13 @@ void musicplayengine::enqueueBuffer()
                         if (!userPaused) {
                             failure = startPlayingLocked();
                             if (!failure)
-                                m_playerMgr->changeStateNotify(2);
+                                m_playerMgr->changeStateNotify(PlayStatePlaying);
                         }
                     } else {
                         setState(AS_WAITING_FOR_QUEUE_TO_START);
                         if (!userPaused) {
                             m_err = m_audioQueue->start();
-                            m_playerMgr->changeStateNotify(2);
+                            m_playerMgr->changeStateNotify(PlayStatePlaying);
                             if (m_err)
                                 failure = AS_AUDIO_QUEUE_START_FAILED;
                         }
@@ -337,7 +337,7 @@ void musicplayengine::enqueueBuffer()
         return;
     }
     if (post15)
-        m_playerMgr->changeStateNotify(15);
+        m_playerMgr->changeStateNotify(PlayStateBufferProgress);
     // While the queue plays, refill only once a quarter of it has been played: filling in
     // batches spares a thread switch per buffer.
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
@@ -370,7 +370,7 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
 
 void musicplayengine::handleRunningChange(AudioQueue* queue)
 {
-    int post = 0;
+    int post = PlayStateNone;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // The state moves only with what the queue really did: a queue that is still playing
@@ -378,14 +378,14 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
         const bool running = queue->isRunning();
         if (m_state == AS_STOPPING && !running) {
             setState(AS_STOPPED);
-            post = m_stopReason == AS_STOPPING_USER_ACTION ? 23 : 6;
+            post = m_stopReason == AS_STOPPING_USER_ACTION ? PlayStateUserStopped : PlayStateSongOver;
         } else if (m_state == AS_WAITING_FOR_QUEUE_TO_START && running) {
             setStateAndReason(AS_PLAYING, AS_NO_STOP);
             if (m_bFirstPlayingNotify) {
                 m_bFirstPlayingNotify = false;
-                post = 13;
+                post = PlayStateFirstSound;
             } else {
-                post = 2;
+                post = PlayStatePlaying;
             }
         }
     }
@@ -542,5 +542,5 @@ void musicplayengine::pause()
     if (failure)
         failWithErrorCode(failure);
     if (post2)
-        m_playerMgr->changeStateNotify(2);
+        m_playerMgr->changeStateNotify(PlayStatePlaying);
 }

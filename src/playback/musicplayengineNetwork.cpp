@@ -42,7 +42,7 @@ void musicplayengine::startInternal()
     bool playNext = false;
     if (opened) {
         if (m_curReceiveLength < 1) {
-            m_playerMgr->changeStateNotify(16);
+            m_playerMgr->changeStateNotify(PlayStateBufferBegins);
         } else {
             std::lock_guard<std::recursive_mutex> l(m_lock);
             if (m_decodeState == 0) {
@@ -90,7 +90,7 @@ void musicplayengine::startInternal()
                     playNext = failWithErrorCode(AS_AUDIO_QUEUE_PAUSE_FAILED);
                     break;
                 }
-                m_playerMgr->changeStateNotify(16);
+                m_playerMgr->changeStateNotify(PlayStateBufferBegins);
             } else if (starving && complete && m_musicDuration <= progress()) {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 m_isStreamReadCompleted = false;
@@ -105,7 +105,7 @@ void musicplayengine::startInternal()
     zeroOnlineParam(playNext);
     m_networkRunning = false;
     if (playNext)
-        m_playerMgr->changeStateNotify(6);
+        m_playerMgr->changeStateNotify(PlayStateSongOver);
 }
 
 bool musicplayengine::openReadStream()

@@ -130,7 +130,7 @@ TEST_F(DemoServiceClient, ConfigurationDocumentServesEveryServiceFromTheDemoHost
 
     int answer = 0;
     offMain([&] { answer = MXCommonTools::isChinaUserHttpRequest(region.var); });
-    EXPECT_EQ(answer, 1) << "inside the region";
+    EXPECT_EQ(answer, MXConfigure::Inside) << "inside the region";
 }
 
 TEST_F(DemoServiceClient, SingerLibraryFillsTheClientsNameList)

@@ -3,6 +3,7 @@
 #include "foundation/fileengine.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/EnginePlayControl.h"
+#include "playback/PlayState.h"
 #include "playback/UserHandle.h"
 #include "platform/AudioSession.h"
 #include "playback/LocalPlayback.h"
@@ -75,10 +76,10 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
     engine->prePlay(song, false);
     ASSERT_TRUE(waitForState(6, 20000)) << describe();
-    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 2, 5, 6}));
+    EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStatePlaying, PlayStateLocalEnded, PlayStateSongOver}));
     EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
     EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
-    EXPECT_EQ(engine->playManager()->curPlayState(), 2); // the end is the engine's own post
+    EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePlaying); // the end is the engine's own post
     // The position is posted while the song plays, as for an online song.
     const QList<double> pos = positionsSeen();
     ASSERT_GE(pos.size(), 3);
@@ -271,14 +272,14 @@ TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
     EXPECT_TRUE(UserHandle::userHandle().pausePlayByInterruption());
     // The session's own interruption for the same call finds nothing playing.
     session.raiseInterruption(platform::AudioSession::BeginInterruption);
-    EXPECT_EQ(settledStates(), QList<int>{4});
+    EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
 
     clearStates();
     session.raiseCallEvent(platform::AudioSession::kCallDisconnected);
     EXPECT_TRUE(session.isActive());
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(UserHandle::userHandle().isUserPausePlay());
-    EXPECT_EQ(settledStates(), (QList<int>{2, 2}));
+    EXPECT_EQ(settledStates(), (QList<int>{PlayStatePlaying, PlayStatePlaying}));
 }
 
 TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
@@ -304,7 +305,7 @@ TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
     session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(UserHandle::userHandle().pausePlayByUnplugHeadset());
-    EXPECT_EQ(settledStates(), (QList<int>{4, 2}));
+    EXPECT_EQ(settledStates(), (QList<int>{PlayStatePaused, PlayStatePlaying}));
 
     // Pulled during a call: the end of the call does not resume into the speaker.
     clearStates();
@@ -312,5 +313,5 @@ TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
     session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
     session.raiseInterruption(platform::AudioSession::EndInterruption);
     EXPECT_FALSE(control->isPlaying());
-    EXPECT_EQ(settledStates(), QList<int>{4});
+    EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
 }

@@ -8,6 +8,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "platform/ManualClock.h"
@@ -52,9 +53,9 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     ASSERT_TRUE(waitForState(6, 20000)) << describe();
     processEventsUntil([] { return false; }, 50);
 
-    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 16, 2, 13, 6}));
+    EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateBufferBegins, PlayStatePlaying, PlayStateFirstSound, PlayStateSongOver}));
     EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
-    EXPECT_TRUE(infosSeen().contains(1));  // the title changed
+    EXPECT_TRUE(infosSeen().contains(PlayInfoTitleChanged));
 
     const QList<double> pos = positionsSeen();
     ASSERT_GE(pos.size(), 3);
@@ -105,7 +106,7 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
     EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
     ASSERT_TRUE(waitForState(6, 15000));
     const QList<int> s = mainStates();
-    EXPECT_EQ(s.mid(s.indexOf(4)), (QList<int>{4, 2, 6}));
+    EXPECT_EQ(s.mid(s.indexOf(PlayStatePaused)), (QList<int>{PlayStatePaused, PlayStatePlaying, PlayStateSongOver}));
     std::lock_guard<std::mutex> l(mutex);
     EXPECT_EQ(offMainPositions, 0);
 }
@@ -142,8 +143,8 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
     ASSERT_TRUE(waitForState(3));
     processEventsUntil([&] { return sawState(23); }, 2000);
     const QList<int> s = mainStates();
-    EXPECT_TRUE(s.mid(s.indexOf(13)).contains(23)) << describe();
-    EXPECT_FALSE(s.contains(6));
+    EXPECT_TRUE(s.mid(s.indexOf(PlayStateFirstSound)).contains(PlayStateUserStopped)) << describe();
+    EXPECT_FALSE(s.contains(PlayStateSongOver));
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
     EXPECT_EQ(engine->curPlaySongInfo(), nullptr);
 }
@@ -172,8 +173,8 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     processEventsUntil([] { return false; }, 100);
 
     EXPECT_EQ(engine->curPlaySongInfo(), second);
-    EXPECT_EQ(statesSeen().count(13), 1);
-    EXPECT_EQ(statesSeen().count(6), 1);
+    EXPECT_EQ(statesSeen().count(PlayStateFirstSound), 1);
+    EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
     EXPECT_NEAR(capture->seconds(), 2.0, 0.02 * 2.0);
 }
 
@@ -240,7 +241,7 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     routeTracker(url, 4);
     engine->prePlay(onlineSong(QStringLiteral("refused"), 4), true);
     ASSERT_TRUE(waitForState(10));
-    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 10}));
+    EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateNoURL}));
     clock->advance(4900);
     processEventsUntil([] { return false; }, 50);
     EXPECT_FALSE(sawState(6));
@@ -274,7 +275,7 @@ TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
     ASSERT_TRUE(waitForState(10));
     engine->setPlayMode(2);  // repeat one: the next request is not timed
     engine->prePlay(onlineSong(QStringLiteral("nowhere2"), 4), true);
-    ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(10) == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateNoURL) == 2; }));
     clock->advance(6000);
     processEventsUntil([] { return false; }, 100);
     EXPECT_FALSE(sawState(6));
