@@ -75,7 +75,7 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     // The stored path names the folder of an older installation.
     auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
     engine->prePlay(song, false);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStatePlaying, PlayStateLocalEnded, PlayStateSongOver}));
     EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
     EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
@@ -110,7 +110,7 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
             states.clear();
         }
         engine->prePlay(localSong(name, known.left(known.lastIndexOf('/') + 1) + name + ".mp3", 1), false);
-        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+        ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     }
     auto& recent = RecentPlayList::recentPlayList();
     ASSERT_EQ(recent.songCount(), 1);
@@ -145,7 +145,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
             states.clear();
         }
         engine->prePlay(local, false);
-        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+        ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
         processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000);
         cache.waitForThread();
     }
@@ -165,14 +165,14 @@ TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
         [file](const QString& url) { return url == "ipod-library://item/1" ? file : QString(); });
 
     engine->prePlay(localSong("gone", "ipod-library://item/9"), false);
-    ASSERT_TRUE(waitForState(7)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateItemMissing)) << describe();
     EXPECT_EQ(synchPosts, 1);
     EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem("ipod-library://item/9"));
 
     engine->prePlay(localSong("b", "ipod-library://item/1", 1.0), false);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_NEAR(capture->seconds(), 1.0, 0.1);
-    EXPECT_FALSE(sawState(8));
+    EXPECT_FALSE(sawState(PlayStateOpenFailed));
 }
 
 TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
@@ -212,7 +212,7 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->pauseAudio();
     EXPECT_FALSE(PlayEngine::instance()->isPlaying());
-    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(waitForState(PlayStatePaused));
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->stopLocalAudio();
@@ -234,7 +234,7 @@ protected:
         put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
         ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
-        ASSERT_TRUE(waitForState(2));
+        ASSERT_TRUE(waitForState(PlayStatePlaying));
         clearStates();
     }
     void TearDown() override

@@ -50,7 +50,7 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     routeTracker(service.url(path), f.seconds);
 
     engine->prePlay(onlineSong(QStringLiteral("tone"), f.seconds), true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     processEventsUntil([] { return false; }, 50);
 
     EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateBufferBegins, PlayStatePlaying, PlayStateFirstSound, PlayStateSongOver}));
@@ -87,7 +87,7 @@ protected:
         service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::make(seconds, "libmp3lame", "mp3"));
         routeTracker(service.url(QStringLiteral("/songs/a.mp3")), seconds);
         engine->prePlay(onlineSong(QStringLiteral("a"), seconds), true);
-        ASSERT_TRUE(waitForState(13));
+        ASSERT_TRUE(waitForState(PlayStateFirstSound));
     }
 };
 
@@ -96,7 +96,7 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
     playTone(6);
     engine->pauseAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED);
-    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(waitForState(PlayStatePaused));
     processEventsUntil([] { return false; }, 100);
     const double held = engine->audioCurrentTime();
     processEventsUntil([] { return false; }, 300);
@@ -104,7 +104,7 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
 
     engine->playAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
     const QList<int> s = mainStates();
     EXPECT_EQ(s.mid(s.indexOf(PlayStatePaused)), (QList<int>{PlayStatePaused, PlayStatePlaying, PlayStateSongOver}));
     std::lock_guard<std::mutex> l(mutex);
@@ -117,7 +117,7 @@ TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)
     ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
     engine->setAudioCurTime(6.0);
     ASSERT_TRUE(processEventsUntil([&] { return engine->audioCurrentTime() >= 6.0; }));
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
     // The skipped part was never played.
     EXPECT_LT(capture->seconds(), 6.0);
 }
@@ -129,7 +129,7 @@ TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/slow.mp3"), slowly(file, file.size() / 2, 3000));
     routeTracker(service.url(QStringLiteral("/songs/slow.mp3")), 6);
     engine->prePlay(onlineSong(QStringLiteral("slow"), 6), true);
-    ASSERT_TRUE(waitForState(13));
+    ASSERT_TRUE(waitForState(PlayStateFirstSound));
     engine->seekToTime(5.5);
     processEventsUntil([] { return false; }, 300);
     EXPECT_LT(engine->audioCurrentTime(), 2.0);
@@ -140,8 +140,8 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
 {
     playTone(6);
     engine->stopAudio();
-    ASSERT_TRUE(waitForState(3));
-    processEventsUntil([&] { return sawState(23); }, 2000);
+    ASSERT_TRUE(waitForState(PlayStateStopped));
+    processEventsUntil([&] { return sawState(PlayStateUserStopped); }, 2000);
     const QList<int> s = mainStates();
     EXPECT_TRUE(s.mid(s.indexOf(PlayStateFirstSound)).contains(PlayStateUserStopped)) << describe();
     EXPECT_FALSE(s.contains(PlayStateSongOver));
@@ -167,9 +167,9 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     SongInfoPtr first = onlineSong(QStringLiteral("first"), 4);
     SongInfoPtr second = onlineSong(QStringLiteral("second"), 2);
     engine->prePlay(first, true);
-    ASSERT_TRUE(waitForState(16));
+    ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     engine->prePlay(second, true);
-    ASSERT_TRUE(waitForState(6, 15000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000)) << describe();
     processEventsUntil([] { return false; }, 100);
 
     EXPECT_EQ(engine->curPlaySongInfo(), second);
@@ -201,10 +201,10 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
     routeTracker(service.url(QStringLiteral("/songs/bad.mp3")), 4);
 
     engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
-    ASSERT_TRUE(waitForState(17));
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed));
     processEventsUntil([] { return false; }, 300);
-    EXPECT_FALSE(sawState(13));
-    EXPECT_FALSE(sawState(6));
+    EXPECT_FALSE(sawState(PlayStateFirstSound));
+    EXPECT_FALSE(sawState(PlayStateSongOver));
     EXPECT_EQ(engine->errorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
     EXPECT_EQ(capture->frames(), 0);
     engine->stopAudio();
@@ -224,9 +224,9 @@ TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
                   slowly(file, file.size() / 8, 300, file.size() / 2));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 8);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 8), true);
-    ASSERT_TRUE(waitForState(13));
-    ASSERT_TRUE(waitForState(6, 15000));
-    EXPECT_FALSE(sawState(17));
+    ASSERT_TRUE(waitForState(PlayStateFirstSound));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed));
     EXPECT_LT(capture->seconds(), 4.5);
 }
 
@@ -240,13 +240,13 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     const QString url = QString::fromLatin1(GetParam()).replace(QStringLiteral("HOST"), service.baseUrl().mid(7));
     routeTracker(url, 4);
     engine->prePlay(onlineSong(QStringLiteral("refused"), 4), true);
-    ASSERT_TRUE(waitForState(10));
+    ASSERT_TRUE(waitForState(PlayStateNoURL));
     EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateNoURL}));
     clock->advance(4900);
     processEventsUntil([] { return false; }, 50);
-    EXPECT_FALSE(sawState(6));
+    EXPECT_FALSE(sawState(PlayStateSongOver));
     clock->advance(100);
-    EXPECT_TRUE(waitForState(6, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
@@ -259,11 +259,11 @@ TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFail
                   FakeService::Reply::text(QByteArray(50, 'x')));
     routeTracker(service.url(QStringLiteral("/songs/tiny.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("tiny"), 4), true);
-    ASSERT_TRUE(waitForState(16));
+    ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
     clock->advance(5000);
-    EXPECT_TRUE(waitForState(6, 1000));
-    EXPECT_FALSE(sawState(17));
+    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed));
 }
 
 TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
@@ -272,13 +272,13 @@ TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
     platform::Clock::setInstance(clock);
     routeTracker(QString(), 4);
     engine->prePlay(onlineSong(QStringLiteral("nowhere"), 4), true);
-    ASSERT_TRUE(waitForState(10));
+    ASSERT_TRUE(waitForState(PlayStateNoURL));
     engine->setPlayMode(2);  // repeat one: the next request is not timed
     engine->prePlay(onlineSong(QStringLiteral("nowhere2"), 4), true);
     ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateNoURL) == 2; }));
     clock->advance(6000);
     processEventsUntil([] { return false; }, 100);
-    EXPECT_FALSE(sawState(6));
+    EXPECT_FALSE(sawState(PlayStateSongOver));
 }
 
 // The address is renewed at the tracker only when it is missing or older than 3540 s.
@@ -303,7 +303,7 @@ TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
     song->setUrlFileType(SongInfo::KindM4a);  // the kind of listening quality 1
     song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs() - a.ageSeconds * 1000));
     engine->prePlay(song, true);
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
 
     EXPECT_EQ(service.requestCount(QStringLiteral("/i/")), a.renewed ? 1 : 0);
     EXPECT_EQ(service.requestCount(QStringLiteral("/songs/renewed.mp3")), a.renewed ? 1 : 0);
@@ -359,7 +359,7 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
     queue->addSongs({song});
     engine->prePlay(song, true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
 
     const QList<QVariantMap> rows = CacheDBManager::allCacheMusicSortByTime();
     ASSERT_EQ(rows.size(), 1);
@@ -382,7 +382,7 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
                   slowly(file, file.size() / 8, 50, file.size() / 2));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(RecentPlayList::recentPlayList().songCount(), 0);  // not a song of the queue
@@ -412,7 +412,7 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
 
     auto& cache = PreCache::instance();
     engine->prePlay(a, true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     ASSERT_TRUE(processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000));
     cache.waitForThread();
     const int held = int(cache.preListenBytes().size());
@@ -424,7 +424,7 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
     }
     queue->setCurPlayIndex(1);
     engine->prePlay(b, true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     const auto asked = service.requestsTo(QStringLiteral("/songs/b.mp3"));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last().headers.value(QStringLiteral("range")),

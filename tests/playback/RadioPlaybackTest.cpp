@@ -158,7 +158,7 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     radio->requestCasualSongs();
 
     // The first two songs: a radio queue dressed as the station, the first one heard.
-    ASSERT_TRUE(waitForState(2, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePlaying, 20000)) << describe();
     ASSERT_TRUE(processEventsUntil([&] { return capture->seconds() > 0; })) << describe();
     auto queue = radioQueue();
     ASSERT_TRUE(queue);
