@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/MVList.h"
+#include "library/MVList.h"
 #include "catalogue/ResponseInfo.h"
 
 // The music videos found for a keyword.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/MVList.h"
+#include "library/MVList.h"
 
 #include <QList>
 #include <QString>

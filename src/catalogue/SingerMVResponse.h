@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/ResponseInfo.h"
-#include "catalogue/MVList.h"
+#include "library/MVList.h"
 
 #include <QString>
 

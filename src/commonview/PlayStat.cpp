@@ -16,7 +16,6 @@ namespace {
 const QString kDefault = QStringLiteral("statu_play_default.png");
 const QString kPlay = QStringLiteral("statu_play_highlight.png");
 const QString kPause = QStringLiteral("statu_pause_highlight.png");
-constexpr int kManagerPaused = 4;
 
 // The bundle ships no state icons: a play triangle or two pause bars, white when highlighted,
 // grey by default, drawn at twice the point size.
@@ -70,7 +69,7 @@ QString PlayStat::imageNameFor(bool online, int streamState, bool localPlaying, 
     }
     if (localPlaying)
         return kPlay;
-    return managerState == kManagerPaused ? kPause : QString();
+    return managerState == PlayStatePaused ? kPause : QString();
 }
 
 ui::ImageView* PlayStat::Getlplaystat()
@@ -94,6 +93,6 @@ void PlayStat::refresh()
     const PlayManager* manager = engine->playManager();
     const QString name = imageNameFor(engine->IsPlayOnline(), engine->state(),
                                       LocalPlayback::instance().isPlaying(),
-                                      manager ? manager->curPlayState() : 0);
+                                      manager ? manager->curPlayState() : PlayStateNone);
     Getlplaystat()->setImage(iconNamed(name));
 }

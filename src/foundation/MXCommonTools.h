@@ -1,7 +1,5 @@
 #pragma once
 
-#include "library/SongInfo.h"
-
 #include <QByteArray>
 #include <QColor>
 #include <QList>
@@ -11,8 +9,11 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QDateTime;
+class SongInfo;
+using SongInfoPtr = std::shared_ptr<SongInfo>;
 class QImage;
 class QRectF;
 class QSize;
@@ -24,12 +25,14 @@ class View;
 } // namespace ui
 
 // Class-level utilities of the application, grouped by the area they serve. Each group is
-// implemented in its own source file (MXCommonTools*.cpp).
+// implemented in its own source file (MXCommonTools*.cpp), in the folder of the layer the
+// group needs: only the hash and backup groups live here, so code of this folder may call
+// only those (the header names song records and views without including them).
 class MXCommonTools {
 public:
     MXCommonTools() = delete;
 
-    // --- Hash comparison (MXCommonToolsHash.cpp) --------------------------------------------
+    // --- Hash comparison (MXCommonToolsHash.cpp) ------------------------------------------------
 
     // True when both values are non-null texts that are equal ignoring case. A missing hash
     // (invalid value or null text) equals nothing, not even another missing one.
@@ -37,7 +40,7 @@ public:
 
     // ---
 
-    // --- Backup exclusion of files and folders (MXCommonToolsBackup.cpp) --------------------
+    // --- Backup exclusion of files and folders (MXCommonToolsBackup.cpp) ------------------------
 
     // Marks a file or folder to be left out of backups, the way the device's system version
     // calls for: "5.0..." sets the attribute "com.apple.MobileBackup" to the byte 1; "5.", "6."
@@ -50,7 +53,7 @@ public:
 
     // ---
 
-    // --- Letter-index sorting (MXCommonToolsSort.cpp) ----------------------------------------
+    // --- Letter-index sorting (library/MXCommonToolsSort.cpp) -----------------------------------
 
     // Songs in sections "A" to "Z" and "#" for a list with an index bar.
     struct SongSections {
@@ -83,7 +86,7 @@ public:
 
     // ---
 
-    // --- Service-region question and carrier tests (MXCommonToolsRegion.cpp) ------------------
+    // --- Service-region question and carrier tests (settings/MXCommonToolsRegion.cpp) -----------
 
     // Asks the region service (the configured address, then its backup) whether this device is
     // inside the service region: 1 inside, 2 outside; with no answer, the last stored answer
@@ -100,7 +103,7 @@ public:
 
     // ---
 
-    // --- Colours and fonts (MXCommonToolsColor.cpp) -------------------------------------------
+    // --- Colours and fonts (commonview/MXCommonToolsColor.cpp) ----------------------------------
     // Hexadecimal colour texts as UIColorColorEx reads them; no colour is an invalid QColor.
 
     // The colour of the text with alpha 1.
@@ -118,20 +121,14 @@ public:
 
     // ---
 
-    // --- Message boxes, tips and view animations (MXCommonToolsUI.cpp) -----------------------
-    // Views, images and animations belong to the main thread; msgBox and
-    // notifyShowCurrentSongTitle may be called from any thread.
+    // --- Message boxes, tips and view animations (commonview/MXCommonToolsUI.cpp) ---------------
+    // Views, images and animations belong to the main thread; msgBox may be called from any
+    // thread.
 
     // Shows a one-button message box (title "...", button "收到") on the main thread and waits
     // until it is shown; from the main thread it runs at once.
     static void msgBox(const QString& text);
     static void boxOnMainThread(const QString& text);
-    // Hands the title to the playback engine on the caller's thread, then posts
-    // "show_current_song_title" (the title under "object", none for a null title) on the main
-    // thread later.
-    static void notifyShowCurrentSongTitle(const QString& title);
-    // Where the playback engine takes the current song's title; installed by the engine.
-    static void setCurSongTitleHandler(std::function<void(const QString&)> handler);
     // Year, month, day, hour, minute and second in the local time zone.
     static QList<int> tokenDate(const QDateTime& date);
     // The view drawn into an image of the rectangle's size, shifted by its origin.
@@ -170,7 +167,7 @@ public:
 
     // ---
 
-    // --- DES ciphers and Base64 (MXCommonToolsCipher.cpp) ------------------------------------
+    // --- DES ciphers and Base64 (settings/MXCommonToolsCipher.cpp) ------------------------------
     // DES-CBC with PKCS#7 padding. Keys and IVs come from CipherKeys. Hexadecimal output is
     // upper case; hexadecimal input takes either case and counts any other character as 0.
     // A failure gives a null QString / QByteArray.
@@ -212,7 +209,7 @@ public:
 
     // ---
 
-    // --- Song file names and paths (MXCommonToolsPaths.cpp) ----------------------------------
+    // --- Song file names and paths (library/MXCommonToolsPaths.cpp) -----------------------------
     // Folders of song and video files under the documents and library caches folders; the
     // builders never create a folder and never fail. Stored paths are re-rooted under the
     // current folders by the folder name they contain; a null QString when they cannot be.
@@ -242,7 +239,7 @@ public:
 
     // ---
 
-    // --- Local copies and song record builders (MXCommonToolsLocal.cpp) ---------------------
+    // --- Local copies and song record builders (library/MXCommonToolsLocal.cpp) -----------------
     // Records are returned as shared pointers; nullptr stands for no record.
 
     // The local record that stands for an online song, or nullptr.
@@ -257,7 +254,7 @@ public:
 
     // ---
 
-    // --- System and network probes (MXCommonToolsSystem.cpp) ---------------------------------
+    // --- System and network probes (settings/MXCommonToolsSystem.cpp) ---------------------------
     // No state of their own; callable from any thread. Dates are local time from the platform
     // clock. Failures give a null QString / QByteArray, an invalid QDateTime, NO, 0 or an empty map.
 
@@ -329,7 +326,7 @@ public:
     static int barOrignY();             // 0 on version 7 or later, else 20
 
     // ---
-    // --- Play helpers (playback/MXCommonToolsPlay.cpp) ---------------------------------------
+    // --- Play helpers (playback/MXCommonToolsPlay.cpp) ------------------------------------------
     // How the song lists turn a gesture into queue and engine work. They run on the caller's
     // thread; the engine is the installed PlayEngine (nothing is played without one).
 
@@ -346,6 +343,12 @@ public:
     static void playQueueLater(const QList<SongInfoPtr>& songs);
     // Puts the songs at the head of the queue (a radio queue becomes a normal one) and plays the first.
     static void playQueueAtOnce(const QList<SongInfoPtr>& songs);
+    // May be called from any thread. Hands the title to the playback engine on the caller's thread, then posts
+    // "show_current_song_title" (the title under "object", none for a null title) on the main
+    // thread later.
+    static void notifyShowCurrentSongTitle(const QString& title);
+    // Where the playback engine takes the current song's title; installed by the engine.
+    static void setCurSongTitleHandler(std::function<void(const QString&)> handler);
     // Whether the record shows the engine's current song.
     static bool isPlayingSong(const SongInfoPtr& song);
     // Remove the song files of downloaded or shared songs; only files inside the folders

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/SplashInfo.h"
+#include "settings/SplashInfo.h"
 
 // Gateway of "SplashManager": the launch splash records; the last one stored is the current.
 class SplashManager {

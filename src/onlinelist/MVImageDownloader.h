@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/MVList.h"
+#include "library/MVList.h"
 #include "onlinelist/LazyImageLoader.h"
 #include "onlinelist/MVImageDownloaderDelegate.h"
 

@@ -57,7 +57,7 @@ void AudioSessionControl::forcePauseAudio()
         m_engine.pauseOnlineAudio();
     else
         m_engine.playManager()->pauseWithoutNotify();
-    m_engine.playManager()->changeStateNotify(4);
+    m_engine.playManager()->changeStateNotify(PlayStatePaused);
 }
 
 void AudioSessionControl::playAudio()
@@ -107,11 +107,11 @@ void AudioSessionControl::finishInterruption(bool announceOnline)
     if (!reasons.pausePlayByUnplugHeadset()) {
         if (!m_engine.IsPlayOnline()) {
             m_engine.playManager()->play();
-            m_engine.playManager()->changeStateNotify(2);
+            m_engine.playManager()->changeStateNotify(PlayStatePlaying);
         } else {
             m_engine.playOnlineAudio();
             if (announceOnline)
-                m_engine.playManager()->changeStateNotify(2);
+                m_engine.playManager()->changeStateNotify(PlayStatePlaying);
         }
     }
     reasons.setPausePlayByInterruption(false);

@@ -3,6 +3,7 @@
 #include "playback/PlayEngine.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/Singleton.h"
@@ -16,13 +17,13 @@ namespace {
 QString statusOf(int state)
 {
     switch (state) {
-    case 2:
-    case 13:
+    case PlayStatePlaying:
+    case PlayStateFirstSound:
         return QStringLiteral("Playing");
-    case 4:
+    case PlayStatePaused:
         return QStringLiteral("Paused");
-    case 3:
-    case 23:
+    case PlayStateStopped:
+    case PlayStateUserStopped:
         return QStringLiteral("Stopped");
     default:
         return {};
@@ -114,7 +115,7 @@ void DriveByWire::NotiPlayStateChange(const QVariantMap& info)
     const int state = info.value(QStringLiteral("CurState")).toInt();
     if (const QString status = statusOf(state); !status.isEmpty())
         RemoteControlCenter::defaultCenter().setPlaybackStatus(status);
-    if (state != 1 && state != 22)
+    if (state != PlayStateSongChosen && state != PlayStateRestored)
         return;
     if (const SongInfoPtr song = queueSong())
         SetPlayViewTitle(song->musictitle(), QImage());

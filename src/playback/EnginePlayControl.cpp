@@ -19,14 +19,14 @@ void followDownloads()
 {
     DownloadProgress::instance().setSource(
         [] { return DownloadProgress::Received{engine().curReceiveLength(), engine().fileLength()}; },
-        [] { engine().playManager()->notifySpecialPlayInfo(0); });
+        [] { engine().playManager()->notifySpecialPlayInfo(PlayInfoBytesArrived); });
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(&g_followOwner);
     center.addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
         const int state = info.value(QStringLiteral("CurState")).toInt();
-        if (state == 1)
+        if (state == PlayStateSongChosen)
             DownloadProgress::instance().songRequested(platform::Clock::instance().nowSeconds());
-        else if (state == 21 && engine().IsPlayOnline())
+        else if (state == PlayStateSongStarts && engine().IsPlayOnline())
             DownloadProgress::instance().startCacheProgressTimer();
     });
 }

@@ -100,8 +100,8 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
     if (song && !engine.isSongToPlay(song->fileName()))
         return;
     engine.setPlayOnline(false);
-    if (engine.playManager()->curPlayState() != 4)
-        engine.playManager()->changeStateNotify(21);
+    if (engine.playManager()->curPlayState() != PlayStatePaused)
+        engine.playManager()->changeStateNotify(PlayStateSongStarts);
     if (!song) {
         engine.playManager()->play();  // plays the loaded player on
         return;
@@ -110,8 +110,8 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
     engine.setCurPlayMusciURL(song->songURL());
     engine.setCurPlaySongInfo(song);
     playMusic(engine, song, song->duration());
-    if (g_playListType != 2 && g_playListType != 7)
-        g_playListType = 1;
+    if (g_playListType != PlayListRecentOrFavor && g_playListType != PlayListCloud)
+        g_playListType = PlayListLocal;
 }
 
 void LocalPlayback::playMusic(musicplayengine& engine, const SongInfoPtr& song, double duration)
@@ -150,7 +150,7 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
     if (!player) {
         const quint64 size = song->fileSize();
         if (size > kLargeFile && freeMemory() < size + kMemoryReserve) {
-            engine.playManager()->changeStateNotify(9);
+            engine.playManager()->changeStateNotify(PlayStateNoMemory);
             if (engine.playMode() != kRepeatOne)
                 engine.threadToPlayNext();
             return;
@@ -172,7 +172,7 @@ void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& s
     const QString file = DeviceMusicLibrary::defaultMediaLibrary().fileForAssetURL(url);
     if (file.isNull()) {
         PlayFailedIpodItems::playFailedIpodItems().addFailedItem(url);
-        engine.playManager()->changeStateNotify(7);
+        engine.playManager()->changeStateNotify(PlayStateItemMissing);
         platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_music_synch_for_playView"));
         return;
     }
@@ -185,7 +185,7 @@ void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& s
 void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
 {
     PlayFailedCacheItems::playFailedCacheItems().addFailedItem(url);
-    engine.playManager()->changeStateNotify(8);
+    engine.playManager()->changeStateNotify(PlayStateOpenFailed);
     if (engine.playMode() != kRepeatOne)
         engine.threadToPlayNext();
 }
@@ -222,8 +222,8 @@ void LocalPlayback::localPlayEndProc(musicplayengine* engine)
 {
     if (g_isMVPlaying)
         return;
-    postState(engine, 5, 2);
-    postState(engine, 6, 5);
+    postState(engine, PlayStateLocalEnded, PlayStatePlaying);
+    postState(engine, PlayStateSongOver, PlayStateLocalEnded);
 }
 
 bool LocalPlayback::isPlaying() const

@@ -14,8 +14,11 @@
 #include "platform/NotificationCenter.h"
 #include "settings/OfflineMgr.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QMutex>
 
 #include <atomic>
 #include <thread>
@@ -23,6 +26,9 @@
 namespace {
 
 std::atomic<bool> g_isFirstListPlay{true};
+
+QMutex g_titleMutex;
+std::function<void(const QString&)> g_titleHandler;
 
 void post(const char* name)
 {
@@ -248,7 +254,7 @@ bool MXCommonTools::isPlayingSong(const SongInfoPtr& song)
         return song->songURL().isNull() && cur->fileName() == song->fileName();
     if (song->isOnline()) {
         const int kind = g_playListType;
-        return (kind != 1 && kind != 2) || curTitle == title;
+        return (kind != PlayListLocal && kind != PlayListRecentOrFavor) || curTitle == title;
     }
     if (!cur->strFileHash().isEmpty() && isHashEqual(cur->strFileHash(), song->strFileHash()))
         return true;
@@ -279,4 +285,31 @@ bool MXCommonTools::deleteLocalSongInfoByPath(const QString& songURL)
     if (path.isNull() || !QFileInfo(path).isFile())
         return false;
     return fileengine::DeleteFileAtPath(path);
+}
+
+void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
+{
+    std::function<void(const QString&)> handler;
+    {
+        QMutexLocker lock(&g_titleMutex);
+        handler = g_titleHandler;
+    }
+    if (handler)
+        handler(title);
+    QVariantMap info;
+    if (!title.isNull())
+        info.insert(QStringLiteral("object"), title);
+    // Observers hear it on the main thread after this call returns, from any caller.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [info] {
+            platform::NotificationCenter::defaultCenter().post(
+                QStringLiteral("show_current_song_title"), info);
+        },
+        Qt::QueuedConnection);
+}
+
+void MXCommonTools::setCurSongTitleHandler(std::function<void(const QString&)> handler)
+{
+    QMutexLocker lock(&g_titleMutex);
+    g_titleHandler = std::move(handler);
 }

@@ -9,9 +9,15 @@
 extern std::atomic<bool> g_isFirstPlayLocalMusic;
 // Set by every play from a list.
 extern std::atomic<bool> g_isFirstClickPlaylMusic;
-// The kind of list that plays: 1 local music and local lists, 2 recently played or favourites,
-// 3 a radio station, 4 an online list or search results, 7 a cloud list; the screens that start
-// a list set it.
+// The kinds of list that play; the numbers are the stored values.
+enum PlayListType : int {
+    PlayListLocal = 1,         // local music and local play lists
+    PlayListRecentOrFavor = 2, // recently played or favourites
+    PlayListRadio = 3,         // a radio station
+    PlayListOnline = 4,        // an online list or search results
+    PlayListCloud = 7,         // a cloud favourite list
+};
+// The kind of list that plays (a PlayListType, 0 before any); the screens that start a list set it.
 extern std::atomic<int> g_playListType;
 // Set by the video player while a music video plays; local play ends and remote control wait.
 extern std::atomic<bool> g_isMVPlaying;

@@ -28,7 +28,7 @@ void PlayManager::notifyNormalStateToMainThread()
         cur = m_curState;
         pre = m_preState;
     }
-    if (cur == 15 || cur == 22) {
+    if (cur == PlayStateBufferProgress || cur == PlayStateRestored) {
         post(this, cur, pre);
         return;
     }
@@ -98,19 +98,19 @@ void PlayManager::stopWithoutNotify()
 void PlayManager::play()
 {
     playWithoutNotify();
-    changeStateNotify(2);
+    changeStateNotify(PlayStatePlaying);
 }
 
 void PlayManager::pause()
 {
     pauseWithoutNotify();
-    changeStateNotify(4);
+    changeStateNotify(PlayStatePaused);
 }
 
 void PlayManager::stop()
 {
     stopWithoutNotify();
-    changeStateNotify(3);
+    changeStateNotify(PlayStateStopped);
 }
 
 void PlayManager::setLocalPlayer(LocalPlayer player)

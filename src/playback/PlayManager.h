@@ -1,15 +1,18 @@
 #pragma once
 
+#include "playback/PlayState.h"
+
 #include <QString>
 
 #include <functional>
 #include <mutex>
 
 // Holds the play state and announces each change as "PALY_STATE" (object the manager, user info
-// "CurState" and "PreState"). Posts go to the main thread, except states 15 and 22, which are
-// posted at once on the announcing thread. Each post carries the pair as it was when the change
-// was made, so that no state is lost when changes follow each other quickly. The payload's
-// "object" is the announcing object's address, for identity only.
+// "CurState" and "PreState", each a PlayState). Posts go to the main thread, except
+// PlayStateBufferProgress and PlayStateRestored, which are posted at once on the announcing
+// thread. Each post carries the pair as it was when the change was made, so that no state is lost
+// when changes follow each other quickly. The payload's "object" is the announcing object's
+// address, for identity only.
 class PlayManager {
 public:
     // isPlayOnline tells whether announcing threads need not wait for the main thread's post.

@@ -143,7 +143,7 @@ void PlayMgr::playCurrMusic()
     const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
     if (!engine || !queue || queue->songCount() < 1)
         return;
-    if (g_playListType == 7 && engine->curPlayMusicURL().isNull())
+    if (g_playListType == PlayListCloud && engine->curPlayMusicURL().isNull())
         return;
     const SongInfoPtr held = engine->curPlaySongInfo();
     if (held && held->isOnline() && engine->state() == 0)

@@ -1,6 +1,7 @@
 #include "playback/PlayOperators.h"
 
 #include "playback/PlayEngine.h"
+#include "playback/PlayState.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 
@@ -24,7 +25,7 @@ void PlayOperators::playNextOnlineFileByThread()
         [] {
             platform::Clock::instance().sleepFor(1000);
             if (PlayEngine* engine = PlayEngine::instance())
-                engine->changeStateNotify(6);
+                engine->changeStateNotify(PlayStateSongOver);
         },
         true);
 }

@@ -1,6 +1,6 @@
 #include "playback/PlayRecords.h"
 
-#include "foundation/VoiceRate.h"
+#include "library/VoiceRate.h"
 #include "playback/PlayEngine.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"

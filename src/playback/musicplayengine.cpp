@@ -219,7 +219,7 @@ void musicplayengine::justStopAudio()
 {
     if (IsPlayOnline()) {
         stop();
-        m_playerMgr->changeStateNotify(3);
+        m_playerMgr->changeStateNotify(PlayStateStopped);
     } else {
         m_playerMgr->stop();
     }
@@ -246,19 +246,21 @@ void musicplayengine::threadToPlayNext()
             asked = m_isNextSongPlayed;
         }
         if (!asked)
-            m_playerMgr->changeStateNotify(6);
+            m_playerMgr->changeStateNotify(PlayStateSongOver);
     });
 }
 
-void musicplayengine::playNextSong() { m_playerMgr->changeStateNotify(6); }
+void musicplayengine::playNextSong() { m_playerMgr->changeStateNotify(PlayStateSongOver); }
 
-void musicplayengine::openPlaySong() { m_playerMgr->changeStateNotify(22); }
+void musicplayengine::openPlaySong() { m_playerMgr->changeStateNotify(PlayStateRestored); }
 
 bool musicplayengine::isSongPlayBegin() const
 {
     const int cur = m_playerMgr->curPlayState();
     const int pre = m_playerMgr->prePlayState();
-    return cur == 13 || ((pre == 3 || pre == 0 || pre == 21) && cur == 2 && !IsPlayOnline());
+    return cur == PlayStateFirstSound ||
+           ((pre == PlayStateStopped || pre == PlayStateNone || pre == PlayStateSongStarts) &&
+            cur == PlayStatePlaying && !IsPlayOnline());
 }
 
 QString musicplayengine::proxyUniHeaderValue()

@@ -315,13 +315,13 @@ void musicplayengine::enqueueBuffer()
                         if (!userPaused) {
                             failure = startPlayingLocked();
                             if (!failure)
-                                m_playerMgr->changeStateNotify(2);
+                                m_playerMgr->changeStateNotify(PlayStatePlaying);
                         }
                     } else {
                         setState(AS_WAITING_FOR_QUEUE_TO_START);
                         if (!userPaused) {
                             m_err = m_audioQueue->start();
-                            m_playerMgr->changeStateNotify(2);
+                            m_playerMgr->changeStateNotify(PlayStatePlaying);
                             if (m_err)
                                 failure = AS_AUDIO_QUEUE_START_FAILED;
                         }
@@ -342,7 +342,7 @@ void musicplayengine::enqueueBuffer()
         return;
     }
     if (post15)
-        m_playerMgr->changeStateNotify(15);
+        m_playerMgr->changeStateNotify(PlayStateBufferProgress);
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
     m_queueBufferReadyCondition.wait(q, [&] {
         return (!m_inuse[next] && m_packetsQueued < kQueuedPackets) || decodeQuitRequested();
@@ -374,7 +374,7 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
 
 void musicplayengine::handleRunningChange(AudioQueue* queue)
 {
-    int post = 0;
+    int post = PlayStateNone;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // The state moves only with what the queue really did: a queue that is still playing
@@ -382,7 +382,7 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
         const bool running = queue->isRunning();
         if (m_state == AS_STOPPING && !running) {
             setState(AS_STOPPED);
-            post = m_stopReason == AS_STOPPING_USER_ACTION ? 23 : 6;
+            post = m_stopReason == AS_STOPPING_USER_ACTION ? PlayStateUserStopped : PlayStateSongOver;
         } else if (running && (m_state == AS_WAITING_FOR_QUEUE_TO_START ||
                                (m_state == AS_STOPPING && m_stopReason == AS_STOPPING_EOF))) {
             // A song whose data ended before its queue reported running is stopping already:
@@ -391,9 +391,9 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
                 setStateAndReason(AS_PLAYING, AS_NO_STOP);
             if (m_bFirstPlayingNotify) {
                 m_bFirstPlayingNotify = false;
-                post = 13;
+                post = PlayStateFirstSound;
             } else {
-                post = 2;
+                post = PlayStatePlaying;
             }
         }
     }
@@ -555,5 +555,5 @@ void musicplayengine::pause()
     if (failure)
         failWithErrorCode(failure);
     if (post2)
-        m_playerMgr->changeStateNotify(2);
+        m_playerMgr->changeStateNotify(PlayStatePlaying);
 }

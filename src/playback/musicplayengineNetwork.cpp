@@ -48,7 +48,7 @@ void musicplayengine::startInternal()
     bool playNext = false;
     if (opened) {
         if (m_curReceiveLength < 1) {
-            m_playerMgr->changeStateNotify(16);
+            m_playerMgr->changeStateNotify(PlayStateBufferBegins);
         } else {
             std::lock_guard<std::recursive_mutex> l(m_lock);
             if (m_decodeState == 0) {
@@ -104,7 +104,7 @@ void musicplayengine::startInternal()
                     playNext = failWithErrorCode(AS_AUDIO_QUEUE_PAUSE_FAILED);
                     break;
                 }
-                m_playerMgr->changeStateNotify(16);
+                m_playerMgr->changeStateNotify(PlayStateBufferBegins);
             } else if (starving && complete && m_musicDuration <= progress()) {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 m_isStreamReadCompleted = false;
@@ -119,7 +119,7 @@ void musicplayengine::startInternal()
     zeroOnlineParam(playNext);
     m_networkRunning = false;
     if (playNext)
-        m_playerMgr->changeStateNotify(6);
+        m_playerMgr->changeStateNotify(PlayStateSongOver);
 }
 
 // Once the whole song has arrived nothing more comes from the network: the loop sleeps until a

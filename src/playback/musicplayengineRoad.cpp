@@ -58,7 +58,7 @@ void musicplayengine::playStep(SongInfoPtr song, bool)
         if (!isSongToPlay(song->fileName()))
             return;
         setCurPlaySongInfo(song);
-        m_playerMgr->changeStateNotify(1);
+        m_playerMgr->changeStateNotify(PlayStateSongChosen);
     }
     spawn([this, song] { playSongThreadProc(song); });
 }
@@ -115,11 +115,11 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     if (!isSongToPlay(name))
         return false;
     setPlayerBufSize(kReadPiece);
-    m_playerMgr->changeStateNotify(21);
+    m_playerMgr->changeStateNotify(PlayStateSongStarts);
     stopCurPlay();
     const bool http = url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("HTTP://"));
     if (url.isEmpty() || !QUrl(url).isValid() || !http) {
-        m_playerMgr->changeStateNotify(10);
+        m_playerMgr->changeStateNotify(PlayStateNoURL);
         if (playMode() != kRepeatOne)
             threadToPlayNext();
         return false;
@@ -202,7 +202,7 @@ bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
 
 void musicplayengine::startPlayOnline() { start(); }
 
-void musicplayengine::notifyTitleChange() { m_playerMgr->notifySpecialPlayInfo(1); }
+void musicplayengine::notifyTitleChange() { m_playerMgr->notifySpecialPlayInfo(PlayInfoTitleChanged); }
 
 void musicplayengine::replayOnline()
 {

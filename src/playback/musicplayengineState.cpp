@@ -101,7 +101,7 @@ bool musicplayengine::failWithErrorCode(int code)
         }
     }
     if (notify)
-        m_playerMgr->changeStateNotify(17);
+        m_playerMgr->changeStateNotify(PlayStateOnlineFailed);
     else if (replay)
         replayOnline();
     return notify;
@@ -247,9 +247,9 @@ void musicplayengine::pauseAudio()
     }
     pause();
     if (m_state == AS_PAUSED)
-        m_playerMgr->changeStateNotify(4);
+        m_playerMgr->changeStateNotify(PlayStatePaused);
     else if (m_state == AS_PLAYING)
-        m_playerMgr->changeStateNotify(2);
+        m_playerMgr->changeStateNotify(PlayStatePlaying);
 }
 
 void musicplayengine::pauseOnlineAudio()

@@ -34,10 +34,10 @@ void MXConfigure::MakeChinaUserFlag()
     if (!unsettled() || !ServiceEnvironment::instance().isNetConnected())
         return;
     switch (MXCommonTools::isChinaUser()) {
-    case 1:
+    case Inside:
         m_chinaUserFlag = Inside;
         break;
-    case 2:
+    case Outside:
         m_chinaUserFlag = Outside;
         break;
     default:

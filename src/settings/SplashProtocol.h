@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/SplashInfo.h"
+#include "settings/SplashInfo.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "commonview/PlayStat.h"
 
+#include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
 #include "platform/NotificationCenter.h"
 #include "ui/ImageView.h"
@@ -36,6 +37,6 @@ TEST(PlayStat, OneIconCentredThatClearsWhenNothingPlays)
     EXPECT_FALSE(icon->image().isNull());
 
     // With no song at all the engine neither streams nor plays: the icon shows nothing.
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", 3}, {"PreState", 0}});
+    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", PlayStateStopped}, {"PreState", PlayStateNone}});
     EXPECT_TRUE(icon->image().isNull());
 }

@@ -4,7 +4,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
 #include "foundation/NSStringMD5.h"
-#include "foundation/SingerNameMgr.h"
+#include "settings/SingerNameMgr.h"
 #include "foundation/fileengine.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -130,7 +130,7 @@ TEST_F(DemoServiceClient, ConfigurationDocumentServesEveryServiceFromTheDemoHost
 
     int answer = 0;
     offMain([&] { answer = MXCommonTools::isChinaUserHttpRequest(region.var); });
-    EXPECT_EQ(answer, 1) << "inside the region";
+    EXPECT_EQ(answer, MXConfigure::Inside) << "inside the region";
 }
 
 TEST_F(DemoServiceClient, SingerLibraryFillsTheClientsNameList)

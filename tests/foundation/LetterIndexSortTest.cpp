@@ -1,5 +1,6 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/PinyinFirstLetter.h"
+#include "library/SongInfo.h"
 
 #include <gtest/gtest.h>
 

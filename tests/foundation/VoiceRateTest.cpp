@@ -1,4 +1,4 @@
-#include "foundation/VoiceRate.h"
+#include "library/VoiceRate.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "foundation/fileengine.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/EnginePlayControl.h"
+#include "playback/PlayState.h"
 #include "playback/UserHandle.h"
 #include "platform/AudioSession.h"
 #include "playback/LocalPlayback.h"
@@ -76,11 +77,11 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     // The stored path names the folder of an older installation.
     auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
     engine->prePlay(song, false);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
-    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 2, 5, 6}));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStatePlaying, PlayStateLocalEnded, PlayStateSongOver}));
     EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
     EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
-    EXPECT_EQ(engine->playManager()->curPlayState(), 2); // the end is the engine's own post
+    EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePlaying); // the end is the engine's own post
     // The position is posted while the song plays, as for an online song.
     const QList<double> pos = positionsSeen();
     ASSERT_GE(pos.size(), 3);
@@ -111,7 +112,7 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
             states.clear();
         }
         engine->prePlay(localSong(name, known.left(known.lastIndexOf('/') + 1) + name + ".mp3", 1), false);
-        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+        ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     }
     auto& recent = RecentPlayList::recentPlayList();
     ASSERT_EQ(recent.songCount(), 1);
@@ -146,7 +147,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
             states.clear();
         }
         engine->prePlay(local, false);
-        ASSERT_TRUE(waitForState(6, 20000)) << describe();
+        ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
         processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000);
         cache.waitForThread();
     }
@@ -181,16 +182,16 @@ TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
         }
         const int posts = synchPosts;
         engine->prePlay(localSong("gone", url), false);
-        ASSERT_TRUE(waitForState(7)) << url.toStdString() << " " << describe();
+        ASSERT_TRUE(waitForState(PlayStateItemMissing)) << url.toStdString() << " " << describe();
         // The library is asked to look again; the post follows the state, on the engine's thread.
         EXPECT_TRUE(processEventsUntil([&] { return synchPosts == posts + 1; })) << url.toStdString();
         EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem(url)) << url.toStdString();
     }
 
     engine->prePlay(localSong("b", DeviceMusicLibrary::assetURLForPath(file), 1.0), false);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_NEAR(capture->seconds(), 1.0, 0.1);
-    EXPECT_FALSE(sawState(8));
+    EXPECT_FALSE(sawState(PlayStateOpenFailed));
     library.setMusicFolder(before);
 }
 
@@ -231,7 +232,7 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->pauseAudio();
     EXPECT_FALSE(PlayEngine::instance()->isPlaying());
-    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(waitForState(PlayStatePaused));
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->stopLocalAudio();
@@ -355,7 +356,7 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
             }
         });
     engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
-    ASSERT_TRUE(waitForState(21)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongStarts)) << describe();
     platform::NotificationCenter::defaultCenter().removeObserver(&reset);
     // The branch finished on the instance it began with, and that one took its player along.
     EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
@@ -378,7 +379,7 @@ protected:
         put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::mp3(30));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
         ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
-        ASSERT_TRUE(waitForState(2));
+        ASSERT_TRUE(waitForState(PlayStatePlaying));
         clearStates();
     }
     void TearDown() override
@@ -416,14 +417,14 @@ TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
     EXPECT_TRUE(UserHandle::userHandle().pausePlayByInterruption());
     // The session's own interruption for the same call finds nothing playing.
     session.raiseInterruption(platform::AudioSession::BeginInterruption);
-    EXPECT_EQ(settledStates(), QList<int>{4});
+    EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
 
     clearStates();
     session.raiseCallEvent(platform::AudioSession::kCallDisconnected);
     EXPECT_TRUE(session.isActive());
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(UserHandle::userHandle().isUserPausePlay());
-    EXPECT_EQ(settledStates(), (QList<int>{2, 2}));
+    EXPECT_EQ(settledStates(), (QList<int>{PlayStatePlaying, PlayStatePlaying}));
 }
 
 TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
@@ -449,7 +450,7 @@ TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
     session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(UserHandle::userHandle().pausePlayByUnplugHeadset());
-    EXPECT_EQ(settledStates(), (QList<int>{4, 2}));
+    EXPECT_EQ(settledStates(), (QList<int>{PlayStatePaused, PlayStatePlaying}));
 
     // Pulled during a call: the end of the call does not resume into the speaker.
     clearStates();
@@ -457,5 +458,5 @@ TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
     session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
     session.raiseInterruption(platform::AudioSession::EndInterruption);
     EXPECT_FALSE(control->isPlaying());
-    EXPECT_EQ(settledStates(), QList<int>{4});
+    EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
 }

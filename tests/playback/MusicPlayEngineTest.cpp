@@ -8,6 +8,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "platform/ManualClock.h"
@@ -48,14 +49,14 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     routeTracker(service.url(path), f.seconds);
 
     engine->prePlay(onlineSong(QStringLiteral("tone"), f.seconds), true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     processEventsUntil([] { return false; }, 50);
 
-    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 16, 2, 13, 6}));
+        EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateBufferBegins, PlayStatePlaying, PlayStateFirstSound, PlayStateSongOver}));
     // Fetched once and every frame heard once, whatever the sizes of its packets.
     EXPECT_EQ(service.requestsTo(path).size(), 1);
     EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
-    EXPECT_TRUE(infosSeen().contains(1));  // the title changed
+    EXPECT_TRUE(infosSeen().contains(PlayInfoTitleChanged));
 
     // The song request identifies the client to the operator's proxy, signed with its salt.
     const QList<FakeService::Request> asked = service.requestsTo(path);
@@ -93,7 +94,7 @@ protected:
         service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(seconds));
         routeTracker(service.url(QStringLiteral("/songs/a.mp3")), seconds);
         engine->prePlay(onlineSong(QStringLiteral("a"), seconds), true);
-        ASSERT_TRUE(waitForState(13));
+        ASSERT_TRUE(waitForState(PlayStateFirstSound));
     }
 };
 
@@ -102,7 +103,7 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
     playTone(6);
     engine->pauseAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED);
-    ASSERT_TRUE(waitForState(4));
+    ASSERT_TRUE(waitForState(PlayStatePaused));
     processEventsUntil([] { return false; }, 100);
     const double held = engine->audioCurrentTime();
     processEventsUntil([] { return false; }, 300);
@@ -110,9 +111,9 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
 
     engine->playAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
     const QList<int> s = mainStates();
-    EXPECT_EQ(s.mid(s.indexOf(4)), (QList<int>{4, 2, 6}));
+    EXPECT_EQ(s.mid(s.indexOf(PlayStatePaused)), (QList<int>{PlayStatePaused, PlayStatePlaying, PlayStateSongOver}));
     std::lock_guard<std::mutex> l(mutex);
     EXPECT_EQ(offMainPositions, 0);
 }
@@ -123,7 +124,7 @@ TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)
     ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
     engine->setAudioCurTime(6.0);
     ASSERT_TRUE(processEventsUntil([&] { return engine->audioCurrentTime() >= 6.0; }));
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
     // The skipped part was never played.
     EXPECT_LT(capture->seconds(), 6.0);
 }
@@ -135,7 +136,7 @@ TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/slow.mp3"), slowly(file, file.size() / 2, 3000));
     routeTracker(service.url(QStringLiteral("/songs/slow.mp3")), 6);
     engine->prePlay(onlineSong(QStringLiteral("slow"), 6), true);
-    ASSERT_TRUE(waitForState(13));
+    ASSERT_TRUE(waitForState(PlayStateFirstSound));
     engine->seekToTime(5.5);
     processEventsUntil([] { return false; }, 300);
     EXPECT_LT(engine->audioCurrentTime(), 2.0);
@@ -146,11 +147,11 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
 {
     playTone(6);
     engine->stopAudio();
-    ASSERT_TRUE(waitForState(3));
-    processEventsUntil([&] { return sawState(23); }, 2000);
+    ASSERT_TRUE(waitForState(PlayStateStopped));
+    processEventsUntil([&] { return sawState(PlayStateUserStopped); }, 2000);
     const QList<int> s = mainStates();
-    EXPECT_TRUE(s.mid(s.indexOf(13)).contains(23)) << describe();
-    EXPECT_FALSE(s.contains(6));
+    EXPECT_TRUE(s.mid(s.indexOf(PlayStateFirstSound)).contains(PlayStateUserStopped)) << describe();
+    EXPECT_FALSE(s.contains(PlayStateSongOver));
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
     EXPECT_EQ(engine->curPlaySongInfo(), nullptr);
 }
@@ -173,14 +174,14 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     SongInfoPtr first = onlineSong(QStringLiteral("first"), 4);
     SongInfoPtr second = onlineSong(QStringLiteral("second"), 2);
     engine->prePlay(first, true);
-    ASSERT_TRUE(waitForState(16));
+    ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     engine->prePlay(second, true);
-    ASSERT_TRUE(waitForState(6, 15000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000)) << describe();
     processEventsUntil([] { return false; }, 100);
 
     EXPECT_EQ(engine->curPlaySongInfo(), second);
-    EXPECT_EQ(statesSeen().count(13), 1);
-    EXPECT_EQ(statesSeen().count(6), 1);
+    EXPECT_EQ(statesSeen().count(PlayStateFirstSound), 1);
+    EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
     EXPECT_NEAR(capture->seconds(), 2.0, 0.02 * 2.0);
 }
 
@@ -207,10 +208,10 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
     routeTracker(service.url(QStringLiteral("/songs/bad.mp3")), 4);
 
     engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
-    ASSERT_TRUE(waitForState(17));
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed));
     processEventsUntil([] { return false; }, 300);
-    EXPECT_FALSE(sawState(13));
-    EXPECT_FALSE(sawState(6));
+    EXPECT_FALSE(sawState(PlayStateFirstSound));
+    EXPECT_FALSE(sawState(PlayStateSongOver));
     EXPECT_EQ(engine->errorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
     EXPECT_EQ(capture->frames(), 0);
     engine->stopAudio();
@@ -230,9 +231,9 @@ TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
                   slowly(file, file.size() / 8, 300, file.size() / 2));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 8);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 8), true);
-    ASSERT_TRUE(waitForState(13));
-    ASSERT_TRUE(waitForState(6, 15000));
-    EXPECT_FALSE(sawState(17));
+    ASSERT_TRUE(waitForState(PlayStateFirstSound));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed));
     EXPECT_LT(capture->seconds(), 4.5);
 }
 
@@ -246,13 +247,13 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     const QString url = QString::fromLatin1(GetParam()).replace(QStringLiteral("HOST"), service.baseUrl().mid(7));
     routeTracker(url, 4);
     engine->prePlay(onlineSong(QStringLiteral("refused"), 4), true);
-    ASSERT_TRUE(waitForState(10));
-    EXPECT_EQ(mainStates(), (QList<int>{3, 1, 21, 10}));
+    ASSERT_TRUE(waitForState(PlayStateNoURL));
+    EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateNoURL}));
     clock->advance(4900);
     processEventsUntil([] { return false; }, 50);
-    EXPECT_FALSE(sawState(6));
+    EXPECT_FALSE(sawState(PlayStateSongOver));
     clock->advance(100);
-    EXPECT_TRUE(waitForState(6, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
@@ -265,11 +266,11 @@ TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFail
                   FakeService::Reply::text(QByteArray(50, 'x')));
     routeTracker(service.url(QStringLiteral("/songs/tiny.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("tiny"), 4), true);
-    ASSERT_TRUE(waitForState(16));
+    ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
     clock->advance(5000);
-    EXPECT_TRUE(waitForState(6, 1000));
-    EXPECT_FALSE(sawState(17));
+    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed));
 }
 
 TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
@@ -278,13 +279,13 @@ TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
     platform::Clock::setInstance(clock);
     routeTracker(QString(), 4);
     engine->prePlay(onlineSong(QStringLiteral("nowhere"), 4), true);
-    ASSERT_TRUE(waitForState(10));
+    ASSERT_TRUE(waitForState(PlayStateNoURL));
     engine->setPlayMode(2);  // repeat one: the next request is not timed
     engine->prePlay(onlineSong(QStringLiteral("nowhere2"), 4), true);
-    ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(10) == 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateNoURL) == 2; }));
     clock->advance(6000);
     processEventsUntil([] { return false; }, 100);
-    EXPECT_FALSE(sawState(6));
+    EXPECT_FALSE(sawState(PlayStateSongOver));
 }
 
 // The address is renewed at the tracker only when it is missing or older than 3540 s.
@@ -309,7 +310,7 @@ TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
     song->setUrlFileType(SongInfo::KindM4a);  // the kind of listening quality 1
     song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs() - a.ageSeconds * 1000));
     engine->prePlay(song, true);
-    ASSERT_TRUE(waitForState(6, 15000));
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
 
     EXPECT_EQ(service.requestCount(QStringLiteral("/i/")), a.renewed ? 1 : 0);
     EXPECT_EQ(service.requestCount(QStringLiteral("/songs/renewed.mp3")), a.renewed ? 1 : 0);
@@ -365,7 +366,7 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
     queue->addSongs({song});
     engine->prePlay(song, true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
 
     const QList<QVariantMap> rows = CacheDBManager::allCacheMusicSortByTime();
     ASSERT_EQ(rows.size(), 1);
@@ -390,7 +391,7 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
                   slowly(file, file.size() / 8, 50, file.size() * 3 / 4));
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(RecentPlayList::recentPlayList().songCount(), 0);  // not a song of the queue
@@ -420,7 +421,7 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
 
     auto& cache = PreCache::instance();
     engine->prePlay(a, true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     ASSERT_TRUE(processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000));
     cache.waitForThread();
     const int held = int(cache.preListenBytes().size());
@@ -432,7 +433,7 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
     }
     queue->setCurPlayIndex(1);
     engine->prePlay(b, true);
-    ASSERT_TRUE(waitForState(6, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     const auto asked = service.requestsTo(QStringLiteral("/songs/b.mp3"));
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked.last().headers.value(QStringLiteral("range")),

@@ -123,7 +123,7 @@ TEST_F(PlayHelpers, PlayingSongIsRecognisedByTitleHashOrAddress)
         {"Song", "abcdef", "/other.mp3", 2, 0, true},   // hash, case ignored
         {"Song", "zzz", "/music/Song.mp3", 2, 0, true}, // same address
         {"Song", "zzz", "/other.mp3", 2, 0, false},
-        {"Song", "zzz", "http://x", 1, 4, true},        // online, an online list plays
+        {"Song", "zzz", "http://x", 1, PlayListOnline, true}, // online, an online list plays
         {"Other", "abcdef", "/music/Song.mp3", 2, 0, false},
     };
     for (const auto& c : cases) {

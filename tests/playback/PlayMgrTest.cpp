@@ -125,7 +125,7 @@ TEST_F(PlayControls, PlayOrPauseResumesPausesAndStartsTheRestoredSong)
     EXPECT_TRUE(engine.plays().last().online);
 
     // A cloud list without an address does nothing.
-    g_playListType = 7;
+    g_playListType = PlayListCloud;
     mgr.playCurrMusic();
     EXPECT_EQ(engine.plays().size(), 3);
 }

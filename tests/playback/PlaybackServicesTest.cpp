@@ -53,11 +53,11 @@ private:
 
         PlaybackServices services;
         services.start();
-        if (!waitForState(22))
+        if (!waitForState(PlayStateRestored))
             return "the remembered song was not opened: " + QString::fromStdString(describe());
         // The first play after start-up plays the remembered song; the next one is online.
         PlayMgr::shareInstance().PlayOrPause();
-        if (!waitForState(6, 20000))
+        if (!waitForState(PlayStateSongOver, 20000))
             return "the local song did not play to its end: " + QString::fromStdString(describe());
         PlayMgr::shareInstance().playNextMusic(true);
         if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000)

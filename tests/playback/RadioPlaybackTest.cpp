@@ -11,6 +11,7 @@
 #include "playback/EnginePlayControl.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
 #include "playback/RadioHistoryList.h"
 #include "playback/RadioQueuePlayer.h"
 #include "settings/HttpSharedQueue.h"
@@ -61,7 +62,7 @@ protected:
         RadioQueuePlayer::install();
         auto& center = platform::NotificationCenter::defaultCenter();
         center.addObserver("PALY_STATE", &advancing, [this](const QString&, const QVariantMap& info) {
-            if (info.value("CurState").toInt() != 6)
+            if (info.value("CurState").toInt() != PlayStateSongOver)
                 return;
             std::lock_guard l(postsLock);
             workers.emplace_back([] { PlayMgr::shareInstance().playNextMusic(false); });
@@ -157,7 +158,7 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     radio->requestCasualSongs();
 
     // The first two songs: a radio queue dressed as the station, the first one heard.
-    ASSERT_TRUE(waitForState(2, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePlaying, 20000)) << describe();
     ASSERT_TRUE(processEventsUntil([&] { return capture->seconds() > 0; })) << describe();
     auto queue = radioQueue();
     ASSERT_TRUE(queue);

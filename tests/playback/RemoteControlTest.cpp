@@ -10,6 +10,7 @@
 #include "foundation/fileengine.h"
 #include "platform/MprisService.h"
 #include "platform/RemoteControlCenter.h"
+#include "playback/PlayState.h"
 #include "support/ProcessEvents.h"
 #include "support/SessionBus.h"
 
@@ -87,7 +88,7 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
     // The metadata follows the song that a new-song state names.
     engine.setCurPlaySongInfo(list[1]);
     list[1]->setDuration(200.7);
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", 1}, {"PreState", 3}});
+    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", PlayStateSongChosen}, {"PreState", PlayStateStopped}});
     const QDBusMessage reply = call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Metadata"});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     const QVariantMap meta = qdbus_cast<QVariantMap>(reply.arguments().value(0).value<QDBusVariant>().variant());
@@ -117,11 +118,11 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
     // A song without a title leaves the information as it was.
     wire.SetPlayViewTitle("before", QImage());
     list[1]->setMusictitle(QString());
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", 22}, {"PreState", 0}});
+    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", PlayStateRestored}, {"PreState", PlayStateNone}});
     EXPECT_EQ(RemoteControlCenter::defaultCenter().nowPlayingInfo().value("title"), "before");
 
     struct Case { int state; QString status; };
-    for (const Case& c : {Case{2, "Playing"}, Case{4, "Paused"}, Case{16, "Paused"}, Case{3, "Stopped"}}) {
+    for (const Case& c : {Case{PlayStatePlaying, "Playing"}, Case{PlayStatePaused, "Paused"}, Case{PlayStateBufferBegins, "Paused"}, Case{PlayStateStopped, "Stopped"}}) {
         platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
         EXPECT_EQ(RemoteControlCenter::defaultCenter().playbackStatus(), c.status) << c.state;
     }

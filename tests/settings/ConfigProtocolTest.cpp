@@ -1,6 +1,6 @@
 #include "settings/ConfigProtocol.h"
 
-#include "foundation/CipherKeys.h"
+#include "settings/CipherKeys.h"
 #include "platform/AppBundle.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"

@@ -3,6 +3,7 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/ManualReachability.h"
 #include "settings/HttpRequest.h"
+#include "settings/MXConfigure.h"
 
 #include <thread>
 
@@ -40,11 +41,11 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
         int backupAsked;
     };
     const QList<Case> cases = {
-        {"inside", R"({"status":1,"flag":"1"})", {}, 0, 1, 0},
-        {"outside, flag as a number", R"({"status":1,"flag":0})", {}, 0, 2, 0},
-        {"refused status, backup answers", R"({"status":0,"flag":1})", R"({"status":1,"flag":"1"})", 2, 1, 1},
-        {"no answer anywhere, stored answer", "not json", {}, 2, 2, 1},
-        {"unknown flag, nothing stored", R"({"status":1,"flag":"7"})", "{}", 0, 0, 1},
+        {"inside", R"({"status":1,"flag":"1"})", {}, MXConfigure::Unknown, MXConfigure::Inside, 0},
+        {"outside, flag as a number", R"({"status":1,"flag":0})", {}, MXConfigure::Unknown, MXConfigure::Outside, 0},
+        {"refused status, backup answers", R"({"status":0,"flag":1})", R"({"status":1,"flag":"1"})", MXConfigure::Outside, MXConfigure::Inside, 1},
+        {"no answer anywhere, stored answer", "not json", {}, MXConfigure::Outside, MXConfigure::Outside, 1},
+        {"unknown flag, nothing stored", R"({"status":1,"flag":"7"})", "{}", MXConfigure::Unknown, MXConfigure::Unknown, 1},
     };
     configureRegionAddresses();
     for (const Case& c : cases) {
@@ -58,7 +59,7 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
             ServiceRoutes::region(service, "/region/backup", c.backup);
 
         EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), c.answer);
-        EXPECT_EQ(ConfigProtocol::getChinaIp(), c.answer == 0 ? c.stored : c.answer);
+        EXPECT_EQ(ConfigProtocol::getChinaIp(), c.answer == MXConfigure::Unknown ? c.stored : c.answer);
         EXPECT_EQ(service.requestCount("/region/backup"), c.backupAsked);
         EXPECT_EQ(service.requestCount("/check/isCn"), 0);
         const auto asked = service.requestsTo("/region/main").value(0);
@@ -71,7 +72,7 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
 
 TEST_F(RegionRule, WithoutConfigurationTheBuiltInAddressIsAsked)
 {
-    EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), 1);
+    EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), MXConfigure::Inside);
     EXPECT_EQ(service.requestCount("/check/isCn"), 1);
 }
 

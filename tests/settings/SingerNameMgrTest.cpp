@@ -1,6 +1,6 @@
 #include "ServiceFixture.h"
 
-#include "foundation/SingerNameMgr.h"
+#include "settings/SingerNameMgr.h"
 #include "settings/OperationQueue.h"
 
 #include <QDir>

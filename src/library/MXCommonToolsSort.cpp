@@ -1,6 +1,7 @@
 #include "foundation/MXCommonTools.h"
 
 #include "foundation/PinyinFirstLetter.h"
+#include "library/SongInfo.h"
 
 #include <algorithm>
 

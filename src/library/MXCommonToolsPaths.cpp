@@ -1,6 +1,7 @@
 // Song file names and paths of MXCommonTools.
 #include "foundation/MXCommonTools.h"
 
+#include "library/SongInfo.h"
 #include "platform/AppHome.h"
 
 #include <QFile>

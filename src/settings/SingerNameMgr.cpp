@@ -1,4 +1,4 @@
-#include "foundation/SingerNameMgr.h"
+#include "settings/SingerNameMgr.h"
 
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"

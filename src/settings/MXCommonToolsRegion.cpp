@@ -5,6 +5,7 @@
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
+#include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
 #include "statistic/StatisticInfo.h"
@@ -18,9 +19,9 @@ int MXCommonTools::isChinaUser()
     const CdnInfo entry = table.value(QStringLiteral("chinaip"));
     const QString url = entry.var.isEmpty() ? ServiceHost::url(QStringLiteral("/check/isCn")) : entry.var;
     int answer = isChinaUserHttpRequest(url);
-    if (answer == 0)
+    if (answer == MXConfigure::Unknown)
         answer = isChinaUserHttpRequest(entry.cdnDict.value(QStringLiteral("backup")));
-    if (answer == 0)
+    if (answer == MXConfigure::Unknown)
         return ConfigProtocol::getChinaIp();
     ConfigProtocol::saveChinaIp(answer);
     return answer;
@@ -29,7 +30,7 @@ int MXCommonTools::isChinaUser()
 int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
 {
     if (baseUrl.isEmpty())
-        return 0;
+        return MXConfigure::Unknown;
     QString mcc = ConfigProtocol::carrierCountryCode();
     if (mcc == QLatin1String("null") || mcc == QLatin1String("65535"))
         mcc.clear();
@@ -43,16 +44,16 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
     request->SetMXUserAgent(QStringLiteral("CheckChinaUser"));
     request->startSynchronous();
     if (request->failed())
-        return 0;
+        return MXConfigure::Unknown;
     const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
     if (reply.isEmpty() || reply.value(QStringLiteral("status")).toVariant().toInt() != 1)
-        return 0;
+        return MXConfigure::Unknown;
     const QString flag = reply.value(QStringLiteral("flag")).toVariant().toString();
     if (flag == QLatin1String("1"))
-        return 1;
+        return MXConfigure::Inside;
     if (flag == QLatin1String("0"))
-        return 2;
-    return 0;
+        return MXConfigure::Outside;
+    return MXConfigure::Unknown;
 }
 
 bool MXCommonTools::checkChinaUnicom()

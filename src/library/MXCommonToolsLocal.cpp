@@ -3,6 +3,7 @@
 
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
+#include "library/SongInfo.h"
 #include "platform/Clock.h"
 
 #include <QFile>

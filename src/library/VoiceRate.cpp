@@ -1,4 +1,4 @@
-#include "foundation/VoiceRate.h"
+#include "library/VoiceRate.h"
 
 int VoiceRate::getLevelWithBitRate(const SongInfoPtr& song)
 {

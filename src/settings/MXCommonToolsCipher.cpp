@@ -1,6 +1,6 @@
 #include "foundation/MXCommonTools.h"
 
-#include "foundation/CipherKeys.h"
+#include "settings/CipherKeys.h"
 #include "foundation/DesCbc.h"
 #include "foundation/StrictUtf8.h"
 

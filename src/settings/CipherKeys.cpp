@@ -1,4 +1,4 @@
-#include "foundation/CipherKeys.h"
+#include "settings/CipherKeys.h"
 
 #include "settings/ConfigProtocol.h"
 

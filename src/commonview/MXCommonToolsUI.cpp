@@ -9,11 +9,8 @@
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QImage>
-#include <QMetaObject>
-#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -21,9 +18,6 @@ namespace {
 
 constexpr double kMoveSeconds = 0.6;
 constexpr qreal kListShift = 55;
-
-QMutex g_titleMutex;
-std::function<void(const QString&)> g_titleHandler;
 
 // A button whose rounded black frame is drawn over its background.
 class FrameButton : public ui::Button {
@@ -69,33 +63,6 @@ void MXCommonTools::boxOnMainThread(const QString& text)
     // A shown alert deletes itself once dismissed; one that found no window to show in does not.
     if (!alert->show())
         delete alert;
-}
-
-void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
-{
-    std::function<void(const QString&)> handler;
-    {
-        QMutexLocker lock(&g_titleMutex);
-        handler = g_titleHandler;
-    }
-    if (handler)
-        handler(title);
-    QVariantMap info;
-    if (!title.isNull())
-        info.insert(QStringLiteral("object"), title);
-    // Observers hear it on the main thread after this call returns, from any caller.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [info] {
-            platform::NotificationCenter::defaultCenter().post(
-                QStringLiteral("show_current_song_title"), info);
-        },
-        Qt::QueuedConnection);
-}
-
-void MXCommonTools::setCurSongTitleHandler(std::function<void(const QString&)> handler)
-{
-    QMutexLocker lock(&g_titleMutex);
-    g_titleHandler = std::move(handler);
 }
 
 QList<int> MXCommonTools::tokenDate(const QDateTime& date)
