@@ -94,6 +94,7 @@ void THeaderParser::ReadFields()
         return it == map.end() ? nullptr : &it->second;
     };
     if (const std::string *v = find("connection")) {
+        connectionGiven = true;
         if (strcasecmp(v->c_str(), "Keep-Alive") == 0)
             connection = HC_KEEP_ALIVE;
         else if (strcasecmp(v->c_str(), "persistent") == 0)

@@ -27,6 +27,7 @@ struct THeaderParser {
     int rangeTotal = -1;
     std::string location;
     bool chunked = false;
+    bool connectionGiven = false; // the header had a Connection line
 
     void Clear() { *this = THeaderParser(); }
     // 0 complete, 1 more bytes needed, -1 an unusable first line or a header past the limit.
