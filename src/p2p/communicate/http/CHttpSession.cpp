@@ -258,8 +258,12 @@ bool CHttpSession::ParseMessage(int received, THttpPackage &package)
     package.host = h.host;
     package.url = h.url;
     package.location = h.location;
-    if (h.httpVerb == HV_RESPONSE)
+    if (h.httpVerb == HV_RESPONSE) {
+        // A redirect's reply continues on another connection: this one lets go of it.
+        if (h.responseCode / 100 == 3)
+            m_StreamReply.reset();
         m_HeaderParser.Clear();
+    }
     return true;
 }
 
