@@ -174,13 +174,13 @@ TEST_F(UdpFixture, FragmentsAreJoinedInAnyOrderOnce)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(deliveredText(got[0]), message);
     EXPECT_EQ(got[0].serial, 42);
-    EXPECT_EQ(client.IncompleteMessages(), 0u);
 
     ASSERT_TRUE(client.SendV4(kLoop, peer.port, 43, reinterpret_cast<const unsigned char *>(message.data()), 1400));
     const auto single = peer.Receive();
     EXPECT_EQ(fragmentCount(single), 1);
     peer.SendTo(client.GetBoundPort(), single);
     EXPECT_EQ(deliveredText(inbox.WaitCount(2).back()), message.substr(0, 1400));
+    EXPECT_EQ(client.IncompleteMessages(), 0u); // the joined message was let go before this one came
 }
 
 TEST_F(UdpFixture, ForwardsOnlyBetweenKnownHostsAndEchoes)
