@@ -251,13 +251,14 @@ void UdpClient::ReceiveDatagram(std::vector<unsigned char> &&datagram, const TSo
             p[1] &= static_cast<unsigned char>(~1u);
             std::memcpy(p + 2, &from.addr.address, 4);
             writeLe(p + 6, static_cast<uint16_t>(from.port), 2);
-            socket_->SendBuffer(to, port, p, n);
+            if (socket_)
+                socket_->SendBuffer(to, port, p, n);
             return;
         }
         DecodeV4(std::move(datagram), from);
         return;
     case 0x6E:
-        if (n >= 21) {
+        if (n >= 21 && socket_) {
             std::memset(p + 17, 0, 4);
             socket_->SendBuffer(from.addr, from.port, p, 21);
         }
