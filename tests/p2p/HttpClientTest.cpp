@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <regex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -109,6 +110,13 @@ protected:
         server.Post("/echo", [](const httplib::Request &req, httplib::Response &res) {
             res.set_content(req.body, "application/octet-stream");
         });
+        server.Post("/form", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard<std::mutex> hold(portsMutex);
+            formSeen = req.get_header_value("Content-Type") + "|" + req.body;
+            for (const auto &[name, file] : req.files)
+                formSeen += "|" + name + "=" + file.filename + ":" + file.content_type + ":" + file.content;
+            res.set_content("ok", "text/plain");
+        });
         port = server.bind_to_any_port("127.0.0.1");
         serverThread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
@@ -133,6 +141,7 @@ protected:
     Inbox<TReceivePackageBuffer> received;
     std::mutex portsMutex;
     std::vector<int> remotePorts;
+    std::string formSeen;
 };
 
 } // namespace
@@ -257,4 +266,44 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
     EXPECT_EQ(cutLog.finals, std::vector<int>{-1});
     EXPECT_EQ(refused.valid, (std::vector<std::pair<int, int>>{{9, 404}}));
     EXPECT_EQ(cutLog.cleaned + refused.cleaned, 2);
+}
+
+TEST_F(HttpClientFixture, FormAndMultipartBodies)
+{
+    const HeaderList fields = {{"a", "1"}, {"b", "xy"}};
+    ASSERT_TRUE(client.Post(url("/form"), false, 51, 0, nullptr, 0, nullptr, nullptr, false, &fields));
+    ASSERT_EQ(received.WaitCount(1).size(), 1u);
+    {
+        std::lock_guard<std::mutex> hold(portsMutex);
+        EXPECT_EQ(formSeen, "application/x-www-form-urlencoded|a=1&b=xy");
+    }
+
+    const std::string path = ::testing::TempDir() + "x.bin";
+    {
+        FILE *f = fopen(path.c_str(), "wb");
+        fwrite("0123456789", 1, 10, f);
+        fclose(f);
+    }
+    struct Progress {
+        std::vector<int> positions;
+    } progress;
+    THttpUploadFile upload;
+    upload.uploadPath = path;
+    upload.position = 4;
+    upload.callback = [](void *c, const std::string &, int position) {
+        static_cast<Progress *>(c)->positions.push_back(position);
+        return true;
+    };
+    upload.context = &progress;
+    const HeaderList one = {{"n", "v"}};
+    ASSERT_TRUE(client.Post(url("/form"), false, 52, 0, nullptr, 0, nullptr, nullptr, false, &one, &upload));
+    const auto got = received.WaitCount(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].status, 200);
+    std::lock_guard<std::mutex> hold(portsMutex);
+    EXPECT_EQ(formSeen.rfind("multipart/form-data; boundary=----k7", 0), 0u) << formSeen;
+    EXPECT_NE(formSeen.find("|file=" + path + ":application/octet-stream:456789"), std::string::npos) << formSeen;
+    EXPECT_TRUE(std::regex_search(formSeen, std::regex("\\|n=[^|]*:v(\\||$)"))) << formSeen;
+    ASSERT_FALSE(progress.positions.empty());
+    EXPECT_EQ(progress.positions.back(), 10);
 }
