@@ -457,6 +457,14 @@ int CHttpSession::CreateResponseHeader(TResponseHeader &header)
 
 bool CHttpSession::ResponseWrite(const void *data, int length)
 {
+    WriteResponseBody(data, length);
+    if (m_OutputWakeup)
+        m_OutputWakeup();
+    return true;
+}
+
+void CHttpSession::WriteResponseBody(const void *data, int length)
+{
     common::AutoLocker hold(m_Lock);
     const bool chunked = m_ResponseTotal == -1;
     if (length > 0) {
@@ -480,7 +488,6 @@ bool CHttpSession::ResponseWrite(const void *data, int length)
         if (m_ResponseWritten < m_ResponseTotal)
             m_ResponseWritten = m_ResponseTotal + 1;
     }
-    return true;
 }
 
 int CHttpSession::GetFreeOutputBufferSize()

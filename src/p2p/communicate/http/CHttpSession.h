@@ -13,6 +13,7 @@
 #include "p2p/communicate/service/THttpStreamReply.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +33,8 @@ public:
     CHttpSession &operator=(const CHttpSession &) = delete;
 
     void SetSessionID(int64_t id) { m_SessionID = id; }
+    // Called after a route wrote response bytes, from whichever thread wrote them.
+    void SetOutputWakeup(std::function<void()> wakeup) { m_OutputWakeup = std::move(wakeup); }
     int64_t GetSessionID() const { return m_SessionID; }
     void SetQueries(const HeaderList &queries) { m_Multipart.SetHttpQueries(queries); }
     void SetUploadFile(const THttpUploadFile &file) { m_Multipart.SetUploadFile(file); }
@@ -73,6 +76,7 @@ public:
 
 private:
     bool ParseMessage(int received, THttpPackage &package);
+    void WriteResponseBody(const void *data, int length);
     void DrainChunked();
     bool StreamDelivery(int received);
     void Deliver(int received);
@@ -102,6 +106,7 @@ private:
     bool m_MultipartSending = false;
     bool m_DropLeftAll = false;
     bool m_BodyCut = false;
+    std::function<void()> m_OutputWakeup;
 };
 
 } // namespace communicate::detail

@@ -1,9 +1,28 @@
 #include "p2p/communicate/http/CTcpWorker.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace communicate::detail {
+
+CTcpWorker::CTcpWorker() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CTcpWorker::~CTcpWorker()
+{
+    Stop();
+    if (wakeFd_ != -1)
+        close(wakeFd_);
+}
+
+void CTcpWorker::Wake()
+{
+    const uint64_t one = 1;
+    if (wakeFd_ != -1 && write(wakeFd_, &one, sizeof one) < 0) {
+        // the counter is full: a wake-up is pending anyway
+    }
+}
 
 void CTcpWorker::SetTcpWorkNotify(void *context, WorkNotify notify)
 {
@@ -60,9 +79,17 @@ void CTcpWorker::Loop()
                 events |= POLLOUT;
             fds.push_back(pollfd{fd, events, 0});
         }
+        fds.push_back(pollfd{wakeFd_, POLLIN, 0});
         const int n = poll(fds.data(), fds.size(), 10);
         if (stop_)
             break;
+        if (fds.back().revents & POLLIN) {
+            uint64_t count = 0;
+            if (read(wakeFd_, &count, sizeof count) < 0) {
+                // drained by an earlier pass
+            }
+        }
+        fds.pop_back();
         ready.clear();
         for (const pollfd &p : fds) {
             // A failed poll reports every watched socket, so none waits forever.

@@ -17,8 +17,8 @@ public:
     enum KTcpEvent { TE_CONNECT = 0, TE_RECEIVE = 1, TE_SEND = 2, TE_TICK = 3 };
     using WorkNotify = void (*)(void *context, CTcpSocket *socket, KTcpEvent event, int value);
 
-    CTcpWorker() = default;
-    ~CTcpWorker() { Stop(); }
+    CTcpWorker();
+    ~CTcpWorker();
     CTcpWorker(const CTcpWorker &) = delete;
     CTcpWorker &operator=(const CTcpWorker &) = delete;
 
@@ -28,6 +28,9 @@ public:
     void AddSocket(CTcpSocket *socket);
     int BindEvent(int) { return 0; }
     void Notify(CTcpSocket *socket, KTcpEvent event, int value);
+    // Ends the current wait at once, so output written from another thread goes out without
+    // waiting for the next tick.
+    void Wake();
 
 private:
     static uint32_t ExecuteThread(void *self);
@@ -42,6 +45,7 @@ private:
     common::Locker lock_;
     void *context_ = nullptr;
     WorkNotify notify_ = nullptr;
+    int wakeFd_ = -1;
 };
 
 } // namespace communicate::detail

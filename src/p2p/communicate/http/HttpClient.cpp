@@ -198,6 +198,7 @@ void HttpClient::AcceptNotify(void *context, int descriptor, const TInAddr &peer
     pack->sessionId = GenerateSerial(descriptor);
     pack->session = std::make_unique<CHttpSession>();
     pack->session->SetSessionID(pack->sessionId);
+    pack->session->SetOutputWakeup([self] { self->worker_.Wake(); });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
     self->worker_.AddSocket(pack->socket.get());
