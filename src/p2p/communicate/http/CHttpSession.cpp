@@ -1,0 +1,543 @@
+#include "p2p/communicate/http/CHttpSession.h"
+
+#include "p2p/common/Clock.h"
+#include "p2p/common/StringUtil.h"
+#include "p2p/communicate/http/CommandEnvelope.h"
+
+#include <algorithm>
+
+namespace communicate::detail {
+
+namespace {
+constexpr int kGatherSize = 10240;
+constexpr int kPromptStart = 2 * kGatherSize + 100;
+
+const char *reasonText(int code)
+{
+    switch (code) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 302: return "Redirect";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    default: return "";
+    }
+}
+
+// The value of the "content" parameter of a GET target; only its first occurrence counts.
+bool contentParameter(const std::string &url, std::string &value)
+{
+    const size_t at = url.find("content=");
+    if (at == std::string::npos || at == 0 || (url[at - 1] != '?' && url[at - 1] != '&'))
+        return false;
+    const size_t start = at + 8;
+    const size_t end = url.find('&', start);
+    value = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return true;
+}
+} // namespace
+
+CHttpSession::~CHttpSession()
+{
+    if (m_ResponseOperator)
+        m_ResponseOperator->Clear();
+}
+
+void CHttpSession::SetStreamReply(THttpStreamReply *reply)
+{
+    m_StreamReply.reset(reply);
+    m_StreamReceived = 0;
+    m_StreamBuffer.Clear();
+}
+
+int CHttpSession::CreateRequestHeader(TRequestHeader &request)
+{
+    if (m_Multipart.NeedRead())
+        request.ApplyExtraHeaders(m_Multipart.BuildHeaders());
+    if (m_StreamReply)
+        request.ApplyExtraHeaders(GetStreamHeaders());
+    common::AutoLocker hold(m_Lock);
+    if (!request.BuildHeaders(m_SendContent))
+        return -1;
+    m_State = 1;
+    return 0;
+}
+
+HeaderList CHttpSession::GetStreamHeaders() const
+{
+    const int offset = m_StreamReply->GetRequestOffset();
+    const int length = m_StreamReply->GetRequestLength();
+    if (offset == -1)
+        return {};
+    const std::string value = length == -1 ? common::Format("bytes=%d-", offset)
+                                           : common::Format("bytes=%d-%d", offset, offset + length - 1);
+    return {{"Range", value}};
+}
+
+bool CHttpSession::AddSendContent(const void *data, int length)
+{
+    common::AutoLocker hold(m_Lock);
+    m_SendContent.Add(data, static_cast<unsigned long>(length));
+    return true;
+}
+
+void CHttpSession::FlushOutput()
+{
+    common::AutoLocker hold(m_Lock);
+    if (m_SendContent.GetLength())
+        m_PendingOutput.Add(m_SendContent.GetBuffer(), m_SendContent.GetLength());
+    m_SendContent.Clear();
+}
+
+bool CHttpSession::GetOutputBuffer(const char *&data, int &length)
+{
+    {
+        common::AutoLocker hold(m_Lock);
+        if (m_PendingOutput.GetLength()) {
+            m_OutputBuffer.Add(m_PendingOutput.GetBuffer(), m_PendingOutput.GetLength());
+            m_PendingOutput.Clear();
+        }
+    }
+    if (m_OutputBuffer.GetLength() == 0 && m_Multipart.NeedRead()) {
+        char piece[16384];
+        int n = sizeof piece;
+        if (m_Multipart.Read(piece, n) && n > 0) {
+            m_MultipartSending = true;
+            m_OutputBuffer.Add(piece, static_cast<unsigned long>(n));
+        }
+    } else if (m_OutputBuffer.GetLength() == 0 && CheckResponseSending()) {
+        common::AutoLocker hold(m_Lock);
+        if (m_ResponseBuffer.GetLength()) {
+            m_OutputBuffer.Add(m_ResponseBuffer.GetBuffer(), m_ResponseBuffer.GetLength());
+            m_ResponseBuffer.Clear();
+        }
+    }
+    if (m_OutputBuffer.GetLength() == 0) {
+        data = nullptr;
+        length = 0;
+        return false;
+    }
+    data = m_OutputBuffer.GetBuffer();
+    length = static_cast<int>(m_OutputBuffer.GetLength());
+    return true;
+}
+
+void CHttpSession::RemoveOutput(int count)
+{
+    if (m_MultipartSending)
+        m_Multipart.NoteSentBytesCount(count);
+    m_OutputBuffer.Remove(static_cast<unsigned long>(std::min<long>(count, static_cast<long>(m_OutputBuffer.GetLength()))));
+    if (m_OutputBuffer.GetLength() == 0)
+        m_MultipartSending = false;
+}
+
+void CHttpSession::AddReceiveContent(const void *data, int length)
+{
+    if (length > 0) {
+        if (m_Chunked)
+            m_Chunked->AddBuffer(data, length);
+        else
+            m_ReceiveBuffer.Add(data, static_cast<unsigned long>(length));
+    } else if (length == 0) {
+        m_NeedClose = true;
+    }
+}
+
+void CHttpSession::DrainChunked()
+{
+    char piece[4096];
+    for (;;) {
+        int n = sizeof piece;
+        const int result = m_Chunked->ReadBuffer(piece, n);
+        if (n > 0)
+            m_ReceiveBuffer.Add(piece, static_cast<unsigned long>(n));
+        if (result != HttpChunked::CR_CONTINUE) {
+            std::vector<char> left;
+            m_Chunked->TakeLeftBuffer(left);
+            if (!left.empty())
+                m_ReceiveBuffer.Add(left.data(), left.size());
+            if (m_HeaderParser.contentLength == -1) {
+                m_HeaderParser.contentLength = m_Chunked->GetTotalLength();
+                m_HeaderParser.packageSize = m_HeaderParser.headerSize + m_HeaderParser.contentLength;
+            }
+            m_Chunked.reset();
+            return;
+        }
+        if (n == 0)
+            return;
+    }
+}
+
+bool CHttpSession::ParseBuffer(int received, THttpPackage &package)
+{
+    if (ParseMessage(received, package))
+        return true;
+    // A client whose connection ended before the whole response came breaks it, so its owner
+    // reports the request as broken at once instead of waiting for the idle time-out.
+    if (received <= 0 && m_State == 1)
+        m_DropLeftAll = true;
+    return false;
+}
+
+bool CHttpSession::ParseMessage(int received, THttpPackage &package)
+{
+    const int header = m_HeaderParser.ResolveHeader(m_ReceiveBuffer);
+    if (header == 1)
+        return false;
+    if (header == -1) {
+        // A client cannot use an unusable status line, and an oversized header is never read.
+        if (m_State == 1 || static_cast<int>(m_ReceiveBuffer.GetLength()) > kMaxHeaderSize)
+            m_DropLeftAll = true;
+        if (!m_HeaderParser.headOK)
+            return false;
+    }
+    THeaderParser &h = m_HeaderParser;
+    if (!m_Chunked && h.chunked && h.contentLength == -1 && m_ReceiveBuffer.GetLength() >= static_cast<unsigned long>(h.headerSize)) {
+        m_Chunked = std::make_unique<HttpChunked>();
+        const unsigned long after = m_ReceiveBuffer.GetLength() - static_cast<unsigned long>(h.headerSize);
+        if (after) {
+            m_Chunked->AddBuffer(m_ReceiveBuffer.GetBuffer() + h.headerSize, static_cast<int>(after));
+            m_ReceiveBuffer.Remove(after, static_cast<unsigned long>(h.headerSize));
+        }
+    }
+    if (m_Chunked)
+        DrainChunked();
+
+    const bool streamMode = m_StreamReply && h.httpVerb == HV_RESPONSE && h.responseCode / 100 != 3;
+    if (streamMode) {
+        if (m_StreamReply->NeedNotifyStreamValid() &&
+            m_StreamReply->NotifyStreamValid(m_SessionID, NE_OK, h.responseCode, h.contentLength, h.rangeTotal) == -1)
+            m_DropLeftAll = true;
+        if (StreamDelivery(received) || m_BodyCut)
+            return false;
+    }
+    if (h.httpVerb == HV_NULL)
+        return false;
+    if (!streamMode && h.contentLength > kMaxHeldBody) {
+        TraceAlways("http body of %d bytes is larger than allowed", h.contentLength);
+        m_DropLeftAll = true;
+        return false;
+    }
+    if (received == 0 && h.contentLength == -1) {
+        h.packageSize = static_cast<int>(m_ReceiveBuffer.GetLength());
+        h.contentLength = h.packageSize - h.headerSize;
+    }
+    if (h.contentLength == -1) {
+        if (!streamMode && static_cast<long>(m_ReceiveBuffer.GetLength()) > kMaxHeldBody) {
+            TraceAlways("http body without length grew larger than allowed");
+            m_DropLeftAll = true;
+        }
+        return false;
+    }
+    if (!streamMode && static_cast<int>(m_ReceiveBuffer.GetLength()) < h.packageSize)
+        return false;
+
+    bool outOfTurn = false;
+    if (h.httpVerb == HV_RESPONSE) {
+        m_State = 3;
+    } else {
+        outOfTurn = m_State == 1 || m_State == 2;
+        m_State = 2;
+    }
+    // An HTTP/1.1 response without a Connection line keeps the connection, as HTTP/1.1 says.
+    if (h.httpVerb == HV_RESPONSE && h.version == HPV_1_1 && !h.connectionGiven)
+        h.connection = HC_KEEP_ALIVE;
+    if (h.connection == HC_CLOSE)
+        m_NeedClose = true;
+    ReadBody(streamMode, outOfTurn, package);
+    const int taken = streamMode ? h.headerSize : h.packageSize;
+    m_ReceiveBuffer.Remove(std::min<unsigned long>(static_cast<unsigned long>(taken), m_ReceiveBuffer.GetLength()));
+    package.responseCode = h.responseCode;
+    package.httpVerb = h.httpVerb;
+    package.version = h.version;
+    package.connection = h.connection;
+    package.host = h.host;
+    package.url = h.url;
+    package.location = h.location;
+    if (h.httpVerb == HV_RESPONSE) {
+        // A redirect's reply continues on another connection: this one lets go of it.
+        if (h.responseCode / 100 == 3)
+            m_StreamReply.reset();
+        m_HeaderParser.Clear();
+    }
+    return true;
+}
+
+void CHttpSession::ReadBody(bool streamMode, bool outOfTurn, THttpPackage &package)
+{
+    const THeaderParser &h = m_HeaderParser;
+    package.content.clear();
+    package.packageVersion = 0xFF;
+    package.validPackage = true;
+    if (!streamMode) {
+        const auto *body = reinterpret_cast<const unsigned char *>(m_ReceiveBuffer.GetBuffer()) + h.headerSize;
+        std::vector<unsigned char> command;
+        uint8_t version = 0xFF;
+        std::string hex;
+        if (h.contentLength == 0) {
+            if (h.httpVerb == HV_GET && contentParameter(h.url, hex)) {
+                const std::string envelope = common::HexToBin(hex);
+                package.validPackage = CommandEnvelope::Read(reinterpret_cast<const unsigned char *>(envelope.data()),
+                                                             static_cast<int>(envelope.size()), version, command);
+                if (package.validPackage) {
+                    package.packageVersion = version;
+                    package.content.swap(command);
+                }
+            }
+        } else if (CommandEnvelope::LooksLikeEnvelope(body, h.contentLength) &&
+                   CommandEnvelope::Read(body, h.contentLength, version, command)) {
+            package.packageVersion = version;
+            package.content.swap(command);
+        } else {
+            package.content.assign(body, body + h.contentLength);
+        }
+    }
+    if (outOfTurn)
+        package.validPackage = false;
+}
+
+bool CHttpSession::StreamDelivery(int received)
+{
+    THeaderParser &h = m_HeaderParser;
+    const unsigned long headerSize = static_cast<unsigned long>(h.headerSize);
+    const unsigned long bodyBytes = m_ReceiveBuffer.GetLength() > headerSize ? m_ReceiveBuffer.GetLength() - headerSize : 0;
+    if (h.responseCode / 100 >= 3) { // an error status: its body is discarded
+        m_ReceiveBuffer.Remove(bodyBytes, headerSize);
+        m_StreamReceived += static_cast<int>(bodyBytes);
+        if (received <= 0 || (h.contentLength >= 0 && m_StreamReceived >= h.contentLength)) {
+            m_StreamReply.reset();
+            return false;
+        }
+        return true;
+    }
+    unsigned long take = bodyBytes;
+    if (h.contentLength != -1)
+        take = std::min<unsigned long>(take, static_cast<unsigned long>(h.contentLength - m_StreamReceived));
+    if (take) {
+        m_StreamBuffer.Add(m_ReceiveBuffer.GetBuffer() + headerSize, take);
+        m_ReceiveBuffer.Remove(take, headerSize);
+        m_StreamReceived += static_cast<int>(take);
+    }
+    if (h.contentLength == -1 && received == 0) {
+        h.contentLength = m_StreamReceived;
+        if (h.rangeTotal == -1)
+            h.rangeTotal = m_StreamReceived;
+    }
+    if (m_StreamReceived == h.contentLength) {
+        received = 0;
+    } else if (received == 0 && h.contentLength != -1) {
+        // The peer closed before the announced length: the body is cut, not complete.
+        received = -1;
+        m_BodyCut = true;
+        m_DropLeftAll = true;
+    }
+    Deliver(received);
+    return received > 0;
+}
+
+void CHttpSession::Deliver(int received)
+{
+    const int pending = static_cast<int>(m_StreamBuffer.GetLength());
+    int offset = m_StreamReceived - pending;
+    const bool last = received <= 0;
+    const int contentLength = m_HeaderParser.contentLength;
+    const auto *data = reinterpret_cast<const unsigned char *>(m_StreamBuffer.GetBuffer());
+    int consumed = 0;
+    int block = m_StreamReply->GetBlockSize();
+    if (block < 1 && pending > 0) {
+        if (!last && pending < kGatherSize && offset > kPromptStart)
+            return;
+        if (block == -1)
+            m_DropLeftAll = true;
+        else
+            m_StreamReply->NotifyStream(offset, data, pending, contentLength, m_SessionID);
+        consumed = pending;
+    } else if (block > 0) {
+        while (consumed < pending) {
+            block = m_StreamReply->GetBlockSize();
+            if (block == -1) {
+                m_DropLeftAll = true;
+                consumed = pending;
+                break;
+            }
+            const int left = pending - consumed;
+            const int piece = block > 0 ? std::min(block, left) : left;
+            if (piece < block && !last)
+                break;
+            m_StreamReply->NotifyStream(offset + consumed, data + consumed, piece, contentLength, m_SessionID);
+            consumed += piece;
+        }
+    }
+    m_StreamBuffer.Remove(static_cast<unsigned long>(consumed));
+    offset += consumed;
+    if (m_StreamReply->GetBlockSize() == -1)
+        m_DropLeftAll = true; // the reply wants nothing more of this body
+    if (last) {
+        if (m_StreamReply->GetBlockSize() != -1)
+            m_StreamReply->NotifyStream(offset, nullptr, received, contentLength, m_SessionID);
+        m_StreamReply.reset();
+    }
+}
+
+void CHttpSession::DealBrokenPackage(THttpPackage &package)
+{
+    package.packageVersion = 0xFF;
+    const THeaderParser &h = m_HeaderParser;
+    if (h.headOK) {
+        package.httpVerb = h.httpVerb;
+        package.responseCode = h.responseCode;
+        package.host = h.host;
+        package.url = h.url;
+        package.location = h.location;
+    }
+    if (!m_StreamReply)
+        return;
+    if (m_StreamReply->NeedNotifyStreamValid()) {
+        m_StreamReply->NotifyStreamValid(m_SessionID, NE_BROKEN, h.responseCode, h.contentLength, h.rangeTotal);
+    } else {
+        const int pending = static_cast<int>(m_StreamBuffer.GetLength());
+        m_StreamReply->NotifyStream(m_StreamReceived - pending, nullptr, -1, h.contentLength, m_SessionID);
+    }
+    m_StreamReply.reset();
+}
+
+bool CHttpSession::IsBeenRequested() const
+{
+    return m_State == 2 && !m_Processor && m_ResponseWritten == -1;
+}
+
+bool CHttpSession::Response(HttpResponseProcessor *processor)
+{
+    if (!processor)
+        return ResponseHeaders(404, 0, {});
+    m_Processor.reset(processor);
+    RefCounterDeleter<THttpResponseOperator> op(new THttpResponseOperator(this));
+    const HeaderList headers = [this] {
+        HeaderList list;
+        for (const auto &pair : ParseHeaderMap(m_HeaderParser.headerLines))
+            list.push_back(pair);
+        return list;
+    }();
+    m_ResponseOperator = op;
+    const bool created = processor->Create(m_SessionID, m_HeaderParser.host, m_HeaderParser.url, headers, nullptr, 0, op.get());
+    if (!created) {
+        m_ResponseOperator.reset();
+        op->Clear();
+        m_Processor.reset();
+    }
+    return created;
+}
+
+bool CHttpSession::ResponseHeaders(int status, int size, const HeaderList &headers)
+{
+    TResponseHeader header;
+    header.version = HPV_1_1;
+    header.responseCode = status;
+    header.responseText = reasonText(status);
+    header.contentLength = size;
+    header.ApplyExtraHeaders(headers);
+    m_ResponseTotal = size;
+    m_ResponseWritten = 0;
+    if (size == -1)
+        header.ApplyExtraHeaders({{"Transfer-Encoding", "chunked"}});
+    if (m_HeaderParser.connection == HC_KEEP_ALIVE && header.connection.empty())
+        header.connection = "keep-alive";
+    return CreateResponseHeader(header) == 0;
+}
+
+int CHttpSession::CreateResponseHeader(TResponseHeader &header)
+{
+    common::AutoLocker hold(m_Lock);
+    return header.BuildHeaders(&m_ResponseBuffer) ? 0 : -1;
+}
+
+bool CHttpSession::ResponseWrite(const void *data, int length)
+{
+    WriteResponseBody(data, length);
+    if (m_OutputWakeup)
+        m_OutputWakeup();
+    return true;
+}
+
+void CHttpSession::WriteResponseBody(const void *data, int length)
+{
+    common::AutoLocker hold(m_Lock);
+    const bool chunked = m_ResponseTotal == -1;
+    if (length > 0) {
+        if (chunked) {
+            const std::string size = HttpChunked::ChunkBufferSize(length) + CR_LF;
+            m_ResponseBuffer.Add(size.data(), size.size());
+        }
+        m_ResponseBuffer.Add(data, static_cast<unsigned long>(length));
+        if (chunked)
+            m_ResponseBuffer.Add(CR_LF, 2);
+        m_ResponseWritten += length;
+    } else if (length == 0) {
+        if (chunked) {
+            const std::string end = HttpChunked::ChunkBufferSize(0) + CR_LF + CR_LF;
+            m_ResponseBuffer.Add(end.data(), end.size());
+            m_ResponseTotal = m_ResponseWritten.load();
+        }
+    } else {
+        if (chunked)
+            m_ResponseTotal = m_ResponseWritten.load();
+        if (m_ResponseWritten < m_ResponseTotal)
+            m_ResponseWritten = m_ResponseTotal + 1;
+    }
+}
+
+int CHttpSession::GetFreeOutputBufferSize()
+{
+    common::AutoLocker hold(m_Lock);
+    return kResponseBufferLimit - static_cast<int>(m_ResponseBuffer.GetLength());
+}
+
+bool CHttpSession::ResponseWritten() const
+{
+    const int written = m_ResponseWritten, total = m_ResponseTotal;
+    return written >= 0 && total >= 0 && written >= total;
+}
+
+bool CHttpSession::CheckResponseSending()
+{
+    {
+        common::AutoLocker hold(m_Lock);
+        if (m_ResponseBuffer.GetLength())
+            return true;
+    }
+    return m_Processor && (m_ResponseWritten == -1 || !ResponseWritten());
+}
+
+bool CHttpSession::CheckResponseComplete()
+{
+    if (CheckResponseSending() || !ResponseWritten())
+        return false;
+    ResponseComplete();
+    return true;
+}
+
+void CHttpSession::ResponseComplete()
+{
+    if (m_ResponseOperator)
+        m_ResponseOperator->Clear();
+    m_ResponseOperator.reset();
+    m_Processor.reset();
+    m_ResponseTotal = -1;
+    m_ResponseWritten = -1;
+    m_State = 3;
+    m_HeaderParser.Clear();
+}
+
+void CHttpSession::BreakResponse()
+{
+    if (m_Processor) {
+        m_Processor->Over(m_SessionID);
+        m_Processor.reset();
+    }
+}
+
+} // namespace communicate::detail

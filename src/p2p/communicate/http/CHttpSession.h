@@ -1,0 +1,112 @@
+#pragma once
+
+#include "p2p/common/Locker.h"
+#include "p2p/communicate/http/CHttpBuffer.h"
+#include "p2p/communicate/http/CHttpMultipart.h"
+#include "p2p/communicate/http/HttpChunked.h"
+#include "p2p/communicate/http/THeaderParser.h"
+#include "p2p/communicate/http/THttpPackage.h"
+#include "p2p/communicate/http/THttpResponseOperator.h"
+#include "p2p/communicate/http/TRequestHeader.h"
+#include "p2p/communicate/http/TResponseHeader.h"
+#include "p2p/communicate/service/HttpResponseProcessor.h"
+#include "p2p/communicate/service/THttpStreamReply.h"
+
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <memory>
+
+namespace communicate::detail {
+
+// The state of one HTTP conversation on one connection, as client or as local server.
+class CHttpSession {
+public:
+    // A body that is not streamed is held whole up to this size; a larger one breaks the
+    // connection.
+    static constexpr int kMaxHeldBody = 32 * 1024 * 1024;
+    static constexpr int kResponseBufferLimit = 131072;
+
+    CHttpSession() = default;
+    ~CHttpSession();
+    CHttpSession(const CHttpSession &) = delete;
+    CHttpSession &operator=(const CHttpSession &) = delete;
+
+    void SetSessionID(int64_t id) { m_SessionID = id; }
+    // Called after a route wrote response bytes, from whichever thread wrote them.
+    void SetOutputWakeup(std::function<void()> wakeup) { m_OutputWakeup = std::move(wakeup); }
+    int64_t GetSessionID() const { return m_SessionID; }
+    void SetQueries(const HeaderList &queries) { m_Multipart.SetHttpQueries(queries); }
+    void SetUploadFile(const THttpUploadFile &file) { m_Multipart.SetUploadFile(file); }
+    void SetStreamReply(THttpStreamReply *reply);
+    bool IsHeadOK() const { return m_HeaderParser.headOK; }
+    bool NeedReceiveUntilClose() const { return m_HeaderParser.headOK && m_HeaderParser.contentLength == -1; }
+    bool IsSessionComplete() const { return m_State == 3 && m_NeedClose; }
+    bool CanKeepAlive() const { return m_State == 3 && !m_NeedClose; }
+    bool NeedBreak() const { return m_DropLeftAll; }
+    bool HasMultipartContent() const { return m_Multipart.NeedRead(); }
+    bool CheckMultipartAbort() { return m_Multipart.IsBroken() || (m_Multipart.NeedRead() && m_Multipart.IsAbort()); }
+
+    // Client side.
+    int CreateRequestHeader(TRequestHeader &request);
+    HeaderList GetStreamHeaders() const;
+    bool AddSendContent(const void *data, int length);
+    void FlushOutput();
+
+    // Output path.
+    bool GetOutputBuffer(const char *&data, int &length);
+    void RemoveOutput(int count);
+
+    // Receiving.
+    void AddReceiveContent(const void *data, int length);
+    bool ParseBuffer(int received, THttpPackage &package);
+    void DealBrokenPackage(THttpPackage &package);
+    void MarkDropLeftAll() { m_DropLeftAll = true; }
+
+    // Server side.
+    bool IsBeenRequested() const;
+    bool Response(HttpResponseProcessor *processor);
+    bool ResponseHeaders(int status, int size, const HeaderList &headers);
+    bool ResponseWrite(const void *data, int length);
+    int GetFreeOutputBufferSize();
+    int CreateResponseHeader(TResponseHeader &header);
+    bool CheckResponseSending();
+    bool CheckResponseComplete();
+    void BreakResponse();
+
+private:
+    bool ParseMessage(int received, THttpPackage &package);
+    void WriteResponseBody(const void *data, int length);
+    void DrainChunked();
+    bool StreamDelivery(int received);
+    void Deliver(int received);
+    bool ResponseWritten() const;
+    void ResponseComplete();
+    void ReadBody(bool streamMode, bool outOfTurn, THttpPackage &package);
+
+    CHttpBuffer m_ReceiveBuffer;
+    CHttpBuffer m_SendContent;
+    CHttpBuffer m_PendingOutput;
+    CHttpBuffer m_OutputBuffer;
+    THeaderParser m_HeaderParser;
+    common::Locker m_Lock;
+    bool m_NeedClose = false;
+    int m_State = 0;
+    CHttpMultipart m_Multipart;
+    RefCounterDeleter<THttpStreamReply> m_StreamReply;
+    int m_StreamReceived = 0;
+    CHttpBuffer m_StreamBuffer;
+    std::unique_ptr<HttpChunked> m_Chunked;
+    RefCounterDeleter<HttpResponseProcessor> m_Processor;
+    std::atomic<int> m_ResponseTotal{-1};
+    std::atomic<int> m_ResponseWritten{-1};
+    CHttpBuffer m_ResponseBuffer;
+    RefCounterDeleter<THttpResponseOperator> m_ResponseOperator;
+    int64_t m_SessionID = 0;
+    bool m_MultipartSending = false;
+    bool m_DropLeftAll = false;
+    bool m_BodyCut = false;
+    std::function<void()> m_OutputWakeup;
+};
+
+} // namespace communicate::detail

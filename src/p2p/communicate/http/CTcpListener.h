@@ -1,0 +1,42 @@
+#pragma once
+
+#include "p2p/common/Thread.h"
+#include "p2p/communicate/service/TInAddr.h"
+
+#include <atomic>
+
+namespace communicate::detail {
+
+// The listening socket of the local HTTP server, on the loopback address only, and its accept
+// thread. A busy port moves on to the next free one.
+class CTcpListener {
+public:
+    using AcceptNotify = void (*)(void *context, int descriptor, const TInAddr &peer, int port);
+
+    CTcpListener() = default;
+    ~CTcpListener() { Stop(); }
+    CTcpListener(const CTcpListener &) = delete;
+    CTcpListener &operator=(const CTcpListener &) = delete;
+
+    bool Init(int port);
+    void SetTcpAcceptNotify(void *context, AcceptNotify notify);
+    bool Start();
+    void Stop();
+    bool InitSocket();
+    bool IsListening() const { return listening_ != -1; }
+    int GetPort() const { return port_; }
+
+private:
+    static uint32_t AcceptThread(void *self);
+    bool AcceptConnection();
+
+    std::atomic<bool> stop_{false};
+    bool running_ = false;
+    common::Thread thread_;
+    std::atomic<int> port_{7000};
+    std::atomic<int> listening_{-1};
+    void *context_ = nullptr;
+    AcceptNotify notify_ = nullptr;
+};
+
+} // namespace communicate::detail

@@ -1,0 +1,464 @@
+#include "p2p/communicate/http/HttpClient.h"
+
+#include "p2p/common/Clock.h"
+#include "p2p/common/StringUtil.h"
+#include "p2p/communicate/http/CommandEnvelope.h"
+#include "p2p/communicate/http/HttpUrl.h"
+
+#include <cassert>
+#include <cerrno>
+#include <vector>
+
+namespace communicate::detail {
+
+namespace {
+constexpr int kReadPiece = 16384;
+constexpr int kSendBudget = 16;
+} // namespace
+
+HttpClient::CHttpPack::~CHttpPack()
+{
+    session.reset();
+    socket.reset();
+}
+
+void HttpClient::CHttpPack::MarkDeleted()
+{
+    deleted = true;
+    socket->MarkNotActive();
+}
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() { Stop(); }
+
+void HttpClient::SetReceiveNotify(void *context, ReceiveNotify notify)
+{
+    context_ = context;
+    notify_ = notify;
+}
+
+bool HttpClient::Start(int serverPort)
+{
+    listener_.Init(serverPort);
+    listener_.SetTcpAcceptNotify(this, &HttpClient::AcceptNotify);
+    if (!listener_.Start())
+        TraceAlways("local http server is not listening");
+    worker_.SetTcpWorkNotify(this, &HttpClient::WorkNotify);
+    return worker_.Start();
+}
+
+void HttpClient::Stop()
+{
+    listener_.Stop();
+    worker_.Stop();
+    common::AutoLocker hold(tableLock_);
+    for (auto &[fd, pack] : table_) {
+        std::lock_guard<std::mutex> packHold(pack->lock);
+        pack->session->BreakResponse();
+        pack->socket->Close();
+    }
+    table_.clear();
+}
+
+int HttpClient::GetHttpServerPort() const { return listener_.IsListening() ? listener_.GetPort() : 0; }
+
+int64_t HttpClient::GenerateSerial(int64_t x) { return x + (static_cast<int64_t>(GetTickCount()) << 32); }
+
+bool HttpClient::ParseUrl(const std::string &url, TInAddr &address, int &port, std::string &path, std::string &host)
+{
+    return ParseHttpUrl(url, address, port, path, host);
+}
+
+bool HttpClient::Post(const std::string &url, bool asGet, int64_t serial, int64_t sessionId,
+                      const unsigned char *data, int length, THttpStreamReply *reply,
+                      const HeaderList *extraHeaders, bool keepAlive, const HeaderList *queries,
+                      const THttpUploadFile *upload)
+{
+    TInAddr address;
+    int port = 0;
+    std::string path, host;
+    if (!ParseUrl(url, address, port, path, host))
+        return false;
+    CommandSendType type = CST_CLASS_TCP | CST_VERSION_PLAIN_HTTP;
+    if (asGet)
+        type |= CST_FLAG_GET;
+    if (keepAlive)
+        type |= CST_FLAG_KEEP_ALIVE;
+    return Post(type, address, port, serial, sessionId, data, length, path, host, reply, extraHeaders, queries, upload);
+}
+
+bool HttpClient::Post(CommandSendType type, const TInAddr &address, int port, int64_t serial, int64_t sessionId,
+                      const unsigned char *data, int length, const std::string &path, const std::string &host,
+                      THttpStreamReply *reply, const HeaderList *extraHeaders, const HeaderList *queries,
+                      const THttpUploadFile *upload, const std::string &serverAddress)
+{
+    TRequestHeader request;
+    request.userAgent = userAgent_;
+    if (extraHeaders)
+        request.ApplyExtraHeaders(*extraHeaders);
+
+    std::vector<unsigned char> body;
+    if (CommandIsVersion(type, CST_VERSION_ENVELOPE)) {
+        body.resize(static_cast<size_t>(length) + CommandEnvelope::kHeaderSize);
+        int bodyLength = static_cast<int>(body.size());
+        CommandEnvelope::EncryptTcpBufferV1(data, length, body.data(), &bodyLength);
+    } else if (data && length > 0) {
+        body.assign(data, data + length);
+    }
+    const bool asGet = CommandHasFlag(type, CST_FLAG_GET);
+    request.httpVerb = asGet ? HV_GET : HV_POST;
+    std::string target = path.empty() ? "/" : path;
+    if (asGet) {
+        if (queries) {
+            for (const auto &[name, value] : *queries) {
+                target += target.find('?') == std::string::npos ? "?" : "&";
+                target += name + "=" + UrlEncode(value);
+            }
+        }
+        if (!body.empty()) {
+            target += target.find('?') == std::string::npos ? "?content=" : "&content=";
+            target += common::BinToHex(body.data(), static_cast<int>(body.size()));
+            body.clear();
+        }
+    }
+    request.url = target;
+    request.version = HPV_1_1;
+    request.connection = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) ? "keep-alive" : "close";
+    if (request.contentType.empty())
+        request.contentType = "*/*";
+    if (request.host.empty())
+        request.host = !host.empty() ? host : address.ToString() + (port != 80 ? common::Format(":%d", port) : "");
+    request.serverAddress = serverAddress;
+    request.contentLength = static_cast<int>(body.size());
+
+    PackPtr pack;
+    if (sessionId != 0) {
+        common::AutoLocker hold(tableLock_);
+        for (auto &[fd, candidate] : table_)
+            if (candidate->sessionId == sessionId)
+                pack = candidate;
+    }
+    std::unique_lock<std::mutex> packHold;
+    if (pack) {
+        packHold = std::unique_lock<std::mutex>(pack->lock);
+        if (pack->deleted || pack->socket->IsNotActive() || !pack->session->CanKeepAlive()) {
+            packHold.unlock();
+            pack.reset();
+        }
+    }
+    const bool fresh = !pack;
+    if (fresh) {
+        auto socket = std::make_unique<CTcpSocket>();
+        if (!socket->Connect(address, port))
+            return false;
+        if (!CommandIsVersion(type, CST_VERSION_ENVELOPE))
+            socket->SetTimeout(30);
+        pack = std::make_shared<CHttpPack>();
+        pack->sessionId = GenerateSerial(socket->GetSocket());
+        pack->socket = std::move(socket);
+        pack->session = std::make_unique<CHttpSession>();
+        pack->session->SetSessionID(pack->sessionId);
+        if (queries && !asGet)
+            pack->session->SetQueries(*queries);
+        if (upload) {
+            assert(!asGet);
+            pack->session->SetUploadFile(*upload);
+        }
+        packHold = std::unique_lock<std::mutex>(pack->lock);
+    }
+    pack->serial = serial;
+    if (reply || !fresh)
+        pack->session->SetStreamReply(reply);
+    const bool posted = pack->session->CreateRequestHeader(request) == 0 &&
+                        (body.empty() || pack->session->AddSendContent(body.data(), static_cast<int>(body.size())));
+    if (!posted) {
+        pack->MarkDeleted();
+        return false;
+    }
+    pack->session->FlushOutput();
+    pack->needNewSend = true;
+    pack->socket->SetNeedSending(true);
+    packHold.unlock();
+    if (fresh) {
+        common::AutoLocker hold(tableLock_);
+        table_[pack->socket->GetSocket()] = pack;
+        worker_.AddSocket(pack->socket.get());
+    }
+    return true;
+}
+
+void HttpClient::AcceptNotify(void *context, int descriptor, const TInAddr &peer, int port)
+{
+    auto *self = static_cast<HttpClient *>(context);
+    auto pack = std::make_shared<CHttpPack>();
+    pack->socket = std::make_unique<CTcpSocket>();
+    pack->socket->Accept(descriptor, peer, port);
+    pack->socket->DisableTimeout();
+    pack->sessionId = GenerateSerial(descriptor);
+    pack->session = std::make_unique<CHttpSession>();
+    pack->session->SetSessionID(pack->sessionId);
+    pack->session->SetOutputWakeup([self] { self->worker_.Wake(); });
+    common::AutoLocker hold(self->tableLock_);
+    self->table_[descriptor] = pack;
+    self->worker_.AddSocket(pack->socket.get());
+}
+
+HttpClient::PackPtr HttpClient::Find(int descriptor)
+{
+    common::AutoLocker hold(tableLock_);
+    auto it = table_.find(descriptor);
+    return it == table_.end() ? nullptr : it->second;
+}
+
+void HttpClient::WorkNotify(void *context, CTcpSocket *socket, CTcpWorker::KTcpEvent event, int value)
+{
+    auto *self = static_cast<HttpClient *>(context);
+    if (event == CTcpWorker::TE_TICK) {
+        self->Sweep();
+        return;
+    }
+    assert(event == CTcpWorker::TE_CONNECT || event == CTcpWorker::TE_RECEIVE || event == CTcpWorker::TE_SEND);
+    const PackPtr pack = self->Find(socket->GetSocket());
+    if (!pack || pack->socket.get() != socket)
+        return;
+    if (event == CTcpWorker::TE_CONNECT) {
+        if (value != 0) {
+            std::lock_guard<std::mutex> hold(pack->lock);
+            pack->MarkDeleted();
+        }
+    } else if (event == CTcpWorker::TE_RECEIVE) {
+        self->Receive(pack);
+    } else {
+        std::lock_guard<std::mutex> hold(pack->lock);
+        self->Send(*pack, kSendBudget);
+    }
+}
+
+TReceivePackageBuffer HttpClient::MakeBuffer(const CHttpPack &pack, THttpPackage &package) const
+{
+    TReceivePackageBuffer buffer;
+    buffer.from.addr = pack.socket->GetHost();
+    buffer.from.port = pack.socket->GetPort();
+    buffer.packageVersion = package.packageVersion;
+    buffer.kind = package.httpVerb;
+    buffer.protocolVersion = package.version;
+    buffer.status = package.responseCode;
+    buffer.host = package.host;
+    buffer.target = package.url;
+    buffer.location = package.location;
+    buffer.sessionId = pack.sessionId;
+    buffer.valid = package.validPackage;
+    buffer.TakeMemory(std::move(package.content));
+    return buffer;
+}
+
+void HttpClient::Receive(const PackPtr &pack)
+{
+    std::vector<TReceivePackageBuffer> delivered;
+    {
+        std::lock_guard<std::mutex> hold(pack->lock);
+        if (pack->deleted)
+            return;
+        CHttpSession &session = *pack->session;
+        char piece[kReadPiece];
+        int total = 0;
+        for (;;) {
+            const int n = pack->socket->RecvBuffer(piece, kReadPiece);
+            if (n > 0) {
+                session.AddReceiveContent(piece, n);
+                total += n;
+                if (n < kReadPiece && !session.NeedReceiveUntilClose())
+                    break;
+            } else if (n == 0) {
+                total = 0;
+                session.AddReceiveContent(piece, 0);
+                pack->socket->ShutdownRecv();
+                break;
+            } else if (errno == EINTR) {
+                continue;
+            } else {
+                if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                    pack->MarkDeleted();
+                    total = -1;
+                }
+                break;
+            }
+        }
+        if (pack->broken)
+            total = -1;
+        // Several messages may have arrived at once (a reply and the next on a kept connection).
+        for (;;) {
+            THttpPackage package;
+            if (!session.ParseBuffer(total, package)) {
+                if (session.NeedBreak())
+                    pack->socket->Shutdown();
+                break;
+            }
+            TReceivePackageBuffer buffer = MakeBuffer(*pack, package);
+            bool drop = false;
+            if (package.httpVerb == HV_RESPONSE) {
+                if (pack->socket->IsFromAccept() || pack->serial == 0) { // a response nobody asked for
+                    TraceAlways("http: unasked response on a connection, closing it");
+                    drop = true;
+                }
+                buffer.serial = pack->serial;
+                pack->serial = 0;
+            } else {
+                if (!pack->socket->IsFromAccept()) { // a request on an outgoing connection
+                    TraceAlways("http: request on an outgoing connection, closing it");
+                    drop = true;
+                }
+                pack->serial = GenerateSerial(pack->socket->GetSocket());
+                buffer.serial = pack->serial;
+            }
+            if (drop) {
+                pack->MarkDeleted();
+                break;
+            }
+            const bool close = package.connection == HC_CLOSE;
+            if (package.httpVerb == HV_RESPONSE && (!package.validPackage || close))
+                pack->socket->Shutdown();
+            else if (package.httpVerb != HV_RESPONSE && close)
+                pack->socket->ShutdownRecv();
+            if (!package.validPackage)
+                pack->MarkDeleted();
+            delivered.push_back(std::move(buffer));
+            if (!package.validPackage || package.httpVerb != HV_RESPONSE)
+                break; // a request is answered before the next one is read
+        }
+    }
+    for (const TReceivePackageBuffer &buffer : delivered)
+        Deliver(buffer);
+}
+
+void HttpClient::Deliver(const TReceivePackageBuffer &buffer)
+{
+    if (notify_)
+        notify_(context_, buffer);
+}
+
+void HttpClient::Send(CHttpPack &pack, int budget)
+{
+    CHttpSession &session = *pack.session;
+    int lastLength = 0;
+    while (budget > 0) {
+        const char *data = nullptr;
+        int length = 0;
+        if (!session.GetOutputBuffer(data, length))
+            break;
+        lastLength = length;
+        int sent = 0;
+        bool stop = false;
+        while (sent < length && budget > 0) {
+            --budget;
+            const int n = pack.socket->SendBuffer(data + sent, length - sent);
+            if (n > 0) {
+                sent += n;
+            } else if (n < 0 && errno == EINTR) {
+                continue;
+            } else {
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                    pack.MarkDeleted();
+                stop = true;
+                break;
+            }
+        }
+        session.RemoveOutput(sent);
+        if (stop)
+            return;
+    }
+    if (session.CheckResponseComplete())
+        pack.serial = 0;
+    if ((budget == 0 && session.HasMultipartContent()) || session.CheckResponseSending()) {
+        pack.needNewSend = true;
+        if (lastLength > 0)
+            pack.socket->SetNeedSending(true);
+    } else if (budget > 0 && session.HasMultipartContent()) {
+        pack.MarkDeleted();
+        pack.socket->ShutdownSend();
+    } else if (session.IsSessionComplete()) {
+        pack.socket->ShutdownSend();
+    }
+}
+
+void HttpClient::CheckSend(CHttpPack &pack)
+{
+    if (pack.socket->IsConnected() && (pack.needNewSend || pack.session->CheckResponseSending())) {
+        pack.needNewSend = false;
+        Send(pack, kSendBudget);
+    }
+}
+
+void HttpClient::Sweep()
+{
+    std::vector<PackPtr> live, removed;
+    {
+        common::AutoLocker hold(tableLock_);
+        for (auto it = table_.begin(); it != table_.end();) {
+            if (it->second->IsNeedDeleted()) {
+                removed.push_back(it->second);
+                it = table_.erase(it);
+            } else {
+                live.push_back(it->second);
+                ++it;
+            }
+        }
+    }
+    for (const PackPtr &pack : live) {
+        std::lock_guard<std::mutex> hold(pack->lock);
+        if (pack->session->NeedBreak())
+            pack->socket->Shutdown();
+        else if (pack->session->CheckMultipartAbort())
+            pack->MarkDeleted();
+        else
+            CheckSend(*pack);
+    }
+    for (const PackPtr &pack : removed) {
+        TReceivePackageBuffer broken;
+        bool report = false;
+        {
+            std::lock_guard<std::mutex> hold(pack->lock);
+            pack->deleted = true;
+            pack->socket->Shutdown();
+            pack->socket->Close();
+            if (pack->socket->IsFromAccept()) {
+                pack->session->BreakResponse();
+            } else if (pack->serial != 0) {
+                THttpPackage package;
+                pack->session->DealBrokenPackage(package);
+                broken = MakeBuffer(*pack, package);
+                broken.serial = pack->serial;
+                broken.packageVersion = 0xFF;
+                pack->serial = 0;
+                report = true;
+            }
+        }
+        if (report)
+            Deliver(broken);
+    }
+}
+
+bool HttpClient::Response(int64_t sessionId, HttpResponseProcessor *processor)
+{
+    PackPtr pack;
+    {
+        common::AutoLocker hold(tableLock_);
+        for (auto &[fd, candidate] : table_)
+            if (candidate->sessionId == sessionId)
+                pack = candidate;
+    }
+    if (!pack)
+        return false;
+    std::lock_guard<std::mutex> hold(pack->lock);
+    if (pack->deleted || !pack->session->IsBeenRequested())
+        return false;
+    const bool answered = pack->session->Response(processor);
+    if (answered) {
+        pack->needNewSend = true;
+        pack->socket->SetNeedSending(true);
+    }
+    return answered;
+}
+
+} // namespace communicate::detail

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "p2p/common/Locker.h"
+#include "p2p/communicate/http/CHttpSession.h"
+#include "p2p/communicate/http/CTcpListener.h"
+#include "p2p/communicate/http/CTcpSocket.h"
+#include "p2p/communicate/http/CTcpWorker.h"
+#include "p2p/communicate/service/CommandSendType.h"
+#include "p2p/communicate/service/TReceivePackageBuffer.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace communicate::detail {
+
+// The one HTTP engine of the core: it sends requests (whole or streamed replies, command posts)
+// and is the local HTTP server, over one connection table served by one worker thread.
+class HttpClient {
+public:
+    using ReceiveNotify = void (*)(void *context, const TReceivePackageBuffer &buffer);
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    void SetReceiveNotify(void *context, ReceiveNotify notify);
+    // Starts the local server on the port (the next free one when it is taken) and the worker.
+    bool Start(int serverPort = 7800);
+    void Stop();
+    int GetHttpServerPort() const;
+    bool Response(int64_t sessionId, HttpResponseProcessor *processor);
+
+    // Url form: a GET or POST of plain HTTP.
+    bool Post(const std::string &url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char *data,
+              int length, THttpStreamReply *reply, const HeaderList *extraHeaders, bool keepAlive,
+              const HeaderList *queries = nullptr, const THttpUploadFile *upload = nullptr);
+    // Address form, with the send type's version and flags.
+    bool Post(CommandSendType type, const TInAddr &address, int port, int64_t serial, int64_t sessionId,
+              const unsigned char *data, int length, const std::string &path, const std::string &host,
+              THttpStreamReply *reply, const HeaderList *extraHeaders, const HeaderList *queries = nullptr,
+              const THttpUploadFile *upload = nullptr, const std::string &serverAddress = std::string());
+
+    static bool ParseUrl(const std::string &url, TInAddr &address, int &port, std::string &path, std::string &host);
+    static int64_t GenerateSerial(int64_t x);
+
+private:
+    struct CHttpPack {
+        ~CHttpPack();
+        void MarkDeleted();
+        bool IsNeedDeleted() const { return socket->IsNotActive() && !socket->IsWorking(); }
+
+        std::mutex lock; // the worker and a posting thread both touch the session
+        std::unique_ptr<CTcpSocket> socket;
+        std::unique_ptr<CHttpSession> session;
+        int64_t serial = 0;
+        int64_t sessionId = 0;
+        bool deleted = false;
+        bool broken = false;
+        bool needNewSend = false;
+    };
+    using PackPtr = std::shared_ptr<CHttpPack>;
+
+    static void WorkNotify(void *context, CTcpSocket *socket, CTcpWorker::KTcpEvent event, int value);
+    static void AcceptNotify(void *context, int descriptor, const TInAddr &peer, int port);
+    PackPtr Find(int descriptor);
+    void Receive(const PackPtr &pack);
+    void Send(CHttpPack &pack, int budget);
+    void CheckSend(CHttpPack &pack);
+    void Sweep();
+    void Deliver(const TReceivePackageBuffer &buffer);
+    TReceivePackageBuffer MakeBuffer(const CHttpPack &pack, THttpPackage &package) const;
+
+    std::map<int, PackPtr> table_;
+    common::Locker tableLock_;
+    CTcpWorker worker_;
+    CTcpListener listener_;
+    ReceiveNotify notify_ = nullptr;
+    void *context_ = nullptr;
+    std::string userAgent_;
+};
+
+} // namespace communicate::detail

@@ -1,0 +1,96 @@
+#include "p2p/communicate/http/HttpUrl.h"
+
+#include <arpa/inet.h>
+#include <cstdio>
+#include <netdb.h>
+#include <strings.h>
+
+namespace communicate::detail {
+
+std::string HostByName(const std::string &host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    addrinfo *found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::string();
+    const auto *in = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    freeaddrinfo(found);
+    return text;
+}
+
+std::string ResolveHost(const std::string &host)
+{
+    if (strcasecmp(host.c_str(), "LOCALHOST") == 0)
+        return "127.0.0.1";
+    const in_addr_t a = inet_addr(host.c_str());
+    if (a != 0 && a != INADDR_NONE)
+        return host;
+    return HostByName(host);
+}
+
+bool ParseHttpUrl(const std::string &url, TInAddr &address, int &port, std::string &path, std::string &host)
+{
+    address = TInAddr::FromLong(0);
+    port = 0;
+    path.clear();
+    if (url.size() <= 7 || url.compare(0, 7, "http://") != 0)
+        return false;
+    const size_t slash = url.find('/', 7);
+    path = slash == std::string::npos ? "/" : url.substr(slash);
+    std::string authority = url.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
+    const size_t at = authority.find('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    host = authority;
+    const size_t colon = authority.find(':');
+    if (colon == std::string::npos) {
+        port = 80;
+    } else {
+        int p = 0;
+        if (std::sscanf(authority.c_str() + colon + 1, "%d", &p) == 1 && p > 0)
+            port = p;
+    }
+    const std::string resolved = ResolveHost(authority.substr(0, colon));
+    const in_addr_t a = resolved.empty() ? INADDR_NONE : inet_addr(resolved.c_str());
+    address = TInAddr::FromLong(a == INADDR_NONE ? 0 : a);
+    return address.address != 0;
+}
+
+std::string UrlEncode(const std::string &text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == ' ')
+            out += '+';
+        else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            out += static_cast<char>(c);
+        else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string Base64Encode(const void *data, int length)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *p = static_cast<const unsigned char *>(data);
+    std::string out;
+    for (int i = 0; i < length; i += 3) {
+        const int n = length - i < 3 ? length - i : 3;
+        const uint32_t v = static_cast<uint32_t>(p[i]) << 16 | (n > 1 ? p[i + 1] << 8 : 0) | (n > 2 ? p[i + 2] : 0);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += n > 1 ? alphabet[(v >> 6) & 63] : '=';
+        out += n > 2 ? alphabet[v & 63] : '=';
+    }
+    return out;
+}
+
+} // namespace communicate::detail

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "p2p/common/Thread.h"
+#include "p2p/communicate/udp/UdpSocket.h"
+
+#include <atomic>
+
+namespace communicate::detail {
+
+// A thread that waits for the socket to become readable and calls its owner back each time.
+class UdpListener {
+public:
+    using Notify = void (*)(void *context, UdpSocket *socket);
+
+    UdpListener() = default;
+    ~UdpListener() { Stop(); }
+    UdpListener(const UdpListener &) = delete;
+    UdpListener &operator=(const UdpListener &) = delete;
+
+    void SetReceivePackageNotify(void *context, Notify notify);
+    bool Start(UdpSocket *socket);
+    void Stop();
+
+private:
+    static uint32_t ListenThread(void *self);
+    void Listen();
+
+    std::atomic<bool> stop_{false};
+    bool running_ = false;
+    common::Thread thread_;
+    UdpSocket *socket_ = nullptr;
+    void *context_ = nullptr;
+    Notify notify_ = nullptr;
+};
+
+} // namespace communicate::detail

@@ -1,0 +1,309 @@
+#include "HttpPeers.h"
+
+#include "p2p/communicate/http/HttpClient.h"
+#include "p2p/communicate/http/HttpUrl.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <regex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace communicate;
+using namespace communicate::detail;
+
+TEST(HttpUrlTest, ParsesHttpUrlsOnly)
+{
+    TInAddr addr;
+    int port = 0;
+    std::string path, host;
+    for (const char *url : {"http://127.0.0.1:8080/a/b?c=1", "http://u:pw@127.0.0.1:8080/a/b?c=1"}) {
+        ASSERT_TRUE(HttpClient::ParseUrl(url, addr, port, path, host)) << url;
+        EXPECT_EQ(addr.ToString(), "127.0.0.1");
+        EXPECT_EQ(port, 8080);
+        EXPECT_EQ(path, "/a/b?c=1");
+        EXPECT_EQ(host, "127.0.0.1:8080");
+    }
+    ASSERT_TRUE(HttpClient::ParseUrl("http://127.0.0.1", addr, port, path, host));
+    EXPECT_EQ(port, 80);
+    EXPECT_EQ(path, "/");
+    ASSERT_TRUE(HttpClient::ParseUrl("http://LocalHost:9/x", addr, port, path, host));
+    EXPECT_EQ(addr.ToString(), "127.0.0.1");
+    for (const char *bad : {"https://127.0.0.1/", "http://", "http://no-such-host.invalid/"})
+        EXPECT_FALSE(HttpClient::ParseUrl(bad, addr, port, path, host)) << bad;
+}
+
+TEST(HttpUrlTest, Encoders)
+{
+    EXPECT_EQ(UrlEncode("a b/\xc3\xa9"), "a+b%2F%C3%A9");
+    EXPECT_EQ(Base64Encode("abc", 3), "YWJj");
+    EXPECT_EQ(Base64Encode("a", 1), "YQ==");
+    EXPECT_EQ(Base64Encode("ab", 2), "YWI=");
+    EXPECT_EQ(Base64Encode("", 0), "");
+}
+
+namespace {
+
+struct StreamLog {
+    std::mutex mutex;
+    std::string body;
+    std::vector<int> finals; // lengths of the closing calls
+    std::vector<std::pair<int, int>> valid; // (error, status)
+    int blockResult = -2;
+    int cleaned = 0;
+};
+
+THttpStreamReply *streamInto(StreamLog &log)
+{
+    auto *reply = new THttpStreamReply;
+    reply->SetCallback(
+        [](void *c, int offset, const unsigned char *data, int length, int, int64_t) {
+            auto *l = static_cast<StreamLog *>(c);
+            std::lock_guard<std::mutex> hold(l->mutex);
+            if (length <= 0)
+                l->finals.push_back(length);
+            else if (offset == static_cast<int>(l->body.size()))
+                l->body.append(reinterpret_cast<const char *>(data), static_cast<size_t>(length));
+            else
+                l->body += "<gap>";
+            return l->blockResult;
+        },
+        [](void *c, int64_t, KNetworkError error, int status, int, int) {
+            auto *l = static_cast<StreamLog *>(c);
+            std::lock_guard<std::mutex> hold(l->mutex);
+            l->valid.emplace_back(error, status);
+            return -2;
+        },
+        [](void *c) { ++static_cast<StreamLog *>(c)->cleaned; }, &log);
+    return reply;
+}
+
+class HttpClientFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.Get("/plain", [](const httplib::Request &, httplib::Response &res) {
+            res.set_content(std::string(100000, 'p'), "text/plain");
+        });
+        server.Get("/chunked", [](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+                if (offset >= 30000) {
+                    sink.done();
+                    return true;
+                }
+                const std::string piece(10000, static_cast<char>('a' + offset / 10000));
+                sink.write(piece.data(), piece.size());
+                return true;
+            });
+        });
+        server.Get("/peer", [this](const httplib::Request &req, httplib::Response &res) {
+            {
+                std::lock_guard<std::mutex> hold(portsMutex);
+                remotePorts.push_back(req.remote_port);
+            }
+            res.set_content("k", "text/plain");
+        });
+        server.Post("/echo", [](const httplib::Request &req, httplib::Response &res) {
+            res.set_content(req.body, "application/octet-stream");
+        });
+        server.Post("/form", [this](const httplib::Request &req, httplib::Response &res) {
+            std::lock_guard<std::mutex> hold(portsMutex);
+            formSeen = req.get_header_value("Content-Type") + "|" + req.body;
+            for (const auto &[name, file] : req.files)
+                formSeen += "|" + name + "=" + file.filename + ":" + file.content_type + ":" + file.content;
+            res.set_content("ok", "text/plain");
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        serverThread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::yield();
+        client.SetReceiveNotify(&received, [](void *c, const TReceivePackageBuffer &b) {
+            static_cast<Inbox<TReceivePackageBuffer> *>(c)->Put(b);
+        });
+        ASSERT_TRUE(client.Start(testPortBase(0)));
+    }
+    void TearDown() override
+    {
+        client.Stop();
+        server.stop();
+        serverThread.join();
+    }
+    std::string url(const char *path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+    httplib::Server server;
+    int port = 0;
+    std::thread serverThread;
+    HttpClient client;
+    Inbox<TReceivePackageBuffer> received;
+    std::mutex portsMutex;
+    std::vector<int> remotePorts;
+    std::string formSeen;
+};
+
+} // namespace
+
+TEST_F(HttpClientFixture, WholeBodiesPlainChunkedAndPosted)
+{
+    ASSERT_TRUE(client.Post(url("/plain"), true, 11, 0, nullptr, 0, nullptr, nullptr, false));
+    ASSERT_TRUE(client.Post(url("/chunked"), true, 12, 0, nullptr, 0, nullptr, nullptr, false));
+    const unsigned char body[] = {2, 'x', 'y'}; // not an envelope: goes as it is
+    ASSERT_TRUE(client.Post(url("/echo"), false, 13, 0, body, 3, nullptr, nullptr, false));
+    ASSERT_TRUE(client.Post(url("/missing"), true, 14, 0, nullptr, 0, nullptr, nullptr, false));
+    const auto got = received.WaitCount(4);
+    ASSERT_EQ(got.size(), 4u);
+    std::map<int64_t, const TReceivePackageBuffer *> bySerial;
+    for (const auto &b : got)
+        bySerial[b.serial] = &b;
+    ASSERT_EQ(bySerial.size(), 4u);
+    EXPECT_EQ(std::string(bySerial[11]->data, bySerial[11]->data + bySerial[11]->length), std::string(100000, 'p'));
+    EXPECT_EQ(std::string(bySerial[12]->data, bySerial[12]->data + bySerial[12]->length),
+              std::string(10000, 'a') + std::string(10000, 'b') + std::string(10000, 'c'));
+    EXPECT_EQ(std::string(bySerial[13]->data, bySerial[13]->data + bySerial[13]->length), "\x02xy");
+    EXPECT_EQ(bySerial[14]->status, 404);
+    for (const auto &b : got)
+        EXPECT_EQ(b.kind, HV_RESPONSE);
+}
+
+TEST_F(HttpClientFixture, StreamedBodiesReachTheReply)
+{
+    StreamLog plain, chunked, missing;
+    ASSERT_TRUE(client.Post(url("/plain"), true, 21, 0, nullptr, 0, streamInto(plain), nullptr, false));
+    ASSERT_TRUE(client.Post(url("/chunked"), true, 22, 0, nullptr, 0, streamInto(chunked), nullptr, false));
+    ASSERT_TRUE(client.Post(url("/missing"), true, 23, 0, nullptr, 0, streamInto(missing), nullptr, false));
+    received.WaitCount(3);
+    for (StreamLog *l : {&plain, &chunked, &missing})
+        EXPECT_EQ(l->cleaned, 1);
+    EXPECT_EQ(plain.body, std::string(100000, 'p'));
+    EXPECT_EQ(plain.finals, std::vector<int>{0});
+    EXPECT_EQ(plain.valid, (std::vector<std::pair<int, int>>{{0, 200}}));
+    EXPECT_EQ(chunked.body.size(), 30000u);
+    EXPECT_EQ(chunked.finals, std::vector<int>{0});
+    EXPECT_EQ(missing.valid, (std::vector<std::pair<int, int>>{{0, 404}}));
+    EXPECT_TRUE(missing.body.empty() && missing.finals.empty());
+}
+
+TEST_F(HttpClientFixture, KeptAliveConnectionIsReusedBySessionId)
+{
+    ASSERT_TRUE(client.Post(url("/peer"), true, 31, 0, nullptr, 0, nullptr, nullptr, true));
+    const auto first = received.WaitCount(1);
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_TRUE(client.Post(url("/peer"), true, 32, first[0].sessionId, nullptr, 0, nullptr, nullptr, true));
+    ASSERT_TRUE(client.Post(url("/peer"), true, 33, 0, nullptr, 0, nullptr, nullptr, true));
+    const auto all = received.WaitCount(3);
+    ASSERT_EQ(all.size(), 3u);
+    std::lock_guard<std::mutex> hold(portsMutex);
+    ASSERT_EQ(remotePorts.size(), 3u);
+    // The two later requests race; the reused connection shows up as the first one's port.
+    EXPECT_EQ(std::count(remotePorts.begin(), remotePorts.end(), remotePorts[0]), 2);
+}
+
+namespace {
+// A server that sends a header announcing 1,000 bytes, 500 of them, and closes.
+class CutServer {
+public:
+    CutServer()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        socklen_t len = sizeof at;
+        getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &len);
+        port = ntohs(at.sin_port);
+        listen(fd_, 1);
+        thread_ = std::thread([this] {
+            const int c = accept(fd_, nullptr, nullptr);
+            char buf[4096];
+            recv(c, buf, sizeof buf, 0);
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'c');
+            send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            close(c);
+        });
+    }
+    ~CutServer()
+    {
+        thread_.join();
+        close(fd_);
+    }
+    int port = 0;
+
+private:
+    int fd_;
+    std::thread thread_;
+};
+} // namespace
+
+TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
+{
+    CutServer cut;
+    StreamLog cutLog;
+    ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(cut.port) + "/", true, 41, 0, nullptr, 0,
+                            streamInto(cutLog), nullptr, false));
+    const int closedPort = [] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        socklen_t len = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&at), &len);
+        close(fd);
+        return static_cast<int>(ntohs(at.sin_port));
+    }();
+    StreamLog refused;
+    ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(closedPort) + "/", true, 42, 0, nullptr, 0,
+                            streamInto(refused), nullptr, false));
+    const auto got = received.WaitCount(2);
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto &b : got)
+        EXPECT_EQ(b.packageVersion, 0xFF) << b.serial;
+    EXPECT_EQ(cutLog.body.size(), 500u);
+    EXPECT_EQ(cutLog.finals, std::vector<int>{-1});
+    EXPECT_EQ(refused.valid, (std::vector<std::pair<int, int>>{{9, 404}}));
+    EXPECT_EQ(cutLog.cleaned + refused.cleaned, 2);
+}
+
+TEST_F(HttpClientFixture, FormAndMultipartBodies)
+{
+    const HeaderList fields = {{"a", "1"}, {"b", "xy"}};
+    ASSERT_TRUE(client.Post(url("/form"), false, 51, 0, nullptr, 0, nullptr, nullptr, false, &fields));
+    ASSERT_EQ(received.WaitCount(1).size(), 1u);
+    {
+        std::lock_guard<std::mutex> hold(portsMutex);
+        EXPECT_EQ(formSeen, "application/x-www-form-urlencoded|a=1&b=xy");
+    }
+
+    const std::string path = ::testing::TempDir() + "x.bin";
+    {
+        FILE *f = fopen(path.c_str(), "wb");
+        fwrite("0123456789", 1, 10, f);
+        fclose(f);
+    }
+    struct Progress {
+        std::vector<int> positions;
+    } progress;
+    THttpUploadFile upload;
+    upload.uploadPath = path;
+    upload.position = 4;
+    upload.callback = [](void *c, const std::string &, int position) {
+        static_cast<Progress *>(c)->positions.push_back(position);
+        return true;
+    };
+    upload.context = &progress;
+    const HeaderList one = {{"n", "v"}};
+    ASSERT_TRUE(client.Post(url("/form"), false, 52, 0, nullptr, 0, nullptr, nullptr, false, &one, &upload));
+    const auto got = received.WaitCount(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].status, 200);
+    std::lock_guard<std::mutex> hold(portsMutex);
+    EXPECT_EQ(formSeen.rfind("multipart/form-data; boundary=----k7", 0), 0u) << formSeen;
+    EXPECT_NE(formSeen.find("|file=" + path + ":application/octet-stream:456789"), std::string::npos) << formSeen;
+    EXPECT_TRUE(std::regex_search(formSeen, std::regex("\\|n=[^|]*:v(\\||$)"))) << formSeen;
+    ASSERT_FALSE(progress.positions.empty());
+    EXPECT_EQ(progress.positions.back(), 10);
+}

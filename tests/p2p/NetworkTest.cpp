@@ -1,0 +1,354 @@
+#include "HttpPeers.h"
+
+#include "p2p/common/Encrypt.h"
+#include "p2p/communicate/Network.h"
+#include "p2p/communicate/http/CommandEnvelope.h"
+#include "p2p/communicate/udp/UdpClient.h"
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <cstring>
+#include <set>
+#include "p2p/common/StringUtil.h"
+
+using namespace communicate;
+
+namespace {
+
+struct Received {
+    int id;
+    int64_t serial;
+    std::string data;
+    int fromPort;
+};
+
+void collect(void *context, int id, const CommandBuffer &b)
+{
+    static_cast<Inbox<Received> *>(context)->Put(
+        Received{id, b.serial, std::string(b.data.begin(), b.data.end()), b.from.port});
+}
+
+class Service {
+public:
+    explicit Service(int offset, const std::string &serverList = std::string())
+    {
+        NetworkConfig config;
+        config.port = testPortBase(200 + offset);
+        config.httpPort = testPortBase(300 + offset);
+        config.serverList = serverList;
+        net.SetConfig(config);
+        net.Start();
+        for (int i = 0; i < 5000 && !net.IsStarted(); ++i)
+            usleep(1000);
+    }
+    ~Service() { net.Stop(); }
+    TSockAddr Udp() const { return TSockAddr{TInAddr::FromBytes(127, 0, 0, 1), net.GetUdpPort()}; }
+
+    Network net;
+};
+
+// A UDP socket standing in for a command server.
+class CommandServer {
+public:
+    CommandServer()
+    {
+        fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        socklen_t len = sizeof at;
+        getsockname(fd, reinterpret_cast<sockaddr *>(&at), &len);
+        port = ntohs(at.sin_port);
+    }
+    ~CommandServer() { close(fd); }
+    std::vector<unsigned char> Receive(sockaddr_in &from)
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0)
+            return {};
+        std::vector<unsigned char> d(2048);
+        socklen_t len = sizeof from;
+        const ssize_t n = recvfrom(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+        d.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return d;
+    }
+    int fd;
+    int port = 0;
+};
+
+} // namespace
+
+TEST(NetworkTest, SerialsCarryTheUserIdAndAFreshSequence)
+{
+    detail::Network n;
+    EXPECT_EQ(n.GenerateSerial(), 4294968364LL);
+    EXPECT_EQ(n.GenerateSerial(), 8589935660LL);
+}
+
+TEST(NetworkTest, CommandServerIsAskedAndAnswers)
+{
+    CommandServer server;
+    Service a(0, ";18:127.0.0.1:" + std::to_string(server.port));
+    ASSERT_TRUE(a.net.IsStarted());
+    EXPECT_EQ(a.net.GetCommandServerCount(44), 1);
+    Inbox<Received> inbox;
+    a.net.AddCommandIDObserver(0x0203, &collect, &inbox);
+    a.net.AddCommandIDObserver(0x0203, &collect, &inbox); // the same registration counts once
+
+    const unsigned char body[] = {0x01, 0x02, 'q'};
+    ASSERT_TRUE(a.net.AsyncCommunicate(0, 44, body, 3));
+    sockaddr_in from{};
+    auto packet = server.Receive(from);
+    ASSERT_EQ(packet.size(), 16u);
+    ASSERT_EQ(packet[0], 0x65);
+    const uint32_t crc = packet[1] | packet[2] << 8 | packet[3] << 16 | static_cast<uint32_t>(packet[4]) << 24;
+    ASSERT_TRUE(common::Encrypt::Decode3(packet.data() + 5, 11, crc));
+    int64_t serial = 0;
+    std::memcpy(&serial, packet.data() + 5, 8);
+    EXPECT_EQ(serial & 0xFFFFFFFF, 1068);
+    EXPECT_EQ(packet[13], 0x01);
+
+    unsigned char reply[64];
+    const unsigned char answer[] = {0x03, 0x02, 'o', 'k'};
+    const int n = detail::UdpClient::EncodeBufferV3(serial, answer, 4, reply, sizeof reply);
+    sendto(server.fd, reply, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+    const auto got = inbox.WaitCount(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 0x0203);
+    EXPECT_EQ(got[0].data, std::string("\x03\x02ok", 4));
+    EXPECT_EQ(got[0].fromPort, server.port);
+    EXPECT_TRUE(a.net.RemoveCommandIDObserver(0x0203, &collect, &inbox));
+    EXPECT_FALSE(a.net.RemoveCommandIDObserver(0x0203, &collect, &inbox));
+}
+
+TEST(NetworkTest, TwoServicesTalkInEveryVersion)
+{
+    Service a(1), b(2);
+    ASSERT_TRUE(a.net.IsStarted() && b.net.IsStarted());
+    Inbox<Received> atA, atB;
+    a.net.AddCommandIDObserver(0x0107, &collect, &atA);
+    b.net.AddCommandIDObserver(0x0107, &collect, &atB);
+    const unsigned char h1[] = {0x07, 0x01, '1'}, h2[] = {0x07, 0x01, '2'};
+    // Datagrams are heard only from hosts asked before (the client tests show strangers dropped):
+    // B greets A first, so A's greeting is heard by B, and from then on each knows the other.
+    ASSERT_TRUE(b.net.AsyncCommunicate(a.Udp(), h1, 3, 0, CST_CLASS_UDP | 3));
+    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), h2, 3, 0, CST_CLASS_UDP | 3));
+    ASSERT_EQ(atB.WaitCount(1).size(), 1u);
+
+    std::string big(3000, 'z');
+    big[0] = 0x07;
+    big[1] = 0x01;
+    const std::string small("\x07\x01small", 7);
+    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char *>(small.data()), 7, 0, CST_CLASS_UDP | 2));
+    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char *>(small.data()), 7, 0, CST_CLASS_UDP | 3));
+    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char *>(big.data()), 3000, 0, CST_CLASS_UDP | 4));
+    const auto got = atB.WaitCount(4);
+    ASSERT_EQ(got.size(), 4u);
+    std::multiset<std::string> bodies;
+    for (size_t i = 1; i < got.size(); ++i)
+        bodies.insert(got[i].data);
+    EXPECT_EQ(bodies, (std::multiset<std::string>{small, small, big}));
+    EXPECT_FALSE(a.net.AsyncCommunicate(b.Udp(), h2, 3, 0, 0x72000003)); // unknown class
+}
+
+namespace {
+
+struct StreamLog {
+    std::mutex mutex;
+    std::string body;
+    std::vector<int> finals;
+    std::vector<std::pair<int, int>> valid;
+};
+
+THttpStreamReply *streamInto(StreamLog &log, Inbox<int> &cleaned)
+{
+    auto *reply = new THttpStreamReply;
+    struct Ctx {
+        StreamLog *log;
+        Inbox<int> *cleaned;
+    };
+    reply->SetCallback(
+        [](void *c, int, const unsigned char *data, int length, int, int64_t) {
+            auto *l = static_cast<Ctx *>(c)->log;
+            std::lock_guard<std::mutex> hold(l->mutex);
+            if (length > 0)
+                l->body.append(reinterpret_cast<const char *>(data), static_cast<size_t>(length));
+            else
+                l->finals.push_back(length);
+            return -2;
+        },
+        [](void *c, int64_t, KNetworkError error, int status, int, int) {
+            auto *l = static_cast<Ctx *>(c)->log;
+            std::lock_guard<std::mutex> hold(l->mutex);
+            l->valid.emplace_back(error, status);
+            return -2;
+        },
+        [](void *c) {
+            auto *ctx = static_cast<Ctx *>(c);
+            ctx->cleaned->Put(1);
+            delete ctx;
+        },
+        new Ctx{&log, &cleaned});
+    return reply;
+}
+
+} // namespace
+
+TEST(NetworkTest, StreamedRequestsFollowALimitedNumberOfRedirects)
+{
+    httplib::Server origin;
+    std::string file(1000, '\0');
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i] = static_cast<char>('a' + i % 26);
+    origin.Get("/file", [file](const httplib::Request &, httplib::Response &res) { res.set_content(file, "text/plain"); });
+    const int port = origin.bind_to_any_port("127.0.0.1");
+    const std::string self = "http://127.0.0.1:" + std::to_string(port);
+    origin.Get("/hop", [self](const httplib::Request &, httplib::Response &res) { res.set_redirect(self + "/file"); });
+    origin.Get("/loop", [self](const httplib::Request &, httplib::Response &res) { res.set_redirect(self + "/loop"); });
+    std::thread serving([&] { origin.listen_after_bind(); });
+    while (!origin.is_running())
+        std::this_thread::yield();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    Service a(3);
+    Inbox<int> cleaned;
+    StreamLog hop, loop, plain;
+    auto *ranged = streamInto(plain, cleaned);
+    ranged->SetRanges(100, 50);
+    ASSERT_TRUE(a.net.NonblockingHttpRequest(base + "/hop", streamInto(hop, cleaned), {}));
+    ASSERT_TRUE(a.net.NonblockingHttpRequest(base + "/loop", streamInto(loop, cleaned), {}));
+    ASSERT_TRUE(a.net.NonblockingHttpRequest(base + "/file", ranged, {{"X-Test", "1"}}));
+    Inbox<int> rejected;
+    StreamLog never;
+    EXPECT_FALSE(a.net.NonblockingHttpRequest("https://127.0.0.1/", streamInto(never, rejected), {}));
+    EXPECT_EQ(rejected.Items().size(), 1u); // released at once
+    ASSERT_EQ(cleaned.WaitCount(3).size(), 3u);
+
+    EXPECT_EQ(hop.body, file);
+    EXPECT_EQ(hop.valid, (std::vector<std::pair<int, int>>{{0, 200}}));
+    EXPECT_EQ(hop.finals, std::vector<int>{0});
+    EXPECT_EQ(plain.body, file.substr(100, 50));
+    EXPECT_EQ(loop.valid, (std::vector<std::pair<int, int>>{{9, 302}}));
+    EXPECT_TRUE(loop.body.empty());
+    a.net.Stop();
+    origin.stop();
+    serving.join();
+}
+
+namespace {
+
+struct Curl {
+    long status = 0;
+    std::string body;
+    std::string headers;
+};
+
+size_t appendTo(char *data, size_t size, size_t n, void *out)
+{
+    static_cast<std::string *>(out)->append(data, size * n);
+    return size * n;
+}
+
+Curl fetch(const std::string &url, const char *extraHeader = nullptr)
+{
+    Curl result;
+    CURL *c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &appendTo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &appendTo);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &result.headers);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
+    curl_slist *list = extraHeader ? curl_slist_append(nullptr, extraHeader) : nullptr;
+    if (list)
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+    if (curl_easy_perform(c) == CURLE_OK)
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.status);
+    curl_slist_free_all(list);
+    curl_easy_cleanup(c);
+    return result;
+}
+
+// A route that answers /fixed with a known-length body and /stream chunked, in three writes.
+HttpResponseProcessor *makeRoute(const char *prefix, const char *tag)
+{
+    struct Ctx {
+        std::string prefix, tag;
+    };
+    auto *ctx = new Ctx{prefix, tag};
+    static std::vector<std::unique_ptr<Ctx>> keep;
+    keep.emplace_back(ctx);
+    return new HttpResponseProcessor(
+        ctx,
+        [](void *c, const std::string &, const std::string &path) {
+            return path.rfind(static_cast<Ctx *>(c)->prefix, 0) == 0;
+        },
+        [](void *c, int64_t, const std::string &, const std::string &path, const HeaderList &,
+           const unsigned char *, int, HttpResponseOperator *op) {
+            const std::string &tag = static_cast<Ctx *>(c)->tag;
+            if (path.find("refuse") != std::string::npos)
+                return false;
+            if (path.find("stream") != std::string::npos) {
+                op->Create(200, -1, {{"Content-Type", "text/plain"}});
+                for (const char *piece : {"one,", "two,", "three"})
+                    op->Write(piece, static_cast<int>(strlen(piece)));
+                op->Write(nullptr, 0);
+                return true;
+            }
+            op->Create(200, static_cast<int>(tag.size()), {{"Content-Type", "text/plain"}});
+            op->Write(tag.data(), static_cast<int>(tag.size()));
+            return true;
+        },
+        nullptr, nullptr);
+}
+
+} // namespace
+
+TEST(NetworkTest, LocalServerRoutesAnswersAndCommands)
+{
+    Service a(4);
+    const std::string host = a.net.GetHttpServerHost();
+    ASSERT_EQ(host.rfind("127.0.0.1:", 0), 0u);
+    const std::string base = "http://" + host;
+
+    EXPECT_EQ(fetch(base + "/mv/x").status, 404);
+    auto *first = makeRoute("/mv/", "first");
+    auto *second = makeRoute("/mv/", "second");
+    a.net.AddHttpResponseProcessor(first);
+    a.net.AddHttpResponseProcessor(second);
+
+    const Curl fixed = fetch(base + "/mv/fixed");
+    EXPECT_EQ(fixed.status, 200);
+    EXPECT_EQ(fixed.body, "first");
+    const Curl streamed = fetch(base + "/mv/stream", "Connection: close");
+    EXPECT_EQ(streamed.status, 200);
+    EXPECT_EQ(streamed.body, "one,two,three");
+    EXPECT_NE(streamed.headers.find("Transfer-Encoding: chunked"), std::string::npos);
+    EXPECT_EQ(fetch(base + "/other").status, 404);
+
+    EXPECT_TRUE(a.net.RemoveHttpResponseProcessor(first));
+    EXPECT_FALSE(a.net.RemoveHttpResponseProcessor(first));
+    EXPECT_EQ(fetch(base + "/mv/fixed").body, "second");
+
+    // A command carried in the target's "content" parameter reaches the observers, then routing.
+    Inbox<Received> inbox;
+    a.net.AddCommandIDObserver(0x0509, &collect, &inbox);
+    const unsigned char command[] = {0x09, 0x05, 'c', 'm', 'd'};
+    unsigned char envelope[15];
+    int length = sizeof envelope;
+    detail::CommandEnvelope::EncryptTcpBufferV1(command, 5, envelope, &length);
+    EXPECT_EQ(fetch(base + "/cmd?content=" + common::BinToHex(envelope, length)).status, 404);
+    const auto got = inbox.WaitCount(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].data, std::string(reinterpret_cast<const char *>(command), 5));
+    EXPECT_EQ(fetch(base + "/cmd?content=00").status, 0); // a damaged envelope: dropped unanswered
+}

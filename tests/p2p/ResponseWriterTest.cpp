@@ -1,0 +1,166 @@
+#include "p2p/communicate/http/CHttpSession.h"
+
+#include <gtest/gtest.h>
+
+using namespace communicate;
+using namespace communicate::detail;
+
+namespace {
+
+// A server session that has received one request.
+struct Requested {
+    explicit Requested(const std::string &request = "GET /mv/1 HTTP/1.1\r\nHost: h\r\n\r\n")
+    {
+        session.AddReceiveContent(request.data(), static_cast<int>(request.size()));
+        THttpPackage package;
+        EXPECT_TRUE(session.ParseBuffer(static_cast<int>(request.size()), package));
+        EXPECT_TRUE(session.IsBeenRequested());
+    }
+    // Everything the session offers to send now.
+    std::string Drain()
+    {
+        std::string out;
+        const char *data = nullptr;
+        int length = 0;
+        while (session.GetOutputBuffer(data, length)) {
+            out.append(data, static_cast<size_t>(length));
+            session.RemoveOutput(length);
+        }
+        return out;
+    }
+    CHttpSession session;
+};
+
+// A route whose create runs a script on the operator and keeps it.
+struct Script {
+    std::function<bool(HttpResponseOperator *)> create;
+    RefCounterDeleter<HttpResponseOperator> kept;
+    int overs = 0;
+};
+
+HttpResponseProcessor *route(Script &s)
+{
+    return new HttpResponseProcessor(
+        &s, nullptr,
+        [](void *c, int64_t, const std::string &, const std::string &, const HeaderList &, const unsigned char *, int,
+           HttpResponseOperator *op) {
+            auto *script = static_cast<Script *>(c);
+            const bool ok = script->create(op);
+            if (ok)
+                script->kept.reset(op);
+            return ok;
+        },
+        nullptr, [](void *c, int64_t) { ++static_cast<Script *>(c)->overs; });
+}
+
+} // namespace
+
+TEST(ResponseWriterTest, NotFoundAndKeepAlive)
+{
+    Requested plain;
+    ASSERT_TRUE(plain.session.Response(nullptr));
+    EXPECT_EQ(plain.Drain(), "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_TRUE(plain.session.CheckResponseComplete());
+    EXPECT_TRUE(plain.session.IsSessionComplete());
+
+    Requested kept("GET / HTTP/1.1\r\nConnection: keep-alive\r\n\r\n");
+    kept.session.Response(nullptr);
+    EXPECT_EQ(kept.Drain(), "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_TRUE(kept.session.CheckResponseComplete());
+    EXPECT_TRUE(kept.session.CanKeepAlive());
+}
+
+TEST(ResponseWriterTest, HeadersStatusAndChunkedBody)
+{
+    Script s;
+    s.create = [](HttpResponseOperator *op) {
+        return op->Create(206, 1000, {{"Content-Type", "video/mp4"}, {"Content-Range", "bytes 0-999/5000"}});
+    };
+    Requested partial;
+    RefCounterDeleter<HttpResponseProcessor> r(route(s));
+    ASSERT_TRUE(partial.session.Response(r.get()));
+    EXPECT_EQ(partial.Drain(), "HTTP/1.1 206 Partial Content\r\nContent-Length: 1000\r\nContent-Type: video/mp4\r\n"
+                               "Content-Range: bytes 0-999/5000\r\n\r\n");
+    EXPECT_FALSE(partial.session.CheckResponseComplete());
+
+    Script chunked;
+    chunked.create = [](HttpResponseOperator *op) { return op->Create(200, -1, {}); };
+    Requested c;
+    RefCounterDeleter<HttpResponseProcessor> rc(route(chunked));
+    ASSERT_TRUE(c.session.Response(rc.get()));
+    chunked.kept->Write("abc", 3);
+    EXPECT_EQ(c.Drain(), "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n");
+    EXPECT_FALSE(c.session.CheckResponseComplete());
+    chunked.kept->Write(nullptr, 0);
+    EXPECT_EQ(c.Drain(), "0\r\n\r\n");
+    EXPECT_TRUE(c.session.CheckResponseComplete());
+    EXPECT_FALSE(chunked.kept->Write("x", 1)); // the response is over
+    EXPECT_EQ(chunked.kept->GetFreeBufferSize(), 0);
+}
+
+TEST(ResponseWriterTest, ReasonsRedirectsAndBufferRoom)
+{
+    struct Case {
+        std::function<bool(HttpResponseOperator *)> create;
+        std::string head;
+    } cases[] = {
+        {[](HttpResponseOperator *op) { return op->Create(416, 0, {}); }, "HTTP/1.1 416 \r\nContent-Length: 0\r\n\r\n"},
+        {[](HttpResponseOperator *op) { return op->Create(200, 0, {{"response-code", "500"}}); },
+         "HTTP/1.1 500 OK\r\nContent-Length: 0\r\n\r\n"},
+        {[](HttpResponseOperator *op) { return op->CreateInRedirect("http://127.0.0.1:1/x"); },
+         "HTTP/1.1 302 Redirect\r\nContent-Length: 0\r\nLocation: http://127.0.0.1:1/x\r\n\r\n"},
+    };
+    for (Case &c : cases) {
+        Script s;
+        s.create = c.create;
+        Requested r;
+        RefCounterDeleter<HttpResponseProcessor> p(route(s));
+        ASSERT_TRUE(r.session.Response(p.get()));
+        EXPECT_EQ(r.Drain(), c.head);
+    }
+
+    Script room;
+    room.create = [](HttpResponseOperator *op) { return op->Create(200, 240000, {}); };
+    Requested r;
+    RefCounterDeleter<HttpResponseProcessor> p(route(room));
+    ASSERT_TRUE(r.session.Response(p.get()));
+    r.Drain();
+    const std::string bytes(140000, 'b');
+    room.kept->Write(bytes.data(), 100000);
+    EXPECT_EQ(room.kept->GetFreeBufferSize(), 31072);
+    room.kept->Write(bytes.data(), 40000);
+    EXPECT_EQ(room.kept->GetFreeBufferSize(), -8928);
+}
+
+TEST(ResponseWriterTest, RefusedCreateAndBrokenConnection)
+{
+    Script refuse;
+    refuse.create = [](HttpResponseOperator *) { return false; };
+    Requested r;
+    RefCounterDeleter<HttpResponseProcessor> p(route(refuse));
+    EXPECT_FALSE(r.session.Response(p.get()));
+    EXPECT_TRUE(r.session.IsBeenRequested());
+    EXPECT_EQ(r.Drain(), "");
+
+    Script open;
+    open.create = [](HttpResponseOperator *op) { return op->Create(200, 10, {}); };
+    RefCounterDeleter<HttpResponseProcessor> q(route(open));
+    {
+        Requested broken;
+        ASSERT_TRUE(broken.session.Response(q.get()));
+        broken.session.BreakResponse();
+        broken.session.BreakResponse();
+    }
+    EXPECT_EQ(open.overs, 1);
+    EXPECT_FALSE(open.kept->Write("x", 1)); // the session is gone
+}
+
+TEST(HttpSessionTest, OutOfTurnRequestIsInvalid)
+{
+    Requested r;
+    const std::string next = "GET /mv/1 HTTP/1.1\r\nHost: h\r\n\r\n";
+    r.session.AddReceiveContent(next.data(), static_cast<int>(next.size()));
+    THttpPackage package;
+    ASSERT_TRUE(r.session.ParseBuffer(static_cast<int>(next.size()), package));
+    EXPECT_FALSE(package.validPackage);
+}
