@@ -4,6 +4,7 @@
 #include "foundation/fileengine.h"
 #include "playback/DownloadProgress.h"
 #include "playback/PlayMgr.h"
+#include "playback/PlayState.h"
 #include "playback/PlaybackServices.h"
 #include "settings/ConfigProtocol.h"
 

@@ -268,7 +268,7 @@ protected:
         QMap<QString, std::pair<QString, double>> byHash;
         for (const auto& [name, seconds] : tones) {
             const QString path = QStringLiteral("/songs/%1.mp3").arg(name);
-            service.serveFile(path, ToneFiles::make(seconds, "libmp3lame", "mp3"), "audio/mpeg");
+            service.serveFile(path, ToneFiles::mp3(int(seconds)), "audio/mpeg");
             byHash.insert(onlineSong(name, seconds)->strFileHash(), {service.url(path), seconds});
         }
         service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [byHash](const FakeService::Request& r) {
