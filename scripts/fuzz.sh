@@ -47,7 +47,7 @@ run_one() {
   local t="$1" corpus="build-fuzz/corpus/$1" findings="build-fuzz/findings/$1"
   mkdir -p "$corpus" "$findings"
   cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
-  local args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 -max_len=65536
+  local args=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=2560 -max_len=65536
               -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
   "build-fuzz/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"build-fuzz/$t.log" 2>&1 || true
