@@ -69,7 +69,9 @@ printf '%-20s %12s %8s %8s\n' target executions corpus findings
 for t in "${targets[@]}"; do
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/$t.log" | grep -o '[0-9]*$' || echo '?')"
   corpus="$(find "build-fuzz/corpus/$t" -type f | wc -l)"
-  found="$(find "build-fuzz/findings/$t" -type f | wc -l)"
+  # Slow-unit reports are left out: on a loaded machine they measure the machine.
+  found="$(find "build-fuzz/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' \
+           -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
   printf '%-20s %12s %8s %8s\n' "$t" "$runs" "$corpus" "$found"
   [ "$found" -eq 0 ] || status=1
 done
