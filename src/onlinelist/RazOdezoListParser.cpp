@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QJsonArray>
 
+#include <limits>
+
 namespace {
 
 using J = CatalogueJson;
@@ -44,10 +46,16 @@ NetListInfoPtr billEntry(const QJsonObject& o)
     return e;
 }
 
+// The smallest 64-bit value has no negation: it gives the largest.
+qint64 negated(qint64 value)
+{
+    return value == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : -value;
+}
+
 NetListInfoPtr singerEntry(const QJsonObject& o)
 {
     auto e = std::make_shared<NetListInfo>();
-    e->cid = QString::number(-J::intValue(o, "type"));
+    e->cid = QString::number(negated(J::intValue(o, "type")));
     e->cname = J::text(o, "title");
     e->sign = QStringLiteral("0");
     e->cnum = 400;

@@ -10,9 +10,13 @@ namespace platform {
 
 namespace {
 
-QVariant readValue(QXmlStreamReader& xml);
+// Arrays and dicts nested deeper than this refuse the document: the reader recurses once per
+// level, and settings never come near it.
+constexpr int kMaxDepth = 256;
 
-QVariant readDict(QXmlStreamReader& xml)
+QVariant readValue(QXmlStreamReader& xml, int depth);
+
+QVariant readDict(QXmlStreamReader& xml, int depth)
 {
     QVariantMap map;
     while (xml.readNextStartElement()) {
@@ -25,7 +29,7 @@ QVariant readDict(QXmlStreamReader& xml)
             xml.raiseError(QStringLiteral("missing value for key \"%1\"").arg(key));
             return {};
         }
-        QVariant value = readValue(xml);
+        QVariant value = readValue(xml, depth);
         if (xml.hasError())
             return {};
         map.insert(key, value);
@@ -33,11 +37,11 @@ QVariant readDict(QXmlStreamReader& xml)
     return map;
 }
 
-QVariant readArray(QXmlStreamReader& xml)
+QVariant readArray(QXmlStreamReader& xml, int depth)
 {
     QVariantList list;
     while (xml.readNextStartElement()) {
-        QVariant value = readValue(xml);
+        QVariant value = readValue(xml, depth);
         if (xml.hasError())
             return {};
         list.append(value);
@@ -45,14 +49,20 @@ QVariant readArray(QXmlStreamReader& xml)
     return list;
 }
 
-// Reads the element the reader stands on; leaves the reader on its end element.
-QVariant readValue(QXmlStreamReader& xml)
+// Reads the element the reader stands on, at the given nesting depth; leaves the reader on its
+// end element.
+QVariant readValue(QXmlStreamReader& xml, int depth)
 {
     const auto name = xml.name();
+    const bool container = name == QLatin1String("dict") || name == QLatin1String("array");
+    if (container && depth >= kMaxDepth) {
+        xml.raiseError(QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth));
+        return {};
+    }
     if (name == QLatin1String("dict"))
-        return readDict(xml);
+        return readDict(xml, depth + 1);
     if (name == QLatin1String("array"))
-        return readArray(xml);
+        return readArray(xml, depth + 1);
     if (name == QLatin1String("string"))
         return xml.readElementText();
     if (name == QLatin1String("integer")) {
@@ -86,6 +96,21 @@ QVariant readValue(QXmlStreamReader& xml)
     return {};
 }
 
+// Text of a <string> or <key>. A carriage return is written as a character reference: a reader
+// turns a raw one into a line feed.
+void writeTextElement(QXmlStreamWriter& xml, const QString& name, const QString& text)
+{
+    xml.writeStartElement(name);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', from)) {
+        xml.writeCharacters(text.mid(from, at - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = at + 1;
+    }
+    xml.writeCharacters(text.mid(from));
+    xml.writeEndElement();
+}
+
 void writeValue(QXmlStreamWriter& xml, const QVariant& value)
 {
     switch (value.typeId()) {
@@ -93,7 +118,7 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
         xml.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = value.toMap();
         for (auto it = map.begin(); it != map.end(); ++it) {
-            xml.writeTextElement(QStringLiteral("key"), it.key());
+            writeTextElement(xml, QStringLiteral("key"), it.key());
             writeValue(xml, it.value());
         }
         xml.writeEndElement();
@@ -137,13 +162,13 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
         return;
     case QMetaType::QDateTime:
         xml.writeTextElement(QStringLiteral("date"),
-                             value.toDateTime().toUTC().toString(Qt::ISODate));
+                             value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
         return;
     case QMetaType::QByteArray:
         xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
         return;
     default:
-        xml.writeTextElement(QStringLiteral("string"), value.toString());
+        writeTextElement(xml, QStringLiteral("string"), value.toString());
         return;
     }
 }
@@ -157,7 +182,7 @@ QVariant PropertyList::parse(const QByteArray& data, QString* error)
     if (xml.readNextStartElement()) {
         if (xml.name() == QLatin1String("plist")) {
             if (xml.readNextStartElement()) {
-                result = readValue(xml);
+                result = readValue(xml, 0);
                 if (!xml.hasError())
                     xml.skipCurrentElement();
             } else if (!xml.hasError()) {
@@ -194,18 +219,50 @@ QByteArray PropertyList::serialize(const QVariant& value)
     return out;
 }
 
-QVariant PropertyList::read(const QString& path, QString* error)
+namespace {
+
+enum class Outcome { Read, Unopened, Refused };
+
+QVariant readFile(const QString& path, QString* error, Outcome& outcome)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        outcome = Outcome::Unopened;
         return {};
     }
     QString parseError;
-    QVariant value = parse(file.readAll(), &parseError);
+    QVariant value = PropertyList::parse(file.readAll(), &parseError);
+    outcome = value.isValid() ? Outcome::Read : Outcome::Refused;
     if (!value.isValid() && error)
         *error = QStringLiteral("%1: %2").arg(path, parseError);
+    return value;
+}
+
+} // namespace
+
+QVariant PropertyList::read(const QString& path, QString* error)
+{
+    Outcome outcome;
+    return readFile(path, error, outcome);
+}
+
+QVariant PropertyList::readSettings(const QString& path, QString* error)
+{
+    Outcome outcome;
+    QString reason;
+    QVariant value = readFile(path, &reason, outcome);
+    if (error)
+        *error = reason;
+    if (outcome != Outcome::Refused)
+        return value;
+    const QString aside = path + QStringLiteral(".refused-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    if (QFile::rename(path, aside))
+        qWarning("settings file refused and kept as %s: %s", qPrintable(aside), qPrintable(reason));
+    else
+        qWarning("settings file refused, could not be set aside: %s", qPrintable(reason));
     return value;
 }
 

@@ -16,6 +16,10 @@ public:
 
     // A missing, unreadable or corrupt file gives an invalid QVariant and a message in error.
     static QVariant read(const QString& path, QString* error = nullptr);
+    // Like read(), for a settings file whose reader falls back to defaults and later writes them
+    // over it: a file that opens but is refused (corrupt, or nested too deeply) is first renamed
+    // beside itself to "<file name>.refused-<UTC date and time>", so what was refused is kept.
+    static QVariant readSettings(const QString& path, QString* error = nullptr);
     // Writes the whole file atomically: a reader sees the old file or the new one, never a part.
     static bool write(const QString& path, const QVariant& value, QString* error = nullptr);
 };

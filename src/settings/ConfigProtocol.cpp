@@ -68,7 +68,7 @@ QString preparedPath(const QString& name)
 
 std::optional<QVariantMap> readDict(const QString& path)
 {
-    const QVariant root = platform::PropertyList::read(path);
+    const QVariant root = platform::PropertyList::readSettings(path);
     if (root.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return root.toMap();

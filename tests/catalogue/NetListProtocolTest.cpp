@@ -151,7 +151,9 @@ TEST(NetListProtocolTest, SongListReplies)
 
     for (const QByteArray& bad : {QByteArray(), QByteArray(""), QByteArray("[1, 2]"),
                                   QByteArray("not json"), QByteArray(R"({"status": 1, "da)"),
-                                  QByteArray(CatalogueJson::kMaxReplyBytes + 1, ' ')})
+                                  QByteArray(CatalogueJson::kMaxReplyBytes + 1, ' '),
+                                  // nested far deeper than any reply: refused, not recursed into
+                                  "{\"data\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"})
         EXPECT_FALSE(NetListProtocol::TokenData(bad)) << bad.left(20).constData();
 }
 

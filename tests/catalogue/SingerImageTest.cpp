@@ -56,6 +56,15 @@ TEST(SingerImageTest, ImageLists)
     }
 }
 
+TEST(SingerImageTest, DeeplyNestedListsStopAtTheParsersDepthLimit)
+{
+    const QByteArray deep = "<r><FileDir>d/</FileDir><ImageInfos><ImageInfo>" +
+                            QByteArray("<n>").repeated(100000) + "abcdefgh" +
+                            QByteArray("</n>").repeated(100000) + "</ImageInfo></ImageInfos></r>";
+    const FullImageResponseHD reply(deep);
+    EXPECT_TRUE(reply.urls.isEmpty());
+}
+
 TEST(SingerImageTest, OlderFullSizeReplies)
 {
     const QString cipher = MXCommonTools::fullImageURLEncrypt("http://a/1.jpg|http://a/2.jpg");

@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,6 +42,96 @@ TEST(PropertyList, EveryValueKindSurvivesAWriteAndARead)
     EXPECT_EQ(list[1].toString(), "two");
     EXPECT_EQ(list[2].toMap().value("k").toString(), "v");
     EXPECT_TRUE(map.contains("empty"));
+}
+
+TEST(PropertyList, CarriageReturnsAndMillisecondsSurviveAWriteAndARead)
+{
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(1700000000123LL, Qt::UTC);
+    const QVariantMap value{
+        {"a\rb", QStringLiteral("line\r\ntwo\r")},
+        {"\r", QStringLiteral("\r\r x")},
+        {"when", when},
+        {"list", QVariantList{QStringLiteral("\rlead"), QDateTime::fromMSecsSinceEpoch(7, Qt::UTC)}},
+    };
+    const QVariant back = PropertyList::parse(PropertyList::serialize(value));
+    EXPECT_EQ(back, QVariant(value));
+    EXPECT_EQ(back.toMap().value("when").toDateTime().toMSecsSinceEpoch(), 1700000000123LL);
+}
+
+TEST(PropertyList, DatesAreReadWithAndWithoutFractionsAndZones)
+{
+    const struct {
+        const char* text;
+        qint64 msecs;
+    } cases[] = {
+        {"2023-11-14T22:13:20Z", 1700000000000LL},
+        {"2023-11-14T22:13:20.123Z", 1700000000123LL},
+        {"2023-11-15T00:13:20.5+02:00", 1700000000500LL},
+    };
+    for (const auto& c : cases) {
+        const QByteArray xml = QByteArray("<plist><date>") + c.text + "</date></plist>";
+        const QVariant value = PropertyList::parse(xml);
+        ASSERT_EQ(value.typeId(), QMetaType::QDateTime) << c.text;
+        EXPECT_EQ(value.toDateTime().toMSecsSinceEpoch(), c.msecs) << c.text;
+    }
+}
+
+namespace {
+
+QByteArray nested(const char* element, int depth, const QByteArray& inner = {})
+{
+    const QByteArray open = QByteArray("<") + element + ">";
+    const QByteArray close = QByteArray("</") + element + ">";
+    return "<plist>" + open.repeated(depth) + inner + close.repeated(depth) + "</plist>";
+}
+
+} // namespace
+
+TEST(PropertyList, DeepNestingIsRefusedNotOverflowingTheStack)
+{
+    EXPECT_TRUE(PropertyList::parse(nested("array", 256)).isValid());
+    // Dicts and arrays count alike.
+    const auto mixed = [](const QByteArray& inner) {
+        return "<plist>" + QByteArray("<dict><key>k</key><array>").repeated(128) + inner +
+               QByteArray("</array></dict>").repeated(128) + "</plist>";
+    };
+    EXPECT_TRUE(PropertyList::parse(mixed("<string>x</string>")).isValid());
+    EXPECT_FALSE(PropertyList::parse(mixed("<array/>")).isValid());
+    for (const int depth : {257, 50000}) {
+        QString error;
+        EXPECT_FALSE(PropertyList::parse(nested("array", depth), &error).isValid()) << depth;
+        EXPECT_TRUE(error.contains("nested")) << error.toStdString();
+    }
+    const QByteArray dicts = "<plist>" + QByteArray("<dict><key>k</key>").repeated(50000) +
+                             QByteArray("</dict>").repeated(50000) + "</plist>";
+    EXPECT_FALSE(PropertyList::parse(dicts).isValid());
+}
+
+TEST(PropertyList, ARefusedSettingsFileIsSetAsideAndAGoodOneStays)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.plist");
+    ASSERT_TRUE(PropertyList::write(good, QVariantMap{{"k", 1}}));
+    EXPECT_EQ(PropertyList::readSettings(good).toMap().value("k").toInt(), 1);
+    EXPECT_FALSE(PropertyList::readSettings(dir.filePath("missing.plist")).isValid());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"good.plist"});
+
+    const QString bad = dir.filePath("bad.plist");
+    const QByteArray deep = nested("array", 50000);
+    {
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(deep);
+    }
+    QString error;
+    EXPECT_FALSE(PropertyList::readSettings(bad, &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(bad));
+    const QStringList aside = QDir(dir.path()).entryList({"bad.plist.refused-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(dir.filePath(aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), deep);
 }
 
 TEST(PropertyList, ReadsTheFormatWrittenByOtherTools)

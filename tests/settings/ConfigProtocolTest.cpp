@@ -427,3 +427,25 @@ TEST_F(ConfigProtocolTest, SecretsAnswerTheirBuiltInValueUntilOneIsStored)
     ConfigProtocol::writeConfig(QByteArray("secret"), "NoSuchKey");
     EXPECT_TRUE(CipherKeys::value("NoSuchKey").isEmpty());
 }
+
+TEST_F(ConfigProtocolTest, ARefusedSettingsFileIsKeptAsideAndTheDefaultsAnswer)
+{
+    QDir().mkpath(home.file("Documents"));
+    const QByteArray deep = "<plist>" + QByteArray("<array>").repeated(40000) +
+                            QByteArray("</array>").repeated(40000) + "</plist>";
+    {
+        QFile file(ConfigProtocol::GetConfigPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(deep);
+    }
+    EXPECT_EQ(ConfigProtocol::playMode(), 0);
+    ConfigProtocol::setPlayMode(2);
+    ConfigProtocol::resetCache();
+    EXPECT_EQ(ConfigProtocol::playMode(), 2);
+    const QStringList aside =
+        QDir(home.file("Documents")).entryList({"MubixConfigPlist.plist.refused-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(home.file("Documents/" + aside[0]));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), deep);
+}

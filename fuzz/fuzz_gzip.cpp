@@ -1,0 +1,20 @@
+// Packed reply bodies: inflating any bytes stays within its bound, and every packer's output
+// unpacks to what was packed.
+#include "FuzzCheck.h"
+
+#include "foundation/NSDataCdnProtocol.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    constexpr qsizetype kBound = qsizetype(1) << 20;
+    const QByteArray unpacked = NSDataCdnProtocol::gzipUnpack(input, kBound);
+    FUZZ_CHECK(unpacked.size() <= std::max(kBound, input.size()));
+
+    if (!input.isEmpty()) {
+        FUZZ_CHECK(NSDataCdnProtocol::gzipUnpack(NSDataCdnProtocol::gzipData(input)) == input);
+        FUZZ_CHECK(NSDataCdnProtocol::gzipUnpack(NSDataCdnProtocol::compressData(input)) == input);
+        FUZZ_CHECK(!NSDataCdnProtocol::defalteData(input).isNull());
+    }
+    return 0;
+}
