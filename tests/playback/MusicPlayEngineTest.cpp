@@ -248,7 +248,12 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     EXPECT_TRUE(waitForState(6, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses,
+                         ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
+                         [](const auto& info) {
+                             const std::string url = info.param;
+                             return url.empty() ? std::string("empty") : url.substr(0, url.find(':'));
+                         });
 
 TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFailing)
 {
