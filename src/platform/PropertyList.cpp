@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -198,12 +200,16 @@ QVariant PropertyList::read(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            qCWarning(lcPlatform, "property list %s not read: %s", qPrintable(path), qPrintable(file.errorString()));
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return {};
     }
     QString parseError;
     QVariant value = parse(file.readAll(), &parseError);
+    if (!value.isValid())
+        qCWarning(lcPlatform, "property list %s not parsed: %s", qPrintable(path), qPrintable(parseError));
     if (!value.isValid() && error)
         *error = QStringLiteral("%1: %2").arg(path, parseError);
     return value;
@@ -213,6 +219,7 @@ bool PropertyList::write(const QString& path, const QVariant& value, QString* er
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(serialize(value)) < 0 || !file.commit()) {
+        qCWarning(lcPlatform, "property list %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
