@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Anchors, AlignPoint,
                                            AlignCase{"bottomCentre", {100, 100, 40, 20}, {0.5, 1}, {80, 80, 40, 20}},
                                            AlignCase{"beyondTheRight", {100, 100, 40, 20}, {2, 0}, {20, 100, 40, 20}},
                                            AlignCase{"beforeTheLeft", {10, 10, 40, 20}, {-0.5, 0}, {30, 10, 40, 20}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 class UIViewezAnimation : public ::testing::Test {
 protected:

@@ -75,7 +75,7 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
 INSTANTIATE_TEST_SUITE_P(Formats, PlaysToTheEnd,
                          ::testing::Values(Format{"mp3", "libmp3lame", "mp3", 4.0},
                                            Format{"m4a", "aac", "m4a", 8.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 class EngineControls : public EngineFixture {
 protected:
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
                          ::testing::Values(StreamFailure{"httpError", 404, 0},
                                            StreamFailure{"serverError", 500, 0},
                                            StreamFailure{"cutEarly", 200, 0.2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 {
@@ -250,8 +250,8 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses,
                          ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
-                         [](const auto& info) {
-                             const std::string url = info.param;
+                         [](const auto& named) {
+                             const std::string url = named.param;
                              return url.empty() ? std::string("empty") : url.substr(0, url.find(':'));
                          });
 
@@ -317,7 +317,7 @@ TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
 INSTANTIATE_TEST_SUITE_P(Ages, AddressRenewal,
                          ::testing::Values(AddressAge{"fresh", 100, false}, AddressAge{"justValid", 3539, false},
                                            AddressAge{"old", 3541, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
 {

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Strokes, SwipeTest,
                                            SwipeCase{"tooSlow", {500, 300}, 200, D::Right, false},
                                            SwipeCase{"tooShort", {440, 300}, 16, D::Right, false},
                                            SwipeCase{"tooSlanted", {470, 380}, 16, D::Right, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(TouchTest, LongPressBeginsAfterItsTimeUnlessTheFingerMoves)
 {
