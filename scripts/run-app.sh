@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the application against the demo service.
+# Installs what is missing, builds the application and the demo service (not the tests and
+# benchmarks), and runs the application against the demo service.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+scripts/build.sh mubixHD demo-service
 if [ -x build/tools/demo-service/demo-service ]; then
   build/tools/demo-service/demo-service &
   demo=$!

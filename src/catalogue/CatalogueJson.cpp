@@ -1,5 +1,7 @@
 #include "catalogue/CatalogueJson.h"
 
+#include "catalogue/CatalogueLog.h"
+
 #include <QJsonDocument>
 
 #include <cmath>
@@ -47,8 +49,11 @@ std::optional<QJsonObject> CatalogueJson::parseObject(const QByteArray& body)
         return std::nullopt;
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        qCWarning(lcCatalogue, "reply of %lld bytes is no JSON object: %s", qlonglong(body.size()),
+                  error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "other document");
         return std::nullopt;
+    }
     return doc.object();
 }
 

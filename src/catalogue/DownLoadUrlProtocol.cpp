@@ -1,5 +1,6 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 
+#include "catalogue/CatalogueLog.h"
 #include "foundation/CodePage.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
@@ -84,9 +85,12 @@ std::optional<QVariantMap> DownLoadUrlProtocol::fetch(const QString& url, bool w
     const std::optional<QString> text = CodePage::decode(body, CodePage::kGb18030);
     if (!text)
         return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    if (!doc.isObject())
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (!doc.isObject()) {
+        qCWarning(lcCatalogue, "song address reply is no JSON object: %s", qPrintable(error.errorString()));
         return std::nullopt;
+    }
     return doc.object().toVariantMap();
 }
 

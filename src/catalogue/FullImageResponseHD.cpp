@@ -1,6 +1,7 @@
 #include "catalogue/FullImageResponseHD.h"
 
 #include "catalogue/CatalogueJson.h"
+#include "catalogue/CatalogueLog.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -47,8 +48,10 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "utf8", options));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    if (!root)
+    if (!root) {
+        qCWarning(lcCatalogue, "singer image list of %lld bytes not parsed", qlonglong(xml.size()));
         return;
+    }
     const xmlNode* fileDir = childNamed(root, "FileDir");
     if (!fileDir)
         return;

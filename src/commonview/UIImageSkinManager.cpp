@@ -1,5 +1,6 @@
 #include "commonview/UIImageSkinManager.h"
 
+#include "commonview/CommonViewLog.h"
 #include "commonview/SkinConfig.h"
 #include "commonview/SkinManager.h"
 #include "commonview/SkinResources.h"
@@ -87,11 +88,8 @@ void keepAsPng(const QImage& image, const QString& path)
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        qCWarning(lcCommonView, "image %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
 }
 
 QByteArray argbBytes(const QImage& bitmap)

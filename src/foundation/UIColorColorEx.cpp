@@ -1,5 +1,7 @@
 #include "foundation/UIColorColorEx.h"
 
+#include "foundation/FoundationLog.h"
+
 #include <QDebug>
 #include <QList>
 
@@ -93,7 +95,7 @@ QColor UIColorColorEx::colorWithString(const QString& text)
     if (!s.startsWith(QLatin1Char('{')) || !s.endsWith(QLatin1Char('}')) || s.size() < 2)
         return {};
     const QString inside = s.mid(1, s.size() - 2);
-    qDebug().noquote() << inside;
+    qCDebug(lcFoundation).noquote() << inside;
     const QStringList parts = inside.split(QLatin1String(", "));
     if (parts.size() != 4)
         return {};

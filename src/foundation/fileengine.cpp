@@ -1,5 +1,6 @@
 #include "foundation/fileengine.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
 #include "platform/FileName.h"
@@ -58,13 +59,10 @@ bool writeAtomically(const QString& path, const QByteArray& data)
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+        return true;
+    qCWarning(lcFoundation, "%s not written: %s", qPrintable(path), qPrintable(file.errorString()));
+    return false;
 }
 
 // The contents of a file, null when there is none; an empty file gives empty, non-null data.

@@ -1,10 +1,20 @@
 #include "library/SqliteConnection.h"
 
+#include "library/LibraryLog.h"
+
 #include <sqlite3.h>
 
 namespace {
 // Enough for every fixed statement of the gateways; a new text beyond it empties the cache.
 constexpr int kStatementCacheSize = 64;
+
+// One line per failed statement: the statement's text (values are bound, so none is in it) and
+// SQLite's own message.
+void logFailure(sqlite3* db, const char* what, const QString& sql)
+{
+    qCWarning(lcLibrary, "SQL %s failed: %s (%d) in: %s", what, db ? sqlite3_errmsg(db) : "no database",
+              db ? sqlite3_extended_errcode(db) : SQLITE_MISUSE, qPrintable(sql.simplified()));
+}
 }
 
 SqliteConnection::~SqliteConnection() { close(); }
@@ -15,6 +25,7 @@ bool SqliteConnection::open(const QString& path, bool readOnly)
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
         | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        qCWarning(lcLibrary, "SQL open of %s failed: %s", qPrintable(path), sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
@@ -34,8 +45,10 @@ void SqliteConnection::close()
 
 sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
 {
-    if (!m_db)
+    if (!m_db) {
+        logFailure(nullptr, "prepare", sql);
         return nullptr;
+    }
     if (sqlite3_stmt* cached = m_cache.value(sql)) {
         sqlite3_reset(cached);
         sqlite3_clear_bindings(cached);
@@ -46,6 +59,7 @@ sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
     if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
                            &stmt, nullptr)
         != SQLITE_OK) {
+        logFailure(m_db, "prepare", sql);
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -62,8 +76,11 @@ sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
 
 bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
 {
-    if (args.size() != sqlite3_bind_parameter_count(stmt))
+    if (args.size() != sqlite3_bind_parameter_count(stmt)) {
+        qCWarning(lcLibrary, "SQL bind failed: %lld values for %d parameters in: %s", qlonglong(args.size()),
+                  sqlite3_bind_parameter_count(stmt), sqlite3_sql(stmt));
         return false;
+    }
     for (int i = 0; i < args.size(); ++i) {
         const QVariant& v = args.at(i);
         const int index = i + 1;
@@ -99,8 +116,10 @@ bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
             break;
         }
         }
-        if (rc != SQLITE_OK)
+        if (rc != SQLITE_OK) {
+            logFailure(m_db, "bind", QString::fromUtf8(sqlite3_sql(stmt)));
             return false;
+        }
     }
     return true;
 }
@@ -113,6 +132,8 @@ bool SqliteConnection::exec(const QString& sql, const QVariantList& args)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE)
+        logFailure(m_db, "step", sql);
     sqlite3_reset(stmt);
     return rc == SQLITE_DONE;
 }
@@ -157,6 +178,8 @@ QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantLis
         }
         rows.append(row);
     }
+    if (rc != SQLITE_DONE)
+        logFailure(m_db, "step", sql);
     sqlite3_reset(stmt);
     if (ok)
         *ok = rc == SQLITE_DONE;

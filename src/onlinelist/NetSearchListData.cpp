@@ -170,7 +170,7 @@ void NetSearchListData::request(const QString& key, int pagesize, int page)
         auto self = weak.lock();
         if (!self)
             return false;
-        std::lock_guard lock(self->m_lock);
+        std::lock_guard current(self->m_lock);
         return self->m_keyGeneration == generation;
     }));
     m_HttpQueue->addOperation(job);

@@ -1,6 +1,7 @@
 #include "platform/DeviceInfo.h"
 
 #include "platform/AppHome.h"
+#include "platform/PlatformLog.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -41,10 +42,8 @@ QString storedRandomIdentifier()
     const QByteArray id = QUuid::createUuid().toByteArray(QUuid::Id128);
     QDir().mkpath(AppHome::libraryPath());
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(id);
-        file.commit();
-    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(id) != id.size() || !file.commit())
+        qCWarning(lcPlatform, "device identity %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
     return hashedIdentifier(id);
 }
 

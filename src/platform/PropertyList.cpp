@@ -1,5 +1,7 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
@@ -227,6 +229,8 @@ QVariant readFile(const QString& path, QString* error, Outcome& outcome)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            qCWarning(lcPlatform, "property list %s not read: %s", qPrintable(path), qPrintable(file.errorString()));
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         outcome = Outcome::Unopened;
@@ -235,6 +239,8 @@ QVariant readFile(const QString& path, QString* error, Outcome& outcome)
     QString parseError;
     QVariant value = PropertyList::parse(file.readAll(), &parseError);
     outcome = value.isValid() ? Outcome::Read : Outcome::Refused;
+    if (!value.isValid())
+        qCWarning(lcPlatform, "property list %s not parsed: %s", qPrintable(path), qPrintable(parseError));
     if (!value.isValid() && error)
         *error = QStringLiteral("%1: %2").arg(path, parseError);
     return value;
@@ -270,6 +276,7 @@ bool PropertyList::write(const QString& path, const QVariant& value, QString* er
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(serialize(value)) < 0 || !file.commit()) {
+        qCWarning(lcPlatform, "property list %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;

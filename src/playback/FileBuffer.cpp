@@ -1,5 +1,7 @@
 #include "playback/FileBuffer.h"
 
+#include "playback/PlaybackLog.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -61,7 +63,10 @@ int FileBuffer::bufferTotalLength() const { return m_bufferLen; }
 bool FileBuffer::writeToFile(const QString& path) const
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(m_buffer) == m_buffer.size();
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(m_buffer) == m_buffer.size())
+        return true;
+    qCWarning(lcPlayback, "buffer not written to %s: %s", qPrintable(path), qPrintable(f.errorString()));
+    return false;
 }
 
 void FileBuffer::innerResetBuffer() { m_buffer = QByteArray(); }

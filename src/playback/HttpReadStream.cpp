@@ -1,5 +1,8 @@
 #include "playback/HttpReadStream.h"
 
+#include "playback/PlaybackLog.h"
+#include "settings/SettingsLog.h"
+
 #include <curl/curl.h>
 
 #include <mutex>
@@ -35,6 +38,7 @@ bool HttpReadStream::open()
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     if (!easy || !multi) {
+        qCWarning(lcPlayback, "stream %s: no transfer handle", qPrintable(loggableUrl(m_url)));
         curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
         return false;
@@ -114,6 +118,11 @@ void HttpReadStream::finish(int curlCode)
     m_status = int(status);
     if (!m_client)
         return;
+    if (curlCode != CURLE_OK)
+        qCWarning(lcPlayback, "stream %s failed: %s", qPrintable(loggableUrl(m_url)),
+                  curl_easy_strerror(CURLcode(curlCode)));
+    else if (!isSuccess(m_status))
+        qCWarning(lcPlayback, "stream %s answered status %d", qPrintable(loggableUrl(m_url)), m_status);
     if (curlCode == CURLE_OK && isSuccess(m_status))
         m_client(this, EndEncountered, nullptr, 0);
     else

@@ -5,6 +5,7 @@
 #include "library/CacheDBManager.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "playback/PlaybackLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,10 @@ bool ListenCache::saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray
     }
     if (!QFile::exists(path)) {
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            qCWarning(lcPlayback, "listening cache %s not written: %s", qPrintable(path),
+                      qPrintable(file.errorString()));
+        } else {
             MXCommonTools::addSkipBackupAttributeToItemAtPath(path);
             copy->setSongURL(path);
             copy->setStoreType(2);

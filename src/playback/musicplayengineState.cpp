@@ -2,6 +2,7 @@
 #include "playback/musicplayengine.h"
 
 #include "playback/PlayManager.h"
+#include "playback/PlaybackLog.h"
 
 #include <QThread>
 
@@ -80,6 +81,7 @@ bool musicplayengine::failWithErrorCode(int code)
         if (m_errorCode != AS_NO_ERROR)
             return false;  // only the first error of a stream counts
         m_errorCode = code;
+        qCWarning(lcPlayback, "engine failure %d: %s", code, qPrintable(stringForErrorCode(code)));
         if (code == AS_AUDIO_BUFFER_TOO_SMALL) {
             m_playerBufSize = m_playerBufSize * 2;
             replay = true;

@@ -1,5 +1,7 @@
 #include "settings/CDNXMLParser.h"
 
+#include "settings/SettingsLog.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -45,7 +47,9 @@ std::optional<CDNXMLParser> CDNXMLParser::initWithData(const QByteArray& data)
             break;
         }
     }
-    if (xml.hasError())
+    if (xml.hasError()) {
+        qCWarning(lcSettings, "CDN list not parsed: %s", qPrintable(xml.errorString()));
         return std::nullopt;
+    }
     return parser;
 }

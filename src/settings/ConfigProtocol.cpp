@@ -4,6 +4,7 @@
 #include "platform/AppHome.h"
 #include "platform/PropertyList.h"
 #include "settings/SettingValue.h"
+#include "settings/SettingsLog.h"
 #include "statistic/StatisticInfo.h"
 
 #include <QDir>
@@ -49,8 +50,8 @@ void copyWhole(const QString& from, const QString& to)
         return;
     QDir().mkpath(platform::AppHome::documentsPath());
     QSaveFile target(to);
-    if (target.open(QIODevice::WriteOnly) && target.write(source.readAll()) >= 0)
-        target.commit();
+    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.commit())
+        qCWarning(lcSettings, "copy to %s failed: %s", qPrintable(to), qPrintable(target.errorString()));
 }
 
 // The file's path; copies the bundle's file there first when none exists yet. A failed copy is

@@ -5,6 +5,7 @@
 #include "settings/MXConfigure.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
+#include "settings/SettingsLog.h"
 #include "statistic/StatisticInfo.h"
 
 #include <QDebug>
@@ -71,7 +72,7 @@ bool HttpRequest::CheckChinaIp() const
 void HttpRequest::startAsynchronous()
 {
     if (platform::isMainThread())
-        qInfo("ui therad start");
+        qCInfo(lcSettings, "ui therad start");
     CheckUserAgent();
     // The region rule may put a blocking question to the service: never on the caller's thread.
     OperationQueue::dispatchGlobal([self = shared_from_this()] {
@@ -85,7 +86,8 @@ void HttpRequest::startAsynchronous()
 void HttpRequest::startSynchronous()
 {
     if (platform::isMainThread()) {
-        qWarning("HttpRequest: synchronous request refused on the main thread: %s", qPrintable(m_url));
+        qCWarning(lcSettings, "HttpRequest: synchronous request refused on the main thread: %s",
+                  qPrintable(loggableUrl(m_url)));
         complete({true, QStringLiteral("synchronous request on the main thread"), 0, {}, {}});
         return;
     }

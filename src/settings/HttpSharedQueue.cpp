@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "settings/HttpRequest.h"
+#include "settings/SettingsLog.h"
 
 #include <curl/curl.h>
 
@@ -111,6 +112,12 @@ struct HttpSharedQueue::Loop {
 
     void fail(CURL* easy, const QString& why, bool report = true)
     {
+        if (report) {
+            auto it = active.find(easy);
+            if (it != active.end())
+                qCWarning(lcSettings, "HTTP %s %s failed: %s", qPrintable(it->second->request->requestMethod()),
+                          qPrintable(loggableUrl(it->second->request->url())), qPrintable(why));
+        }
         HttpRequest::Outcome outcome;
         outcome.failed = true;
         outcome.errorText = why;
@@ -209,6 +216,9 @@ void HttpSharedQueue::run()
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             HttpRequest::Outcome outcome = std::move(t->outcome);
             outcome.statusCode = int(status);
+            if (status >= 400)
+                qCWarning(lcSettings, "HTTP %s %s answered status %ld", qPrintable(t->request->requestMethod()),
+                          qPrintable(loggableUrl(t->request->url())), status);
             loop.finish(easy, std::move(outcome));
         }
 

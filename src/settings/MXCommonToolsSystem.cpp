@@ -3,6 +3,7 @@
 
 #include "foundation/CodePage.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/NSStringMD5.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
@@ -215,9 +216,9 @@ quint64 MXCommonTools::getFreeMemory()
 {
     const quint64 free = freeMemory();
     if (free == 0)
-        qWarning("Failed to fetch vm statistics");
+        qCWarning(lcFoundation, "Failed to fetch vm statistics");
     else
-        qInfo("free memory: %llu", static_cast<unsigned long long>(free));
+        qCInfo(lcFoundation, "free memory: %llu", static_cast<unsigned long long>(free));
     return free;
 }
 

@@ -480,14 +480,14 @@ void View::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 
 void View::draw(QPainter*, const QRectF&) {}
 
-QPointF Touch::locationIn(const View* view) const
+QPointF Touch::locationIn(const View* target) const
 {
-    return view ? view->convertPointFrom(scenePos, nullptr) : scenePos;
+    return target ? target->convertPointFrom(scenePos, nullptr) : scenePos;
 }
 
-QPointF Touch::previousLocationIn(const View* view) const
+QPointF Touch::previousLocationIn(const View* target) const
 {
-    return view ? view->convertPointFrom(previousScenePos, nullptr) : previousScenePos;
+    return target ? target->convertPointFrom(previousScenePos, nullptr) : previousScenePos;
 }
 
 } // namespace ui

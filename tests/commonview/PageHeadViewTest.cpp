@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 
 namespace {
 
@@ -288,10 +289,14 @@ TEST_F(PageHeadManager, StyleGoesToEveryBar)
 
 TEST_F(PageHeadManager, DestroyedDuringASlideEndsCleanly)
 {
+    const QPointer<ui::View> incoming = bars[1];
     manager->ShowHeadViewWithIndex(1);
     clock->advance(100);
     delete manager;
-    clock->advance(400);
+    EXPECT_TRUE(incoming.isNull()) << "the bars go with their manager";
+    EXPECT_TRUE(root()->subviews().isEmpty());
+    clock->advance(400); // the slide's end finds nothing left to move
+    EXPECT_TRUE(root()->subviews().isEmpty());
 }
 
 TEST_F(PageHeadManager, RendersItsBarToPng)

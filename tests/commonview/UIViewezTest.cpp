@@ -10,6 +10,7 @@
 namespace {
 
 struct AlignCase {
+    const char* name;
     QRectF frame;
     QPointF anchor;
     QRectF expected;
@@ -25,12 +26,13 @@ TEST_P(AlignPoint, PutsTheAnchorOnThePoint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, AlignPoint,
-                         ::testing::Values(AlignCase{{100, 100, 40, 20}, {0.5, 0.5}, {80, 90, 40, 20}},
-                                           AlignCase{{100, 100, 40, 20}, {1, 1}, {60, 80, 40, 20}},
-                                           AlignCase{{100, 100, 40, 20}, {0, 0}, {100, 100, 40, 20}},
-                                           AlignCase{{100, 100, 40, 20}, {0.5, 1}, {80, 80, 40, 20}},
-                                           AlignCase{{100, 100, 40, 20}, {2, 0}, {20, 100, 40, 20}},
-                                           AlignCase{{10, 10, 40, 20}, {-0.5, 0}, {30, 10, 40, 20}}));
+                         ::testing::Values(AlignCase{"centre", {100, 100, 40, 20}, {0.5, 0.5}, {80, 90, 40, 20}},
+                                           AlignCase{"bottomRight", {100, 100, 40, 20}, {1, 1}, {60, 80, 40, 20}},
+                                           AlignCase{"topLeft", {100, 100, 40, 20}, {0, 0}, {100, 100, 40, 20}},
+                                           AlignCase{"bottomCentre", {100, 100, 40, 20}, {0.5, 1}, {80, 80, 40, 20}},
+                                           AlignCase{"beyondTheRight", {100, 100, 40, 20}, {2, 0}, {20, 100, 40, 20}},
+                                           AlignCase{"beforeTheLeft", {10, 10, 40, 20}, {-0.5, 0}, {30, 10, 40, 20}}),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 class UIViewezAnimation : public ::testing::Test {
 protected:

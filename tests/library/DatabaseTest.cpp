@@ -2,6 +2,7 @@
 
 #include "library/SqliteConnection.h"
 #include "platform/ManualClock.h"
+#include "support/LogCapture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -196,4 +197,25 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
         }
     }
     platform::Clock::setInstance(nullptr);
+}
+
+// A statement that fails leaves one line that names SQLite's own message.
+TEST(Database, FailedStatementLeavesTheSqlErrorInTheLog)
+{
+    LibraryDb lib;
+    auto* db = LibraryDb::db();
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer primary key)")));
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO t VALUES (1)")));
+    struct Case {
+        const char* sql;
+        const char* error;
+    };
+    for (const Case c : {Case{"INSERT INTO no_such_table VALUES (1)", "no such table: no_such_table"},
+                         Case{"INSERT INTO t VALUES (1)", "UNIQUE constraint failed: t.a"},
+                         Case{"SELEC 1", "syntax error"}}) {
+        LogCapture log("mubix.library");
+        EXPECT_FALSE(db->executeUpdate(QString::fromLatin1(c.sql)));
+        EXPECT_EQ(log.linesWith({QString::fromLatin1(c.error), QString::fromLatin1(c.sql)}).size(), 1)
+            << c.sql << ": " << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
 }

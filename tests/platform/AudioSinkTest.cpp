@@ -29,7 +29,13 @@ TEST(NullAudioSink, consumesSamplesAtTheirOwnPace)
 
     sink.pause();
     const qint64 held = sink.framesPlayed();
-    QThread::msleep(50);
+    // A second sink playing at the same pace shows that time went by while the first was paused.
+    platform::NullAudioSink witness;
+    ASSERT_TRUE(witness.open(8000, 2));
+    const std::vector<qint16> twentieth(400 * 2, 0);
+    witness.write(twentieth.data(), 400);
+    while (witness.framesPlayed() < 400)
+        std::this_thread::yield();
     EXPECT_EQ(sink.framesPlayed(), held);
     sink.resume();
     sink.reset();

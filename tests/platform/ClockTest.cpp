@@ -68,10 +68,14 @@ TEST(ManualClock, ASleepingWorkerWakesOnlyWhenItsTimeComes)
         clock.sleepFor(5000);
         woke = true;
     });
-    while (clock.sleepingThreads() == 0)
+    // A second sleeper due a millisecond earlier: its waking, by the same advance, shows that the
+    // advance has been seen by every sleeper.
+    std::thread earlier([&] { clock.sleepFor(4999); });
+    while (clock.sleepingThreads() < 2)
         std::this_thread::yield();
     clock.advance(4999);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    earlier.join();
+    EXPECT_EQ(clock.sleepingThreads(), 1);
     EXPECT_FALSE(woke.load());
     clock.advance(1);
     worker.join();
@@ -86,8 +90,11 @@ TEST(SystemClock, ScheduledCallbackRunsOnTheMainLoopAndCancelStopsIt)
     clock.schedule(1, &context, [&] { fired = true; });
     const auto id = clock.schedule(1, &context, [&] { cancelledFired = true; });
     clock.cancel(id);
-    EXPECT_TRUE(processEventsUntil([&] { return fired; }));
-    processEventsUntil([] { return false; }, 30);
+    // Timers fire in the order they fall due: once a later one has fired, the cancelled one had
+    // its turn.
+    bool laterFired = false;
+    clock.schedule(20, &context, [&] { laterFired = true; });
+    EXPECT_TRUE(processEventsUntil([&] { return fired && laterFired; }));
     EXPECT_FALSE(cancelledFired);
     EXPECT_GT(clock.nowMs(), 1600000000000LL);
 }

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, PlaysToTheEnd,
                                            Format{"vbrMp3", "vbr_q0.mp3", 6.0},
                                            Format{"vbrMp3LowRate", "vbr_q4_22k.mp3", 6.0},
                                            Format{"vbrM4a", "vbr_q2.m4a", 6.0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 class EngineControls : public EngineFixture {
 protected:
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
                          ::testing::Values(StreamFailure{"httpError", 404, 0},
                                            StreamFailure{"serverError", 500, 0},
                                            StreamFailure{"cutEarly", 200, 0.2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 {
@@ -256,7 +256,12 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"));
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses,
+                         ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
+                         [](const auto& named) {
+                             const std::string url = named.param;
+                             return url.empty() ? std::string("empty") : url.substr(0, url.find(':'));
+                         });
 
 TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFailing)
 {
@@ -320,7 +325,7 @@ TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
 INSTANTIATE_TEST_SUITE_P(Ages, AddressRenewal,
                          ::testing::Values(AddressAge{"fresh", 100, false}, AddressAge{"justValid", 3539, false},
                                            AddressAge{"old", 3541, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
 {

@@ -4,6 +4,7 @@
 #include "settings/HttpRequest.h"
 #include "settings/OperationQueue.h"
 #include "settings/httpthread.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -326,6 +327,34 @@ TEST_F(HttpClient, RepliesBeyondTheLimitFail)
     request->startAsynchronous();
     EXPECT_TRUE(processEventsUntil([&] { return failed; }));
     EXPECT_TRUE(request->responseData().isEmpty());
+}
+
+// A failure nobody sees on screen leaves one line with the status or the transport error, and the
+// address without its query, which may carry a secret.
+TEST_F(HttpClient, FailuresLeaveOneLineWithoutTheQuery)
+{
+    service.route("GET", "/broken", FakeService::Reply::text("no", 500));
+    service.route("GET", "/big", FakeService::Reply::text(QByteArray(5000, 'b')));
+    struct Case {
+        const char* path;
+        const char* line;
+    };
+    for (const Case c : {Case{"/broken", "answered status 500"}, Case{"/big", "failed: reply too large"}}) {
+        SCOPED_TRACE(c.path);
+        LogCapture log("mubix.settings");
+        auto request = HttpRequest::create(service.url(QString::fromLatin1(c.path) + "?password=hidden"));
+        request->setIsNeedCheckIP(false);
+        request->setMaxResponseBytes(4096);
+        bool done = false;
+        request->setCompletionHandler([&](HttpRequest&) { done = true; });
+        request->setFailedHandler([&](HttpRequest&) { done = true; });
+        request->startAsynchronous();
+        ASSERT_TRUE(processEventsUntil([&] { return done; }));
+        const QStringList lines =
+            log.linesWith({QString::fromLatin1(c.line), service.url(QString::fromLatin1(c.path))});
+        EXPECT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_FALSE(log.lines().join('\n').contains("hidden"));
+    }
 }
 
 TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)

@@ -5,10 +5,10 @@
 #include <httplib.h>
 #include <zlib.h>
 
-#include <QMutex>
 #include <QUrlQuery>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -70,13 +70,15 @@ struct FakeService::Impl {
     httplib::Server server;
     std::thread thread;
     int port = 0;
-    mutable QMutex mutex;
+    // A standard mutex, not Qt's: ThreadSanitizer sees its order also when threads contend for it
+    // (Qt's library, built without the sanitizer, hides that path).
+    mutable std::mutex mutex;
     std::map<std::string, Handler> routes;
     QList<Request> log;
 
     Handler find(const QString& method, const QString& path)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard lock(mutex);
         for (const auto& k : {key(method, path), key(QStringLiteral("*"), path)}) {
             auto it = routes.find(k);
             if (it != routes.end())
@@ -89,7 +91,7 @@ struct FakeService::Impl {
     {
         Request request = toRequest(req);
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard lock(mutex);
             log.append(request);
         }
         Handler handler = find(request.method, request.path);
@@ -192,7 +194,7 @@ QString FakeService::url(const QString& pathAndQuery) const
 
 void FakeService::route(const QString& method, const QString& path, Handler handler)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard lock(d->mutex);
     d->routes[key(method, path)] = std::move(handler);
 }
 
@@ -212,13 +214,13 @@ void FakeService::serveFile(const QString& path, const QByteArray& content, cons
 
 void FakeService::removeRoute(const QString& method, const QString& path)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard lock(d->mutex);
     d->routes.erase(key(method, path));
 }
 
 QList<FakeService::Request> FakeService::requests() const
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard lock(d->mutex);
     return d->log;
 }
 
@@ -239,7 +241,7 @@ int FakeService::requestCount(const QString& path) const
 
 void FakeService::clearLog()
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard lock(d->mutex);
     d->log.clear();
 }
 

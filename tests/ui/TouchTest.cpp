@@ -168,6 +168,7 @@ TEST_F(TouchTest, PanReportsTranslationAndVelocityAndCancelsTheTouchedControl)
 }
 
 struct SwipeCase {
+    const char* name;
     QPointF to;
     qint64 stepMs;
     int directions;
@@ -192,13 +193,14 @@ TEST_P(SwipeTest, RecognizesQuickStrokesInItsDirections)
 
 using D = ui::SwipeGestureRecognizer::Direction;
 INSTANTIATE_TEST_SUITE_P(Strokes, SwipeTest,
-                         ::testing::Values(SwipeCase{{500, 310}, 16, D::Right, true},
-                                           SwipeCase{{300, 300}, 16, D::Right, false},
-                                           SwipeCase{{300, 300}, 16, D::Left | D::Right, true},
-                                           SwipeCase{{400, 200}, 16, D::Up, true},
-                                           SwipeCase{{500, 300}, 200, D::Right, false},  // too slow
-                                           SwipeCase{{440, 300}, 16, D::Right, false},   // too short
-                                           SwipeCase{{470, 380}, 16, D::Right, false})); // too slanted
+                         ::testing::Values(SwipeCase{"right", {500, 310}, 16, D::Right, true},
+                                           SwipeCase{"leftAgainstRight", {300, 300}, 16, D::Right, false},
+                                           SwipeCase{"leftOrRight", {300, 300}, 16, D::Left | D::Right, true},
+                                           SwipeCase{"up", {400, 200}, 16, D::Up, true},
+                                           SwipeCase{"tooSlow", {500, 300}, 200, D::Right, false},
+                                           SwipeCase{"tooShort", {440, 300}, 16, D::Right, false},
+                                           SwipeCase{"tooSlanted", {470, 380}, 16, D::Right, false}),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(TouchTest, LongPressBeginsAfterItsTimeUnlessTheFingerMoves)
 {

@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "support/CaseName.h"
 #include "ui/View.h"
 
 #include <QPointer>
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         AutoresizeCase{"shrinking", View::FlexibleWidth | View::FlexibleHeight, {10, 10, 180, 80}, {100, 50}, {10, 10, 80, 30}},
         AutoresizeCase{"width and right margin share by size", View::FlexibleWidth | View::FlexibleRightMargin, {0, 0, 150, 10}, {400, 100}, {0, 0, 300, 10}},
         AutoresizeCase{"never below zero", View::FlexibleWidth, {10, 10, 50, 20}, {20, 100}, {10, 10, 0, 20}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& named) { return caseName(named.param.name); });
 
 TEST(ViewTree, AutoresizingReachesGrandchildrenAndCanBeSwitchedOff)
 {

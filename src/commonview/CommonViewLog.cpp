@@ -1,0 +1,3 @@
+#include "commonview/CommonViewLog.h"
+
+Q_LOGGING_CATEGORY(lcCommonView, "mubix.commonview")

@@ -1,0 +1,3 @@
+#include "onlinelist/OnlineListLog.h"
+
+Q_LOGGING_CATEGORY(lcOnlineList, "mubix.onlinelist")

@@ -1,0 +1,3 @@
+#include "statistic/StatisticLog.h"
+
+Q_LOGGING_CATEGORY(lcStatistic, "mubix.statistic")
