@@ -169,7 +169,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     }
     DownLoadUrlProtocol::installSongURLServices();
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
-    musicplayengine* engine = musicplayengine::CreateSingleton();
+    auto engine = musicplayengine::CreateSingleton();
     int n = 0;
     for (auto _ : state) {
         auto song = std::make_shared<SongInfo>();
@@ -191,6 +191,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
+    engine.reset();
     musicplayengine::destroySingleton();
     platform::AudioSink::setFactory({});
     ServiceHost::setOverride(QString());

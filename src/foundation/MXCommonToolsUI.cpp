@@ -86,7 +86,7 @@ void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
     // Observers hear it on the main thread after this call returns, from any caller.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [info] {
-            platform::NotificationCenter::defaultCenter().post(
+            platform::NotificationCenter::defaultCenter()->post(
                 QStringLiteral("show_current_song_title"), info);
         },
         Qt::QueuedConnection);
@@ -127,7 +127,7 @@ void MXCommonTools::showTip(const QString& text, int seconds)
     alertinfo tip;
     tip.setMessage(text);
     tip.setSec(seconds);
-    platform::NotificationCenter::defaultCenter().post(
+    platform::NotificationCenter::defaultCenter()->post(
         QStringLiteral("ALERT_INFO"), {{QStringLiteral("object"), QVariant::fromValue(tip)}});
 }
 

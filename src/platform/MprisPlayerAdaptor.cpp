@@ -10,14 +10,14 @@
 namespace platform {
 
 namespace {
-void send(int subtype) { RemoteControlCenter::defaultCenter().receive(subtype); }
+void send(int subtype) { RemoteControlCenter::defaultCenter()->receive(subtype); }
 } // namespace
 
-QString MprisPlayerAdaptor::playbackStatus() const { return RemoteControlCenter::defaultCenter().playbackStatus(); }
+QString MprisPlayerAdaptor::playbackStatus() const { return RemoteControlCenter::defaultCenter()->playbackStatus(); }
 
 QVariantMap MprisPlayerAdaptor::metadata() const
 {
-    const QVariantMap info = RemoteControlCenter::defaultCenter().nowPlayingInfo();
+    const QVariantMap info = RemoteControlCenter::defaultCenter()->nowPlayingInfo();
     QVariantMap m;
     m.insert(QStringLiteral("mpris:trackid"),
              QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mubix/track/current"))));

@@ -1,11 +1,12 @@
 #include "platform/RemoteControlCenter.h"
 
+#include "platform/Singleton.h"
+
 namespace platform {
 
-RemoteControlCenter& RemoteControlCenter::defaultCenter()
+std::shared_ptr<RemoteControlCenter> RemoteControlCenter::defaultCenter()
 {
-    static RemoteControlCenter center;
-    return center;
+    return platform::Singleton<RemoteControlCenter>::shared();
 }
 
 void RemoteControlCenter::setReceiver(Receiver receiver)

@@ -25,7 +25,7 @@ public:
     using Receiver = std::function<void(int subtype)>;
     using Listener = std::function<void()>;
 
-    static RemoteControlCenter& defaultCenter();
+    static std::shared_ptr<RemoteControlCenter> defaultCenter();
 
     // Takes the first-responder place (nullptr gives it up).
     void setReceiver(Receiver receiver);

@@ -30,38 +30,38 @@ QString statusOf(int state)
 
 SongInfoPtr queueSong()
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
 }
 
 } // namespace
 
-DriveByWire& DriveByWire::ShareInstance() { return platform::Singleton<DriveByWire>::instance(); }
+std::shared_ptr<DriveByWire> DriveByWire::ShareInstance() { return platform::Singleton<DriveByWire>::shared(); }
 
 void DriveByWire::reset() { platform::Singleton<DriveByWire>::reset(); }
 
 DriveByWire::DriveByWire()
 {
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) { NotiPlayStateChange(info); });
 }
 
-DriveByWire::~DriveByWire() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+DriveByWire::~DriveByWire() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 void DriveByWire::remoteControlReceivedWithEvent(int subtype)
 {
-    auto& controls = PlayMgr::shareInstance();
+    const auto controls = PlayMgr::shareInstance();
     switch (subtype) {
     case RemoteControlCenter::Play:
     case RemoteControlCenter::Pause:
     case RemoteControlCenter::TogglePlayPause:
-        controls.PlayOrPause();
+        controls->PlayOrPause();
         break;
     case RemoteControlCenter::NextTrack:
-        controls.playNextMusic(true);
+        controls->playNextMusic(true);
         break;
     case RemoteControlCenter::PreviousTrack:
-        controls.playPreMusic(true);
+        controls->playPreMusic(true);
         break;
     default:
         break;
@@ -72,7 +72,7 @@ void DriveByWire::NotiPlayStateChange(const QVariantMap& info)
 {
     const int state = info.value(QStringLiteral("CurState")).toInt();
     if (const QString status = statusOf(state); !status.isEmpty())
-        RemoteControlCenter::defaultCenter().setPlaybackStatus(status);
+        RemoteControlCenter::defaultCenter()->setPlaybackStatus(status);
     if (state != 1 && state != 22)
         return;
     if (const SongInfoPtr song = queueSong())
@@ -92,5 +92,5 @@ void DriveByWire::SetPlayViewTitle(const QString& title, const QImage& image)
     }
     if (!image.isNull())
         info.insert(QLatin1String(RemoteControlCenter::kArtwork), image);
-    RemoteControlCenter::defaultCenter().setNowPlayingInfo(info);
+    RemoteControlCenter::defaultCenter()->setNowPlayingInfo(info);
 }

@@ -45,20 +45,20 @@ void postState(const void* object, int cur, int pre)
 {
     QVariantMap info{{QStringLiteral("CurState"), cur}, {QStringLiteral("PreState"), pre},
                      {QStringLiteral("object"), QVariant::fromValue(const_cast<void*>(object))}};
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PALY_STATE"), info);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PALY_STATE"), info);
 }
 
 } // namespace
 
-LocalPlayback& LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::instance(); }
+std::shared_ptr<LocalPlayback> LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::shared(); }
 
 void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
 
 void LocalPlayback::install(musicplayengine* engine)
 {
-    engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { instance().ipodPlay(*engine, song); });
-    engine->playManager()->setLocalPlayerQueries([] { return instance().isPlaying(); },
-                                                 [] { return instance().currentTime(); });
+    engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { instance()->ipodPlay(*engine, song); });
+    engine->playManager()->setLocalPlayerQueries([] { return instance()->isPlaying(); },
+                                                 [] { return instance()->currentTime(); });
 }
 
 void LocalPlayback::setDeviceLibraryResolver(std::function<QString(const QString&)> resolver)
@@ -112,7 +112,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
         engine.playManager()->play();
         return;
     }
-    platform::performOnMain([] { DownloadProgress::instance().stopCacheProgressTimerWhenPlayLocal(); }, true);
+    platform::performOnMain([] { DownloadProgress::instance()->stopCacheProgressTimerWhenPlayLocal(); }, true);
     engine.setCurPlayMusciURL(song->songURL());
     engine.setCurPlaySongInfo(song);
     playMusic(engine, song, song->duration());
@@ -177,9 +177,9 @@ void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& s
     const QString url = song->songURL();
     const QString file = deviceItemFile(url);
     if (file.isNull()) {
-        PlayFailedIpodItems::playFailedIpodItems().addFailedItem(url);
+        PlayFailedIpodItems::playFailedIpodItems()->addFailedItem(url);
         engine.playManager()->changeStateNotify(7);
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_music_synch_for_playView"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_music_synch_for_playView"));
         return;
     }
     if (!engine.isSongToPlay(song->fileName()))
@@ -190,7 +190,7 @@ void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& s
 
 void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
 {
-    PlayFailedCacheItems::playFailedCacheItems().addFailedItem(url);
+    PlayFailedCacheItems::playFailedCacheItems()->addFailedItem(url);
     engine.playManager()->changeStateNotify(8);
     if (engine.playMode() != kRepeatOne)
         engine.threadToPlayNext();
@@ -221,7 +221,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
     addLocalRecentPlayItem(song->songURL(), song, songType);
     shared->play();
     engine.playAudio();  // announces the start and keeps the progress posts coming
-    platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
+    platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
 }
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)
@@ -282,11 +282,11 @@ MusicInfoPtr LocalPlayback::musicInLocalPlayList(const QString& path, const Song
     if (path.isNull())
         return nullptr;
     {
-        auto& lists = AppSongLists::instance();
-        QMutexLocker lock(&lists.downloadListLock());
-        if (const MusicInfoPtr m = lists.musicList().value(path))
+        const auto lists = AppSongLists::instance();
+        QMutexLocker lock(&lists->downloadListLock());
+        if (const MusicInfoPtr m = lists->musicList().value(path))
             return m;
-        if (const MusicInfoPtr m = lists.downloadMusicList().value(path))
+        if (const MusicInfoPtr m = lists->downloadMusicList().value(path))
             return m;
     }
     if (MusicInfoPtr m = ManageAllMusic::createMusicInfoByPath(path))
@@ -311,5 +311,5 @@ void LocalPlayback::addLocalRecentPlayItem(const QString& path, const SongInfoPt
     entry->setStrFileHash(local->strFileHash());
     entry->setMp3FileSize(local->mp3FileSize());
     entry->setM4aFileSize(local->m4aFileSize());
-    RecentPlayList::recentPlayList().addRecentPlayItem(entry, songType);
+    RecentPlayList::recentPlayList()->addRecentPlayItem(entry, songType);
 }

@@ -22,7 +22,7 @@ public:
     static constexpr quint64 kLargeFile = 15ULL * 1024 * 1024;
     static constexpr quint64 kMemoryReserve = 5ULL * 1024 * 1024;
 
-    static LocalPlayback& instance();
+    static std::shared_ptr<LocalPlayback> instance();
     // Drops the player; for tests.
     static void reset();
     // Makes this the local branch of the engine.

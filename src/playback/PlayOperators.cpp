@@ -22,7 +22,7 @@ void PlayOperators::playNextOnlineFileByThread()
 {
     platform::performOnMain(
         [] {
-            platform::Clock::instance().sleepFor(1000);
+            platform::Clock::shared()->sleepFor(1000);
             if (PlayEngine* engine = PlayEngine::instance())
                 engine->changeStateNotify(6);
         },

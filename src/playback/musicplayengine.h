@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "library/SongInfo.h"
 #include "playback/AudioQueue.h"
 #include "playback/AudioStreamFormat.h"
@@ -63,7 +64,7 @@ public:
     static constexpr const char* kProxySaltKey = "proxyUniSalt";
     static constexpr const char* kProxyBuiltInSalt = "817zemia";
 
-    static musicplayengine* CreateSingleton();
+    static std::shared_ptr<musicplayengine> CreateSingleton();
     // Stops every stream and thread of the engine and forgets it; for tests and shutdown.
     static void destroySingleton();
 
@@ -150,6 +151,7 @@ public:
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
 
 private:
+    friend class platform::SharedInstance<musicplayengine, musicplayengine>;
     musicplayengine();
     ~musicplayengine();
     static bool isCurrent(const musicplayengine* engine);

@@ -6,7 +6,7 @@
 // tells whether it changed: -1 nothing seen yet, 0 not connected, 1 Wi-Fi, 2 other.
 class ListenDownloadAssistant {
 public:
-    static ListenDownloadAssistant& listenDownloadAssistant();
+    static std::shared_ptr<ListenDownloadAssistant> listenDownloadAssistant();
     static void resetInstance();
 
     bool isListenNetworkChangeNoitce();

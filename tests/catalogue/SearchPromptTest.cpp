@@ -19,13 +19,13 @@ struct Heard : SearchPromptProtocolDelegte {
 struct SearchPromptTest : ServiceTest {
     ScriptedConfig config;
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
-    SearchPromptProtocol& client = SearchPromptProtocol::sharedSearchPromptProtocol();
+    std::shared_ptr<SearchPromptProtocol> client = SearchPromptProtocol::sharedSearchPromptProtocol();
 
     void SetUp() override
     {
         ServiceTest::SetUp();
         config.load({{"topkeyword", {service.url("/k.php"), "", ""}}});
-        client.setSearchPromptProtocolDelegte(heard);
+        client->setSearchPromptProtocolDelegte(heard);
         // Each keyword answers with itself and "<keyword>!" ("slow" after a delay); the server
         // packs the reply with gzip since the job asks for it.
         service.route("GET", "/k.php", [](const FakeService::Request& r) {
@@ -39,7 +39,7 @@ struct SearchPromptTest : ServiceTest {
     }
     void TearDown() override
     {
-        client.reset();
+        client->reset();
         ServiceTest::TearDown();
     }
 };

@@ -36,6 +36,6 @@ TEST(PlayStat, OneIconCentredThatClearsWhenNothingPlays)
     EXPECT_FALSE(icon->image().isNull());
 
     // With no song at all the engine neither streams nor plays: the icon shows nothing.
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", 3}, {"PreState", 0}});
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", 3}, {"PreState", 0}});
     EXPECT_TRUE(icon->image().isNull());
 }

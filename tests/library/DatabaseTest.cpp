@@ -11,7 +11,7 @@ TEST(Database, StatementsBeforeOpeningFail)
 {
     TempHome home;
     DataPersistenceFactory::reset();
-    auto* db = DataPersistenceFactory::dataPersistence();
+    const auto db = DataPersistenceFactory::dataPersistence();
     EXPECT_FALSE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a)")));
     EXPECT_EQ(db->executeUpdateReturnRowId(QStringLiteral("INSERT INTO t VALUES (1)")), 0);
     EXPECT_EQ(db->executeQuery(QStringLiteral("SELECT 1")), nullptr);
@@ -23,7 +23,7 @@ TEST(Database, StatementsBeforeOpeningFail)
 TEST(Database, FirstStartCopiesPreparedFileAndLaterStartKeepsIt)
 {
     LibraryDb lib(LibraryDb::Start::OpenedOnly);
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     for (const char* table : {"allmusic", "playlist", "DownTask", "listen_cache"})
         EXPECT_TRUE(db->tableExists(QString::fromLatin1(table))) << table;
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('kept')")));
@@ -35,7 +35,7 @@ TEST(Database, FirstStartCopiesPreparedFileAndLaterStartKeepsIt)
 TEST(Database, ResultRowsAndGetters)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral(
         "CREATE TABLE DownSegment (ID integer primary key, Name text, Size real, Blob blob)")));
     EXPECT_TRUE(db->tableExists(QStringLiteral("downsegment")));
@@ -67,7 +67,7 @@ TEST(Database, ResultRowsAndGetters)
 TEST(Database, FailuresComeBackAsValues)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     EXPECT_FALSE(db->executeUpdate(QString()));
     EXPECT_FALSE(db->executeUpdate(QStringLiteral("")));
     EXPECT_EQ(db->executeQuery(QString()), nullptr);
@@ -80,7 +80,7 @@ TEST(Database, FailuresComeBackAsValues)
 TEST(Database, TransactionOfSeveralStatementsIsAllOrNothing)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)")));
     EXPECT_FALSE(db->exeTransactionCodeWithSqls({QStringLiteral("INSERT INTO t VALUES (1)"),
                                                  QStringLiteral("INSERT INTO missing VALUES (2)"),
@@ -97,7 +97,7 @@ TEST(Database, TransactionOfSeveralStatementsIsAllOrNothing)
 TEST(Database, ManyThreadsShareTheOneConnection)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (thread integer, n integer)")));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -120,7 +120,7 @@ TEST(Database, ManyThreadsShareTheOneConnection)
 TEST(Database, TransactionTaskIsNotInterleavedWithOtherThreads)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)")));
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO t VALUES (1)")));
     std::atomic<bool> inside{false};

@@ -26,10 +26,10 @@ protected:
         EngineFixture::SetUp();
         fileengine::InitPath();
         g_isMVPlaying = false;
-        LocalPlayback::install(engine);
-        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
-        PlayFailedIpodItems::playFailedIpodItems().removeAllItems();
-        platform::NotificationCenter::defaultCenter().addObserver(
+        LocalPlayback::install(engine.get());
+        PlayFailedCacheItems::playFailedCacheItems()->removeAllItems();
+        PlayFailedIpodItems::playFailedIpodItems()->removeAllItems();
+        platform::NotificationCenter::defaultCenter()->addObserver(
             "ipod_music_synch_for_playView", this, [this](const QString&, const QVariantMap&) { ++synchPosts; });
     }
     void TearDown() override
@@ -62,7 +62,7 @@ protected:
         s->setDuration(duration);
         return s;
     }
-    bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems().isFailedItem(url); }
+    bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems()->isFailedItem(url); }
 
     int synchPosts = 0;
 };
@@ -111,9 +111,9 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
         engine->prePlay(localSong(name, known.left(known.lastIndexOf('/') + 1) + name + ".mp3", 1), false);
         ASSERT_TRUE(waitForState(6, 20000)) << describe();
     }
-    auto& recent = RecentPlayList::recentPlayList();
-    ASSERT_EQ(recent.songCount(), 1);
-    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    const auto recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent->songCount(), 1);
+    const SongInfoPtr entry = recent->songInfoForIndex(0);
     EXPECT_EQ(entry->strFileHash(), "HASHK");
     EXPECT_EQ(entry->songURL(), known);
     EXPECT_EQ(entry->songType(), 1);
@@ -129,7 +129,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     service.serveFile("/songs/b.mp3", online);
     routeTracker(service.url("/songs/b.mp3"), 8);
     put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::make(1, "libmp3lame", "mp3"));
-    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
     const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
     // The next song's address was resolved before, as a song of an online list that played is.
     auto next = onlineSong("b", 8);
@@ -137,7 +137,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     queue->addSongs({local, next});
     queue->setCurPlayIndex(0);
 
-    auto& cache = PreCache::instance();
+    const auto cache = PreCache::instance();
     for (int round = 0; round < 2; ++round) {
         {
             std::lock_guard<std::mutex> l(mutex);
@@ -145,16 +145,16 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
         }
         engine->prePlay(local, false);
         ASSERT_TRUE(waitForState(6, 20000)) << describe();
-        processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000);
-        cache.waitForThread();
+        processEventsUntil([&] { return !cache->isRunning() && !cache->preListenBytes().isEmpty(); }, 10000);
+        cache->waitForThread();
     }
     const auto asked = service.requestsTo("/songs/b.mp3");
     ASSERT_EQ(asked.size(), 1); // the same next song is not fetched twice
     EXPECT_FALSE(asked.first().headers.value("mx-proxy-uni").isEmpty());
-    EXPECT_EQ(cache.preListenBufferLength(), online.size());
-    EXPECT_GT(cache.preListenBytes().size(), online.size() / 4);
-    EXPECT_EQ(cache.preListenBytes(), online.left(cache.preListenBytes().size()));
-    EXPECT_EQ(cache.preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
+    EXPECT_EQ(cache->preListenBufferLength(), online.size());
+    EXPECT_GT(cache->preListenBytes().size(), online.size() / 4);
+    EXPECT_EQ(cache->preListenBytes(), online.left(cache->preListenBytes().size()));
+    EXPECT_EQ(cache->preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
@@ -166,7 +166,7 @@ TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
     engine->prePlay(localSong("gone", "ipod-library://item/9"), false);
     ASSERT_TRUE(waitForState(7)) << describe();
     EXPECT_EQ(synchPosts, 1);
-    EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem("ipod-library://item/9"));
+    EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems()->isFailedItem("ipod-library://item/9"));
 
     engine->prePlay(localSong("b", "ipod-library://item/1", 1.0), false);
     ASSERT_TRUE(waitForState(6, 20000)) << describe();
@@ -192,7 +192,7 @@ TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
             std::lock_guard<std::mutex> l(mutex);
             states.clear();
         }
-        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
+        PlayFailedCacheItems::playFailedCacheItems()->removeAllItems();
         const quint64 memory = c.freeMemory;
         LocalPlayback::setFreeMemorySource([memory] { return memory; });
         engine->setPlayMode(2); // a failing song stays current
@@ -222,13 +222,13 @@ protected:
     void SetUp() override
     {
         LocalPlay::SetUp();
-        platform::AudioSession::sharedInstance().reset();
-        UserHandle::userHandle().resetAllPauseStatus();
+        platform::AudioSession::sharedInstance()->reset();
+        UserHandle::userHandle()->resetAllPauseStatus();
         control = std::make_unique<AudioSessionControl>(*engine);
         control->setAudioSession();
         control->setAudioSession(); // set up twice, still handled once
         control->callfor4_1();
-        platform::NotificationCenter::defaultCenter().addObserver(
+        platform::NotificationCenter::defaultCenter()->addObserver(
             "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
         put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::make(30, "libmp3lame", "mp3"));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
@@ -239,8 +239,8 @@ protected:
     void TearDown() override
     {
         control.reset();
-        platform::AudioSession::sharedInstance().reset();
-        UserHandle::userHandle().resetAllPauseStatus();
+        platform::AudioSession::sharedInstance()->reset();
+        UserHandle::userHandle()->resetAllPauseStatus();
         LocalPlay::TearDown();
     }
     void clearStates()
@@ -261,23 +261,23 @@ protected:
 
 TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
 {
-    auto& session = platform::AudioSession::sharedInstance();
-    EXPECT_EQ(session.category(), "AVAudioSessionCategoryPlayback");
-    EXPECT_FALSE(session.mixWithOthers());
+    const auto session = platform::AudioSession::sharedInstance();
+    EXPECT_EQ(session->category(), "AVAudioSessionCategoryPlayback");
+    EXPECT_FALSE(session->mixWithOthers());
 
-    session.raiseCallEvent(platform::AudioSession::kCallIncoming);
+    session->raiseCallEvent(platform::AudioSession::kCallIncoming);
     EXPECT_FALSE(control->isPlaying());
-    EXPECT_TRUE(UserHandle::userHandle().pausePlayBySystem());
-    EXPECT_TRUE(UserHandle::userHandle().pausePlayByInterruption());
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayBySystem());
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayByInterruption());
     // The session's own interruption for the same call finds nothing playing.
-    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
     EXPECT_EQ(settledStates(), QList<int>{4});
 
     clearStates();
-    session.raiseCallEvent(platform::AudioSession::kCallDisconnected);
-    EXPECT_TRUE(session.isActive());
+    session->raiseCallEvent(platform::AudioSession::kCallDisconnected);
+    EXPECT_TRUE(session->isActive());
     EXPECT_TRUE(control->isPlaying());
-    EXPECT_FALSE(UserHandle::userHandle().isUserPausePlay());
+    EXPECT_FALSE(UserHandle::userHandle()->isUserPausePlay());
     EXPECT_EQ(settledStates(), (QList<int>{2, 2}));
 }
 
@@ -285,11 +285,11 @@ TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
 {
     control->forcePauseAudio(); // as the user's pause leaves it
     clearStates();
-    auto& session = platform::AudioSession::sharedInstance();
-    session.raiseInterruption(platform::AudioSession::BeginInterruption);
-    session.raiseInterruption(platform::AudioSession::EndInterruption);
-    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
-    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    const auto session = platform::AudioSession::sharedInstance();
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
+    session->raiseInterruption(platform::AudioSession::EndInterruption);
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session->raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
     EXPECT_TRUE(settledStates().isEmpty());
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(deviceAvailable, 1);
@@ -297,20 +297,20 @@ TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
 
 TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
 {
-    auto& session = platform::AudioSession::sharedInstance();
-    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    const auto session = platform::AudioSession::sharedInstance();
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
     EXPECT_FALSE(control->isPlaying());
-    EXPECT_TRUE(UserHandle::userHandle().pausePlayByUnplugHeadset());
-    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayByUnplugHeadset());
+    session->raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
     EXPECT_TRUE(control->isPlaying());
-    EXPECT_FALSE(UserHandle::userHandle().pausePlayByUnplugHeadset());
+    EXPECT_FALSE(UserHandle::userHandle()->pausePlayByUnplugHeadset());
     EXPECT_EQ(settledStates(), (QList<int>{4, 2}));
 
     // Pulled during a call: the end of the call does not resume into the speaker.
     clearStates();
-    session.raiseInterruption(platform::AudioSession::BeginInterruption);
-    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
-    session.raiseInterruption(platform::AudioSession::EndInterruption);
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session->raiseInterruption(platform::AudioSession::EndInterruption);
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(settledStates(), QList<int>{4});
 }

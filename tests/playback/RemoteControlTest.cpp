@@ -49,13 +49,13 @@ protected:
     void SetUp() override
     {
         QueueFixture::SetUp();
-        RemoteControlCenter::defaultCenter().reset();
+        RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         g_isMVPlaying = false;
     }
     void TearDown() override
     {
-        RemoteControlCenter::defaultCenter().reset();
+        RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         QueueFixture::TearDown();
     }
@@ -104,7 +104,7 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
     // The metadata follows the song that a new-song state names.
     engine.setCurPlaySongInfo(list[1]);
     list[1]->setDuration(200.7);
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", 1}, {"PreState", 3}});
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", 1}, {"PreState", 3}});
     const QDBusMessage reply = call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Metadata"});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     const QVariantMap meta = qdbus_cast<QVariantMap>(reply.arguments().value(0).value<QDBusVariant>().variant());
@@ -124,23 +124,23 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
     const auto list = songs(4);
     normalQueue(list, 2);
     engine.setCurPlaySongInfo(list[2]);
-    auto& wire = DriveByWire::ShareInstance();
-    wire.remoteControlReceivedWithEvent(RemoteControlCenter::PreviousTrack);
-    wire.remoteControlReceivedWithEvent(RemoteControlCenter::Stop);
-    wire.remoteControlReceivedWithEvent(108);
+    const auto wire = DriveByWire::ShareInstance();
+    wire->remoteControlReceivedWithEvent(RemoteControlCenter::PreviousTrack);
+    wire->remoteControlReceivedWithEvent(RemoteControlCenter::Stop);
+    wire->remoteControlReceivedWithEvent(108);
     ASSERT_EQ(engine.plays().size(), 1);
     EXPECT_EQ(nameOf(engine.plays()[0].song), "s1");
 
     // A song without a title leaves the information as it was.
-    wire.SetPlayViewTitle("before", QImage());
+    wire->SetPlayViewTitle("before", QImage());
     list[1]->setMusictitle(QString());
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", 22}, {"PreState", 0}});
-    EXPECT_EQ(RemoteControlCenter::defaultCenter().nowPlayingInfo().value("title"), "before");
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", 22}, {"PreState", 0}});
+    EXPECT_EQ(RemoteControlCenter::defaultCenter()->nowPlayingInfo().value("title"), "before");
 
     struct Case { int state; QString status; };
     for (const Case& c : {Case{2, "Playing"}, Case{4, "Paused"}, Case{16, "Paused"}, Case{3, "Stopped"}}) {
-        platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
-        EXPECT_EQ(RemoteControlCenter::defaultCenter().playbackStatus(), c.status) << c.state;
+        platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
+        EXPECT_EQ(RemoteControlCenter::defaultCenter()->playbackStatus(), c.status) << c.state;
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(RemoteControl, RestartedServiceAnnouncesEachChangeOnce)
     // A round trip makes sure the match rule is in place before the change.
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
 
-    RemoteControlCenter::defaultCenter().setPlaybackStatus("Playing");
+    RemoteControlCenter::defaultCenter()->setPlaybackStatus("Playing");
     ASSERT_TRUE(processEventsUntil([&] { return counter.count >= 1; }));
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
     processEventsUntil([&] { return counter.count > 1; }, 200);
