@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 // Remembers, per purpose (listening, downloading, songs), the kind of network seen last and
