@@ -177,7 +177,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     }
     DownLoadUrlProtocol::installSongURLServices();
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
-    musicplayengine* engine = musicplayengine::CreateSingleton();
+    auto engine = musicplayengine::CreateSingleton();
     int n = 0;
     for (auto _ : state) {
         auto song = std::make_shared<SongInfo>();
@@ -199,6 +199,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
+    engine.reset();
     musicplayengine::destroySingleton();
     platform::AudioSink::setFactory({});
     ServiceHost::setOverride(QString());
@@ -382,10 +383,10 @@ private:
 // Plays the URL through the engine's stream into a sink that plays in real time, to the end.
 void playToTheEnd(const QString& url, double seconds)
 {
-    musicplayengine* engine = musicplayengine::CreateSingleton();
+    auto engine = musicplayengine::CreateSingleton();
     QEventLoop loop;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(QStringLiteral("PALY_STATE"), &loop, [&](const QString&, const QVariantMap& info) {
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("PALY_STATE"), &loop, [&](const QString&, const QVariantMap& info) {
         const int s = info.value(QStringLiteral("CurState")).toInt();
         if (s == 6 || s == 17)
             loop.quit();
@@ -395,7 +396,8 @@ void playToTheEnd(const QString& url, double seconds)
     engine->setMusicDuration(seconds);
     engine->start();
     loop.exec();
-    center.removeObserver(&loop);
+    center->removeObserver(&loop);
+    engine.reset();  // the engine ends once nobody holds it
     musicplayengine::destroySingleton();
 }
 

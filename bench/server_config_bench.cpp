@@ -35,7 +35,7 @@ struct Home {
             file.write(document());
         file.close();
         CdnProtocol::reset();
-        CdnProtocol::cndprotocol().LoclCDNConfigVer();
+        CdnProtocol::cndprotocol()->LoclCDNConfigVer();
     }
     ~Home() { platform::AppHome::setOverride(QString()); }
 };
@@ -43,29 +43,29 @@ struct Home {
 void BM_getValueForKey(benchmark::State& state)
 {
     Home home;
-    CdnProtocol& config = CdnProtocol::cndprotocol();
+    const auto config = CdnProtocol::cndprotocol();
     const QString key = QStringLiteral("key42");
     for (auto _ : state)
-        benchmark::DoNotOptimize(config.getValueForKey(key));
+        benchmark::DoNotOptimize(config->getValueForKey(key));
 }
 BENCHMARK(BM_getValueForKey);
 
 void BM_getcdnUrlForKey(benchmark::State& state)
 {
     Home home;
-    CdnProtocol& config = CdnProtocol::cndprotocol();
+    const auto config = CdnProtocol::cndprotocol();
     const QString key = QStringLiteral("key42");
     for (auto _ : state)
-        benchmark::DoNotOptimize(config.getcdnUrlForKey(key));
+        benchmark::DoNotOptimize(config->getcdnUrlForKey(key));
 }
 BENCHMARK(BM_getcdnUrlForKey);
 
 void BM_CanUseNetSettled(benchmark::State& state)
 {
-    MXConfigure& rule = MXConfigure::ShareConfigure();
-    rule.setChinaUserFlag(MXConfigure::Inside);
+    const auto rule = MXConfigure::ShareConfigure();
+    rule->setChinaUserFlag(MXConfigure::Inside);
     for (auto _ : state)
-        benchmark::DoNotOptimize(rule.CanUseNet());
+        benchmark::DoNotOptimize(rule->CanUseNet());
 }
 BENCHMARK(BM_CanUseNetSettled)->ThreadRange(1, 4);
 

@@ -8,6 +8,7 @@
 #include "platform/InstanceLock.h"
 #include "playback/PlaybackServices.h"
 #include "settings/CdnProtocol.h"
+#include "settings/NetworkMgr.h"
 #include "ui/Image.h"
 #include "ui/Window.h"
 
@@ -77,5 +78,6 @@ int main(int argc, char** argv)
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
     playback.shutdown();
+    NetworkMgr::resetInstance();
     return status;
 }

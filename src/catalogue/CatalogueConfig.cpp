@@ -40,7 +40,7 @@ QString lookup(const std::function<QString(const QString&)>& scripted,
         return {};
     if (scripted)
         return scripted(key);
-    return (CdnProtocol::cndprotocol().*lookup)(key);
+    return (CdnProtocol::cndprotocol().get()->*lookup)(key);
 }
 
 } // namespace
@@ -66,7 +66,7 @@ void CatalogueConfig::reset()
 bool CatalogueConfig::configReady()
 {
     const auto ready = snapshot().server.ready;
-    return ready ? ready() : CdnProtocol::cndprotocol().CDNConfigPath();
+    return ready ? ready() : CdnProtocol::cndprotocol()->CDNConfigPath();
 }
 
 QString CatalogueConfig::configValue(const QString& key)

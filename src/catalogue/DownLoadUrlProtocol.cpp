@@ -45,9 +45,9 @@ std::optional<QVariantMap> unlessStatusTextZero(std::optional<QVariantMap> reply
 
 QString baseURL()
 {
-    CdnProtocol& cdn = CdnProtocol::cndprotocol();
-    if (cdn.CDNConfigPath()) {
-        const QString configured = cdn.getValueForKey(QStringLiteral("songurl"));
+    const auto cdn = CdnProtocol::cndprotocol();
+    if (cdn->CDNConfigPath()) {
+        const QString configured = cdn->getValueForKey(QStringLiteral("songurl"));
         if (!configured.isEmpty())
             return configured;
     }

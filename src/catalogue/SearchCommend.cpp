@@ -35,6 +35,6 @@ std::optional<QStringList> SearchCommend::tokenSearchCommend(const QByteArray& b
         const QJsonObject o = v.toObject();
         store.append({CatalogueJson::text(o, "keyword"), CatalogueJson::text(o, "url"), true});
     }
-    SearchHOtKeyInfoFactory::SearchHOtKeyInfoFactoryInstance().setKeyArray(store);
+    SearchHOtKeyInfoFactory::SearchHOtKeyInfoFactoryInstance()->setKeyArray(store);
     return keywords;
 }

@@ -1,9 +1,10 @@
 #include "catalogue/SearchHOtKeyInfoFactory.h"
 
-SearchHOtKeyInfoFactory& SearchHOtKeyInfoFactory::SearchHOtKeyInfoFactoryInstance()
+#include "platform/Singleton.h"
+
+std::shared_ptr<SearchHOtKeyInfoFactory> SearchHOtKeyInfoFactory::SearchHOtKeyInfoFactoryInstance()
 {
-    static SearchHOtKeyInfoFactory store;
-    return store;
+    return platform::Singleton<SearchHOtKeyInfoFactory>::shared();
 }
 
 QList<SearchHOtKeyInfo> SearchHOtKeyInfoFactory::keyArray() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "catalogue/SearchHOtKeyInfo.h"
 
 #include <QList>
@@ -9,7 +10,7 @@
 // followed by its game entries. Locked, so replies may be parsed on any thread.
 class SearchHOtKeyInfoFactory {
 public:
-    static SearchHOtKeyInfoFactory& SearchHOtKeyInfoFactoryInstance();
+    static std::shared_ptr<SearchHOtKeyInfoFactory> SearchHOtKeyInfoFactoryInstance();
 
     QList<SearchHOtKeyInfo> keyArray() const;
     void setKeyArray(const QList<SearchHOtKeyInfo>& entries);
@@ -17,6 +18,7 @@ public:
     void setKeyArrayObject();
 
 private:
+    friend class platform::SharedInstance<SearchHOtKeyInfoFactory, SearchHOtKeyInfoFactory>;
     SearchHOtKeyInfoFactory() = default;
     mutable QMutex m_mutex;
     QList<SearchHOtKeyInfo> m_keyArray;

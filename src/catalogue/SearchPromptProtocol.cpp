@@ -1,5 +1,7 @@
 #include "catalogue/SearchPromptProtocol.h"
 
+#include "platform/Singleton.h"
+
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
 #include "foundation/OAURLEncodingAdditions.h"
@@ -17,10 +19,9 @@ SearchPromptProtocol::SearchPromptProtocol()
 {
 }
 
-SearchPromptProtocol& SearchPromptProtocol::sharedSearchPromptProtocol()
+std::shared_ptr<SearchPromptProtocol> SearchPromptProtocol::sharedSearchPromptProtocol()
 {
-    static SearchPromptProtocol client;
-    return client;
+    return platform::Singleton<SearchPromptProtocol>::shared();
 }
 
 QString SearchPromptProtocol::searchPromptURL()

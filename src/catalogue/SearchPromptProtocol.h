@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "catalogue/SearchPromptList.h"
 #include "catalogue/SearchPromptProtocolDelegte.h"
 #include "settings/DownloadHelperDelegate.h"
@@ -19,7 +20,7 @@ class SearchPromptProtocol : public DownloadHelperDelegate {
 public:
     static constexpr const char* kMessagePrefix = "SearchPromptProtocol_message_";
 
-    static SearchPromptProtocol& sharedSearchPromptProtocol();
+    static std::shared_ptr<SearchPromptProtocol> sharedSearchPromptProtocol();
 
     // The address, or the empty text without a server configuration.
     static QString searchPromptURL();
@@ -45,6 +46,7 @@ public:
     void reset();
 
 private:
+    friend class platform::SharedInstance<SearchPromptProtocol, SearchPromptProtocol>;
     SearchPromptProtocol();
 
     OperationQueue m_httpQueue;

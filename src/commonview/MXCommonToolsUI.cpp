@@ -94,7 +94,7 @@ void MXCommonTools::showTip(const QString& text, int seconds)
     alertinfo tip;
     tip.setMessage(text);
     tip.setSec(seconds);
-    platform::NotificationCenter::defaultCenter().post(
+    platform::NotificationCenter::defaultCenter()->post(
         QStringLiteral("ALERT_INFO"), {{QStringLiteral("object"), QVariant::fromValue(tip)}});
 }
 

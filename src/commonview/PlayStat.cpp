@@ -78,7 +78,7 @@ ui::ImageView* PlayStat::Getlplaystat()
         auto* view = new ui::ImageView(iconNamed(kDefault));
         const QSizeF size = ui::ImageView::pointSize(view->image());
         view->setFrame(QRectF(12 - size.width() / 2, 22 - size.height() / 2, size.width(), size.height()));
-        platform::NotificationCenter::defaultCenter().addObserver(
+        platform::NotificationCenter::defaultCenter()->addObserver(
             QStringLiteral("PALY_STATE"), view,
             // A few states are announced on worker threads; the view changes on the main one.
             [](const QString&, const QVariantMap&) { platform::performOnMain(&PlayStat::refresh); });
@@ -89,10 +89,10 @@ ui::ImageView* PlayStat::Getlplaystat()
 
 void PlayStat::refresh()
 {
-    musicplayengine* engine = musicplayengine::CreateSingleton();
+    const auto engine = musicplayengine::CreateSingleton();
     const PlayManager* manager = engine->playManager();
     const QString name = imageNameFor(engine->IsPlayOnline(), engine->state(),
-                                      LocalPlayback::instance().isPlaying(),
+                                      LocalPlayback::instance()->isPlaying(),
                                       manager ? manager->curPlayState() : PlayStateNone);
     Getlplaystat()->setImage(iconNamed(name));
 }

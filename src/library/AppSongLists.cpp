@@ -1,9 +1,10 @@
 #include "library/AppSongLists.h"
 
-AppSongLists& AppSongLists::instance()
+#include "platform/Singleton.h"
+
+std::shared_ptr<AppSongLists> AppSongLists::instance()
 {
-    static AppSongLists lists;
-    return lists;
+    return platform::Singleton<AppSongLists>::shared();
 }
 
 void AppSongLists::reset()

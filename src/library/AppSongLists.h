@@ -10,7 +10,7 @@
 // downloadListLock() is held.
 class AppSongLists {
 public:
-    static AppSongLists& instance();
+    static std::shared_ptr<AppSongLists> instance();
 
     QMutex& downloadListLock() { return m_lock; }
     QMap<QString, MusicInfoPtr>& musicList() { return m_musicList; }

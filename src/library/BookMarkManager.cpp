@@ -4,7 +4,7 @@
 #include "library/POAPinyin.h"
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 }
 
 bool BookMarkManager::AddBookMark(const QString& term)

@@ -3,7 +3,7 @@
 #include "library/DataPersistenceFactory.h"
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 QString sql(const char* text) { return QString::fromUtf8(text).arg(CacheDBManager::cacheMusicTableName()); }
 } // namespace
 

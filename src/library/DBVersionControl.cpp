@@ -12,7 +12,7 @@ namespace {
 const QString kVersionTable = QStringLiteral("db_version");
 const QString kAllMusic = QStringLiteral("allmusic");
 
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
 // Runs schema statements one after another; a failing one (a column that already exists, say)
 // is ignored, as a step is never retried.

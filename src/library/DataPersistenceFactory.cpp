@@ -4,6 +4,6 @@
 
 using Instance = platform::Singleton<SqliteDataPersistence>;
 
-SqliteDataPersistence* DataPersistenceFactory::dataPersistence() { return &Instance::instance(); }
+std::shared_ptr<SqliteDataPersistence> DataPersistenceFactory::dataPersistence() { return Instance::shared(); }
 
 void DataPersistenceFactory::reset() { Instance::reset(); }

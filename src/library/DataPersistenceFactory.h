@@ -6,7 +6,7 @@
 class DataPersistenceFactory {
 public:
     // The database object, created (not opened) on first use.
-    static SqliteDataPersistence* dataPersistence();
+    static std::shared_ptr<SqliteDataPersistence> dataPersistence();
     // Closes and drops the object so the next call makes a fresh one; for tests and shutdown.
     static void reset();
 };

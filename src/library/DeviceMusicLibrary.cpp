@@ -1,5 +1,7 @@
 #include "library/DeviceMusicLibrary.h"
 
+#include "platform/Singleton.h"
+
 #include "platform/FolderWatch.h"
 
 #include <QCoreApplication>
@@ -59,20 +61,17 @@ double audioSeconds(const TagLib::FileRef& ref)
 
 } // namespace
 
-DeviceMusicLibrary& DeviceMusicLibrary::defaultMediaLibrary()
+std::shared_ptr<DeviceMusicLibrary> DeviceMusicLibrary::defaultMediaLibrary()
 {
-    static DeviceMusicLibrary* library = [] {
-        auto* l = new DeviceMusicLibrary; // lives for the whole process
-        if (QCoreApplication::instance())
-            l->moveToThread(QCoreApplication::instance()->thread());
-        return l;
-    }();
-    return *library;
+    return platform::Singleton<DeviceMusicLibrary>::shared();
 }
 
 DeviceMusicLibrary::DeviceMusicLibrary()
     : m_folder(QStandardPaths::writableLocation(QStandardPaths::MusicLocation))
 {
+    // Lives on the main thread, whichever thread asks first.
+    if (QCoreApplication::instance())
+        moveToThread(QCoreApplication::instance()->thread());
 }
 
 DeviceMusicLibrary::~DeviceMusicLibrary()

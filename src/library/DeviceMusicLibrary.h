@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include <QObject>
 #include <QString>
 #include <QList>
@@ -26,7 +27,7 @@ public:
         QString assetURL;
     };
 
-    static DeviceMusicLibrary& defaultMediaLibrary();
+    static std::shared_ptr<DeviceMusicLibrary> defaultMediaLibrary();
 
     // The music folder; by default the user's XDG music folder. Setting it restarts the watch.
     QString musicFolder() const;
@@ -51,6 +52,7 @@ signals:
     void libraryDidChange();
 
 private:
+    friend class platform::SharedInstance<DeviceMusicLibrary, DeviceMusicLibrary>;
     DeviceMusicLibrary();
     ~DeviceMusicLibrary() override;
     void readEvents();

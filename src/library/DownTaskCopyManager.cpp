@@ -7,7 +7,7 @@
 #include <cmath>
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 } // namespace
 
 bool DownTaskCopyManager::isHaveDownTaskCopyTable() { return TableCheck::hasTable(QStringLiteral("DownTaskCopy")); }

@@ -28,7 +28,7 @@ FileResource::Reply FileResource::handleRequest(const Request& request)
                 actionDelete(name);
         } else {
             actionNew(request);
-            platform::NotificationCenter::defaultCenter().post(QStringLiteral("UploadingSingleFileFinished"));
+            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("UploadingSingleFileFinished"));
         }
     }
     return m_reply;

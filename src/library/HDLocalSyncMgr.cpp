@@ -1,5 +1,7 @@
 #include "library/HDLocalSyncMgr.h"
 
+#include "platform/Singleton.h"
+
 #include "library/AppSongLists.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/DeviceMusicLibrary.h"
@@ -16,7 +18,7 @@ namespace {
 QMutex g_recorderMutex;
 std::function<void()> g_recorder;
 
-void post(const char* name) { platform::NotificationCenter::defaultCenter().post(QLatin1String(name)); }
+void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QLatin1String(name)); }
 
 // The all-music row of a device song.
 ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
@@ -26,10 +28,9 @@ ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
 
 } // namespace
 
-HDLocalSyncMgr& HDLocalSyncMgr::localSyncMgr()
+std::shared_ptr<HDLocalSyncMgr> HDLocalSyncMgr::localSyncMgr()
 {
-    static HDLocalSyncMgr manager;
-    return manager;
+    return platform::Singleton<HDLocalSyncMgr>::shared();
 }
 
 HDLocalSyncMgr::~HDLocalSyncMgr()
@@ -92,7 +93,7 @@ void HDLocalSyncMgr::startSyncIpodInfo()
 
 void HDLocalSyncMgr::syncIpodMusic()
 {
-    AppSongLists& lists = AppSongLists::instance();
+    const auto lists = AppSongLists::instance();
     m_ipodMusics.clear();
     {
         std::function<void()> recorder;
@@ -104,7 +105,7 @@ void HDLocalSyncMgr::syncIpodMusic()
             recorder();
     }
     QMap<QString, MusicInfoPtr> byURL;
-    for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary().songsQuery()) {
+    for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery()) {
         // The read pauses while the application is in the background.
         while (HDitoolsMonitorData::isInBackground())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -125,8 +126,8 @@ void HDLocalSyncMgr::syncIpodMusic()
         m_ipodMusics.append(m);
     }
     {
-        QMutexLocker l(&lists.downloadListLock());
-        lists.musicList() = byURL;
+        QMutexLocker l(&lists->downloadListLock());
+        lists->musicList() = byURL;
     }
     m_isMusicListUpdating = false;
     postEnd();
@@ -161,7 +162,7 @@ void HDLocalSyncMgr::musicsToDBThreadProc()
     MyMusicData::setipodmusicList();
     g_isFinishedWriteBase = true;
     platform::performOnMain([] { post("ipod_music_synch_data_already_to_db"); }, false);
-    HDitoolsMonitorData::getHDitoolsMonitorDataInstance().syinFinish();
+    HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish();
     QMutexLocker l(&m_threadLock);
     m_writerRunning = false;
 }

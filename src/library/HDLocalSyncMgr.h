@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "library/MusicInfo.h"
 
 #include <QList>
@@ -17,7 +18,7 @@
 // "ipod_music_synch_data_already_to_db" on the main thread when the rows are written.
 class HDLocalSyncMgr {
 public:
-    static HDLocalSyncMgr& localSyncMgr();
+    static std::shared_ptr<HDLocalSyncMgr> localSyncMgr();
     ~HDLocalSyncMgr();
 
     void startSyncIpodInfo();
@@ -41,6 +42,7 @@ public:
     static void setImportActionRecorder(std::function<void()> recorder);
 
 private:
+    friend class platform::SharedInstance<HDLocalSyncMgr, HDLocalSyncMgr>;
     HDLocalSyncMgr() = default;
     void musicsToDBThreadProc();
     static void postEnd();

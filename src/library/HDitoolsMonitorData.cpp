@@ -1,5 +1,7 @@
 #include "library/HDitoolsMonitorData.h"
 
+#include "platform/Singleton.h"
+
 #include "library/AppSongLists.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/LibraryFlags.h"
@@ -17,11 +19,10 @@ std::function<bool()> g_inBackground;
 
 } // namespace
 
-HDitoolsMonitorData& HDitoolsMonitorData::getHDitoolsMonitorDataInstance()
+// Lives on the main thread, whichever thread asks first.
+std::shared_ptr<HDitoolsMonitorData> HDitoolsMonitorData::getHDitoolsMonitorDataInstance()
 {
-    // Lives for the process, on the main thread, whichever thread asks first.
-    static HDitoolsMonitorData* watcher = new HDitoolsMonitorData;
-    return *watcher;
+    return platform::Singleton<HDitoolsMonitorData>::shared();
 }
 
 HDitoolsMonitorData::HDitoolsMonitorData()
@@ -57,26 +58,26 @@ void HDitoolsMonitorData::setBackgroundTest(std::function<bool()> test)
 
 void HDitoolsMonitorData::registerNotify()
 {
-    DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
-    connect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged,
+    const auto library = DeviceMusicLibrary::defaultMediaLibrary();
+    connect(library.get(), &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged,
             Qt::UniqueConnection);
     // The folder watch belongs to the main thread's event loop.
-    platform::performOnMain([&library] { library.beginGeneratingLibraryChangeNotifications(); }, false);
+    platform::performOnMain([library] { library->beginGeneratingLibraryChangeNotifications(); }, false);
 }
 
 void HDitoolsMonitorData::removeNotify()
 {
-    DeviceMusicLibrary& library = DeviceMusicLibrary::defaultMediaLibrary();
-    disconnect(&library, &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged);
-    platform::performOnMain([&library] { library.endGeneratingLibraryChangeNotifications(); }, false);
+    const auto library = DeviceMusicLibrary::defaultMediaLibrary();
+    disconnect(library.get(), &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged);
+    platform::performOnMain([library] { library->endGeneratingLibraryChangeNotifications(); }, false);
 }
 
 void HDitoolsMonitorData::didMediaLibraryChanged()
 {
-    platform::Clock& clock = platform::Clock::instance();
     if (m_pending)
-        clock.cancel(m_pending);
-    m_pending = clock.schedule(kQuietMs, this, [this] {
+        m_pendingClock->cancel(m_pending);
+    m_pendingClock = platform::Clock::shared();
+    m_pending = m_pendingClock->schedule(kQuietMs, this, [this] {
         m_pending = 0;
         iPodMediaLibraryChanged();
     });
@@ -85,7 +86,7 @@ void HDitoolsMonitorData::didMediaLibraryChanged()
 void HDitoolsMonitorData::iPodMediaLibraryChanged()
 {
     if (!isInBackground() && !g_isStart)
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_itools_senddatafinish"));
 }
 
 void HDitoolsMonitorData::syinFinish()
@@ -93,16 +94,16 @@ void HDitoolsMonitorData::syinFinish()
     g_isStart = false;
     int known = 0;
     {
-        AppSongLists& lists = AppSongLists::instance();
-        QMutexLocker l(&lists.downloadListLock());
-        known = int(lists.musicList().size());
+        const auto lists = AppSongLists::instance();
+        QMutexLocker l(&lists->downloadListLock());
+        known = int(lists->musicList().size());
     }
-    if (known == DeviceMusicLibrary::defaultMediaLibrary().songCount())
+    if (known == DeviceMusicLibrary::defaultMediaLibrary()->songCount())
         // Not awaited: a writer waiting for the main thread could hold up a main thread that
         // waits for the writer.
         platform::performOnMain([this] { removeIpodSyinTipsOnMain(); }, false);
     else
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_itools_senddatafinish"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_itools_senddatafinish"));
 }
 
 void HDitoolsMonitorData::removeIpodSyinTipsOnMain()

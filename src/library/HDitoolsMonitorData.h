@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -15,7 +16,7 @@ public:
     static constexpr qint64 kQuietMs = 5000;
 
     // The one watcher, created on first call; lives on the main thread.
-    static HDitoolsMonitorData& getHDitoolsMonitorDataInstance();
+    static std::shared_ptr<HDitoolsMonitorData> getHDitoolsMonitorDataInstance();
 
     void registerNotify();
     void removeNotify();
@@ -32,8 +33,10 @@ public:
     static bool isInBackground();
 
 private:
+    friend class platform::SharedInstance<HDitoolsMonitorData, HDitoolsMonitorData>;
     HDitoolsMonitorData();
     ~HDitoolsMonitorData() override;
 
     platform::Clock::TimerId m_pending = 0;
+    std::shared_ptr<platform::Clock> m_pendingClock; // the clock m_pending runs on
 };

@@ -1,5 +1,7 @@
 #include "library/HTTPServer.h"
 
+#include "platform/Singleton.h"
+
 #include "library/FileResource.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppHome.h"
@@ -29,7 +31,7 @@ namespace {
 void postProgress(uint64_t read, uint64_t total)
 {
     const double fraction = total ? double(read) / double(total) : 1.0;
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("UploadingProgress"),
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("UploadingProgress"),
                                                        {{QStringLiteral("object"), QString::number(fraction, 'f', 6)}});
 }
 
@@ -57,10 +59,9 @@ void writeReply(const FileResource::Reply& reply, httplib::Response& res)
 
 } // namespace
 
-HTTPServer& HTTPServer::httpServer()
+std::shared_ptr<HTTPServer> HTTPServer::httpServer()
 {
-    static HTTPServer server;
-    return server;
+    return platform::Singleton<HTTPServer>::shared();
 }
 
 HTTPServer::HTTPServer() : d(std::make_unique<Impl>()) {}
@@ -127,7 +128,7 @@ bool HTTPServer::start(int port)
                         return true;
                     inFilePart = true;
                     request.uploadName = QString::fromStdString(part.filename);
-                    platform::NotificationCenter::defaultCenter().post(
+                    platform::NotificationCenter::defaultCenter()->post(
                         QStringLiteral("UploadingSingleFileStart"), {{QStringLiteral("object"), request.uploadName}});
                     QDir().mkpath(platform::AppHome::tmpPath());
                     request.uploadTempPath = platform::AppHome::tmpPath() + QLatin1Char('/')

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include <QMutex>
 
 #include <memory>
@@ -11,7 +12,7 @@ class WebFileResourceDelegate;
 // it; tests start it on a free port.
 class HTTPServer {
 public:
-    static HTTPServer& httpServer();
+    static std::shared_ptr<HTTPServer> httpServer();
     ~HTTPServer();
 
     WebFileResourceDelegate* fileResourceDelegate();
@@ -28,6 +29,7 @@ public:
     static constexpr size_t kMaxBodyBytes = size_t(1) << 30;
 
 private:
+    friend class platform::SharedInstance<HTTPServer, HTTPServer>;
     HTTPServer();
     struct Impl;
     std::unique_ptr<Impl> d;

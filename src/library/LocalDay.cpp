@@ -5,7 +5,7 @@
 #include <QDateTime>
 
 namespace {
-QDate today() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs()).toLocalTime().date(); }
+QDate today() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()).toLocalTime().date(); }
 }
 
 int LocalDay::todayNumber() { return today().toString(QStringLiteral("yyyyMMdd")).toInt(); }

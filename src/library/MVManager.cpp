@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 void ensure() { if (!MVManager::isHavaTable()) MVManager::createTable(); }
 }
 
@@ -27,7 +27,7 @@ bool MVManager::deleteListByHash(const QString& hash)
 bool MVManager::createList(const QString& fileName, const QString& hash)
 {
     ensure();
-    const QString date = QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs())
+    const QString date = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs())
                              .toLocalTime()
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     return db()->executeUpdate(QStringLiteral("INSERT INTO MVManager (filename, mvhash, date) VALUES (?,?,?)"),

@@ -1,16 +1,17 @@
 #include "library/MVPersistence.h"
 
+#include "platform/Singleton.h"
+
 #include "library/DataPersistenceFactory.h"
 #include "library/TableCheck.h"
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 }
 
-MVPersistence& MVPersistence::shareInstance()
+std::shared_ptr<MVPersistence> MVPersistence::shareInstance()
 {
-    static MVPersistence store;
-    return store;
+    return platform::Singleton<MVPersistence>::shared();
 }
 
 MVPersistence::MVPersistence()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/MVList.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 
@@ -8,7 +9,7 @@
 class MVPersistence {
 public:
     // The one store; creating it makes sure the table exists.
-    static MVPersistence& shareInstance();
+    static std::shared_ptr<MVPersistence> shareInstance();
 
     bool isDBListExist();
     bool addDBList();
@@ -21,5 +22,6 @@ public:
     bool deleteAllMV();
 
 private:
+    friend class platform::SharedInstance<MVPersistence, MVPersistence>;
     MVPersistence();
 };

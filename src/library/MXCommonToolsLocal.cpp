@@ -63,7 +63,7 @@ SongInfoPtr MXCommonTools::localSongInfoForSong(const SongInfo* song)
             answer->setSongURL(cached);
             answer->setStoreType(2);
             const QString cachedName = cached.section(QLatin1Char('/'), -1);
-            CacheDBManager::updateCacheMusic(cachedName, platform::Clock::instance().nowSeconds());
+            CacheDBManager::updateCacheMusic(cachedName, platform::Clock::shared()->nowSeconds());
         }
     }
     if (answer && !song->superMp3Hash().isEmpty()) {

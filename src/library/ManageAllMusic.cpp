@@ -9,7 +9,7 @@ namespace {
 const QString kUnknownSinger = QStringLiteral("未知");
 const QString kShareSongsDir = QStringLiteral("/ShareSongs/");
 
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
 QString sql(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
 
@@ -288,7 +288,7 @@ const QString& insertSql()
 QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 {
     const double added = r.modifiedDate.isValid() ? r.modifiedDate.toMSecsSinceEpoch() / 1000.0
-                                                  : platform::Clock::instance().nowSeconds();
+                                                  : platform::Clock::shared()->nowSeconds();
     return {r.musicName,   r.singer,     r.albumName,   r.musicPath,   r.musicHash,
             r.musicTime,   r.musicAttribution, r.fileSize, r.bitRate,  r.mp3FileSize,
             r.m4aFileSize, added,        r.superMp3Hash, r.superMp3FileSize};

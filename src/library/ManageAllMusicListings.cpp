@@ -38,12 +38,12 @@ QList<ManageAllMusicPtr> ManageAllMusic::findMusicByOwer(int code)
 
 QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
 {
-    AppSongLists& lists = AppSongLists::instance();
-    QMutexLocker lock(&lists.downloadListLock());
+    const auto lists = AppSongLists::instance();
+    QMutexLocker lock(&lists->downloadListLock());
     if (code == OriginDevice)
-        lists.musicList().clear();
+        lists->musicList().clear();
     else if (code == OriginProgramFile)
-        lists.downloadMusicList().clear();
+        lists->downloadMusicList().clear();
 
     QMap<QString, MusicInfoPtr> result;
     auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
@@ -59,9 +59,9 @@ QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
             continue;
         result.insert(path, m);
         if (code == OriginDevice)
-            lists.musicList().insert(path, m);
+            lists->musicList().insert(path, m);
         else if (code == OriginProgramFile && !path.contains(kShareSongsMarker))
-            lists.downloadMusicList().insert(path, m);
+            lists->downloadMusicList().insert(path, m);
     }
     return result;
 }

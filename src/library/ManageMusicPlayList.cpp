@@ -7,7 +7,7 @@
 #include <QSet>
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 QString onAllMusic(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
 } // namespace
 
@@ -38,7 +38,7 @@ bool ManageMusicPlayList::AddMusic(const QString& path, const QString& listName,
 {
     return db()->executeUpdate(
         QStringLiteral("INSERT INTO playlist (listname, musicpath, listattribution, AddedTime) VALUES (?,?,?,?)"),
-        {listName, path, owner, platform::Clock::instance().nowSeconds()});
+        {listName, path, owner, platform::Clock::shared()->nowSeconds()});
 }
 
 bool ManageMusicPlayList::DeleteMusic(const QString& path, const QString& listName)

@@ -5,7 +5,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 void ensure() { if (!PlayStatisticManager::isHavePlayStaitsticTable()) PlayStatisticManager::createPlayStatisticTable(); }
 
 int countWhere(const char* comparison)

@@ -8,7 +8,7 @@
 
 namespace {
 std::atomic<bool> g_tableFound{false};
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 void ensure() { if (!SingerHeadPicManager::isHavaTable()) SingerHeadPicManager::createTable(); }
 }
 

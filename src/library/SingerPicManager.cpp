@@ -4,7 +4,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 void ensure() { if (!SingerPicManager::isHavaTable()) SingerPicManager::createTable(); }
 }
 

@@ -21,7 +21,7 @@ bool sameHash(const QString& a, const QString& b)
 
 QDateTime clockNow()
 {
-    return QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs());
+    return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
 }
 
 // m4a size estimated from the mp3 size and bit rate, in 32-bit unsigned arithmetic.
@@ -80,7 +80,7 @@ bool SongInfo::needsRenewal(int kind, bool compareKind, bool requireHttp) const
     const QDateTime checked = songURLCheckTime();
     if (checked.isNull())
         return true;
-    return platform::Clock::instance().nowMs() - checked.toMSecsSinceEpoch()
+    return platform::Clock::shared()->nowMs() - checked.toMSecsSinceEpoch()
         > kURLLifetimeSeconds * 1000;
 }
 
@@ -144,7 +144,7 @@ void SongInfo::renewURL(Renewal variant)
     }
     if (!answer) {
         if (variant == Renewal::Download)
-            platform::NotificationCenter::defaultCenter().post(
+            platform::NotificationCenter::defaultCenter()->post(
                 QStringLiteral("download_request_response_empty"));
         // The beta and collect renewals go on with an empty answer.
         if (variant != Renewal::DownloadBeta && variant != Renewal::Collect)
@@ -172,7 +172,7 @@ void SongInfo::renewURL(Renewal variant)
         QVariantMap info;
         info.insert(QStringLiteral("song_info_url_change_param"),
                     QVariant::fromValue(SongInfoPtr(weak_from_this().lock())));
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("song_info_url_change"),
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("song_info_url_change"),
                                                            info);
         break;
     }

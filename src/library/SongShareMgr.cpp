@@ -37,7 +37,7 @@ bool isSafeFileName(const QString& name)
 
 } // namespace
 
-SongShareMgr& SongShareMgr::songShareMgr() { return platform::Singleton<SongShareMgr>::instance(); }
+std::shared_ptr<SongShareMgr> SongShareMgr::songShareMgr() { return platform::Singleton<SongShareMgr>::shared(); }
 
 void SongShareMgr::shutdown() { platform::Singleton<SongShareMgr>::reset(); }
 
@@ -67,13 +67,13 @@ SongShareMgr::SongShareMgr()
         m_watcher = std::thread([this] { monitorShareDir(); });
     }
     // The upload routes hand their files to this manager; the server is not started here.
-    HTTPServer::httpServer().setFileResourceDelegate(this);
+    HTTPServer::httpServer()->setFileResourceDelegate(this);
 }
 
 SongShareMgr::~SongShareMgr()
 {
-    if (HTTPServer::httpServer().fileResourceDelegate() == this)
-        HTTPServer::httpServer().setFileResourceDelegate(nullptr);
+    if (HTTPServer::httpServer()->fileResourceDelegate() == this)
+        HTTPServer::httpServer()->setFileResourceDelegate(nullptr);
     m_stopping = true;
     if (m_stopFd >= 0) {
         const uint64_t one = 1;
@@ -211,6 +211,8 @@ bool SongShareMgr::changedSince(quint64 generation)
 
 void SongShareMgr::scanThreadProc()
 {
+    // The thread waits on the clock it started with, even if tests replace it meanwhile.
+    const auto clock = platform::Clock::shared();
     for (;;) {
         quint64 generation = 0;
         for (;;) {
@@ -226,7 +228,7 @@ void SongShareMgr::scanThreadProc()
             }
             if (noted >= kQuietSeconds)
                 break;
-            platform::Clock::instance().sleepFor(1000);
+            clock->sleepFor(1000);
         }
         onshareDirChange(generation);
         QMutexLocker l(&m_timeIncLock);
@@ -257,7 +259,7 @@ void SongShareMgr::onshareDirChange(quint64 generation)
     allShareSongToAllMusicDB();
     if (changedSince(generation))
         return;
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("share_song_dir_change"));
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("share_song_dir_change"));
     m_isSync = false;
 }
 
@@ -315,7 +317,7 @@ void SongShareMgr::newFileDidUpload(const QString& fileName, const QString& temp
         return;
     }
     if (QFile::rename(tempPath, songShareDirPath() + QLatin1Char('/') + fileName) && freeDiskSpace() * 1024 < 200)
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("not_enough_diskspace"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("not_enough_diskspace"));
     std::function<void(int)> counter;
     {
         QMutexLocker l(&g_hooksMutex);

@@ -28,7 +28,7 @@ public:
     static constexpr int kQuietSeconds = 3;
 
     // The manager, created on first use.
-    static SongShareMgr& songShareMgr();
+    static std::shared_ptr<SongShareMgr> songShareMgr();
     // Stops the watcher and drops the manager; for shutdown and tests.
     static void shutdown();
 

@@ -50,7 +50,7 @@ void placePreparedFile(const QString& path, const QString& bundled)
 // "<path>.damaged-<yyyyMMdd-HHmmss>", numbered when that name is taken.
 QString damagedName(const QString& path)
 {
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs())
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs())
                               .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFile::exists(name); ++n)

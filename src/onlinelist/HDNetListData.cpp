@@ -1,5 +1,7 @@
 #include "onlinelist/HDNetListData.h"
 
+#include "platform/Singleton.h"
+
 #include "onlinelist/NetListReporter.h"
 #include "platform/Clock.h"
 
@@ -7,24 +9,17 @@ namespace {
 
 constexpr qint32 kCombinedSearch = 18;
 
-std::mutex g_instanceLock;
-std::shared_ptr<HDNetListData> g_instance;
 
 } // namespace
 
 std::shared_ptr<HDNetListData> HDNetListData::shareNetListData()
 {
-    std::lock_guard lock(g_instanceLock);
-    if (!g_instance)
-        g_instance.reset(new HDNetListData);
-    return g_instance;
+    return platform::Singleton<HDNetListData>::shared();
 }
 
 void HDNetListData::reset()
 {
-    std::shared_ptr<HDNetListData> old;
-    std::lock_guard lock(g_instanceLock);
-    old.swap(g_instance);
+    platform::Singleton<HDNetListData>::reset();
 }
 
 HDNetListData::HDNetListData()
@@ -36,7 +31,7 @@ HDNetListData::HDNetListData()
 void HDNetListData::willRequest(bool cdn)
 {
     if (cdn)
-        m_startDate = platform::Clock::instance().nowMs();
+        m_startDate = platform::Clock::shared()->nowMs();
 }
 
 void HDNetListData::didMerge(HDDataItem& item, const NetListReplyPtr& reply)
@@ -61,7 +56,7 @@ void HDNetListData::keySearchReport(qint32 errorCode)
     auto r = reporter();
     if (!r)
         return;
-    const qint32 cost = qint32(platform::Clock::instance().nowMs() - m_startDate);
+    const qint32 cost = qint32(platform::Clock::shared()->nowMs() - m_startDate);
     r->addKeySearchAction(tName(), errorCode == 1 ? QStringLiteral("成功") : QStringLiteral("失败"),
                           cost, ctype(), errorCode);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "onlinelist/NetListRegistry.h"
 
 // The process-wide registry of the online list screens, with the protocol types 0 to 27 of
@@ -23,6 +24,7 @@ protected:
     bool isReported(const QString& tag) const override;
 
 private:
+    friend class platform::SharedInstance<HDNetListData, HDNetListData>;
     HDNetListData();
     void keySearchReport(qint32 errorCode);
 

@@ -33,7 +33,7 @@ void IconDownloader::didDecodeImage(const QImage& image)
     if (m_appRecord)
         m_appRecord->radioIcon = image;
     if (isRadioQueueCurrent()) {
-        platform::NotificationCenter::defaultCenter().post(
+        platform::NotificationCenter::defaultCenter()->post(
             QStringLiteral("Radio_Icon_DownLoad_Finish"),
             {{QStringLiteral("object"), QVariant::fromValue(static_cast<void*>(this))}});
     }

@@ -1,5 +1,7 @@
 #include "onlinelist/NetListData.h"
 
+#include "platform/Singleton.h"
+
 #include "catalogue/KeySearchSingerInfo.h"
 #include "settings/ServiceEnvironment.h"
 
@@ -7,24 +9,17 @@ namespace {
 
 constexpr qint32 kSongSearch = 19;
 
-std::mutex g_instanceLock;
-std::shared_ptr<NetListData> g_instance;
 
 } // namespace
 
 std::shared_ptr<NetListData> NetListData::shareNetListData()
 {
-    std::lock_guard lock(g_instanceLock);
-    if (!g_instance)
-        g_instance.reset(new NetListData);
-    return g_instance;
+    return platform::Singleton<NetListData>::shared();
 }
 
 void NetListData::reset()
 {
-    std::shared_ptr<NetListData> old;
-    std::lock_guard lock(g_instanceLock);
-    old.swap(g_instance);
+    platform::Singleton<NetListData>::reset();
 }
 
 NetListData::NetListData()
@@ -43,5 +38,5 @@ void NetListData::didMerge(HDDataItem& item, const NetListReplyPtr& reply)
 
 bool NetListData::isOnline() const
 {
-    return ServiceEnvironment::instance().isNetConnected();
+    return ServiceEnvironment::instance()->isNetConnected();
 }

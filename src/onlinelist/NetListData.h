@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "onlinelist/NetListRegistry.h"
 
 // The older list registry, which nothing in the application uses any more: the same road as
@@ -22,6 +23,7 @@ protected:
     qint32 newItemPageSize() const override { return 10; }
 
 private:
+    friend class platform::SharedInstance<NetListData, NetListData>;
     NetListData();
 
     quint32 m_searchType = 0;

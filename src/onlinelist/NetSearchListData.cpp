@@ -1,5 +1,7 @@
 #include "onlinelist/NetSearchListData.h"
 
+#include "platform/Singleton.h"
+
 #include "catalogue/CatalogueJson.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "foundation/OAURLEncodingAdditions.h"
@@ -27,7 +29,6 @@ constexpr int kSearchMonitor = 17;
 constexpr qsizetype kDurationsCapacity = 50;
 
 std::mutex g_sharedLock;
-std::shared_ptr<NetSearchListData> g_shared;
 QString g_searchKey;
 
 // Hands one job's result on with the keyword generation that the job was sent for.
@@ -79,17 +80,12 @@ SongInfoPtr songFrom(const QJsonObject& o)
 
 std::shared_ptr<NetSearchListData> NetSearchListData::initNetSearchListData()
 {
-    std::lock_guard lock(g_sharedLock);
-    if (!g_shared)
-        g_shared.reset(new NetSearchListData);
-    return g_shared;
+    return platform::Singleton<NetSearchListData>::shared();
 }
 
 void NetSearchListData::reset()
 {
-    std::shared_ptr<NetSearchListData> old;
-    std::lock_guard lock(g_sharedLock);
-    old.swap(g_shared);
+    platform::Singleton<NetSearchListData>::reset();
     g_searchKey = QString();
     isMore = false;
     isSend = false;
@@ -130,7 +126,7 @@ void NetSearchListData::seatchMusic(const QString& key, int pagesize, int page, 
         m_key = keyword;
         ++m_keyGeneration;
         m_isSearch = false;
-        m_keySearchStartTime = platform::Clock::instance().nowMs();
+        m_keySearchStartTime = platform::Clock::shared()->nowMs();
         lock.unlock();
         reporter->overlay(OlderListReporter::Overlay::Show);
         listdatapageindex = 1;
@@ -149,7 +145,7 @@ void NetSearchListData::seatchMusic(const QString& key, int pagesize, int page, 
         return;
     }
     m_isSearch = false;
-    m_keySearchStartTime = platform::Clock::instance().nowMs();
+    m_keySearchStartTime = platform::Clock::shared()->nowMs();
     lock.unlock();
     reporter->overlay(OlderListReporter::Overlay::Show);
     reporter->keySearchStarted(keyword);
@@ -223,7 +219,7 @@ void NetSearchListData::tellDataRe()
 qint64 NetSearchListData::elapsedMs() const
 {
     std::lock_guard lock(m_lock);
-    return platform::Clock::instance().nowMs() - m_keySearchStartTime;
+    return platform::Clock::shared()->nowMs() - m_keySearchStartTime;
 }
 
 QString NetSearchListData::getKey() const

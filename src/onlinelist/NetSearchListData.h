@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "library/SongInfo.h"
 #include "settings/DownloadHelperDelegate.h"
 
@@ -54,6 +55,7 @@ public:
     static std::atomic<int> listdatapageindex;
 
 private:
+    friend class platform::SharedInstance<NetSearchListData, NetSearchListData>;
     NetSearchListData() = default;
 
     void request(const QString& key, int pagesize, int page);

@@ -1,5 +1,7 @@
 #include "onlinelist/RadioData.h"
 
+#include "platform/Singleton.h"
+
 #include "catalogue/RadioProtocol.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "onlinelist/RadioDataDelegate.h"
@@ -26,7 +28,6 @@ constexpr int kSongsPerRequest = 8;
 constexpr qint32 kRadioPageID = 8;
 
 std::mutex g_sharedLock;
-std::shared_ptr<RadioData> g_shared;
 std::shared_ptr<RadioPlayer> g_player;
 std::shared_ptr<RadioReporter> g_reporter;
 
@@ -44,7 +45,7 @@ std::shared_ptr<RadioReporter> reporter()
 
 void post(const QString& name, bool onMain)
 {
-    auto fn = [name] { platform::NotificationCenter::defaultCenter().post(name); };
+    auto fn = [name] { platform::NotificationCenter::defaultCenter()->post(name); };
     onMain ? platform::performOnMain(fn) : fn();
 }
 
@@ -52,31 +53,25 @@ void post(const QString& name, bool onMain)
 
 std::shared_ptr<RadioData> RadioData::radioData()
 {
-    {
-        std::lock_guard lock(g_sharedLock);
-        if (g_shared)
-            return g_shared;
-    }
-    auto created = create();
-    std::lock_guard lock(g_sharedLock);
-    if (!g_shared)
-        g_shared = created;
-    return g_shared;
+    return platform::Singleton<RadioData>::shared(&RadioData::start);
 }
 
 std::shared_ptr<RadioData> RadioData::create()
 {
     std::shared_ptr<RadioData> data(new RadioData);
+    start(data);
+    return data;
+}
+
+void RadioData::start(const std::shared_ptr<RadioData>& data)
+{
     data->observeNotifications();
     RecentRadioStore::createRecentRadioTable();
-    return data;
 }
 
 void RadioData::reset()
 {
-    std::shared_ptr<RadioData> old;
-    std::lock_guard lock(g_sharedLock);
-    old.swap(g_shared);
+    platform::Singleton<RadioData>::reset();
 }
 
 void RadioData::setRadioPlayer(std::shared_ptr<RadioPlayer> p)
@@ -98,18 +93,18 @@ RadioData::RadioData()
 
 RadioData::~RadioData()
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
 void RadioData::observeNotifications()
 {
-    auto& center = platform::NotificationCenter::defaultCenter();
+    const auto center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<RadioData> weak = weak_from_this();
-    center.addObserver(QStringLiteral("CASUAL_SONG_REQUEST"), this, [weak](auto&, auto&) {
+    center->addObserver(QStringLiteral("CASUAL_SONG_REQUEST"), this, [weak](auto&, auto&) {
         if (auto self = weak.lock())
             self->requestCasualSongs();
     });
-    center.addObserver(QStringLiteral("saveRadioToDB_history"), this,
+    center->addObserver(QStringLiteral("saveRadioToDB_history"), this,
                        [weak](auto&, const QVariantMap& info) {
                            auto radio = info.value(QStringLiteral("radio")).value<RadioInfoPtr>();
                            auto self = weak.lock();
@@ -368,7 +363,7 @@ void RadioData::DoRadioSongRequestFail()
         m_isRequestForRadioSongSrc = true;
     }
     post(QStringLiteral("radio_song_request_fail"), true);
-    if (!ServiceEnvironment::instance().isNetConnected())
+    if (!ServiceEnvironment::instance()->isNetConnected())
         return;
     int before = 0;
     {
@@ -392,7 +387,7 @@ void RadioData::netError(const QString& error, const QString& message)
     }
     auto r = reporter();
     r->sendRadioFail(2);
-    const bool connected = ServiceEnvironment::instance().isNetConnected();
+    const bool connected = ServiceEnvironment::instance()->isNetConnected();
     if (!connected && message.startsWith(kCasualReceive)) {
         bool wasMarked = false;
         {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "catalogue/RadioInfo.h"
 #include "catalogue/RadioListResponse.h"
 #include "settings/DownloadHelperDelegate.h"
@@ -89,7 +90,9 @@ public:
     void DoRadioSongRequestFail();
 
 private:
+    friend class platform::SharedInstance<RadioData, RadioData>;
     RadioData();
+    static void start(const std::shared_ptr<RadioData>& data);
     void observeNotifications();
 
     void send(const std::shared_ptr<class httpthread>& job, const QString& message, bool newQueue);

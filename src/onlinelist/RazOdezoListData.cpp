@@ -1,5 +1,7 @@
 #include "onlinelist/RazOdezoListData.h"
 
+#include "platform/Singleton.h"
+
 #include "catalogue/CatalogueConfig.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "onlinelist/NetSearchListData.h"
@@ -34,8 +36,6 @@ constexpr int kEntriesPerPage = 10;
 constexpr int kSongsPerPage = 20;
 constexpr int kListMonitor = 22;
 
-std::mutex g_sharedLock;
-std::shared_ptr<RazOdezoListData> g_shared;
 
 enum Text { kListID, kListName, kMidListID, kMidListName, kMidListPath, kInfoID, kMidInfoName,
             kMidInfoPath, kTextCount };
@@ -73,19 +73,12 @@ void overlay(OlderListReporter::Overlay request)
 
 std::shared_ptr<RazOdezoListData> RazOdezoListData::initWith()
 {
-    std::lock_guard lock(g_sharedLock);
-    if (!g_shared)
-        g_shared.reset(new RazOdezoListData);
-    return g_shared;
+    return platform::Singleton<RazOdezoListData>::shared();
 }
 
 void RazOdezoListData::reset()
 {
-    std::shared_ptr<RazOdezoListData> old;
-    {
-        std::lock_guard lock(g_sharedLock);
-        old.swap(g_shared);
-    }
+    platform::Singleton<RazOdezoListData>::reset();
     for (auto* flag : {&isStartNetList, &isNetErro, &isMenuCallBack, &isListCallBack,
                        &isMidCallBack, &isInfoCallBack})
         *flag = false;
@@ -213,7 +206,7 @@ void RazOdezoListData::levelRequest(Level level, NetListInfoPtr info, bool isMor
     overlay(OlderListReporter::Overlay::ShowMustBe);
     if (level == Level::Songs) {
         std::lock_guard lock(m_lock);
-        m_statiDate = platform::Clock::instance().nowMs();
+        m_statiDate = platform::Clock::shared()->nowMs();
     }
     const Request r = requestFor(level, *info, page);
     send(r.url, r.message);

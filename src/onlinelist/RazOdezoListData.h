@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "onlinelist/BillLists.h"
 #include "settings/DownloadHelperDelegate.h"
 
@@ -93,6 +94,8 @@ private:
         QString url;
         QString message;
     };
+
+    friend class platform::SharedInstance<RazOdezoListData, RazOdezoListData>;
 
     RazOdezoListData();
 

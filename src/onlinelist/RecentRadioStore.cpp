@@ -7,7 +7,7 @@
 
 namespace {
 
-SqliteDataPersistence* db()
+std::shared_ptr<SqliteDataPersistence> db()
 {
     return DataPersistenceFactory::dataPersistence();
 }
@@ -52,7 +52,7 @@ void RecentRadioStore::saveRadio(const RadioInfo& r)
     db()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"), {r.radioID});
     if (recentRadioCount() > kMaxStations - 1)
         delEarlierRadioFromDB();
-    const double now = double(platform::Clock::instance().nowMs()) / 1000.0;
+    const double now = double(platform::Clock::shared()->nowMs()) / 1000.0;
     db()->executeUpdate(
         QStringLiteral("INSERT INTO RencentRadio(RadioID, RadioName, ClassID, ClassName, Type, "
                        "Heat, ImageName, Description, IsNew, AddTime, SongOffset, InsertTime, "

@@ -1,5 +1,7 @@
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 
+#include "platform/Singleton.h"
+
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/NetListProtocol.h"
 #include "catalogue/PlainURLReader.h"
@@ -23,8 +25,6 @@ const QString kMessagePrefix = QStringLiteral("getSingerMessageRespond_");
 const QString kImagePrefix = QStringLiteral("getSingerImageRespond_");
 const QString kGetSuccess = QStringLiteral("singerheadimage_get_success");
 
-std::mutex g_instanceLock;
-std::shared_ptr<SingerMessageViewHeadImageData> g_instance;
 
 std::mutex g_headImageLock;
 QByteArray g_headImageData;
@@ -36,27 +36,19 @@ bool isPicture(const QByteArray& bytes)
 
 void postNotice(const QString& name, const QVariantMap& info = {})
 {
-    platform::NotificationCenter::defaultCenter().post(name, info);
+    platform::NotificationCenter::defaultCenter()->post(name, info);
 }
 
 } // namespace
 
-std::shared_ptr<SingerMessageViewHeadImageData>
-SingerMessageViewHeadImageData::getHeadImageDataInstance()
+std::shared_ptr<SingerMessageViewHeadImageData> SingerMessageViewHeadImageData::getHeadImageDataInstance()
 {
-    std::lock_guard lock(g_instanceLock);
-    if (!g_instance)
-        g_instance.reset(new SingerMessageViewHeadImageData);
-    return g_instance;
+    return platform::Singleton<SingerMessageViewHeadImageData>::shared();
 }
 
 void SingerMessageViewHeadImageData::reset()
 {
-    std::shared_ptr<SingerMessageViewHeadImageData> old;
-    {
-        std::lock_guard lock(g_instanceLock);
-        old.swap(g_instance);
-    }
+    platform::Singleton<SingerMessageViewHeadImageData>::reset();
     setHeadImageData(QByteArray());
 }
 

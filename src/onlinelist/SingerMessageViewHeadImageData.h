@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QByteArray>
@@ -75,6 +76,7 @@ public:
     static QString cacheFileName(const QString& singerName);
 
 private:
+    friend class platform::SharedInstance<SingerMessageViewHeadImageData, SingerMessageViewHeadImageData>;
     SingerMessageViewHeadImageData();
 
     void queueJob(const QString& url, const QString& userAgent, const QString& message);

@@ -1,29 +1,24 @@
 #include "onlinelist/recentRadioData.h"
 
+#include "platform/Singleton.h"
+
 #include <algorithm>
 
 std::atomic<bool> recentRadioData::g_isRefreshRecentRadioTabelView{false};
 
 namespace {
 
-std::mutex g_instanceLock;
-std::shared_ptr<recentRadioData> g_instance;
 
 } // namespace
 
 std::shared_ptr<recentRadioData> recentRadioData::getRecentRadioDataInstance()
 {
-    std::lock_guard lock(g_instanceLock);
-    if (!g_instance)
-        g_instance = std::make_shared<recentRadioData>();
-    return g_instance;
+    return platform::Singleton<recentRadioData>::shared();
 }
 
 void recentRadioData::reset()
 {
-    std::shared_ptr<recentRadioData> old;
-    std::lock_guard lock(g_instanceLock);
-    old.swap(g_instance);
+    platform::Singleton<recentRadioData>::reset();
 }
 
 int recentRadioData::getRecentRadioDataCount() const

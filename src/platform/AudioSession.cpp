@@ -1,11 +1,12 @@
 #include "platform/AudioSession.h"
 
+#include "platform/Singleton.h"
+
 namespace platform {
 
-AudioSession& AudioSession::sharedInstance()
+std::shared_ptr<AudioSession> AudioSession::sharedInstance()
 {
-    static AudioSession session;
-    return session;
+    return platform::Singleton<AudioSession>::shared();
 }
 
 void AudioSession::setInterruptionListener(std::function<void(int)> listener)

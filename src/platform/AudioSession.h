@@ -23,7 +23,7 @@ public:
     static constexpr const char* kCallDialing = "CTCallStateDialing";
     static constexpr const char* kCallDisconnected = "CTCallStateDisconnected";
 
-    static AudioSession& sharedInstance();
+    static std::shared_ptr<AudioSession> sharedInstance();
 
     void setInterruptionListener(std::function<void(int state)> listener);
     void setRouteChangeListener(std::function<void(const QVariantMap& change)> listener);

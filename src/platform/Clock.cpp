@@ -20,10 +20,6 @@ Clock::TimerId Clock::nextTimerId()
     return next++;
 }
 
-Clock& Clock::instance()
-{
-    return *shared();
-}
 
 void Clock::setInstance(std::shared_ptr<Clock> clock)
 {

@@ -28,7 +28,6 @@ public:
 
     double nowSeconds() const { return nowMs() / 1000.0; }
 
-    static Clock& instance();
     // Tests install a ManualClock here; nullptr restores the system clock.
     static void setInstance(std::shared_ptr<Clock> clock);
     static std::shared_ptr<Clock> shared();

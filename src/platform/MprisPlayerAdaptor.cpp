@@ -15,15 +15,15 @@ namespace {
 
 constexpr double kMicroseconds = 1e6;
 
-RemoteControlCenter& center() { return RemoteControlCenter::defaultCenter(); }
-void send(int subtype) { center().receive(subtype); }
+std::shared_ptr<RemoteControlCenter> center() { return RemoteControlCenter::defaultCenter(); }
+void send(int subtype) { center()->receive(subtype); }
 
-QString info(const char* key) { return center().nowPlayingInfo().value(QLatin1String(key)).toString(); }
+QString info(const char* key) { return center()->nowPlayingInfo().value(QLatin1String(key)).toString(); }
 
 // Microseconds of the song that plays; 0 when its length is not known.
 qlonglong lengthUs()
 {
-    return qlonglong(center().nowPlayingInfo().value(QLatin1String(RemoteControlCenter::kDuration)).toDouble()
+    return qlonglong(center()->nowPlayingInfo().value(QLatin1String(RemoteControlCenter::kDuration)).toDouble()
                      * kMicroseconds);
 }
 
@@ -38,11 +38,11 @@ QDBusObjectPath MprisPlayerAdaptor::trackPath(const QString& trackId)
     return QDBusObjectPath(QStringLiteral("/org/mubix/track/t") + QString::fromLatin1(digest));
 }
 
-QString MprisPlayerAdaptor::playbackStatus() const { return center().playbackStatus(); }
+QString MprisPlayerAdaptor::playbackStatus() const { return center()->playbackStatus(); }
 
 QVariantMap MprisPlayerAdaptor::metadata() const
 {
-    const QVariantMap now = center().nowPlayingInfo();
+    const QVariantMap now = center()->nowPlayingInfo();
     QVariantMap m;
     m.insert(QStringLiteral("mpris:trackid"),
              QVariant::fromValue(trackPath(now.value(QLatin1String(RemoteControlCenter::kTrackId)).toString())));
@@ -63,13 +63,13 @@ QVariantMap MprisPlayerAdaptor::metadata() const
     return m;
 }
 
-qlonglong MprisPlayerAdaptor::position() const { return qlonglong(std::llround(center().position() * kMicroseconds)); }
+qlonglong MprisPlayerAdaptor::position() const { return qlonglong(std::llround(center()->position() * kMicroseconds)); }
 
-double MprisPlayerAdaptor::volume() const { return center().volume(); }
+double MprisPlayerAdaptor::volume() const { return center()->volume(); }
 
-void MprisPlayerAdaptor::setVolume(double volume) { center().setVolume(volume); }
+void MprisPlayerAdaptor::setVolume(double volume) { center()->setVolume(volume); }
 
-bool MprisPlayerAdaptor::canSeek() const { return center().canSeek(); }
+bool MprisPlayerAdaptor::canSeek() const { return center()->canSeek(); }
 
 void MprisPlayerAdaptor::Play() { send(RemoteControlCenter::Play); }
 void MprisPlayerAdaptor::Pause() { send(RemoteControlCenter::Pause); }
@@ -86,14 +86,14 @@ void MprisPlayerAdaptor::Seek(qlonglong offset)
     const qlonglong length = lengthUs();
     if (length > 0 && target > length)
         return Next();
-    center().seekTo(double(std::max<qlonglong>(0, target)) / kMicroseconds);
+    center()->seekTo(double(std::max<qlonglong>(0, target)) / kMicroseconds);
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position)
 {
     if (trackId != trackPath(info(RemoteControlCenter::kTrackId)) || position < 0 || position > lengthUs())
         return;
-    center().seekTo(double(position) / kMicroseconds);
+    center()->seekTo(double(position) / kMicroseconds);
 }
 
 } // namespace platform

@@ -44,14 +44,14 @@ bool MprisService::start(const QDBusConnection& bus)
     m_listening = true;
     QPointer<MprisService> self(this);
     std::weak_ptr<bool> alive = m_alive;
-    RemoteControlCenter::defaultCenter().addListener([self, alive] {
+    RemoteControlCenter::defaultCenter()->addListener([self, alive] {
         performOnMain([self, alive] {
             const auto a = alive.lock();
             if (a && *a && self)
                 self->announceChanges();
         });
     });
-    RemoteControlCenter::defaultCenter().addSeekListener([self, alive](double seconds) {
+    RemoteControlCenter::defaultCenter()->addSeekListener([self, alive](double seconds) {
         performOnMain([self, alive, seconds] {
             const auto a = alive.lock();
             if (a && *a && self)

@@ -1,5 +1,7 @@
 #include "platform/NotificationCenter.h"
 
+#include "platform/Singleton.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -16,10 +18,9 @@ struct NotificationCenter::Entry {
 };
 
 // Never destroyed: singletons that die at exit remove their observers from it.
-NotificationCenter& NotificationCenter::defaultCenter()
+std::shared_ptr<NotificationCenter> NotificationCenter::defaultCenter()
 {
-    static auto* center = new NotificationCenter;
-    return *center;
+    return Singleton<NotificationCenter>::shared();
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* owner,

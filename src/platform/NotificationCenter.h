@@ -18,7 +18,7 @@ public:
     using Handler = std::function<void(const QString& name, const QVariantMap& info)>;
     using Token = quint64;
 
-    static NotificationCenter& defaultCenter();
+    static std::shared_ptr<NotificationCenter> defaultCenter();
 
     // owner groups observers for removal; it is never dereferenced.
     Token addObserver(const QString& name, const void* owner, Handler handler);

@@ -12,10 +12,6 @@ std::shared_ptr<Reachability> Reachability::shared()
     return ReachabilityInstance::get();
 }
 
-Reachability& Reachability::instance()
-{
-    return *shared();
-}
 
 void Reachability::setInstance(std::shared_ptr<Reachability> reachability)
 {

@@ -22,7 +22,6 @@ public:
     // Whether a Wi-Fi link of this machine is up.
     virtual bool localWifiReachable() const = 0;
 
-    static Reachability& instance();
     // Tests install a ManualReachability; nullptr restores the kernel's view.
     static void setInstance(std::shared_ptr<Reachability> reachability);
     static std::shared_ptr<Reachability> shared();

@@ -1,13 +1,14 @@
 #include "platform/RemoteControlCenter.h"
 
+#include "platform/Singleton.h"
+
 #include <algorithm>
 
 namespace platform {
 
-RemoteControlCenter& RemoteControlCenter::defaultCenter()
+std::shared_ptr<RemoteControlCenter> RemoteControlCenter::defaultCenter()
 {
-    static RemoteControlCenter center;
-    return center;
+    return platform::Singleton<RemoteControlCenter>::shared();
 }
 
 void RemoteControlCenter::setReceiver(Receiver receiver)

@@ -37,7 +37,7 @@ public:
         std::function<void(double)> setVolume;
     };
 
-    static RemoteControlCenter& defaultCenter();
+    static std::shared_ptr<RemoteControlCenter> defaultCenter();
 
     // Takes the first-responder place (nullptr gives it up).
     void setReceiver(Receiver receiver);

@@ -6,8 +6,11 @@
 namespace platform {
 
 // A process-wide instance of Base that tests may replace: made as a Default on first use, and
-// again after set(nullptr). A class with a private constructor befriends SharedInstance. Callers that may race with a replacement hold the shared pointer.
-// A replaced instance is destroyed outside the lock, so its destructor may use the instance.
+// again after set(nullptr). A class with a private constructor befriends SharedInstance. Callers
+// hold the shared pointer while they use the instance, so a replacement never frees it under
+// them. A replaced instance is destroyed outside the lock, so its destructor may use the instance.
+// Shutdown releases instances explicitly with set(nullptr); one left at exit is never destroyed,
+// as static destruction would end it in no order, after singletons that still use it.
 template <typename Base, typename Default>
 class SharedInstance {
 public:
@@ -15,7 +18,31 @@ public:
     {
         std::lock_guard lock(mutex());
         if (!holder())
-            holder() = std::shared_ptr<Default>(new Default);
+            holder() = make();
+        return holder();
+    }
+
+    // As get(); when this call made the instance, runs started(instance) outside the lock, for
+    // work that may itself ask for the instance.
+    template <typename Started>
+    static std::shared_ptr<Base> get(Started&& started)
+    {
+        std::shared_ptr<Default> made;
+        {
+            std::lock_guard lock(mutex());
+            if (holder())
+                return holder();
+            made = make();
+            holder() = made;
+        }
+        started(made);
+        return made;
+    }
+
+    // The instance if one was made, without making one.
+    static std::shared_ptr<Base> current()
+    {
+        std::lock_guard lock(mutex());
         return holder();
     }
 
@@ -28,15 +55,20 @@ public:
     }
 
 private:
+    // Deleted from here, so that a befriended class may keep its destructor private too.
+    static std::shared_ptr<Default> make()
+    {
+        return std::shared_ptr<Default>(new Default, [](Default* instance) { delete instance; });
+    }
     static std::mutex& mutex()
     {
-        static std::mutex m;
-        return m;
+        static auto* m = new std::mutex;
+        return *m;
     }
     static std::shared_ptr<Base>& holder()
     {
-        static std::shared_ptr<Base> h;
-        return h;
+        static auto* h = new std::shared_ptr<Base>;
+        return *h;
     }
 };
 

@@ -31,10 +31,6 @@ std::shared_ptr<UrlOpener> UrlOpener::shared()
     return OpenerInstance::get();
 }
 
-UrlOpener& UrlOpener::instance()
-{
-    return *shared();
-}
 
 void UrlOpener::setInstance(std::shared_ptr<UrlOpener> opener)
 {

@@ -18,7 +18,6 @@ public:
     static bool open(const QString& address);
     static bool isAllowed(const QUrl& url);
 
-    static UrlOpener& instance();
     // Tests install a ManualUrlOpener; nullptr restores the desktop's browser.
     static void setInstance(std::shared_ptr<UrlOpener> opener);
 

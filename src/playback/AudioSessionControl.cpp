@@ -18,23 +18,23 @@ constexpr int kStreamStopped = 8;
 
 void AudioSessionControl::setAudioSession()
 {
-    auto& session = AudioSession::sharedInstance();
-    session.setInterruptionListener([this](int state) {
+    const auto session = AudioSession::sharedInstance();
+    session->setInterruptionListener([this](int state) {
         if (state == AudioSession::BeginInterruption)
             beginInterruption();
         else if (state == AudioSession::EndInterruption)
             endInterruption();
     });
-    session.setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
-    session.setMixWithOthers(false);
-    session.setRouteChangeListener([this](const QVariantMap& change) { handleRouteChange(change); });
+    session->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    session->setMixWithOthers(false);
+    session->setRouteChangeListener([this](const QVariantMap& change) { handleRouteChange(change); });
 }
 
-void AudioSessionControl::activeAudioSession(bool active) { AudioSession::sharedInstance().setActive(active); }
+void AudioSessionControl::activeAudioSession(bool active) { AudioSession::sharedInstance()->setActive(active); }
 
 void AudioSessionControl::callfor4_1()
 {
-    AudioSession::sharedInstance().setCallEventHandler([this](const QString& state) {
+    AudioSession::sharedInstance()->setCallEventHandler([this](const QString& state) {
         if (state == QLatin1String(AudioSession::kCallIncoming) || state == QLatin1String(AudioSession::kCallDialing))
             beginInterruption();
         else if (state == QLatin1String(AudioSession::kCallDisconnected))
@@ -71,9 +71,9 @@ void AudioSessionControl::playAudio()
 
 void AudioSessionControl::beginInterruption()
 {
-    auto& reasons = UserHandle::userHandle();
-    reasons.setPausePlayByUnplugHeadset(false);
-    reasons.setPausePlayBySystem(true);
+    const auto reasons = UserHandle::userHandle();
+    reasons->setPausePlayByUnplugHeadset(false);
+    reasons->setPausePlayBySystem(true);
     bool interrupted = isPlaying();
     if (!interrupted && m_engine.IsPlayOnline()) {
         const int s = m_engine.state();
@@ -86,7 +86,7 @@ void AudioSessionControl::beginInterruption()
         return;
     // The system silenced the sound already; the player only has to know it is paused.
     forcePauseAudio();
-    reasons.setPausePlayByInterruption(true);
+    reasons->setPausePlayByInterruption(true);
 }
 
 void AudioSessionControl::endInterruption()
@@ -100,11 +100,11 @@ void AudioSessionControl::endInterruptionTemp() { finishInterruption(false); }
 
 void AudioSessionControl::finishInterruption(bool announceOnline)
 {
-    auto& reasons = UserHandle::userHandle();
-    reasons.setPausePlayBySystem(false);
-    if (!reasons.pausePlayByInterruption())
+    const auto reasons = UserHandle::userHandle();
+    reasons->setPausePlayBySystem(false);
+    if (!reasons->pausePlayByInterruption())
         return;
-    if (!reasons.pausePlayByUnplugHeadset()) {
+    if (!reasons->pausePlayByUnplugHeadset()) {
         if (!m_engine.IsPlayOnline()) {
             m_engine.playManager()->play();
             m_engine.playManager()->changeStateNotify(PlayStatePlaying);
@@ -114,27 +114,27 @@ void AudioSessionControl::finishInterruption(bool announceOnline)
                 m_engine.playManager()->changeStateNotify(PlayStatePlaying);
         }
     }
-    reasons.setPausePlayByInterruption(false);
+    reasons->setPausePlayByInterruption(false);
 }
 
 void AudioSessionControl::handleRouteChange(const QVariantMap& change)
 {
     const int reason = change.value(QLatin1String(AudioSession::kRouteChangeReason)).toInt();
-    auto& reasons = UserHandle::userHandle();
+    const auto reasons = UserHandle::userHandle();
     const bool playing = isPlaying();
     if (reason == AudioSession::OldDeviceUnavailable) {
         const int s = m_engine.state();
         const bool starting = m_engine.IsPlayOnline() && (s == kStreamBuffering || s == kStreamWaitingForQueue);
         if (playing || starting) {
             forcePauseAudio();
-            reasons.setPausePlayByUnplugHeadset(true);
-        } else if (reasons.pausePlayByInterruption()) {
-            reasons.setPausePlayByUnplugHeadset(true);
+            reasons->setPausePlayByUnplugHeadset(true);
+        } else if (reasons->pausePlayByInterruption()) {
+            reasons->setPausePlayByUnplugHeadset(true);
         }
     } else if (reason == AudioSession::NewDeviceAvailable) {
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("DeviceAvailable"));
-        if (!playing && reasons.pausePlayByUnplugHeadset() && !reasons.pausePlayByInterruption())
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("DeviceAvailable"));
+        if (!playing && reasons->pausePlayByUnplugHeadset() && !reasons->pausePlayByInterruption())
             playAudio();
-        reasons.setPausePlayByUnplugHeadset(false);
+        reasons->setPausePlayByUnplugHeadset(false);
     }
 }

@@ -11,13 +11,13 @@ void BackPlayRegisView::initBackPlay()
         [] {
             if (g_isMVPlaying)
                 return;
-            platform::RemoteControlCenter::defaultCenter().setReceiver(
-                [](int subtype) { DriveByWire::ShareInstance().remoteControlReceivedWithEvent(subtype); });
+            platform::RemoteControlCenter::defaultCenter()->setReceiver(
+                [](int subtype) { DriveByWire::ShareInstance()->remoteControlReceivedWithEvent(subtype); });
         },
         true);
 }
 
 void BackPlayRegisView::resignBackPlay()
 {
-    platform::performOnMain([] { platform::RemoteControlCenter::defaultCenter().setReceiver(nullptr); }, true);
+    platform::performOnMain([] { platform::RemoteControlCenter::defaultCenter()->setReceiver(nullptr); }, true);
 }

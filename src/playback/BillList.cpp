@@ -2,6 +2,6 @@
 
 #include "platform/Singleton.h"
 
-BillList& BillList::billList() { return platform::Singleton<BillList>::instance(); }
+std::shared_ptr<BillList> BillList::billList() { return platform::Singleton<BillList>::shared(); }
 
 void BillList::reset() { platform::Singleton<BillList>::reset(); }

@@ -5,7 +5,7 @@
 // A process-wide song list of online lists.
 class BillList : public AppSongList {
 public:
-    static BillList& billList();
+    static std::shared_ptr<BillList> billList();
     // Drops the instance; for tests.
     static void reset();
 };

@@ -2,9 +2,9 @@
 
 #include "platform/Singleton.h"
 
-CasualSongListArray& CasualSongListArray::casualSongListArray()
+std::shared_ptr<CasualSongListArray> CasualSongListArray::casualSongListArray()
 {
-    return platform::Singleton<CasualSongListArray>::instance();
+    return platform::Singleton<CasualSongListArray>::shared();
 }
 
 void CasualSongListArray::reset() { platform::Singleton<CasualSongListArray>::reset(); }

@@ -8,7 +8,7 @@
 // The process-wide registry of radio station lists, looked up by name.
 class CasualSongListArray {
 public:
-    static CasualSongListArray& casualSongListArray();
+    static std::shared_ptr<CasualSongListArray> casualSongListArray();
     // Drops the instance; for tests.
     static void reset();
 

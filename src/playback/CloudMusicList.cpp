@@ -2,6 +2,6 @@
 
 #include "platform/Singleton.h"
 
-CloudMusicList& CloudMusicList::cloudMusicList() { return platform::Singleton<CloudMusicList>::instance(); }
+std::shared_ptr<CloudMusicList> CloudMusicList::cloudMusicList() { return platform::Singleton<CloudMusicList>::shared(); }
 
 void CloudMusicList::reset() { platform::Singleton<CloudMusicList>::reset(); }

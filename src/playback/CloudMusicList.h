@@ -5,7 +5,7 @@
 // The songs of the cloud favourite list being played.
 class CloudMusicList : public AppSongList {
 public:
-    static CloudMusicList& cloudMusicList();
+    static std::shared_ptr<CloudMusicList> cloudMusicList();
     // Drops the instance; for tests.
     static void reset();
 };

@@ -10,7 +10,7 @@ constexpr unsigned kStallTicks = 10;
 constexpr unsigned kMaxPauseTicks = 20;
 } // namespace
 
-DownloadProgress& DownloadProgress::instance() { return platform::Singleton<DownloadProgress>::instance(); }
+std::shared_ptr<DownloadProgress> DownloadProgress::instance() { return platform::Singleton<DownloadProgress>::shared(); }
 
 void DownloadProgress::reset() { platform::Singleton<DownloadProgress>::reset(); }
 
@@ -42,20 +42,23 @@ void DownloadProgress::startCacheProgressTimer()
 void DownloadProgress::stopCacheProgressTimer()
 {
     if (m_timer)
-        platform::Clock::instance().cancel(m_timer);
+        m_timerClock->cancel(m_timer);
     m_timer = 0;
+    m_timerClock.reset();
 }
 
 void DownloadProgress::stopCacheProgressTimerWhenPlayLocal()
 {
     if (m_timer)
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("cache_progress_finished"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("cache_progress_finished"));
     stopCacheProgressTimer();
 }
 
 void DownloadProgress::schedule()
 {
-    m_timer = platform::Clock::instance().schedule(kTickMs, &m_context, [this] {
+    if (!m_timerClock)
+        m_timerClock = platform::Clock::shared();
+    m_timer = m_timerClock->schedule(kTickMs, &m_context, [this] {
         cacheProgressProc();
         if (m_timer)
             schedule();
@@ -66,7 +69,7 @@ void DownloadProgress::cacheProgressProc()
 {
     const Received r = m_source ? m_source() : Received{};
     if (r.length < r.total) {
-        m_bufferTime = platform::Clock::instance().nowSeconds() - m_startPlayTime;
+        m_bufferTime = platform::Clock::shared()->nowSeconds() - m_startPlayTime;
         if (r.length == m_preProgressLen) {
             if (m_bufferPauseTimes < kMaxPauseTicks && ++m_bufferPauseTimes == kStallTicks)
                 ++m_bufferTimes;

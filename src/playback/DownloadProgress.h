@@ -17,7 +17,7 @@ public:
         int total = 0;  // bytes of the song
     };
 
-    static DownloadProgress& instance();
+    static std::shared_ptr<DownloadProgress> instance();
     // Stops the timer and drops the instance; for tests.
     static void reset();
 
@@ -44,6 +44,7 @@ private:
 
     QObject m_context;
     platform::Clock::TimerId m_timer = 0;
+    std::shared_ptr<platform::Clock> m_timerClock; // the clock m_timer runs on
     std::function<Received()> m_source;
     std::function<void()> m_announce;
     int m_preProgressLen = 0;

@@ -61,32 +61,32 @@ RemoteControlCenter::Transport engineTransport()
 
 SongInfoPtr queueSong()
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
 }
 
 } // namespace
 
-DriveByWire& DriveByWire::ShareInstance() { return platform::Singleton<DriveByWire>::instance(); }
+std::shared_ptr<DriveByWire> DriveByWire::ShareInstance() { return platform::Singleton<DriveByWire>::shared(); }
 
 void DriveByWire::reset() { platform::Singleton<DriveByWire>::reset(); }
 
 DriveByWire::DriveByWire()
 {
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) { NotiPlayStateChange(info); });
-    RemoteControlCenter::defaultCenter().setTransport(engineTransport());
+    RemoteControlCenter::defaultCenter()->setTransport(engineTransport());
 }
 
 DriveByWire::~DriveByWire()
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    RemoteControlCenter::defaultCenter().setTransport({});
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    RemoteControlCenter::defaultCenter()->setTransport({});
 }
 
 void DriveByWire::remoteControlReceivedWithEvent(int subtype)
 {
-    auto& controls = PlayMgr::shareInstance();
+    const auto controls = PlayMgr::shareInstance();
     PlayEngine* engine = PlayEngine::instance();
     const bool playing = engine && engine->isPlaying();
     switch (subtype) {
@@ -94,16 +94,16 @@ void DriveByWire::remoteControlReceivedWithEvent(int subtype)
     case RemoteControlCenter::Pause:
         // Play while playing, or pause while paused, leaves the song as it is.
         if (playing == (subtype == RemoteControlCenter::Pause))
-            controls.PlayOrPause();
+            controls->PlayOrPause();
         break;
     case RemoteControlCenter::TogglePlayPause:
-        controls.PlayOrPause();
+        controls->PlayOrPause();
         break;
     case RemoteControlCenter::NextTrack:
-        controls.playNextMusic(true);
+        controls->playNextMusic(true);
         break;
     case RemoteControlCenter::PreviousTrack:
-        controls.playPreMusic(true);
+        controls->playPreMusic(true);
         break;
     default:
         break;
@@ -114,7 +114,7 @@ void DriveByWire::NotiPlayStateChange(const QVariantMap& info)
 {
     const int state = info.value(QStringLiteral("CurState")).toInt();
     if (const QString status = statusOf(state); !status.isEmpty())
-        RemoteControlCenter::defaultCenter().setPlaybackStatus(status);
+        RemoteControlCenter::defaultCenter()->setPlaybackStatus(status);
     if (state != PlayStateSongChosen && state != PlayStateRestored)
         return;
     if (const SongInfoPtr song = queueSong())
@@ -135,5 +135,5 @@ void DriveByWire::SetPlayViewTitle(const QString& title, const QImage& image)
     }
     if (!image.isNull())
         info.insert(QLatin1String(RemoteControlCenter::kArtwork), image);
-    RemoteControlCenter::defaultCenter().setNowPlayingInfo(info);
+    RemoteControlCenter::defaultCenter()->setNowPlayingInfo(info);
 }

@@ -9,7 +9,7 @@
 // one; until then the information carries title, artist and duration.
 class DriveByWire {
 public:
-    static DriveByWire& ShareInstance();
+    static std::shared_ptr<DriveByWire> ShareInstance();
     // Drops the instance and its observer; for tests.
     static void reset();
 

@@ -10,24 +10,24 @@
 
 namespace {
 
-musicplayengine& engine() { return *musicplayengine::CreateSingleton(); }
+std::shared_ptr<musicplayengine> engine() { return musicplayengine::CreateSingleton(); }
 
 const int g_followOwner = 0;
 
 // The download timer measures each song from its request and runs from its online start.
 void followDownloads()
 {
-    DownloadProgress::instance().setSource(
-        [] { return DownloadProgress::Received{engine().curReceiveLength(), engine().fileLength()}; },
-        [] { engine().playManager()->notifySpecialPlayInfo(PlayInfoBytesArrived); });
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(&g_followOwner);
-    center.addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
+    DownloadProgress::instance()->setSource(
+        [] { return DownloadProgress::Received{engine()->curReceiveLength(), engine()->fileLength()}; },
+        [] { engine()->playManager()->notifySpecialPlayInfo(PlayInfoBytesArrived); });
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->removeObserver(&g_followOwner);
+    center->addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
         const int state = info.value(QStringLiteral("CurState")).toInt();
         if (state == PlayStateSongChosen)
-            DownloadProgress::instance().songRequested(platform::Clock::instance().nowSeconds());
-        else if (state == PlayStateSongStarts && engine().IsPlayOnline())
-            DownloadProgress::instance().startCacheProgressTimer();
+            DownloadProgress::instance()->songRequested(platform::Clock::shared()->nowSeconds());
+        else if (state == PlayStateSongStarts && engine()->IsPlayOnline())
+            DownloadProgress::instance()->startCacheProgressTimer();
     });
 }
 
@@ -36,7 +36,7 @@ void followDownloads()
 void EnginePlayControl::install()
 {
     static EnginePlayControl control;
-    LocalPlayback::install(&engine());
+    LocalPlayback::install(engine().get());
     PlayEngine::setInstance(&control);
     followDownloads();
 }
@@ -44,24 +44,24 @@ void EnginePlayControl::install()
 void EnginePlayControl::uninstall()
 {
     PlayEngine::setInstance(nullptr);
-    platform::NotificationCenter::defaultCenter().removeObserver(&g_followOwner);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&g_followOwner);
     DownloadProgress::reset();
 }
 
-int EnginePlayControl::playMode() const { return engine().playMode(); }
-SongInfoPtr EnginePlayControl::curPlaySongInfo() const { return engine().curPlaySongInfo(); }
-void EnginePlayControl::setCurPlaySongInfo(const SongInfoPtr& song) { engine().setCurPlaySongInfo(song); }
-QString EnginePlayControl::curPlayMusicURL() const { return engine().curPlayMusicURL(); }
-void EnginePlayControl::setCurPlayMusciURL(const QString& url) { engine().setCurPlayMusciURL(url); }
-int EnginePlayControl::state() const { return engine().state(); }
-bool EnginePlayControl::IsPlayOnline() const { return engine().IsPlayOnline(); }
-void EnginePlayControl::stopAudio() { engine().stopAudio(); }
-void EnginePlayControl::prePlay(const SongInfoPtr& song, bool online) { engine().prePlay(song, online); }
-void EnginePlayControl::openPlaySong() { engine().openPlaySong(); }
-void EnginePlayControl::setIsPlayed(bool played) { engine().setIsPlayed(played); }
-void EnginePlayControl::setSongNameToPlay(const QString& name) { engine().setSongNameToPlay(name); }
-void EnginePlayControl::setCurSongTitle(const QString& title) { engine().setCurSongTitle(title); }
-void EnginePlayControl::changeStateNotify(int state) { engine().playManager()->changeStateNotify(state); }
+int EnginePlayControl::playMode() const { return engine()->playMode(); }
+SongInfoPtr EnginePlayControl::curPlaySongInfo() const { return engine()->curPlaySongInfo(); }
+void EnginePlayControl::setCurPlaySongInfo(const SongInfoPtr& song) { engine()->setCurPlaySongInfo(song); }
+QString EnginePlayControl::curPlayMusicURL() const { return engine()->curPlayMusicURL(); }
+void EnginePlayControl::setCurPlayMusciURL(const QString& url) { engine()->setCurPlayMusciURL(url); }
+int EnginePlayControl::state() const { return engine()->state(); }
+bool EnginePlayControl::IsPlayOnline() const { return engine()->IsPlayOnline(); }
+void EnginePlayControl::stopAudio() { engine()->stopAudio(); }
+void EnginePlayControl::prePlay(const SongInfoPtr& song, bool online) { engine()->prePlay(song, online); }
+void EnginePlayControl::openPlaySong() { engine()->openPlaySong(); }
+void EnginePlayControl::setIsPlayed(bool played) { engine()->setIsPlayed(played); }
+void EnginePlayControl::setSongNameToPlay(const QString& name) { engine()->setSongNameToPlay(name); }
+void EnginePlayControl::setCurSongTitle(const QString& title) { engine()->setCurSongTitle(title); }
+void EnginePlayControl::changeStateNotify(int state) { engine()->playManager()->changeStateNotify(state); }
 
 QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
 {
@@ -69,23 +69,23 @@ QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
 }
 
 // A local song plays through the local branch's player, which the engine's play manager drives.
-bool EnginePlayControl::isPlaying() const { return engine().isPlaying(); }
-void EnginePlayControl::pauseAudio() { engine().pauseAudio(); }
+bool EnginePlayControl::isPlaying() const { return engine()->isPlaying(); }
+void EnginePlayControl::pauseAudio() { engine()->pauseAudio(); }
 
 void EnginePlayControl::stopLocalAudio()
 {
     LocalPlayback::shared()->stop();  // also while an online song is marked as playing
-    engine().stopLocalAudio();
+    engine()->stopLocalAudio();
 }
 
-double EnginePlayControl::currentTime() const { return engine().audioCurrentTime(); }
+double EnginePlayControl::currentTime() const { return engine()->audioCurrentTime(); }
 
 bool EnginePlayControl::canSeek() const
 {
-    const int state = engine().state();
-    return engine().IsPlayOnline() && engine().audioDuration() > 0
+    const int state = engine()->state();
+    return engine()->IsPlayOnline() && engine()->audioDuration() > 0
         && (state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_PAUSED
             || state == musicplayengine::AS_BUFFERING);
 }
 
-void EnginePlayControl::seekTo(double seconds) { engine().setAudioCurTime(seconds); }
+void EnginePlayControl::seekTo(double seconds) { engine()->setAudioCurTime(seconds); }

@@ -39,12 +39,12 @@ bool ListenCache::saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray
             MXCommonTools::addSkipBackupAttributeToItemAtPath(path);
             copy->setSongURL(path);
             copy->setStoreType(2);
-            platform::NotificationCenter::defaultCenter().post(
+            platform::NotificationCenter::defaultCenter()->post(
                 QStringLiteral("songbuffered_cache"),
                 {{QStringLiteral("songInfo"), QVariant::fromValue(copy)}, {QStringLiteral("savePath"), path}});
         }
     }
-    const double now = platform::Clock::instance().nowSeconds();
+    const double now = platform::Clock::shared()->nowSeconds();
     if (CacheDBManager::isCacheMusicExist(name))
         return CacheDBManager::updateCacheMusic(name, now);
     const bool added = CacheDBManager::addCacheMusicPath(path, name, now);

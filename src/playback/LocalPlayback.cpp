@@ -40,17 +40,12 @@ void postState(const void* object, int cur, int pre)
 {
     QVariantMap info{{QStringLiteral("CurState"), cur}, {QStringLiteral("PreState"), pre},
                      {QStringLiteral("object"), QVariant::fromValue(const_cast<void*>(object))}};
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PALY_STATE"), info);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PALY_STATE"), info);
 }
 
 } // namespace
 
-LocalPlayback& LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::instance(); }
-
-std::shared_ptr<LocalPlayback> LocalPlayback::shared()
-{
-    return platform::SharedInstance<LocalPlayback, LocalPlayback>::get();
-}
+std::shared_ptr<LocalPlayback> LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::shared(); }
 
 void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
 
@@ -106,7 +101,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
         engine.playManager()->play();  // plays the loaded player on
         return;
     }
-    platform::performOnMain([] { DownloadProgress::instance().stopCacheProgressTimerWhenPlayLocal(); }, true);
+    platform::performOnMain([] { DownloadProgress::instance()->stopCacheProgressTimerWhenPlayLocal(); }, true);
     engine.setCurPlayMusciURL(song->songURL());
     engine.setCurPlaySongInfo(song);
     playMusic(engine, song, song->duration());
@@ -169,11 +164,11 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
 void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& song, double duration)
 {
     const QString url = song->songURL();
-    const QString file = DeviceMusicLibrary::defaultMediaLibrary().fileForAssetURL(url);
+    const QString file = DeviceMusicLibrary::defaultMediaLibrary()->fileForAssetURL(url);
     if (file.isNull()) {
-        PlayFailedIpodItems::playFailedIpodItems().addFailedItem(url);
+        PlayFailedIpodItems::playFailedIpodItems()->addFailedItem(url);
         engine.playManager()->changeStateNotify(PlayStateItemMissing);
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ipod_music_synch_for_playView"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_music_synch_for_playView"));
         return;
     }
     if (!engine.isSongToPlay(song->fileName()))
@@ -184,7 +179,7 @@ void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& s
 
 void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
 {
-    PlayFailedCacheItems::playFailedCacheItems().addFailedItem(url);
+    PlayFailedCacheItems::playFailedCacheItems()->addFailedItem(url);
     engine.playManager()->changeStateNotify(PlayStateOpenFailed);
     if (engine.playMode() != kRepeatOne)
         engine.threadToPlayNext();
@@ -215,7 +210,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
     addLocalRecentPlayItem(song->songURL(), song, songType);
     shared->play();
     engine.playAudio();  // announces the start and keeps the progress posts coming
-    platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
+    platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
 }
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)
@@ -270,11 +265,11 @@ MusicInfoPtr LocalPlayback::musicInLocalPlayList(const QString& path, const Song
     if (path.isNull())
         return nullptr;
     {
-        auto& lists = AppSongLists::instance();
-        QMutexLocker lock(&lists.downloadListLock());
-        if (const MusicInfoPtr m = lists.musicList().value(path))
+        const auto lists = AppSongLists::instance();
+        QMutexLocker lock(&lists->downloadListLock());
+        if (const MusicInfoPtr m = lists->musicList().value(path))
             return m;
-        if (const MusicInfoPtr m = lists.downloadMusicList().value(path))
+        if (const MusicInfoPtr m = lists->downloadMusicList().value(path))
             return m;
     }
     if (MusicInfoPtr m = ManageAllMusic::createMusicInfoByPath(path))
@@ -299,5 +294,5 @@ void LocalPlayback::addLocalRecentPlayItem(const QString& path, const SongInfoPt
     entry->setStrFileHash(local->strFileHash());
     entry->setMp3FileSize(local->mp3FileSize());
     entry->setM4aFileSize(local->m4aFileSize());
-    RecentPlayList::recentPlayList().addRecentPlayItem(entry, songType);
+    RecentPlayList::recentPlayList()->addRecentPlayItem(entry, songType);
 }

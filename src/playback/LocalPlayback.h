@@ -23,9 +23,9 @@ public:
     static constexpr quint64 kLargeFile = 15ULL * 1024 * 1024;
     static constexpr quint64 kMemoryReserve = 5ULL * 1024 * 1024;
 
-    static LocalPlayback& instance();
-    // The instance, held for the length of a use on another thread.
-    static std::shared_ptr<LocalPlayback> shared();
+    // The instance, held for the length of a use.
+    static std::shared_ptr<LocalPlayback> instance();
+    static std::shared_ptr<LocalPlayback> shared() { return instance(); }
     // Drops the player (stopping its sound); for tests and shutdown.
     static void reset();
     // Makes this the local branch of the engine and the player its play manager drives.

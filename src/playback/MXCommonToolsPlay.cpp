@@ -32,7 +32,7 @@ std::function<void(const QString&)> g_titleHandler;
 
 void post(const char* name)
 {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+    platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name));
 }
 
 // Whether an online song has a copy on the device that plays without the network.
@@ -80,15 +80,15 @@ qint32 playLaterPlace(PlayQueueBase& queue)
 // A radio queue refuses play-next songs; with no queue a normal one is made. Null when refused.
 PlayQueuePtr queueForPlayLater()
 {
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    auto queue = mgr.curPlayQueue();
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    auto queue = mgr->curPlayQueue();
     if (queue && queue->queueType() == PlayQueueBase::TypeRadio) {
         post("cannot_play_later_for_radio_playing");
         return nullptr;
     }
     if (!queue) {
-        mgr.setEditMode(1);
-        queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+        mgr->setEditMode(1);
+        queue = mgr->buildPlayQueue(PlayQueueBase::TypeNormal);
     }
     return queue;
 }
@@ -119,9 +119,9 @@ void insertPlayLater(const QList<SongInfoPtr>& songs)
         return;
     }
     queue->insertSongs(clones, playLaterPlace(*queue));
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    mgr.notifyQueueContentChanged();
-    mgr.setEditMode(1);
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    mgr->notifyQueueContentChanged();
+    mgr->setEditMode(1);
 }
 
 // The file a song address names inside one song folder, or a null text when the address is not
@@ -147,22 +147,22 @@ void MXCommonTools::playNetListSong(qint32 index, const SongInfoPtr& song, const
 {
     g_isFirstPlayLocalMusic = false;
     g_isFirstClickPlaylMusic = true;
-    RemmenbPlayListTool::getRemmenbPlayListToolStance().remmenbPlayListSong(index, song, songs);
+    RemmenbPlayListTool::getRemmenbPlayListToolStance()->remmenbPlayListSong(index, song, songs);
 
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    mgr.setEditMode(0);
-    auto queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    mgr->setEditMode(0);
+    auto queue = mgr->buildPlayQueue(PlayQueueBase::TypeNormal);
     queue->addSongs(songs);
     queue->setCurPlayIndex(index);
-    mgr.notifyQueueContentChanged();
+    mgr->notifyQueueContentChanged();
     if (!g_isFirstListPlay)
-        RandomPlayQueue::randomPlayQueue().initRandomPlayQueue(queue->songs());
+        RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue(queue->songs());
     g_isFirstListPlay = false;
     post("play_mode_enable");
 
     if (!song)
         return;
-    if (song->isOnline() && OfflineMgr::shareOfflineMgr().isOffline() && !hasCopyOnDevice(*song)) {
+    if (song->isOnline() && OfflineMgr::shareOfflineMgr()->isOffline() && !hasCopyOnDevice(*song)) {
         post("is_connect_net");
         return;
     }
@@ -190,9 +190,9 @@ void MXCommonTools::addRemmenberPlayList(qint32 index, const SongInfoPtr& song, 
 {
     if (songs.isEmpty())
         return;
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    mgr.setEditMode(0);
-    auto queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    mgr->setEditMode(0);
+    auto queue = mgr->buildPlayQueue(PlayQueueBase::TypeNormal);
     queue->addSongs(songs);
     queue->setCurPlayIndex(index);
     notifyShowCurrentSongTitle(song ? song->musictitle() : QString());
@@ -219,14 +219,14 @@ void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs)
 
 void MXCommonTools::playQueueAtOnce(const QList<SongInfoPtr>& songs)
 {
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    auto queue = mgr.curPlayQueue();
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    auto queue = mgr->curPlayQueue();
     if (!queue || queue->queueType() == PlayQueueBase::TypeRadio) {
-        mgr.setEditMode(1);
-        queue = mgr.buildPlayQueue(PlayQueueBase::TypeNormal);
+        mgr->setEditMode(1);
+        queue = mgr->buildPlayQueue(PlayQueueBase::TypeNormal);
     }
     queue->insertSongs(songs, 0);
-    RandomPlayQueue::randomPlayQueue().initRandomPlayQueue(queue->songs());
+    RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue(queue->songs());
     const SongInfoPtr first = queue->songInfoForIndex(0);
     queue->setCurPlayIndex(0);
     if (!first)
@@ -236,8 +236,8 @@ void MXCommonTools::playQueueAtOnce(const QList<SongInfoPtr>& songs)
         engine->prePlay(first, first->isOnline());
     }
     notifyShowCurrentSongTitle(first->musictitle());
-    mgr.notifyQueueContentChanged();
-    mgr.setEditMode(1);
+    mgr->notifyQueueContentChanged();
+    mgr->setEditMode(1);
 }
 
 bool MXCommonTools::isPlayingSong(const SongInfoPtr& song)
@@ -302,7 +302,7 @@ void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
     // Observers hear it on the main thread after this call returns, from any caller.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [info] {
-            platform::NotificationCenter::defaultCenter().post(
+            platform::NotificationCenter::defaultCenter()->post(
                 QStringLiteral("show_current_song_title"), info);
         },
         Qt::QueuedConnection);

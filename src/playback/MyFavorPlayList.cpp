@@ -9,7 +9,7 @@ namespace {
 bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
 }
 
-MyFavorPlayList& MyFavorPlayList::myFavorPlayList() { return platform::Singleton<MyFavorPlayList>::instance(); }
+std::shared_ptr<MyFavorPlayList> MyFavorPlayList::myFavorPlayList() { return platform::Singleton<MyFavorPlayList>::shared(); }
 
 void MyFavorPlayList::reset() { platform::Singleton<MyFavorPlayList>::reset(); }
 
@@ -62,7 +62,7 @@ bool MyFavorPlayList::delItemFromDBHash(const SongInfoPtr& song) const
 {
     if (!song)
         return false;
-    auto* db = DataPersistenceFactory::dataPersistence();
+    const auto db = DataPersistenceFactory::dataPersistence();
     const QString url = song->songURL().isNull() ? QStringLiteral("") : song->songURL();
     const QString hash = song->strFileHash();
     if (!url.isEmpty() || !hash.isEmpty()) {
@@ -82,5 +82,5 @@ bool MyFavorPlayList::delItemFromDBHash(const SongInfoPtr& song) const
 void MyFavorPlayList::endChangeFavorItem()
 {
     if (m_isChanging.exchange(false))
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("my_favor_list_change"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("my_favor_list_change"));
 }

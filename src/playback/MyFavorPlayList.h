@@ -7,7 +7,7 @@
 // The user's favourites, the most recently added first, mirrored in the table "MyFavor".
 class MyFavorPlayList : public StoredSongList {
 public:
-    static MyFavorPlayList& myFavorPlayList();
+    static std::shared_ptr<MyFavorPlayList> myFavorPlayList();
     // Drops the instance; the next one loads the table again. For tests.
     static void reset();
 

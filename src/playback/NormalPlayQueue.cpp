@@ -25,7 +25,7 @@ SongInfoPtr NormalPlayQueue::nextSong(int mode, const SongInfoPtr& curSong, bool
             if (candidate && candidate->isPrioritySong())
                 return candidate;
         }
-        return RandomPlayQueue::randomPlayQueue().nextSong(curSong);
+        return RandomPlayQueue::randomPlayQueue()->nextSong(curSong);
     default:
         return nullptr;
     }
@@ -41,7 +41,7 @@ SongInfoPtr NormalPlayQueue::previousSong(int mode, const SongInfoPtr& curSong)
     }
     case 1:
         clearAllPriorityFlag();
-        return RandomPlayQueue::randomPlayQueue().previousSong(curSong);
+        return RandomPlayQueue::randomPlayQueue()->previousSong(curSong);
     default:
         return nullptr;
     }

@@ -1,7 +1,8 @@
 #include "playback/PlayFailedCacheItems.h"
 
-PlayFailedCacheItems& PlayFailedCacheItems::playFailedCacheItems()
+#include "platform/Singleton.h"
+
+std::shared_ptr<PlayFailedCacheItems> PlayFailedCacheItems::playFailedCacheItems()
 {
-    static PlayFailedCacheItems items;
-    return items;
+    return platform::Singleton<PlayFailedCacheItems>::shared();
 }

@@ -5,5 +5,5 @@
 // Songs whose downloaded or cached file failed to open.
 class PlayFailedCacheItems : public FailedItems {
 public:
-    static PlayFailedCacheItems& playFailedCacheItems();
+    static std::shared_ptr<PlayFailedCacheItems> playFailedCacheItems();
 };

@@ -1,7 +1,8 @@
 #include "playback/PlayFailedIpodItems.h"
 
-PlayFailedIpodItems& PlayFailedIpodItems::playFailedIpodItems()
+#include "platform/Singleton.h"
+
+std::shared_ptr<PlayFailedIpodItems> PlayFailedIpodItems::playFailedIpodItems()
 {
-    static PlayFailedIpodItems items;
-    return items;
+    return platform::Singleton<PlayFailedIpodItems>::shared();
 }

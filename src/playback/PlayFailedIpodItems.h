@@ -5,5 +5,5 @@
 // Songs of the device music library that are no longer in it.
 class PlayFailedIpodItems : public FailedItems {
 public:
-    static PlayFailedIpodItems& playFailedIpodItems();
+    static std::shared_ptr<PlayFailedIpodItems> playFailedIpodItems();
 };

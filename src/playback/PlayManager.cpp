@@ -49,14 +49,14 @@ void PlayManager::post(const void* object, int cur, int pre)
     info.insert(QStringLiteral("CurState"), cur);
     info.insert(QStringLiteral("PreState"), pre);
     info.insert(QStringLiteral("object"), QVariant::fromValue(const_cast<void*>(object)));
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PALY_STATE"), info);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PALY_STATE"), info);
 }
 
 void PlayManager::notifySpecialPlayInfo(int n)
 {
     QVariantMap info;
     info.insert(QStringLiteral("object"), n);
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PALY_INFO"), info);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PALY_INFO"), info);
 }
 
 int PlayManager::curPlayState() const

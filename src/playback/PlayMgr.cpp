@@ -19,12 +19,12 @@ std::function<int()> g_radioSource;
 
 void post(const char* name)
 {
-    platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name));
+    platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name));
 }
 
 } // namespace
 
-PlayMgr& PlayMgr::shareInstance() { return platform::Singleton<PlayMgr>::instance(); }
+std::shared_ptr<PlayMgr> PlayMgr::shareInstance() { return platform::Singleton<PlayMgr>::shared(); }
 
 void PlayMgr::reset() { platform::Singleton<PlayMgr>::reset(); }
 
@@ -36,9 +36,9 @@ void PlayMgr::setCurrentRadioIdSource(std::function<int()> source)
 
 void PlayMgr::keepRandomOrder(const PlayQueueBase& queue)
 {
-    auto& order = RandomPlayQueue::randomPlayQueue();
-    if (order.songCount() < queue.songCount())
-        order.initRandomPlayQueue(queue.songs());
+    const auto order = RandomPlayQueue::randomPlayQueue();
+    if (order->songCount() < queue.songCount())
+        order->initRandomPlayQueue(queue.songs());
 }
 
 SongInfoPtr PlayMgr::currentSong(const PlayQueueBase& queue, PlayEngine& engine)
@@ -52,7 +52,7 @@ SongInfoPtr PlayMgr::currentSong(const PlayQueueBase& queue, PlayEngine& engine)
 void PlayMgr::rememberNormalQueue(const PlayQueueBase& queue, qint32 index, const SongInfoPtr& song)
 {
     if (song && queue.queueType() == PlayQueueBase::TypeNormal && queue.songCount() > 0)
-        RemmenbPlayListTool::getRemmenbPlayListToolStance().remmenbPlayListSong(index, song, queue.songs());
+        RemmenbPlayListTool::getRemmenbPlayListToolStance()->remmenbPlayListSong(index, song, queue.songs());
 }
 
 void PlayMgr::playAt(PlayQueueBase& queue, qint32 index, const SongInfoPtr& song, PlayEngine& engine)
@@ -62,7 +62,7 @@ void PlayMgr::playAt(PlayQueueBase& queue, qint32 index, const SongInfoPtr& song
         QMutexLocker lock(&g_radioSourceLock);
         if (g_radioSource) {
             const auto station =
-                CasualSongListArray::casualSongListArray().songListForName(QString::number(g_radioSource()));
+                CasualSongListArray::casualSongListArray()->songListForName(QString::number(g_radioSource()));
             if (station)
                 station->setCurPlayIndex(index);
         }
@@ -74,7 +74,7 @@ void PlayMgr::playAt(PlayQueueBase& queue, qint32 index, const SongInfoPtr& song
 void PlayMgr::playNextMusic(bool isManual)
 {
     PlayEngine* engine = PlayEngine::instance();
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!engine)
         return;
     if (!queue || queue->songCount() < 1) {
@@ -110,7 +110,7 @@ void PlayMgr::playNextMusic(bool isManual)
 void PlayMgr::playPreMusic(bool)
 {
     PlayEngine* engine = PlayEngine::instance();
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!engine || (queue && queue->queueType() == PlayQueueBase::TypeRadio))
         return;
     if (!queue || queue->songCount() < 1) {
@@ -140,7 +140,7 @@ void PlayMgr::PlayOrPause()
 void PlayMgr::playCurrMusic()
 {
     PlayEngine* engine = PlayEngine::instance();
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!engine || !queue || queue->songCount() < 1)
         return;
     if (g_playListType == PlayListCloud && engine->curPlayMusicURL().isNull())

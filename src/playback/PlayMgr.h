@@ -14,7 +14,7 @@ class PlayEngine;
 // on the caller's thread; the engine plays on threads of its own.
 class PlayMgr {
 public:
-    static PlayMgr& shareInstance();
+    static std::shared_ptr<PlayMgr> shareInstance();
     // Drops the instance; for tests.
     static void reset();
     // The id of the radio station that plays, from the radio data; without it the station list

@@ -23,7 +23,7 @@ void PlayOperators::playNextOnlineFileByThread()
 {
     platform::performOnMain(
         [] {
-            platform::Clock::instance().sleepFor(1000);
+            platform::Clock::shared()->sleepFor(1000);
             if (PlayEngine* engine = PlayEngine::instance())
                 engine->changeStateNotify(PlayStateSongOver);
         },

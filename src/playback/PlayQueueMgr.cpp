@@ -6,7 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 
-PlayQueueMgr& PlayQueueMgr::playQueueMgr() { return platform::Singleton<PlayQueueMgr>::instance(); }
+std::shared_ptr<PlayQueueMgr> PlayQueueMgr::playQueueMgr() { return platform::Singleton<PlayQueueMgr>::shared(); }
 
 void PlayQueueMgr::reset() { platform::Singleton<PlayQueueMgr>::reset(); }
 
@@ -74,6 +74,6 @@ void PlayQueueMgr::setCurRadioName(const QString& name)
 void PlayQueueMgr::notifyQueueContentChanged()
 {
     platform::performOnMain(
-        [] { platform::NotificationCenter::defaultCenter().post(QStringLiteral("play_queue_content_changed")); },
+        [] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("play_queue_content_changed")); },
         true);
 }

@@ -9,7 +9,7 @@
 // object; whoever still holds the old one holds a queue that no longer plays.
 class PlayQueueMgr {
 public:
-    static PlayQueueMgr& playQueueMgr();
+    static std::shared_ptr<PlayQueueMgr> playQueueMgr();
     // Drops the instance; for tests.
     static void reset();
 

@@ -9,19 +9,19 @@ namespace {
 constexpr double kLoggedAfterSeconds = 20.0;
 }
 
-PlayRecords& PlayRecords::instance() { return platform::Singleton<PlayRecords>::instance(); }
+std::shared_ptr<PlayRecords> PlayRecords::instance() { return platform::Singleton<PlayRecords>::shared(); }
 
 void PlayRecords::reset() { platform::Singleton<PlayRecords>::reset(); }
 
 PlayRecords::PlayRecords()
 {
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("PLAY_PROGRSS"), this, [this](const QString&, const QVariantMap& info) {
             playProgress(info.value(QStringLiteral("CurDuration")).toDouble());
         });
 }
 
-PlayRecords::~PlayRecords() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+PlayRecords::~PlayRecords() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 void PlayRecords::playProgress(double position)
 {
@@ -30,7 +30,7 @@ void PlayRecords::playProgress(double position)
     if (!song || song->hadSendPlayLog() || position <= kLoggedAfterSeconds)
         return;
     song->setHadSendPlayLog(true);
-    platform::NotificationCenter::defaultCenter().post(
+    platform::NotificationCenter::defaultCenter()->post(
         QStringLiteral("send_play_log"), {{QStringLiteral("object"), playLogRecord(song, position)}});
 }
 

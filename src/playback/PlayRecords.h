@@ -9,7 +9,7 @@
 // "source", "pt", "stream"). Follows the engine's progress posts.
 class PlayRecords {
 public:
-    static PlayRecords& instance();
+    static std::shared_ptr<PlayRecords> instance();
     // Drops the instance and its observer; for tests.
     static void reset();
 

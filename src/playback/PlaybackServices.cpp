@@ -72,7 +72,7 @@ void PlaybackServices::shutdown()
     EnginePlayControl::uninstall();  // also stops the download timer while the clock is there
     DriveByWire::reset();
     PlayRecords::reset();
-    platform::AudioSession::sharedInstance().reset();
+    platform::AudioSession::sharedInstance()->reset();
     m_audioSession.reset();
     // The engine's threads end first, since they start local players and pre-caches.
     musicplayengine::destroySingleton();

@@ -31,7 +31,7 @@ SongInfoPtr recordOf(const SongInfo& next)
 
 } // namespace
 
-PreCache& PreCache::instance() { return platform::Singleton<PreCache>::instance(); }
+std::shared_ptr<PreCache> PreCache::instance() { return platform::Singleton<PreCache>::shared(); }
 
 void PreCache::reset() { platform::Singleton<PreCache>::reset(); }
 
@@ -60,7 +60,7 @@ void PreCache::waitForThread()
 
 void PreCache::preCacheSong(const SongInfoPtr& s)
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().playQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->playQueue();
     PlayEngine* engine = PlayEngine::instance();
     if (!MXCommonTools::isOSVersion_4_1() && s && queue && engine) {
         const SongInfoPtr next = queue->nextSong(engine->playMode(), s, false);
@@ -114,7 +114,7 @@ void PreCache::preCacheSongThreadProc(SongInfoPtr record)
                 opened = false;
         }
         auto offlineOffWifi = [] {
-            return OfflineMgr::shareOfflineMgr().isOffline() && !NetworkMgr::networkMgrInstance().isWideNet();
+            return OfflineMgr::shareOfflineMgr()->isOffline() && !NetworkMgr::networkMgrInstance()->isWideNet();
         };
         // The stream is driven only here; a close from another thread ends the loop first. Short
         // slices: each play request waits on the main thread for the lock to close the stream.

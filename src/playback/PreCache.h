@@ -18,7 +18,7 @@ class HttpReadStream;
 // its stream stays open and idle once finished until the next play request closes it.
 class PreCache {
 public:
-    static PreCache& instance();
+    static std::shared_ptr<PreCache> instance();
     // Closes the stream and waits for the thread; for tests and shutdown.
     static void reset();
     // Runs after every decision (the engine resumes playback left paused by an interruption).

@@ -2,6 +2,6 @@
 
 #include "platform/Singleton.h"
 
-RadioHistoryList& RadioHistoryList::radioHistoryList() { return platform::Singleton<RadioHistoryList>::instance(); }
+std::shared_ptr<RadioHistoryList> RadioHistoryList::radioHistoryList() { return platform::Singleton<RadioHistoryList>::shared(); }
 
 void RadioHistoryList::reset() { platform::Singleton<RadioHistoryList>::reset(); }

@@ -5,7 +5,7 @@
 // The up to 5 songs heard before the song a station starts with.
 class RadioHistoryList : public AppSongList {
 public:
-    static RadioHistoryList& radioHistoryList();
+    static std::shared_ptr<RadioHistoryList> radioHistoryList();
     // Drops the instance; for tests.
     static void reset();
 };

@@ -16,15 +16,15 @@ namespace {
 CasualSongListPtr addToStationList(const QString& listName, const QList<SongInfoPtr>& newSongs,
                                    qint32& start)
 {
-    auto& registry = CasualSongListArray::casualSongListArray();
+    const auto registry = CasualSongListArray::casualSongListArray();
     const qint32 n = qint32(newSongs.size());
-    CasualSongListPtr list = registry.songListForName(listName);
+    CasualSongListPtr list = registry->songListForName(listName);
     if (!list) {
         list = std::make_shared<CasualSongList>();
         list->setSongListName(listName);
         list->addSongs(newSongs);
         list->setStartIndex(n);
-        registry.addCasualSongList(list);
+        registry->addCasualSongList(list);
         start = 0;
         return list;
     }
@@ -40,7 +40,7 @@ void RadioQueuePlayer::install()
 {
     RadioData::setRadioPlayer(std::make_shared<RadioQueuePlayer>());
     IconDownloader::setRadioQueueCheck(
-        [] { return PlayQueueMgr::playQueueMgr().queueType() == PlayQueueBase::TypeRadio; });
+        [] { return PlayQueueMgr::playQueueMgr()->queueType() == PlayQueueBase::TypeRadio; });
     PlayMgr::setCurrentRadioIdSource([] {
         const RadioInfoPtr radio = RadioData::radioData()->curRadio();
         return radio ? radio->radioID : -1;
@@ -59,11 +59,11 @@ void RadioQueuePlayer::buildRadioQueue(const QString& listName, const QList<Song
 {
     qint32 start = 0;
     const CasualSongListPtr list = addToStationList(listName, newSongs, start);
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    mgr.setEditMode(1);
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    mgr->setEditMode(1);
     std::shared_ptr<RadioSongPlayQueue> queue;
     platform::performOnMain(
-        [&] { queue = std::static_pointer_cast<RadioSongPlayQueue>(mgr.buildPlayQueue(PlayQueueBase::TypeRadio)); },
+        [&] { queue = std::static_pointer_cast<RadioSongPlayQueue>(mgr->buildPlayQueue(PlayQueueBase::TypeRadio)); },
         true);
     queue->addSongs(list->songs());
     queue->setCurSongList(listName);
@@ -87,10 +87,10 @@ void RadioQueuePlayer::playFirstNewSong(const QString& listName, const SongInfoP
     }
     if (!queue || !first)
         return;
-    auto& history = RadioHistoryList::radioHistoryList();
-    history.clearAllSongs();
-    history.addSongs(queue->historySongs(first).value_or(QList<SongInfoPtr>()));
-    PlayQueueMgr::playQueueMgr().notifyQueueContentChanged();
+    const auto history = RadioHistoryList::radioHistoryList();
+    history->clearAllSongs();
+    history->addSongs(queue->historySongs(first).value_or(QList<SongInfoPtr>()));
+    PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
     first->changeSongURLForListen();
     MXCommonTools::notifyShowCurrentSongTitle(first->fileName());
     playSong(first);

@@ -54,7 +54,7 @@ void RadioSongPlayQueue::deleteArray(const QList<SongInfoPtr>& list)
 
 void RadioSongPlayQueue::setCurSongList(const QString& name)
 {
-    setCurRadioSongList(CasualSongListArray::casualSongListArray().songListForName(name));
+    setCurRadioSongList(CasualSongListArray::casualSongListArray()->songListForName(name));
 }
 
 CasualSongListPtr RadioSongPlayQueue::curRadioSongList() const

@@ -5,16 +5,16 @@
 
 #include <QRandomGenerator>
 
-RandomPlayQueue& RandomPlayQueue::randomPlayQueue()
+std::shared_ptr<RandomPlayQueue> RandomPlayQueue::randomPlayQueue()
 {
-    return platform::Singleton<RandomPlayQueue>::instance();
+    return platform::Singleton<RandomPlayQueue>::shared();
 }
 
 void RandomPlayQueue::reset() { platform::Singleton<RandomPlayQueue>::reset(); }
 
 void RandomPlayQueue::initRandomPlayQueue(const QList<SongInfoPtr>& songs)
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     const qint32 c = queue ? queue->curPlayIndex() : -1;
 
     QList<SongInfoPtr> order;

@@ -6,7 +6,7 @@
 // wrapping at both ends so that every song plays once before any repeats.
 class RandomPlayQueue : public AppSongList {
 public:
-    static RandomPlayQueue& randomPlayQueue();
+    static std::shared_ptr<RandomPlayQueue> randomPlayQueue();
     // Drops the instance; for tests.
     static void reset();
 

@@ -9,7 +9,7 @@ namespace {
 bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
 }
 
-RecentPlayList& RecentPlayList::recentPlayList() { return platform::Singleton<RecentPlayList>::instance(); }
+std::shared_ptr<RecentPlayList> RecentPlayList::recentPlayList() { return platform::Singleton<RecentPlayList>::shared(); }
 
 void RecentPlayList::reset() { platform::Singleton<RecentPlayList>::reset(); }
 
@@ -70,7 +70,7 @@ bool RecentPlayList::addRecentPlayItem(const SongInfoPtr& song, qint32 itemType)
         added = k < 0 ? addNewSong(song) : moveKnownSong(k, song, itemType);
     }
     if (added)
-        platform::NotificationCenter::defaultCenter().post(QStringLiteral("recent_play_list_change"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("recent_play_list_change"));
     return added;
 }
 
@@ -96,7 +96,7 @@ void RecentPlayList::clearPlayList()
         QMutexLocker lock(&listLock);
         clearAllSongs();
     }
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("recent_play_list_change"));
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("recent_play_list_change"));
 }
 
 bool RecentPlayList::delEarlierItemFromDB() const

@@ -13,7 +13,7 @@ public:
     // Item types: 0 a device-library song, 1 a song file, 2 an online song.
     static bool isLocalSong(qint32 itemType) { return itemType == 0 || itemType == 1; }
 
-    static RecentPlayList& recentPlayList();
+    static std::shared_ptr<RecentPlayList> recentPlayList();
     // Drops the instance; the next one loads the table again. For tests.
     static void reset();
 

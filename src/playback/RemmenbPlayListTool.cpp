@@ -54,9 +54,9 @@ QList<SongInfoPtr> songsFrom(const QVariant& value, bool fuller)
 
 } // namespace
 
-RemmenbPlayListTool& RemmenbPlayListTool::getRemmenbPlayListToolStance()
+std::shared_ptr<RemmenbPlayListTool> RemmenbPlayListTool::getRemmenbPlayListToolStance()
 {
-    return platform::Singleton<RemmenbPlayListTool>::instance();
+    return platform::Singleton<RemmenbPlayListTool>::shared();
 }
 
 void RemmenbPlayListTool::reset() { platform::Singleton<RemmenbPlayListTool>::reset(); }
@@ -72,7 +72,7 @@ void RemmenbPlayListTool::remmenbPlayListSong(qint32 index, const SongInfoPtr& s
 
 void RemmenbPlayListTool::addPlayMusicList()
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     PlayEngine* engine = PlayEngine::instance();
     const SongInfoPtr song = engine ? engine->curPlaySongInfo() : nullptr;
     if (queue && queue->songCount() > 0 && song)
@@ -116,7 +116,7 @@ void RemmenbPlayListTool::playRemmenbPlaySong(const QVariantList& stored)
         else
             MXCommonTools::addRemmenberPlayList(index, song, songs);
     }
-    const qint32 type = PlayQueueMgr::playQueueMgr().queueType();
+    const qint32 type = PlayQueueMgr::playQueueMgr()->queueType();
     const bool noNormalQueue = type == PlayQueueBase::TypeNone || type == PlayQueueBase::TypeRadio;
     if (!songs.isEmpty() && song && (flagClear || noNormalQueue) && !playListArray())
         remmenbPlayListSong(index, song, songs);
@@ -124,7 +124,7 @@ void RemmenbPlayListTool::playRemmenbPlaySong(const QVariantList& stored)
 
 void RemmenbPlayListTool::saveUserPlayList()
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!queue || queue->queueType() == PlayQueueBase::TypeRadio)
         return;
     QVariantList record{dictionariesOf(queue->songs(), false)};
@@ -138,7 +138,7 @@ void RemmenbPlayListTool::saveUserPlayList()
 
 void RemmenbPlayListTool::playLastSongThreadProc()
 {
-    const auto queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (queue && queue->queueType() != PlayQueueBase::TypeRadio && queue->songCount() > 0)
         return;
     const QVariantList stored = ConfigProtocol::getUserPlayListAndSong().toList();

@@ -20,7 +20,7 @@ public:
         qint32 index = 0;
     };
 
-    static RemmenbPlayListTool& getRemmenbPlayListToolStance();
+    static std::shared_ptr<RemmenbPlayListTool> getRemmenbPlayListToolStance();
     // Drops the instance; for tests.
     static void reset();
 

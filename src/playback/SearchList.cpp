@@ -2,6 +2,6 @@
 
 #include "platform/Singleton.h"
 
-SearchList& SearchList::searchList() { return platform::Singleton<SearchList>::instance(); }
+std::shared_ptr<SearchList> SearchList::searchList() { return platform::Singleton<SearchList>::shared(); }
 
 void SearchList::reset() { platform::Singleton<SearchList>::reset(); }

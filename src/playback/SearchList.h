@@ -5,7 +5,7 @@
 // A process-wide song list of search results.
 class SearchList : public AppSongList {
 public:
-    static SearchList& searchList();
+    static std::shared_ptr<SearchList> searchList();
     // Drops the instance; for tests.
     static void reset();
 };

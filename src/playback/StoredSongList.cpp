@@ -5,7 +5,7 @@
 
 namespace {
 
-SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
 // The columns are NOT NULL: an absent text goes in as the empty text.
 QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
@@ -96,7 +96,7 @@ bool StoredSongList::addItemToDB(const SongInfoPtr& s) const
                        "?, ?)")
             .arg(m_table, m_timeColumn),
         {text(s->musictitle()), fileTypeOf(*s), text(s->strFileHash()), s->duration(),
-         platform::Clock::instance().nowSeconds(), text(s->songURL()), qint64(s->fileSize()), int(s->bitrate()),
+         platform::Clock::shared()->nowSeconds(), text(s->songURL()), qint64(s->fileSize()), int(s->bitrate()),
          qint64(s->m4aFileSize()), qint64(s->mp3FileSize()), text(s->superMp3Hash()), qint64(s->superMp3Size())});
 }
 

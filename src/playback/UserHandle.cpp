@@ -1,9 +1,10 @@
 #include "playback/UserHandle.h"
 
-UserHandle& UserHandle::userHandle()
+#include "platform/Singleton.h"
+
+std::shared_ptr<UserHandle> UserHandle::userHandle()
 {
-    static UserHandle handle;
-    return handle;
+    return platform::Singleton<UserHandle>::shared();
 }
 
 void UserHandle::resetAllPauseStatus()

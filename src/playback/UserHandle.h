@@ -6,7 +6,7 @@
 // the system for the length of an interruption. Flags are read and written from any thread.
 class UserHandle {
 public:
-    static UserHandle& userHandle();
+    static std::shared_ptr<UserHandle> userHandle();
 
     bool pausePlayByUser() const { return m_byUser; }
     void setPausePlayByUser(bool on) { m_byUser = on; }

@@ -3,6 +3,7 @@
 #include "foundation/NSStringMD5.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/SharedInstance.h"
 #include "playback/AudioFileStream.h"
 #include "playback/HttpReadStream.h"
 #include "playback/PlayManager.h"
@@ -15,9 +16,10 @@
 #include <QThread>
 #include <QUuid>
 
+#include <thread>
+
 namespace {
-std::mutex g_singletonMutex;
-musicplayengine* g_engine = nullptr;
+using EngineInstance = platform::SharedInstance<musicplayengine, musicplayengine>;
 
 QString randomDigits(int n)
 {
@@ -28,29 +30,24 @@ QString randomDigits(int n)
 }
 } // namespace
 
-musicplayengine* musicplayengine::CreateSingleton()
+std::shared_ptr<musicplayengine> musicplayengine::CreateSingleton()
 {
-    std::lock_guard<std::mutex> l(g_singletonMutex);
-    if (!g_engine)
-        g_engine = new musicplayengine();
-    return g_engine;
+    return EngineInstance::get();
 }
 
 bool musicplayengine::isCurrent(const musicplayengine* engine)
 {
-    std::lock_guard<std::mutex> l(g_singletonMutex);
-    return engine && engine == g_engine;
+    return engine && engine == EngineInstance::current().get();
 }
 
 void musicplayengine::destroySingleton()
 {
-    musicplayengine* engine;
-    {
-        std::lock_guard<std::mutex> l(g_singletonMutex);
-        engine = g_engine;
-        g_engine = nullptr;
-    }
-    delete engine;
+    std::shared_ptr<musicplayengine> engine = EngineInstance::current();
+    EngineInstance::set(nullptr);
+    // The engine's destructor ends its threads, so it runs here rather than on a thread of its
+    // own: callers hold the engine for one call at a time and let go soon.
+    while (engine && engine.use_count() > 1)
+        std::this_thread::yield();
 }
 
 musicplayengine::musicplayengine()
@@ -239,7 +236,7 @@ void musicplayengine::threadToPlayNext()
         std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
         m_isNextSongPlayed = false;
     }
-    platform::Clock::instance().schedule(5000, &m_timerContext, [this] {
+    platform::Clock::shared()->schedule(5000, &m_timerContext, [this] {
         bool asked;
         {
             std::lock_guard<std::mutex> l(m_nextSongPlayedLock);

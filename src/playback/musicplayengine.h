@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "library/SongInfo.h"
 #include "playback/AudioQueue.h"
 #include "playback/AudioStreamFormat.h"
@@ -74,7 +75,7 @@ public:
     static constexpr quint32 kQueuedPackets = kNumAQBufs;
     static constexpr quint32 kStartPackets = kNumAQBufs - 1;
 
-    static musicplayengine* CreateSingleton();
+    static std::shared_ptr<musicplayengine> CreateSingleton();
     // Stops every stream and thread of the engine and forgets it; for tests and shutdown.
     static void destroySingleton();
 
@@ -161,6 +162,7 @@ public:
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
 
 private:
+    friend class platform::SharedInstance<musicplayengine, musicplayengine>;
     musicplayengine();
     ~musicplayengine();
     static bool isCurrent(const musicplayengine* engine);

@@ -138,7 +138,7 @@ void musicplayengine::finishData()
             setStateAndReason(AS_STOPPED, AS_STOPPING_EOF);
             return;
         } else {
-            if (m_state == AS_BUFFERING && !UserHandle::userHandle().isUserPausePlay())
+            if (m_state == AS_BUFFERING && !UserHandle::userHandle()->isUserPausePlay())
                 m_audioQueue->start();
             m_err = m_audioQueue->flush();
             if (!m_err) {
@@ -306,7 +306,7 @@ void musicplayengine::enqueueBuffer()
             const int st = m_state;
             if (st == AS_BUFFERING || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF ||
                 (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
-                const bool userPaused = UserHandle::userHandle().isUserPausePlay();
+                const bool userPaused = UserHandle::userHandle()->isUserPausePlay();
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets) {
                     // State 2 is queued for the main thread before the lock is left: the
                     // queue's listener, which announces the first sound, waits for the lock,

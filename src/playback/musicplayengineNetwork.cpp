@@ -186,7 +186,7 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
         keepReceivedSong();
         // The network is free now: fetch the start of the next song.
         const SongInfoPtr song = curPlaySongInfo();
-        platform::performOnMain([song] { PreCache::instance().preCacheSong(song); }, false);
+        platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
         return;
     }
     case HttpReadStream::HasBytesAvailable:

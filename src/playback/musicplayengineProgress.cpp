@@ -80,7 +80,7 @@ void musicplayengine::sendProgress(double cur, double total)
     QVariantMap info;
     info.insert(QStringLiteral("CurDuration"), cur);
     info.insert(QStringLiteral("TotalDuration"), total);
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("PLAY_PROGRSS"), info);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PLAY_PROGRSS"), info);
 }
 
 double musicplayengine::audioCurrentTime()

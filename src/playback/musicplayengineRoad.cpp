@@ -30,14 +30,14 @@ void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
         if (song->isPrioritySong())
             song->setIsPrioritySong(false);
     }
-    if (bIsPlayOnline && MXConfigure::ShareConfigure().chinaUserFlag() == kOutsideServiceRegion)
+    if (bIsPlayOnline && MXConfigure::ShareConfigure()->chinaUserFlag() == kOutsideServiceRegion)
         return;
     setSongNameToPlay(song ? song->fileName() : QString());
     SongInfoPtr chosen = song;
     if (song) {
         if (SongInfoPtr local = MXCommonTools::localSongInfoForSong(song.get()))
             chosen = local;
-        UserHandle::userHandle().resetAllPauseStatus();
+        UserHandle::userHandle()->resetAllPauseStatus();
     }
     spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline); });
 }
@@ -85,9 +85,9 @@ void musicplayengine::playSongThreadProc(SongInfoPtr song)
 void musicplayengine::playInMainThread(PlayParam param)
 {
     const SongInfoPtr& song = param.songInfo;
-    platform::performOnMain([] { PreCache::instance().closePreCacheStream(); }, true);
+    platform::performOnMain([] { PreCache::instance()->closePreCacheStream(); }, true);
     if (song)
-        UserHandle::userHandle().setPausePlayByUser(false);
+        UserHandle::userHandle()->setPausePlayByUser(false);
     m_bNeedProgress = true;
     if (!param.bPlayOnline) {
         std::function<void(const SongInfoPtr&)> local;
@@ -153,7 +153,7 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
 // The queue's own record is entered, so that the list shows what the queue shows.
 void musicplayengine::addOnlineRecentPlayItem(const SongInfoPtr& song)
 {
-    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!queue)
         return;
     SongInfoPtr entry = queue->songInfoForURL(curPlayMusicURL());
@@ -163,20 +163,20 @@ void musicplayengine::addOnlineRecentPlayItem(const SongInfoPtr& song)
         return;
     entry->setSongType(2);
     entry->setStoreType(1);
-    RecentPlayList::recentPlayList().addRecentPlayItem(entry, 2);
+    RecentPlayList::recentPlayList()->addRecentPlayItem(entry, 2);
 }
 
 // When the song's start was pre-cached, the stream begins with those bytes and asks only for
 // the rest. False when the parser cannot be opened for them (the stream has failed).
 bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
 {
-    const PreCache& cache = PreCache::instance();
-    const SongInfoPtr pre = cache.preCacheSongInfo();
-    const int total = cache.preListenBufferLength();
+    const auto cache = PreCache::instance();
+    const SongInfoPtr pre = cache->preCacheSongInfo();
+    const int total = cache->preListenBufferLength();
     if (!pre || pre->strFileHash().isEmpty() || pre->strFileHash() != song->strFileHash()
         || song->urlFileType() == 0 || pre->urlFileType() != song->urlFileType() || total <= 0)
         return true;
-    const QByteArray held = cache.preListenBytes();
+    const QByteArray held = cache->preListenBytes();
     if (held.isEmpty())
         return true;
     bool parserFailed = false;

@@ -57,9 +57,9 @@ QByteArray fetch(const QString& url, const QString& tag)
 
 } // namespace
 
-CdnProtocol& CdnProtocol::cndprotocol()
+std::shared_ptr<CdnProtocol> CdnProtocol::cndprotocol()
 {
-    return *Instance::get();
+    return Instance::get();
 }
 
 void CdnProtocol::reset()
@@ -249,7 +249,7 @@ int CdnProtocol::TimeOutDate() const
     const CdnInfo* entry = validEntry(t, QString::fromLatin1(kTimeOutElement));
     if (!entry)
         return kDefaultTimeOutSeconds;
-    const QString name = ServiceEnvironment::instance().isUseWifi() ? QStringLiteral("wificonntimeout")
+    const QString name = ServiceEnvironment::instance()->isUseWifi() ? QStringLiteral("wificonntimeout")
                                                                     : QStringLiteral("g2conntimeout");
     bool ok = false;
     const int ms = entry->cdnDict.value(name).toInt(&ok);

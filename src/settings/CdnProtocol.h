@@ -16,7 +16,7 @@
 // built-in default. A downloaded document without that status never replaces the last good one.
 class CdnProtocol {
 public:
-    static CdnProtocol& cndprotocol();
+    static std::shared_ptr<CdnProtocol> cndprotocol();
     // Forgets the instance; for tests.
     static void reset();
 

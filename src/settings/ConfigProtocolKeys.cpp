@@ -453,7 +453,7 @@ void ConfigProtocol::SetSynDate()
     platform::performOnMain(
         [] {
             const QDateTime now
-                = QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs());
+                = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
             writeConfig(now.toString(u"yyyy-MM-dd HH:mm"_s), u"SynDate"_s);
         },
         true);

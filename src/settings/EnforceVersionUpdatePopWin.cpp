@@ -19,9 +19,9 @@ std::atomic<bool> EnforceVersionUpdatePopWin::s_isForceChecked{false};
 
 using Instance = platform::SharedInstance<EnforceVersionUpdatePopWin, EnforceVersionUpdatePopWin>;
 
-EnforceVersionUpdatePopWin& EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()
+std::shared_ptr<EnforceVersionUpdatePopWin> EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()
 {
-    return *Instance::get();
+    return Instance::get();
 }
 
 void EnforceVersionUpdatePopWin::reset()
@@ -40,7 +40,7 @@ EnforceVersionUpdatePopWin::~EnforceVersionUpdatePopWin()
 void EnforceVersionUpdatePopWin::popEnforceVersionUpdateWin()
 {
     std::lock_guard lock(m_lock);
-    if (s_isForceChecked || !ServiceEnvironment::instance().isNetConnected())
+    if (s_isForceChecked || !ServiceEnvironment::instance()->isNetConnected())
         return;
     if (m_isGetConfigVer)
         return;

@@ -23,7 +23,7 @@ class AlertView;
 class EnforceVersionUpdatePopWin : public ui::AlertViewDelegate,
                                    public std::enable_shared_from_this<EnforceVersionUpdatePopWin> {
 public:
-    static EnforceVersionUpdatePopWin& enforceVersionUpdatePopWin();
+    static std::shared_ptr<EnforceVersionUpdatePopWin> enforceVersionUpdatePopWin();
     // Forgets the instance and clears both process-wide flags; for tests.
     static void reset();
 

@@ -66,7 +66,7 @@ QByteArray HttpRequest::effectiveUserAgent() const
 
 bool HttpRequest::CheckChinaIp() const
 {
-    return !m_isNeedCheckIP || MXConfigure::ShareConfigure().CanUseNet();
+    return !m_isNeedCheckIP || MXConfigure::ShareConfigure()->CanUseNet();
 }
 
 void HttpRequest::startAsynchronous()

@@ -24,7 +24,7 @@ struct Transfer {
 
 qint64 nowMs()
 {
-    return platform::Clock::instance().monotonicMs();
+    return platform::Clock::shared()->monotonicMs();
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)

@@ -6,9 +6,9 @@
 
 #include <utility>
 
-ListenDownloadAssistant& ListenDownloadAssistant::listenDownloadAssistant()
+std::shared_ptr<ListenDownloadAssistant> ListenDownloadAssistant::listenDownloadAssistant()
 {
-    return platform::Singleton<ListenDownloadAssistant>::instance();
+    return platform::Singleton<ListenDownloadAssistant>::shared();
 }
 
 void ListenDownloadAssistant::resetInstance()

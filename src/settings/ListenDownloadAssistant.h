@@ -1,12 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 
 // Remembers, per purpose (listening, downloading, songs), the kind of network seen last and
 // tells whether it changed: -1 nothing seen yet, 0 not connected, 1 Wi-Fi, 2 other.
 class ListenDownloadAssistant {
 public:
-    static ListenDownloadAssistant& listenDownloadAssistant();
+    static std::shared_ptr<ListenDownloadAssistant> listenDownloadAssistant();
     static void resetInstance();
 
     bool isListenNetworkChangeNoitce();

@@ -15,7 +15,7 @@
 
 int MXCommonTools::isChinaUser()
 {
-    const CdnTable table = CdnProtocol::cndprotocol().allUrlDict();
+    const CdnTable table = CdnProtocol::cndprotocol()->allUrlDict();
     const CdnInfo entry = table.value(QStringLiteral("chinaip"));
     const QString url = entry.var.isEmpty() ? ServiceHost::url(QStringLiteral("/check/isCn")) : entry.var;
     int answer = isChinaUserHttpRequest(url);
@@ -40,7 +40,7 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
 
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
-    request->setTimeOutSeconds(CdnProtocol::cndprotocol().TimeOutDate());
+    request->setTimeOutSeconds(CdnProtocol::cndprotocol()->TimeOutDate());
     request->SetMXUserAgent(QStringLiteral("CheckChinaUser"));
     request->startSynchronous();
     if (request->failed())
@@ -70,6 +70,6 @@ bool MXCommonTools::isChinaFromMobile()
 
 bool MXCommonTools::isUnicomPorxy()
 {
-    return ServiceEnvironment::instance().isNetConnected() && !isWideNetWorkd()
+    return ServiceEnvironment::instance()->isNetConnected() && !isWideNetWorkd()
         && ConfigProtocol::getUnicomState() != 0;
 }

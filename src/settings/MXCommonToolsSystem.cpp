@@ -38,7 +38,7 @@ namespace {
 
 QDateTime localNow()
 {
-    return QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs());
+    return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
 }
 
 // The number at the start of a text, as a text's integer and real readers take it; 0 when none.
@@ -108,7 +108,7 @@ QString MXCommonTools::stringToMd5String(const QString& text)
 
 bool MXCommonTools::connectedToNetwork()
 {
-    const auto flags = platform::Reachability::instance().defaultRouteFlags();
+    const auto flags = platform::Reachability::shared()->defaultRouteFlags();
     if (!flags) {
         std::fputs("Error. Could not recover network reachability flags/n", stdout);
         return false;
@@ -118,13 +118,13 @@ bool MXCommonTools::connectedToNetwork()
 
 bool MXCommonTools::isUseWifi()
 {
-    const auto flags = platform::Reachability::instance().defaultRouteFlags();
+    const auto flags = platform::Reachability::shared()->defaultRouteFlags();
     return !(flags && flags->wwan);
 }
 
 bool MXCommonTools::isWideNetWorkd()
 {
-    return platform::Reachability::instance().localWifiReachable();
+    return platform::Reachability::shared()->localWifiReachable();
 }
 
 // --- Dates and texts ------------------------------------------------------------------------

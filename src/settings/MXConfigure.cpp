@@ -8,17 +8,15 @@
 
 using Instance = platform::SharedInstance<MXConfigure, MXConfigure>;
 
-MXConfigure& MXConfigure::ShareConfigure()
+std::shared_ptr<MXConfigure> MXConfigure::ShareConfigure()
 {
-    return *Instance::get();
+    return Instance::get();
 }
 
-// The instance itself stays: threads may be holding it.
+// Threads still holding the old instance keep it until they let go.
 void MXConfigure::reset()
 {
-    MXConfigure& configure = ShareConfigure();
-    configure.m_chinaUserFlag = Unknown;
-    configure.m_accountType = 0;
+    Instance::set(nullptr);
 }
 
 void MXConfigure::MakeChinaUserFlag()
@@ -31,7 +29,7 @@ void MXConfigure::MakeChinaUserFlag()
     if (!unsettled() || platform::isMainThread())
         return;
     std::lock_guard lock(m_lock);
-    if (!unsettled() || !ServiceEnvironment::instance().isNetConnected())
+    if (!unsettled() || !ServiceEnvironment::instance()->isNetConnected())
         return;
     switch (MXCommonTools::isChinaUser()) {
     case Inside:
@@ -57,7 +55,7 @@ bool MXConfigure::CanUseNet()
 
 int MXConfigure::AccountType() const
 {
-    const QString name = ServiceEnvironment::instance().loginUserName();
+    const QString name = ServiceEnvironment::instance()->loginUserName();
     return name == QLatin1String("quilbax63") || name == QLatin1String("vexmoru58") ? 1 : 2;
 }
 

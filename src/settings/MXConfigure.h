@@ -11,7 +11,7 @@ class MXConfigure {
 public:
     enum Flag { Unknown = 0, Inside = 1, Outside = 2, Undetermined = 3 };
 
-    static MXConfigure& ShareConfigure();
+    static std::shared_ptr<MXConfigure> ShareConfigure();
     // Forgets the settled flag; for tests.
     static void reset();
 

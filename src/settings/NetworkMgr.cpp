@@ -3,9 +3,9 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/Singleton.h"
 
-NetworkMgr& NetworkMgr::networkMgrInstance()
+std::shared_ptr<NetworkMgr> NetworkMgr::networkMgrInstance()
 {
-    return platform::Singleton<NetworkMgr>::instance();
+    return platform::Singleton<NetworkMgr>::shared();
 }
 
 void NetworkMgr::resetInstance()

@@ -16,7 +16,7 @@ public:
     static constexpr qint64 kPollIntervalMs = 5000;
 
     // The one instance, created (and its poll started) on first use.
-    static NetworkMgr& networkMgrInstance();
+    static std::shared_ptr<NetworkMgr> networkMgrInstance();
     // Stops the poll thread and drops the instance; for tests and shutdown.
     static void resetInstance();
 

@@ -21,9 +21,9 @@ const QString kFlowPlayChanged = QStringLiteral("flow_play_changed");
 
 } // namespace
 
-OfflineMgr& OfflineMgr::shareOfflineMgr()
+std::shared_ptr<OfflineMgr> OfflineMgr::shareOfflineMgr()
 {
-    return platform::Singleton<OfflineMgr>::instance();
+    return platform::Singleton<OfflineMgr>::shared();
 }
 
 void OfflineMgr::resetInstance()
@@ -40,7 +40,7 @@ void OfflineMgr::setHooks(Hooks newHooks)
 OfflineMgr::OfflineMgr()
     : m_allowed(!ConfigProtocol::isOffline())
 {
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("offline_mode_changed"), this,
         [this](const QString&, const QVariantMap& info) {
             onModeChanged(info.value(QStringLiteral("object")).toBool());
@@ -49,7 +49,7 @@ OfflineMgr::OfflineMgr()
 
 OfflineMgr::~OfflineMgr()
 {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
 bool OfflineMgr::isOffline() const
@@ -67,7 +67,7 @@ void OfflineMgr::onModeChanged(bool allowed)
         m_isCacheContinue = true;
         ConfigProtocol::setIsOffline(true);
     } else {
-        if (!NetworkMgr::networkMgrInstance().isWideNet()) {
+        if (!NetworkMgr::networkMgrInstance()->isWideNet()) {
             const Hooks h = hooks();
             if (h.stopOnlinePlayback)
                 h.stopOnlinePlayback();
@@ -80,13 +80,13 @@ void OfflineMgr::onModeChanged(bool allowed)
         }
         ConfigProtocol::setIsOffline(false);
     }
-    platform::NotificationCenter::defaultCenter().post(QStringLiteral("on_offline_mode_changed"));
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("on_offline_mode_changed"));
 }
 
 void OfflineMgr::incTotalFlow(int amount)
 {
-    NetworkMgr& network = NetworkMgr::networkMgrInstance();
-    if (!network.isNetConnected() || network.isWideNet() || isOffline())
+    const auto network = NetworkMgr::networkMgrInstance();
+    if (!network->isNetConnected() || network->isWideNet() || isOffline())
         return;
     changeCounts([&] { m_totalFlow += float(amount); });
 }
@@ -124,5 +124,5 @@ void OfflineMgr::changeCounts(const std::function<void()>& change)
         std::lock_guard lock(m_countMutex);
         change();
     }
-    platform::NotificationCenter::defaultCenter().post(kFlowPlayChanged);
+    platform::NotificationCenter::defaultCenter()->post(kFlowPlayChanged);
 }

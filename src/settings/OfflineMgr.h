@@ -18,7 +18,7 @@ public:
         std::function<void(int actionCode)> countUserAction;
     };
 
-    static OfflineMgr& shareOfflineMgr();
+    static std::shared_ptr<OfflineMgr> shareOfflineMgr();
     // Drops the instance (it reads the setting again when next asked for); for tests.
     static void resetInstance();
     static void setHooks(Hooks hooks);

@@ -1,5 +1,6 @@
 #include "settings/OperationQueue.h"
 
+#include "platform/SharedInstance.h"
 #include "settings/Operation.h"
 
 #include <QCoreApplication>
@@ -14,18 +15,15 @@ namespace {
 
 constexpr int kGlobalThreads = 32;
 
-std::mutex g_globalMutex;
-QThreadPool* g_global = nullptr;
+struct GlobalPool : QThreadPool {
+    GlobalPool() { setMaxThreadCount(kGlobalThreads); }
+};
+using GlobalQueue = platform::SharedInstance<QThreadPool, GlobalPool>;
 
 // The application's end waits for work still running on the global queue.
 void deleteGlobalQueue()
 {
-    QThreadPool* pool;
-    {
-        std::lock_guard lock(g_globalMutex);
-        pool = std::exchange(g_global, nullptr);
-    }
-    delete pool;
+    GlobalQueue::set(nullptr);
 }
 
 } // namespace
@@ -84,18 +82,12 @@ void OperationQueue::waitUntilAllOperationsAreStarted()
     m_state->idle.wait(lock, [this] { return m_state->pending.empty() && m_state->running == 0; });
 }
 
-QThreadPool& OperationQueue::globalQueue()
+std::shared_ptr<QThreadPool> OperationQueue::globalQueue()
 {
-    std::lock_guard lock(g_globalMutex);
-    if (!g_global) {
-        g_global = new QThreadPool;
-        g_global->setMaxThreadCount(kGlobalThreads);
-        qAddPostRoutine(deleteGlobalQueue);
-    }
-    return *g_global;
+    return GlobalQueue::get([](const std::shared_ptr<GlobalPool>&) { qAddPostRoutine(deleteGlobalQueue); });
 }
 
 void OperationQueue::dispatchGlobal(std::function<void()> work)
 {
-    globalQueue().start(std::move(work));
+    globalQueue()->start(std::move(work));
 }

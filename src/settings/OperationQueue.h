@@ -24,7 +24,7 @@ public:
 
     // The process-wide concurrent queue (results of HTTP jobs, background fetches). It grows
     // beyond the number of cores, since its work may wait for the network.
-    static QThreadPool& globalQueue();
+    static std::shared_ptr<QThreadPool> globalQueue();
     static void dispatchGlobal(std::function<void()> work);
 
 private:

@@ -10,12 +10,12 @@ using EnvironmentInstance = platform::SharedInstance<ServiceEnvironment, Service
 
 bool ServiceEnvironment::isNetConnected() const
 {
-    return NetworkMgr::networkMgrInstance().isNetConnected();
+    return NetworkMgr::networkMgrInstance()->isNetConnected();
 }
 
 bool ServiceEnvironment::isOffline() const
 {
-    return OfflineMgr::shareOfflineMgr().isOffline();
+    return OfflineMgr::shareOfflineMgr()->isOffline();
 }
 
 bool ServiceEnvironment::isUseWifi() const
@@ -31,12 +31,12 @@ QString ServiceEnvironment::loginUserName() const
 
 void ServiceEnvironment::checkForcedUpdate()
 {
-    EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin().popEnforceVersionUpdateWin();
+    EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()->popEnforceVersionUpdateWin();
 }
 
-ServiceEnvironment& ServiceEnvironment::instance()
+std::shared_ptr<ServiceEnvironment> ServiceEnvironment::instance()
 {
-    return *EnvironmentInstance::get();
+    return EnvironmentInstance::get();
 }
 
 void ServiceEnvironment::setInstance(std::shared_ptr<ServiceEnvironment> environment)

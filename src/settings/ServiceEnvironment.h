@@ -22,7 +22,7 @@ public:
     // Gives the forced-update prompt its chance to check; called on the main thread.
     virtual void checkForcedUpdate();
 
-    static ServiceEnvironment& instance();
+    static std::shared_ptr<ServiceEnvironment> instance();
     // nullptr restores the application's own answers.
     static void setInstance(std::shared_ptr<ServiceEnvironment> environment);
 };

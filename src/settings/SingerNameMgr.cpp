@@ -1,5 +1,7 @@
 #include "settings/SingerNameMgr.h"
 
+#include "platform/Singleton.h"
+
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CdnProtocol.h"
@@ -12,9 +14,6 @@
 #include <QFile>
 
 namespace {
-
-std::mutex g_instanceMutex;
-std::shared_ptr<SingerNameMgr> g_instance;
 
 const QString kMessage = QStringLiteral("get_singerName");
 
@@ -33,25 +32,13 @@ QMap<QString, QString> namesFromLines(const QList<QByteArray>& lines)
 
 std::shared_ptr<SingerNameMgr> SingerNameMgr::singerNameMgr()
 {
-    std::shared_ptr<SingerNameMgr> created;
-    {
-        std::lock_guard lock(g_instanceMutex);
-        if (g_instance)
-            return g_instance;
-        g_instance.reset(new SingerNameMgr);
-        created = g_instance;
-    }
-    created->requestSingers();
-    return created;
+    return platform::Singleton<SingerNameMgr>::shared(
+        [](const std::shared_ptr<SingerNameMgr>& created) { created->requestSingers(); });
 }
 
 void SingerNameMgr::reset()
 {
-    std::shared_ptr<SingerNameMgr> old;
-    {
-        std::lock_guard lock(g_instanceMutex);
-        old.swap(g_instance);
-    }
+    platform::Singleton<SingerNameMgr>::reset();
 }
 
 SingerNameMgr::SingerNameMgr()
@@ -64,10 +51,10 @@ SingerNameMgr::~SingerNameMgr() = default;
 
 void SingerNameMgr::requestSingers()
 {
-    if (!ServiceEnvironment::instance().isNetConnected())
+    if (!ServiceEnvironment::instance()->isNetConnected())
         return;
-    CdnProtocol& config = CdnProtocol::cndprotocol();
-    QString base = config.CDNConfigPath() ? config.getValueForKey(QStringLiteral("singerlib")) : QString();
+    const auto config = CdnProtocol::cndprotocol();
+    QString base = config->CDNConfigPath() ? config->getValueForKey(QStringLiteral("singerlib")) : QString();
     if (base.isEmpty())
         base = ServiceHost::url(QStringLiteral("/new/app/i/singer.php"));
     const QString url = base + QStringLiteral("?cmd=107&libver=%1").arg(m_singerVersion.load());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QMap>
@@ -37,6 +38,7 @@ public:
     OperationQueue& HttpQueue() { return *m_httpQueue; }
 
 private:
+    friend class platform::SharedInstance<SingerNameMgr, SingerNameMgr>;
     SingerNameMgr();
     // Replaces the names in use with those of the latest reply; runs on the main thread.
     void setSingerNames();

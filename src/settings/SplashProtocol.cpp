@@ -45,7 +45,7 @@ QByteArray get(const QString& url)
 
 int today()
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs());
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
     return now.toString(QStringLiteral("yyyyMMdd")).toInt();
 }
 
@@ -81,7 +81,7 @@ void SplashProtocol::splashCheck(int splashId)
     if (splashId == 0 || splashId == store().splashInfo().splashid)
         return;
     // The service has no built-in address: without one there is nobody to ask.
-    const QString service = CdnProtocol::cndprotocol().getValueForKey(QStringLiteral("splash"));
+    const QString service = CdnProtocol::cndprotocol()->getValueForKey(QStringLiteral("splash"));
     if (service.isEmpty())
         return;
     const QSize size = screenMode().value_or(kFallbackScreen);
@@ -91,7 +91,7 @@ void SplashProtocol::splashCheck(int splashId)
               .arg(size.width())
               .arg(size.height())
               .arg(StatisticInfo::urlplat().toInt());
-    if (ServiceEnvironment::instance().isOffline())
+    if (ServiceEnvironment::instance()->isOffline())
         return;
     tokenDataAndDownloadImage(get(url));
 }
@@ -126,10 +126,10 @@ void SplashProtocol::tokenDataAndDownloadImage(const QByteArray& reply)
 
 QImage SplashProtocol::Default()
 {
-    CdnProtocol& config = CdnProtocol::cndprotocol();
+    const auto config = CdnProtocol::cndprotocol();
     // Loads the cached document when none is in memory yet.
-    config.CDNConfigPath();
-    if (config.getValueForKey(QStringLiteral("splashid")).toInt() > 0) {
+    config->CDNConfigPath();
+    if (config->getValueForKey(QStringLiteral("splashid")).toInt() > 0) {
         const Record stored = store().splashInfo();
         const int day = today();
         if (stored.startday != 0 && stored.startday <= day && day <= stored.endday) {

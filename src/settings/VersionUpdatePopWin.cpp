@@ -14,9 +14,9 @@ using Instance = platform::SharedInstance<VersionUpdatePopWin, VersionUpdatePopW
 std::function<void(bool)> g_reportHook;
 } // namespace
 
-VersionUpdatePopWin& VersionUpdatePopWin::versionUpdatePopWin()
+std::shared_ptr<VersionUpdatePopWin> VersionUpdatePopWin::versionUpdatePopWin()
 {
-    return *Instance::get();
+    return Instance::get();
 }
 
 void VersionUpdatePopWin::reset()
@@ -38,8 +38,8 @@ VersionUpdatePopWin::~VersionUpdatePopWin()
 
 QString VersionUpdatePopWin::configured(const QString& key)
 {
-    CdnProtocol& config = CdnProtocol::cndprotocol();
-    return config.CDNConfigPath() ? config.getValueForKey(key) : QString();
+    const auto config = CdnProtocol::cndprotocol();
+    return config->CDNConfigPath() ? config->getValueForKey(key) : QString();
 }
 
 QString VersionUpdatePopWin::titleFor(const QString& versionShortened)
@@ -71,12 +71,12 @@ void VersionUpdatePopWin::openDownloadPage()
 
 void VersionUpdatePopWin::popVersionUpdateWin()
 {
-    if (!ServiceEnvironment::instance().isNetConnected())
+    if (!ServiceEnvironment::instance()->isNetConnected())
         return;
-    CdnProtocol& config = CdnProtocol::cndprotocol();
-    if (!config.CDNConfigPath())
+    const auto config = CdnProtocol::cndprotocol();
+    if (!config->CDNConfigPath())
         return;
-    const int server = config.getValueForKey(QStringLiteral("isoftversion")).toInt();
+    const int server = config->getValueForKey(QStringLiteral("isoftversion")).toInt();
     const int app = StatisticInfo::appVersion().toInt();
     if (server == app) {
         ConfigProtocol::setVersionUpdateReminCount(0);
@@ -98,8 +98,8 @@ void VersionUpdatePopWin::popVersionUpdateWin()
         return;
     if (EnforceVersionUpdatePopWin::isForceUpdateVersion())
         return;
-    if (popVersionUpdateWinWithTitle(titleFor(config.getValueForKey(QStringLiteral("iversionshortened"))),
-                                     config.getValueForKey(QStringLiteral("iupdatecontent"))))
+    if (popVersionUpdateWinWithTitle(titleFor(config->getValueForKey(QStringLiteral("iversionshortened"))),
+                                     config->getValueForKey(QStringLiteral("iupdatecontent"))))
         ConfigProtocol::setVersionUpdateReminCount(count + 1);
 }
 

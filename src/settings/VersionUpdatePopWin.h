@@ -24,7 +24,7 @@ public:
     static constexpr const char* kDownloadPagePath = "/download/app/index.php?plat=1";
     static constexpr int kStoreChannel = 1009;
 
-    static VersionUpdatePopWin& versionUpdatePopWin();
+    static std::shared_ptr<VersionUpdatePopWin> versionUpdatePopWin();
     // Forgets the instance; for tests.
     static void reset();
     // Where the user's answer is reported (refused: "remind later" was chosen); unset reports

@@ -115,18 +115,18 @@ void httpthread::start()
 
 bool httpthread::refusedByGates()
 {
-    ServiceEnvironment& env = ServiceEnvironment::instance();
-    if (!env.isNetConnected()) {
+    const auto env = ServiceEnvironment::instance();
+    if (!env->isNetConnected()) {
         refuse(kNoNetwork);
         return true;
     }
-    platform::performOnMain([] { ServiceEnvironment::instance().checkForcedUpdate(); }, false);
+    platform::performOnMain([] { ServiceEnvironment::instance()->checkForcedUpdate(); }, false);
 
-    MXConfigure& region = MXConfigure::ShareConfigure();
-    region.MakeChinaUserFlag();
-    if (!region.CanUseNet()) {
+    const auto region = MXConfigure::ShareConfigure();
+    region->MakeChinaUserFlag();
+    if (!region->CanUseNet()) {
         // The flag is read once: another thread may settle it between two reads.
-        const int flag = region.chinaUserFlag();
+        const int flag = region->chinaUserFlag();
         if (flag == MXConfigure::Undetermined) {
             refuse(kRegionUnknown);
             return true;
@@ -136,7 +136,7 @@ bool httpthread::refusedByGates()
             return true;
         }
     }
-    if (env.isOffline() && !m_isSendWhenOffline) {
+    if (env->isOffline() && !m_isSendWhenOffline) {
         refuse(kWifiOnly);
         return true;
     }
@@ -194,7 +194,7 @@ void httpthread::send()
         return;
     }
     auto request = HttpRequest::create(m_urlString);
-    request->setTimeOutSeconds(CdnProtocol::cndprotocol().TimeOutDate());
+    request->setTimeOutSeconds(CdnProtocol::cndprotocol()->TimeOutDate());
     if (!m_userAgent.isEmpty())
         request->SetMXUserAgent(m_userAgent);
     if (m_isGzip)

@@ -59,7 +59,7 @@ void Animation::animate(double durationSeconds, double delaySeconds, Curve curve
         if (changes)
             changes();
     }
-    Animator::instance().settle(transaction);
+    Animator::instance()->settle(transaction);
 }
 
 void Animation::performWithoutAnimation(const std::function<void()>& changes)

@@ -1,6 +1,9 @@
 #include "ui/Animator.h"
 
+#include "platform/Singleton.h"
+
 #include <QTransform>
+#include <mutex>
 #include <QVariantAnimation>
 
 namespace ui {
@@ -31,20 +34,18 @@ struct Animator::Track {
     qint64 endMs() const { return startMs + animation->duration(); }
 };
 
-Animator& Animator::instance()
+std::shared_ptr<Animator> Animator::instance()
 {
-    static Animator* animator = [] {
-        qRegisterAnimationInterpolator<QTransform>(interpolateTransform);
-        return new Animator;
-    }();
-    return *animator;
+    static std::once_flag interpolator;
+    std::call_once(interpolator, [] { qRegisterAnimationInterpolator<QTransform>(interpolateTransform); });
+    return platform::Singleton<Animator>::shared();
 }
 
 Animator::~Animator() = default;
 
 qint64 Animator::now() const
 {
-    return platform::Clock::instance().monotonicMs();
+    return platform::Clock::shared()->monotonicMs();
 }
 
 void Animator::addTrack(const std::shared_ptr<Transaction>& transaction, const QObject* owner,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedInstance.h"
 #include "platform/Clock.h"
 
 #include <QEasingCurve>
@@ -34,7 +35,7 @@ public:
         bool fired = false;
     };
 
-    static Animator& instance();
+    static std::shared_ptr<Animator> instance();
 
     // Starts a track on (owner, key), replacing a running one there (which ends unfinished).
     void addTrack(const std::shared_ptr<Transaction>& transaction, const QObject* owner, int key,
@@ -62,6 +63,8 @@ private:
         QPointer<QObject> owner;
         FrameCallback callback;
     };
+
+    friend class platform::SharedInstance<Animator, Animator>;
 
     Animator() = default;
     ~Animator() override;

@@ -17,8 +17,9 @@ LongPressGestureRecognizer::~LongPressGestureRecognizer()
 void LongPressGestureRecognizer::stopTimer()
 {
     if (m_timer)
-        platform::Clock::instance().cancel(m_timer);
+        m_timerClock->cancel(m_timer);
     m_timer = 0;
+    m_timerClock.reset();
 }
 
 void LongPressGestureRecognizer::touchBegan(const Touch& touch)
@@ -26,7 +27,8 @@ void LongPressGestureRecognizer::touchBegan(const Touch& touch)
     GestureRecognizer::touchBegan(touch);
     stopTimer();
     const qint64 delay = qint64(std::llround(m_minimumSeconds * 1000.0));
-    m_timer = platform::Clock::instance().schedule(delay, this, [this] {
+    m_timerClock = platform::Clock::shared();
+    m_timer = m_timerClock->schedule(delay, this, [this] {
         m_timer = 0;
         if (state() == State::Possible)
             setState(State::Began);

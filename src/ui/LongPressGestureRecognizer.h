@@ -28,6 +28,7 @@ private:
 
     double m_minimumSeconds = 0.5;
     platform::Clock::TimerId m_timer = 0;
+    std::shared_ptr<platform::Clock> m_timerClock; // the clock m_timer runs on
 };
 
 } // namespace ui

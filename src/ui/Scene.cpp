@@ -107,7 +107,7 @@ void Scene::touchDown(const QPointF& scenePos)
     View* hit = hitTest(scenePos);
     if (!hit)
         return;
-    const qint64 now = platform::Clock::instance().monotonicMs();
+    const qint64 now = platform::Clock::shared()->monotonicMs();
     const bool repeat = m_lastUpMs >= 0 && now - m_lastUpMs <= kMultiTapMs
                         && QLineF(m_lastUpPos, scenePos).length() <= 40;
     m_tapCount = repeat ? m_tapCount + 1 : 1;
@@ -139,7 +139,7 @@ void Scene::advanceTouch(const QPointF& scenePos, Touch::Phase phase)
     touch.phase = phase;
     touch.previousScenePos = touch.scenePos;
     touch.scenePos = scenePos;
-    touch.timestampMs = platform::Clock::instance().monotonicMs();
+    touch.timestampMs = platform::Clock::shared()->monotonicMs();
 
     // Recognizers first: one that starts now cancels the view's touch before the view sees it.
     const Touch current = touch;

@@ -53,7 +53,7 @@ ScrollView::ScrollView(const QRectF& frame)
 ScrollView::~ScrollView()
 {
     if (m_frameId)
-        Animator::instance().removeFrameCallback(m_frameId);
+        Animator::instance()->removeFrameCallback(m_frameId);
 }
 
 void ScrollView::setContentSize(const QSizeF& size)
@@ -212,10 +212,10 @@ void ScrollView::startMotion(Motion motion)
 {
     m_motion = motion;
     m_decelerating = motion == Motion::Decelerating || motion == Motion::SpringBack;
-    m_startMs = m_lastStepMs = platform::Clock::instance().monotonicMs();
+    m_startMs = m_lastStepMs = platform::Clock::shared()->monotonicMs();
     if (m_frameId)
-        Animator::instance().removeFrameCallback(m_frameId);
-    m_frameId = Animator::instance().addFrameCallback(this, [this](qint64 nowMs) {
+        Animator::instance()->removeFrameCallback(m_frameId);
+    m_frameId = Animator::instance()->addFrameCallback(this, [this](qint64 nowMs) {
         return m_motion == Motion::Decelerating ? stepDeceleration(nowMs) : stepTowards(nowMs);
     });
 }
@@ -277,7 +277,7 @@ void ScrollView::finishMotion()
 void ScrollView::stopScrolling()
 {
     if (m_frameId)
-        Animator::instance().removeFrameCallback(m_frameId);
+        Animator::instance()->removeFrameCallback(m_frameId);
     m_frameId = 0;
     m_motion = Motion::None;
     m_decelerating = false;

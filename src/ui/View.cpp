@@ -48,11 +48,11 @@ bool animateChange(View* view, int key, const Value& from, const Value& to, Pres
 {
     const AnimationContext* context = AnimationContext::current();
     if (!context) {
-        Animator::instance().cancelTrack(view, key);
+        Animator::instance()->cancelTrack(view, key);
         present(to);
         return false;
     }
-    Animator::instance().addTrack(context->transaction, view, key, QVariant::fromValue(from),
+    Animator::instance()->addTrack(context->transaction, view, key, QVariant::fromValue(from),
                                   QVariant::fromValue(to), context->delayMs, context->durationMs,
                                   context->curve,
                                   [present](const QVariant& value) { present(value.value<Value>()); });
@@ -71,7 +71,7 @@ View::View(const QRectF& frame)
 
 View::~View()
 {
-    Animator::instance().cancelTracksOf(this);
+    Animator::instance()->cancelTracksOf(this);
     dropFirstResponderWithin();
     // Children go first, while this view is still whole, so that they can leave its list.
     const QList<View*> children = m_subviews;

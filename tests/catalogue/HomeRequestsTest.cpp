@@ -39,12 +39,12 @@ TEST(HomeRequestsTest, HotKeywordAddress)
 
 TEST(HomeRequestsTest, HotKeywordsFillTheStore)
 {
-    auto& store = SearchHOtKeyInfoFactory::SearchHOtKeyInfoFactoryInstance();
+    const auto store = SearchHOtKeyInfoFactory::SearchHOtKeyInfoFactoryInstance();
     const auto keywords = SearchCommend::tokenSearchCommend(hotKeywordReply(1, 20));
     ASSERT_TRUE(keywords);
     EXPECT_EQ(keywords->size(), 20);
     EXPECT_EQ(keywords->last(), "k19");
-    const auto entries = store.keyArray();
+    const auto entries = store->keyArray();
     ASSERT_EQ(entries.size(), 14);
     EXPECT_EQ(entries[11].keyWord, "k11");
     EXPECT_FALSE(entries[11].isGameType);
@@ -55,16 +55,16 @@ TEST(HomeRequestsTest, HotKeywordsFillTheStore)
     for (const QByteArray& refused : {hotKeywordReply(0, 3), QByteArray("{}"), QByteArray("[]"),
                                       QByteArray(), QByteArray(R"({"status": "x1"})")}) {
         EXPECT_FALSE(SearchCommend::tokenSearchCommend(refused));
-        EXPECT_EQ(store.keyArray().size(), 14);
+        EXPECT_EQ(store->keyArray().size(), 14);
     }
 
     const auto blank = SearchCommend::tokenSearchCommend(R"({"status": "1", "data": [{}]})");
     ASSERT_TRUE(blank);
     EXPECT_EQ(*blank, QStringList({""}));
-    ASSERT_EQ(store.keyArray().size(), 1);
-    EXPECT_TRUE(store.keyArray()[0].keyWord.isEmpty());
-    store.setKeyArrayObject();
-    EXPECT_TRUE(store.keyArray().isEmpty());
+    ASSERT_EQ(store->keyArray().size(), 1);
+    EXPECT_TRUE(store->keyArray()[0].keyWord.isEmpty());
+    store->setKeyArrayObject();
+    EXPECT_TRUE(store->keyArray().isEmpty());
 }
 
 TEST(HomeRequestsTest, BannerAddresses)

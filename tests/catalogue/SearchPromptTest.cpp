@@ -19,13 +19,13 @@ struct Heard : SearchPromptProtocolDelegte {
 struct SearchPromptTest : ServiceTest {
     ScriptedConfig config;
     std::shared_ptr<Heard> heard = std::make_shared<Heard>();
-    SearchPromptProtocol& client = SearchPromptProtocol::sharedSearchPromptProtocol();
+    std::shared_ptr<SearchPromptProtocol> client = SearchPromptProtocol::sharedSearchPromptProtocol();
 
     void SetUp() override
     {
         ServiceTest::SetUp();
         config.load({{"topkeyword", {service.url("/k.php"), "", ""}}});
-        client.setSearchPromptProtocolDelegte(heard);
+        client->setSearchPromptProtocolDelegte(heard);
         // Each keyword answers with itself and "<keyword>!" ("slow" after a delay); the server
         // packs the reply with gzip since the job asks for it.
         service.route("GET", "/k.php", [](const FakeService::Request& r) {
@@ -39,7 +39,7 @@ struct SearchPromptTest : ServiceTest {
     }
     void TearDown() override
     {
-        client.reset();
+        client->reset();
         ServiceTest::TearDown();
     }
 };
@@ -55,8 +55,8 @@ TEST_F(SearchPromptTest, Address)
 
 TEST_F(SearchPromptTest, DelegateHearsTheTypedKeyword)
 {
-    client.SearchPromptHttpRe("a&b");
-    EXPECT_EQ(client.tempKey(), "a&b");
+    client->SearchPromptHttpRe("a&b");
+    EXPECT_EQ(client->tempKey(), "a&b");
     ASSERT_TRUE(processEventsUntil([&] { return !heard->calls.isEmpty(); }));
     EXPECT_EQ(heard->calls[0].first, "a&b");
     EXPECT_EQ(heard->calls[0].second, QStringList({"a&b", "a&b!"}));
@@ -64,14 +64,14 @@ TEST_F(SearchPromptTest, DelegateHearsTheTypedKeyword)
     EXPECT_EQ(asked.rawQuery(), "cmd=302&keyword=a%26b");
     EXPECT_EQ(asked.headers.value("accept-encoding"), "gzip");
     EXPECT_TRUE(asked.headers.value("user-agent").endsWith("-Search"));
-    EXPECT_EQ(client.promptList()->recordcount, 2);
-    EXPECT_EQ(client.promptList()->infos[0].songcount, 3);
+    EXPECT_EQ(client->promptList()->recordcount, 2);
+    EXPECT_EQ(client->promptList()->infos[0].songcount, 3);
 }
 
 TEST_F(SearchPromptTest, RepliesArriveInTheirOwnOrder)
 {
-    client.SearchPromptHttpRe("slow");
-    client.SearchPromptHttpRe("fast");
+    client->SearchPromptHttpRe("slow");
+    client->SearchPromptHttpRe("fast");
     ASSERT_TRUE(processEventsUntil([&] { return heard->calls.size() == 2; }));
     EXPECT_EQ(heard->calls[0].first, "fast");
     EXPECT_EQ(heard->calls[1].first, "slow");
@@ -92,19 +92,19 @@ TEST_F(SearchPromptTest, RepliesThatReachNobody)
         {"not json", tag + "k"},
     };
     for (const auto& c : cases)
-        client.didReceiveData(c.body, c.message);
+        client->didReceiveData(c.body, c.message);
     EXPECT_TRUE(heard->calls.isEmpty());
-    EXPECT_FALSE(client.promptList());
+    EXPECT_FALSE(client->promptList());
 
-    client.didReceiveData(R"({"status": 2, "data": [{"keyword": "x"}]})", tag + "k");
+    client->didReceiveData(R"({"status": 2, "data": [{"keyword": "x"}]})", tag + "k");
     ASSERT_EQ(heard->calls.size(), 1);
-    EXPECT_EQ(client.getSearchResultArray(), QStringList({"x"}));
+    EXPECT_EQ(client->getSearchResultArray(), QStringList({"x"}));
 }
 
 TEST_F(SearchPromptTest, NoConfigurationShowsNothing)
 {
     CatalogueConfig::setServerConfig({[] { return false; }, {}, {}, {}});
-    client.SearchPromptHttpRe("k");
+    client->SearchPromptHttpRe("k");
     processEventsUntil([] { return false; }, 200);
     EXPECT_TRUE(heard->calls.isEmpty());
     EXPECT_EQ(service.requestCount("/k.php"), 0);

@@ -37,6 +37,6 @@ TEST(PlayStat, OneIconCentredThatClearsWhenNothingPlays)
     EXPECT_FALSE(icon->image().isNull());
 
     // With no song at all the engine neither streams nor plays: the icon shows nothing.
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", PlayStateStopped}, {"PreState", PlayStateNone}});
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", PlayStateStopped}, {"PreState", PlayStateNone}});
     EXPECT_TRUE(icon->image().isNull());
 }

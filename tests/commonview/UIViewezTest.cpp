@@ -39,7 +39,7 @@ protected:
     void SetUp() override { platform::Clock::setInstance(clock); }
     void TearDown() override
     {
-        ui::Animator::instance().reset();
+        ui::Animator::instance()->reset();
         platform::Clock::setInstance(nullptr);
     }
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();

@@ -102,31 +102,31 @@ protected:
 
 TEST_F(DemoServiceClient, ConfigurationDocumentServesEveryServiceFromTheDemoHost)
 {
-    CdnProtocol& config = CdnProtocol::cndprotocol();
+    const auto config = CdnProtocol::cndprotocol();
     bool available = false;
     offMain([&] {
-        config.LoclCDNConfigVer();
-        config.CDNConfigVer();
-        available = config.CDNConfigPath();
+        config->LoclCDNConfigVer();
+        config->CDNConfigVer();
+        available = config->CDNConfigPath();
     });
     ASSERT_TRUE(available);
-    EXPECT_EQ(config.CDNConfigVer(), catalogue().configVersion());
-    EXPECT_EQ(config.LoclCDNConfigVer(), catalogue().configVersion());
-    EXPECT_TRUE(QFile::exists(home.file("Documents/config.xml")));
+    EXPECT_EQ(config->CDNConfigVer(), catalogue().configVersion());
+    EXPECT_EQ(config->LoclCDNConfigVer(), catalogue().configVersion());
+    EXPECT_TRUE(QFile::exists(home.file("Documents/config->xml")));
 
     for (const auto& service : DemoCatalogue::servicePaths()) {
         SCOPED_TRACE(service.key);
         const QString key = QString::fromStdString(service.key);
         const QString url = base() + QString::fromStdString(service.path);
-        EXPECT_EQ(config.getValueForKey(key), url);
-        EXPECT_EQ(config.getcdnUrlForKey(key), service.cdn ? url : QString());
-        EXPECT_EQ(config.getsrcUrlForKey(key), service.src ? url : QString());
+        EXPECT_EQ(config->getValueForKey(key), url);
+        EXPECT_EQ(config->getcdnUrlForKey(key), service.cdn ? url : QString());
+        EXPECT_EQ(config->getsrcUrlForKey(key), service.src ? url : QString());
     }
-    EXPECT_EQ(config.getValueForKey("songurl"), base() + "/i/");
-    const CdnInfo region = config.allUrlDict().value("chinaip");
+    EXPECT_EQ(config->getValueForKey("songurl"), base() + "/i/");
+    const CdnInfo region = config->allUrlDict().value("chinaip");
     EXPECT_EQ(region.var, base() + "/check/isCn");
     EXPECT_EQ(region.cdnDict.value("backup"), region.var);
-    EXPECT_EQ(config.TimeOutDate(), 15);
+    EXPECT_EQ(config->TimeOutDate(), 15);
 
     int answer = 0;
     offMain([&] { answer = MXCommonTools::isChinaUserHttpRequest(region.var); });

@@ -18,7 +18,7 @@ TEST(DesCipher, KnownAnswers)
     const struct {
         const char* name;
         QString actual;
-        const char* expected;
+        QString expected; // held by value: no pointer into a temporary outlives its line
     } cases[] = {
         {"user info, empty", QString::fromLatin1(MXCommonTools::userInfoEncryptNew(u""_qs)),
          "D2AF016EBB471C15"},
@@ -32,7 +32,7 @@ TEST(DesCipher, KnownAnswers)
         {"user info, UTF-8",
          QString::fromLatin1(MXCommonTools::userInfoEncryptNew(QStringLiteral("用户名"))),
          "5E547A8657E9E9DD26132D8CE214EBC4"},
-        {"image URL", MXCommonTools::fullImageURLEncrypt(kUrl), kUrlCipher.toLatin1().constData()},
+        {"image URL", MXCommonTools::fullImageURLEncrypt(kUrl), kUrlCipher},
         {"given key", MXCommonTools::desEncrypt(QStringLiteral("abc"), kOtherKey, 8, kOtherIv),
          "857C6B5D504F30EF"},
         {"string, ASCII", MXCommonTools::encryptStr(QStringLiteral("hello world")),
@@ -42,7 +42,7 @@ TEST(DesCipher, KnownAnswers)
          "caFHCRvCD7fsoqQmqWW71A=="},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.actual, QLatin1String(c.expected)) << c.name;
+        EXPECT_EQ(c.actual, c.expected) << c.name;
 
     EXPECT_EQ(MXCommonTools::userInfoEncrypt(QStringLiteral("12345678")),
               "crypt=A009997CB4B75F140FD1C9719AD3BCB8");

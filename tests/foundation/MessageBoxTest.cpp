@@ -24,7 +24,7 @@ protected:
     void TearDown() override
     {
         MXCommonTools::setCurSongTitleHandler({});
-        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
         UiFixture::TearDown();
     }
 
@@ -72,7 +72,7 @@ TEST_F(CommonToolsUi, SongTitleGoesToTheEngineFirstAndTheNoticeLaterOnTheMainThr
     });
     QList<QVariantMap> notices;
     bool noticeOnMain = true;
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("show_current_song_title"), this,
         [&](const QString&, const QVariantMap& info) {
             notices.append(info);
@@ -101,7 +101,7 @@ TEST_F(CommonToolsUi, SongTitleGoesToTheEngineFirstAndTheNoticeLaterOnTheMainThr
 TEST_F(CommonToolsUi, TipRequestIsPostedWithItsTextAndTime)
 {
     QVariant object;
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("ALERT_INFO"), this,
         [&](const QString&, const QVariantMap& info) { object = info.value("object"); });
     MXCommonTools::showTip(QStringLiteral("已添加"), 3);

@@ -16,7 +16,7 @@ TEST(Database, StatementsBeforeOpeningFail)
 {
     TempHome home;
     DataPersistenceFactory::reset();
-    auto* db = DataPersistenceFactory::dataPersistence();
+    const auto db = DataPersistenceFactory::dataPersistence();
     EXPECT_FALSE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a)")));
     EXPECT_EQ(db->executeUpdateReturnRowId(QStringLiteral("INSERT INTO t VALUES (1)")), 0);
     EXPECT_EQ(db->executeQuery(QStringLiteral("SELECT 1")), nullptr);
@@ -28,7 +28,7 @@ TEST(Database, StatementsBeforeOpeningFail)
 TEST(Database, FirstStartCopiesPreparedFileAndLaterStartKeepsIt)
 {
     LibraryDb lib(LibraryDb::Start::OpenedOnly);
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     for (const char* table : {"allmusic", "playlist", "DownTask", "listen_cache"})
         EXPECT_TRUE(db->tableExists(QString::fromLatin1(table))) << table;
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('kept')")));
@@ -40,7 +40,7 @@ TEST(Database, FirstStartCopiesPreparedFileAndLaterStartKeepsIt)
 TEST(Database, ResultRowsAndGetters)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral(
         "CREATE TABLE DownSegment (ID integer primary key, Name text, Size real, Blob blob)")));
     EXPECT_TRUE(db->tableExists(QStringLiteral("downsegment")));
@@ -72,7 +72,7 @@ TEST(Database, ResultRowsAndGetters)
 TEST(Database, FailuresComeBackAsValues)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     EXPECT_FALSE(db->executeUpdate(QString()));
     EXPECT_FALSE(db->executeUpdate(QStringLiteral("")));
     EXPECT_EQ(db->executeQuery(QString()), nullptr);
@@ -85,7 +85,7 @@ TEST(Database, FailuresComeBackAsValues)
 TEST(Database, TransactionOfSeveralStatementsIsAllOrNothing)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)")));
     EXPECT_FALSE(db->exeTransactionCodeWithSqls({QStringLiteral("INSERT INTO t VALUES (1)"),
                                                  QStringLiteral("INSERT INTO missing VALUES (2)"),
@@ -102,7 +102,7 @@ TEST(Database, TransactionOfSeveralStatementsIsAllOrNothing)
 TEST(Database, ManyThreadsShareTheOneConnection)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (thread integer, n integer)")));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -125,7 +125,7 @@ TEST(Database, ManyThreadsShareTheOneConnection)
 TEST(Database, TransactionTaskIsNotInterleavedWithOtherThreads)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)")));
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO t VALUES (1)")));
     std::atomic<bool> inside{false};
@@ -203,7 +203,7 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
 TEST(Database, FailedStatementLeavesTheSqlErrorInTheLog)
 {
     LibraryDb lib;
-    auto* db = LibraryDb::db();
+    const auto db = LibraryDb::db();
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer primary key)")));
     ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO t VALUES (1)")));
     struct Case {

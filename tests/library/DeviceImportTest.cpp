@@ -23,13 +23,13 @@ struct Posts {
     {
         for (const char* name : {"ipod_music_synch_finish", "ipod_syn_end", "ipod_music_synch_data_already_to_db",
                                  "ipod_itools_senddatafinish", "ipod_music_synchfinish_for_playView"})
-            platform::NotificationCenter::defaultCenter().addObserver(
+            platform::NotificationCenter::defaultCenter()->addObserver(
                 QLatin1String(name), this, [this](const QString& n, const QVariantMap&) {
                     QMutexLocker l(&mutex);
                     names << n;
                 });
     }
-    ~Posts() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    ~Posts() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
     int count(const char* name)
     {
         QMutexLocker l(&mutex);
@@ -44,24 +44,24 @@ struct ImportEnv : LibraryDb {
     {
         music = home.file(QStringLiteral("Music"));
         QDir().mkpath(music);
-        DeviceMusicLibrary::defaultMediaLibrary().setMusicFolder(music);
+        DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(music);
         HDitoolsMonitorData::setTipPresenter([this](const QString& t) { tips << t; });
         g_isIpodSyndingForPlayView = false;
         g_isStart = false;
     }
     ~ImportEnv()
     {
-        HDLocalSyncMgr::localSyncMgr().waitForWriter();
+        HDLocalSyncMgr::localSyncMgr()->waitForWriter();
         HDitoolsMonitorData::setTipPresenter({});
         HDitoolsMonitorData::setBackgroundTest({});
-        AppSongLists::instance().reset();
+        AppSongLists::instance()->reset();
     }
     void importAndWait(Posts& posts)
     {
         const int before = posts.count("ipod_music_synch_data_already_to_db");
-        HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo();
+        HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
         ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") > before; }, 10000));
-        HDLocalSyncMgr::localSyncMgr().waitForWriter();
+        HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     }
     QString music;
     QStringList tips;
@@ -148,7 +148,7 @@ TEST(DeviceImport, RequestBeforeStartUpDoesNothing)
     makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("A"), QStringLiteral("S"));
     Posts posts;
     g_isFinishedWriteBase = false;
-    HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo();
+    HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
     EXPECT_EQ(posts.count("ipod_music_synch_finish"), 0);
     EXPECT_EQ(ManageAllMusic::iPodcount(), 0);
     g_isFinishedWriteBase = true;
@@ -170,12 +170,12 @@ TEST(DeviceImport, QuietPeriodAfterFolderChanges)
     ImportEnv env;
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
-    HDitoolsMonitorData& watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
-    watcher.removeNotify();
-    watcher.registerNotify();
+    const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    watcher->removeNotify();
+    watcher->registerNotify();
     int changes = 0;
     QObject counter;
-    QObject::connect(&DeviceMusicLibrary::defaultMediaLibrary(), &DeviceMusicLibrary::libraryDidChange, &counter,
+    QObject::connect(DeviceMusicLibrary::defaultMediaLibrary().get(), &DeviceMusicLibrary::libraryDidChange, &counter,
                      [&] { ++changes; });
     Posts posts;
     auto drop = [&](const char* name) {
@@ -202,7 +202,7 @@ TEST(DeviceImport, QuietPeriodAfterFolderChanges)
     drop("four");
     clock->advance(5000);
     EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 1);
-    watcher.removeNotify();
+    watcher->removeNotify();
     platform::Clock::setInstance(nullptr);
 }
 
@@ -211,28 +211,28 @@ TEST(DeviceImport, FolderChangeLeadsToANewImport)
     ImportEnv env;
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
-    HDitoolsMonitorData& watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
-    watcher.removeNotify();
-    watcher.registerNotify();
+    const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    watcher->removeNotify();
+    watcher->registerNotify();
     Posts posts;
     g_isFinishedWriteBase = true;
     env.importAndWait(posts);
     ASSERT_EQ(ManageAllMusic::iPodcount(), 0);
     // The application asks for an import whenever the watcher says the library changed.
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("ipod_itools_senddatafinish"), &env,
-        [](const QString&, const QVariantMap&) { HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo(); });
+        [](const QString&, const QVariantMap&) { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
 
     makeTaggedMp3(env.home.file(QStringLiteral("new.mp3")), QStringLiteral("New"), QStringLiteral("S"));
     QFile::rename(env.home.file(QStringLiteral("new.mp3")), env.music + QStringLiteral("/new.mp3"));
     ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
     clock->advance(HDitoolsMonitorData::kQuietMs);
     ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
-    HDLocalSyncMgr::localSyncMgr().waitForWriter();
+    HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     EXPECT_EQ(ManageAllMusic::iPodcount(), 1);
 
-    platform::NotificationCenter::defaultCenter().removeObserver(&env);
-    watcher.removeNotify();
+    platform::NotificationCenter::defaultCenter()->removeObserver(&env);
+    watcher->removeNotify();
     platform::Clock::setInstance(nullptr);
 }
 
@@ -244,9 +244,9 @@ TEST(DeviceImport, ReadPausesInTheBackground)
     HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
     Posts posts;
     g_isFinishedWriteBase = true;
-    std::thread requester([] { HDLocalSyncMgr::localSyncMgr().startSyncIpodInfo(); });
+    std::thread requester([] { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
     EXPECT_FALSE(processEventsUntil([&] { return posts.count("ipod_music_synch_finish") > 0; }, 100));
-    EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr().isMusicListUpdating());
+    EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr()->isMusicListUpdating());
     background = false;
     requester.join();
     EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);

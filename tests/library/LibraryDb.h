@@ -27,7 +27,7 @@ public:
     }
     ~LibraryDb() { DataPersistenceFactory::reset(); }
 
-    static SqliteDataPersistence* db() { return DataPersistenceFactory::dataPersistence(); }
+    static std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
     // Runs a SQL script straight into a database file (test set-up only).
     static void runScript(const QString& path, const QString& script)

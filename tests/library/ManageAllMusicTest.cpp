@@ -146,10 +146,10 @@ TEST(AllMusic, DeviceListingRefillsTheSongDictionaries)
     EXPECT_EQ(device.first()->musictitle(), QStringLiteral("S - two"));
     const auto files = ManageAllMusic::findMusicsONIpadByOwer(1);
     EXPECT_EQ(files.size(), 2);
-    AppSongLists& lists = AppSongLists::instance();
-    QMutexLocker l(&lists.downloadListLock());
-    EXPECT_EQ(lists.musicList().size(), 1);
-    EXPECT_EQ(lists.downloadMusicList().keys(), QStringList{QStringLiteral("/h/Documents/mxmusic/dl.mp3")});
+    const auto lists = AppSongLists::instance();
+    QMutexLocker l(&lists->downloadListLock());
+    EXPECT_EQ(lists->musicList().size(), 1);
+    EXPECT_EQ(lists->downloadMusicList().keys(), QStringList{QStringLiteral("/h/Documents/mxmusic/dl.mp3")});
 }
 
 TEST(LocalCopies, SearchOrder)

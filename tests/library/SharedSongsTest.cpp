@@ -21,20 +21,20 @@ struct ShareEnv : LibraryDb {
     ShareEnv()
     {
         platform::Clock::setInstance(clock);
-        platform::NotificationCenter::defaultCenter().addObserver(
+        platform::NotificationCenter::defaultCenter()->addObserver(
             QStringLiteral("share_song_dir_change"), this, [this](const QString&, const QVariantMap&) { ++changes; });
         dir = SongShareMgr::songShareDirPath();
     }
     ~ShareEnv()
     {
-        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
         // A scan thread asleep on the test clock wakes as the clock moves.
         auto done = std::async(std::launch::async, [] { SongShareMgr::shutdown(); });
         while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             clock->advance(1000);
         platform::Clock::setInstance(nullptr);
     }
-    SongShareMgr& mgr() { return SongShareMgr::songShareMgr(); }
+    std::shared_ptr<SongShareMgr> mgr() { return SongShareMgr::songShareMgr(); }
     void write(const QString& relative, const QByteArray& bytes = "x")
     {
         QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + relative).absolutePath());
@@ -46,16 +46,16 @@ struct ShareEnv : LibraryDb {
     void letQuietPeriodPass()
     {
         ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }, 3000));
-        for (int i = 0; i < 50 && mgr().isSync(); ++i) {
+        for (int i = 0; i < 50 && mgr()->isSync(); ++i) {
             clock->advance(1000);
-            processEventsUntil([&] { return !mgr().isSync(); }, 20);
+            processEventsUntil([&] { return !mgr()->isSync(); }, 20);
         }
-        ASSERT_FALSE(mgr().isSync());
+        ASSERT_FALSE(mgr()->isSync());
     }
     QStringList songNames()
     {
         QStringList names;
-        for (const MusicInfoPtr& m : mgr().shareSongs())
+        for (const MusicInfoPtr& m : mgr()->shareSongs())
             names << m->songName();
         names.sort();
         return names;
@@ -78,7 +78,7 @@ TEST(SharedSongs, BurstOfCopiesGivesOneRescan)
 
     EXPECT_EQ(env.changes.load(), 1);
     EXPECT_EQ(env.songNames(), (QStringList{"a", "b", "c", "f", "g", "h", "i", "x.y"}));
-    EXPECT_TRUE(env.mgr().shareSongs().contains(env.dir + QStringLiteral("/sub/f.mp3")));
+    EXPECT_TRUE(env.mgr()->shareSongs().contains(env.dir + QStringLiteral("/sub/f.mp3")));
     EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 8);
     EXPECT_TRUE(ManageAllMusic::createShareSongByName(QStringLiteral("X.Y")));
 }
@@ -121,12 +121,12 @@ TEST(SharedSongs, ProgramsOwnDeletionCausesNoRescan)
 {
     ShareEnv env;
     env.write(QStringLiteral("a.mp3"));
-    env.mgr().setIsDeletingFileByPrograme(true);
-    env.mgr().deleteSong(env.dir + QStringLiteral("/a.mp3"));
+    env.mgr()->setIsDeletingFileByPrograme(true);
+    env.mgr()->deleteSong(env.dir + QStringLiteral("/a.mp3"));
     QFile::remove(env.dir + QStringLiteral("/a.mp3"));
     env.letQuietPeriodPass();
     EXPECT_EQ(env.changes.load(), 0);
-    env.mgr().setIsDeletingFileByPrograme(false);
+    env.mgr()->setIsDeletingFileByPrograme(false);
 }
 
 TEST(SharedSongs, StartsFromTheTableRows)
@@ -136,7 +136,7 @@ TEST(SharedSongs, StartsFromTheTableRows)
     ASSERT_TRUE(ManageAllMusic::createWithMusicName({QStringLiteral("old"), {}, {}, stored, {}, 0, 1, 0, 0, 0, 0, {}, {}, 0}));
     ASSERT_TRUE(ManageAllMusic::createWithMusicName(
         {QStringLiteral("dl"), {}, {}, QStringLiteral("/h/Documents/mxmusic/dl.mp3"), {}, 0, 1, 0, 0, 0, 0, {}, {}, 0}));
-    EXPECT_EQ(env.mgr().shareSongs().keys(), QStringList{stored});
+    EXPECT_EQ(env.mgr()->shareSongs().keys(), QStringList{stored});
 }
 
 TEST(SharedSongs, UploadHandOver)
@@ -145,7 +145,7 @@ TEST(SharedSongs, UploadHandOver)
     QList<int> actions;
     SongShareMgr::setActionCounter([&](int code) { actions << code; });
     int lowSpace = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("not_enough_diskspace"), &lowSpace, [&](const QString&, const QVariantMap&) { ++lowSpace; });
     auto upload = [&](const QString& name, double freeGigabytes) {
         SongShareMgr::setFreeDiskSpaceProbe([freeGigabytes] { return freeGigabytes; });
@@ -155,7 +155,7 @@ TEST(SharedSongs, UploadHandOver)
         f.open(QIODevice::WriteOnly);
         f.write("song");
         f.close();
-        env.mgr().newFileDidUpload(name, temp);
+        env.mgr()->newFileDidUpload(name, temp);
         return temp;
     };
 
@@ -171,7 +171,7 @@ TEST(SharedSongs, UploadHandOver)
     }
     EXPECT_FALSE(QFile::exists(env.home.file(QStringLiteral("Documents/escape.mp3"))));
     EXPECT_EQ(actions, (QList<int>{234, 234})); // refused names count nothing
-    platform::NotificationCenter::defaultCenter().removeObserver(&lowSpace);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&lowSpace);
     SongShareMgr::setFreeDiskSpaceProbe({});
     SongShareMgr::setActionCounter({});
 }
@@ -180,9 +180,9 @@ TEST(SharedSongs, UploadThroughTheRoutesLandsInTheFolderOnly)
 {
     ShareEnv env;
     auto& lib = env;
-    SongShareMgr& mgr = env.mgr();
-    ASSERT_EQ(HTTPServer::httpServer().fileResourceDelegate(), &mgr);
-    UploadServer server(&mgr);
+    const auto mgr = env.mgr();
+    ASSERT_EQ(HTTPServer::httpServer()->fileResourceDelegate(), mgr.get());
+    UploadServer server(mgr.get());
     auto c = server.client();
     std::string song(20000, '\0');
     for (size_t i = 0; i < song.size(); ++i)

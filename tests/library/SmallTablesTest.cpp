@@ -114,20 +114,20 @@ TEST(SmallTables, SingerHeadPictureKeepsOneRowPerSinger)
 TEST(KeptVideos, AddListCountDelete)
 {
     LibraryDb lib;
-    MVPersistence& store = MVPersistence::shareInstance();
+    const auto store = MVPersistence::shareInstance();
     for (const char* singer : {"one", "it's two", "three"})
-        ASSERT_TRUE(store.addMVItem({QLatin1String(singer), QStringLiteral("t'itle"), QLatin1String(singer), {}, {}, {}, 3.5},
+        ASSERT_TRUE(store->addMVItem({QLatin1String(singer), QStringLiteral("t'itle"), QLatin1String(singer), {}, {}, {}, 3.5},
                                     QStringLiteral("MV")));
-    EXPECT_FALSE(store.addMVItem({}, QString()));
-    const QList<MVList> items = store.allMVItems();
+    EXPECT_FALSE(store->addMVItem({}, QString()));
+    const QList<MVList> items = store->allMVItems();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0].singer, QStringLiteral("three"));
     EXPECT_EQ(items[1].singer, QStringLiteral("it's two"));
     EXPECT_EQ(items[1].filename, QStringLiteral("t'itle"));
-    EXPECT_FALSE(store.deleteMV(QString()));
-    EXPECT_EQ(store.mvItemCount(), 3);
-    EXPECT_TRUE(store.deleteAllMV());
-    EXPECT_EQ(store.mvItemCount(), 0);
+    EXPECT_FALSE(store->deleteMV(QString()));
+    EXPECT_EQ(store->mvItemCount(), 3);
+    EXPECT_TRUE(store->deleteAllMV());
+    EXPECT_EQ(store->mvItemCount(), 0);
 }
 
 TEST(OfflineAndCounts, StatesAndPlaySummary)

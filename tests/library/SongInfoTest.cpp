@@ -135,12 +135,12 @@ TEST(SongInfo, ListenRenewalAnnouncesTheRecord)
     TrackerDouble tracker;
     auto s = onlineSong();
     SongInfoPtr announced;
-    int token = platform::NotificationCenter::defaultCenter().addObserver(
+    int token = platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("song_info_url_change"), this, [&](const QString&, const QVariantMap& info) {
             announced = info.value(QStringLiteral("song_info_url_change_param")).value<SongInfoPtr>();
         });
     s->changeSongURLForListen();
-    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
     EXPECT_EQ(announced, s);
 }
 
@@ -177,11 +177,11 @@ TEST(SongInfo, DownloadRenewalWithoutAnswerLeavesRecordAndAnnounces)
     tracker.answer.reset();
     auto s = onlineSong();
     int posts = 0;
-    int token = platform::NotificationCenter::defaultCenter().addObserver(
+    int token = platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("download_request_response_empty"), this, [&](const QString&, const QVariantMap&) { ++posts; });
     s->changeSongURLForDownload();
     s->changeSongURLForOfflineDownload();
-    platform::NotificationCenter::defaultCenter().removeObserver(token);
+    platform::NotificationCenter::defaultCenter()->removeObserver(token);
     EXPECT_EQ(posts, 1);
     EXPECT_TRUE(s->songURL().isNull());
     EXPECT_EQ(s->duration(), 180.0);

@@ -97,7 +97,7 @@ TEST(UploadRoutes, ReplacingTheDelegateWaitsForARequestUsingIt)
     auto listing = std::async(std::launch::async, [&] { return server.client().Get("/files"); });
     owner.entered.get_future().wait();
 
-    auto replaced = std::async(std::launch::async, [] { HTTPServer::httpServer().setFileResourceDelegate(nullptr); });
+    auto replaced = std::async(std::launch::async, [] { HTTPServer::httpServer()->setFileResourceDelegate(nullptr); });
     EXPECT_EQ(replaced.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
     go.set_value();
     replaced.get();

@@ -10,14 +10,14 @@
 struct UploadServer {
     explicit UploadServer(WebFileResourceDelegate* delegate)
     {
-        HTTPServer::httpServer().setFileResourceDelegate(delegate);
-        EXPECT_TRUE(HTTPServer::httpServer().start(0));
+        HTTPServer::httpServer()->setFileResourceDelegate(delegate);
+        EXPECT_TRUE(HTTPServer::httpServer()->start(0));
     }
     ~UploadServer()
     {
-        HTTPServer::httpServer().stop();
-        HTTPServer::httpServer().setFileResourceDelegate(nullptr);
+        HTTPServer::httpServer()->stop();
+        HTTPServer::httpServer()->setFileResourceDelegate(nullptr);
     }
-    httplib::Client client() { return httplib::Client("127.0.0.1", HTTPServer::httpServer().port()); }
+    httplib::Client client() { return httplib::Client("127.0.0.1", HTTPServer::httpServer()->port()); }
 };
 

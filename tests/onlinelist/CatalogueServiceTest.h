@@ -21,7 +21,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::NotificationCenter::defaultCenter().reset();
+        platform::NotificationCenter::defaultCenter()->reset();
         CatalogueConfig::reset();
         ServiceTest::TearDown();
     }
@@ -75,7 +75,7 @@ protected:
     std::shared_ptr<Posts> observe(const QString& name)
     {
         auto posts = std::make_shared<Posts>();
-        platform::NotificationCenter::defaultCenter().addObserver(
+        platform::NotificationCenter::defaultCenter()->addObserver(
             name, posts.get(), [posts](const QString&, const QVariantMap& info) {
                 posts->add(info, QThread::currentThread() == qApp->thread());
             });

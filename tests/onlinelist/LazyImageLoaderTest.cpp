@@ -35,7 +35,7 @@ protected:
     void TearDown() override
     {
         IconDownloader::setRadioQueueCheck(nullptr);
-        platform::NotificationCenter::defaultCenter().reset();
+        platform::NotificationCenter::defaultCenter()->reset();
         OnlineTest::TearDown();
     }
 
@@ -117,7 +117,7 @@ TEST_F(IconDownloaderTest, TheFinishNoticeGoesOutOnlyWhileTheRadioQueuePlays)
 {
     service.route("GET", "/img/a.png", reply(200, pngBytes(), "image/png"));
     QList<void*> notices;
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         "Radio_Icon_DownLoad_Finish", this, [&](const QString&, const QVariantMap& info) {
             notices.append(info["object"].value<void*>());
         });

@@ -236,7 +236,7 @@ TEST_F(RadioTest, ArrivingSongsBuildTheRadioQueueAndPlayTheFirstNewOne)
     EXPECT_EQ(request.headers.value("user-agent").section('-', -1), "Radio");
 
     // The play controls ask for more through the notification.
-    platform::NotificationCenter::defaultCenter().post("CASUAL_SONG_REQUEST");
+    platform::NotificationCenter::defaultCenter()->post("CASUAL_SONG_REQUEST");
     settle("/fm/src/", asked + 2, [&] { return player->count() >= 2; });
     EXPECT_EQ(player->taken().size(), 2);
 }

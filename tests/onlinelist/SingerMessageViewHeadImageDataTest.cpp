@@ -197,7 +197,7 @@ TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
                   c.stored ? pngBytes() : QByteArray());
         EXPECT_EQ(data->getUserHeadImageData(), c.stored ? pngBytes() : QByteArray());
         EXPECT_EQ(QFile::exists(imageFile("userimage.pic")), c.stored);
-        platform::NotificationCenter::defaultCenter().removeObserver(posts.get());
+        platform::NotificationCenter::defaultCenter()->removeObserver(posts.get());
     }
 
     // No address: the image is cleared and nothing is asked or posted.

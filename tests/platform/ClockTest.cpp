@@ -13,6 +13,31 @@
 
 using platform::ManualClock;
 
+namespace {
+
+// Its first reading waits until the test lets it go, so that the test can replace it meanwhile.
+class GatedClock : public ManualClock {
+public:
+    GatedClock(QSemaphore& entered, QSemaphore& resume)
+        : ManualClock(5000)
+        , m_entered(entered)
+        , m_resume(resume)
+    {
+    }
+    qint64 nowMs() const override
+    {
+        m_entered.release();
+        m_resume.acquire();
+        return ManualClock::nowMs();
+    }
+
+private:
+    QSemaphore& m_entered;
+    QSemaphore& m_resume;
+};
+
+} // namespace
+
 TEST(ManualClock, FiresDueCallbacksInOrderOfDueTime)
 {
     ManualClock clock(1000);
@@ -84,19 +109,19 @@ TEST(ManualClock, ASleepingWorkerWakesOnlyWhenItsTimeComes)
 
 TEST(SystemClock, ScheduledCallbackRunsOnTheMainLoopAndCancelStopsIt)
 {
-    auto& clock = platform::Clock::instance();
+    const auto clock = platform::Clock::shared();
     QObject context;
     bool fired = false, cancelledFired = false;
-    clock.schedule(1, &context, [&] { fired = true; });
-    const auto id = clock.schedule(1, &context, [&] { cancelledFired = true; });
-    clock.cancel(id);
+    clock->schedule(1, &context, [&] { fired = true; });
+    const auto id = clock->schedule(1, &context, [&] { cancelledFired = true; });
+    clock->cancel(id);
     // Timers fire in the order they fall due: once a later one has fired, the cancelled one had
     // its turn.
     bool laterFired = false;
-    clock.schedule(20, &context, [&] { laterFired = true; });
+    clock->schedule(20, &context, [&] { laterFired = true; });
     EXPECT_TRUE(processEventsUntil([&] { return fired && laterFired; }));
     EXPECT_FALSE(cancelledFired);
-    EXPECT_GT(clock.nowMs(), 1600000000000LL);
+    EXPECT_GT(clock->nowMs(), 1600000000000LL);
 }
 
 TEST(SystemClock, CancelReachesATimerWhoseThreadHasNotStartedItYet)
@@ -133,4 +158,17 @@ TEST(ManualClock, AnIdKeptFromAnotherClockCancelsNothingHere)
     second.cancel(stale);
     second.advance(10);
     EXPECT_TRUE(fired);
+}
+
+TEST(Clock, AClockInUseOutlivesItsReplacement)
+{
+    QSemaphore entered, resume;
+    platform::Clock::setInstance(std::make_shared<GatedClock>(entered, resume));
+    qint64 read = 0;
+    std::thread reader([&] { read = platform::Clock::shared()->nowMs(); });
+    entered.acquire();
+    platform::Clock::setInstance(nullptr);
+    resume.release();
+    reader.join();
+    EXPECT_EQ(read, 5000);
 }

@@ -1,6 +1,9 @@
 #include "platform/SharedInstance.h"
+#include "platform/Singleton.h"
 
 #include <gtest/gtest.h>
+#include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -20,6 +23,18 @@ using Instance = platform::SharedInstance<Service, Service>;
 struct Asking : Service {
     ~Asking() override { nextKind = Instance::get()->kind(); }
     static inline int nextKind = -1;
+};
+
+// Its reading waits until the test lets it go, so that the test can drop it meanwhile.
+struct Gated {
+    int value() const
+    {
+        entered.release();
+        resume.acquire();
+        return m_value;
+    }
+    int m_value = 7;
+    static inline std::binary_semaphore entered{0}, resume{0};
 };
 
 } // namespace
@@ -44,4 +59,16 @@ TEST(SharedInstance, AReplacedInstanceDiesOutsideTheLock)
     Instance::set(std::make_shared<Replacement>());
     EXPECT_EQ(Asking::nextKind, 1);
     Instance::set(nullptr);
+}
+
+TEST(Singleton, AnInstanceInUseOutlivesAReset)
+{
+    using Instance = platform::Singleton<Gated>;
+    int read = 0;
+    std::thread reader([&] { read = Instance::shared()->value(); });
+    Gated::entered.acquire();
+    Instance::reset();
+    Gated::resume.release();
+    reader.join();
+    EXPECT_EQ(read, 7);
 }

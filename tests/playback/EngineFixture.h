@@ -36,18 +36,18 @@ protected:
         ConfigProtocol::setUserTryListenQualityIn3G(1);
         DownLoadUrlProtocol::installSongURLServices();
         platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture, speed()));
-        auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver(QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) {
+        const auto center = platform::NotificationCenter::defaultCenter();
+        center->addObserver(QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) {
             std::lock_guard<std::mutex> l(mutex);
             states.append(info.value(QStringLiteral("CurState")).toInt());
         });
-        center.addObserver(QStringLiteral("PLAY_PROGRSS"), this, [this](const QString&, const QVariantMap& info) {
+        center->addObserver(QStringLiteral("PLAY_PROGRSS"), this, [this](const QString&, const QVariantMap& info) {
             std::lock_guard<std::mutex> l(mutex);
             positions.append(info.value(QStringLiteral("CurDuration")).toDouble());
             if (!platform::isMainThread())
                 ++offMainPositions;
         });
-        center.addObserver(QStringLiteral("PALY_INFO"), this, [this](const QString&, const QVariantMap& info) {
+        center->addObserver(QStringLiteral("PALY_INFO"), this, [this](const QString&, const QVariantMap& info) {
             std::lock_guard<std::mutex> l(mutex);
             infos.append(info.value(QStringLiteral("object")).toInt());
         });
@@ -57,9 +57,10 @@ protected:
 
     void TearDown() override
     {
+        engine.reset();
         musicplayengine::destroySingleton();
         QCoreApplication::processEvents();  // posts the engine queued on its way out
-        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);
         ServiceHost::setOverride(QString());
@@ -140,7 +141,7 @@ protected:
     FakeService service;
     std::shared_ptr<platform::CaptureAudioSink::Capture> capture =
         std::make_shared<platform::CaptureAudioSink::Capture>();
-    musicplayengine* engine = nullptr;
+    std::shared_ptr<musicplayengine> engine;
     mutable std::mutex mutex;
     QList<int> states;
     QList<double> positions;

@@ -30,10 +30,10 @@ protected:
         EngineFixture::SetUp();
         fileengine::InitPath();
         g_isMVPlaying = false;
-        LocalPlayback::install(engine);
-        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
-        PlayFailedIpodItems::playFailedIpodItems().removeAllItems();
-        platform::NotificationCenter::defaultCenter().addObserver(
+        LocalPlayback::install(engine.get());
+        PlayFailedCacheItems::playFailedCacheItems()->removeAllItems();
+        PlayFailedIpodItems::playFailedIpodItems()->removeAllItems();
+        platform::NotificationCenter::defaultCenter()->addObserver(
             "ipod_music_synch_for_playView", this, [this](const QString&, const QVariantMap&) { ++synchPosts; });
     }
     void TearDown() override
@@ -65,7 +65,7 @@ protected:
         s->setDuration(duration);
         return s;
     }
-    bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems().isFailedItem(url); }
+    bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems()->isFailedItem(url); }
 
     std::atomic<int> synchPosts{0};  // posted on the engine's thread
 };
@@ -114,9 +114,9 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
         engine->prePlay(localSong(name, known.left(known.lastIndexOf('/') + 1) + name + ".mp3", 1), false);
         ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     }
-    auto& recent = RecentPlayList::recentPlayList();
-    ASSERT_EQ(recent.songCount(), 1);
-    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    const auto recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent->songCount(), 1);
+    const SongInfoPtr entry = recent->songInfoForIndex(0);
     EXPECT_EQ(entry->strFileHash(), "HASHK");
     EXPECT_EQ(entry->songURL(), known);
     EXPECT_EQ(entry->songType(), 1);
@@ -132,7 +132,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     service.serveFile("/songs/b.mp3", online);
     routeTracker(service.url("/songs/b.mp3"), 8);
     put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
-    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
     const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
     // The next song's address was resolved before, as a song of an online list that played is.
     auto next = onlineSong("b", 8);
@@ -140,7 +140,7 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     queue->addSongs({local, next});
     queue->setCurPlayIndex(0);
 
-    auto& cache = PreCache::instance();
+    const auto cache = PreCache::instance();
     for (int round = 0; round < 2; ++round) {
         {
             std::lock_guard<std::mutex> l(mutex);
@@ -148,25 +148,25 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
         }
         engine->prePlay(local, false);
         ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
-        processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000);
-        cache.waitForThread();
+        processEventsUntil([&] { return !cache->isRunning() && !cache->preListenBytes().isEmpty(); }, 10000);
+        cache->waitForThread();
     }
     const auto asked = service.requestsTo("/songs/b.mp3");
     ASSERT_EQ(asked.size(), 1); // the same next song is not fetched twice
     EXPECT_FALSE(asked.first().headers.value("mx-proxy-uni").isEmpty());
-    EXPECT_EQ(cache.preListenBufferLength(), online.size());
-    EXPECT_GT(cache.preListenBytes().size(), online.size() / 4);
-    EXPECT_EQ(cache.preListenBytes(), online.left(cache.preListenBytes().size()));
-    EXPECT_EQ(cache.preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
+    EXPECT_EQ(cache->preListenBufferLength(), online.size());
+    EXPECT_GT(cache->preListenBytes().size(), online.size() / 4);
+    EXPECT_EQ(cache->preListenBytes(), online.left(cache->preListenBytes().size()));
+    EXPECT_EQ(cache->preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
 {
     // The library the application reads: its music folder, and a song outside it.
     const QString music = home.path() + "/Music";
-    auto& library = DeviceMusicLibrary::defaultMediaLibrary();
-    const QString before = library.musicFolder();
-    library.setMusicFolder(music);
+    const auto library = DeviceMusicLibrary::defaultMediaLibrary();
+    const QString before = library->musicFolder();
+    library->setMusicFolder(music);
     const QByteArray tone = ToneFiles::mp3(1);
     const QString file = put(music + "/album", "b.mp3", tone);
     const QString outside = put(home.path() + "/Other", "c.mp3", tone);
@@ -185,14 +185,14 @@ TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
         ASSERT_TRUE(waitForState(PlayStateItemMissing)) << url.toStdString() << " " << describe();
         // The library is asked to look again; the post follows the state, on the engine's thread.
         EXPECT_TRUE(processEventsUntil([&] { return synchPosts == posts + 1; })) << url.toStdString();
-        EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems().isFailedItem(url)) << url.toStdString();
+        EXPECT_TRUE(PlayFailedIpodItems::playFailedIpodItems()->isFailedItem(url)) << url.toStdString();
     }
 
     engine->prePlay(localSong("b", DeviceMusicLibrary::assetURLForPath(file), 1.0), false);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_NEAR(capture->seconds(), 1.0, 0.1);
     EXPECT_FALSE(sawState(PlayStateOpenFailed));
-    library.setMusicFolder(before);
+    library->setMusicFolder(before);
 }
 
 TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
@@ -213,7 +213,7 @@ TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
             std::lock_guard<std::mutex> l(mutex);
             states.clear();
         }
-        PlayFailedCacheItems::playFailedCacheItems().removeAllItems();
+        PlayFailedCacheItems::playFailedCacheItems()->removeAllItems();
         const quint64 memory = c.freeMemory;
         LocalPlayback::setFreeMemorySource([memory] { return memory; });
         engine->setPlayMode(2); // a failing song stays current
@@ -300,7 +300,7 @@ TEST_F(LocalSound, PauseAndPlayHoldAndResumeTheSound)
 {
     engine->pauseAudio();
     EXPECT_TRUE(log->paused);
-    EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+    EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
     engine->playAudio();
     EXPECT_FALSE(log->paused);
     const double heard = capture->seconds();
@@ -327,7 +327,7 @@ TEST_F(LocalSound, EveryStopSilencesThePlayer)
         const int resets = log->resets;
         c.stop(*engine);
         EXPECT_GT(log->resets, resets);  // what the sink held is dropped
-        EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+        EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
         EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
     }
 }
@@ -339,7 +339,7 @@ TEST_F(LocalSound, AnOnlineSongTakesOverFromTheLocalOne)
     engine->prePlay(onlineSong("o", 8), true);
     ASSERT_TRUE(processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000))
         << describe();
-    EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+    EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
     // Only the online song's sink is left.
     EXPECT_TRUE(processEventsUntil([this] { return log->open == 1; })) << describe();
 }
@@ -348,7 +348,7 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
 {
     // State 21 is announced from inside the engine's local branch, which waits for it.
     bool reset = false;
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         "PALY_STATE", &reset, [&reset](const QString&, const QVariantMap& info) {
             if (info.value("CurState").toInt() == 21 && !reset) {
                 reset = true;
@@ -357,10 +357,10 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
         });
     engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
     ASSERT_TRUE(waitForState(PlayStateSongStarts)) << describe();
-    platform::NotificationCenter::defaultCenter().removeObserver(&reset);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&reset);
     // The branch finished on the instance it began with, and that one took its player along.
     EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
-    EXPECT_FALSE(LocalPlayback::instance().isPlaying());
+    EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
 }
 
 class AudioSessionEvents : public LocalPlay {
@@ -368,13 +368,13 @@ protected:
     void SetUp() override
     {
         LocalPlay::SetUp();
-        platform::AudioSession::sharedInstance().reset();
-        UserHandle::userHandle().resetAllPauseStatus();
+        platform::AudioSession::sharedInstance()->reset();
+        UserHandle::userHandle()->resetAllPauseStatus();
         control = std::make_unique<AudioSessionControl>(*engine);
         control->setAudioSession();
         control->setAudioSession(); // set up twice, still handled once
         control->callfor4_1();
-        platform::NotificationCenter::defaultCenter().addObserver(
+        platform::NotificationCenter::defaultCenter()->addObserver(
             "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
         put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::mp3(30));
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
@@ -385,8 +385,8 @@ protected:
     void TearDown() override
     {
         control.reset();
-        platform::AudioSession::sharedInstance().reset();
-        UserHandle::userHandle().resetAllPauseStatus();
+        platform::AudioSession::sharedInstance()->reset();
+        UserHandle::userHandle()->resetAllPauseStatus();
         LocalPlay::TearDown();
     }
     void clearStates()
@@ -407,23 +407,23 @@ protected:
 
 TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
 {
-    auto& session = platform::AudioSession::sharedInstance();
-    EXPECT_EQ(session.category(), "AVAudioSessionCategoryPlayback");
-    EXPECT_FALSE(session.mixWithOthers());
+    const auto session = platform::AudioSession::sharedInstance();
+    EXPECT_EQ(session->category(), "AVAudioSessionCategoryPlayback");
+    EXPECT_FALSE(session->mixWithOthers());
 
-    session.raiseCallEvent(platform::AudioSession::kCallIncoming);
+    session->raiseCallEvent(platform::AudioSession::kCallIncoming);
     EXPECT_FALSE(control->isPlaying());
-    EXPECT_TRUE(UserHandle::userHandle().pausePlayBySystem());
-    EXPECT_TRUE(UserHandle::userHandle().pausePlayByInterruption());
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayBySystem());
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayByInterruption());
     // The session's own interruption for the same call finds nothing playing.
-    session.raiseInterruption(platform::AudioSession::BeginInterruption);
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
     EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
 
     clearStates();
-    session.raiseCallEvent(platform::AudioSession::kCallDisconnected);
-    EXPECT_TRUE(session.isActive());
+    session->raiseCallEvent(platform::AudioSession::kCallDisconnected);
+    EXPECT_TRUE(session->isActive());
     EXPECT_TRUE(control->isPlaying());
-    EXPECT_FALSE(UserHandle::userHandle().isUserPausePlay());
+    EXPECT_FALSE(UserHandle::userHandle()->isUserPausePlay());
     EXPECT_EQ(settledStates(), (QList<int>{PlayStatePlaying, PlayStatePlaying}));
 }
 
@@ -431,11 +431,11 @@ TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
 {
     control->forcePauseAudio(); // as the user's pause leaves it
     clearStates();
-    auto& session = platform::AudioSession::sharedInstance();
-    session.raiseInterruption(platform::AudioSession::BeginInterruption);
-    session.raiseInterruption(platform::AudioSession::EndInterruption);
-    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
-    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    const auto session = platform::AudioSession::sharedInstance();
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
+    session->raiseInterruption(platform::AudioSession::EndInterruption);
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session->raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
     EXPECT_TRUE(settledStates().isEmpty());
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(deviceAvailable, 1);
@@ -443,20 +443,20 @@ TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
 
 TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
 {
-    auto& session = platform::AudioSession::sharedInstance();
-    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    const auto session = platform::AudioSession::sharedInstance();
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
     EXPECT_FALSE(control->isPlaying());
-    EXPECT_TRUE(UserHandle::userHandle().pausePlayByUnplugHeadset());
-    session.raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayByUnplugHeadset());
+    session->raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
     EXPECT_TRUE(control->isPlaying());
-    EXPECT_FALSE(UserHandle::userHandle().pausePlayByUnplugHeadset());
+    EXPECT_FALSE(UserHandle::userHandle()->pausePlayByUnplugHeadset());
     EXPECT_EQ(settledStates(), (QList<int>{PlayStatePaused, PlayStatePlaying}));
 
     // Pulled during a call: the end of the call does not resume into the speaker.
     clearStates();
-    session.raiseInterruption(platform::AudioSession::BeginInterruption);
-    session.raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
-    session.raiseInterruption(platform::AudioSession::EndInterruption);
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    session->raiseInterruption(platform::AudioSession::EndInterruption);
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
 }

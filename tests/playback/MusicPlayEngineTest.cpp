@@ -313,7 +313,7 @@ TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
     SongInfoPtr song = onlineSong(QStringLiteral("aged"), 2);
     song->setSongURL(service.url(QStringLiteral("/songs/kept.mp3")));
     song->setUrlFileType(SongInfo::KindM4a);  // the kind of listening quality 1
-    song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs() - a.ageSeconds * 1000));
+    song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs() - a.ageSeconds * 1000));
     engine->prePlay(song, true);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
 
@@ -329,11 +329,11 @@ INSTANTIATE_TEST_SUITE_P(Ages, AddressRenewal,
 
 TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
 {
-    MXConfigure::ShareConfigure().setChinaUserFlag(2);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(2);
     routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("abroad"), 4), true);
     processEventsUntil([] { return false; }, 300);
-    MXConfigure::ShareConfigure().setChinaUserFlag(0);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(0);
     EXPECT_TRUE(statesSeen().isEmpty());
     EXPECT_EQ(service.requestCount(), 0);
 }
@@ -367,7 +367,7 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     const QByteArray file = ToneFiles::mp3(2);
     service.serveFile(QStringLiteral("/songs/w.mp3"), file);
     routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
-    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
     const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
     queue->addSongs({song});
     engine->prePlay(song, true);
@@ -379,9 +379,9 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
     EXPECT_EQ(cached.readAll(), file);
 
-    auto& recent = RecentPlayList::recentPlayList();
-    ASSERT_EQ(recent.songCount(), 1);
-    const SongInfoPtr entry = recent.songInfoForIndex(0);
+    const auto recent = RecentPlayList::recentPlayList();
+    ASSERT_EQ(recent->songCount(), 1);
+    const SongInfoPtr entry = recent->songInfoForIndex(0);
     EXPECT_EQ(entry->strFileHash(), song->strFileHash());
     EXPECT_EQ(entry->songType(), 2);
     EXPECT_EQ(entry->storeType(), 1);
@@ -399,7 +399,7 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(RecentPlayList::recentPlayList().songCount(), 0);  // not a song of the queue
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0);  // not a song of the queue
 }
 
 // While one song plays the start of the next is fetched; the next song then asks only for the rest.
@@ -419,17 +419,17 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
         reply.headers.insert("Connection", "close");
         return reply;
     });
-    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
     const SongInfoPtr a = onlineSong(QStringLiteral("a"), 2);
     const SongInfoPtr b = onlineSong(QStringLiteral("b"), 3);
     queue->addSongs({a, b});
 
-    auto& cache = PreCache::instance();
+    const auto cache = PreCache::instance();
     engine->prePlay(a, true);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
-    ASSERT_TRUE(processEventsUntil([&] { return !cache.isRunning() && !cache.preListenBytes().isEmpty(); }, 10000));
-    cache.waitForThread();
-    const int held = int(cache.preListenBytes().size());
+    ASSERT_TRUE(processEventsUntil([&] { return !cache->isRunning() && !cache->preListenBytes().isEmpty(); }, 10000));
+    cache->waitForThread();
+    const int held = int(cache->preListenBytes().size());
     ASSERT_EQ(service.requestsTo(QStringLiteral("/songs/b.mp3")).size(), 1);
 
     {

@@ -14,28 +14,28 @@ using PlayHelpers = QueueFixture;
 
 TEST_F(PlayHelpers, ListPlayMakesTheListTheQueueAndRenewsTheRandomOrderFromTheSecondPlay)
 {
-    auto& order = RandomPlayQueue::randomPlayQueue();
+    const auto order = RandomPlayQueue::randomPlayQueue();
     const auto earlier = songs(2, "old");
-    order.initRandomPlayQueue(earlier);
+    order->initRandomPlayQueue(earlier);
 
     const auto list = songs(10);
     MXCommonTools::playNetListSong(3, list[3], list);
-    const auto q = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto q = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     EXPECT_EQ(q->songs(), list);
     EXPECT_EQ(q->curPlayIndex(), 3);
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().editMode(), 0);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->editMode(), 0);
     EXPECT_TRUE(posted.contains("play_mode_enable"));
     EXPECT_TRUE(posted.contains("play_queue_content_changed"));
     EXPECT_TRUE(g_isFirstClickPlaylMusic);
-    EXPECT_EQ(RemmenbPlayListTool::getRemmenbPlayListToolStance().playListArray()->index, 3);
-    EXPECT_EQ(order.songCount(), 2); // the first list play of a run leaves the order alone
+    EXPECT_EQ(RemmenbPlayListTool::getRemmenbPlayListToolStance()->playListArray()->index, 3);
+    EXPECT_EQ(order->songCount(), 2); // the first list play of a run leaves the order alone
     ASSERT_TRUE(processEventsUntil([&] { return engine.plays().size() == 1; }));
     EXPECT_EQ(engine.plays()[0].song, list[3]);
     EXPECT_EQ(engine.songNameToPlay, "s3");
 
     const auto second = songs(4, "b");
     MXCommonTools::playLocalSong(1, second[1], second);
-    EXPECT_EQ(order.songCount(), 4);
+    EXPECT_EQ(order->songCount(), 4);
     ASSERT_TRUE(processEventsUntil([&] { return engine.plays().size() == 2; }));
 }
 
@@ -45,13 +45,13 @@ TEST_F(PlayHelpers, OfflineOnlineSongWithoutACopyPlaysNothing)
     auto reach = std::make_shared<platform::ManualReachability>();
     reach->setMobile();
     platform::Reachability::setInstance(reach);
-    OfflineMgr::shareOfflineMgr().setOffline(false);
+    OfflineMgr::shareOfflineMgr()->setOffline(false);
 
     const auto list = songs(3);
     list[1]->setStoreType(1);
     MXCommonTools::playNetListSong(1, list[1], list);
     EXPECT_TRUE(posted.contains("is_connect_net"));
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue()->songs(), list);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->songs(), list);
     EXPECT_TRUE(engine.calls().isEmpty());
 
     OfflineMgr::resetInstance();
@@ -65,11 +65,11 @@ TEST_F(PlayHelpers, PlayLaterPutsCopiesAfterThePlayingSongInTheOrderGiven)
     engine.setCurPlaySongInfo(list[4]);
     for (const auto& s : songs(3, "later"))
         MXCommonTools::playLater(s);
-    const auto q = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto q = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     EXPECT_EQ(names(q->songs().mid(4, 5)), QStringList({"s4", "later0", "later1", "later2", "s5"}));
     EXPECT_EQ(q->curPlayIndex(), 4);
     EXPECT_TRUE(q->songInfoForIndex(5)->isPrioritySong());
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().editMode(), 1);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->editMode(), 1);
 
     // Several at once go after the last marked song.
     MXCommonTools::playQueueLater(songs(2, "more"));
@@ -89,7 +89,7 @@ TEST_F(PlayHelpers, PlayLaterOnAnEmptyQueuePlaysAtOnceAndRadioRefuses)
     EXPECT_EQ(nameOf(engine.plays()[0].song), "only");
     EXPECT_TRUE(engine.plays()[0].song->isPrioritySong());
 
-    auto radio = PlayQueueMgr::playQueueMgr().buildPlayQueue(1);
+    auto radio = PlayQueueMgr::playQueueMgr()->buildPlayQueue(1);
     radio->addSongs(songs(2, "r"));
     MXCommonTools::playLater(song("x"));
     MXCommonTools::playQueueLater(songs(2, "y"));
@@ -106,12 +106,12 @@ TEST_F(PlayHelpers, PlayAtOnceGoesToTheHeadOrReplacesARadioQueue)
     EXPECT_EQ(names(q->songs()), QStringList({"R0", "R1", "s0", "s1", "s2"}));
     EXPECT_EQ(q->curPlayIndex(), 0);
     EXPECT_EQ(engine.plays().last().song, rows[0]);
-    EXPECT_EQ(RandomPlayQueue::randomPlayQueue().songCount(), 5);
+    EXPECT_EQ(RandomPlayQueue::randomPlayQueue()->songCount(), 5);
 
-    PlayQueueMgr::playQueueMgr().buildPlayQueue(1)->addSongs(songs(4, "r"));
+    PlayQueueMgr::playQueueMgr()->buildPlayQueue(1)->addSongs(songs(4, "r"));
     MXCommonTools::playQueueAtOnce(rows);
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().queueType(), 0);
-    EXPECT_EQ(names(PlayQueueMgr::playQueueMgr().curPlayQueue()->songs()), QStringList({"R0", "R1"}));
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->queueType(), 0);
+    EXPECT_EQ(names(PlayQueueMgr::playQueueMgr()->curPlayQueue()->songs()), QStringList({"R0", "R1"}));
 }
 
 TEST_F(PlayHelpers, PlayingSongIsRecognisedByTitleHashOrAddress)

@@ -18,12 +18,12 @@ TEST_F(PlayControls, NextAndPreviousByModeAndHand)
         engine.mode = c.mode;
         engine.setCurPlaySongInfo(list[c.index]);
         const int before = engine.plays().size();
-        c.next ? PlayMgr::shareInstance().playNextMusic(c.manual) : PlayMgr::shareInstance().playPreMusic(c.manual);
+        c.next ? PlayMgr::shareInstance()->playNextMusic(c.manual) : PlayMgr::shareInstance()->playPreMusic(c.manual);
         ASSERT_EQ(engine.plays().size(), before + 1);
         EXPECT_EQ(nameOf(engine.plays().last().song), c.expected) << c.mode << " " << c.index;
         EXPECT_EQ(nameOf(q->songInfoForIndex(q->curPlayIndex())), c.expected);
         EXPECT_EQ(engine.title(), c.expected);
-        const auto remembered = RemmenbPlayListTool::getRemmenbPlayListToolStance().playListArray();
+        const auto remembered = RemmenbPlayListTool::getRemmenbPlayListToolStance()->playListArray();
         ASSERT_TRUE(remembered.has_value());
         EXPECT_EQ(remembered->index, q->curPlayIndex());
         EXPECT_EQ(nameOf(remembered->song), c.expected);
@@ -34,26 +34,26 @@ TEST_F(PlayControls, RandomModeWalksTheOrderRebuiltWhenItIsShort)
 {
     const auto list = songs(5);
     normalQueue(list, 0);
-    RandomPlayQueue::randomPlayQueue().initRandomPlayQueue(list.mid(0, 3));
+    RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue(list.mid(0, 3));
     engine.mode = 1;
     engine.setCurPlaySongInfo(list[0]);
     // Every song once before one repeats.
     QSet<QString> played{"s0"};
     for (int i = 0; i < 4; ++i) {
-        PlayMgr::shareInstance().playNextMusic(true);
+        PlayMgr::shareInstance()->playNextMusic(true);
         played.insert(nameOf(engine.curPlaySongInfo()));
     }
-    EXPECT_EQ(RandomPlayQueue::randomPlayQueue().songCount(), 5);
+    EXPECT_EQ(RandomPlayQueue::randomPlayQueue()->songCount(), 5);
     EXPECT_EQ(played.size(), 5);
 }
 
 TEST_F(PlayControls, EmptyQueueStopsOnNextAndOnlyRefreshesTheTitleOnPrevious)
 {
     normalQueue({}, 0);
-    PlayMgr::shareInstance().playPreMusic(true);
+    PlayMgr::shareInstance()->playPreMusic(true);
     EXPECT_TRUE(engine.calls().isEmpty());
     EXPECT_EQ(posted, QStringList{"show_music_title"});
-    PlayMgr::shareInstance().playNextMusic(false);
+    PlayMgr::shareInstance()->playNextMusic(false);
     EXPECT_EQ(engine.calls(), QStringList{"stop"});
     EXPECT_EQ(posted, QStringList({"show_music_title", "show_music_title"}));
     EXPECT_TRUE(engine.plays().isEmpty());
@@ -64,36 +64,36 @@ TEST_F(PlayControls, RadioStationAsksForMoreSongsOncePerQueueLength)
     auto station = std::make_shared<CasualSongList>();
     station->setSongListName("42");
     station->addSongs(songs(10));
-    CasualSongListArray::casualSongListArray().addCasualSongList(station);
+    CasualSongListArray::casualSongListArray()->addCasualSongList(station);
     PlayMgr::setCurrentRadioIdSource([] { return 42; });
-    auto q = std::static_pointer_cast<RadioSongPlayQueue>(PlayQueueMgr::playQueueMgr().buildPlayQueue(1));
+    auto q = std::static_pointer_cast<RadioSongPlayQueue>(PlayQueueMgr::playQueueMgr()->buildPlayQueue(1));
     q->addSongs(station->songs());
     q->setCurSongList("42");
 
     // The 8th plays: the 9th follows and more songs are asked for.
     q->setCurPlayIndex(7);
     engine.setCurPlaySongInfo(song("s7-again", station->songInfoForIndex(7)->strFileHash()));
-    PlayMgr::shareInstance().playNextMusic(false);
+    PlayMgr::shareInstance()->playNextMusic(false);
     EXPECT_EQ(nameOf(engine.plays().last().song), "s8");
     EXPECT_EQ(posted, QStringList{"CASUAL_SONG_REQUEST"});
     EXPECT_EQ(station->curPlayIndex(), 8);
-    EXPECT_EQ(PlayMgr::shareInstance().casualListenLastRequestCount(), 0);
+    EXPECT_EQ(PlayMgr::shareInstance()->casualListenLastRequestCount(), 0);
 
     // The 10th ends: one request, then nothing until the queue grows or the counter is reset.
     posted.clear();
     q->setCurPlayIndex(9);
-    PlayMgr::shareInstance().playNextMusic(false);
-    PlayMgr::shareInstance().playNextMusic(true);
+    PlayMgr::shareInstance()->playNextMusic(false);
+    PlayMgr::shareInstance()->playNextMusic(true);
     EXPECT_EQ(posted, QStringList{"CASUAL_SONG_REQUEST"});
-    EXPECT_EQ(PlayMgr::shareInstance().casualListenLastRequestCount(), 10);
+    EXPECT_EQ(PlayMgr::shareInstance()->casualListenLastRequestCount(), 10);
     EXPECT_EQ(engine.plays().size(), 1);
     EXPECT_TRUE(engine.calls().isEmpty()); // the engine is not stopped
-    PlayMgr::shareInstance().setCasualListenLastRequestCount(0);
-    PlayMgr::shareInstance().playNextMusic(true);
+    PlayMgr::shareInstance()->setCasualListenLastRequestCount(0);
+    PlayMgr::shareInstance()->playNextMusic(true);
     EXPECT_EQ(posted.size(), 2);
 
     // No previous song on a station.
-    PlayMgr::shareInstance().playPreMusic(true);
+    PlayMgr::shareInstance()->playPreMusic(true);
     EXPECT_EQ(engine.plays().size(), 1);
     PlayMgr::setCurrentRadioIdSource(nullptr);
 }
@@ -103,29 +103,29 @@ TEST_F(PlayControls, PlayOrPauseResumesPausesAndStartsTheRestoredSong)
     const auto list = songs(3);
     normalQueue(list, 1);
     engine.setCurPlaySongInfo(list[1]);
-    auto& mgr = PlayMgr::shareInstance();
+    const auto mgr = PlayMgr::shareInstance();
 
     engine.playing = true;
-    mgr.PlayOrPause();
+    mgr->PlayOrPause();
     EXPECT_EQ(engine.calls(), QStringList{"pause"});
 
     // The first play/pause after start-up opens the restored song; later ones resume.
     engine.playing = false;
     g_isFirstPlayLocalMusic = true;
-    mgr.PlayOrPause();
-    mgr.PlayOrPause();
+    mgr->PlayOrPause();
+    mgr->PlayOrPause();
     ASSERT_EQ(engine.plays().size(), 2);
     EXPECT_EQ(engine.plays()[0].song, list[1]);
     EXPECT_EQ(engine.plays()[1].song, nullptr);
 
     // An online song whose stream never started begins again from the start.
     list[1]->setStoreType(1);
-    mgr.PlayOrPause();
+    mgr->PlayOrPause();
     EXPECT_EQ(engine.plays().last().song, list[1]);
     EXPECT_TRUE(engine.plays().last().online);
 
     // A cloud list without an address does nothing.
     g_playListType = PlayListCloud;
-    mgr.playCurrMusic();
+    mgr->playCurrMusic();
     EXPECT_EQ(engine.plays().size(), 3);
 }

@@ -27,32 +27,32 @@ TEST_F(Queues, RandomModePlaysTheMarkedNextSongFirstAndGoingBackClearsMarks)
 {
     const auto list = songs(5);
     auto q = std::static_pointer_cast<NormalPlayQueue>(normalQueue(list, 1));
-    RandomPlayQueue::randomPlayQueue().initRandomPlayQueue(list);
+    RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue(list);
     list[2]->setIsPrioritySong(true);
     EXPECT_EQ(q->nextSong(1, list[1], false), list[2]);
 
     // A mark that is not right after the playing song leaves the choice to the random order.
     list[2]->setIsPrioritySong(false);
     list[4]->setIsPrioritySong(true);
-    EXPECT_EQ(q->nextSong(1, list[1], false), RandomPlayQueue::randomPlayQueue().nextSong(list[1]));
+    EXPECT_EQ(q->nextSong(1, list[1], false), RandomPlayQueue::randomPlayQueue()->nextSong(list[1]));
 
     // At the last song the candidate is the first one.
     q->setCurPlayIndex(4);
     list[0]->setIsPrioritySong(true);
     EXPECT_EQ(q->nextSong(1, list[4], false), list[0]);
 
-    EXPECT_EQ(q->previousSong(1, list[4]), RandomPlayQueue::randomPlayQueue().previousSong(list[4]));
+    EXPECT_EQ(q->previousSong(1, list[4]), RandomPlayQueue::randomPlayQueue()->previousSong(list[4]));
     EXPECT_FALSE(q->hasingPrioritySong());
 }
 
 TEST_F(Queues, RandomOrderIsOneCycleOverEverySong)
 {
     const auto list = songs(7);
-    auto& order = RandomPlayQueue::randomPlayQueue();
+    const auto order = RandomPlayQueue::randomPlayQueue();
     for (int round = 0; round < 50; ++round) {
         // Without a current queue nothing is moved to the front: every song left its place.
-        order.initRandomPlayQueue(list);
-        const auto shuffled = order.songs();
+        order->initRandomPlayQueue(list);
+        const auto shuffled = order->songs();
         ASSERT_EQ(shuffled.size(), list.size());
         for (int i = 0; i < list.size(); ++i)
             EXPECT_NE(shuffled[i], list[i]) << "round " << round << " index " << i;
@@ -61,7 +61,7 @@ TEST_F(Queues, RandomOrderIsOneCycleOverEverySong)
         SongInfoPtr s = list[3];
         for (int i = 0; i < list.size(); ++i) {
             seen.insert(s.get());
-            s = order.nextSong(s);
+            s = order->nextSong(s);
         }
         EXPECT_EQ(seen.size(), list.size());
         EXPECT_EQ(s, list[3]);
@@ -69,34 +69,34 @@ TEST_F(Queues, RandomOrderIsOneCycleOverEverySong)
     // The exchange at the play index keeps every song, once.
     for (int index : {-1, 0, 4, 6, 7}) {
         normalQueue(list, index);
-        order.initRandomPlayQueue(list);
-        const auto shuffled = order.songs();
+        order->initRandomPlayQueue(list);
+        const auto shuffled = order->songs();
         EXPECT_EQ(QSet<SongInfoPtr>(shuffled.begin(), shuffled.end()).size(), 7) << index;
     }
 }
 
 TEST_F(Queues, RandomOrderFindsSongsByIdentityHashOrNameAndWraps)
 {
-    auto& order = RandomPlayQueue::randomPlayQueue();
-    EXPECT_EQ(order.nextSong(song("x")), nullptr);
-    EXPECT_EQ(order.previousSong(song("x")), nullptr);
+    const auto order = RandomPlayQueue::randomPlayQueue();
+    EXPECT_EQ(order->nextSong(song("x")), nullptr);
+    EXPECT_EQ(order->previousSong(song("x")), nullptr);
 
     const auto one = songs(1);
-    order.initRandomPlayQueue(one);
-    EXPECT_EQ(order.nextSong(one[0]), one[0]);
-    EXPECT_EQ(order.previousSong(one[0]), one[0]);
+    order->initRandomPlayQueue(one);
+    EXPECT_EQ(order->nextSong(one[0]), one[0]);
+    EXPECT_EQ(order->previousSong(one[0]), one[0]);
 
     const auto list = songs(4);
-    order.initRandomPlayQueue(list);
-    const auto o = order.songs();
-    EXPECT_EQ(order.nextSong(o[3]), o[0]);
-    EXPECT_EQ(order.previousSong(o[0]), o[3]);
+    order->initRandomPlayQueue(list);
+    const auto o = order->songs();
+    EXPECT_EQ(order->nextSong(o[3]), o[0]);
+    EXPECT_EQ(order->previousSong(o[0]), o[3]);
     // Another record of the same song: by hash (case ignored), then by file name.
-    EXPECT_EQ(order.nextSong(song(o[1]->fileName() + "-copy", o[1]->strFileHash().toUpper())), o[2]);
-    EXPECT_EQ(order.previousSong(song(o[2]->fileName(), "other-hash")), o[1]);
+    EXPECT_EQ(order->nextSong(song(o[1]->fileName() + "-copy", o[1]->strFileHash().toUpper())), o[2]);
+    EXPECT_EQ(order->previousSong(song(o[2]->fileName(), "other-hash")), o[1]);
     // Neither record, hash nor name: the first and the last.
-    EXPECT_EQ(order.nextSong(song("stranger")), o[0]);
-    EXPECT_EQ(order.previousSong(song("stranger")), o[3]);
+    EXPECT_EQ(order->nextSong(song("stranger")), o[0]);
+    EXPECT_EQ(order->previousSong(song("stranger")), o[3]);
 }
 
 TEST_F(Queues, RadioQueueReadsTheStationListAndHasNoWrap)
@@ -104,9 +104,9 @@ TEST_F(Queues, RadioQueueReadsTheStationListAndHasNoWrap)
     auto station = std::make_shared<CasualSongList>();
     station->setSongListName("42");
     station->addSongs(songs(10));
-    CasualSongListArray::casualSongListArray().addCasualSongList(station);
+    CasualSongListArray::casualSongListArray()->addCasualSongList(station);
 
-    auto q = std::static_pointer_cast<RadioSongPlayQueue>(PlayQueueMgr::playQueueMgr().buildPlayQueue(1));
+    auto q = std::static_pointer_cast<RadioSongPlayQueue>(PlayQueueMgr::playQueueMgr()->buildPlayQueue(1));
     q->addSongs(station->songs().mid(0, 9));
     q->setCurSongList("42");
     ASSERT_EQ(q->curRadioSongList(), station);
@@ -133,20 +133,20 @@ TEST_F(Queues, RadioQueueReadsTheStationListAndHasNoWrap)
 
 TEST_F(Queues, RebuildingRecordsTypesAndClearsTheOutgoingMarks)
 {
-    auto& mgr = PlayQueueMgr::playQueueMgr();
-    EXPECT_EQ(mgr.queueType(), -1);
-    EXPECT_EQ(mgr.curPlayQueue(), nullptr);
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    EXPECT_EQ(mgr->queueType(), -1);
+    EXPECT_EQ(mgr->curPlayQueue(), nullptr);
 
     const auto list = songs(3);
     list[1]->setIsPrioritySong(true);
     auto normal = normalQueue(list, 0);
     EXPECT_EQ(normal->queueType(), 0);
-    auto radio = mgr.buildPlayQueue(1);
+    auto radio = mgr->buildPlayQueue(1);
     EXPECT_EQ(radio->queueType(), 1);
-    EXPECT_EQ(mgr.queueType(), 1);
-    EXPECT_EQ(mgr.previousQueueType(), 0);
+    EXPECT_EQ(mgr->queueType(), 1);
+    EXPECT_EQ(mgr->previousQueueType(), 0);
     EXPECT_FALSE(list[1]->isPrioritySong());
-    EXPECT_EQ(mgr.curPlayQueue(), radio);
+    EXPECT_EQ(mgr->curPlayQueue(), radio);
 }
 
 TEST_F(Queues, ListEditsAndLookupsStayInBounds)
@@ -178,14 +178,14 @@ TEST_F(Queues, ListEditsAndLookupsStayInBounds)
 
 TEST_F(Queues, StationRegistryFindsTheFirstListOfAName)
 {
-    auto& reg = CasualSongListArray::casualSongListArray();
+    const auto reg = CasualSongListArray::casualSongListArray();
     auto first = std::make_shared<CasualSongList>();
     auto second = std::make_shared<CasualSongList>();
     first->setSongListName("5");
     second->setSongListName("5");
-    reg.addCasualSongList(first);
-    reg.addCasualSongList(second);
-    EXPECT_EQ(reg.casualSongListCount(), 2);
-    EXPECT_EQ(reg.songListForName("5"), first);
-    EXPECT_EQ(reg.songListForName(QString()), nullptr);
+    reg->addCasualSongList(first);
+    reg->addCasualSongList(second);
+    EXPECT_EQ(reg->casualSongListCount(), 2);
+    EXPECT_EQ(reg->songListForName("5"), first);
+    EXPECT_EQ(reg->songListForName(QString()), nullptr);
 }

@@ -7,7 +7,7 @@ using PlayLog = QueueFixture;
 TEST_F(PlayLog, OneRecordOnceASongPassesTwentySeconds)
 {
     QList<QVariantMap> logs;
-    platform::NotificationCenter::defaultCenter().addObserver(
+    platform::NotificationCenter::defaultCenter()->addObserver(
         "send_play_log", &logs, [&](const QString&, const QVariantMap& info) { logs << info.value("object").toMap(); });
     PlayRecords::instance();
     auto s = song("tune");
@@ -17,7 +17,7 @@ TEST_F(PlayLog, OneRecordOnceASongPassesTwentySeconds)
     s->setFileSize(9000);
     engine.setCurPlaySongInfo(s);
     auto progress = [](double at) {
-        platform::NotificationCenter::defaultCenter().post("PLAY_PROGRSS", {{"CurDuration", at}, {"TotalDuration", 200.0}});
+        platform::NotificationCenter::defaultCenter()->post("PLAY_PROGRSS", {{"CurDuration", at}, {"TotalDuration", 200.0}});
     };
     for (double at : {1.0, 19.0, 20.0, 20.7, 25.0, 60.0})
         progress(at);
@@ -34,6 +34,6 @@ TEST_F(PlayLog, OneRecordOnceASongPassesTwentySeconds)
     s->setHadSendPlayLog(false);
     progress(21);
     EXPECT_EQ(logs.size(), 2);
-    platform::NotificationCenter::defaultCenter().removeObserver(&logs);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&logs);
     PlayRecords::reset();
 }

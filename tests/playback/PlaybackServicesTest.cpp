@@ -25,7 +25,7 @@ public:
         SetUp();
         const QString failure = run();
         // The process ends next, as the application's does: no holder is reset for a next test.
-        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
         QDir(home.path()).removeRecursively();
         return failure;
     }
@@ -57,12 +57,12 @@ private:
         if (!waitForState(PlayStateRestored))
             return "the remembered song was not opened: " + QString::fromStdString(describe());
         // The first play after start-up plays the remembered song; the next one is online.
-        PlayMgr::shareInstance().PlayOrPause();
+        PlayMgr::shareInstance()->PlayOrPause();
         if (!waitForState(PlayStateSongOver, 20000))
             return "the local song did not play to its end: " + QString::fromStdString(describe());
-        PlayMgr::shareInstance().playNextMusic(true);
+        PlayMgr::shareInstance()->playNextMusic(true);
         if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000)
-            || !DownloadProgress::instance().isRunning())
+            || !DownloadProgress::instance()->isRunning())
             return "the online song did not play: " + QString::fromStdString(describe());
         services.shutdown();
         if (ConfigProtocol::getUserPlayListAndSong().toList().size() != 3)

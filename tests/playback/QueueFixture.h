@@ -27,14 +27,14 @@ protected:
         PlayEngine::setInstance(&engine);
         for (const char* name : {"show_music_title", "CASUAL_SONG_REQUEST", "play_queue_content_changed",
                                  "play_mode_enable", "is_connect_net", "cannot_play_later_for_radio_playing"}) {
-            platform::NotificationCenter::defaultCenter().addObserver(
+            platform::NotificationCenter::defaultCenter()->addObserver(
                 QString::fromLatin1(name), this, [this](const QString& n, const QVariantMap&) { posted << n; });
         }
     }
 
     void TearDown() override
     {
-        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
         PlayEngine::setInstance(nullptr);
         resetAll();
     }
@@ -75,7 +75,7 @@ protected:
     // A new normal queue of the songs at the index.
     static PlayQueuePtr normalQueue(const QList<SongInfoPtr>& list, int index)
     {
-        auto q = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+        auto q = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
         q->addSongs(list);
         q->setCurPlayIndex(index);
         return q;

@@ -60,25 +60,25 @@ protected:
         routeTracker(service.url("/songs/tone.mp3"), kSeconds);
         EnginePlayControl::install();
         RadioQueuePlayer::install();
-        auto& center = platform::NotificationCenter::defaultCenter();
-        center.addObserver("PALY_STATE", &advancing, [this](const QString&, const QVariantMap& info) {
+        const auto center = platform::NotificationCenter::defaultCenter();
+        center->addObserver("PALY_STATE", &advancing, [this](const QString&, const QVariantMap& info) {
             if (info.value("CurState").toInt() != PlayStateSongOver)
                 return;
             std::lock_guard l(postsLock);
-            workers.emplace_back([] { PlayMgr::shareInstance().playNextMusic(false); });
+            workers.emplace_back([] { PlayMgr::shareInstance()->playNextMusic(false); });
         });
         for (const char* name : {"CASUAL_SONG_REQUEST", "play_mode_disable", "play_queue_content_changed",
                                  "Radio_Icon_DownLoad_Finish"})
-            center.addObserver(name, &counts, [this](const QString& n, const QVariantMap&) {
+            center->addObserver(name, &counts, [this](const QString& n, const QVariantMap&) {
                 std::lock_guard l(postsLock);
                 ++counts[n];
             });
     }
     void TearDown() override
     {
-        auto& center = platform::NotificationCenter::defaultCenter();
-        center.removeObserver(&advancing);
-        center.removeObserver(&counts);
+        const auto center = platform::NotificationCenter::defaultCenter();
+        center->removeObserver(&advancing);
+        center->removeObserver(&counts);
         std::vector<std::thread> started;
         {
             std::lock_guard l(postsLock);
@@ -122,7 +122,7 @@ protected:
 
     std::shared_ptr<RadioSongPlayQueue> radioQueue() const
     {
-        return std::dynamic_pointer_cast<RadioSongPlayQueue>(PlayQueueMgr::playQueueMgr().curPlayQueue());
+        return std::dynamic_pointer_cast<RadioSongPlayQueue>(PlayQueueMgr::playQueueMgr()->curPlayQueue());
     }
     QString playing() const
     {
@@ -169,7 +169,7 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     EXPECT_EQ(service.requestsTo("/fm/").last().query.value("fmid0"), "12");
     EXPECT_EQ(count("play_mode_disable"), 1);
     EXPECT_GE(count("play_queue_content_changed"), 1);
-    EXPECT_EQ(RadioHistoryList::radioHistoryList().songCount(), 0);
+    EXPECT_EQ(RadioHistoryList::radioHistoryList()->songCount(), 0);
     // While the radio queue plays, a station icon that arrives is announced to its screen.
     service.route("GET", "/fmlogo/12.png", FakeService::Reply{200, pngBytes(), "image/png", {}});
     auto logo = std::make_shared<RadioInfo>();
@@ -188,8 +188,8 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     ASSERT_TRUE(queue);
     EXPECT_EQ(hashes(queue->songs()), QStringList({"H0", "H1", "H2", "H3"}));
     EXPECT_EQ(queue->curPlayIndex(), 2);
-    EXPECT_EQ(hashes(RadioHistoryList::radioHistoryList().songs()), QStringList({"H1", "H0"}));
-    const CasualSongListPtr station = CasualSongListArray::casualSongListArray().songListForName("12");
+    EXPECT_EQ(hashes(RadioHistoryList::radioHistoryList()->songs()), QStringList({"H1", "H0"}));
+    const CasualSongListPtr station = CasualSongListArray::casualSongListArray()->songListForName("12");
     ASSERT_TRUE(station);
     EXPECT_EQ(station->startIndex(), 4);
     EXPECT_EQ(station->curPlayIndex(), 2);

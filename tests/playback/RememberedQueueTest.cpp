@@ -46,7 +46,7 @@ TEST_F(RememberedQueue, NormalQueueComesBackSilentlyAfterARestart)
     EXPECT_EQ(stored[2].toString(), "7");
 
     restart();
-    const auto q = PlayQueueMgr::playQueueMgr().curPlayQueue();
+    const auto q = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(names(q->songs()), names(list));
     EXPECT_EQ(q->curPlayIndex(), 7);
@@ -62,7 +62,7 @@ TEST_F(RememberedQueue, NormalQueueComesBackSilentlyAfterARestart)
 
     // The first play/pause after start-up starts it.
     g_isFirstPlayLocalMusic = true;
-    PlayMgr::shareInstance().PlayOrPause();
+    PlayMgr::shareInstance()->PlayOrPause();
     ASSERT_EQ(engine.plays().size(), 1);
     EXPECT_EQ(engine.plays()[0].song, held);
 }
@@ -75,7 +75,7 @@ TEST_F(RememberedQueue, RadioOrNoSongLeavesNothingToRestore)
     const QVariant before = ConfigProtocol::getUserPlayListAndSong();
 
     // A radio station playing leaves the record of before.
-    PlayQueueMgr::playQueueMgr().buildPlayQueue(1)->addSongs(songs(3, "r"));
+    PlayQueueMgr::playQueueMgr()->buildPlayQueue(1)->addSongs(songs(3, "r"));
     RemmenbPlayListTool::saveUserPlayList();
     EXPECT_EQ(ConfigProtocol::getUserPlayListAndSong(), before);
 
@@ -85,7 +85,7 @@ TEST_F(RememberedQueue, RadioOrNoSongLeavesNothingToRestore)
     RemmenbPlayListTool::saveUserPlayList();
     EXPECT_EQ(ConfigProtocol::getUserPlayListAndSong().toList().size(), 1);
     restart();
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue(), nullptr);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue(), nullptr);
     EXPECT_TRUE(engine.calls().isEmpty());
 }
 
@@ -98,31 +98,31 @@ TEST_F(RememberedQueue, RestoreYieldsToAListAlreadyChosen)
     ConfigProtocol::resetCache();
     const auto chosen = normalQueue(songs(2, "new"), 0);
     RemmenbPlayListTool::playLastSongThreadProc();
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue(), chosen);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue(), chosen);
     EXPECT_EQ(chosen->songCount(), 2);
 }
 
 TEST_F(RememberedQueue, InMemoryTripleTakesOnlyValidIndexes)
 {
-    auto& tool = RemmenbPlayListTool::getRemmenbPlayListToolStance();
+    const auto tool = RemmenbPlayListTool::getRemmenbPlayListToolStance();
     const auto list = songs(3);
-    tool.remmenbPlayListSong(-1, list[0], list);
-    tool.remmenbPlayListSong(3, list[0], list);
-    tool.remmenbPlayListSong(0, list[0], {});
-    EXPECT_FALSE(tool.playListArray().has_value());
-    tool.remmenbPlayListSong(2, list[2], list);
-    ASSERT_TRUE(tool.playListArray().has_value());
-    EXPECT_EQ(tool.playListArray()->index, 2);
+    tool->remmenbPlayListSong(-1, list[0], list);
+    tool->remmenbPlayListSong(3, list[0], list);
+    tool->remmenbPlayListSong(0, list[0], {});
+    EXPECT_FALSE(tool->playListArray().has_value());
+    tool->remmenbPlayListSong(2, list[2], list);
+    ASSERT_TRUE(tool->playListArray().has_value());
+    EXPECT_EQ(tool->playListArray()->index, 2);
 
     // The fuller record keeps the high-quality fields.
     list[2]->setSuperMp3Hash("SUPER");
     list[2]->setSuperMp3Size(9000);
-    tool.beginInsertToPlist();
+    tool->beginInsertToPlist();
     resetAll();
-    RemmenbPlayListTool::getRemmenbPlayListToolStance().playRemmenbPlaySong(
+    RemmenbPlayListTool::getRemmenbPlayListToolStance()->playRemmenbPlaySong(
         ConfigProtocol::getUserPlayListAndSong().toList());
     ASSERT_NE(engine.curPlaySongInfo(), nullptr);
     EXPECT_EQ(engine.curPlaySongInfo()->superMp3Hash(), "SUPER");
     EXPECT_EQ(engine.curPlaySongInfo()->superMp3Size(), 9000u);
-    EXPECT_EQ(PlayQueueMgr::playQueueMgr().curPlayQueue()->curPlayIndex(), 2);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->curPlayIndex(), 2);
 }

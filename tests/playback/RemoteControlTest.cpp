@@ -40,13 +40,13 @@ protected:
     void SetUp() override
     {
         QueueFixture::SetUp();
-        RemoteControlCenter::defaultCenter().reset();
+        RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         g_isMVPlaying = false;
     }
     void TearDown() override
     {
-        RemoteControlCenter::defaultCenter().reset();
+        RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         QueueFixture::TearDown();
     }
@@ -88,7 +88,7 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
     // The metadata follows the song that a new-song state names.
     engine.setCurPlaySongInfo(list[1]);
     list[1]->setDuration(200.7);
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", PlayStateSongChosen}, {"PreState", PlayStateStopped}});
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", PlayStateSongChosen}, {"PreState", PlayStateStopped}});
     const QDBusMessage reply = call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Metadata"});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     const QVariantMap meta = qdbus_cast<QVariantMap>(reply.arguments().value(0).value<QDBusVariant>().variant());
@@ -108,23 +108,23 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
     const auto list = songs(4);
     normalQueue(list, 2);
     engine.setCurPlaySongInfo(list[2]);
-    auto& wire = DriveByWire::ShareInstance();
-    wire.remoteControlReceivedWithEvent(RemoteControlCenter::PreviousTrack);
-    wire.remoteControlReceivedWithEvent(RemoteControlCenter::Stop);
-    wire.remoteControlReceivedWithEvent(108);
+    const auto wire = DriveByWire::ShareInstance();
+    wire->remoteControlReceivedWithEvent(RemoteControlCenter::PreviousTrack);
+    wire->remoteControlReceivedWithEvent(RemoteControlCenter::Stop);
+    wire->remoteControlReceivedWithEvent(108);
     ASSERT_EQ(engine.plays().size(), 1);
     EXPECT_EQ(nameOf(engine.plays()[0].song), "s1");
 
     // A song without a title leaves the information as it was.
-    wire.SetPlayViewTitle("before", QImage());
+    wire->SetPlayViewTitle("before", QImage());
     list[1]->setMusictitle(QString());
-    platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", PlayStateRestored}, {"PreState", PlayStateNone}});
-    EXPECT_EQ(RemoteControlCenter::defaultCenter().nowPlayingInfo().value("title"), "before");
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", PlayStateRestored}, {"PreState", PlayStateNone}});
+    EXPECT_EQ(RemoteControlCenter::defaultCenter()->nowPlayingInfo().value("title"), "before");
 
     struct Case { int state; QString status; };
     for (const Case& c : {Case{PlayStatePlaying, "Playing"}, Case{PlayStatePaused, "Paused"}, Case{PlayStateBufferBegins, "Paused"}, Case{PlayStateStopped, "Stopped"}}) {
-        platform::NotificationCenter::defaultCenter().post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
-        EXPECT_EQ(RemoteControlCenter::defaultCenter().playbackStatus(), c.status) << c.state;
+        platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
+        EXPECT_EQ(RemoteControlCenter::defaultCenter()->playbackStatus(), c.status) << c.state;
     }
 }
 
@@ -150,8 +150,8 @@ TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
     ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
                                QLatin1String(platform::MprisService::kObjectPath), player, "Seeked", &seeked,
                                SLOT(seeked(qlonglong))));
-    auto& center = RemoteControlCenter::defaultCenter();
-    center.setNowPlayingInfo({{RemoteControlCenter::kTitle, "song"}, {RemoteControlCenter::kDuration, 10},
+    const auto center = RemoteControlCenter::defaultCenter();
+    center->setNowPlayingInfo({{RemoteControlCenter::kTitle, "song"}, {RemoteControlCenter::kDuration, 10},
                               {RemoteControlCenter::kTrackId, "hash-song"}});
     QList<double> seeks;
     QList<int> events;
@@ -160,8 +160,8 @@ TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
     transport.position = [] { return 5.0; };
     transport.canSeek = [&] { return canSeek; };
     transport.seek = [&](double s) { seeks << s; };
-    center.setTransport(transport);
-    center.setReceiver([&](int subtype) { events << subtype; });
+    center->setTransport(transport);
+    center->setReceiver([&](int subtype) { events << subtype; });
     const QVariant track = QVariant::fromValue(platform::MprisPlayerAdaptor::trackPath("hash-song"));
     const QVariant otherTrack = QVariant::fromValue(platform::MprisPlayerAdaptor::trackPath("hash-other"));
 
@@ -224,7 +224,7 @@ TEST_F(RemoteControl, RestartedServiceAnnouncesEachChangeOnce)
     // A round trip makes sure the match rule is in place before the change.
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
 
-    RemoteControlCenter::defaultCenter().setPlaybackStatus("Playing");
+    RemoteControlCenter::defaultCenter()->setPlaybackStatus("Playing");
     ASSERT_TRUE(processEventsUntil([&] { return counter.count >= 1; }));
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
     processEventsUntil([&] { return counter.count > 1; }, 200);
@@ -244,7 +244,7 @@ protected:
         PlayQueueMgr::reset();
         PlayMgr::reset();
         g_isMVPlaying = false;
-        RemoteControlCenter::defaultCenter().reset();
+        RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         EnginePlayControl::install();
         DriveByWire::ShareInstance();
@@ -253,7 +253,7 @@ protected:
     {
         BackPlayRegisView::resignBackPlay();
         platform::VolumeSink::setVolume(1.0);
-        RemoteControlCenter::defaultCenter().reset();
+        RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         PlayQueueMgr::reset();
         PlayMgr::reset();
@@ -324,7 +324,7 @@ TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlay
 
     serve({{"first", 8}, {"second", 4}});
     const QList<SongInfoPtr> list{onlineSong("first", 8), onlineSong("second", 4)};
-    auto queue = PlayQueueMgr::playQueueMgr().buildPlayQueue(0);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
     queue->addSongs(list);
     queue->setCurPlayIndex(0);
     engine->setCurPlaySongInfo(list[0]);

@@ -15,13 +15,13 @@ protected:
         RecentPlayList::reset();
         MyFavorPlayList::reset();
         for (const char* name : {"recent_play_list_change", "my_favor_list_change"}) {
-            platform::NotificationCenter::defaultCenter().addObserver(
+            platform::NotificationCenter::defaultCenter()->addObserver(
                 QString::fromLatin1(name), this, [this](const QString& n, const QVariantMap&) { posted << n; });
         }
     }
     void TearDown() override
     {
-        platform::NotificationCenter::defaultCenter().removeObserver(this);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
         RecentPlayList::reset();
         MyFavorPlayList::reset();
     }
@@ -54,85 +54,85 @@ protected:
 
 TEST_F(StoredLists, RecentKeepsFiftyNewestFirstAndSurvivesAReload)
 {
-    auto& recent = RecentPlayList::recentPlayList();
-    EXPECT_EQ(recent.songCount(), 0);
+    const auto recent = RecentPlayList::recentPlayList();
+    EXPECT_EQ(recent->songCount(), 0);
     EXPECT_EQ(rows("RecentPlayListTableV3"), 0);
     for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(recent.addRecentPlayItem(online(i), 2));
+        ASSERT_TRUE(recent->addRecentPlayItem(online(i), 2));
     EXPECT_EQ(posted.count(), 50);
 
     // A known song moves to the front without pushing anything out.
-    ASSERT_TRUE(recent.addRecentPlayItem(online(10), 2));
-    EXPECT_EQ(recent.songCount(), 50);
-    EXPECT_EQ(recent.songInfoForIndex(0)->fileName(), "song 10");
+    ASSERT_TRUE(recent->addRecentPlayItem(online(10), 2));
+    EXPECT_EQ(recent->songCount(), 50);
+    EXPECT_EQ(recent->songInfoForIndex(0)->fileName(), "song 10");
     EXPECT_EQ(rows("RecentPlayListTableV3"), 50);
 
     // A new one pushes the oldest out of the list and the table.
-    ASSERT_TRUE(recent.addRecentPlayItem(online(99), 2));
-    EXPECT_EQ(recent.songCount(), 50);
+    ASSERT_TRUE(recent->addRecentPlayItem(online(99), 2));
+    EXPECT_EQ(recent->songCount(), 50);
     EXPECT_EQ(rows("RecentPlayListTableV3"), 50);
-    EXPECT_EQ(recent.songInfoIndexForURL("http://host/0.mp3"), -1);
+    EXPECT_EQ(recent->songInfoIndexForURL("http://host/0.mp3"), -1);
     EXPECT_EQ(db.count("SELECT count(*) FROM RecentPlayListTableV3 WHERE FileName = 'song 0'"), 0);
 
-    const QStringList before = titles(recent);
+    const QStringList before = titles(*recent);
     RecentPlayList::reset();
-    EXPECT_EQ(titles(RecentPlayList::recentPlayList()), before);
-    EXPECT_EQ(RecentPlayList::recentPlayList().songInfoForIndex(0)->storeType(), 1);
+    EXPECT_EQ(titles(*RecentPlayList::recentPlayList()), before);
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songInfoForIndex(0)->storeType(), 1);
 }
 
 TEST_F(StoredLists, RecentMatchesAnOnlineTwinButNotTwoLocalCopies)
 {
-    auto& recent = RecentPlayList::recentPlayList();
-    recent.addRecentPlayItem(song("tune", "http://host/tune.mp3", "H1"), 2);
-    recent.addRecentPlayItem(song("tune", "/docs/mxmusic/tune.mp3", "h1", 1), 1);
-    EXPECT_EQ(recent.songCount(), 1);
-    EXPECT_EQ(recent.songInfoForIndex(0)->songURL(), "/docs/mxmusic/tune.mp3");
+    const auto recent = RecentPlayList::recentPlayList();
+    recent->addRecentPlayItem(song("tune", "http://host/tune.mp3", "H1"), 2);
+    recent->addRecentPlayItem(song("tune", "/docs/mxmusic/tune.mp3", "h1", 1), 1);
+    EXPECT_EQ(recent->songCount(), 1);
+    EXPECT_EQ(recent->songInfoForIndex(0)->songURL(), "/docs/mxmusic/tune.mp3");
 
-    recent.addRecentPlayItem(song("tune", "/docs/ShareSongs/tune.mp3", "h1", 1), 1);
-    EXPECT_EQ(recent.songCount(), 2);
+    recent->addRecentPlayItem(song("tune", "/docs/ShareSongs/tune.mp3", "h1", 1), 1);
+    EXPECT_EQ(recent->songCount(), 2);
 }
 
 TEST_F(StoredLists, RecentEntryTakesTheLocalTypeAndDurationBeforeItIsReplaced)
 {
-    auto& recent = RecentPlayList::recentPlayList();
-    recent.addRecentPlayItem(song("lib", "ipod-library://item/7", "h7", 2), 2);
-    const SongInfoPtr held = recent.songInfoForIndex(0); // as a queue or screen would hold it
+    const auto recent = RecentPlayList::recentPlayList();
+    recent->addRecentPlayItem(song("lib", "ipod-library://item/7", "h7", 2), 2);
+    const SongInfoPtr held = recent->songInfoForIndex(0); // as a queue or screen would hold it
     auto again = song("lib", "ipod-library://item/7", "h7", 0);
     again->setDuration(187);
-    ASSERT_TRUE(recent.addRecentPlayItem(again, 0));
+    ASSERT_TRUE(recent->addRecentPlayItem(again, 0));
     EXPECT_EQ(held->songType(), 0);
     EXPECT_EQ(held->duration(), 187);
-    EXPECT_EQ(recent.songCount(), 1);
-    EXPECT_NE(recent.songInfoForIndex(0), held);
+    EXPECT_EQ(recent->songCount(), 1);
+    EXPECT_NE(recent->songInfoForIndex(0), held);
 }
 
 TEST_F(StoredLists, QuotesInTitlesUrlsAndHashesAreStoredAndDeletedAsText)
 {
-    auto& recent = RecentPlayList::recentPlayList();
+    const auto recent = RecentPlayList::recentPlayList();
     auto tricky = song("Rock'n'Roll", "/docs/mxmusic/it's.mp3", "x' OR '1'='1");
-    ASSERT_TRUE(recent.addRecentPlayItem(tricky, 1));
-    ASSERT_TRUE(recent.addRecentPlayItem(online(1), 2));
+    ASSERT_TRUE(recent->addRecentPlayItem(tricky, 1));
+    ASSERT_TRUE(recent->addRecentPlayItem(online(1), 2));
     RecentPlayList::reset();
-    auto& reloaded = RecentPlayList::recentPlayList();
-    EXPECT_EQ(reloaded.songInfoForIndex(1)->fileName(), "Rock'n'Roll");
-    EXPECT_EQ(reloaded.songInfoForIndex(1)->strFileHash(), "x' OR '1'='1");
-    ASSERT_TRUE(reloaded.delItem(tricky));
-    EXPECT_EQ(titles(reloaded), QStringList{"song 1"});
+    const auto reloaded = RecentPlayList::recentPlayList();
+    EXPECT_EQ(reloaded->songInfoForIndex(1)->fileName(), "Rock'n'Roll");
+    EXPECT_EQ(reloaded->songInfoForIndex(1)->strFileHash(), "x' OR '1'='1");
+    ASSERT_TRUE(reloaded->delItem(tricky));
+    EXPECT_EQ(titles(*reloaded), QStringList{"song 1"});
     EXPECT_EQ(rows("RecentPlayListTableV3"), 1);
 
-    auto& favor = MyFavorPlayList::myFavorPlayList();
-    ASSERT_TRUE(favor.addFavorItem(tricky));
-    ASSERT_TRUE(favor.addFavorItem(online(2)));
-    ASSERT_TRUE(favor.delFavorItem(tricky));
-    EXPECT_EQ(titles(favor), QStringList{"song 2"});
+    const auto favor = MyFavorPlayList::myFavorPlayList();
+    ASSERT_TRUE(favor->addFavorItem(tricky));
+    ASSERT_TRUE(favor->addFavorItem(online(2)));
+    ASSERT_TRUE(favor->delFavorItem(tricky));
+    EXPECT_EQ(titles(*favor), QStringList{"song 2"});
     EXPECT_EQ(rows("MyFavor"), 1);
 }
 
 TEST_F(StoredLists, FavouriteMatchRules)
 {
-    auto& favor = MyFavorPlayList::myFavorPlayList();
-    favor.addFavorItem(song("a", "http://host/a.mp3", "HA"));
-    favor.addFavorItem(song("b", "/docs/mxmusic/b.mp3", "HB", 1));
+    const auto favor = MyFavorPlayList::myFavorPlayList();
+    favor->addFavorItem(song("a", "http://host/a.mp3", "HA"));
+    favor->addFavorItem(song("b", "/docs/mxmusic/b.mp3", "HB", 1));
     struct Case { SongInfoPtr probe; bool expected; };
     const Case cases[] = {
         {song("a", "http://host/a.mp3", "zz"), true},         // same URL
@@ -144,52 +144,52 @@ TEST_F(StoredLists, FavouriteMatchRules)
         {nullptr, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(favor.isFavorItemExist(c.probe), c.expected) << (c.probe ? c.probe->songURL().toStdString() : "");
+        EXPECT_EQ(favor->isFavorItemExist(c.probe), c.expected) << (c.probe ? c.probe->songURL().toStdString() : "");
 }
 
 TEST_F(StoredLists, DeletingAFavouriteWithoutAHashTakesOnlyThatSong)
 {
-    auto& favor = MyFavorPlayList::myFavorPlayList();
-    favor.addFavorItem(song("one", "/docs/mxmusic/one.mp3", ""));
-    favor.addFavorItem(song("two", "/docs/mxmusic/two.mp3", ""));
-    favor.addFavorItem(song("three", "", ""));
-    favor.addFavorItem(song("four", "", ""));
-    ASSERT_TRUE(favor.delFavorItem(song("one", "/docs/mxmusic/one.mp3", "")));
-    ASSERT_TRUE(favor.delFavorItem(song("three", "", "")));
-    EXPECT_EQ(titles(favor), QStringList({"four", "two"}));
+    const auto favor = MyFavorPlayList::myFavorPlayList();
+    favor->addFavorItem(song("one", "/docs/mxmusic/one.mp3", ""));
+    favor->addFavorItem(song("two", "/docs/mxmusic/two.mp3", ""));
+    favor->addFavorItem(song("three", "", ""));
+    favor->addFavorItem(song("four", "", ""));
+    ASSERT_TRUE(favor->delFavorItem(song("one", "/docs/mxmusic/one.mp3", "")));
+    ASSERT_TRUE(favor->delFavorItem(song("three", "", "")));
+    EXPECT_EQ(titles(*favor), QStringList({"four", "two"}));
     EXPECT_EQ(rows("MyFavor"), 2);
 
     MyFavorPlayList::reset();
-    EXPECT_EQ(titles(MyFavorPlayList::myFavorPlayList()), QStringList({"four", "two"}));
+    EXPECT_EQ(titles(*MyFavorPlayList::myFavorPlayList()), QStringList({"four", "two"}));
 }
 
 TEST_F(StoredLists, OneFavouriteNoticePerBatch)
 {
-    auto& favor = MyFavorPlayList::myFavorPlayList();
-    favor.endChangeFavorItem();
+    const auto favor = MyFavorPlayList::myFavorPlayList();
+    favor->endChangeFavorItem();
     EXPECT_TRUE(posted.isEmpty());
-    favor.beginChangeFavorItem();
-    favor.addFavorItem(online(1));
-    favor.addFavorItem(online(2));
-    favor.endChangeFavorItem();
+    favor->beginChangeFavorItem();
+    favor->addFavorItem(online(1));
+    favor->addFavorItem(online(2));
+    favor->endChangeFavorItem();
     EXPECT_EQ(posted, QStringList{"my_favor_list_change"});
 }
 
 TEST_F(StoredLists, FailingStatementsAnswerNoAndLeaveTheListsAlone)
 {
-    auto& recent = RecentPlayList::recentPlayList();
-    auto& favor = MyFavorPlayList::myFavorPlayList();
-    recent.addRecentPlayItem(online(1), 2);
-    favor.addFavorItem(online(1));
+    const auto recent = RecentPlayList::recentPlayList();
+    const auto favor = MyFavorPlayList::myFavorPlayList();
+    recent->addRecentPlayItem(online(1), 2);
+    favor->addFavorItem(online(1));
     posted.clear();
     LibraryDb::db()->close();
 
-    EXPECT_FALSE(recent.addRecentPlayItem(online(2), 2));
-    EXPECT_FALSE(recent.addRecentPlayItem(online(1), 2)); // a known song, too
-    EXPECT_FALSE(recent.delItem(online(1)));
-    EXPECT_FALSE(favor.addFavorItem(online(3)));
-    EXPECT_FALSE(favor.delFavorItem(online(1)));
-    EXPECT_EQ(titles(recent), QStringList{"song 1"});
-    EXPECT_EQ(titles(favor), QStringList{"song 1"});
+    EXPECT_FALSE(recent->addRecentPlayItem(online(2), 2));
+    EXPECT_FALSE(recent->addRecentPlayItem(online(1), 2)); // a known song, too
+    EXPECT_FALSE(recent->delItem(online(1)));
+    EXPECT_FALSE(favor->addFavorItem(online(3)));
+    EXPECT_FALSE(favor->delFavorItem(online(1)));
+    EXPECT_EQ(titles(*recent), QStringList{"song 1"});
+    EXPECT_EQ(titles(*favor), QStringList{"song 1"});
     EXPECT_TRUE(posted.isEmpty());
 }

@@ -92,13 +92,13 @@ TEST(FailedItems, duplicatesAreKeptAndRemovedTogether)
 
 TEST(UserHandle, anyReasonPausesUntilAllAreReset)
 {
-    UserHandle& h = UserHandle::userHandle();
-    h.resetAllPauseStatus();
-    EXPECT_FALSE(h.isUserPausePlay());
-    h.setPausePlayBySystem(true);
-    EXPECT_TRUE(h.isUserPausePlay());
-    h.resetAllPauseStatus();
-    EXPECT_FALSE(h.isUserPausePlay());
+    const auto h = UserHandle::userHandle();
+    h->resetAllPauseStatus();
+    EXPECT_FALSE(h->isUserPausePlay());
+    h->setPausePlayBySystem(true);
+    EXPECT_TRUE(h->isUserPausePlay());
+    h->resetAllPauseStatus();
+    EXPECT_FALSE(h->isUserPausePlay());
 }
 
 } // namespace

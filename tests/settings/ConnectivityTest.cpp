@@ -43,29 +43,29 @@ protected:
 TEST_F(ConnectivityTest, PollerReadsNoUntilItsFirstPollAndKeepsWifiAfterTheLinkIsLost)
 {
     reach->setWifi();
-    NetworkMgr& network = NetworkMgr::networkMgrInstance();
-    EXPECT_FALSE(network.isNetConnected());
-    EXPECT_FALSE(network.isWideNet());
+    const auto network = NetworkMgr::networkMgrInstance();
+    EXPECT_FALSE(network->isNetConnected());
+    EXPECT_FALSE(network->isWideNet());
 
     clock->advance(0); // the first poll
-    EXPECT_TRUE(network.isNetConnected());
-    EXPECT_TRUE(network.isWideNet());
+    EXPECT_TRUE(network->isNetConnected());
+    EXPECT_TRUE(network->isWideNet());
 
     reach->setOffline();
     clock->advance(NetworkMgr::kPollIntervalMs - 1);
-    EXPECT_TRUE(network.isNetConnected());
+    EXPECT_TRUE(network->isNetConnected());
     clock->advance(1);
-    EXPECT_FALSE(network.isNetConnected());
-    EXPECT_TRUE(network.isWideNet());
+    EXPECT_FALSE(network->isNetConnected());
+    EXPECT_TRUE(network->isWideNet());
 
     reach->setMobile();
     clock->advance(NetworkMgr::kPollIntervalMs);
-    EXPECT_TRUE(network.isNetConnected());
-    EXPECT_FALSE(network.isWideNet());
+    EXPECT_TRUE(network->isNetConnected());
+    EXPECT_FALSE(network->isWideNet());
 
     reach->setFlags(std::nullopt); // unreadable flags read as not connected
     clock->advance(NetworkMgr::kPollIntervalMs);
-    EXPECT_FALSE(network.isNetConnected());
+    EXPECT_FALSE(network->isNetConnected());
 }
 
 TEST_F(ConnectivityTest, OfflineModeOnlyForbidsTrafficOffWifi)
@@ -87,8 +87,8 @@ TEST_F(ConnectivityTest, OfflineModeOnlyForbidsTrafficOffWifi)
         ConfigProtocol::writeConfig(c.stored ? QVariant(*c.stored) : QVariant(), "isOffline");
         OfflineMgr::resetInstance();
         (reach.get()->*c.network)();
-        EXPECT_EQ(OfflineMgr::shareOfflineMgr().isOffline(), c.offline) << c.name;
-        EXPECT_EQ(OfflineMgr::shareOfflineMgr().getIsofflineValue(), c.stored.value_or(false)) << c.name;
+        EXPECT_EQ(OfflineMgr::shareOfflineMgr()->isOffline(), c.offline) << c.name;
+        EXPECT_EQ(OfflineMgr::shareOfflineMgr()->getIsofflineValue(), c.stored.value_or(false)) << c.name;
     }
 }
 
@@ -98,81 +98,81 @@ TEST_F(ConnectivityTest, ModeChangeStoresTheSettingAndStopsCellularWork)
     OfflineMgr::setHooks({[&] { calls << "stop"; }, [&] { calls << "pause"; },
                           [&](int code) { calls << QString::number(code); }});
     int changes = 0;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver("on_offline_mode_changed", this,
+    const auto center = platform::NotificationCenter::defaultCenter();
+    const auto token = center->addObserver("on_offline_mode_changed", this,
                                           [&](const QString&, const QVariantMap&) { ++changes; });
     reach->setMobile();
     NetworkMgr::networkMgrInstance();
     clock->advance(0);
-    OfflineMgr& offline = OfflineMgr::shareOfflineMgr();
+    const auto offline = OfflineMgr::shareOfflineMgr();
 
-    center.post("offline_mode_changed", {{"object", false}});
+    center->post("offline_mode_changed", {{"object", false}});
     EXPECT_TRUE(ConfigProtocol::isOffline());
-    EXPECT_TRUE(offline.isPlayContinue());
+    EXPECT_TRUE(offline->isPlayContinue());
     EXPECT_TRUE(calls.isEmpty());
 
-    center.post("offline_mode_changed", {{"object", true}});
+    center->post("offline_mode_changed", {{"object", true}});
     EXPECT_FALSE(ConfigProtocol::isOffline());
-    EXPECT_FALSE(offline.isPlayContinue());
-    EXPECT_FALSE(offline.isCacheContinue());
+    EXPECT_FALSE(offline->isPlayContinue());
+    EXPECT_FALSE(offline->isCacheContinue());
     EXPECT_EQ(calls, (QStringList{"stop", "pause", "260"}));
     EXPECT_EQ(changes, 2);
-    center.removeObserver(token);
+    center->removeObserver(token);
 }
 
 TEST_F(ConnectivityTest, CellularTrafficIsCountedOnlyWhileOnMobileData)
 {
-    OfflineMgr& offline = OfflineMgr::shareOfflineMgr();
+    const auto offline = OfflineMgr::shareOfflineMgr();
     NetworkMgr::networkMgrInstance();
     int posts = 0;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    const auto token = center.addObserver("flow_play_changed", this,
+    const auto center = platform::NotificationCenter::defaultCenter();
+    const auto token = center->addObserver("flow_play_changed", this,
                                           [&](const QString&, const QVariantMap&) { ++posts; });
 
     reach->setWifi();
     clock->advance(0);
-    offline.incTotalFlow(100);
+    offline->incTotalFlow(100);
     reach->setMobile();
     clock->advance(NetworkMgr::kPollIntervalMs);
-    offline.incTotalFlow(30);
-    offline.incTotalFlow(12);
-    EXPECT_FLOAT_EQ(offline.totalFlow(), 42);
+    offline->incTotalFlow(30);
+    offline->incTotalFlow(12);
+    EXPECT_FLOAT_EQ(offline->totalFlow(), 42);
     EXPECT_EQ(posts, 2);
 
-    offline.incTotalPlayCount(3);
-    offline.resetTotalFlow();
-    EXPECT_EQ(offline.totalPlayCount(), 3);
-    EXPECT_FLOAT_EQ(offline.totalFlow(), 0);
+    offline->incTotalPlayCount(3);
+    offline->resetTotalFlow();
+    EXPECT_EQ(offline->totalPlayCount(), 3);
+    EXPECT_FLOAT_EQ(offline->totalFlow(), 0);
     EXPECT_EQ(posts, 4);
-    center.removeObserver(token);
+    center->removeObserver(token);
 }
 
 TEST_F(ConnectivityTest, NetworkKindChangesArePerPurpose)
 {
-    ListenDownloadAssistant& assistant = ListenDownloadAssistant::listenDownloadAssistant();
-    EXPECT_EQ(assistant.listenNetwork(), -1);
-    EXPECT_EQ(assistant.songNetwork(), 0);
+    const auto assistant = ListenDownloadAssistant::listenDownloadAssistant();
+    EXPECT_EQ(assistant->listenNetwork(), -1);
+    EXPECT_EQ(assistant->songNetwork(), 0);
 
     reach->setWifi();
-    EXPECT_TRUE(assistant.isListenNetworkChangeNoitce());
-    EXPECT_FALSE(assistant.isListenNetworkChangeNoitce());
-    EXPECT_TRUE(assistant.isDownloadNetworkChangeNotice());
-    EXPECT_FALSE(assistant.isDownloadNetworkChangeNotice());
-    EXPECT_TRUE(assistant.isSongNetworkChangeNotice());
+    EXPECT_TRUE(assistant->isListenNetworkChangeNoitce());
+    EXPECT_FALSE(assistant->isListenNetworkChangeNoitce());
+    EXPECT_TRUE(assistant->isDownloadNetworkChangeNotice());
+    EXPECT_FALSE(assistant->isDownloadNetworkChangeNotice());
+    EXPECT_TRUE(assistant->isSongNetworkChangeNotice());
 
     reach->setMobile();
-    EXPECT_FALSE(assistant.isListenNetworkChangeNoitce()); // a change while connected
-    EXPECT_EQ(assistant.listenNetwork(), 2);
-    EXPECT_TRUE(assistant.isDownloadNetworkChangeNotice());
-    EXPECT_EQ(assistant.downloadNetwork(), 2);
+    EXPECT_FALSE(assistant->isListenNetworkChangeNoitce()); // a change while connected
+    EXPECT_EQ(assistant->listenNetwork(), 2);
+    EXPECT_TRUE(assistant->isDownloadNetworkChangeNotice());
+    EXPECT_EQ(assistant->downloadNetwork(), 2);
 
     reach->setOffline();
-    EXPECT_TRUE(assistant.isListenNetworkChangeNoitce());
-    EXPECT_EQ(assistant.listenNetwork(), 0);
+    EXPECT_TRUE(assistant->isListenNetworkChangeNoitce());
+    EXPECT_EQ(assistant->listenNetwork(), 0);
 
     ConfigProtocol::setSongQuality(1);
-    EXPECT_FALSE(assistant.isSongNetworkChangeNotice());
-    EXPECT_EQ(assistant.songNetwork(), 1);
+    EXPECT_FALSE(assistant->isSongNetworkChangeNotice());
+    EXPECT_EQ(assistant->songNetwork(), 1);
 }
 
 TEST_F(ConnectivityTest, StoppingThePollerCancelsOnTheClockItScheduledOn)

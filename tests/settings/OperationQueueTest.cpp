@@ -64,7 +64,7 @@ TEST(OperationQueue, AQueueMayBeDestroyedByItsOwnOperation)
         ran = true;
     }));
     owner.reset();
-    OperationQueue::globalQueue().waitForDone();
+    OperationQueue::globalQueue()->waitForDone();
     EXPECT_TRUE(ran);
     EXPECT_TRUE(watch.expired());
 }

@@ -35,7 +35,7 @@ protected:
         VersionUpdatePopWin::reset();
         EnforceVersionUpdatePopWin::reset();
         window.reset();
-        ui::Animator::instance().reset();
+        ui::Animator::instance()->reset();
         platform::UrlOpener::setInstance(nullptr);
         ServiceTest::TearDown();
     }

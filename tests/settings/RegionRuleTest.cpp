@@ -17,7 +17,7 @@ protected:
         const QByteArray entry = "<chinaip backup=\"" + service.url("/region/backup").toUtf8() + "\">"
             + service.url("/region/main").toUtf8() + "</chinaip>";
         ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"), ServiceRoutes::document(3, entry)));
-        ASSERT_EQ(CdnProtocol::cndprotocol().LoclCDNConfigVer(), 3);
+        ASSERT_EQ(CdnProtocol::cndprotocol()->LoclCDNConfigVer(), 3);
     }
     // Runs fn on a worker thread, as the rule is always asked off the main thread.
     template <typename Fn>
@@ -98,37 +98,37 @@ TEST_F(RegionRule, CarrierCountryCodeIsSentEscapedAndPlaceholdersAsEmpty)
 
 TEST_F(RegionRule, FlagSettlesOnceWhileConnectedAndExemptAccountsPass)
 {
-    MXConfigure& rule = MXConfigure::ShareConfigure();
+    const auto rule = MXConfigure::ShareConfigure();
     ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
 
     env->connected = false;
-    EXPECT_FALSE(offMain([&] { return rule.CanUseNet(); }));
-    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Unknown);
+    EXPECT_FALSE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Unknown);
     EXPECT_EQ(service.requestCount("/check/isCn"), 0);
 
     env->connected = true;
-    EXPECT_FALSE(rule.CanUseNet()) << "the main thread never waits for the question";
-    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Unknown);
+    EXPECT_FALSE(rule->CanUseNet()) << "the main thread never waits for the question";
+    EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Unknown);
     EXPECT_EQ(service.requestCount("/check/isCn"), 0);
 
     env->userName = QStringLiteral("vexmoru58");
-    EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
-    EXPECT_EQ(rule.chinaUserFlag(), 1);
+    EXPECT_TRUE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_EQ(rule->chinaUserFlag(), 1);
     env->userName.clear();
-    EXPECT_FALSE(offMain([&] { return rule.CanUseNet(); }));
-    EXPECT_EQ(rule.chinaUserFlag(), 2);
+    EXPECT_FALSE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_EQ(rule->chinaUserFlag(), 2);
     EXPECT_EQ(service.requestCount("/check/isCn"), 1) << "an answer is final";
 }
 
 TEST_F(RegionRule, UndeterminedFlagIsAskedAgainUntilAnswered)
 {
-    MXConfigure& rule = MXConfigure::ShareConfigure();
+    const auto rule = MXConfigure::ShareConfigure();
     service.route("GET", "/check/isCn", FakeService::Reply::text("", 503));
-    EXPECT_FALSE(offMain([&] { return rule.CanUseNet(); }));
-    EXPECT_EQ(rule.chinaUserFlag(), MXConfigure::Undetermined);
+    EXPECT_FALSE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Undetermined);
     ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":1})");
-    EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
-    EXPECT_TRUE(offMain([&] { return rule.CanUseNet(); }));
+    EXPECT_TRUE(offMain([&] { return rule->CanUseNet(); }));
+    EXPECT_TRUE(offMain([&] { return rule->CanUseNet(); }));
     EXPECT_EQ(service.requestCount("/check/isCn"), 2);
 }
 
@@ -136,7 +136,7 @@ TEST_F(RegionRule, ConcurrentChecksShareOneQuestion)
 {
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i)
-        workers.emplace_back([] { MXConfigure::ShareConfigure().CanUseNet(); });
+        workers.emplace_back([] { MXConfigure::ShareConfigure()->CanUseNet(); });
     for (auto& w : workers)
         w.join();
     EXPECT_EQ(service.requestCount("/check/isCn"), 1);

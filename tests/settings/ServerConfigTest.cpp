@@ -40,15 +40,15 @@ class ServerConfig : public ServiceTest {
 protected:
     QString cachePath() const { return home.file("Documents/config.xml"); }
     void cache(const QByteArray& doc) { ASSERT_TRUE(ServiceRoutes::writeFile(cachePath(), doc)); }
-    CdnProtocol& config() { return CdnProtocol::cndprotocol(); }
+    std::shared_ptr<CdnProtocol> config() { return CdnProtocol::cndprotocol(); }
     // The start-up sequence, on a worker thread as at start-up.
     bool startUp()
     {
         bool available = false;
         std::thread worker([&] {
-            config().LoclCDNConfigVer();
-            config().CDNConfigVer();
-            available = config().CDNConfigPath();
+            config()->LoclCDNConfigVer();
+            config()->CDNConfigVer();
+            available = config()->CDNConfigPath();
         });
         worker.join();
         return available;
@@ -65,13 +65,13 @@ TEST_F(ServerConfig, LookupsAnswerOnlyForAValidDocument)
         SCOPED_TRACE(c.status.constData());
         CdnProtocol::reset();
         cache("<c><status>" + c.status + "</status><songurl cdn=\"A\" src=\"B\">U</songurl></c>");
-        EXPECT_EQ(config().LoclCDNConfigVer(), 0);
-        EXPECT_EQ(config().getValueForKey("songurl").isNull(), !c.answers);
-        EXPECT_EQ(config().getcdnUrlForKey("songurl"), c.answers ? QStringLiteral("A") : QString());
-        EXPECT_EQ(config().getsrcUrlForKey("songurl"), c.answers ? QStringLiteral("B") : QString());
+        EXPECT_EQ(config()->LoclCDNConfigVer(), 0);
+        EXPECT_EQ(config()->getValueForKey("songurl").isNull(), !c.answers);
+        EXPECT_EQ(config()->getcdnUrlForKey("songurl"), c.answers ? QStringLiteral("A") : QString());
+        EXPECT_EQ(config()->getsrcUrlForKey("songurl"), c.answers ? QStringLiteral("B") : QString());
     }
-    EXPECT_TRUE(config().getValueForKey("absent").isNull());
-    EXPECT_TRUE(config().getcdnUrlForKey("status").isNull()) << "no attributes";
+    EXPECT_TRUE(config()->getValueForKey("absent").isNull());
+    EXPECT_TRUE(config()->getcdnUrlForKey("status").isNull()) << "no attributes";
 }
 
 TEST_F(ServerConfig, NewerAnnouncedVersionIsDownloadedAndCached)
@@ -92,9 +92,9 @@ TEST_F(ServerConfig, NewerAnnouncedVersionIsDownloadedAndCached)
 
         EXPECT_TRUE(startUp());
         EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), c.downloads);
-        EXPECT_EQ(config().getValueForKey("songurl"), c.songurl);
-        EXPECT_EQ(config().LoclCDNConfigVer(), c.announced);
-        EXPECT_EQ(config().CDNConfigVer(), c.announced);
+        EXPECT_EQ(config()->getValueForKey("songurl"), c.songurl);
+        EXPECT_EQ(config()->LoclCDNConfigVer(), c.announced);
+        EXPECT_EQ(config()->CDNConfigVer(), c.announced);
         EXPECT_EQ(ServiceRoutes::readFile(cachePath()), c.downloads ? served : cached);
     }
     const auto asked = service.requestsTo(ServiceRoutes::kConfigPath);
@@ -129,15 +129,15 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
 
         EXPECT_EQ(startUp(), c.available);
         EXPECT_EQ(ServiceRoutes::readFile(cachePath()), good);
-        EXPECT_EQ(config().getValueForKey("songurl"), QStringLiteral("good"));
-        EXPECT_EQ(config().LoclCDNConfigVer(), 12);
+        EXPECT_EQ(config()->getValueForKey("songurl"), QStringLiteral("good"));
+        EXPECT_EQ(config()->LoclCDNConfigVer(), 12);
     }
     // A refused document is not fetched again by every lookup.
     CdnProtocol::reset();
     service.clearLog();
     ServiceRoutes::configuration(service, 13, cases[0].served);
     startUp();
-    std::thread([this] { config().getValueForKey("songurl", "default"); }).join();
+    std::thread([this] { config()->getValueForKey("songurl", "default"); }).join();
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 1);
 }
 
@@ -145,22 +145,22 @@ TEST_F(ServerConfig, WithoutServiceOrDocumentCallersGetTheirDefaults)
 {
     service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
     EXPECT_FALSE(startUp());
-    EXPECT_EQ(config().CDNConfigVer(), 0);
-    EXPECT_EQ(config().getValueForKey("songurl", "/i/"), QStringLiteral("/i/"));
+    EXPECT_EQ(config()->CDNConfigVer(), 0);
+    EXPECT_EQ(config()->getValueForKey("songurl", "/i/"), QStringLiteral("/i/"));
 
     // With the service away, the cached copy serves.
     CdnProtocol::reset();
     cache(document(4, "<songurl>cached</songurl>"));
     EXPECT_TRUE(startUp());
-    EXPECT_EQ(config().getValueForKey("songurl", "/i/"), QStringLiteral("cached"));
-    EXPECT_EQ(config().getValueForKey("absent", "/i/"), QStringLiteral("/i/"));
+    EXPECT_EQ(config()->getValueForKey("songurl", "/i/"), QStringLiteral("cached"));
+    EXPECT_EQ(config()->getValueForKey("absent", "/i/"), QStringLiteral("/i/"));
 }
 
 TEST_F(ServerConfig, VersionRepliesWithoutStatusOneCountAsUnknown)
 {
     ServiceRoutes::configuration(service, 13, document(13), 0);
     startUp();
-    EXPECT_EQ(config().CDNConfigVer(), 0);
+    EXPECT_EQ(config()->CDNConfigVer(), 0);
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
 }
 
@@ -168,13 +168,13 @@ TEST_F(ServerConfig, TheMainThreadNeverWaitsForADownload)
 {
     ServiceRoutes::configuration(service, 13, document(13, "<songurl>new</songurl>"));
     cache(document(12, "<songurl>old</songurl>"));
-    std::thread([this] { config().CDNConfigVer(); }).join();
-    EXPECT_TRUE(config().CDNConfigPath());
-    EXPECT_EQ(config().getValueForKey("songurl"), QStringLiteral("old"));
+    std::thread([this] { config()->CDNConfigVer(); }).join();
+    EXPECT_TRUE(config()->CDNConfigPath());
+    EXPECT_EQ(config()->getValueForKey("songurl"), QStringLiteral("old"));
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
 
     CdnProtocol::fetchAtStartup();
-    EXPECT_TRUE(processEventsUntil([&] { return config().getValueForKey("songurl") == QLatin1String("new"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return config()->getValueForKey("songurl") == QLatin1String("new"); }));
 }
 
 TEST_F(ServerConfig, TimeOutFollowsTheNetworkKind)
@@ -196,9 +196,9 @@ TEST_F(ServerConfig, TimeOutFollowsTheNetworkKind)
         SCOPED_TRACE(c.element.constData());
         CdnProtocol::reset();
         cache(document(1, c.element));
-        config().LoclCDNConfigVer();
+        config()->LoclCDNConfigVer();
         env->wifi = c.wifi;
-        EXPECT_EQ(config().TimeOutDate(), c.seconds);
+        EXPECT_EQ(config()->TimeOutDate(), c.seconds);
     }
 }
 

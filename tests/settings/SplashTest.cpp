@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"),
                                              ServiceRoutes::document(3, configExtra(splashId))));
         CdnProtocol::reset();
-        CdnProtocol::cndprotocol().LoclCDNConfigVer();
+        CdnProtocol::cndprotocol()->LoclCDNConfigVer();
     }
     void serveSplash(const FakeService::Reply& reply) { service.route("GET", kSplashPath, reply); }
     QByteArray offer(int id) const
@@ -132,10 +132,10 @@ TEST_F(Splash, ANewIdInADownloadedConfigurationFetchesAndStoresItsImage)
     ServiceRoutes::configuration(service, 5, ServiceRoutes::document(5, configExtra(13)));
     serveSplash(FakeService::Reply::json(offer(13)));
     std::thread startUp([] {
-        CdnProtocol& config = CdnProtocol::cndprotocol();
-        config.LoclCDNConfigVer();
-        config.CDNConfigVer();
-        config.CDNConfigPath();
+        const auto config = CdnProtocol::cndprotocol();
+        config->LoclCDNConfigVer();
+        config->CDNConfigVer();
+        config->CDNConfigPath();
     });
     startUp.join();
 

@@ -20,7 +20,7 @@ protected:
     // Runs the check; the titles of the alert it shows, empty when none.
     QStringList pop()
     {
-        VersionUpdatePopWin::versionUpdatePopWin().popVersionUpdateWin();
+        VersionUpdatePopWin::versionUpdatePopWin()->popVersionUpdateWin();
         const QList<ui::AlertView*> shown = alerts();
         return shown.isEmpty() ? QStringList() : QStringList{shown.first()->title(), shown.first()->message()};
     }
@@ -105,10 +105,10 @@ TEST_F(OptionalPrompt, StaysSilentWhenNotDue)
         ConfigProtocol::setServerVersion(1200);
         ConfigProtocol::setVersionUpdateReminCount(c.countBefore);
         if (c.forced)
-            EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin().showForceUpdateVersion();
+            EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()->showForceUpdateVersion();
         const int before = int(alerts().size());
 
-        VersionUpdatePopWin::versionUpdatePopWin().popVersionUpdateWin();
+        VersionUpdatePopWin::versionUpdatePopWin()->popVersionUpdateWin();
         EXPECT_EQ(alerts().size(), before);
         EXPECT_EQ(ConfigProtocol::getVersionUpdateReminCount(), c.countAfter);
     }
@@ -151,7 +151,7 @@ TEST(DownloadPage, ChosenByChannelWithBuiltInFallbacks)
 
 class ForcedPrompt : public PromptTest {
 protected:
-    EnforceVersionUpdatePopWin& forced() { return EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin(); }
+    std::shared_ptr<EnforceVersionUpdatePopWin> forced() { return EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin(); }
     // Serves version 7 whose document carries extra; versionStatus is the version reply's status.
     void serve(const QByteArray& extra, int versionStatus = 1)
     {
@@ -170,11 +170,11 @@ TEST_F(ForcedPrompt, AForcedUpdateShowsAnAlertThatComesBackWhenClosed)
     serve("<iforce>1</iforce><iversionshortened>2.0</iversionshortened><iupdatecontent>必须升级</iupdatecontent>"
           "<ijailbreakurl>http://pages.test/get?app=1</ijailbreakurl>");
     cacheConfig("<ijailbreakurl>http://pages.test/cached?app=1</ijailbreakurl>");
-    forced().popEnforceVersionUpdateWin();
-    ASSERT_TRUE(processEventsUntil([&] { return forced().curAlertView() != nullptr; }));
+    forced()->popEnforceVersionUpdateWin();
+    ASSERT_TRUE(processEventsUntil([&] { return forced()->curAlertView() != nullptr; }));
     EXPECT_TRUE(EnforceVersionUpdatePopWin::isForceChecked());
     EXPECT_TRUE(EnforceVersionUpdatePopWin::isForceUpdateVersion());
-    ui::AlertView* alert = forced().curAlertView();
+    ui::AlertView* alert = forced()->curAlertView();
     EXPECT_EQ(alert->title(), QStringLiteral("Mubix音乐（V-2.0)"));
     EXPECT_EQ(alert->message(), QStringLiteral("必须升级"));
     EXPECT_EQ(buttonTitles(alert), QStringList{"立刻升级"});
@@ -189,21 +189,21 @@ TEST_F(ForcedPrompt, AForcedUpdateShowsAnAlertThatComesBackWhenClosed)
     EXPECT_EQ(asked[1].query.value("clientver"), "7");
     EXPECT_EQ(asked[1].query.value("version"), "1100");
     EXPECT_EQ(service.requestCount("/check/isCn"), 1);
-    EXPECT_TRUE(CdnProtocol::cndprotocol().getValueForKey("iforce").isNull());
+    EXPECT_TRUE(CdnProtocol::cndprotocol()->getValueForKey("iforce").isNull());
     EXPECT_FALSE(ServiceRoutes::readFile(home.file("Documents/config.xml")).contains("iforce"));
 
     for (int round = 1; round <= 2; ++round) {
-        tapButton(forced().curAlertView(), 0);
+        tapButton(forced()->curAlertView(), 0);
         ASSERT_EQ(alerts().size(), 1);
-        EXPECT_EQ(alerts().first(), forced().curAlertView());
-        EXPECT_EQ(forced().curAlertView()->title(), QStringLiteral("Mubix音乐（V-2.0)"));
+        EXPECT_EQ(alerts().first(), forced()->curAlertView());
+        EXPECT_EQ(forced()->curAlertView()->title(), QStringLiteral("Mubix音乐（V-2.0)"));
         EXPECT_EQ(opener->opened().size(), round);
     }
     EXPECT_EQ(opener->opened().first(), "http://pages.test/cached?app=1&ver=1100")
         << "the page comes from the installed configuration";
 
-    forced().popEnforceVersionUpdateWin();
-    VersionUpdatePopWin::versionUpdatePopWin().popVersionUpdateWin();
+    forced()->popEnforceVersionUpdateWin();
+    VersionUpdatePopWin::versionUpdatePopWin()->popVersionUpdateWin();
     processEventsUntil([] { return false; }, 50);
     EXPECT_EQ(configRequests(service, "600"), 1) << "checked once per run";
     EXPECT_EQ(alerts().size(), 1) << "the optional prompt keeps silent";
@@ -225,13 +225,13 @@ TEST_F(ForcedPrompt, AnUnforcedOrUnusableDocumentShowsNothing)
         EnforceVersionUpdatePopWin::reset();
         service.clearLog();
         serve(c.extra);
-        forced().popEnforceVersionUpdateWin();
+        forced()->popEnforceVersionUpdateWin();
         settle();
         EXPECT_TRUE(alerts().isEmpty());
         EXPECT_FALSE(EnforceVersionUpdatePopWin::isForceUpdateVersion());
         EXPECT_EQ(EnforceVersionUpdatePopWin::isForceChecked(), c.checked);
-        EXPECT_TRUE(forced().isGetConfigVer()) << "a version reply with status 1 ends the checks of this run";
-        forced().popEnforceVersionUpdateWin();
+        EXPECT_TRUE(forced()->isGetConfigVer()) << "a version reply with status 1 ends the checks of this run";
+        forced()->popEnforceVersionUpdateWin();
         processEventsUntil([] { return false; }, 50);
         EXPECT_EQ(configRequests(service, "600"), 1);
     }
@@ -240,27 +240,27 @@ TEST_F(ForcedPrompt, AnUnforcedOrUnusableDocumentShowsNothing)
 TEST_F(ForcedPrompt, AFailedVersionQuestionIsAskedAgainByTheNextJob)
 {
     serve("<iforce>1</iforce>", 0);
-    forced().popEnforceVersionUpdateWin();
-    forced().popEnforceVersionUpdateWin(); // two jobs starting together: one question
-    ASSERT_TRUE(processEventsUntil([&] { return configRequests(service, "600") == 1 && !forced().isGetConfigVer(); }));
+    forced()->popEnforceVersionUpdateWin();
+    forced()->popEnforceVersionUpdateWin(); // two jobs starting together: one question
+    ASSERT_TRUE(processEventsUntil([&] { return configRequests(service, "600") == 1 && !forced()->isGetConfigVer(); }));
     EXPECT_EQ(configRequests(service, "601"), 0);
 
     service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
-    forced().popEnforceVersionUpdateWin();
-    ASSERT_TRUE(processEventsUntil([&] { return configRequests(service, "600") == 2 && !forced().isGetConfigVer(); }));
+    forced()->popEnforceVersionUpdateWin();
+    ASSERT_TRUE(processEventsUntil([&] { return configRequests(service, "600") == 2 && !forced()->isGetConfigVer(); }));
 
     serve("<iforce>1</iforce>");
-    forced().popEnforceVersionUpdateWin();
-    ASSERT_TRUE(processEventsUntil([&] { return forced().curAlertView() != nullptr; }));
-    EXPECT_EQ(forced().curAlertView()->title(), QStringLiteral("Mubix音乐（V-)")) << "the texts start empty";
+    forced()->popEnforceVersionUpdateWin();
+    ASSERT_TRUE(processEventsUntil([&] { return forced()->curAlertView() != nullptr; }));
+    EXPECT_EQ(forced()->curAlertView()->title(), QStringLiteral("Mubix音乐（V-)")) << "the texts start empty";
 }
 
 TEST_F(ForcedPrompt, NothingIsAskedWithoutNetworkAndAFailedDocumentEndsTheChecks)
 {
     env->connected = false;
     serve("<iforce>1</iforce>");
-    forced().popEnforceVersionUpdateWin();
-    EXPECT_FALSE(forced().isGetConfigVer());
+    forced()->popEnforceVersionUpdateWin();
+    EXPECT_FALSE(forced()->isGetConfigVer());
     EXPECT_EQ(service.requestCount(ServiceRoutes::kConfigPath), 0);
 
     env->connected = true;
@@ -268,9 +268,9 @@ TEST_F(ForcedPrompt, NothingIsAskedWithoutNetworkAndAFailedDocumentEndsTheChecks
         return r.query.value("cmd") == QLatin1String("600") ? FakeService::Reply::json(R"({"status":1,"configver":7})")
                                                             : FakeService::Reply::text("", 503);
     });
-    forced().popEnforceVersionUpdateWin();
+    forced()->popEnforceVersionUpdateWin();
     settle();
-    forced().popEnforceVersionUpdateWin();
+    forced()->popEnforceVersionUpdateWin();
     processEventsUntil([] { return false; }, 50);
     EXPECT_EQ(configRequests(service, "600"), 1);
     EXPECT_FALSE(EnforceVersionUpdatePopWin::isForceChecked());

@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        ui::Animator::instance().reset();
+        ui::Animator::instance()->reset();
         platform::Clock::setInstance(nullptr);
     }
 
