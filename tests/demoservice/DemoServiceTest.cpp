@@ -112,7 +112,7 @@ TEST_F(DemoServiceClient, ConfigurationDocumentServesEveryServiceFromTheDemoHost
     ASSERT_TRUE(available);
     EXPECT_EQ(config->CDNConfigVer(), catalogue().configVersion());
     EXPECT_EQ(config->LoclCDNConfigVer(), catalogue().configVersion());
-    EXPECT_TRUE(QFile::exists(home.file("Documents/config->xml")));
+    EXPECT_TRUE(QFile::exists(home.file("Documents/config.xml")));
 
     for (const auto& service : DemoCatalogue::servicePaths()) {
         SCOPED_TRACE(service.key);

@@ -64,6 +64,7 @@ private:
         if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000)
             || !DownloadProgress::instance()->isRunning())
             return "the online song did not play: " + QString::fromStdString(describe());
+        engine.reset();  // the engine ends at shutdown once nobody holds it
         services.shutdown();
         if (ConfigProtocol::getUserPlayListAndSong().toList().size() != 3)
             return "the queue was not stored for the next run";
