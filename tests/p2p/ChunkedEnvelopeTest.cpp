@@ -1,4 +1,5 @@
 #include "p2p/common/Encrypt.h"
+#include "LoopbackSocket.h"
 #include "p2p/communicate/http/CommandEnvelope.h"
 #include "p2p/communicate/http/HttpChunked.h"
 
@@ -60,13 +61,6 @@ TEST(ChunkedTest, FormatErrors)
 }
 
 namespace {
-std::vector<unsigned char> bytes(std::initializer_list<int> list)
-{
-    std::vector<unsigned char> v;
-    for (int b : list)
-        v.push_back(static_cast<unsigned char>(b));
-    return v;
-}
 bool readEnvelope(const std::vector<unsigned char> &e, uint8_t &version, std::string &command)
 {
     std::vector<unsigned char> out;

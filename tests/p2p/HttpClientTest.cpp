@@ -1,4 +1,5 @@
 #include "HttpPeers.h"
+#include "LoopbackSocket.h"
 
 #include "p2p/communicate/http/HttpClient.h"
 #include "p2p/communicate/http/HttpUrl.h"
@@ -207,14 +208,7 @@ class CutServer {
 public:
     CutServer()
     {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr *>(&at), sizeof at);
-        socklen_t len = sizeof at;
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &len);
-        port = ntohs(at.sin_port);
+        fd_ = bindLoopback(SOCK_STREAM, port);
         listen(fd_, 1);
         thread_ = std::thread([this] {
             const int c = accept(fd_, nullptr, nullptr);

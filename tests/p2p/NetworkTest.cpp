@@ -1,4 +1,5 @@
 #include "HttpPeers.h"
+#include "LoopbackSocket.h"
 
 #include "p2p/common/Encrypt.h"
 #include "p2p/communicate/Network.h"
@@ -60,14 +61,7 @@ class CommandServer {
 public:
     CommandServer()
     {
-        fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
-        socklen_t len = sizeof at;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&at), &len);
-        port = ntohs(at.sin_port);
+        fd = bindLoopback(SOCK_DGRAM, port);
     }
     ~CommandServer() { close(fd); }
     std::vector<unsigned char> Receive(sockaddr_in &from)
@@ -294,7 +288,7 @@ HttpResponseProcessor *makeRoute(const char *prefix, const char *tag)
         },
         [](void *c, int64_t, const std::string &, const std::string &path, const HeaderList &,
            const unsigned char *, int, HttpResponseOperator *op) {
-            const std::string &tag = static_cast<Ctx *>(c)->tag;
+            const std::string &routeTag = static_cast<Ctx *>(c)->tag;
             if (path.find("refuse") != std::string::npos)
                 return false;
             if (path.find("stream") != std::string::npos) {
@@ -304,8 +298,8 @@ HttpResponseProcessor *makeRoute(const char *prefix, const char *tag)
                 op->Write(nullptr, 0);
                 return true;
             }
-            op->Create(200, static_cast<int>(tag.size()), {{"Content-Type", "text/plain"}});
-            op->Write(tag.data(), static_cast<int>(tag.size()));
+            op->Create(200, static_cast<int>(routeTag.size()), {{"Content-Type", "text/plain"}});
+            op->Write(routeTag.data(), static_cast<int>(routeTag.size()));
             return true;
         },
         nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "HttpPeers.h"
+#include "LoopbackSocket.h"
 #include "ManualTicks.h"
 
 #include "p2p/common/Encrypt.h"
@@ -19,27 +20,12 @@ using namespace communicate::detail;
 
 namespace {
 
-std::vector<unsigned char> bytes(std::initializer_list<int> list)
-{
-    std::vector<unsigned char> v;
-    for (int b : list)
-        v.push_back(static_cast<unsigned char>(b));
-    return v;
-}
-
 // A plain UDP socket on loopback standing in for a command server or a peer.
 class RawPeer {
 public:
     RawPeer()
     {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr *>(&at), sizeof at);
-        socklen_t len = sizeof at;
-        getsockname(fd_, reinterpret_cast<sockaddr *>(&at), &len);
-        port = ntohs(at.sin_port);
+        fd_ = bindLoopback(SOCK_DGRAM, port);
     }
     ~RawPeer() { close(fd_); }
     void SendTo(int toPort, const std::vector<unsigned char> &d)

@@ -45,8 +45,8 @@ TEST_P(LocalPlaysToTheEnd, deliversEveryFrameOnce)
 
 INSTANTIATE_TEST_SUITE_P(VariableBitRate, LocalPlaysToTheEnd,
                          ::testing::Values("vbr_q0.mp3", "vbr_q4_22k.mp3", "vbr_q2.m4a"),
-                         [](const auto& info) {
-                             std::string name = info.param;
+                         [](const auto& named) {
+                             std::string name = named.param;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
