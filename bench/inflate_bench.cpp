@@ -15,10 +15,9 @@ QByteArray listingReply(qsizetype size)
     QByteArray text("{\"status\":1,\"data\":[");
     while (text.size() < size) {
         const quint32 id = rng.generate();
-        text += "{\"id\":" + QByteArray::number(id) + ",\"title\":\"Song " +
-                QByteArray::number(id % 9973) + "\",\"hash\":\"" +
-                QByteArray::number(rng.generate64(), 16) + QByteArray::number(rng.generate64(), 16) +
-                "\",\"bitrate\":" + QByteArray::number(128 + id % 3 * 64) + "},";
+        text += "{\"id\":" + QByteArray::number(id) + ",\"title\":\"Song " + QByteArray::number(id % 9973)
+            + "\",\"hash\":\"" + QByteArray::number(rng.generate64(), 16) + QByteArray::number(rng.generate64(), 16)
+            + "\",\"bitrate\":" + QByteArray::number(128 + id % 3 * 64) + "},";
     }
     text.chop(1);
     return text + "]}";
@@ -48,8 +47,7 @@ void run(benchmark::State& state, const QByteArray& original, bool bare)
 {
     const QByteArray packed = NSDataCdnProtocol::gzipData(original);
     for (auto _ : state) {
-        QByteArray out = bare ? bareInflate(packed, original.size())
-                              : NSDataCdnProtocol::gzipUnpack(packed);
+        QByteArray out = bare ? bareInflate(packed, original.size()) : NSDataCdnProtocol::gzipUnpack(packed);
         benchmark::DoNotOptimize(out.data());
         if (out.size() != original.size())
             state.SkipWithError("wrong size");

@@ -75,8 +75,8 @@ void BM_BareSqliteBatch(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN EXCLUSIVE TRANSACTION", nullptr, nullptr, nullptr);
         for (const MusicInfoPtr& m : songs) {
-            const QByteArray name = m->songName().toUtf8(), singer = m->artist().toUtf8(),
-                             album = m->album().toUtf8(), path = m->fileURL().toUtf8();
+            const QByteArray name = m->songName().toUtf8(), singer = m->artist().toUtf8(), album = m->album().toUtf8(),
+                             path = m->fileURL().toUtf8();
             sqlite3_bind_text(insert, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, singer.constData(), int(singer.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 3, album.constData(), int(album.size()), SQLITE_TRANSIENT);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kBodySize = 100 * 1024 * 1024;
 
-const std::string &body()
+const std::string& body()
 {
     static const std::string data = [] {
         std::string d(kBodySize, '\0');
@@ -26,16 +26,16 @@ const std::string &body()
     return data;
 }
 
-size_t discard(char *, size_t size, size_t n, void *counted)
+size_t discard(char*, size_t size, size_t n, void* counted)
 {
-    *static_cast<size_t *>(counted) += size * n;
+    *static_cast<size_t*>(counted) += size * n;
     return size * n;
 }
 
-size_t fetch(const std::string &url)
+size_t fetch(const std::string& url)
 {
     size_t counted = 0;
-    CURL *c = curl_easy_init();
+    CURL* c = curl_easy_init();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
@@ -49,13 +49,13 @@ size_t fetch(const std::string &url)
 struct Route {
     std::vector<std::thread> writers;
 
-    static bool Create(void *context, int64_t, const std::string &, const std::string &, const communicate::HeaderList &,
-                       const unsigned char *, int, communicate::HttpResponseOperator *op)
+    static bool Create(void* context, int64_t, const std::string&, const std::string&, const communicate::HeaderList&,
+                       const unsigned char*, int, communicate::HttpResponseOperator* op)
     {
         op->AddRef();
         op->Create(200, kBodySize, {{"Content-Type", "application/octet-stream"}});
-        static_cast<Route *>(context)->writers.emplace_back([op] {
-            const std::string &data = body();
+        static_cast<Route*>(context)->writers.emplace_back([op] {
+            const std::string& data = body();
             int written = 0;
             while (written < kBodySize) {
                 const int room = op->GetFreeBufferSize();
@@ -74,7 +74,7 @@ struct Route {
     }
 };
 
-void BM_LocalServerToCurl(benchmark::State &state)
+void BM_LocalServerToCurl(benchmark::State& state)
 {
     body();
     communicate::Network net;
@@ -84,29 +84,28 @@ void BM_LocalServerToCurl(benchmark::State &state)
     net.SetConfig(config);
     net.Start();
     Route route;
-    auto *processor = new communicate::HttpResponseProcessor(
-        &route, [](void *, const std::string &, const std::string &) { return true; }, &Route::Create, nullptr,
-        nullptr);
+    auto* processor = new communicate::HttpResponseProcessor(
+        &route, [](void*, const std::string&, const std::string&) { return true; }, &Route::Create, nullptr, nullptr);
     net.AddHttpResponseProcessor(processor);
     const std::string url = "http://" + net.GetHttpServerHost() + "/mv/body";
     for (auto _ : state) {
         if (fetch(url) != static_cast<size_t>(kBodySize))
             state.SkipWithError("short body");
     }
-    for (auto &w : route.writers)
+    for (auto& w : route.writers)
         w.join();
     state.SetBytesProcessed(int64_t(state.iterations()) * kBodySize);
     net.RemoveHttpResponseProcessor(processor);
     net.Stop();
 }
 
-void BM_HttplibToCurl(benchmark::State &state)
+void BM_HttplibToCurl(benchmark::State& state)
 {
     body();
     httplib::Server server;
-    server.Get("/body", [](const httplib::Request &, httplib::Response &res) {
+    server.Get("/body", [](const httplib::Request&, httplib::Response& res) {
         res.set_content_provider(kBodySize, "application/octet-stream",
-                                 [](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 [](size_t offset, size_t length, httplib::DataSink& sink) {
                                      return sink.write(body().data() + offset, std::min<size_t>(length, 1 << 20));
                                  });
     });

@@ -18,11 +18,11 @@
 #include "settings/ServiceHost.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QHostAddress>
-#include <QEventLoop>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -89,11 +89,12 @@ private:
 // The song service on a loopback port: the tracker and one song.
 class LoopbackService {
 public:
-    explicit LoopbackService(const QByteArray& song) : m_song(song)
+    explicit LoopbackService(const QByteArray& song)
+        : m_song(song)
     {
         m_server.Get("/i/", [this](const httplib::Request&, httplib::Response& res) {
-            QJsonObject o{{"status", 1}, {"url", QStringLiteral("http://127.0.0.1:%1/song.mp3").arg(m_port)},
-                          {"timeLength", 30}};
+            QJsonObject o{
+                {"status", 1}, {"url", QStringLiteral("http://127.0.0.1:%1/song.mp3").arg(m_port)}, {"timeLength", 30}};
             res.set_content(QJsonDocument(o).toJson().toStdString(), "application/json");
         });
         m_server.Get("/song.mp3", [this](const httplib::Request&, httplib::Response& res) {
@@ -124,7 +125,8 @@ class DemoService {
 public:
     DemoService()
     {
-        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-service/demo-service");
+        const QString program =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/demo-service/demo-service");
         if (!QFile::exists(program))
             return;
         QTcpServer probe;
@@ -142,8 +144,7 @@ public:
             out += m_process.readAllStandardOutput();
         if (!out.contains("serving"))
             return;
-        const auto match = QRegularExpression(QStringLiteral("^([0-9a-f]{32}) "),
-                                              QRegularExpression::MultilineOption)
+        const auto match = QRegularExpression(QStringLiteral("^([0-9a-f]{32}) "), QRegularExpression::MultilineOption)
                                .match(QString::fromLatin1(out));
         m_hash = match.captured(1);
         m_base = base;
@@ -192,7 +193,8 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(100);
         }
-        const auto first = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
+        const auto first =
+            std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
         state.SetIterationTime(std::chrono::duration<double>(first - start).count());
         // The song is stopped before the next request, so that its sound is not counted.
         engine->stopAudio();
@@ -274,11 +276,14 @@ void decodeThroughQueue(const QByteArray& song)
         fourCC("MPG3"), source, [](AudioFileStream::Property) {},
         [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
             if (!queue) {
-                AudioQueue::newOutput(parserPtr->dataFormat(), [&](AudioQueue*, AudioQueue::Buffer* b) {
-                    std::lock_guard<std::mutex> l(mutex);
-                    free.push_back(b);
-                    returned.notify_all();
-                }, &queue);
+                AudioQueue::newOutput(
+                    parserPtr->dataFormat(),
+                    [&](AudioQueue*, AudioQueue::Buffer* b) {
+                        std::lock_guard<std::mutex> l(mutex);
+                        free.push_back(b);
+                        returned.notify_all();
+                    },
+                    &queue);
                 capacity = musicplayengine::bufferCapacityFor(parserPtr->packetSizeUpperBound());
                 for (int i = 0; i < musicplayengine::kNumAQBufs; ++i) {
                     AudioQueue::Buffer* b = nullptr;
@@ -370,10 +375,7 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
-    std::string url(const std::string& name) const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name;
-    }
+    std::string url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
 
 private:
     pid_t m_pid = -1;
@@ -397,7 +399,7 @@ void playToTheEnd(const QString& url, double seconds)
     engine->start();
     loop.exec();
     center->removeObserver(&loop);
-    engine.reset();  // the engine ends once nobody holds it
+    engine.reset(); // the engine ends once nobody holds it
     musicplayengine::destroySingleton();
 }
 

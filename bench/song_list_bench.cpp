@@ -16,11 +16,17 @@ QByteArray songPage(int songs)
     for (int i = 0; i < songs; ++i)
         data.append(QJsonObject{{"filename", QString("Singer %1 - Title %1【Live】").arg(i)},
                                 {"hash", QString("%1").arg(i, 32, 16, QChar('0'))},
-                                {"size", 4000000 + i}, {"m4asize", 0}, {"bitrate", 128},
-                                {"extname", "mp3"}, {"timelength", 215}, {"owner", 3},
-                                {"mvhash", ""}, {"feetype", 0}, {"320hash", ""}, {"320size", 0}});
-    return QJsonDocument(QJsonObject{{"status", 1}, {"error", ""}, {"recordcount", songs},
-                                     {"data", data}})
+                                {"size", 4000000 + i},
+                                {"m4asize", 0},
+                                {"bitrate", 128},
+                                {"extname", "mp3"},
+                                {"timelength", 215},
+                                {"owner", 3},
+                                {"mvhash", ""},
+                                {"feetype", 0},
+                                {"320hash", ""},
+                                {"320size", 0}});
+    return QJsonDocument(QJsonObject{{"status", 1}, {"error", ""}, {"recordcount", songs}, {"data", data}})
         .toJson(QJsonDocument::Compact);
 }
 

@@ -12,8 +12,7 @@ namespace {
 // U+FEFF or U+FFFE reads back without it: that is the wire form, not a loss to report.
 bool survivesTheWireForm(const QString& text, quint32 page)
 {
-    return page != CodePage::kUtf16 || text.isEmpty()
-        || (text[0] != QChar(0xFEFF) && text[0] != QChar(0xFFFE));
+    return page != CodePage::kUtf16 || text.isEmpty() || (text[0] != QChar(0xFEFF) && text[0] != QChar(0xFFFE));
 }
 
 } // namespace
@@ -21,8 +20,8 @@ bool survivesTheWireForm(const QString& text, quint32 page)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    const quint32 page = in.PickValueInArray<quint32>(
-        {CodePage::kUtf16, CodePage::kGb18030, CodePage::kUtf8, 0x0600, 0});
+    const quint32 page =
+        in.PickValueInArray<quint32>({CodePage::kUtf16, CodePage::kGb18030, CodePage::kUtf8, 0x0600, 0});
     const std::string raw = in.ConsumeRemainingBytesAsString();
     const QByteArray bytes(raw.data(), qsizetype(raw.size()));
 

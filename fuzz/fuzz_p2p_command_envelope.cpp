@@ -9,7 +9,7 @@
 
 using communicate::detail::CommandEnvelope;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 16)
         return 0;
@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<unsigned char> wrapped(size + 10);
     int length = static_cast<int>(wrapped.size());
     CommandEnvelope::EncryptTcpBufferV1(data, static_cast<int>(size), wrapped.data(), &length);
-    if (!CommandEnvelope::Read(wrapped.data(), length, version, command) || version != 1 ||
-        command != std::vector<unsigned char>(data, data + size))
+    if (!CommandEnvelope::Read(wrapped.data(), length, version, command) || version != 1
+        || command != std::vector<unsigned char>(data, data + size))
         abort();
     return 0;
 }

@@ -6,7 +6,7 @@
 
 using namespace communicate::detail;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const size_t cut = size ? data[0] % (size + 1) : 0;
     CHttpBuffer buffer;

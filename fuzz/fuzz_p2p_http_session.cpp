@@ -9,7 +9,7 @@ using namespace communicate;
 using namespace communicate::detail;
 
 namespace {
-void feed(CHttpSession &session, const uint8_t *data, size_t size, size_t piece)
+void feed(CHttpSession& session, const uint8_t* data, size_t size, size_t piece)
 {
     for (size_t pos = 0; pos < size && !session.NeedBreak(); pos += piece) {
         const int n = static_cast<int>(size - pos < piece ? size - pos : piece);
@@ -18,7 +18,7 @@ void feed(CHttpSession &session, const uint8_t *data, size_t size, size_t piece)
         while (session.ParseBuffer(n, package) && !session.NeedBreak()) {
             if (session.IsBeenRequested())
                 session.Response(nullptr);
-            const char *out = nullptr;
+            const char* out = nullptr;
             int length = 0;
             while (session.GetOutputBuffer(out, length))
                 session.RemoveOutput(length);
@@ -32,7 +32,7 @@ void feed(CHttpSession &session, const uint8_t *data, size_t size, size_t piece)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     feed(server, data + 2, size - 2, piece);
 
     CHttpSession client;
-    auto *reply = new THttpStreamReply;
+    auto* reply = new THttpStreamReply;
     reply->SetBlockSize(data[1] % 3 == 0 ? 0 : data[1] * 16);
     client.SetStreamReply(reply);
     TRequestHeader request;

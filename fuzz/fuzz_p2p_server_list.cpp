@@ -9,12 +9,12 @@
 
 using communicate::detail::ServiceList;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 1 << 16)
         return 0;
     // The first byte picks the form: the text as it is, or the rest hex-coded as a binary list.
-    std::string text(reinterpret_cast<const char *>(data) + 1, size - 1);
+    std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1)
         text = common::BinToHex(text.data(), static_cast<int>(text.size()));
     ServiceList list;

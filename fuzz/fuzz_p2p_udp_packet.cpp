@@ -9,12 +9,12 @@
 using namespace communicate;
 using namespace communicate::detail;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static UdpClient *client = [] {
-        auto *c = new UdpClient;
+    static UdpClient* client = [] {
+        auto* c = new UdpClient;
         c->AddKnownHost(TInAddr::FromBytes(127, 0, 0, 1), 9);
-        c->SetReceiveNotify(nullptr, [](void *, const TReceivePackageBuffer &b) {
+        c->SetReceiveNotify(nullptr, [](void*, const TReceivePackageBuffer& b) {
             volatile unsigned char sink = 0;
             for (int i = 0; i < b.length; ++i)
                 sink ^= b.data[i];

@@ -38,10 +38,8 @@ bool same(const QVariant& a, const QVariant& b)
     }
     case QMetaType::Double:
         return (std::isnan(a.toDouble()) && std::isnan(b.toDouble())) || a.toDouble() == b.toDouble();
-    case QMetaType::QDateTime:
-        return a.toDateTime().toMSecsSinceEpoch() == b.toDateTime().toMSecsSinceEpoch();
-    default:
-        return a == b;
+    case QMetaType::QDateTime: return a.toDateTime().toMSecsSinceEpoch() == b.toDateTime().toMSecsSinceEpoch();
+    default: return a == b;
     }
 }
 

@@ -63,8 +63,7 @@ void roundTrip(FuzzedDataProvider& in)
     const qint64 ll = in.ConsumeIntegral<qint64>();
     const qint64 seconds = in.ConsumeIntegralInRange<qint64>(-(qint64(1) << 40), qint64(1) << 40);
     const std::string guidBytes = in.ConsumeBytesAsString(16);
-    const QByteArray guid = QByteArray(guidBytes.data(), qsizetype(guidBytes.size()))
-                                .leftJustified(16, '\0', true);
+    const QByteArray guid = QByteArray(guidBytes.data(), qsizetype(guidBytes.size())).leftJustified(16, '\0', true);
     const QString text = textFrom(in, 300);
     const QString byteText = textFrom(in, 80).left(60);
     const QString wordText = textFrom(in, 300);

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const char* const kSuffixes[] = {"mp3", "m4a", "flac", "ogg", "wav", "wma", "aac",
-                                            "mp4", "ape", "opus"};
+    static const char* const kSuffixes[] = {"mp3", "m4a", "flac", "ogg", "wav", "wma", "aac", "mp4", "ape", "opus"};
     const QString path =
         folder().filePath(QStringLiteral("song.") + QLatin1String(kSuffixes[data[0] % std::size(kSuffixes)]));
     {

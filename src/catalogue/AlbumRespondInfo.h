@@ -4,6 +4,6 @@
 
 // The information of one song list or album.
 struct AlbumRespondInfo : ResponseInfo {
-    QString canme;  // the list's name
+    QString canme; // the list's name
     QString singer, publishtime, imgurl, description;
 };

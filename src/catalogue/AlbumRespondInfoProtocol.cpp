@@ -2,12 +2,10 @@
 
 QString AlbumRespondInfoProtocol::requestURLWithtID(int tID, int ctype)
 {
-    return netListURL() + QStringLiteral("?cmd=108&cid=%1&ctype=%2")
-        .arg(QString::number(tID), QString::number(ctype));
+    return netListURL() + QStringLiteral("?cmd=108&cid=%1&ctype=%2").arg(QString::number(tID), QString::number(ctype));
 }
 
-std::unique_ptr<AlbumRespondInfo> AlbumRespondInfoProtocol::tokenAlbumInfoData(
-    const QByteArray& body)
+std::unique_ptr<AlbumRespondInfo> AlbumRespondInfoProtocol::tokenAlbumInfoData(const QByteArray& body)
 {
     QJsonObject json;
     auto reply = ResponseInfo::begin<AlbumRespondInfo>(body, json);

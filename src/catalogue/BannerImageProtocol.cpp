@@ -12,8 +12,8 @@ QString url(bool cdn, int count)
 {
     if (count < 0)
         return {};
-    const QString query = QStringLiteral("?cmd=512&plat=%1&num=%2")
-        .arg(CatalogueConfig::urlplat(), QString::number(count));
+    const QString query =
+        QStringLiteral("?cmd=512&plat=%1&num=%2").arg(CatalogueConfig::urlplat(), QString::number(count));
     return NetListProtocol::address(cdn, "banner", NetListProtocol::kToolPath, query);
 }
 
@@ -48,15 +48,9 @@ std::shared_ptr<BannerInfo> bannerFromJson(const QJsonObject& o)
 
 } // namespace
 
-QString BannerImageProtocol::bannerImagesRequestURLWithCount(int count)
-{
-    return url(true, count);
-}
+QString BannerImageProtocol::bannerImagesRequestURLWithCount(int count) { return url(true, count); }
 
-QString BannerImageProtocol::bannerImagesRequestURLWithCountWithoutCDN(int count)
-{
-    return url(false, count);
-}
+QString BannerImageProtocol::bannerImagesRequestURLWithCountWithoutCDN(int count) { return url(false, count); }
 
 std::unique_ptr<BannerImagesRespond> BannerImageProtocol::tokenData(const QByteArray& body)
 {

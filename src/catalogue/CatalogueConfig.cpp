@@ -94,22 +94,13 @@ QString CatalogueConfig::serviceHost()
     return host;
 }
 
-QString CatalogueConfig::defaultAddress(const QString& path)
-{
-    return serviceHost() + path;
-}
+QString CatalogueConfig::defaultAddress(const QString& path) { return serviceHost() + path; }
 
 QString CatalogueConfig::setting(const QString& key, const QString& defaultValue)
 {
     return ConfigProtocol::secretText(key, defaultValue);
 }
 
-QString CatalogueConfig::channelFlag()
-{
-    return StatisticInfo::channelFlag();
-}
+QString CatalogueConfig::channelFlag() { return StatisticInfo::channelFlag(); }
 
-QString CatalogueConfig::urlplat()
-{
-    return StatisticInfo::urlplat();
-}
+QString CatalogueConfig::urlplat() { return StatisticInfo::urlplat(); }

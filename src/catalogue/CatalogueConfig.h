@@ -14,10 +14,10 @@ public:
     CatalogueConfig() = delete;
 
     struct ServerConfig {
-        std::function<bool()> ready;                          // CDNConfigPath
-        std::function<QString(const QString&)> value;         // getValueForKey (null: absent)
-        std::function<QString(const QString&)> cdn;          // getcdnUrlForKey
-        std::function<QString(const QString&)> src;          // getsrcUrlForKey
+        std::function<bool()> ready;                  // CDNConfigPath
+        std::function<QString(const QString&)> value; // getValueForKey (null: absent)
+        std::function<QString(const QString&)> cdn;   // getcdnUrlForKey
+        std::function<QString(const QString&)> src;   // getsrcUrlForKey
     };
 
     // Replaces the application's server configuration for the catalogue (tests).

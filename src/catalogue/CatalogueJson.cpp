@@ -68,10 +68,7 @@ qint64 CatalogueJson::intValue(const QJsonValue& value)
     return 0;
 }
 
-qint64 CatalogueJson::intValue(const QJsonObject& object, const QString& key)
-{
-    return intValue(object.value(key));
-}
+qint64 CatalogueJson::intValue(const QJsonObject& object, const QString& key) { return intValue(object.value(key)); }
 
 QString CatalogueJson::text(const QJsonValue& value)
 {
@@ -84,10 +81,7 @@ QString CatalogueJson::text(const QJsonValue& value)
     return QString();
 }
 
-QString CatalogueJson::text(const QJsonObject& object, const QString& key)
-{
-    return text(object.value(key));
-}
+QString CatalogueJson::text(const QJsonObject& object, const QString& key) { return text(object.value(key)); }
 
 bool CatalogueJson::boolValue(const QJsonObject& object, const QString& key)
 {
@@ -95,10 +89,7 @@ bool CatalogueJson::boolValue(const QJsonObject& object, const QString& key)
     return v.isBool() ? v.toBool() : intValue(v) != 0;
 }
 
-QJsonArray CatalogueJson::array(const QJsonObject& object, const QString& key)
-{
-    return object.value(key).toArray();
-}
+QJsonArray CatalogueJson::array(const QJsonObject& object, const QString& key) { return object.value(key).toArray(); }
 
 QJsonObject CatalogueJson::object(const QJsonObject& object, const QString& key)
 {

@@ -9,8 +9,8 @@
 // SongInfo. The three song shapes of the service (song lists, the combined search, radio
 // stations) are read here, each by its own mapping.
 struct CatalogueSong {
-    QString fileName;   // the title without a trailing "【...】" remark
-    QString netTitle;   // the title as sent
+    QString fileName; // the title without a trailing "【...】" remark
+    QString netTitle; // the title as sent
     QString musictitle;
     QString strFileHash;
     QString superMp3Hash;
@@ -21,7 +21,7 @@ struct CatalogueSong {
     double duration = 0;
     double isnew = 0;
     qint32 storeType = 0;
-    qint32 chargeType = SongInfo::kChargeTypeUnknown;  // as a new SongInfo
+    qint32 chargeType = SongInfo::kChargeTypeUnknown; // as a new SongInfo
 
     // An element of a song list's "data".
     static CatalogueSong fromListObject(const QJsonObject& o);

@@ -9,6 +9,6 @@
 struct ClassItem {
     qint32 tagID = 0;
     QString name;
-    QString classImageUrl;  // sub-classes only
+    QString classImageUrl; // sub-classes only
     QList<std::shared_ptr<ClassItem>> subClassItem;
 };

@@ -58,16 +58,14 @@ QString baseURL()
 
 QString DownLoadUrlProtocol::keyForHash(const QString& hash)
 {
-    return NSStringMD5::md5(hash + ConfigProtocol::secretText(QLatin1String(kSaltKey),
-                                                              QLatin1String(kBuiltInSalt)));
+    return NSStringMD5::md5(hash + ConfigProtocol::secretText(QLatin1String(kSaltKey), QLatin1String(kBuiltInSalt)));
 }
 
 QString DownLoadUrlProtocol::requestURL(int cmd, const QString& hash)
 {
     // One arg() call: a configured base may hold "%" escapes that a later arg() would fill.
     return QStringLiteral("%1?cmd=%2&pid=3&authType=1&hash=%3&key=%4&uid=")
-        .arg(baseURL(), QString::number(cmd), OAURLEncodingAdditions::utf8Encoding(hash),
-             keyForHash(hash));
+        .arg(baseURL(), QString::number(cmd), OAURLEncodingAdditions::utf8Encoding(hash), keyForHash(hash));
 }
 
 std::optional<QVariantMap> DownLoadUrlProtocol::fetch(const QString& url, bool withUserAgent)
@@ -104,11 +102,8 @@ std::optional<QVariantMap> DownLoadUrlProtocol::tryListenSongInfo(const SongInfo
         if (!StringTool::isEmptyStr(song.superMp3Hash()))
             hash = song.superMp3Hash();
         break;
-    case 2:
-        cmd = 4;
-        break;
-    default:
-        break;
+    case 2: cmd = 4; break;
+    default: break;
     }
     return onlyWhenStatusOne(fetch(requestURL(cmd, hash), true));
 }
@@ -137,8 +132,7 @@ std::optional<QVariantMap> DownLoadUrlProtocol::downloadSongInfoForListen(const 
 std::optional<QVariantMap> DownLoadUrlProtocol::reDownUrl(const QString& hash)
 {
     const QString url = ServiceHost::url(QStringLiteral("/i/?cmd=3&pid=3&hash=%1&key=%2&uid=")
-                                             .arg(OAURLEncodingAdditions::utf8Encoding(hash),
-                                                  keyForHash(hash)));
+                                             .arg(OAURLEncodingAdditions::utf8Encoding(hash), keyForHash(hash)));
     return unlessStatusTextZero(fetch(url, false));
 }
 

@@ -5,9 +5,9 @@
 
 // The older full-size singer picture reply.
 struct FullImageResponse {
-    qint32 status = 0;  // 1 success
-    QString error;      // set for status 0
-    QString singer;     // set for status 1
+    qint32 status = 0; // 1 success
+    QString error;     // set for status 0
+    QString singer;    // set for status 1
     QStringList urls;
 
     QString debugDescription() const

@@ -21,8 +21,7 @@ QString content(const xmlNode* node)
     if (!node)
         return {};
     xmlChar* text = xmlNodeGetContent(node);
-    const QString result =
-        text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    const QString result = text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
     xmlFree(text);
     return result;
 }
@@ -43,10 +42,8 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     status = -1;
     if (xml.isEmpty() || xml.size() > CatalogueJson::kMaxReplyBytes)
         return;
-    const int options =
-        XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "utf8", options));
+    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "utf8", options));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) {
         qCWarning(lcCatalogue, "singer image list of %lld bytes not parsed", qlonglong(xml.size()));
@@ -67,8 +64,7 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
         if (singer.isEmpty() && nameNode)
             singer = content(nameNode->next);
         if (fileName.size() >= kFolderNameLength)
-            urls.append(base + QStringLiteral("softimage/") + fileName.left(kFolderNameLength)
-                        + u'/' + fileName);
+            urls.append(base + QStringLiteral("softimage/") + fileName.left(kFolderNameLength) + u'/' + fileName);
     }
     status = 0;
 }

@@ -8,30 +8,24 @@
 
 namespace {
 
-QString escaped(const QString& text)
-{
-    return OAURLEncodingAdditions::URLEncodedString(text);
-}
+QString escaped(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
 
 } // namespace
 
 QString ImageProtocol::fullSingerImageRequestURLHD(const QString& singerName)
 {
     return CatalogueConfig::defaultAddress(QStringLiteral("/home/index/"))
-        + QStringLiteral("&type=softimage&singername=%1&count=2&caller=ipad")
-              .arg(escaped(singerName.trimmed()));
+        + QStringLiteral("&type=softimage&singername=%1&count=2&caller=ipad").arg(escaped(singerName.trimmed()));
 }
 
-QString ImageProtocol::fullSingerImageRequestURL(const QString& singerName, const QString& fileName,
-                                                 bool verify)
+QString ImageProtocol::fullSingerImageRequestURL(const QString& singerName, const QString& fileName, bool verify)
 {
     QString base = CatalogueConfig::configValue("singerimg");
     if (base.isEmpty())
         base = CatalogueConfig::defaultAddress(NetListProtocol::kSongListPath);
     if (!verify)
         return base + QStringLiteral("?cmd=105&singer=") + escaped(singerName);
-    return base + QStringLiteral("?cmd=105&singer=%1&filename=%2&verify=1")
-                      .arg(escaped(singerName), escaped(fileName));
+    return base + QStringLiteral("?cmd=105&singer=%1&filename=%2&verify=1").arg(escaped(singerName), escaped(fileName));
 }
 
 std::unique_ptr<FullImageResponse> ImageProtocol::createFullImageResponse(const QByteArray& body)

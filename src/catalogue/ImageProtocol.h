@@ -14,8 +14,7 @@ public:
 
     // The name is trimmed, then escaped.
     static QString fullSingerImageRequestURLHD(const QString& singerName);
-    static QString fullSingerImageRequestURL(const QString& singerName, const QString& fileName,
-                                             bool verify);
+    static QString fullSingerImageRequestURL(const QString& singerName, const QString& fileName, bool verify);
     // Null for an absent or empty body; status 0 with nothing else for unreadable JSON.
     static std::unique_ptr<FullImageResponse> createFullImageResponse(const QByteArray& body);
 };

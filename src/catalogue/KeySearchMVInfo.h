@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/MVList.h"
 #include "catalogue/ResponseInfo.h"
+#include "library/MVList.h"
 
 // The music videos found for a keyword.
 struct KeySearchMVInfo : ResponseInfo {

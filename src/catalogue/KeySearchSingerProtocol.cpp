@@ -9,10 +9,7 @@ namespace {
 
 using J = CatalogueJson;
 
-QString escaped(const QString& keyword)
-{
-    return OAURLEncodingAdditions::utf8Encoding(keyword);
-}
+QString escaped(const QString& keyword) { return OAURLEncodingAdditions::utf8Encoding(keyword); }
 
 QString combinedURL(bool cdn, int page, int pageSize, const QString& keyword)
 {
@@ -24,14 +21,15 @@ QString combinedURL(bool cdn, int page, int pageSize, const QString& keyword)
 // The newer interface lives on fixed paths of the service host (CDN and origin alike here).
 QString newerURL(const char* path, int page, int pageSize, const QString& keyword)
 {
-    return CatalogueConfig::defaultAddress(path) + QStringLiteral("?keyword=%1&page=%2&pagesize=%3")
-        .arg(escaped(keyword), QString::number(page), QString::number(pageSize));
+    return CatalogueConfig::defaultAddress(path)
+        + QStringLiteral("?keyword=%1&page=%2&pagesize=%3")
+              .arg(escaped(keyword), QString::number(page), QString::number(pageSize));
 }
 
 QString songURL(int page, int pageSize, const QString& keyword, int type)
 {
-    return newerURL("/api/v3/search/song", page, pageSize, keyword)
-        + QStringLiteral("&showtype=") + QString::number(type);
+    return newerURL("/api/v3/search/song", page, pageSize, keyword) + QStringLiteral("&showtype=")
+        + QString::number(type);
 }
 
 // The "info" items under "data", and "total" as the record count.
@@ -50,10 +48,7 @@ std::unique_ptr<R> infoItems(const QByteArray& body, QList<std::shared_ptr<Item>
     return reply;
 }
 
-QString sizedImage(const QJsonObject& o)
-{
-    return J::withImageSize(J::text(o, "imgurl"), Qt::CaseSensitive);
-}
+QString sizedImage(const QJsonObject& o) { return J::withImageSize(J::text(o, "imgurl"), Qt::CaseSensitive); }
 
 std::shared_ptr<MVList> mvFromJson(const QJsonObject& o)
 {
@@ -99,20 +94,17 @@ QString KeySearchSingerProtocol::requestURL(int page, int pageSize, const QStrin
     return combinedURL(true, page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestURLWithoutCDN(int page, int pageSize,
-                                                      const QString& keyword)
+QString KeySearchSingerProtocol::requestURLWithoutCDN(int page, int pageSize, const QString& keyword)
 {
     return combinedURL(false, page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestURL(int page, int pageSize, const QString& keyword,
-                                           int type)
+QString KeySearchSingerProtocol::requestURL(int page, int pageSize, const QString& keyword, int type)
 {
     return songURL(page, pageSize, keyword, type);
 }
 
-QString KeySearchSingerProtocol::requestURLWithoutCDN(int page, int pageSize,
-                                                      const QString& keyword, int type)
+QString KeySearchSingerProtocol::requestURLWithoutCDN(int page, int pageSize, const QString& keyword, int type)
 {
     return songURL(page, pageSize, keyword, type);
 }
@@ -122,8 +114,7 @@ QString KeySearchSingerProtocol::requestMVURL(int page, int pageSize, const QStr
     return newerURL("/api/v3/search/mv", page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestMVURLWithoutCDN(int page, int pageSize,
-                                                        const QString& keyword)
+QString KeySearchSingerProtocol::requestMVURLWithoutCDN(int page, int pageSize, const QString& keyword)
 {
     return requestMVURL(page, pageSize, keyword);
 }
@@ -133,8 +124,7 @@ QString KeySearchSingerProtocol::requestAlbumURL(int page, int pageSize, const Q
     return newerURL("/api/v3/search/album", page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestAlbumURLWithoutCDN(int page, int pageSize,
-                                                           const QString& keyword)
+QString KeySearchSingerProtocol::requestAlbumURLWithoutCDN(int page, int pageSize, const QString& keyword)
 {
     return requestAlbumURL(page, pageSize, keyword);
 }
@@ -144,8 +134,7 @@ QString KeySearchSingerProtocol::requestRecommendURL(int page, int pageSize, con
     return newerURL("/api/v3/search/special", page, pageSize, keyword);
 }
 
-QString KeySearchSingerProtocol::requestRecommendURLWithoutCDN(int page, int pageSize,
-                                                               const QString& keyword)
+QString KeySearchSingerProtocol::requestRecommendURLWithoutCDN(int page, int pageSize, const QString& keyword)
 {
     return requestRecommendURL(page, pageSize, keyword);
 }
@@ -186,8 +175,7 @@ std::unique_ptr<KeySearchAlbumInfo> KeySearchSingerProtocol::TokenAlbumData(cons
     return infoItems(body, &KeySearchAlbumInfo::albums, &albumFromJson);
 }
 
-std::unique_ptr<KeySearchRecommendInfo> KeySearchSingerProtocol::TokenRecommendData(
-    const QByteArray& body)
+std::unique_ptr<KeySearchRecommendInfo> KeySearchSingerProtocol::TokenRecommendData(const QByteArray& body)
 {
     return infoItems(body, &KeySearchRecommendInfo::recommends, &specialFromJson);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/NetListProtocol.h"
 #include "catalogue/LocalSingerResponse.h"
+#include "catalogue/NetListProtocol.h"
 
 // The plain list of singer names of a library version. No state; any thread.
 class LocalSingerProtocol : public NetListProtocol {

@@ -16,21 +16,20 @@ using J = CatalogueJson;
 
 QString trackerSalt()
 {
-    return CatalogueConfig::setting(CatalogueConfig::kMvTrackerSaltKey,
-                                    CatalogueConfig::kMvTrackerSaltDefault);
+    return CatalogueConfig::setting(CatalogueConfig::kMvTrackerSaltKey, CatalogueConfig::kMvTrackerSaltDefault);
 }
 
 QString userServiceSalt()
 {
-    return CatalogueConfig::setting(CatalogueConfig::kUserServiceSaltKey,
-                                    CatalogueConfig::kUserServiceSaltDefault);
+    return CatalogueConfig::setting(CatalogueConfig::kUserServiceSaltKey, CatalogueConfig::kUserServiceSaltDefault);
 }
 
 QString trackerURL(const char* cmd, const QString& hash)
 {
-    return MVProtocol::TrackerMvUrl() + QStringLiteral("cmd=%1&hash=%2&key=%3&pid=3&ext=mp4")
-        .arg(QLatin1String(cmd), OAURLEncodingAdditions::utf8Encoding(hash),
-             MVProtocol::key(hash, trackerSalt()));
+    return MVProtocol::TrackerMvUrl()
+        + QStringLiteral("cmd=%1&hash=%2&key=%3&pid=3&ext=mp4")
+              .arg(QLatin1String(cmd), OAURLEncodingAdditions::utf8Encoding(hash),
+                   MVProtocol::key(hash, trackerSalt()));
 }
 
 std::shared_ptr<MVList> listItemFromJson(const QJsonObject& o)
@@ -45,8 +44,7 @@ std::shared_ptr<MVList> listItemFromJson(const QJsonObject& o)
     return item;
 }
 
-std::shared_ptr<MVInfo> variant(const TrackerMVInfo& tracker, const QJsonObject& o,
-                                const QString& clarity)
+std::shared_ptr<MVInfo> variant(const TrackerMVInfo& tracker, const QJsonObject& o, const QString& clarity)
 {
     if (o.isEmpty())
         return nullptr;
@@ -67,26 +65,18 @@ std::shared_ptr<MVInfo> variant(const TrackerMVInfo& tracker, const QJsonObject&
 
 } // namespace
 
-QString MVProtocol::key(const QString& text, const QString& salt)
-{
-    return NSStringMD5::md5(text + salt);
-}
+QString MVProtocol::key(const QString& text, const QString& salt) { return NSStringMD5::md5(text + salt); }
 
 QString MVProtocol::requestURL(int page, int pageSize, int type)
 {
-    return MVCheckUrl() + QStringLiteral("?cmd=100&classid=%1&page=%2&pagesize=%3")
-        .arg(QString::number(type), QString::number(page), QString::number(pageSize));
+    return MVCheckUrl()
+        + QStringLiteral("?cmd=100&classid=%1&page=%2&pagesize=%3")
+              .arg(QString::number(type), QString::number(page), QString::number(pageSize));
 }
 
-QString MVProtocol::TrackerMvUrl()
-{
-    return CatalogueConfig::defaultAddress(kTrackerPath);
-}
+QString MVProtocol::TrackerMvUrl() { return CatalogueConfig::defaultAddress(kTrackerPath); }
 
-QString MVProtocol::MVCheckUrl()
-{
-    return CatalogueConfig::defaultAddress(NetListProtocol::kMvPath);
-}
+QString MVProtocol::MVCheckUrl() { return CatalogueConfig::defaultAddress(NetListProtocol::kMvPath); }
 
 QString MVProtocol::TrackerMvUrlWithHashStr(const QString& hash)
 {
@@ -162,7 +152,7 @@ std::shared_ptr<MVInfo> MVProtocol::TrackerMvInfo(const QString& hash)
         return nullptr;
     const auto tracker = TockenMVData(body);
     if (!tracker)
-        return nullptr;  // not the tracker's answer: the kept videos stay
+        return nullptr; // not the tracker's answer: the kept videos stay
     if (tracker->info)
         return tracker->info;
     if (tracker->info_hd)

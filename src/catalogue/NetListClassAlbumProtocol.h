@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/NetListProtocol.h"
 #include "catalogue/NetListClassAlbumResponse.h"
+#include "catalogue/NetListProtocol.h"
 
 // The albums of a library class. No state; any thread.
 class NetListClassAlbumProtocol : public NetListProtocol {

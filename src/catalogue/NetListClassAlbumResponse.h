@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/ResponseInfo.h"
 #include "catalogue/AlbumItem.h"
+#include "catalogue/ResponseInfo.h"
 
 #include <QString>
 

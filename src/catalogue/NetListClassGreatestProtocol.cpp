@@ -5,7 +5,7 @@ namespace {
 QString url(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=103&tagid=%1&page=%2&pagesize=%3")
-        .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
+                              .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, query);
 }
 
@@ -21,9 +21,7 @@ QString NetListClassGreatestProtocol::requestURLWithoutCDN(int page, int pageSiz
     return url(false, page, pageSize, tID);
 }
 
-std::unique_ptr<NetListClassGreatestResponse> NetListClassGreatestProtocol::TokenData(
-    const QByteArray& body)
+std::unique_ptr<NetListClassGreatestResponse> NetListClassGreatestProtocol::TokenData(const QByteArray& body)
 {
-    return ResponseInfo::withItems(body, &NetListClassGreatestResponse::greatestItems,
-                                   &GreatestItem::fromJson);
+    return ResponseInfo::withItems(body, &NetListClassGreatestResponse::greatestItems, &GreatestItem::fromJson);
 }

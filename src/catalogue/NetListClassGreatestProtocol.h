@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/NetListProtocol.h"
 #include "catalogue/NetListClassGreatestResponse.h"
+#include "catalogue/NetListProtocol.h"
 
 // The collections of a library class. No state; any thread.
 class NetListClassGreatestProtocol : public NetListProtocol {

@@ -5,7 +5,7 @@ namespace {
 QString url(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=105&cid=%1&page=%2&pagesize=%3")
-        .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
+                              .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, query);
 }
 
@@ -21,8 +21,7 @@ QString NetListClassGreatestSongProtocol::requestURLWithoutCDN(int page, int pag
     return url(false, page, pageSize, tID);
 }
 
-std::unique_ptr<SongResponseInfo> NetListClassGreatestSongProtocol::TokenData(
-    const QByteArray& body)
+std::unique_ptr<SongResponseInfo> NetListClassGreatestSongProtocol::TokenData(const QByteArray& body)
 {
     return TokenSongData(body);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/NetListProtocol.h"
 #include "catalogue/NetListClassResponse.h"
+#include "catalogue/NetListProtocol.h"
 
 // The classes of the music library (page and page size are not sent). No state; any thread.
 class NetListClassProtocol : public NetListProtocol {

@@ -5,7 +5,7 @@ namespace {
 QString url(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=101&tagid=%1&page=%2&pagesize=%3")
-        .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
+                              .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, query);
 }
 

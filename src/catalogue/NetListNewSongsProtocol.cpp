@@ -4,22 +4,16 @@ namespace {
 
 QString url(bool cdn, int page, int pageSize)
 {
-    const QString query = QStringLiteral("?cmd=106&page=%1&pagesize=%2")
-        .arg(QString::number(page), QString::number(pageSize));
+    const QString query =
+        QStringLiteral("?cmd=106&page=%1&pagesize=%2").arg(QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "songlist", NetListProtocol::kSongListPath, query);
 }
 
 } // namespace
 
-QString NetListNewSongsProtocol::requestURL(int page, int pageSize)
-{
-    return url(true, page, pageSize);
-}
+QString NetListNewSongsProtocol::requestURL(int page, int pageSize) { return url(true, page, pageSize); }
 
-QString NetListNewSongsProtocol::requestURLWithoutCDN(int page, int pageSize)
-{
-    return url(false, page, pageSize);
-}
+QString NetListNewSongsProtocol::requestURLWithoutCDN(int page, int pageSize) { return url(false, page, pageSize); }
 
 std::unique_ptr<SongResponseInfo> NetListNewSongsProtocol::TokenData(const QByteArray& body)
 {

@@ -25,26 +25,16 @@ QString NetListProtocol::originBaseURL(const QString& key, const QString& defaul
     return configuredOr(CatalogueConfig::configSrc(key), defaultPath);
 }
 
-QString NetListProtocol::address(bool cdn, const QString& key, const QString& defaultPath,
-                                 const QString& query)
+QString NetListProtocol::address(bool cdn, const QString& key, const QString& defaultPath, const QString& query)
 {
     return (cdn ? cdnBaseURL(key, defaultPath) : originBaseURL(key, defaultPath)) + query;
 }
 
-QString NetListProtocol::netListURL()
-{
-    return cdnBaseURL("musiclib", kLibraryPath);
-}
+QString NetListProtocol::netListURL() { return cdnBaseURL("musiclib", kLibraryPath); }
 
-QString NetListProtocol::rankingURL()
-{
-    return cdnBaseURL("songlist", kSongListPath);
-}
+QString NetListProtocol::rankingURL() { return cdnBaseURL("songlist", kSongListPath); }
 
-QString NetListProtocol::singerURL()
-{
-    return cdnBaseURL("singerlib", kSingerPath);
-}
+QString NetListProtocol::singerURL() { return cdnBaseURL("singerlib", kSingerPath); }
 
 QString NetListProtocol::userRightServerIps()
 {
@@ -55,15 +45,9 @@ QString NetListProtocol::userRightServerIps()
     return host.host() + u':' + QString::number(kUserRightPort);
 }
 
-QString NetListProtocol::requestURL(int, int)
-{
-    return {};
-}
+QString NetListProtocol::requestURL(int, int) { return {}; }
 
-std::unique_ptr<SongResponseInfo> NetListProtocol::TokenData(const QByteArray& body)
-{
-    return TokenSongData(body);
-}
+std::unique_ptr<SongResponseInfo> NetListProtocol::TokenData(const QByteArray& body) { return TokenSongData(body); }
 
 std::unique_ptr<SongResponseInfo> NetListProtocol::TokenSongData(const QByteArray& body)
 {

@@ -23,9 +23,9 @@ public:
     static constexpr const char* kMvPath = "/new/app/i/mv.php";
     static constexpr int kUserRightPort = 9638;
 
-    static QString netListURL();   // "musiclib"
-    static QString rankingURL();   // "songlist"
-    static QString singerURL();    // "singerlib"
+    static QString netListURL(); // "musiclib"
+    static QString rankingURL(); // "songlist"
+    static QString singerURL();  // "singerlib"
     // One or more "host:port" entries separated by ",".
     static QString userRightServerIps();
 
@@ -33,8 +33,7 @@ public:
     static QString originBaseURL(const QString& key, const QString& defaultPath);
 
     // The CDN (or origin) base of `key` followed directly by the query text.
-    static QString address(bool cdn, const QString& key, const QString& defaultPath,
-                           const QString& query);
+    static QString address(bool cdn, const QString& key, const QString& defaultPath, const QString& query);
 
     // Null: only the service classes build addresses.
     static QString requestURL(int page, int pageSize);

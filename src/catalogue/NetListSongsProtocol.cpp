@@ -4,9 +4,9 @@ namespace {
 
 QString url(bool cdn, int page, int pageSize, int tID, int ctype)
 {
-    const QString query = QStringLiteral("?cmd=107&cid=%1&ctype=%2&page=%3&pagesize=%4")
-        .arg(QString::number(tID), QString::number(ctype), QString::number(page),
-             QString::number(pageSize));
+    const QString query =
+        QStringLiteral("?cmd=107&cid=%1&ctype=%2&page=%3&pagesize=%4")
+            .arg(QString::number(tID), QString::number(ctype), QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, query);
 }
 

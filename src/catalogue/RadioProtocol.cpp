@@ -13,10 +13,7 @@ using J = CatalogueJson;
 const QString kListQuery = QStringLiteral("?&cmd=5");
 const QString kSongsQuery = QStringLiteral("?cmd=1");
 
-QString radioSite(const QString& path)
-{
-    return CatalogueConfig::defaultAddress(path);
-}
+QString radioSite(const QString& path) { return CatalogueConfig::defaultAddress(path); }
 
 QString orDefault(const QString& configured, const QString& query)
 {
@@ -24,8 +21,7 @@ QString orDefault(const QString& configured, const QString& query)
 }
 
 // "status" read, "error" only for status 0; the object for the rest, or null.
-template <class R>
-std::unique_ptr<R> beginReply(const QByteArray& body, QJsonObject& json)
+template <class R> std::unique_ptr<R> beginReply(const QByteArray& body, QJsonObject& json)
 {
     const auto parsed = J::parseObject(body);
     if (!parsed || parsed->isEmpty())
@@ -70,15 +66,9 @@ std::shared_ptr<RadioSong> stationSongsFromJson(const QJsonObject& o)
 
 } // namespace
 
-QString RadioProtocol::RecommendRadioListRequestURL()
-{
-    return radioSite("/fm/app/i/index.php?cmd=8");
-}
+QString RadioProtocol::RecommendRadioListRequestURL() { return radioSite("/fm/app/i/index.php?cmd=8"); }
 
-QString RadioProtocol::radioListRequestSRCurl()
-{
-    return orDefault(CatalogueConfig::configValue("radio"), kListQuery);
-}
+QString RadioProtocol::radioListRequestSRCurl() { return orDefault(CatalogueConfig::configValue("radio"), kListQuery); }
 
 QString RadioProtocol::radioListRequestCDNURL()
 {
@@ -92,13 +82,9 @@ QString RadioProtocol::radioSongsURLWithoutSrc()
     return orDefault(CatalogueConfig::configValue("radio"), kSongsQuery);
 }
 
-QString RadioProtocol::radioSongsCDNURL()
-{
-    return orDefault(CatalogueConfig::configCdn("radio"), kSongsQuery);
-}
+QString RadioProtocol::radioSongsCDNURL() { return orDefault(CatalogueConfig::configCdn("radio"), kSongsQuery); }
 
-QString RadioProtocol::radioSongsPostInfoIDStr(const QString& idStr, int type,
-                                               const QString& offset, int count)
+QString RadioProtocol::radioSongsPostInfoIDStr(const QString& idStr, int type, const QString& offset, int count)
 {
     // The id and offset come from the service: escaped so they stay one form value each.
     return QStringLiteral("fmcount=1&fmtype0=%1&fmid0=%2&offset0=%3&size=%4")
@@ -143,8 +129,8 @@ std::unique_ptr<RadioSongResponse> RadioProtocol::radioSongResponse(const QByteA
     return reply;
 }
 
-std::optional<RadioProtocol::StationsByClass> RadioProtocol::sortRadioByClassID(
-    const QList<std::shared_ptr<RadioInfo>>& radios)
+std::optional<RadioProtocol::StationsByClass>
+RadioProtocol::sortRadioByClassID(const QList<std::shared_ptr<RadioInfo>>& radios)
 {
     if (radios.isEmpty())
         return std::nullopt;

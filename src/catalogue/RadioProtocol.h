@@ -23,8 +23,7 @@ public:
     static QString radioSongsCDNURL();
 
     // The form body asking for `count` songs of one station from `offset` on.
-    static QString radioSongsPostInfoIDStr(const QString& idStr, int type, const QString& offset,
-                                           int count);
+    static QString radioSongsPostInfoIDStr(const QString& idStr, int type, const QString& offset, int count);
     static QString radioSongsPostInfo(int radioID, int type, const QString& offset, int count);
 
     // An "http://" address unchanged; a bare icon name on the image host; null for null.
@@ -38,6 +37,5 @@ public:
     // Stations by class name in reply order; stations without a class name are left out.
     // nullopt for an empty list.
     using StationsByClass = QMap<QString, QList<std::shared_ptr<RadioInfo>>>;
-    static std::optional<StationsByClass> sortRadioByClassID(
-        const QList<std::shared_ptr<RadioInfo>>& radios);
+    static std::optional<StationsByClass> sortRadioByClassID(const QList<std::shared_ptr<RadioInfo>>& radios);
 };

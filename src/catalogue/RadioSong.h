@@ -9,6 +9,6 @@
 struct RadioSong {
     qint32 radioID = 0;
     qint32 radioType = 0;
-    QVariant songOffset;  // the reply's "offset" as sent
+    QVariant songOffset; // the reply's "offset" as sent
     QList<SongInfoPtr> songs;
 };

@@ -9,6 +9,6 @@
 // The songs of the stations asked for; status 1 is success.
 struct RadioSongResponse {
     qint32 status = 0;
-    QString error;  // read only when the status is 0
+    QString error; // read only when the status is 0
     QList<std::shared_ptr<RadioSong>> radioSongs;
 };

@@ -13,7 +13,7 @@ struct RankingItem : UIItemHelper {
     qint32 sign = 0;
     qint32 cnum = 0;
     QString singerName, cname, mtime;
-    QString imgURL;  // "{size}" in any case replaced by 150
+    QString imgURL; // "{size}" in any case replaced by 150
     QString description;
 
     static std::shared_ptr<RankingItem> fromJson(const QJsonObject& o)

@@ -8,22 +8,16 @@ namespace {
 QString url(bool cdn, int page, int pageSize)
 {
     const QString query = QStringLiteral("?cmd=100&cid=21&channel=%1&page=%2&pagesize=%3")
-        .arg(OAURLEncodingAdditions::utf8Encoding(CatalogueConfig::channelFlag()),
-             QString::number(page), QString::number(pageSize));
+                              .arg(OAURLEncodingAdditions::utf8Encoding(CatalogueConfig::channelFlag()),
+                                   QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "billlist", NetListProtocol::kSongListPath, query);
 }
 
 } // namespace
 
-QString RankingListProtocol::requestURL(int page, int pageSize)
-{
-    return url(true, page, pageSize);
-}
+QString RankingListProtocol::requestURL(int page, int pageSize) { return url(true, page, pageSize); }
 
-QString RankingListProtocol::requestURLWithoutCDN(int page, int pageSize)
-{
-    return url(false, page, pageSize);
-}
+QString RankingListProtocol::requestURLWithoutCDN(int page, int pageSize) { return url(false, page, pageSize); }
 
 std::unique_ptr<RankingListResponse> RankingListProtocol::TokenData(const QByteArray& body)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/ResponseInfo.h"
 #include "catalogue/RankingItem.h"
+#include "catalogue/ResponseInfo.h"
 
 #include <QString>
 

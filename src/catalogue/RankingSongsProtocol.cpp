@@ -5,16 +5,13 @@ namespace {
 QString url(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=101&cid=%1&page=%2&pagesize=%3")
-        .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
+                              .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
     return NetListProtocol::address(cdn, "songlist", NetListProtocol::kSongListPath, query);
 }
 
 } // namespace
 
-QString RankingSongsProtocol::requestURL(int page, int pageSize, int tID)
-{
-    return url(true, page, pageSize, tID);
-}
+QString RankingSongsProtocol::requestURL(int page, int pageSize, int tID) { return url(true, page, pageSize, tID); }
 
 QString RankingSongsProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {

@@ -15,8 +15,7 @@ struct ResponseInfo {
 
     // A new reply record R with "status" and "error" read, and the reply object in `json` for
     // the rest; null when the body is absent, empty, oversized or not one JSON object.
-    template <class R>
-    static std::unique_ptr<R> begin(const QByteArray& body, QJsonObject& json)
+    template <class R> static std::unique_ptr<R> begin(const QByteArray& body, QJsonObject& json)
     {
         auto parsed = CatalogueJson::parseObject(body);
         if (!parsed)
@@ -31,8 +30,7 @@ struct ResponseInfo {
     // A reply whose "data" array becomes a list of items, one by `make` per element, in order;
     // filled whatever the status.
     template <class R, class Item>
-    static std::unique_ptr<R> withItems(const QByteArray& body,
-                                        QList<std::shared_ptr<Item>> R::*list,
+    static std::unique_ptr<R> withItems(const QByteArray& body, QList<std::shared_ptr<Item>> R::*list,
                                         std::shared_ptr<Item> (*make)(const QJsonObject&))
     {
         QJsonObject json;

@@ -19,7 +19,4 @@ void SearchHOtKeyInfoFactory::setKeyArray(const QList<SearchHOtKeyInfo>& entries
     m_keyArray = entries;
 }
 
-void SearchHOtKeyInfoFactory::setKeyArrayObject()
-{
-    setKeyArray({});
-}
+void SearchHOtKeyInfoFactory::setKeyArrayObject() { setKeyArray({}); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "catalogue/SearchHOtKeyInfo.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 #include <QMutex>

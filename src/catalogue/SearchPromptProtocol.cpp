@@ -42,14 +42,12 @@ void SearchPromptProtocol::SearchPromptHttpRe(const QString& keyword)
         QMutexLocker lock(&m_mutex);
         m_tempKey = keyword;
     }
-    const QString url = searchPromptURL() + QStringLiteral("&keyword=")
-        + OAURLEncodingAdditions::utf8Encoding(keyword);
+    const QString url = searchPromptURL() + QStringLiteral("&keyword=") + OAURLEncodingAdditions::utf8Encoding(keyword);
     const auto job = httpthread::initGzipWithRequest(url);
     job->setUserAgent(QStringLiteral("Search"));
     job->setMessgage(QLatin1String(kMessagePrefix) + keyword);
     // The client lives as long as the process: the job may hold it without owning it.
-    job->setHttpdelegate(
-        std::shared_ptr<DownloadHelperDelegate>(this, [](DownloadHelperDelegate*) {}));
+    job->setHttpdelegate(std::shared_ptr<DownloadHelperDelegate>(this, [](DownloadHelperDelegate*) {}));
     m_httpQueue.addOperation(job);
 }
 
@@ -127,12 +125,10 @@ QString SearchPromptProtocol::tempKey() const
     return m_tempKey;
 }
 
-void SearchPromptProtocol::setSearchPromptProtocolDelegte(
-    std::weak_ptr<SearchPromptProtocolDelegte> delegate)
+void SearchPromptProtocol::setSearchPromptProtocolDelegte(std::weak_ptr<SearchPromptProtocolDelegte> delegate)
 {
     m_delegate = std::move(delegate);
 }
-
 
 void SearchPromptProtocol::reset()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "catalogue/SearchPromptList.h"
 #include "catalogue/SearchPromptProtocolDelegte.h"
+#include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 #include "settings/OperationQueue.h"
 
@@ -51,7 +51,7 @@ private:
 
     OperationQueue m_httpQueue;
     std::shared_ptr<SearchPromptList> m_promptList;
-    mutable QMutex m_mutex;  // tempKey, set from any thread
+    mutable QMutex m_mutex; // tempKey, set from any thread
     QString m_tempKey;
     std::weak_ptr<SearchPromptProtocolDelegte> m_delegate;
 };

@@ -6,8 +6,7 @@ namespace {
 
 QString url(bool cdn)
 {
-    return NetListProtocol::address(cdn, "singerlib", NetListProtocol::kSingerPath,
-                                    "?cmd=100&ver=2");
+    return NetListProtocol::address(cdn, "singerlib", NetListProtocol::kSingerPath, "?cmd=100&ver=2");
 }
 
 std::shared_ptr<SingerClassInfo> classFromJson(const QJsonObject& o)
@@ -15,23 +14,16 @@ std::shared_ptr<SingerClassInfo> classFromJson(const QJsonObject& o)
     auto item = std::make_shared<SingerClassInfo>();
     item->classID = qint32(CatalogueJson::intValue(o, "classid"));
     item->className = CatalogueJson::text(o, "classname");
-    item->imgURL = CatalogueJson::withImageSize(CatalogueJson::text(o, "imgurl"),
-                                                Qt::CaseInsensitive);
+    item->imgURL = CatalogueJson::withImageSize(CatalogueJson::text(o, "imgurl"), Qt::CaseInsensitive);
     item->image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(item->imgURL);
     return item;
 }
 
 } // namespace
 
-QString SingerClassProtocol::requestURL(int, int)
-{
-    return url(true);
-}
+QString SingerClassProtocol::requestURL(int, int) { return url(true); }
 
-QString SingerClassProtocol::requestURLWithoutCDN(int, int)
-{
-    return url(false);
-}
+QString SingerClassProtocol::requestURLWithoutCDN(int, int) { return url(false); }
 
 std::unique_ptr<SingerClassResponse> SingerClassProtocol::TokenData(const QByteArray& body)
 {

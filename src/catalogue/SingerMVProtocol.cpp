@@ -8,8 +8,8 @@ namespace {
 QString url(int page, int pageSize, int tID, const QString& singerName)
 {
     const QString query = QStringLiteral("?cmd=103&singerid=%1&singer=%2&page=%3&pagesize=%4")
-        .arg(QString::number(tID), OAURLEncodingAdditions::utf8Encoding(singerName),
-             QString::number(page), QString::number(pageSize));
+                              .arg(QString::number(tID), OAURLEncodingAdditions::utf8Encoding(singerName),
+                                   QString::number(page), QString::number(pageSize));
     return CatalogueConfig::defaultAddress(NetListProtocol::kMvPath) + query;
 }
 
@@ -31,8 +31,7 @@ QString SingerMVProtocol::requestURL(int page, int pageSize, int tID, const QStr
     return url(page, pageSize, tID, singerName);
 }
 
-QString SingerMVProtocol::requestURLWithoutCDN(int page, int pageSize, int tID,
-                                               const QString& singerName)
+QString SingerMVProtocol::requestURLWithoutCDN(int page, int pageSize, int tID, const QString& singerName)
 {
     return url(page, pageSize, tID, singerName);
 }

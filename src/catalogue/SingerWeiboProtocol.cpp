@@ -4,8 +4,9 @@
 
 QString SingerWeiboProtocol::requestURL(const QString& singerName, int count)
 {
-    return singerURL() + QStringLiteral("?cmd=105&singer=%1&count=%2")
-        .arg(OAURLEncodingAdditions::utf8Encoding(singerName), QString::number(count));
+    return singerURL()
+        + QStringLiteral("?cmd=105&singer=%1&count=%2")
+              .arg(OAURLEncodingAdditions::utf8Encoding(singerName), QString::number(count));
 }
 
 std::unique_ptr<SingerWeiboResponse> SingerWeiboProtocol::TokenData(const QByteArray& body)

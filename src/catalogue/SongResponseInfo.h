@@ -7,6 +7,6 @@
 
 // One page of a song list.
 struct SongResponseInfo : ResponseInfo {
-    qint32 recordCount = 0;  // records of the whole list, all pages
+    qint32 recordCount = 0; // records of the whole list, all pages
     QList<SongInfoPtr> songs;
 };

@@ -19,7 +19,8 @@ public:
     using Object = std::variant<std::monostate, SongInfoPtr, std::shared_ptr<CloudListFile>>;
 
     CellInfo(Object object, QString title)
-        : m_rowObject(std::move(object)), m_rowTitle(std::move(title))
+        : m_rowObject(std::move(object))
+        , m_rowTitle(std::move(title))
     {
     }
     CellInfo(const CellInfo&) = delete;

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-QColor MXCommonTools::colorWithHexString(const QString& text)
-{
-    return UIColorColorEx::colorWithHexString(text);
-}
+QColor MXCommonTools::colorWithHexString(const QString& text) { return UIColorColorEx::colorWithHexString(text); }
 
 QColor MXCommonTools::colorWithHexString(const QString& text, qreal alpha)
 {

@@ -68,7 +68,7 @@ void MXCommonTools::boxOnMainThread(const QString& text)
 QList<int> MXCommonTools::tokenDate(const QDateTime& date)
 {
     const QDateTime local = date.toLocalTime();
-    return {local.date().year(), local.date().month(),   local.date().day(),
+    return {local.date().year(), local.date().month(),  local.date().day(),
             local.time().hour(), local.time().minute(), local.time().second()};
 }
 
@@ -84,18 +84,15 @@ QImage MXCommonTools::screenImage(const ui::View* view, const QRectF& rect)
     return image;
 }
 
-QImage MXCommonTools::windowImage(const ui::View* view, const QRectF& rect)
-{
-    return screenImage(view, rect);
-}
+QImage MXCommonTools::windowImage(const ui::View* view, const QRectF& rect) { return screenImage(view, rect); }
 
 void MXCommonTools::showTip(const QString& text, int seconds)
 {
     alertinfo tip;
     tip.setMessage(text);
     tip.setSec(seconds);
-    platform::NotificationCenter::defaultCenter()->post(
-        QStringLiteral("ALERT_INFO"), {{QStringLiteral("object"), QVariant::fromValue(tip)}});
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ALERT_INFO"),
+                                                        {{QStringLiteral("object"), QVariant::fromValue(tip)}});
 }
 
 QList<QPair<int, int>> MXCommonTools::rangesForKey(const QString& text, const QString& key)
@@ -157,10 +154,7 @@ void MXCommonTools::Reductioncache(ui::View* view)
         view->setFrame(raisedBy(view->frame(), kListShift));
 }
 
-void MXCommonTools::ReductionSim(ui::View* view)
-{
-    Reductioncache(view);
-}
+void MXCommonTools::ReductionSim(ui::View* view) { Reductioncache(view); }
 
 void MXCommonTools::cacheViewWithAnimationsOriginWithView(ui::View* view)
 {
@@ -183,15 +177,13 @@ void MXCommonTools::moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* vie
     moveViewWithAnimationsOrigin(x, y, view, 0);
 }
 
-void MXCommonTools::moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* view,
-                                                 double seconds)
+void MXCommonTools::moveViewWithAnimationsOrigin(qreal x, qreal y, ui::View* view, double seconds)
 {
     if (view)
         animateFrame(view, QRectF(QPointF(x, y), view->frame().size()), seconds);
 }
 
-void MXCommonTools::moveViewWithAnimationsOrigin(const QRectF& rect, ui::View* view,
-                                                 double seconds)
+void MXCommonTools::moveViewWithAnimationsOrigin(const QRectF& rect, ui::View* view, double seconds)
 {
     if (!view)
         return;

@@ -67,13 +67,12 @@ void drawSelectAll(QPainter& p, const QRectF& rect, bool checked)
     p.drawRoundedRect(box, 3, 3);
     if (checked) {
         p.setPen(QPen(Qt::white, 2));
-        p.drawPolyline(QPolygonF({box.topLeft() + QPointF(3.5, 8), box.topLeft() + QPointF(7, 11.5),
-                                  box.topLeft() + QPointF(12.5, 4.5)}));
+        p.drawPolyline(QPolygonF(
+            {box.topLeft() + QPointF(3.5, 8), box.topLeft() + QPointF(7, 11.5), box.topLeft() + QPointF(12.5, 4.5)}));
     }
     p.setPen(kInk);
     p.setFont(UIFontMXFont::MXFontWithSize(15));
-    p.drawText(rect.adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QStringLiteral("全选"));
+    p.drawText(rect.adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("全选"));
 }
 
 void drawRadio(QPainter& p, const QRectF& rect, bool checked)
@@ -90,10 +89,8 @@ void drawRadio(QPainter& p, const QRectF& rect, bool checked)
 
 void drawSeparator(QPainter& p, const QRectF& rect)
 {
-    p.fillRect(QRectF(rect.left(), rect.top(), rect.width() / 2, rect.height()),
-               QColor(185, 182, 177));
-    p.fillRect(QRectF(rect.center().x(), rect.top(), rect.width() / 2, rect.height()),
-               QColor(240, 237, 232));
+    p.fillRect(QRectF(rect.left(), rect.top(), rect.width() / 2, rect.height()), QColor(185, 182, 177));
+    p.fillRect(QRectF(rect.center().x(), rect.top(), rect.width() / 2, rect.height()), QColor(240, 237, 232));
 }
 
 } // namespace

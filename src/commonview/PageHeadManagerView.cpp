@@ -80,7 +80,4 @@ void PageHeadManagerView::SetSpaceStyle(int style)
         bar->SetSpaceStyle(style);
 }
 
-int PageHeadManagerView::CurrentIndex() const
-{
-    return int(m_headViews.indexOf(m_currentHeadView.data()));
-}
+int PageHeadManagerView::CurrentIndex() const { return int(m_headViews.indexOf(m_currentHeadView.data())); }

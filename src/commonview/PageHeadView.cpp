@@ -8,8 +8,8 @@ namespace {
 
 struct TypedButton {
     const char* image;
-    const char* second;      // highlighted image (selected image for type 0)
-    const char* background;  // highlighted background image
+    const char* second;     // highlighted image (selected image for type 0)
+    const char* background; // highlighted background image
     qreal width;
     qreal height;
 };
@@ -38,10 +38,7 @@ constexpr int kSelectAllType = 0;
 constexpr int kSeparatorType = 17;
 constexpr int kTypeCount = int(std::size(kTypedButtons));
 
-QImage resImage(const char* name)
-{
-    return PageHeadView::PageHeadViewResImage(QString::fromLatin1(name));
-}
+QImage resImage(const char* name) { return PageHeadView::PageHeadViewResImage(QString::fromLatin1(name)); }
 
 // The size of the button that shows the image, for drawing artwork that is not shipped.
 QSizeF sizeForImage(const QString& name)
@@ -77,25 +74,15 @@ PageHeadView::PageHeadView(const QRectF& frame)
 void PageHeadView::SetSpaceStyle(int style)
 {
     switch (style) {
-    case 0:
-        m_leftSpace = 18, m_centerSpace = 22, m_rightSpace = 23;
-        break;
-    case 1:
-        m_leftSpace = 18, m_centerSpace = 18, m_rightSpace = 10;
-        break;
-    case 2:
-        m_leftSpace = 10, m_centerSpace = 18, m_rightSpace = 10;
-        break;
-    default:
-        break;
+    case 0: m_leftSpace = 18, m_centerSpace = 22, m_rightSpace = 23; break;
+    case 1: m_leftSpace = 18, m_centerSpace = 18, m_rightSpace = 10; break;
+    case 2: m_leftSpace = 10, m_centerSpace = 18, m_rightSpace = 10; break;
+    default: break;
     }
     ReLayoutSubView();
 }
 
-void PageHeadView::ReLayoutSubView()
-{
-    ReLayoutSubViewAnimation(false);
-}
+void PageHeadView::ReLayoutSubView() { ReLayoutSubViewAnimation(false); }
 
 void PageHeadView::ReLayoutSubViewAnimation(bool animated)
 {
@@ -115,8 +102,7 @@ void PageHeadView::layoutItems()
     }
     x = width() - m_rightSpace;
     for (ui::View* item : rightViews()) {
-        item->setFrame(x - item->width(), (barHeight - item->height()) / 2, item->width(),
-                       item->height());
+        item->setFrame(x - item->width(), (barHeight - item->height()) / 2, item->width(), item->height());
         x -= item->width() + m_centerSpace;
     }
 }
@@ -145,8 +131,7 @@ void PageHeadView::AddRightItem(ui::View* view)
     qreal x = width() - m_rightSpace - view->width();
     if (!items.isEmpty()) {
         const ui::View* last = items.last();
-        x = last->convertPoint(QPointF(0, last->height()), this).x() - view->width()
-            - m_centerSpace;
+        x = last->convertPoint(QPointF(0, last->height()), this).x() - view->width() - m_centerSpace;
     }
     view->setFrame(x, (height() - view->height()) / 2, view->width(), view->height());
     view->setAutoresizingMask(FlexibleLeftMargin);
@@ -159,8 +144,8 @@ void PageHeadView::AddLeftButton(ui::Button* button)
     if (!button)
         return;
     AddLeftItem(button);
-    button->addTarget(ui::Control::TouchUpInside, [this, button] { LeftBtUpInSide(button); },
-                      this);
+    button->addTarget(
+        ui::Control::TouchUpInside, [this, button] { LeftBtUpInSide(button); }, this);
 }
 
 void PageHeadView::AddRightButton(ui::Button* button)
@@ -168,8 +153,8 @@ void PageHeadView::AddRightButton(ui::Button* button)
     if (!button)
         return;
     AddRightItem(button);
-    button->addTarget(ui::Control::TouchUpInside, [this, button] { RightBtUpInside(button); },
-                      this);
+    button->addTarget(
+        ui::Control::TouchUpInside, [this, button] { RightBtUpInside(button); }, this);
 }
 
 ui::Button* PageHeadView::AddLeftButtonWithType(int type)
@@ -255,12 +240,6 @@ QImage PageHeadView::PageHeadViewResImage(const QString& name)
     return shipped.isNull() ? PageHeadArtwork::draw(name, sizeForImage(name)) : shipped;
 }
 
-QList<ui::View*> PageHeadView::leftViews() const
-{
-    return liveItems(m_leftViews);
-}
+QList<ui::View*> PageHeadView::leftViews() const { return liveItems(m_leftViews); }
 
-QList<ui::View*> PageHeadView::rightViews() const
-{
-    return liveItems(m_rightViews);
-}
+QList<ui::View*> PageHeadView::rightViews() const { return liveItems(m_rightViews); }

@@ -16,8 +16,8 @@ class PageHeadView : public ui::View {
     Q_OBJECT
 public:
     // Bars follow every change of their superview's size.
-    static constexpr int kFlexibleAll = FlexibleLeftMargin | FlexibleWidth | FlexibleRightMargin
-        | FlexibleTopMargin | FlexibleHeight | FlexibleBottomMargin;
+    static constexpr int kFlexibleAll = FlexibleLeftMargin | FlexibleWidth | FlexibleRightMargin | FlexibleTopMargin
+        | FlexibleHeight | FlexibleBottomMargin;
 
     explicit PageHeadView(const QRectF& frame = QRectF(0, 0, 768, 50));
 

@@ -1,10 +1,10 @@
 #include "commonview/PlayStat.h"
 
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/musicplayengine.h"
-#include "platform/MainThread.h"
-#include "platform/NotificationCenter.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 
@@ -59,12 +59,9 @@ QString PlayStat::imageNameFor(bool online, int streamState, bool localPlaying, 
         case musicplayengine::AS_STARTING_FILE_THREAD:
         case musicplayengine::AS_WAITING_FOR_DATA:
         case musicplayengine::AS_PLAYING:
-        case musicplayengine::AS_BUFFERING:
-            return kPlay;
-        case musicplayengine::AS_PAUSED:
-            return kPause;
-        default:
-            return {};
+        case musicplayengine::AS_BUFFERING: return kPlay;
+        case musicplayengine::AS_PAUSED: return kPause;
+        default: return {};
         }
     }
     if (localPlaying)
@@ -91,8 +88,7 @@ void PlayStat::refresh()
 {
     const auto engine = musicplayengine::CreateSingleton();
     const PlayManager* manager = engine->playManager();
-    const QString name = imageNameFor(engine->IsPlayOnline(), engine->state(),
-                                      LocalPlayback::instance()->isPlaying(),
+    const QString name = imageNameFor(engine->IsPlayOnline(), engine->state(), LocalPlayback::instance()->isPlaying(),
                                       manager ? manager->curPlayState() : PlayStateNone);
     Getlplaystat()->setImage(iconNamed(name));
 }

@@ -23,10 +23,7 @@ const QString kCurSkinKey = QStringLiteral("curskin");
 const QString kOldPinkName = QStringLiteral("粉色心情");
 const QString kPinkName = QStringLiteral("优雅粉色");
 
-QString documentsFile(const QString& name)
-{
-    return platform::AppHome::documentsPath() + u'/' + name;
-}
+QString documentsFile(const QString& name) { return platform::AppHome::documentsPath() + u'/' + name; }
 
 // The documents copy of a bundle file, made on first use.
 QString preparedDocumentsFile(const QString& name)
@@ -63,10 +60,7 @@ QString storedName()
 
 } // namespace
 
-QString SkinConfig::CurSkinPath()
-{
-    return preparedDocumentsFile(kConfigFile);
-}
+QString SkinConfig::CurSkinPath() { return preparedDocumentsFile(kConfigFile); }
 
 QString SkinConfig::CurSkinName()
 {

@@ -10,7 +10,7 @@ class SkinConfig {
 public:
     SkinConfig() = delete;
 
-    static const QString kDefaultSkinName;  // "经典蓝色"
+    static const QString kDefaultSkinName; // "经典蓝色"
 
     // The documents path of "skinconfig.plist", after copying the bundle's file there when the
     // documents folder has none (a failed copy is ignored).

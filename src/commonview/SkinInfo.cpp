@@ -13,10 +13,7 @@ QString textOf(const QVariantMap& skin, const char* key)
 }
 
 // Numbers and numeric texts give their integer value, anything else 0.
-qint32 integerOf(const QVariantMap& skin, const char* key)
-{
-    return skin.value(QLatin1String(key)).toInt();
-}
+qint32 integerOf(const QVariantMap& skin, const char* key) { return skin.value(QLatin1String(key)).toInt(); }
 
 // A flag is a boolean or a number; a text counts as true when it starts (after blanks, a sign
 // and zeros) with Y, T or a digit 1 to 9, as the property list writers spell true.

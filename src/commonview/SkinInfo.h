@@ -14,8 +14,7 @@ public:
     // Skin dictionaries of the legacy files lack the two keys of the newest fields.
     enum class Format { Current, Legacy };
 
-    static std::shared_ptr<SkinInfo> fromDictionary(const QVariantMap& skin,
-                                                    Format format = Format::Current);
+    static std::shared_ptr<SkinInfo> fromDictionary(const QVariantMap& skin, Format format = Format::Current);
 
     qint32 type = -1;
     bool isuse = false;
@@ -36,7 +35,7 @@ public:
     QString bartextcolor = QStringLiteral("");
     QString switchbgcolor = QStringLiteral("");
     QString switchviewbgcolor = QStringLiteral("");
-    QString loaclimage = QStringLiteral("");  // read from the key "localimage"
+    QString loaclimage = QStringLiteral(""); // read from the key "localimage"
     QString skinhead = QStringLiteral("");
     QString celltitlecolor_local = QStringLiteral("");
     QString currenttimecolor = QStringLiteral("");

@@ -32,8 +32,8 @@ QList<SkinInfoPtr> SkinManager::allSkinInfos()
 {
     QMutexLocker lock(&g_mutex);
     if (!g_bundleSkins)
-        g_bundleSkins = readSkins(SkinResources::bundleFile(QStringLiteral("Skin_0001.plist")),
-                                  SkinInfo::Format::Current);
+        g_bundleSkins =
+            readSkins(SkinResources::bundleFile(QStringLiteral("Skin_0001.plist")), SkinInfo::Format::Current);
     return *g_bundleSkins;
 }
 
@@ -67,10 +67,7 @@ SkinInfoPtr SkinManager::curSkinInfo(const QString& path)
     return nullptr;
 }
 
-bool SkinManager::SaveSkin(const SkinInfoPtr& skin)
-{
-    return skin && SkinConfig::SaveCurSkinName(skin->name);
-}
+bool SkinManager::SaveSkin(const SkinInfoPtr& skin) { return skin && SkinConfig::SaveCurSkinName(skin->name); }
 
 void SkinManager::installCurrentSkinNameSource()
 {

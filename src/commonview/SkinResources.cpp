@@ -4,10 +4,7 @@
 #include "platform/FileName.h"
 #include "ui/Image.h"
 
-bool SkinResources::isPlainName(const QString& name)
-{
-    return platform::FileName::isPlain(name);
-}
+bool SkinResources::isPlainName(const QString& name) { return platform::FileName::isPlain(name); }
 
 QString SkinResources::bundleFile(const QString& fileName)
 {

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QString>
 
-// The skins' way into the application bundle: its files and its images (through the toolkit's image folders). Names come from
-// skin files, so only names that stay inside their folder are looked up: no absolute path, no
+// The skins' way into the application bundle: its files and its images (through the toolkit's image folders). Names
+// come from skin files, so only names that stay inside their folder are looked up: no absolute path, no
 // ".." part.
 class SkinResources {
 public:

@@ -23,10 +23,7 @@
 namespace {
 
 // Files made before this day were tinted by an older curve and are made again.
-QDateTime oldestCurrentFile()
-{
-    return QDateTime(QDate(2012, 8, 29), QTime(0, 0), Qt::LocalTime);
-}
+QDateTime oldestCurrentFile() { return QDateTime(QDate(2012, 8, 29), QTime(0, 0), Qt::LocalTime); }
 
 QString colorOfType(const SkinInfo& skin, int colorType)
 {
@@ -75,8 +72,7 @@ void tintPixels(QByteArray& argb, quint32 skinColor)
             continue;
         }
         const quint32 merged = GraphicTool::calMergeColor(
-            quint32(r) | quint32(g) << 8 | quint32(b) << 16 | quint32(a) << 24, curve, hue,
-            saturation, lightness);
+            quint32(r) | quint32(g) << 8 | quint32(b) << 16 | quint32(a) << 24, curve, hue, saturation, lightness);
         p[i + 1] = std::min<uchar>(merged & 0xFF, a);
         p[i + 2] = std::min<uchar>((merged >> 8) & 0xFF, a);
         p[i + 3] = std::min<uchar>((merged >> 16) & 0xFF, a);
@@ -176,10 +172,7 @@ bool UIImageSkinManager::isRetinaView()
     return pixels == QSize(640, 1136) || pixels == QSize(640, 960) || pixels == QSize(2048, 1536);
 }
 
-QImage UIImageSkinManager::ImageWithName(const QString& name)
-{
-    return SkinResources::imageNamed(name);
-}
+QImage UIImageSkinManager::ImageWithName(const QString& name) { return SkinResources::imageNamed(name); }
 
 QByteArray UIImageSkinManager::RequestImagePixelData(const QImage& image)
 {
@@ -221,8 +214,7 @@ QImage UIImageSkinManager::addImage(const QImage& a, const QImage& b)
     QImage result = UIImageUtil::reSizeImage(b, size);
     if (result.isNull() || a.isNull() || a.deviceIndependentSize().height() <= 0)
         return result;
-    const QImage scaled = scaleImage(a, b.deviceIndependentSize().height()
-                                            / a.deviceIndependentSize().height());
+    const QImage scaled = scaleImage(a, b.deviceIndependentSize().height() / a.deviceIndependentSize().height());
     QPainter painter(&result);
     painter.drawImage(QRect(QPoint(0, 0), size), scaled);
     return result;
@@ -235,11 +227,8 @@ QImage UIImageSkinManager::getSubImage(const QImage& image, const QRect& rect)
 
 QImage UIImageSkinManager::screenImage(const ui::View* view, const QRectF& rect)
 {
-    return MXCommonTools::screenImage(
-        view, QRectF(std::trunc(rect.x()), std::trunc(rect.y()), rect.width(), rect.height()));
+    return MXCommonTools::screenImage(view,
+                                      QRectF(std::trunc(rect.x()), std::trunc(rect.y()), rect.width(), rect.height()));
 }
 
-QImage UIImageSkinManager::WindowsImage(const ui::View* view, const QRectF& rect)
-{
-    return screenImage(view, rect);
-}
+QImage UIImageSkinManager::WindowsImage(const ui::View* view, const QRectF& rect) { return screenImage(view, rect); }

@@ -23,9 +23,8 @@ void UIViewez::setFrameAlignPoint(ui::View* view, const QRectF& frame, const QPo
         return;
     const qreal w = frame.width();
     const qreal h = frame.height();
-    ui::Animation::performWithoutAnimation([&] {
-        view->setFrame(QRectF(frame.x() - w * alignPoint.x(), frame.y() - h * alignPoint.y(), w, h));
-    });
+    ui::Animation::performWithoutAnimation(
+        [&] { view->setFrame(QRectF(frame.x() - w * alignPoint.x(), frame.y() - h * alignPoint.y(), w, h)); });
 }
 
 void UIViewez::setFrameAndAnimationTime(ui::View* view, const QRectF& frame, float seconds)

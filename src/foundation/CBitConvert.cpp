@@ -10,10 +10,7 @@ namespace {
 constexpr qsizetype kWordCountLimit = 0xFFFF;
 constexpr qsizetype kGuidLength = 16;
 
-quint32 effectiveCodePage(quint32 encoding)
-{
-    return encoding == 0 ? CBitConvert::defaultCodePage() : encoding;
-}
+quint32 effectiveCodePage(quint32 encoding) { return encoding == 0 ? CBitConvert::defaultCodePage() : encoding; }
 
 // The text's bytes in the code page, cut after the last whole character that fits the limit;
 // nullopt when the text does not convert.
@@ -47,8 +44,7 @@ QByteArray untilTerminator(const QByteArray& bytes, quint32 codePage)
     return bytes;
 }
 
-template <typename Count>
-void writeCountedText(const QString& value, QByteArray& out, quint32 encoding)
+template <typename Count> void writeCountedText(const QString& value, QByteArray& out, quint32 encoding)
 {
     if (value.isNull())
         return;
@@ -58,8 +54,7 @@ void writeCountedText(const QString& value, QByteArray& out, quint32 encoding)
     out.append(bytes);
 }
 
-template <typename Count>
-QString readCountedText(const QByteArray& input, quint32 encoding, qint32& pos)
+template <typename Count> QString readCountedText(const QByteArray& input, quint32 encoding, qint32& pos)
 {
     const Count count = CBitConvert::fromLittleEndian<Count>(input, pos);
     if (count == 0)
@@ -71,10 +66,7 @@ QString readCountedText(const QByteArray& input, quint32 encoding, qint32& pos)
 
 } // namespace
 
-quint32 CBitConvert::defaultCodePage()
-{
-    return CodePage::kUtf8;
-}
+quint32 CBitConvert::defaultCodePage() { return CodePage::kUtf8; }
 
 const char* CBitConvert::claim(const QByteArray& input, qint32& pos, qint64 count)
 {
@@ -94,18 +86,36 @@ QByteArray CBitConvert::take(const QByteArray& input, qint32& pos, qint64 count)
 }
 
 void CBitConvert::ToCharArray(qint8 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
-qint8 CBitConvert::FromCharArray(const QByteArray& input, qint32& output) { return fromLittleEndian<qint8>(input, output); }
+qint8 CBitConvert::FromCharArray(const QByteArray& input, qint32& output)
+{
+    return fromLittleEndian<qint8>(input, output);
+}
 void CBitConvert::ToByteArray(quint8 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
-quint8 CBitConvert::FromByteArray(const QByteArray& input, qint32& output) { return fromLittleEndian<quint8>(input, output); }
+quint8 CBitConvert::FromByteArray(const QByteArray& input, qint32& output)
+{
+    return fromLittleEndian<quint8>(input, output);
+}
 void CBitConvert::ToShortArray(qint16 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
-qint16 CBitConvert::FromShortArray(const QByteArray& input, qint32& output) { return fromLittleEndian<qint16>(input, output); }
+qint16 CBitConvert::FromShortArray(const QByteArray& input, qint32& output)
+{
+    return fromLittleEndian<qint16>(input, output);
+}
 void CBitConvert::ToUShortArray(quint16 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
-quint16 CBitConvert::FromUShortArray(const QByteArray& input, qint32& output) { return fromLittleEndian<quint16>(input, output); }
+quint16 CBitConvert::FromUShortArray(const QByteArray& input, qint32& output)
+{
+    return fromLittleEndian<quint16>(input, output);
+}
 void CBitConvert::ToIntArray(qint32 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
-qint32 CBitConvert::FromIntArray(const QByteArray& input, qint32& output) { return fromLittleEndian<qint32>(input, output); }
+qint32 CBitConvert::FromIntArray(const QByteArray& input, qint32& output)
+{
+    return fromLittleEndian<qint32>(input, output);
+}
 void CBitConvert::ToUIntArray(quint32 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
 void CBitConvert::ToLongLongArray(qint64 value, QByteArray& inoutput) { toLittleEndian(value, inoutput); }
-qint64 CBitConvert::FromLongLongArray(const QByteArray& input, qint32& output) { return fromLittleEndian<qint64>(input, output); }
+qint64 CBitConvert::FromLongLongArray(const QByteArray& input, qint32& output)
+{
+    return fromLittleEndian<qint64>(input, output);
+}
 
 void CBitConvert::ToDateTimeArray(const QDateTime& value, QByteArray& inoutput)
 {
@@ -214,7 +224,4 @@ QByteArray CBitConvert::FromWordDataArray(const QByteArray& input, qint32& outpu
     return take(input, output, count);
 }
 
-void CBitConvert::ToDataArray(const QByteArray& value, QByteArray& inoutput)
-{
-    inoutput.append(value);
-}
+void CBitConvert::ToDataArray(const QByteArray& value, QByteArray& inoutput) { inoutput.append(value); }

@@ -85,14 +85,12 @@ public:
     static const char* claim(const QByteArray& input, qint32& pos, qint64 count);
     static QByteArray take(const QByteArray& input, qint32& pos, qint64 count);
 
-    template <typename T>
-    static T fromLittleEndian(const QByteArray& input, qint32& pos)
+    template <typename T> static T fromLittleEndian(const QByteArray& input, qint32& pos)
     {
         return qFromLittleEndian<T>(claim(input, pos, sizeof(T)));
     }
 
-    template <typename T>
-    static void toLittleEndian(T value, QByteArray& out)
+    template <typename T> static void toLittleEndian(T value, QByteArray& out)
     {
         char bytes[sizeof(T)];
         qToLittleEndian<T>(value, bytes);

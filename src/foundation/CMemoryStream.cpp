@@ -15,10 +15,7 @@ void CMemoryStream::AppendBytes(const void* bytes, qint32 length)
         m_data.append(static_cast<const char*>(bytes), length);
 }
 
-void CMemoryStream::AppendData(const QByteArray& data)
-{
-    m_data.append(data);
-}
+void CMemoryStream::AppendData(const QByteArray& data) { m_data.append(data); }
 
 void CMemoryStream::GetBytes(void* buffer, qint32 count) const
 {

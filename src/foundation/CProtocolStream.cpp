@@ -26,7 +26,10 @@ void CProtocolStream::WriteByteEncodingString(const QString& value)
 }
 
 void CProtocolStream::WriteWordString(const QString& value) { CBitConvert::ToWordStringArray(value, m_data); }
-void CProtocolStream::WriteWordUnicodeString(const QString& value) { CBitConvert::ToWordUnicodeStringArray(value, m_data); }
+void CProtocolStream::WriteWordUnicodeString(const QString& value)
+{
+    CBitConvert::ToWordUnicodeStringArray(value, m_data);
+}
 void CProtocolStream::WriteWordData(const QByteArray& value) { CBitConvert::ToWordDataArray(value, m_data); }
 void CProtocolStream::WriteMem(const QByteArray& value) { CBitConvert::ToDataArray(value, m_data); }
 

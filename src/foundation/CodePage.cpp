@@ -94,27 +94,21 @@ std::optional<QByteArray> CodePage::encode(const QString& text, quint32 cfEncodi
     if (!isSupported(cfEncoding) || !QStringView(text).isValidUtf16())
         return std::nullopt;
     switch (cfEncoding) {
-    case kUtf16:
-        return utf16LeBytes(text);
-    case kUtf8:
-        return text.toUtf8();
-    default:
-        return iconvConvert(text.toUtf8(), "UTF-8", "GB18030");
+    case kUtf16: return utf16LeBytes(text);
+    case kUtf8: return text.toUtf8();
+    default: return iconvConvert(text.toUtf8(), "UTF-8", "GB18030");
     }
 }
 
 std::optional<QString> CodePage::decode(const QByteArray& bytes, quint32 cfEncoding)
 {
     switch (cfEncoding) {
-    case kUtf16:
-        return decodeUtf16(bytes);
-    case kUtf8:
-        return decodeUtf8(bytes);
+    case kUtf16: return decodeUtf16(bytes);
+    case kUtf8: return decodeUtf8(bytes);
     case kGb18030: {
         const auto utf8 = iconvConvert(bytes, "GB18030", "UTF-8");
         return utf8 ? decodeUtf8(*utf8) : std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }

@@ -28,10 +28,7 @@ std::optional<Setup> setUp(const QByteArray& key, const QByteArray& iv)
     return s;
 }
 
-uint8_t* bytes(QByteArray& a)
-{
-    return reinterpret_cast<uint8_t*>(a.data());
-}
+uint8_t* bytes(QByteArray& a) { return reinterpret_cast<uint8_t*>(a.data()); }
 
 } // namespace
 
@@ -42,8 +39,8 @@ QByteArray DesCbc::encrypt(const QByteArray& plain, const QByteArray& key, const
         return {};
     const int pad = kBlockSize - int(plain.size() % kBlockSize);
     QByteArray buffer = plain + QByteArray(pad, char(pad));
-    cbc_encrypt(&s->ctx, reinterpret_cast<nettle_cipher_func*>(des_encrypt), kBlockSize,
-                s->iv.data(), size_t(buffer.size()), bytes(buffer), bytes(buffer));
+    cbc_encrypt(&s->ctx, reinterpret_cast<nettle_cipher_func*>(des_encrypt), kBlockSize, s->iv.data(),
+                size_t(buffer.size()), bytes(buffer), bytes(buffer));
     return buffer;
 }
 
@@ -53,8 +50,8 @@ QByteArray DesCbc::decrypt(const QByteArray& cipher, const QByteArray& key, cons
     if (!s || cipher.isEmpty() || cipher.size() % kBlockSize != 0)
         return {};
     QByteArray buffer = cipher;
-    cbc_decrypt(&s->ctx, reinterpret_cast<nettle_cipher_func*>(des_decrypt), kBlockSize,
-                s->iv.data(), size_t(buffer.size()), bytes(buffer), bytes(buffer));
+    cbc_decrypt(&s->ctx, reinterpret_cast<nettle_cipher_func*>(des_decrypt), kBlockSize, s->iv.data(),
+                size_t(buffer.size()), bytes(buffer), bytes(buffer));
     const int pad = uchar(buffer.back());
     if (pad < 1 || pad > kBlockSize)
         return {};

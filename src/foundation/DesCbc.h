@@ -11,8 +11,7 @@ public:
     static constexpr int kBlockSize = 8;
 
     // Always whole blocks: a full block of padding when the input already is.
-    static QByteArray encrypt(const QByteArray& plain, const QByteArray& key,
-                              const QByteArray& iv);
+    static QByteArray encrypt(const QByteArray& plain, const QByteArray& key, const QByteArray& iv);
 
     // Null when the input is not whole blocks or the padding is wrong.
     static QByteArray decrypt(const QByteArray& cipher, const QByteArray& key, const QByteArray& iv);

@@ -7,10 +7,7 @@ namespace {
 
 constexpr float kEpsilon = 0.00001f;
 
-bool near(float a, float b)
-{
-    return std::fabs(a - b) <= kEpsilon;
-}
+bool near(float a, float b) { return std::fabs(a - b) <= kEpsilon; }
 
 float hueToChannel(float p, float q, float t)
 {
@@ -27,10 +24,7 @@ float hueToChannel(float p, float q, float t)
     return p;
 }
 
-quint32 toByte(float channel)
-{
-    return quint32(std::clamp(channel * 255.0f, 0.0f, 255.0f));
-}
+quint32 toByte(float channel) { return quint32(std::clamp(channel * 255.0f, 0.0f, 255.0f)); }
 
 } // namespace
 
@@ -66,8 +60,8 @@ void GraphicTool::rgbf2HSL(float r, float g, float b, float* retH, float* retS, 
 
 void GraphicTool::rgb2HSL(quint32 color, float* retH, float* retS, float* retL)
 {
-    rgbf2HSL((color & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
-             ((color >> 16) & 0xFF) / 255.0f, retH, retS, retL);
+    rgbf2HSL((color & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, ((color >> 16) & 0xFF) / 255.0f, retH, retS,
+             retL);
 }
 
 float GraphicTool::calPowl(float x)
@@ -79,8 +73,7 @@ float GraphicTool::calPowl(float x)
     return float(-std::pow(double(50 - x), exponent));
 }
 
-void GraphicTool::hsl2RGBF(float hh, float ss, float ll, quint16 /*a*/, float* retR,
-                           float* retG, float* retB)
+void GraphicTool::hsl2RGBF(float hh, float ss, float ll, quint16 /*a*/, float* retR, float* retG, float* retB)
 {
     const float s = ss / 100;
     const float l = ll / 100;
@@ -103,8 +96,7 @@ void GraphicTool::hsl2RGB(float hh, float ss, float ll, quint16 a, quint32* retC
         *retColor = toByte(r) | toByte(g) << 8 | toByte(b) << 16 | quint32(a) << 24;
 }
 
-quint32 GraphicTool::calMergeColor(quint32 color, float powl, float selectH, float selectS,
-                                   float /*selectL*/)
+quint32 GraphicTool::calMergeColor(quint32 color, float powl, float selectH, float selectS, float /*selectL*/)
 {
     float l = 0;
     rgb2HSL(color, nullptr, nullptr, &l);

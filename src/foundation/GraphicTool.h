@@ -20,13 +20,11 @@ public:
     static float calPowl(float x);
 
     // Channels as reals 0 to 1; `a` is not used.
-    static void hsl2RGBF(float hh, float ss, float ll, quint16 a, float* retR, float* retG,
-                         float* retB);
+    static void hsl2RGBF(float hh, float ss, float ll, quint16 a, float* retR, float* retG, float* retB);
     // Channels scaled by 255, clamped and truncated, packed with `a` in byte 3.
     static void hsl2RGB(float hh, float ss, float ll, quint16 a, quint32* retColor);
 
     // The colour at the selected hue and saturation and at its own lightness plus `powl`, with
     // its own alpha; pure white and pure black come back unchanged. `selectL` is not used.
-    static quint32 calMergeColor(quint32 color, float powl, float selectH, float selectS,
-                                 float selectL);
+    static quint32 calMergeColor(quint32 color, float powl, float selectH, float selectS, float selectL);
 };

@@ -74,10 +74,8 @@ public:
     // a Latin letter first, then the others. Keys name the song's fields ("musictitle",
     // "PYFirstLetter", "fileExt", "bitrate"); under a key the record lacks, every record falls
     // under "#" in the order given.
-    static QList<SongInfoPtr> sortEditLocalListArray(const QList<SongInfoPtr>& records,
-                                                     const QString& key);
-    static QList<SongInfoPtr> sortEditListArray(const QList<SongInfoPtr>& records,
-                                                const QString& key);
+    static QList<SongInfoPtr> sortEditLocalListArray(const QList<SongInfoPtr>& records, const QString& key);
+    static QList<SongInfoPtr> sortEditListArray(const QList<SongInfoPtr>& records, const QString& key);
     static QList<SongInfoPtr> sortArray(const QList<SongInfoPtr>& songs, const QString& key);
     // Texts sorted by code unit, then grouped.
     static QStringList sortStringArrayWithOnlyABC(const QStringList& texts);
@@ -192,10 +190,8 @@ public:
 
     // DES-CBC under caller-given material: `keySize` must be 8 and `key` hold at least that;
     // `vector` is 8 bytes, or empty for a zero IV.
-    static QString desEncrypt(const QString& text, const QByteArray& key, int keySize,
-                              const QByteArray& vector);
-    static QString desDecrypt(const QByteArray& hexData, const QByteArray& key, int keySize,
-                              const QByteArray& vector);
+    static QString desEncrypt(const QString& text, const QByteArray& key, int keySize, const QByteArray& vector);
+    static QString desDecrypt(const QByteArray& hexData, const QByteArray& key, int keySize, const QByteArray& vector);
 
     // 0-9 for "0"-"9", 10-15 for "A"-"F" and "a"-"f", 0 for anything else.
     static int numberValueForHex(QChar c);
@@ -274,9 +270,9 @@ public:
     // Whether local Wi-Fi is reachable.
     static bool isWideNetWorkd();
 
-    static QString curDateTime();       // "yyyy-MM-dd HH:mm:ss"
-    static QString curDateTimeMSec();   // "yyyy-MM-dd HH:mm:ss:SSS"
-    static QString curDateByDay();      // "yyyy-MM-dd"
+    static QString curDateTime();     // "yyyy-MM-dd HH:mm:ss"
+    static QString curDateTimeMSec(); // "yyyy-MM-dd HH:mm:ss:SSS"
+    static QString curDateByDay();    // "yyyy-MM-dd"
     static QDateTime dateFromString(const QString& text);
     static QDateTime fileModifiedTime(const QString& path);
     // m:s with at least two digits each; minutes are not limited to 59.
@@ -293,9 +289,9 @@ public:
     // 0 on success, -1 when the name has no IPv4 address.
     static int getIPbyDomain(const char* host, char* buffer);
 
-    static quint64 freeMemory();        // bytes of free memory
-    static quint64 getFreeMemory();     // the same, logged
-    static quint64 usedMemory();        // resident size of this process in bytes
+    static quint64 freeMemory();    // bytes of free memory
+    static quint64 getFreeMemory(); // the same, logged
+    static quint64 usedMemory();    // resident size of this process in bytes
 
     // Tags of a song file: "fileSize" (size of the ID3v2 tag), "artist", "title", "album",
     // "duration" (seconds) and "bitrate"; empty for a device-library address or an unreadable file.
@@ -320,10 +316,10 @@ public:
     static bool isOSVersion_6();
     static bool isOSVersion_7();
     static bool isOSVersionGreaterThan_7();
-    static int SystemVersin();          // the integer value of the version text
-    static bool isOSVersion_3GS();      // the hardware name begins "iPhone 3G"
-    static int headerOrignY();          // 64 on version 7 or later, else 0
-    static int barOrignY();             // 0 on version 7 or later, else 20
+    static int SystemVersin();     // the integer value of the version text
+    static bool isOSVersion_3GS(); // the hardware name begins "iPhone 3G"
+    static int headerOrignY();     // 64 on version 7 or later, else 0
+    static int barOrignY();        // 0 on version 7 or later, else 20
 
     // ---
     // --- Play helpers (playback/MXCommonToolsPlay.cpp) ------------------------------------------

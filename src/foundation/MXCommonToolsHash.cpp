@@ -2,10 +2,7 @@
 
 namespace {
 
-bool isText(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QString && !value.toString().isNull();
-}
+bool isText(const QVariant& value) { return value.typeId() == QMetaType::QString && !value.toString().isNull(); }
 
 } // namespace
 
@@ -13,6 +10,5 @@ bool MXCommonTools::isHashEqual(const QVariant& hash, const QVariant& other)
 {
     // Digits are compared as they stand: reading digit runs as numbers would make distinct
     // hashes such as "ab01" and "ab1" equal.
-    return isText(hash) && isText(other)
-        && hash.toString().compare(other.toString(), Qt::CaseInsensitive) == 0;
+    return isText(hash) && isText(other) && hash.toString().compare(other.toString(), Qt::CaseInsensitive) == 0;
 }

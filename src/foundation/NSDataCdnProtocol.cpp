@@ -13,15 +13,9 @@ constexpr int kDetectHeaderWindowBits = 15 + 32;
 constexpr int kGzipWindowBits = 15 + 16;
 constexpr int kRawWindowBits = -15;
 
-bool fitsZlib(qsizetype size)
-{
-    return quint64(size) <= std::numeric_limits<uInt>::max();
-}
+bool fitsZlib(qsizetype size) { return quint64(size) <= std::numeric_limits<uInt>::max(); }
 
-Bytef* inputBytes(const QByteArray& data)
-{
-    return reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-}
+Bytef* inputBytes(const QByteArray& data) { return reinterpret_cast<Bytef*>(const_cast<char*>(data.constData())); }
 
 // One deflate stream in the given wrapper, written in a single Z_FINISH pass.
 QByteArray deflateWhole(const QByteArray& data, int windowBits)
@@ -29,13 +23,12 @@ QByteArray deflateWhole(const QByteArray& data, int windowBits)
     if (data.isEmpty() || !fitsZlib(data.size()))
         return {};
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     // The customary len * 1.01 + 12 is too small for the gzip wrapper of short inputs;
     // deflateBound always holds the whole stream.
-    const auto room = std::max<qsizetype>(qsizetype(data.size() * 1.01 + 12),
-                                          qsizetype(deflateBound(&stream, uLong(data.size()))));
+    const auto room =
+        std::max<qsizetype>(qsizetype(data.size() * 1.01 + 12), qsizetype(deflateBound(&stream, uLong(data.size()))));
     QByteArray out(room, Qt::Uninitialized);
     stream.next_in = inputBytes(data);
     stream.avail_in = uInt(data.size());
@@ -77,8 +70,7 @@ QByteArray NSDataCdnProtocol::gzipUnpack(const QByteArray& data, qsizetype maxSi
             out.resize(std::min(out.size() + growth, maxSize));
         }
         stream.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
-        stream.avail_out = uInt(std::min<qsizetype>(out.size() - produced,
-                                                     std::numeric_limits<uInt>::max()));
+        stream.avail_out = uInt(std::min<qsizetype>(out.size() - produced, std::numeric_limits<uInt>::max()));
         status = inflate(&stream, Z_SYNC_FLUSH);
     }
     const auto produced = qsizetype(stream.total_out);
@@ -96,19 +88,12 @@ QByteArray NSDataCdnProtocol::compressData(const QByteArray& data)
     // compressBound only differs from len * 1.001 + 12 for tiny inputs.
     auto room = std::max<uLongf>(uLongf(data.size() * 1.001 + 12), compressBound(uLong(data.size())));
     QByteArray out(qsizetype(room), Qt::Uninitialized);
-    if (compress(reinterpret_cast<Bytef*>(out.data()), &room, inputBytes(data),
-                 uLong(data.size())) != Z_OK)
+    if (compress(reinterpret_cast<Bytef*>(out.data()), &room, inputBytes(data), uLong(data.size())) != Z_OK)
         return {};
     out.truncate(qsizetype(room));
     return out;
 }
 
-QByteArray NSDataCdnProtocol::gzipData(const QByteArray& data)
-{
-    return deflateWhole(data, kGzipWindowBits);
-}
+QByteArray NSDataCdnProtocol::gzipData(const QByteArray& data) { return deflateWhole(data, kGzipWindowBits); }
 
-QByteArray NSDataCdnProtocol::defalteData(const QByteArray& data)
-{
-    return deflateWhole(data, kRawWindowBits);
-}
+QByteArray NSDataCdnProtocol::defalteData(const QByteArray& data) { return deflateWhole(data, kRawWindowBits); }

@@ -52,10 +52,7 @@ QString NSStringMD5::md5Decimal(const QString& text)
     return QString::number(quint64(saturatingDecimal(digits)));
 }
 
-QString NSStringMD5::mxsquareBrackets(const QString& text)
-{
-    return text;
-}
+QString NSStringMD5::mxsquareBrackets(const QString& text) { return text; }
 
 QString NSStringMD5::removeBracket(const QString& text)
 {

@@ -16,15 +16,9 @@ QString OAURLEncodingAdditions::utf8Encoding(const QString& text)
     return percentEscaped(text.toUtf8());
 }
 
-QString OAURLEncodingAdditions::URLEncodedString(const QString& text)
-{
-    return utf8Encoding(text);
-}
+QString OAURLEncodingAdditions::URLEncodedString(const QString& text) { return utf8Encoding(text); }
 
-QString OAURLEncodingAdditions::utf8EncodingWithoutSpace(const QString& text)
-{
-    return utf8Encoding(text);
-}
+QString OAURLEncodingAdditions::utf8EncodingWithoutSpace(const QString& text) { return utf8Encoding(text); }
 
 QString OAURLEncodingAdditions::gbEncoding(const QString& text)
 {
@@ -34,7 +28,4 @@ QString OAURLEncodingAdditions::gbEncoding(const QString& text)
     return percentEscaped(bytes);
 }
 
-QString OAURLEncodingAdditions::fitNSString(const QString& text)
-{
-    return QString(text).remove(QLatin1Char(' '));
-}
+QString OAURLEncodingAdditions::fitNSString(const QString& text) { return QString(text).remove(QLatin1Char(' ')); }

@@ -35,8 +35,7 @@ int readDigits(const QString& text, qsizetype& i, int maxDigits, int base, int& 
 {
     int value = 0;
     digits = 0;
-    for (int d; digits < maxDigits && i + 1 < text.size() && (d = hexValue(text[i + 1])) >= 0
-                && d < base;
+    for (int d; digits < maxDigits && i + 1 < text.size() && (d = hexValue(text[i + 1])) >= 0 && d < base;
          ++digits, ++i)
         value = value * base + d;
     return value;
@@ -121,17 +120,14 @@ QString Str::dateToString(const QDateTime& date, const QString& format)
     return QLocale().toString(date.toLocalTime(), format);
 }
 
-QDateTime Str::stringToDate(const QString& text, const QString& format)
-{
-    return QLocale().toDateTime(text, format);
-}
+QDateTime Str::stringToDate(const QString& text, const QString& format) { return QLocale().toDateTime(text, format); }
 
 qint64 Str::dateToBeijingTimestamp(const QDateTime& date)
 {
     // Integer division cuts toward zero, as the whole-second count must.
     const qint64 seconds = date.isValid() ? date.toMSecsSinceEpoch() / 1000 : 0;
-    const qint64 held = std::clamp<qint64>(seconds, std::numeric_limits<qint32>::min(),
-                                           std::numeric_limits<qint32>::max());
+    const qint64 held =
+        std::clamp<qint64>(seconds, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
     return held + kBeijingOffsetSeconds;
 }
 
@@ -172,10 +168,7 @@ QString Str::stringToUnicode(const QString& text, bool escapeSpace)
     return out;
 }
 
-QChar Str::toHex(int value)
-{
-    return QLatin1Char("0123456789ABCDEF"[value & 0xF]);
-}
+QChar Str::toHex(int value) { return QLatin1Char("0123456789ABCDEF"[value & 0xF]); }
 
 int Str::countChineseInString(const QString& text)
 {
@@ -197,10 +190,7 @@ QString Str::URLencode(const QString& text, quint32 cfEncoding)
     return bytes ? OAURLEncodingAdditions::percentEscaped(*bytes) : QString();
 }
 
-QString Str::stringToHexString(const QString& text)
-{
-    return BCDEncoding::hexStringFromData(text);
-}
+QString Str::stringToHexString(const QString& text) { return BCDEncoding::hexStringFromData(text); }
 
 QString Str::replaceUnicode(const QString& text)
 {

@@ -32,8 +32,7 @@ QString StringTool::ReToURLStr(const QString& text)
 {
     // The order matters: "%" must be escaped before any escape is added.
     static const char* const kEscapes[][2] = {
-        {"%", "%25"}, {"+", "%2B"}, {" ", "%20"}, {"/", "%2F"},
-        {"?", "%3F"}, {"#", "%23"}, {"&", "%26"}, {"=", "%3D"},
+        {"%", "%25"}, {"+", "%2B"}, {" ", "%20"}, {"/", "%2F"}, {"?", "%3F"}, {"#", "%23"}, {"&", "%26"}, {"=", "%3D"},
     };
     QString out = text;
     for (const auto& e : kEscapes)
@@ -41,27 +40,12 @@ QString StringTool::ReToURLStr(const QString& text)
     return out;
 }
 
-bool StringTool::isEmptyStr(const QString& text)
-{
-    return text.trimmed().isEmpty();
-}
+bool StringTool::isEmptyStr(const QString& text) { return text.trimmed().isEmpty(); }
 
-QByteArray StringTool::Unicode2GBK(const QString& text)
-{
-    return encoded(text, CodePage::kGb18030);
-}
+QByteArray StringTool::Unicode2GBK(const QString& text) { return encoded(text, CodePage::kGb18030); }
 
-QByteArray StringTool::GBK2Unicode(const QString& text)
-{
-    return encoded(text, CodePage::kUtf16);
-}
+QByteArray StringTool::GBK2Unicode(const QString& text) { return encoded(text, CodePage::kUtf16); }
 
-QString StringTool::Unicode2GBKString(const QString& text)
-{
-    return roundTrip(text, CodePage::kGb18030);
-}
+QString StringTool::Unicode2GBKString(const QString& text) { return roundTrip(text, CodePage::kGb18030); }
 
-QString StringTool::GBK2UnicodeString(const QString& text)
-{
-    return roundTrip(text, CodePage::kUtf16);
-}
+QString StringTool::GBK2UnicodeString(const QString& text) { return roundTrip(text, CodePage::kUtf16); }

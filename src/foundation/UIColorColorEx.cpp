@@ -29,12 +29,10 @@ std::optional<Rgb8> parseHex(const QString& text)
     if (s.size() != 6)
         return std::nullopt;
     bool ok[3] = {};
-    const Rgb8 rgb{s.mid(0, 2).toInt(&ok[0], 16), s.mid(2, 2).toInt(&ok[1], 16),
-                   s.mid(4, 2).toInt(&ok[2], 16)};
+    const Rgb8 rgb{s.mid(0, 2).toInt(&ok[0], 16), s.mid(2, 2).toInt(&ok[1], 16), s.mid(4, 2).toInt(&ok[2], 16)};
     // toInt takes a sign or surrounding blanks; only digits make a component.
-    const bool digitsOnly = std::all_of(s.cbegin(), s.cend(), [](QChar c) {
-        return c.isDigit() || (c >= u'A' && c <= u'F');
-    });
+    const bool digitsOnly =
+        std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit() || (c >= u'A' && c <= u'F'); });
     if (!digitsOnly || !ok[0] || !ok[1] || !ok[2])
         return std::nullopt;
     return rgb;
@@ -44,13 +42,10 @@ std::optional<Rgb8> parseHex(const QString& text)
 QList<qreal> components(const QColor& color)
 {
     switch (UIColorColorEx::colorSpaceModel(color)) {
-    case UIColorColorEx::RGB:
-        return {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    case UIColorColorEx::RGB: return {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
     case UIColorColorEx::CMYK:
-        return {color.cyanF(), color.magentaF(), color.yellowF(), color.blackF(),
-                color.alphaF()};
-    default:
-        return {};
+        return {color.cyanF(), color.magentaF(), color.yellowF(), color.blackF(), color.alphaF()};
+    default: return {};
     }
 }
 
@@ -76,10 +71,7 @@ QColor UIColorColorEx::colorWithHexString(const QString& text)
     return QColor::fromRgbF(rgb->red / 255.0f, rgb->green / 255.0f, rgb->blue / 255.0f, 1.0f);
 }
 
-QColor UIColorColorEx::colorWithHexStringBeta(const QString& text)
-{
-    return colorWithHexString(text);
-}
+QColor UIColorColorEx::colorWithHexStringBeta(const QString& text) { return colorWithHexString(text); }
 
 quint32 UIColorColorEx::RGBWithString(const QString& text)
 {
@@ -147,12 +139,10 @@ qreal UIColorColorEx::alpha(const QColor& color)
 
 QString UIColorColorEx::stringFromColor(const QColor& color)
 {
-    return QString::asprintf("{%0.3f, %0.3f, %0.3f, %0.3f}", red(color), green(color),
-                             blue(color), alpha(color));
+    return QString::asprintf("{%0.3f, %0.3f, %0.3f, %0.3f}", red(color), green(color), blue(color), alpha(color));
 }
 
 QString UIColorColorEx::hexStringFromColor(const QColor& color)
 {
-    return QString::asprintf("%02X%02X%02X", hexByte(red(color)), hexByte(green(color)),
-                             hexByte(blue(color)));
+    return QString::asprintf("%02X%02X%02X", hexByte(red(color)), hexByte(green(color)), hexByte(blue(color)));
 }

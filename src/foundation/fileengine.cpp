@@ -77,26 +77,16 @@ QByteArray readFile(const QString& path)
     return data.isNull() ? QByteArray("", 0) : data;
 }
 
-bool exists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo::exists(path);
-}
+bool exists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
 
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                  | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-QString bannerFile(const QString& name)
-{
-    return fileIn(platform::AppHome::path() + kBannerFolder, name);
-}
+QString bannerFile(const QString& name) { return fileIn(platform::AppHome::path() + kBannerFolder, name); }
 
-QString lowerImageFile(const QString& name)
-{
-    return fileIn(kept().image, name.toLower());
-}
+QString lowerImageFile(const QString& name) { return fileIn(kept().image, name.toLower()); }
 
 void createIfMissing(const QString& path)
 {
@@ -141,8 +131,8 @@ void fileengine::InitPath()
 
     // Folders are made one level at a time: lyrics and images only succeed on their second
     // attempt, once "Documents/Caches" exists.
-    for (const QString& dir : {paths.lyric, paths.image, paths.netResource, paths.config, caches,
-                               paths.lyric, paths.image, caches + QStringLiteral("/mxBannerImage")})
+    for (const QString& dir : {paths.lyric, paths.image, paths.netResource, paths.config, caches, paths.lyric,
+                               paths.image, caches + QStringLiteral("/mxBannerImage")})
         CreateDir(dir);
 }
 
@@ -192,10 +182,7 @@ void fileengine::CreateDir(const QString& path)
     MXCommonTools::addSkipBackupAttributeToItemAtPath(path);
 }
 
-bool fileengine::isFileExistByFullPath(const QString& path)
-{
-    return exists(path);
-}
+bool fileengine::isFileExistByFullPath(const QString& path) { return exists(path); }
 
 bool fileengine::DeleteFileAtPath(const QString& path)
 {
@@ -220,10 +207,7 @@ bool fileengine::WriteFileForData(const QByteArray& data, const QString& name)
     return writeAtomically(ownFileIn(kept().documents, name), data);
 }
 
-QByteArray fileengine::ReadFileForData(const QString& name)
-{
-    return readFile(ownFileIn(kept().documents, name));
-}
+QByteArray fileengine::ReadFileForData(const QString& name) { return readFile(ownFileIn(kept().documents, name)); }
 
 void fileengine::WriteArrayFileForText(const QVariantList& list, const QString& name)
 {
@@ -243,15 +227,9 @@ std::optional<QVariantList> fileengine::ReadArrayFileForText(const QString& name
     return value.toList();
 }
 
-bool fileengine::IsFileExist(const QString& name)
-{
-    return exists(get_filename(name));
-}
+bool fileengine::IsFileExist(const QString& name) { return exists(get_filename(name)); }
 
-QString fileengine::get_filename(const QString& name)
-{
-    return platform::AppHome::documentsPath() + u'/' + name;
-}
+QString fileengine::get_filename(const QString& name) { return platform::AppHome::documentsPath() + u'/' + name; }
 
 int fileengine::IsDirEmpty(const QString& path, QStringList* files)
 {
@@ -287,10 +265,7 @@ void fileengine::writeFileToLyricPath(const QByteArray& data, const QString& nam
     writeAtomically(path, data);
 }
 
-QByteArray fileengine::readDataFromLyricPath(const QString& name)
-{
-    return readFile(fileIn(kept().lyric, name));
-}
+QByteArray fileengine::readDataFromLyricPath(const QString& name) { return readFile(fileIn(kept().lyric, name)); }
 
 void fileengine::writeFileToImagePath(const QByteArray& data, const QString& name)
 {
@@ -302,10 +277,7 @@ void fileengine::writeFileToMxImagePath(const QByteArray& data, const QString& n
     writeFileToImagePath(data, name);
 }
 
-bool fileengine::isMxImageFileExist(const QString& name)
-{
-    return exists(lowerImageFile(name));
-}
+bool fileengine::isMxImageFileExist(const QString& name) { return exists(lowerImageFile(name)); }
 
 QString fileengine::pathFromImagePath(const QString& name)
 {
@@ -316,30 +288,18 @@ QString fileengine::pathFromImagePath(const QString& name)
     return exists(asGiven) ? asGiven : QStringLiteral("");
 }
 
-QByteArray fileengine::readDataFromImagePath(const QString& name)
-{
-    return readFile(pathFromImagePath(name));
-}
+QByteArray fileengine::readDataFromImagePath(const QString& name) { return readFile(pathFromImagePath(name)); }
 
-QByteArray fileengine::readDataFromMxImagePath(const QString& name)
-{
-    return readDataFromImagePath(name);
-}
+QByteArray fileengine::readDataFromMxImagePath(const QString& name) { return readDataFromImagePath(name); }
 
 void fileengine::writeFileToBannerImagePath(const QByteArray& data, const QString& name)
 {
     writeAtomically(bannerFile(name), data);
 }
 
-QByteArray fileengine::readDataFromBannerImagePath(const QString& name)
-{
-    return readFile(bannerFile(name));
-}
+QByteArray fileengine::readDataFromBannerImagePath(const QString& name) { return readFile(bannerFile(name)); }
 
-bool fileengine::isBannerFileExist(const QString& name)
-{
-    return exists(bannerFile(name));
-}
+bool fileengine::isBannerFileExist(const QString& name) { return exists(bannerFile(name)); }
 
 void fileengine::removeOutdateBannerimages(const QStringList& current)
 {

@@ -28,7 +28,7 @@ public:
     static void InitPath();
 
     static QString GetDocumentPath();
-    static QString configPath();  // the documents folder
+    static QString configPath(); // the documents folder
     static QString tempDirPath();
     static QString libraryCachesPath();
     static QString lyricPath();

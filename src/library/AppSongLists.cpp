@@ -2,10 +2,7 @@
 
 #include "platform/Singleton.h"
 
-std::shared_ptr<AppSongLists> AppSongLists::instance()
-{
-    return platform::Singleton<AppSongLists>::shared();
-}
+std::shared_ptr<AppSongLists> AppSongLists::instance() { return platform::Singleton<AppSongLists>::shared(); }
 
 void AppSongLists::reset()
 {

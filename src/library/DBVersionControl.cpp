@@ -39,9 +39,7 @@ bool DBVersionControl::addVersionTable()
                                             "Reserve1 TEXT NOT NULL DEFAULT '')")
                                  .arg(kVersionTable)))
         return false;
-    return db()->executeUpdate(QStringLiteral("INSERT INTO %1(Version) VALUES(%2)")
-                                   .arg(kVersionTable)
-                                   .arg(0));
+    return db()->executeUpdate(QStringLiteral("INSERT INTO %1(Version) VALUES(%2)").arg(kVersionTable).arg(0));
 }
 
 bool DBVersionControl::hasVersionRow()
@@ -67,8 +65,9 @@ bool DBVersionControl::makeChangeOnDBTable()
     const bool ours = tableCountAboveZero("allmusic");
     if (ours && migrate())
         return true;
-    db()->startAfresh(ours ? QStringLiteral("the schema stays at version %1 of %2").arg(dbVersion()).arg(kCurrentVersion)
-                           : QStringLiteral("it holds none of the application's tables"));
+    db()->startAfresh(ours
+                          ? QStringLiteral("the schema stays at version %1 of %2").arg(dbVersion()).arg(kCurrentVersion)
+                          : QStringLiteral("it holds none of the application's tables"));
     if (migrate())
         return true;
     qWarning("Database: a fresh database does not reach version %d either (at %d)", kCurrentVersion, dbVersion());
@@ -88,36 +87,35 @@ bool DBVersionControl::migrate()
 
 bool DBVersionControl::addNetListOfflineTable()
 {
-    return db()->executeUpdate(
-        QStringLiteral("CREATE TABLE %1 (userID text NOT NULL DEFAULT '', listID text NOT NULL "
-                       "DEFAULT '', offlineState INTEGER NOT NULL DEFAULT 0)")
-            .arg(QStringLiteral("netOfflineList")));
+    return db()->executeUpdate(QStringLiteral("CREATE TABLE %1 (userID text NOT NULL DEFAULT '', listID text NOT NULL "
+                                              "DEFAULT '', offlineState INTEGER NOT NULL DEFAULT 0)")
+                                   .arg(QStringLiteral("netOfflineList")));
 }
 
 bool DBVersionControl::addDownTaskCopyTable()
 {
-    return db()->executeUpdate(QStringLiteral(
-        "CREATE TABLE DownTaskCopy (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL,SavePath TEXT "
-        "NOT NULL DEFAULT '',TempPath TEXT NOT NULL DEFAULT '',DownProgress real NOT NULL DEFAULT "
-        "0,SongURL TEXT NOT NULL DEFAULT '',FileSize real NOT NULL DEFAULT 0,FileName TEXT NOT "
-        "NULL DEFAULT '',FileHash TEXT NOT NULL DEFAULT '',FileDuration real NOT NULL DEFAULT 0, "
-        "QualityType integer not null default 0, SuperMp3Hash TEXT NOT NULL DEFAULT '', "
-        "SuperMp3FileSize REAL NOT NULL DEFAULT 0.0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
-        "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0);"));
+    return db()->executeUpdate(
+        QStringLiteral("CREATE TABLE DownTaskCopy (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL,SavePath TEXT "
+                       "NOT NULL DEFAULT '',TempPath TEXT NOT NULL DEFAULT '',DownProgress real NOT NULL DEFAULT "
+                       "0,SongURL TEXT NOT NULL DEFAULT '',FileSize real NOT NULL DEFAULT 0,FileName TEXT NOT "
+                       "NULL DEFAULT '',FileHash TEXT NOT NULL DEFAULT '',FileDuration real NOT NULL DEFAULT 0, "
+                       "QualityType integer not null default 0, SuperMp3Hash TEXT NOT NULL DEFAULT '', "
+                       "SuperMp3FileSize REAL NOT NULL DEFAULT 0.0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
+                       "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0);"));
 }
 
 bool DBVersionControl::addPlayStatisticTable()
 {
-    return db()->executeUpdate(QStringLiteral(
-        "CREATE TABLE PlayStatistic (startTime text NOT NULL DEFAULT '',startDay text NOT NULL "
-        "DEFAULT '', isLocal integer NOT NULL DEFAULT 0, isComplete INTEGER NOT NULL DEFAULT 0, "
-        "playTimeLen REAL NOT NULL DEFAULT 0.0)"));
+    return db()->executeUpdate(
+        QStringLiteral("CREATE TABLE PlayStatistic (startTime text NOT NULL DEFAULT '',startDay text NOT NULL "
+                       "DEFAULT '', isLocal integer NOT NULL DEFAULT 0, isComplete INTEGER NOT NULL DEFAULT 0, "
+                       "playTimeLen REAL NOT NULL DEFAULT 0.0)"));
 }
 
 void DBVersionControl::mergeBookMarkContent()
 {
-    db()->executeUpdate(QStringLiteral(
-        "create table BookMark(ID integer primary key not null, BookMark text not null, PinYin text)"));
+    db()->executeUpdate(
+        QStringLiteral("create table BookMark(ID integer primary key not null, BookMark text not null, PinYin text)"));
     const QString oldFile = platform::AppHome::documentsPath() + QStringLiteral("/BooKMark.sqlite");
     if (!QFile::exists(oldFile))
         return;
@@ -127,9 +125,9 @@ void DBVersionControl::mergeBookMarkContent()
     const QList<QVariantMap> rows = old.query(QStringLiteral("SELECT * FROM BooKMark"));
     old.close();
     for (const QVariantMap& row : rows)
-        db()->executeUpdate(QStringLiteral("INSERT INTO BookMark (BookMark,PinYin) VALUES (?,?)"),
-                            {row.value(QStringLiteral("BookMark")).toString(),
-                             row.value(QStringLiteral("PinYin")).toString()});
+        db()->executeUpdate(
+            QStringLiteral("INSERT INTO BookMark (BookMark,PinYin) VALUES (?,?)"),
+            {row.value(QStringLiteral("BookMark")).toString(), row.value(QStringLiteral("PinYin")).toString()});
 }
 
 void DBVersionControl::makeTableChange(int v)
@@ -182,11 +180,9 @@ void DBVersionControl::makeTableChange(int v)
         return;
     // A version table without its row gets the row, so the steps do not run at every start.
     if (hasVersionRow())
-        db()->executeUpdate(QStringLiteral("UPDATE %1 SET Version = %2 WHERE 1 = 1")
-                                .arg(kVersionTable)
-                                .arg(kCurrentVersion));
+        db()->executeUpdate(
+            QStringLiteral("UPDATE %1 SET Version = %2 WHERE 1 = 1").arg(kVersionTable).arg(kCurrentVersion));
     else
-        db()->executeUpdate(QStringLiteral("INSERT INTO %1(Version) VALUES(%2)")
-                                .arg(kVersionTable)
-                                .arg(kCurrentVersion));
+        db()->executeUpdate(
+            QStringLiteral("INSERT INTO %1(Version) VALUES(%2)").arg(kVersionTable).arg(kCurrentVersion));
 }

@@ -3,7 +3,10 @@
 #include <exception>
 #include <future>
 
-DatabaseQueue::DatabaseQueue() : m_thread([this] { run(); }) {}
+DatabaseQueue::DatabaseQueue()
+    : m_thread([this] { run(); })
+{
+}
 
 DatabaseQueue::~DatabaseQueue()
 {

@@ -24,10 +24,7 @@ namespace {
 
 const QString kAssetPrefix = QStringLiteral("ipod-library://item");
 
-QString fromTag(const TagLib::String& s)
-{
-    return s.isEmpty() ? QString() : QString::fromStdWString(s.toWString());
-}
+QString fromTag(const TagLib::String& s) { return s.isEmpty() ? QString() : QString::fromStdWString(s.toWString()); }
 
 constexpr long kId3v1Size = 128;
 
@@ -74,10 +71,7 @@ DeviceMusicLibrary::DeviceMusicLibrary()
         moveToThread(QCoreApplication::instance()->thread());
 }
 
-DeviceMusicLibrary::~DeviceMusicLibrary()
-{
-    stopWatching();
-}
+DeviceMusicLibrary::~DeviceMusicLibrary() { stopWatching(); }
 
 QString DeviceMusicLibrary::musicFolder() const
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/SharedInstance.h"
-#include <QObject>
-#include <QString>
 #include <QList>
 #include <QMutex>
+#include <QObject>
+#include <QString>
 
 #include <memory>
 

@@ -25,8 +25,8 @@ QList<SongInfoPtr> DownTaskCopyManager::allDownLoadedSongsDes()
     ensureTable();
     QList<SongInfoPtr> songs;
     songs.reserve(100);
-    auto rs = db()->executeQuery(QStringLiteral(
-        "SELECT * FROM DownTaskCopy where DownProgress = 1.0  ORDER BY AddedTime DESC, ID DESC"));
+    auto rs = db()->executeQuery(
+        QStringLiteral("SELECT * FROM DownTaskCopy where DownProgress = 1.0  ORDER BY AddedTime DESC, ID DESC"));
     while (rs && rs->next()) {
         auto s = std::make_shared<SongInfo>();
         s->setFileName(rs->queryStringValue(QStringLiteral("FileName")));

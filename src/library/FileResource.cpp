@@ -38,7 +38,8 @@ void FileResource::sendString(const QString& text, const QByteArray& mimeType)
 {
     m_reply.status = 200;
     m_reply.body = text.toUtf8();
-    m_reply.headers.insert("Content-Type", (mimeType.isEmpty() ? QByteArray("text/plain") : mimeType) + "; charset=utf-8");
+    m_reply.headers.insert("Content-Type",
+                           (mimeType.isEmpty() ? QByteArray("text/plain") : mimeType) + "; charset=utf-8");
     m_reply.headers.insert("Cache-Control", "private, max-age=0, must-revalidate");
     m_reply.answered = true;
 }

@@ -28,7 +28,10 @@ public:
         QString uploadTempPath;
     };
 
-    explicit FileResource(WebFileResourceDelegate* delegate) : m_delegate(delegate) {}
+    explicit FileResource(WebFileResourceDelegate* delegate)
+        : m_delegate(delegate)
+    {
+    }
 
     // True when the first path segment, cut at its first ".", is "files" or "deviceName".
     static bool canHandle(const QString& path);

@@ -28,10 +28,7 @@ ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
 
 } // namespace
 
-std::shared_ptr<HDLocalSyncMgr> HDLocalSyncMgr::localSyncMgr()
-{
-    return platform::Singleton<HDLocalSyncMgr>::shared();
-}
+std::shared_ptr<HDLocalSyncMgr> HDLocalSyncMgr::localSyncMgr() { return platform::Singleton<HDLocalSyncMgr>::shared(); }
 
 HDLocalSyncMgr::~HDLocalSyncMgr()
 {

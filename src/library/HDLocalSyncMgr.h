@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "library/MusicInfo.h"
+#include "platform/SharedInstance.h"
 
 #include <QList>
 #include <QMutex>

@@ -68,7 +68,8 @@ void HDitoolsMonitorData::registerNotify()
 void HDitoolsMonitorData::removeNotify()
 {
     const auto library = DeviceMusicLibrary::defaultMediaLibrary();
-    disconnect(library.get(), &DeviceMusicLibrary::libraryDidChange, this, &HDitoolsMonitorData::didMediaLibraryChanged);
+    disconnect(library.get(), &DeviceMusicLibrary::libraryDidChange, this,
+               &HDitoolsMonitorData::didMediaLibraryChanged);
     platform::performOnMain([library] { library->endGeneratingLibraryChangeNotifications(); }, false);
 }
 

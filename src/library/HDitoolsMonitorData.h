@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "platform/Clock.h"
+#include "platform/SharedInstance.h"
 
 #include <QObject>
 

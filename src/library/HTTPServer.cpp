@@ -31,8 +31,8 @@ namespace {
 void postProgress(uint64_t read, uint64_t total)
 {
     const double fraction = total ? double(read) / double(total) : 1.0;
-    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("UploadingProgress"),
-                                                       {{QStringLiteral("object"), QString::number(fraction, 'f', 6)}});
+    platform::NotificationCenter::defaultCenter()->post(
+        QStringLiteral("UploadingProgress"), {{QStringLiteral("object"), QString::number(fraction, 'f', 6)}});
 }
 
 // Form fields of an urlencoded body: keys lower-cased, values as sent.
@@ -59,12 +59,12 @@ void writeReply(const FileResource::Reply& reply, httplib::Response& res)
 
 } // namespace
 
-std::shared_ptr<HTTPServer> HTTPServer::httpServer()
-{
-    return platform::Singleton<HTTPServer>::shared();
-}
+std::shared_ptr<HTTPServer> HTTPServer::httpServer() { return platform::Singleton<HTTPServer>::shared(); }
 
-HTTPServer::HTTPServer() : d(std::make_unique<Impl>()) {}
+HTTPServer::HTTPServer()
+    : d(std::make_unique<Impl>())
+{
+}
 
 HTTPServer::~HTTPServer() { stop(); }
 
@@ -111,57 +111,59 @@ bool HTTPServer::start(int port)
     };
 
     server->Get(".*", [route](const httplib::Request& req, httplib::Response& res) { route(req, res, {}); });
-    server->Post(".*", [route](const httplib::Request& req, httplib::Response& res,
-                               const httplib::ContentReader& reader) {
-        FileResource::Request request;
-        const uint64_t total = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-        uint64_t read = 0;
-        postProgress(0, total);
-        if (req.is_multipart_form_data()) {
-            // The first file part goes to a temporary file of our own naming.
-            std::unique_ptr<QFile> file;
-            bool inFilePart = false;
-            reader(
-                [&](const httplib::MultipartFormData& part) {
-                    inFilePart = false;
-                    if (part.filename.empty() || file)
-                        return true;
-                    inFilePart = true;
-                    request.uploadName = QString::fromStdString(part.filename);
-                    platform::NotificationCenter::defaultCenter()->post(
-                        QStringLiteral("UploadingSingleFileStart"), {{QStringLiteral("object"), request.uploadName}});
-                    QDir().mkpath(platform::AppHome::tmpPath());
-                    request.uploadTempPath = platform::AppHome::tmpPath() + QLatin1Char('/')
-                        + QUuid::createUuid().toString(QUuid::WithoutBraces);
-                    file = std::make_unique<QFile>(request.uploadTempPath);
-                    return file->open(QIODevice::WriteOnly);
-                },
-                [&](const char* data, size_t length) {
-                    read += length;
-                    postProgress(read, total);
-                    if (inFilePart)
-                        return file->write(data, qint64(length)) == qint64(length);
-                    return true;
-                });
-            if (file)
-                file->close();
-        } else {
-            std::string body;
-            reader([&](const char* data, size_t length) {
-                read += length;
-                postProgress(read, total);
-                body.append(data, length);
-                return true;
-            });
-            request.params = formFields(body);
-        }
-        route(req, res, request);
-        // An upload that no one took over leaves no file behind.
-        if (!request.uploadTempPath.isEmpty() && QFile::exists(request.uploadTempPath))
-            QFile::remove(request.uploadTempPath);
-    });
+    server->Post(".*",
+                 [route](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                     FileResource::Request request;
+                     const uint64_t total = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+                     uint64_t read = 0;
+                     postProgress(0, total);
+                     if (req.is_multipart_form_data()) {
+                         // The first file part goes to a temporary file of our own naming.
+                         std::unique_ptr<QFile> file;
+                         bool inFilePart = false;
+                         reader(
+                             [&](const httplib::MultipartFormData& part) {
+                                 inFilePart = false;
+                                 if (part.filename.empty() || file)
+                                     return true;
+                                 inFilePart = true;
+                                 request.uploadName = QString::fromStdString(part.filename);
+                                 platform::NotificationCenter::defaultCenter()->post(
+                                     QStringLiteral("UploadingSingleFileStart"),
+                                     {{QStringLiteral("object"), request.uploadName}});
+                                 QDir().mkpath(platform::AppHome::tmpPath());
+                                 request.uploadTempPath = platform::AppHome::tmpPath() + QLatin1Char('/')
+                                     + QUuid::createUuid().toString(QUuid::WithoutBraces);
+                                 file = std::make_unique<QFile>(request.uploadTempPath);
+                                 return file->open(QIODevice::WriteOnly);
+                             },
+                             [&](const char* data, size_t length) {
+                                 read += length;
+                                 postProgress(read, total);
+                                 if (inFilePart)
+                                     return file->write(data, qint64(length)) == qint64(length);
+                                 return true;
+                             });
+                         if (file)
+                             file->close();
+                     } else {
+                         std::string body;
+                         reader([&](const char* data, size_t length) {
+                             read += length;
+                             postProgress(read, total);
+                             body.append(data, length);
+                             return true;
+                         });
+                         request.params = formFields(body);
+                     }
+                     route(req, res, request);
+                     // An upload that no one took over leaves no file behind.
+                     if (!request.uploadTempPath.isEmpty() && QFile::exists(request.uploadTempPath))
+                         QFile::remove(request.uploadTempPath);
+                 });
 
-    const int bound = port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound =
+        port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0)
         return false;
     QMutexLocker l(&d->mutex);

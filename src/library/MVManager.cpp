@@ -8,7 +8,11 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!MVManager::isHavaTable()) MVManager::createTable(); }
+void ensure()
+{
+    if (!MVManager::isHavaTable())
+        MVManager::createTable();
+}
 }
 
 bool MVManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("MVManager")); }

@@ -9,10 +9,7 @@ namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 }
 
-std::shared_ptr<MVPersistence> MVPersistence::shareInstance()
-{
-    return platform::Singleton<MVPersistence>::shared();
-}
+std::shared_ptr<MVPersistence> MVPersistence::shareInstance() { return platform::Singleton<MVPersistence>::shared(); }
 
 MVPersistence::MVPersistence()
 {

@@ -59,19 +59,31 @@ QString MXCommonTools::createFileNameFromSongInfo(const SongInfo* song)
     if (!song)
         return QString();
     const int kind = song->downloadFileType();
-    const QString suffix = kind == SongInfo::KindM4a       ? QStringLiteral(".m4a")
-                           : kind == SongInfo::KindSuperMp3 ? QStringLiteral("_HQ.mp3")
-                                                            : QStringLiteral(".mp3");
+    const QString suffix = kind == SongInfo::KindM4a ? QStringLiteral(".m4a")
+        : kind == SongInfo::KindSuperMp3             ? QStringLiteral("_HQ.mp3")
+                                                     : QStringLiteral(".mp3");
     return song->fileName() + suffix;
 }
 
 bool MXCommonTools::isHDFromSongPathName(const QString& v) { return v.endsWith(QLatin1String("_HQ.mp3")); }
 
 QString MXCommonTools::realLocalSongPath(const QString& s) { return reroot(s, documents(), QStringLiteral("mxmusic")); }
-QString MXCommonTools::perVersionLocalSongPath(const QString& s) { return reroot(s, caches(), QStringLiteral("mxmusic")); }
-QString MXCommonTools::shareMusicPathName(const QString& s) { return reroot(s, documents(), QStringLiteral("ShareSongs")); }
-QString MXCommonTools::offlineMusicPathName(const QString& s) { return reroot(s, documents(), QStringLiteral("mxofflinemusic")); }
-QString MXCommonTools::cacheMusicPathName(const QString& s) { return reroot(s, documents(), QStringLiteral("mxcache")); }
+QString MXCommonTools::perVersionLocalSongPath(const QString& s)
+{
+    return reroot(s, caches(), QStringLiteral("mxmusic"));
+}
+QString MXCommonTools::shareMusicPathName(const QString& s)
+{
+    return reroot(s, documents(), QStringLiteral("ShareSongs"));
+}
+QString MXCommonTools::offlineMusicPathName(const QString& s)
+{
+    return reroot(s, documents(), QStringLiteral("mxofflinemusic"));
+}
+QString MXCommonTools::cacheMusicPathName(const QString& s)
+{
+    return reroot(s, documents(), QStringLiteral("mxcache"));
+}
 
 bool MXCommonTools::isLocalFileExsit(const QString& stored)
 {
@@ -90,7 +102,7 @@ bool MXCommonTools::isShareSongExistBySong(const SongInfo* song)
 {
     if (!song)
         return false;
-    return QFile::exists(QStringLiteral("%1/%2/%3.%4")
-                             .arg(documents(), QStringLiteral("ShareSongs"), song->fileName(),
-                                  QFileInfo(song->songURL()).suffix()));
+    return QFile::exists(
+        QStringLiteral("%1/%2/%3.%4")
+            .arg(documents(), QStringLiteral("ShareSongs"), song->fileName(), QFileInfo(song->songURL()).suffix()));
 }

@@ -8,8 +8,7 @@
 namespace {
 
 const QString kSections = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ#");
-const QString kCasedSections =
-    QStringLiteral("AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz#");
+const QString kCasedSections = QStringLiteral("AaBbCcDdEeFfGgHhIiJjKkLlMmNnOoPpQqRrSsTtUuVvWwXxYyZz#");
 const QString kTitleKey = QStringLiteral("musictitle");
 const QString kOtherSection = QStringLiteral("#");
 
@@ -35,10 +34,7 @@ const SongKey* findSongKey(const QString& key)
     return nullptr;
 }
 
-QString textOf(const SongInfoPtr& song, const SongKey* key)
-{
-    return key ? key->value(*song).toString() : QString();
-}
+QString textOf(const SongInfoPtr& song, const SongKey* key) { return key ? key->value(*song).toString() : QString(); }
 
 QList<SongInfoPtr> withoutNulls(const QList<SongInfoPtr>& songs)
 {
@@ -78,8 +74,7 @@ qsizetype sectionOf(const QString& initial, const QString& alphabet)
 
 // Items in one bucket per character of the alphabet; anything else goes to the last ("#").
 template <typename T, typename NameOf>
-QList<QList<T>> bucketsByInitial(const QList<T>& items, NameOf nameOf, const QString& alphabet,
-                                 bool upper)
+QList<QList<T>> bucketsByInitial(const QList<T>& items, NameOf nameOf, const QString& alphabet, bool upper)
 {
     QList<QList<T>> buckets(alphabet.size());
     for (const T& item : items) {
@@ -89,8 +84,7 @@ QList<QList<T>> bucketsByInitial(const QList<T>& items, NameOf nameOf, const QSt
     return buckets;
 }
 
-template <typename T>
-QList<T> joined(const QList<QList<T>>& buckets)
+template <typename T> QList<T> joined(const QList<QList<T>>& buckets)
 {
     QList<T> all;
     for (const QList<T>& bucket : buckets)
@@ -102,19 +96,18 @@ QList<SongInfoPtr> groupRecords(const QList<SongInfoPtr>& records, const QString
 {
     const SongKey* songKey = findSongKey(key);
     const auto nameOf = [songKey](const SongInfoPtr& s) { return textOf(s, songKey); };
-    return joined(bucketsByInitial(sortedByKey(withoutNulls(records), songKey), nameOf,
-                                   kCasedSections, false));
+    return joined(bucketsByInitial(sortedByKey(withoutNulls(records), songKey), nameOf, kCasedSections, false));
 }
 
 QStringList groupTexts(const QStringList& texts)
 {
-    return joined(bucketsByInitial(texts, [](const QString& t) { return t; }, kCasedSections, false));
+    return joined(bucketsByInitial(
+        texts, [](const QString& t) { return t; }, kCasedSections, false));
 }
 
 } // namespace
 
-MXCommonTools::SongSections MXCommonTools::sortArrayAndForIndex(const QList<SongInfoPtr>& songs,
-                                                                const QString& key)
+MXCommonTools::SongSections MXCommonTools::sortArrayAndForIndex(const QList<SongInfoPtr>& songs, const QString& key)
 {
     const SongKey* songKey = findSongKey(key);
     QList<SongInfoPtr> sorted = sortedByKey(withoutNulls(songs), songKey);
@@ -129,7 +122,7 @@ MXCommonTools::SongSections MXCommonTools::sortArrayAndForIndex(const QList<Song
     const QList<QList<SongInfoPtr>> buckets = bucketsByInitial(sorted, titleOf, kSections, true);
 
     SongSections result;
-    QList<SongInfoPtr> others;  // "#" section, after the titles that begin with "#"
+    QList<SongInfoPtr> others; // "#" section, after the titles that begin with "#"
     qsizetype walked = 0;
     for (qsizetype b = 0; b < kSections.size(); ++b) {
         result.sectionStarts.insert(kSections.at(b), QString::number(walked));
@@ -145,14 +138,12 @@ MXCommonTools::SongSections MXCommonTools::sortArrayAndForIndex(const QList<Song
     return result;
 }
 
-QList<SongInfoPtr> MXCommonTools::sortEditLocalListArray(const QList<SongInfoPtr>& records,
-                                                         const QString& key)
+QList<SongInfoPtr> MXCommonTools::sortEditLocalListArray(const QList<SongInfoPtr>& records, const QString& key)
 {
     return groupRecords(records, key);
 }
 
-QList<SongInfoPtr> MXCommonTools::sortEditListArray(const QList<SongInfoPtr>& records,
-                                                    const QString& key)
+QList<SongInfoPtr> MXCommonTools::sortEditListArray(const QList<SongInfoPtr>& records, const QString& key)
 {
     return groupRecords(records, key);
 }
@@ -169,7 +160,4 @@ QStringList MXCommonTools::sortStringArrayWithOnlyABC(const QStringList& texts)
     return groupTexts(sorted);
 }
 
-QStringList MXCommonTools::sortStringArray(const QStringList& texts)
-{
-    return groupTexts(texts);
-}
+QStringList MXCommonTools::sortStringArray(const QStringList& texts) { return groupTexts(texts); }

@@ -16,14 +16,12 @@ QString sql(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusi
 const QStringList& columns()
 {
     static const QStringList names = {
-        QStringLiteral("musicname"),     QStringLiteral("singer"),
-        QStringLiteral("albumname"),     QStringLiteral("musicpath"),
-        QStringLiteral("singerpicpath"), QStringLiteral("musichash"),
-        QStringLiteral("musicid"),       QStringLiteral("musictime"),
-        QStringLiteral("musicattribution"), QStringLiteral("filesize"),
-        QStringLiteral("bitrate"),       QStringLiteral("Mp3FileSize"),
-        QStringLiteral("M4aFileSize"),   QStringLiteral("AddedTime"),
-        QStringLiteral("SuperMp3FileSize"), QStringLiteral("SuperMp3Hash")};
+        QStringLiteral("musicname"),   QStringLiteral("singer"),        QStringLiteral("albumname"),
+        QStringLiteral("musicpath"),   QStringLiteral("singerpicpath"), QStringLiteral("musichash"),
+        QStringLiteral("musicid"),     QStringLiteral("musictime"),     QStringLiteral("musicattribution"),
+        QStringLiteral("filesize"),    QStringLiteral("bitrate"),       QStringLiteral("Mp3FileSize"),
+        QStringLiteral("M4aFileSize"), QStringLiteral("AddedTime"),     QStringLiteral("SuperMp3FileSize"),
+        QStringLiteral("SuperMp3Hash")};
     return names;
 }
 
@@ -44,26 +42,30 @@ QString likeLiteral(const QString& s)
 
 } // namespace
 
-ManageAllMusic::ManageAllMusic(const QString& musicName, const QString& singer,
-                               const QString& albumName, const QString& musicPath,
-                               const QString& musicHash, qint32 musicId, double musicTime,
-                               qint32 musicAttribution, double fileSize, qint32 bitRate,
-                               double mp3FileSize, double m4aFileSize, const QString& superHash,
-                               double superSize)
-    : m_musicname(musicName), m_singer(singer), m_albumname(albumName), m_musicpath(musicPath),
-      m_musichash(musicHash), m_musicid(musicId), m_musictime(musicTime),
-      m_musicattribution(musicAttribution), m_filesize(fileSize), m_bitrate(bitRate),
-      m_mp3Filesize(mp3FileSize), m_m4aFilesize(m4aFileSize), m_superHash(superHash),
-      m_superSize(superSize)
+ManageAllMusic::ManageAllMusic(const QString& musicName, const QString& singer, const QString& albumName,
+                               const QString& musicPath, const QString& musicHash, qint32 musicId, double musicTime,
+                               qint32 musicAttribution, double fileSize, qint32 bitRate, double mp3FileSize,
+                               double m4aFileSize, const QString& superHash, double superSize)
+    : m_musicname(musicName)
+    , m_singer(singer)
+    , m_albumname(albumName)
+    , m_musicpath(musicPath)
+    , m_musichash(musicHash)
+    , m_musicid(musicId)
+    , m_musictime(musicTime)
+    , m_musicattribution(musicAttribution)
+    , m_filesize(fileSize)
+    , m_bitrate(bitRate)
+    , m_mp3Filesize(mp3FileSize)
+    , m_m4aFilesize(m4aFileSize)
+    , m_superHash(superHash)
+    , m_superSize(superSize)
 {
 }
 
 QString ManageAllMusic::allmusicTableName() { return QStringLiteral("allmusic"); }
 
-bool ManageAllMusic::isColumn(const QString& name)
-{
-    return columns().contains(name, Qt::CaseInsensitive);
-}
+bool ManageAllMusic::isColumn(const QString& name) { return columns().contains(name, Qt::CaseInsensitive); }
 
 QString ManageAllMusic::displayTitle(const QString& singer, const QString& songName)
 {
@@ -79,13 +81,10 @@ ManageAllMusicPtr ManageAllMusic::rowFromResult(const ResultSet& rs)
         rs.queryStringValue(QStringLiteral("musicname")), rs.queryStringValue(QStringLiteral("singer")),
         rs.queryStringValue(QStringLiteral("albumname")), rs.queryStringValue(QStringLiteral("musicpath")),
         rs.queryStringValue(QStringLiteral("musichash")), rs.queryIntValue(QStringLiteral("musicid")),
-        rs.queryDoubleValue(QStringLiteral("musictime")),
-        rs.queryIntValue(QStringLiteral("musicattribution")),
+        rs.queryDoubleValue(QStringLiteral("musictime")), rs.queryIntValue(QStringLiteral("musicattribution")),
         rs.queryDoubleValue(QStringLiteral("filesize")), rs.queryIntValue(QStringLiteral("bitrate")),
-        rs.queryDoubleValue(QStringLiteral("Mp3FileSize")),
-        rs.queryDoubleValue(QStringLiteral("M4aFileSize")),
-        rs.queryStringValue(QStringLiteral("SuperMp3Hash")),
-        rs.queryDoubleValue(QStringLiteral("SuperMp3FileSize")));
+        rs.queryDoubleValue(QStringLiteral("Mp3FileSize")), rs.queryDoubleValue(QStringLiteral("M4aFileSize")),
+        rs.queryStringValue(QStringLiteral("SuperMp3Hash")), rs.queryDoubleValue(QStringLiteral("SuperMp3FileSize")));
 }
 
 MusicInfoPtr ManageAllMusic::recordFromResult(const ResultSet& rs)
@@ -124,13 +123,11 @@ MusicInfoPtr ManageAllMusic::createMusicInfoKey(const QString& column, const QSt
 {
     if (!isColumn(column))
         return nullptr;
-    auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where upper(%2) = upper(?)").arg(column),
-                                 {value});
+    auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where upper(%2) = upper(?)").arg(column), {value});
     return rs && rs->next() ? recordFromResult(*rs) : nullptr;
 }
 
-MusicInfoPtr ManageAllMusic::firstWithMarker(const QString& where, const QString& value,
-                                             const QString& marker)
+MusicInfoPtr ManageAllMusic::firstWithMarker(const QString& where, const QString& value, const QString& marker)
 {
     auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where ") + where, {value});
     while (rs && rs->next()) {
@@ -219,8 +216,7 @@ bool ManageAllMusic::isLocalMusicExist(const QString& name)
 
 bool ManageAllMusic::isLocalMusicExistByLikeName(const QString& tail)
 {
-    return exists(sql("SELECT * FROM '%1' where musicpath like ? and musicattribution = 1"),
-                  {QLatin1Char('%') + tail});
+    return exists(sql("SELECT * FROM '%1' where musicpath like ? and musicattribution = 1"), {QLatin1Char('%') + tail});
 }
 
 bool ManageAllMusic::isMusicExist(const QString& column, const QString& value)
@@ -274,10 +270,9 @@ int ManageAllMusic::MuID()
 
 namespace {
 
-const char* kInsert =
-    "INSERT INTO '%1' (musicname, singer, albumname, musicpath, musichash, "
-    "musicid,musictime,musicattribution,filesize,bitrate,Mp3FileSize,M4aFileSize,AddedTime,"
-    "SuperMp3Hash,SuperMp3FileSize) VALUES (?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)";
+const char* kInsert = "INSERT INTO '%1' (musicname, singer, albumname, musicpath, musichash, "
+                      "musicid,musictime,musicattribution,filesize,bitrate,Mp3FileSize,M4aFileSize,AddedTime,"
+                      "SuperMp3Hash,SuperMp3FileSize) VALUES (?,?,?,?,?,0,?,?,?,?,?,?,?,?,?)";
 
 const QString& insertSql()
 {
@@ -289,20 +284,29 @@ QVariantList insertArgs(const ManageAllMusic::NewRow& r)
 {
     const double added = r.modifiedDate.isValid() ? r.modifiedDate.toMSecsSinceEpoch() / 1000.0
                                                   : platform::Clock::shared()->nowSeconds();
-    return {r.musicName,   r.singer,     r.albumName,   r.musicPath,   r.musicHash,
-            r.musicTime,   r.musicAttribution, r.fileSize, r.bitRate,  r.mp3FileSize,
-            r.m4aFileSize, added,        r.superMp3Hash, r.superMp3FileSize};
+    return {r.musicName, r.singer,  r.albumName,   r.musicPath,   r.musicHash, r.musicTime,    r.musicAttribution,
+            r.fileSize,  r.bitRate, r.mp3FileSize, r.m4aFileSize, added,       r.superMp3Hash, r.superMp3FileSize};
 }
 
 } // namespace
 
 ManageAllMusic::NewRow ManageAllMusic::NewRow::ofSong(const MusicInfo& m, const QString& path, int origin,
-                                                     const QDateTime& modified)
+                                                      const QDateTime& modified)
 {
-    return {m.songName(),           m.artist(),   m.album(),       path,
-            QLatin1String(""),      m.duration(), origin,          double(m.fileSize()),
-            m.bitrate(),            double(m.mp3FileSize()),       double(m.m4aFileSize()),
-            modified,               m.superMp3Hash(),              double(m.superMp3Size())};
+    return {m.songName(),
+            m.artist(),
+            m.album(),
+            path,
+            QLatin1String(""),
+            m.duration(),
+            origin,
+            double(m.fileSize()),
+            m.bitrate(),
+            double(m.mp3FileSize()),
+            double(m.m4aFileSize()),
+            modified,
+            m.superMp3Hash(),
+            double(m.superMp3Size())};
 }
 
 bool ManageAllMusic::createWithMusicName(const NewRow& row)
@@ -320,9 +324,8 @@ bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
     return connection.exec(insertSql(), insertArgs(row));
 }
 
-bool ManageAllMusic::upDataMusicName(const QString& name, const QString& singer,
-                                     const QString& album, const QString& path,
-                                     const QString& hash, qint32 musicId, double musicTime)
+bool ManageAllMusic::upDataMusicName(const QString& name, const QString& singer, const QString& album,
+                                     const QString& path, const QString& hash, qint32 musicId, double musicTime)
 {
     return db()->executeUpdate(sql("UPDATE '%1' SET musicname = ?, singer = ?, albumname = ?, "
                                    "musicpath = ?, musichash = ?, musictime = ? where musicid = ?"),
@@ -372,9 +375,8 @@ bool ManageAllMusic::deleteLocalMusicByName(const QString& name)
     return db()->executeUpdate(
         sql("DELETE FROM '%1' WHERE (musicpath like ? ESCAPE '\\' OR musicpath like ? ESCAPE '\\') "
             "AND musicattribution = 1 AND musicname = ? AND musicpath like ?"),
-        {QStringLiteral("%%1%").arg(likeLiteral(name)),
-         QStringLiteral("%%1%").arg(likeLiteral(quoteDoubled(name))), name,
-         QStringLiteral("%%1%").arg(kShareSongsDir)});
+        {QStringLiteral("%%1%").arg(likeLiteral(name)), QStringLiteral("%%1%").arg(likeLiteral(quoteDoubled(name))),
+         name, QStringLiteral("%%1%").arg(kShareSongsDir)});
 }
 
 namespace {

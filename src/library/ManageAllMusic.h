@@ -40,11 +40,9 @@ public:
         static NewRow ofSong(const MusicInfo& m, const QString& path, int origin, const QDateTime& modified);
     };
 
-    ManageAllMusic(const QString& musicName, const QString& singer, const QString& albumName,
-                   const QString& musicPath, const QString& musicHash, qint32 musicId,
-                   double musicTime, qint32 musicAttribution, double fileSize, qint32 bitRate,
-                   double mp3FileSize, double m4aFileSize, const QString& superHash,
-                   double superSize);
+    ManageAllMusic(const QString& musicName, const QString& singer, const QString& albumName, const QString& musicPath,
+                   const QString& musicHash, qint32 musicId, double musicTime, qint32 musicAttribution, double fileSize,
+                   qint32 bitRate, double mp3FileSize, double m4aFileSize, const QString& superHash, double superSize);
 
     QString MusicName() const { return m_musicname; }
     QString Singer() const { return m_singer; }
@@ -101,9 +99,8 @@ public:
     static bool addMusicWithTransaction(const NewRow& row);
     // The insert on a connection the caller already holds inside a transaction.
     static bool insertOn(SqliteConnection& connection, const NewRow& row);
-    static bool upDataMusicName(const QString& name, const QString& singer, const QString& album,
-                                const QString& path, const QString& hash, qint32 musicId,
-                                double musicTime);
+    static bool upDataMusicName(const QString& name, const QString& singer, const QString& album, const QString& path,
+                                const QString& hash, qint32 musicId, double musicTime);
     static bool upDataMusicArtist(const QString& path, const QString& singer);
     static bool deleteOfflineMusic(const QString& name);
     static bool deleteMusic(qint32 musicId);
@@ -134,8 +131,7 @@ public:
     static MusicInfoPtr recordFromResult(const ResultSet& rs);
 
 private:
-    static MusicInfoPtr firstWithMarker(const QString& where, const QString& value,
-                                        const QString& marker);
+    static MusicInfoPtr firstWithMarker(const QString& where, const QString& value, const QString& marker);
     static QList<ManageAllMusicPtr> rowsOf(const QString& sql, const QVariantList& args);
     static QList<SongInfoPtr> songFiles(const QString& sql, bool keepSharedSongs);
     static bool exists(const QString& sql, const QVariantList& args);

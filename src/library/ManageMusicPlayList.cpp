@@ -20,13 +20,15 @@ bool ManageMusicPlayList::CreateMusicListWithName(const QString& name)
 
 bool ManageMusicPlayList::IsCreated(const QString& name)
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM playlist  where listname = ?"), {name});
+    auto rs =
+        db()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM playlist  where listname = ?"), {name});
     return rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0;
 }
 
 bool ManageMusicPlayList::ReListName(const QString& newName, const QString& oldName)
 {
-    return db()->executeUpdate(QStringLiteral("UPDATE playlist SET listname = ? WHERE listname = ?"), {newName, oldName});
+    return db()->executeUpdate(QStringLiteral("UPDATE playlist SET listname = ? WHERE listname = ?"),
+                               {newName, oldName});
 }
 
 bool ManageMusicPlayList::DeleteMusicListByName(const QString& name)
@@ -83,7 +85,8 @@ int ManageMusicPlayList::findMusicListOfflineSateByName(const QString& name)
 
 bool ManageMusicPlayList::updateMusicListOfflineStateByName(const QString& name, int state)
 {
-    return db()->executeUpdate(QStringLiteral("UPDATE playlist SET offlineState = ? WHERE listname = ?"), {state, name});
+    return db()->executeUpdate(QStringLiteral("UPDATE playlist SET offlineState = ? WHERE listname = ?"),
+                               {state, name});
 }
 
 QStringList ManageMusicPlayList::findAllMusicListByOwer(int owner)

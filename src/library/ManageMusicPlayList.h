@@ -37,6 +37,5 @@ public:
     static bool isInArray(const QStringList& array, const QString& text);
 
 private:
-    static QList<ManageAllMusicPtr> songsOf(const QString& sql, const QVariantList& args,
-                                            bool deleteOnlyWhenWritten);
+    static QList<ManageAllMusicPtr> songsOf(const QString& sql, const QVariantList& args, bool deleteOnlyWhenWritten);
 };

@@ -8,7 +8,8 @@ int ManageMusicType::findCount(const QString& column, const QString& value)
     if (!ManageAllMusic::isColumn(column))
         return 0;
     auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
-        QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM '%1'  where %2 = ?").arg(ManageAllMusic::allmusicTableName(), column),
+        QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM '%1'  where %2 = ?")
+            .arg(ManageAllMusic::allmusicTableName(), column),
         {value});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("COMCOUNT")) : 0;
 }

@@ -6,7 +6,11 @@
 // A song group of the all-music table: the songs sharing one value of a column, with their count.
 class ManageMusicType {
 public:
-    ManageMusicType(qint32 musicNum, const QString& tableTitle) : m_musicNum(musicNum), m_tableTitle(tableTitle) {}
+    ManageMusicType(qint32 musicNum, const QString& tableTitle)
+        : m_musicNum(musicNum)
+        , m_tableTitle(tableTitle)
+    {
+    }
 
     qint32 MusicNum() const { return m_musicNum; }
     QString TableTitle() const { return m_tableTitle; }

@@ -6,7 +6,11 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!NetListOffLineManager::isHaveNetListTable()) NetListOffLineManager::createNetListTable(); }
+void ensure()
+{
+    if (!NetListOffLineManager::isHaveNetListTable())
+        NetListOffLineManager::createNetListTable();
+}
 }
 
 bool NetListOffLineManager::isHaveNetListTable() { return TableCheck::hasTable(QStringLiteral("netOfflineList")); }
@@ -24,7 +28,8 @@ bool NetListOffLineManager::createListByUserId(const QString& userId, const QStr
 {
     ensure();
     auto rs = db()->executeQuery(
-        QStringLiteral("SELECT count(*) as COMCOUNT from netOfflineList where userID = ? and listID = ?"), {userId, listId});
+        QStringLiteral("SELECT count(*) as COMCOUNT from netOfflineList where userID = ? and listID = ?"),
+        {userId, listId});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
         return true;
     return db()->executeUpdate(QStringLiteral("INSERT INTO netOfflineList (userID,listID,offlineState) VALUES (?,?,?)"),
@@ -34,5 +39,6 @@ bool NetListOffLineManager::createListByUserId(const QString& userId, const QStr
 bool NetListOffLineManager::updateOfflineStateByUserId(const QString& userId, const QString& listId, int state)
 {
     return db()->executeUpdate(
-        QStringLiteral("UPDATE netOfflineList SET offlineState = ? WHERE userID = ? and listID = ?"), {state, userId, listId});
+        QStringLiteral("UPDATE netOfflineList SET offlineState = ? WHERE userID = ? and listID = ?"),
+        {state, userId, listId});
 }

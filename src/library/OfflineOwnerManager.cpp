@@ -5,10 +5,17 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!OfflineOwnerManager::isHaveOfflineOwnerTable()) OfflineOwnerManager::createOfflineOwnerTable(); }
+void ensure()
+{
+    if (!OfflineOwnerManager::isHaveOfflineOwnerTable())
+        OfflineOwnerManager::createOfflineOwnerTable();
+}
 }
 
-bool OfflineOwnerManager::isHaveOfflineOwnerTable() { return TableCheck::hasTable(QStringLiteral("offlinemusicowner")); }
+bool OfflineOwnerManager::isHaveOfflineOwnerTable()
+{
+    return TableCheck::hasTable(QStringLiteral("offlinemusicowner"));
+}
 
 bool OfflineOwnerManager::createOfflineOwnerTable()
 {

@@ -6,14 +6,18 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!PlayStatisticManager::isHavePlayStaitsticTable()) PlayStatisticManager::createPlayStatisticTable(); }
+void ensure()
+{
+    if (!PlayStatisticManager::isHavePlayStaitsticTable())
+        PlayStatisticManager::createPlayStatisticTable();
+}
 
 int countWhere(const char* comparison)
 {
     ensure();
-    auto rs = db()->executeQuery(
-        QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM 'PlayStatistic' where startDay %1 ?").arg(QLatin1String(comparison)),
-        {LocalDay::todayText()});
+    auto rs = db()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM 'PlayStatistic' where startDay %1 ?")
+                                     .arg(QLatin1String(comparison)),
+                                 {LocalDay::todayText()});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("COMCOUNT")) : 0;
 }
 } // namespace
@@ -57,10 +61,10 @@ PlayStasticInfo PlayStatisticManager::getPalyInfoByType(int type)
 {
     PlayStasticInfo info;
     ensure();
-    auto rs = db()->executeQuery(
-        QStringLiteral("SELECT * FROM 'PlayStatistic' where startDay %1 ? order by startTime ASC")
-            .arg(type == 0 ? QLatin1String("=") : QLatin1String("<")),
-        {LocalDay::todayText()});
+    auto rs =
+        db()->executeQuery(QStringLiteral("SELECT * FROM 'PlayStatistic' where startDay %1 ? order by startTime ASC")
+                               .arg(type == 0 ? QLatin1String("=") : QLatin1String("<")),
+                           {LocalDay::todayText()});
     bool first = true;
     while (rs && rs->next()) {
         const double start = rs->queryDoubleValue(QStringLiteral("startTime"));

@@ -34,32 +34,22 @@ double leadingNumber(const QString& text)
 qint64 asInteger(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::LongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-        return qint64(v.toDouble());
-    case QMetaType::QString:
-        return qint64(leadingNumber(v.toString()));
-    case QMetaType::QByteArray:
-        return qint64(leadingNumber(QString::fromUtf8(v.toByteArray())));
-    default:
-        return 0;
+    case QMetaType::LongLong: return v.toLongLong();
+    case QMetaType::Double: return qint64(v.toDouble());
+    case QMetaType::QString: return qint64(leadingNumber(v.toString()));
+    case QMetaType::QByteArray: return qint64(leadingNumber(QString::fromUtf8(v.toByteArray())));
+    default: return 0;
     }
 }
 
 double asDouble(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::LongLong:
-        return double(v.toLongLong());
-    case QMetaType::Double:
-        return v.toDouble();
-    case QMetaType::QString:
-        return leadingNumber(v.toString());
-    case QMetaType::QByteArray:
-        return leadingNumber(QString::fromUtf8(v.toByteArray()));
-    default:
-        return 0;
+    case QMetaType::LongLong: return double(v.toLongLong());
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::QString: return leadingNumber(v.toString());
+    case QMetaType::QByteArray: return leadingNumber(QString::fromUtf8(v.toByteArray()));
+    default: return 0;
     }
 }
 
@@ -99,15 +89,10 @@ QString ResultSet::queryStringValue(const QString& column) const
 {
     const QVariant v = queryValue(column);
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 17);
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return QString();
+    case QMetaType::QString: return v.toString();
+    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 17);
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    default: return QString();
     }
 }

@@ -12,7 +12,10 @@
 class ResultSet {
 public:
     ResultSet() = default;
-    explicit ResultSet(QList<QVariantMap> rows) : m_rows(std::move(rows)) {}
+    explicit ResultSet(QList<QVariantMap> rows)
+        : m_rows(std::move(rows))
+    {
+    }
 
     // Makes the next row current; false once every row was visited.
     bool next();

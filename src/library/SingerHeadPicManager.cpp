@@ -9,7 +9,11 @@
 namespace {
 std::atomic<bool> g_tableFound{false};
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!SingerHeadPicManager::isHavaTable()) SingerHeadPicManager::createTable(); }
+void ensure()
+{
+    if (!SingerHeadPicManager::isHavaTable())
+        SingerHeadPicManager::createTable();
+}
 }
 
 bool SingerHeadPicManager::isHavaTable()

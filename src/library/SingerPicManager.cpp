@@ -5,7 +5,11 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!SingerPicManager::isHavaTable()) SingerPicManager::createTable(); }
+void ensure()
+{
+    if (!SingerPicManager::isHavaTable())
+        SingerPicManager::createTable();
+}
 }
 
 bool SingerPicManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("SingerPicManager")); }
@@ -20,7 +24,8 @@ bool SingerPicManager::createList(const QString& singerName, const QString& pict
     ensure();
     const QString name = singerName.toLower();
     const QString fileName = QString(pictureURL).remove(QLatin1Char('/'));
-    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as COMCOUNT from SingerPicManager where singername= ?"), {name});
+    auto rs = db()->executeQuery(
+        QStringLiteral("SELECT count(*) as COMCOUNT from SingerPicManager where singername= ?"), {name});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
         return db()->executeUpdate(QStringLiteral("UPDATE SingerPicManager SET lovalVersion=? where singername=?"),
                                    {fileName, name});
@@ -42,5 +47,6 @@ QString SingerPicManager::LocalVerSion(const QString& singerName)
 bool SingerPicManager::deleteLocalVer(const QString& fileName)
 {
     ensure();
-    return db()->executeUpdate(QStringLiteral("DELETE FROM SingerPicManager WHERE lovalVersion=?"), {fileName.toLower()});
+    return db()->executeUpdate(QStringLiteral("DELETE FROM SingerPicManager WHERE lovalVersion=?"),
+                               {fileName.toLower()});
 }

@@ -14,21 +14,12 @@ const QString kUnknownSinger = QStringLiteral("未知");
 
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
-bool sameHash(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool sameHash(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QDateTime clockNow()
-{
-    return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
-}
+QDateTime clockNow() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()); }
 
 // m4a size estimated from the mp3 size and bit rate, in 32-bit unsigned arithmetic.
-quint32 estimatedM4aSize(quint32 mp3Size, quint32 bitrate)
-{
-    return quint32(mp3Size * bitrate) >> 10;
-}
+quint32 estimatedM4aSize(quint32 mp3Size, quint32 bitrate) { return quint32(mp3Size * bitrate) >> 10; }
 
 } // namespace
 
@@ -80,8 +71,7 @@ bool SongInfo::needsRenewal(int kind, bool compareKind, bool requireHttp) const
     const QDateTime checked = songURLCheckTime();
     if (checked.isNull())
         return true;
-    return platform::Clock::shared()->nowMs() - checked.toMSecsSinceEpoch()
-        > kURLLifetimeSeconds * 1000;
+    return platform::Clock::shared()->nowMs() - checked.toMSecsSinceEpoch() > kURLLifetimeSeconds * 1000;
 }
 
 void SongInfo::renewURL(Renewal variant)
@@ -144,8 +134,7 @@ void SongInfo::renewURL(Renewal variant)
     }
     if (!answer) {
         if (variant == Renewal::Download)
-            platform::NotificationCenter::defaultCenter()->post(
-                QStringLiteral("download_request_response_empty"));
+            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("download_request_response_empty"));
         // The beta and collect renewals go on with an empty answer.
         if (variant != Renewal::DownloadBeta && variant != Renewal::Collect)
             return;
@@ -172,8 +161,7 @@ void SongInfo::renewURL(Renewal variant)
         QVariantMap info;
         info.insert(QStringLiteral("song_info_url_change_param"),
                     QVariant::fromValue(SongInfoPtr(weak_from_this().lock())));
-        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("song_info_url_change"),
-                                                           info);
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("song_info_url_change"), info);
         break;
     }
     case Renewal::Download:
@@ -187,9 +175,7 @@ void SongInfo::renewURL(Renewal variant)
             setM4aFileSize(fileSize());
         break;
     case Renewal::DownloadBeta:
-    case Renewal::Collect:
-        setIsnew(a.value(QStringLiteral("isnew")).toLongLong());
-        break;
+    case Renewal::Collect: setIsnew(a.value(QStringLiteral("isnew")).toLongLong()); break;
     }
 }
 
@@ -216,8 +202,7 @@ void SongInfo::copyFromManageAllMusic(const ManageAllMusic* row)
         setM4aFileSize(quint32(row->M4aFileSize()));
     } else {
         setMp3FileSize(fileSize());
-        setM4aFileSize(bitrate() && fileSize() ? estimatedM4aSize(fileSize(), bitrate())
-                                               : 1048576);
+        setM4aFileSize(bitrate() && fileSize() ? estimatedM4aSize(fileSize(), bitrate()) : 1048576);
     }
     switch (row->MusicAttribution()) {
     case 2:
@@ -332,9 +317,7 @@ QVariantMap SongInfo::ToDiction() const
 
 void SongInfo::initWithDiction(const QVariantMap& d)
 {
-    auto size = [&d](const char* key) {
-        return quint32(d.value(QLatin1String(key)).toString().toDouble());
-    };
+    auto size = [&d](const char* key) { return quint32(d.value(QLatin1String(key)).toString().toDouble()); };
     setFileName(d.value(QStringLiteral("fileName")).toString());
     setFileSize(size("fileSize"));
     setM4aFileSize(size("m4aFileSize"));

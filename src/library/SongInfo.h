@@ -11,9 +11,17 @@
 class ManageAllMusic;
 
 // Declares a getter and a setter of one field; each read or write is indivisible.
-#define MX_SONG_FIELD(Type, name, Setter)                                                          \
-    Type name() const { QMutexLocker l(&m_mutex); return m_##name; }                               \
-    void Setter(const Type& v) { QMutexLocker l(&m_mutex); m_##name = v; }
+#define MX_SONG_FIELD(Type, name, Setter)                                                                              \
+    Type name() const                                                                                                  \
+    {                                                                                                                  \
+        QMutexLocker l(&m_mutex);                                                                                      \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void Setter(const Type& v)                                                                                         \
+    {                                                                                                                  \
+        QMutexLocker l(&m_mutex);                                                                                      \
+        m_##name = v;                                                                                                  \
+    }
 
 // The one record that stands for a song everywhere: online, downloaded, shared-in or a song of
 // the music library. Records are shared between threads (std::shared_ptr); each accessor reads or

@@ -5,8 +5,8 @@
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
-#include "platform/FolderWatch.h"
 #include "platform/FileName.h"
+#include "platform/FolderWatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 
@@ -292,8 +292,9 @@ bool SongShareMgr::allShareSongToAllMusicDB()
         if (!ManageAllMusic::deleteAllOldShareSongsOn(c))
             return false;
         for (const MusicInfoPtr& m : songs)
-            ManageAllMusic::insertOn(c, ManageAllMusic::NewRow::ofSong(*m, m->songURL(), ManageAllMusic::OriginProgramFile,
-                                                                   m->modifiedDate()));
+            ManageAllMusic::insertOn(
+                c,
+                ManageAllMusic::NewRow::ofSong(*m, m->songURL(), ManageAllMusic::OriginProgramFile, m->modifiedDate()));
         return true;
     });
 }

@@ -14,8 +14,7 @@
 class SqliteConnection;
 namespace platform {
 class FolderWatch;
-template <typename Base, typename Default>
-class SharedInstance;
+template <typename Base, typename Default> class SharedInstance;
 }
 
 // Owns the shared-songs folder "Documents/ShareSongs": a dictionary of its song files, subfolders

@@ -5,7 +5,11 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!SplashManager::isHavaTable()) SplashManager::createTable(); }
+void ensure()
+{
+    if (!SplashManager::isHavaTable())
+        SplashManager::createTable();
+}
 }
 
 bool SplashManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("SplashManager")); }

@@ -22,8 +22,8 @@ SqliteConnection::~SqliteConnection() { close(); }
 bool SqliteConnection::open(const QString& path, bool readOnly)
 {
     close();
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-        | SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         qCWarning(lcLibrary, "SQL open of %s failed: %s", qPrintable(path), sqlite3_errmsg(m_db));
         sqlite3_close(m_db);
@@ -56,8 +56,7 @@ sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                           &stmt, nullptr)
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr)
         != SQLITE_OK) {
         logFailure(m_db, "prepare", sql);
         sqlite3_finalize(stmt);
@@ -87,9 +86,7 @@ bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
         int rc = SQLITE_OK;
         switch (v.typeId()) {
         case QMetaType::UnknownType:
-        case QMetaType::Nullptr:
-            rc = sqlite3_bind_null(stmt, index);
-            break;
+        case QMetaType::Nullptr: rc = sqlite3_bind_null(stmt, index); break;
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -97,13 +94,9 @@ bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
         case QMetaType::ULongLong:
         case QMetaType::Short:
         case QMetaType::UShort:
-        case QMetaType::UChar:
-            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
-            break;
+        case QMetaType::UChar: rc = sqlite3_bind_int64(stmt, index, v.toLongLong()); break;
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, index, v.toDouble());
-            break;
+        case QMetaType::Float: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
             rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
@@ -157,22 +150,17 @@ QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantLis
         for (int c = 0; c < columns; ++c) {
             QVariant value;
             switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                value = qint64(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                value = sqlite3_column_double(stmt, c);
-                break;
+            case SQLITE_INTEGER: value = qint64(sqlite3_column_int64(stmt, c)); break;
+            case SQLITE_FLOAT: value = sqlite3_column_double(stmt, c); break;
             case SQLITE_TEXT:
                 value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
                                           sqlite3_column_bytes(stmt, c));
                 break;
             case SQLITE_BLOB:
-                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)),
-                                   sqlite3_column_bytes(stmt, c));
+                value =
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
                 break;
-            default:
-                break;
+            default: break;
             }
             row.insert(names.at(c), value);
         }
@@ -186,15 +174,9 @@ QList<QVariantMap> SqliteConnection::query(const QString& sql, const QVariantLis
     return rows;
 }
 
-qint64 SqliteConnection::lastInsertRowId() const
-{
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
-}
+qint64 SqliteConnection::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
-int SqliteConnection::lastErrorCode() const
-{
-    return m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE;
-}
+int SqliteConnection::lastErrorCode() const { return m_db ? sqlite3_errcode(m_db) : SQLITE_MISUSE; }
 
 QString SqliteConnection::lastErrorMessage() const
 {

@@ -33,8 +33,7 @@ void requestSerializedMode()
 }
 
 // The files SQLite keeps beside a database while it writes; they belong to that file alone.
-const QStringList kCompanions = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                 QStringLiteral("-shm")};
+const QStringList kCompanions = {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
 
 void placePreparedFile(const QString& path, const QString& bundled)
 {
@@ -50,8 +49,8 @@ void placePreparedFile(const QString& path, const QString& bundled)
 // "<path>.damaged-<yyyyMMdd-HHmmss>", numbered when that name is taken.
 QString damagedName(const QString& path)
 {
-    const QString stamp = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs())
-                              .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp =
+        QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = path + QStringLiteral(".damaged-") + stamp;
     for (int n = 2; QFile::exists(name); ++n)
         name = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
@@ -132,14 +131,14 @@ void SqliteDataPersistence::startAfresh(const QString& reason)
             moved = false;
     }
     if (!moved) {
-        qWarning("Database: %s is damaged (%s) but cannot be moved aside; it stays in use",
-                 qPrintable(path), qPrintable(reason));
+        qWarning("Database: %s is damaged (%s) but cannot be moved aside; it stays in use", qPrintable(path),
+                 qPrintable(reason));
         QString ignored;
         openAndCheck(&ignored);
         return;
     }
-    qWarning("Database: %s is damaged (%s); kept as %s, a fresh database takes its place",
-             qPrintable(path), qPrintable(reason), qPrintable(kept));
+    qWarning("Database: %s is damaged (%s); kept as %s, a fresh database takes its place", qPrintable(path),
+             qPrintable(reason), qPrintable(kept));
     placePreparedFile(path, bundledDatabasePath());
     QString problem;
     if (!openAndCheck(&problem))
@@ -163,8 +162,7 @@ bool SqliteDataPersistence::isOpen() const
     return m_queue != nullptr;
 }
 
-template <typename T>
-T SqliteDataPersistence::onQueue(T failure, const std::function<T(SqliteConnection&)>& task)
+template <typename T> T SqliteDataPersistence::onQueue(T failure, const std::function<T(SqliteConnection&)>& task)
 {
     std::shared_ptr<DatabaseQueue> queue;
     std::shared_ptr<SqliteConnection> connection;
@@ -191,9 +189,8 @@ qint64 SqliteDataPersistence::executeUpdateReturnRowId(const QString& sql, const
 {
     if (sql.isEmpty())
         return 0;
-    return onQueue<qint64>(0, [&](SqliteConnection& c) -> qint64 {
-        return c.exec(sql, args) ? c.lastInsertRowId() : 0;
-    });
+    return onQueue<qint64>(0,
+                           [&](SqliteConnection& c) -> qint64 { return c.exec(sql, args) ? c.lastInsertRowId() : 0; });
 }
 
 bool SqliteDataPersistence::executeUpdateWithArg(const QString& sql, const QVariantList& args)
@@ -201,22 +198,19 @@ bool SqliteDataPersistence::executeUpdateWithArg(const QString& sql, const QVari
     return executeUpdate(sql, args);
 }
 
-std::unique_ptr<ResultSet> SqliteDataPersistence::executeQuery(const QString& sql,
-                                                               const QVariantList& args)
+std::unique_ptr<ResultSet> SqliteDataPersistence::executeQuery(const QString& sql, const QVariantList& args)
 {
     if (sql.isEmpty())
         return nullptr;
     using Rows = std::shared_ptr<QList<QVariantMap>>;
-    Rows rows = onQueue<Rows>(nullptr, [&](SqliteConnection& c) {
-        return std::make_shared<QList<QVariantMap>>(c.query(sql, args));
-    });
+    Rows rows = onQueue<Rows>(
+        nullptr, [&](SqliteConnection& c) { return std::make_shared<QList<QVariantMap>>(c.query(sql, args)); });
     if (!rows)
         return nullptr;
     return std::make_unique<ResultSet>(std::move(*rows));
 }
 
-std::unique_ptr<ResultSet> SqliteDataPersistence::executeQueryNew(const QString& sql,
-                                                                  const QVariantList& args)
+std::unique_ptr<ResultSet> SqliteDataPersistence::executeQueryNew(const QString& sql, const QVariantList& args)
 {
     return executeQuery(sql, args);
 }
@@ -260,8 +254,7 @@ bool SqliteDataPersistence::exeTransactionCodeWithSqls(const QStringList& sqls)
 
 bool SqliteDataPersistence::tableExists(const QString& name)
 {
-    auto rs = executeQuery(
-        QStringLiteral("select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?"),
-        {name.toLower()});
+    auto rs = executeQuery(QStringLiteral("select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?"),
+                           {name.toLower()});
     return rs && rs->next();
 }

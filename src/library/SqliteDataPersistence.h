@@ -72,8 +72,7 @@ private:
     // the reason in problem (the connection stays open in the second case).
     bool openAndCheck(QString* problem);
 
-    template <typename T>
-    T onQueue(T failure, const std::function<T(SqliteConnection&)>& task);
+    template <typename T> T onQueue(T failure, const std::function<T(SqliteConnection&)>& task);
 
     mutable QMutex m_lock; // guards creating and replacing the queue and connection
     std::shared_ptr<DatabaseQueue> m_queue;

@@ -6,7 +6,11 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!VipContManager::isHavaTable()) VipContManager::createTable(); }
+void ensure()
+{
+    if (!VipContManager::isHavaTable())
+        VipContManager::createTable();
+}
 }
 
 bool VipContManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("vipcountManager")); }
@@ -19,7 +23,8 @@ bool VipContManager::createTable()
 int VipContManager::VipCont()
 {
     ensure();
-    auto rs = db()->executeQuery(QStringLiteral("select * from vipcountManager where useday=?"), {LocalDay::todayNumber()});
+    auto rs =
+        db()->executeQuery(QStringLiteral("select * from vipcountManager where useday=?"), {LocalDay::todayNumber()});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("vipcount")) : 0;
 }
 

@@ -5,7 +5,11 @@
 
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure() { if (!VlrManager::isHavaTable()) VlrManager::createTable(); }
+void ensure()
+{
+    if (!VlrManager::isHavaTable())
+        VlrManager::createTable();
+}
 }
 
 bool VlrManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("VlrManager")); }
@@ -18,10 +22,12 @@ bool VlrManager::createTable()
 bool VlrManager::createList(const QString& fileName, int vlrId)
 {
     ensure();
-    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as COMCOUNT from VlrManager where vlrpath= ?"), {fileName});
+    auto rs =
+        db()->executeQuery(QStringLiteral("SELECT count(*) as COMCOUNT from VlrManager where vlrpath= ?"), {fileName});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
         return db()->executeUpdate(QStringLiteral("UPDATE VlrManager SET vlrid=? where vlrpath=?"), {vlrId, fileName});
-    return db()->executeUpdate(QStringLiteral("INSERT INTO VlrManager (vlrpath, vlrid) VALUES (?,?)"), {fileName, vlrId});
+    return db()->executeUpdate(QStringLiteral("INSERT INTO VlrManager (vlrpath, vlrid) VALUES (?,?)"),
+                               {fileName, vlrId});
 }
 
 int VlrManager::vlrIdByVlrpath(const QString& fileName)

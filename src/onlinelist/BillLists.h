@@ -13,8 +13,8 @@
 struct BillLists {
     int status = 0;
     int showtype = 1;
-    int ccount = 0;  // entries the service reports
-    int scount = 0;  // songs the service reports
+    int ccount = 0; // entries the service reports
+    int scount = 0; // songs the service reports
     bool isBillList = false;
     NetListInfoPtr info = std::make_shared<NetListInfo>();
     QString error;

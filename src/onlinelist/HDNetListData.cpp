@@ -9,7 +9,6 @@ namespace {
 
 constexpr qint32 kCombinedSearch = 18;
 
-
 } // namespace
 
 std::shared_ptr<HDNetListData> HDNetListData::shareNetListData()
@@ -17,14 +16,11 @@ std::shared_ptr<HDNetListData> HDNetListData::shareNetListData()
     return platform::Singleton<HDNetListData>::shared();
 }
 
-void HDNetListData::reset()
-{
-    platform::Singleton<HDNetListData>::reset();
-}
+void HDNetListData::reset() { platform::Singleton<HDNetListData>::reset(); }
 
 HDNetListData::HDNetListData()
-    : NetListRegistry({&NetListTypeTable::requestURL, &NetListTypeTable::userAgent,
-                       &NetListTypeTable::tokenData, &NetListTypeTable::finishRule})
+    : NetListRegistry({&NetListTypeTable::requestURL, &NetListTypeTable::userAgent, &NetListTypeTable::tokenData,
+                       &NetListTypeTable::finishRule})
 {
 }
 
@@ -57,6 +53,6 @@ void HDNetListData::keySearchReport(qint32 errorCode)
     if (!r)
         return;
     const qint32 cost = qint32(platform::Clock::shared()->nowMs() - m_startDate);
-    r->addKeySearchAction(tName(), errorCode == 1 ? QStringLiteral("成功") : QStringLiteral("失败"),
-                          cost, ctype(), errorCode);
+    r->addKeySearchAction(tName(), errorCode == 1 ? QStringLiteral("成功") : QStringLiteral("失败"), cost, ctype(),
+                          errorCode);
 }

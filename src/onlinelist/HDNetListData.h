@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "onlinelist/NetListRegistry.h"
+#include "platform/SharedInstance.h"
 
 // The process-wide registry of the online list screens, with the protocol types 0 to 27 of
 // NetListTypeTable. The lists of the library home ("|Range__Uni_000", "|SongList__Uni_000",

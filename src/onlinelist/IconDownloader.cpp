@@ -23,10 +23,7 @@ void IconDownloader::setRadioQueueCheck(std::function<bool()> check)
     g_radioQueueCheck = std::move(check);
 }
 
-QString IconDownloader::pictureAddress() const
-{
-    return m_appRecord ? m_appRecord->imageName : QString();
-}
+QString IconDownloader::pictureAddress() const { return m_appRecord ? m_appRecord->imageName : QString(); }
 
 void IconDownloader::didDecodeImage(const QImage& image)
 {

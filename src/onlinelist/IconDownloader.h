@@ -13,18 +13,12 @@
 // queue's screen can refresh the playing station. The delegate is not retained.
 class IconDownloader : public LazyImageLoader {
 public:
-    static std::shared_ptr<IconDownloader> create()
-    {
-        return std::shared_ptr<IconDownloader>(new IconDownloader);
-    }
+    static std::shared_ptr<IconDownloader> create() { return std::shared_ptr<IconDownloader>(new IconDownloader); }
 
     std::shared_ptr<RadioInfo> appRecord() const { return m_appRecord; }
     void setAppRecord(std::shared_ptr<RadioInfo> record) { m_appRecord = std::move(record); }
     std::shared_ptr<IconDownloaderDelegate> delegate() const { return m_delegate.lock(); }
-    void setDelegate(const std::shared_ptr<IconDownloaderDelegate>& delegate)
-    {
-        m_delegate = delegate;
-    }
+    void setDelegate(const std::shared_ptr<IconDownloaderDelegate>& delegate) { m_delegate = delegate; }
 
     // Whether the current play queue is the radio queue; installed by the play queues (none
     // installed: it is not).

@@ -41,8 +41,7 @@ void LazyImageLoader::connectionDidFinishLoading(const HttpRequest& request)
 {
     const int status = request.responseStatusCode();
     const QByteArray bytes = request.responseData();
-    const QImage image =
-        (status >= 200 && status < 300 && !bytes.isEmpty()) ? QImage::fromData(bytes) : QImage();
+    const QImage image = (status >= 200 && status < 300 && !bytes.isEmpty()) ? QImage::fromData(bytes) : QImage();
     if (image.isNull()) {
         connectionDidFail();
         return;

@@ -9,18 +9,11 @@ namespace {
 
 constexpr qint32 kSongSearch = 19;
 
-
 } // namespace
 
-std::shared_ptr<NetListData> NetListData::shareNetListData()
-{
-    return platform::Singleton<NetListData>::shared();
-}
+std::shared_ptr<NetListData> NetListData::shareNetListData() { return platform::Singleton<NetListData>::shared(); }
 
-void NetListData::reset()
-{
-    platform::Singleton<NetListData>::reset();
-}
+void NetListData::reset() { platform::Singleton<NetListData>::reset(); }
 
 NetListData::NetListData()
     : NetListRegistry({&NetListTypeTable::olderRequestURL, &NetListTypeTable::olderUserAgent,
@@ -36,7 +29,4 @@ void NetListData::didMerge(HDDataItem& item, const NetListReplyPtr& reply)
         search->searchType = m_searchType;
 }
 
-bool NetListData::isOnline() const
-{
-    return ServiceEnvironment::instance()->isNetConnected();
-}
+bool NetListData::isOnline() const { return ServiceEnvironment::instance()->isNetConnected(); }

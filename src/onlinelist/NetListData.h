@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "onlinelist/NetListRegistry.h"
+#include "platform/SharedInstance.h"
 
 // The older list registry, which nothing in the application uses any more: the same road as
 // HDNetListData with the 29 older protocol types of NetListTypeTable, new items of page size 10,

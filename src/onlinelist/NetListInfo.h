@@ -16,8 +16,8 @@ struct NetListInfo {
     int _typeid = 0;
     QImage iconimage;
     QString singer;
-    int stype = 1;  // 2: a singer entry
-    QString iconpath;  // the entry's icon file
+    int stype = 1;    // 2: a singer entry
+    QString iconpath; // the entry's icon file
 };
 
 using NetListInfoPtr = std::shared_ptr<NetListInfo>;

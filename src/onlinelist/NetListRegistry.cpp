@@ -63,18 +63,11 @@ void NetListRegistry::setPageSize(qint32 pageSize)
         item->pageSize = pageSize;
 }
 
-void NetListRegistry::removeDataItem(const QString& code)
-{
-    m_dataItems.remove(code);
-}
+void NetListRegistry::removeDataItem(const QString& code) { m_dataItems.remove(code); }
 
-HDDataItemPtr NetListRegistry::findDataItem(const QString& code) const
-{
-    return m_dataItems.value(code);
-}
+HDDataItemPtr NetListRegistry::findDataItem(const QString& code) const { return m_dataItems.value(code); }
 
-HDDataItemPtr
-NetListRegistry::findDataItemWithView(const std::shared_ptr<HDNetListView>& view) const
+HDDataItemPtr NetListRegistry::findDataItemWithView(const std::shared_ptr<HDNetListView>& view) const
 {
     if (!view)
         return nullptr;
@@ -114,12 +107,10 @@ void NetListRegistry::sendRequest(bool cdn)
     if (url.isEmpty())
         return;
     item->isLoading = true;
-    addHttpRequest(QStringLiteral("|%1").arg(m_curUniqueCode), url,
-                   m_table.userAgent(item->protocolType, cdn));
+    addHttpRequest(QStringLiteral("|%1").arg(m_curUniqueCode), url, m_table.userAgent(item->protocolType, cdn));
 }
 
-void NetListRegistry::addHttpRequest(const QString& tag, const QString& url,
-                                     const QString& userAgent)
+void NetListRegistry::addHttpRequest(const QString& tag, const QString& url, const QString& userAgent)
 {
     auto job = httpthread::initGzipWithRequest(url);
     job->setUserAgent(userAgent);
@@ -147,9 +138,8 @@ void NetListRegistry::didReceiveData(const QByteArray& data, const QString& mess
         return;
     // A reply without bytes still ends the item's loading state; it counts as one that did not
     // parse, and is not reported.
-    platform::performOnMain(
-        [self = shared_from_this(), code, data] { self->onRecevieDataInUIThread(code, data); },
-        true);
+    platform::performOnMain([self = shared_from_this(), code, data] { self->onRecevieDataInUIThread(code, data); },
+                            true);
     if (data.isNull() || !isReported(message))
         return;
     if (auto r = reporter()) {

@@ -22,8 +22,7 @@ class OperationQueue;
 // Registration, lookup, requests, merging and callbacks belong to the main thread; the HTTP
 // jobs run on the registry's own queue and move their replies and failures to the main thread
 // before they touch an item. The registry never repeats a request by itself.
-class NetListRegistry : public DownloadHelperDelegate,
-                        public std::enable_shared_from_this<NetListRegistry> {
+class NetListRegistry : public DownloadHelperDelegate, public std::enable_shared_from_this<NetListRegistry> {
 public:
     ~NetListRegistry() override;
 
@@ -31,8 +30,7 @@ public:
     void setReporter(std::shared_ptr<NetListReporter> reporter);
 
     // --- Registration ---
-    void setUinqueCode(const QString& code, qint32 protocolType,
-                       const std::shared_ptr<HDNetListView>& view);
+    void setUinqueCode(const QString& code, qint32 protocolType, const std::shared_ptr<HDNetListView>& view);
     void setTID(qint32 tID, const QString& tName, qint32 ctype);
     void addDataItem(const std::shared_ptr<HDNetListView>& view);
     void setPageSize(qint32 pageSize);
@@ -57,8 +55,7 @@ public:
     // --- Requests ---
     void requestData();
     void requestDataWithoutCDN();
-    void addHttpRequest(const QString& tag, const QString& url,
-                        const QString& userAgent = QString());
+    void addHttpRequest(const QString& tag, const QString& url, const QString& userAgent = QString());
 
     // --- Reply side ---
     void didReceiveData(const QByteArray& data, const QString& message) override;

@@ -24,11 +24,7 @@ public:
     virtual void markFailedPage() = 0;
 
     // The record, or nullptr when it is of another class.
-    template <class R>
-    R* as() const
-    {
-        return static_cast<R*>(record(typeid(R)));
-    }
+    template <class R> R* as() const { return static_cast<R*>(record(typeid(R))); }
 
 protected:
     virtual void* record(const std::type_info& type) const = 0;

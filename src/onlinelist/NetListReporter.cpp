@@ -2,7 +2,4 @@
 
 #include "foundation/MXCommonTools.h"
 
-bool NetListReporter::connectedToNetwork()
-{
-    return MXCommonTools::connectedToNetwork();
-}
+bool NetListReporter::connectedToNetwork() { return MXCommonTools::connectedToNetwork(); }

@@ -14,8 +14,8 @@ public:
     virtual void sendBillListFail(int result) { Q_UNUSED(result); }
     // A key search record: keyword, "成功" or "失败", cost in milliseconds, search type and
     // error code (1 results found, 2 no results, 3 request failed).
-    virtual void addKeySearchAction(const QString& keyword, const QString& result, qint32 costMs,
-                                    qint32 searchType, qint32 errorCode)
+    virtual void addKeySearchAction(const QString& keyword, const QString& result, qint32 costMs, qint32 searchType,
+                                    qint32 errorCode)
     {
         Q_UNUSED(keyword);
         Q_UNUSED(result);

@@ -45,8 +45,7 @@
 namespace {
 
 // A record class R whose list lives in the member Array.
-template <class R, auto Array>
-class TypedReply : public NetListReply {
+template <class R, auto Array> class TypedReply : public NetListReply {
 public:
     explicit TypedReply(std::unique_ptr<R> reply)
         : m_reply(std::move(reply))
@@ -88,17 +87,13 @@ public:
     }
 
 protected:
-    void* record(const std::type_info& type) const override
-    {
-        return type == typeid(R) ? m_reply.get() : nullptr;
-    }
+    void* record(const std::type_info& type) const override { return type == typeid(R) ? m_reply.get() : nullptr; }
 
 private:
     std::unique_ptr<R> m_reply;
 };
 
-template <auto Array, class R>
-NetListReplyPtr wrap(std::unique_ptr<R> reply)
+template <auto Array, class R> NetListReplyPtr wrap(std::unique_ptr<R> reply)
 {
     if (!reply)
         return nullptr;
@@ -150,14 +145,9 @@ QString NetListTypeTable::requestURL(const HDDataItem& item, bool cdn)
     const QString& name = item.tName;
     switch (item.protocolType) {
     case 0:
-        return cdn ? NetListRecommendProtocol::requestURL(p, s)
-                   : NetListRecommendProtocol::requestURLWithoutCDN(p, s);
-    case 1:
-        return cdn ? RankingListProtocol::requestURL(p, s)
-                   : RankingListProtocol::requestURLWithoutCDN(p, s);
-    case 2:
-        return cdn ? NetListClassProtocol::requestURL(p, s)
-                   : NetListClassProtocol::requestURLWithoutCDN(p, s);
+        return cdn ? NetListRecommendProtocol::requestURL(p, s) : NetListRecommendProtocol::requestURLWithoutCDN(p, s);
+    case 1: return cdn ? RankingListProtocol::requestURL(p, s) : RankingListProtocol::requestURLWithoutCDN(p, s);
+    case 2: return cdn ? NetListClassProtocol::requestURL(p, s) : NetListClassProtocol::requestURLWithoutCDN(p, s);
     case 3:
         return cdn ? NetListAlbumSongsProtocol::requestURL(p, s, id)
                    : NetListAlbumSongsProtocol::requestURLWithoutCDN(p, s, id);
@@ -165,8 +155,7 @@ QString NetListTypeTable::requestURL(const HDDataItem& item, bool cdn)
         return cdn ? NetListSongsProtocol::requestURL(p, s, id, item.ctype)
                    : NetListSongsProtocol::requestURLWithoutCDN(p, s, id, item.ctype);
     case 5:
-        return cdn ? RankingSongsProtocol::requestURL(p, s, id)
-                   : RankingSongsProtocol::requestURLWithoutCDN(p, s, id);
+        return cdn ? RankingSongsProtocol::requestURL(p, s, id) : RankingSongsProtocol::requestURLWithoutCDN(p, s, id);
     case 6:
         return cdn ? NetListClassSongsProtocol::requestURL(p, s, id)
                    : NetListClassSongsProtocol::requestURLWithoutCDN(p, s, id);
@@ -179,17 +168,13 @@ QString NetListTypeTable::requestURL(const HDDataItem& item, bool cdn)
     case 9:
         return cdn ? NetListClassGreatestSongProtocol::requestURL(p, s, id)
                    : NetListClassGreatestSongProtocol::requestURLWithoutCDN(p, s, id);
-    case 10:
-        return cdn ? SingerClassProtocol::requestURL(p, s)
-                   : SingerClassProtocol::requestURLWithoutCDN(p, s);
+    case 10: return cdn ? SingerClassProtocol::requestURL(p, s) : SingerClassProtocol::requestURLWithoutCDN(p, s);
     case 11: return SingerListProtocol::requestURL(p, s, id);
     case 12: return SingerItemInfoProtocol::requestURL(p, s, id);
     case 13:
-        return cdn ? SingerSongsProtocol::requestURL(p, s, id)
-                   : SingerSongsProtocol::requestURLWithoutCDN(p, s, id);
+        return cdn ? SingerSongsProtocol::requestURL(p, s, id) : SingerSongsProtocol::requestURLWithoutCDN(p, s, id);
     case 14:
-        return cdn ? SingerAlbumProtocol::requestURL(p, s, id)
-                   : SingerAlbumProtocol::requestURLWithoutCDN(p, s, id);
+        return cdn ? SingerAlbumProtocol::requestURL(p, s, id) : SingerAlbumProtocol::requestURLWithoutCDN(p, s, id);
     case 16: return KeySearchProtocol::requestURL(p, s, name);
     case 17: return SingerSearchProtocol::requestURL(p, s, name);
     case 18: return KeySearchSingerProtocol::requestURL(p, s, name);
@@ -201,8 +186,7 @@ QString NetListTypeTable::requestURL(const HDDataItem& item, bool cdn)
     case 25:
     case 26: return MVProtocol::requestURL(p, s, kMvClasses[item.protocolType - 21]);
     case 27:
-        return cdn ? NetListNewSongsProtocol::requestURL(p, s)
-                   : NetListNewSongsProtocol::requestURLWithoutCDN(p, s);
+        return cdn ? NetListNewSongsProtocol::requestURL(p, s) : NetListNewSongsProtocol::requestURLWithoutCDN(p, s);
     default: return QString();
     }
 }
@@ -227,31 +211,22 @@ NetListReplyPtr NetListTypeTable::tokenData(qint32 type, const QByteArray& bytes
     switch (type) {
     case 0: return wrap<&RecommendResponse::unitInfos>(NetListRecommendProtocol::TokenData(bytes));
     case 1: return wrap<&RankingListResponse::rankingItems>(RankingListProtocol::TokenData(bytes));
-    case 2:
-        return wrap<&NetListClassResponse::classContent>(NetListClassProtocol::TokenData(bytes));
+    case 2: return wrap<&NetListClassResponse::classContent>(NetListClassProtocol::TokenData(bytes));
     case 3: return songs(NetListAlbumSongsProtocol::TokenData(bytes));
     case 4:
     case 5:
     case 6: return songs(NetListSongsProtocol::TokenData(bytes));
-    case 7:
-        return wrap<&NetListClassAlbumResponse::albums>(
-            NetListClassAlbumProtocol::TokenData(bytes));
-    case 8:
-        return wrap<&NetListClassGreatestResponse::greatestItems>(
-            NetListClassGreatestProtocol::TokenData(bytes));
+    case 7: return wrap<&NetListClassAlbumResponse::albums>(NetListClassAlbumProtocol::TokenData(bytes));
+    case 8: return wrap<&NetListClassGreatestResponse::greatestItems>(NetListClassGreatestProtocol::TokenData(bytes));
     case 9: return songs(NetListClassGreatestSongProtocol::TokenData(bytes));
     case 10: return wrap<&SingerClassResponse::classItems>(SingerClassProtocol::TokenData(bytes));
     case 11: return wrap<&SingerListResponse::singerInfos>(SingerListProtocol::TokenData(bytes));
-    case 12:
-        return wrap<&SingerItemInfoResponse::singerItemInfos>(
-            SingerItemInfoProtocol::TokenData(bytes));
+    case 12: return wrap<&SingerItemInfoResponse::singerItemInfos>(SingerItemInfoProtocol::TokenData(bytes));
     case 13: return songs(SingerSongsProtocol::TokenData(bytes));
     case 14: return wrap<&SingerAlbumResponse::albums>(SingerAlbumProtocol::TokenData(bytes));
     case 15: return wrap<&SingerWeiboResponse::weiboItems>(SingerWeiboProtocol::TokenData(bytes));
     case 16: return wrap<&KeySearchSingerInfo::songs>(KeySearchProtocol::TokenData(bytes));
-    case 17:
-        return wrap<&SingerSearchResponse::singerSearchItems>(
-            SingerSearchProtocol::TokenData(bytes));
+    case 17: return wrap<&SingerSearchResponse::singerSearchItems>(SingerSearchProtocol::TokenData(bytes));
     case 18: return wrap<&KeySearchSingerInfo::songs>(KeySearchSingerProtocol::TokenData(bytes));
     case 20: return wrap<&KeySearchMVInfo::mvs>(KeySearchSingerProtocol::TokenMVData(bytes));
     case 21:

@@ -35,7 +35,8 @@ QString g_searchKey;
 class SearchJobDelegate : public DownloadHelperDelegate {
 public:
     SearchJobDelegate(std::weak_ptr<NetSearchListData> owner, std::function<bool()> current)
-        : m_owner(std::move(owner)), m_current(std::move(current))
+        : m_owner(std::move(owner))
+        , m_current(std::move(current))
     {
     }
     void didReceiveData(const QByteArray& data, const QString& message) override
@@ -155,8 +156,8 @@ void NetSearchListData::seatchMusic(const QString& key, int pagesize, int page, 
 void NetSearchListData::request(const QString& key, int pagesize, int page)
 {
     const QString url = QStringLiteral("%1&keyword=%2&pagesize=%3&page=%4")
-                            .arg(searchKeyURL(), OAURLEncodingAdditions::utf8Encoding(key),
-                                 QString::number(pagesize), QString::number(page));
+                            .arg(searchKeyURL(), OAURLEncodingAdditions::utf8Encoding(key), QString::number(pagesize),
+                                 QString::number(page));
     auto job = httpthread::initWithRequest(url);
     job->setMessgage(kSearchTag);
     std::lock_guard lock(m_lock);
@@ -175,8 +176,7 @@ void NetSearchListData::request(const QString& key, int pagesize, int page)
 void NetSearchListData::didReceiveData(const QByteArray& data, const QString& message)
 {
     Q_UNUSED(message);
-    const std::optional<QJsonObject> reply =
-        CatalogueJson::parseObject(NSDataCdnProtocol::gzipUnpack(data));
+    const std::optional<QJsonObject> reply = CatalogueJson::parseObject(NSDataCdnProtocol::gzipUnpack(data));
     QList<SongInfoPtr> found;
     if (reply) {
         for (const QJsonValue& v : CatalogueJson::array(*reply, "data"))

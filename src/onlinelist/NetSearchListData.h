@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "library/SongInfo.h"
+#include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QList>
@@ -18,8 +18,7 @@ class OperationQueue;
 // keyword starts over; the same keyword asks a further page only while isMore is set, and else
 // repeats the results once they have arrived. Replies of an earlier keyword are dropped. Replies
 // come on the HTTP jobs' threads; the delegate hears on the main thread and is not retained.
-class NetSearchListData : public DownloadHelperDelegate,
-                          public std::enable_shared_from_this<NetSearchListData> {
+class NetSearchListData : public DownloadHelperDelegate, public std::enable_shared_from_this<NetSearchListData> {
 public:
     // The process-wide loader, created on first call.
     static std::shared_ptr<NetSearchListData> initNetSearchListData();
@@ -50,8 +49,8 @@ public:
     // The keyword being searched; a null text is stored as the empty one.
     static QString SearchKey();
     static void setSearchKey(const QString& key);
-    static std::atomic<bool> isMore;  // the screen asks for a further page
-    static std::atomic<bool> isSend;  // the latest page added nothing
+    static std::atomic<bool> isMore; // the screen asks for a further page
+    static std::atomic<bool> isSend; // the latest page added nothing
     static std::atomic<int> listdatapageindex;
 
 private:

@@ -11,10 +11,7 @@ std::shared_ptr<OlderListReporter> g_reporter;
 
 } // namespace
 
-bool OlderListReporter::connectedToNetwork()
-{
-    return MXCommonTools::connectedToNetwork();
-}
+bool OlderListReporter::connectedToNetwork() { return MXCommonTools::connectedToNetwork(); }
 
 void OlderListReporter::install(std::shared_ptr<OlderListReporter> reporter)
 {

@@ -51,10 +51,7 @@ void post(const QString& name, bool onMain)
 
 } // namespace
 
-std::shared_ptr<RadioData> RadioData::radioData()
-{
-    return platform::Singleton<RadioData>::shared(&RadioData::start);
-}
+std::shared_ptr<RadioData> RadioData::radioData() { return platform::Singleton<RadioData>::shared(&RadioData::start); }
 
 std::shared_ptr<RadioData> RadioData::create()
 {
@@ -69,10 +66,7 @@ void RadioData::start(const std::shared_ptr<RadioData>& data)
     RecentRadioStore::createRecentRadioTable();
 }
 
-void RadioData::reset()
-{
-    platform::Singleton<RadioData>::reset();
-}
+void RadioData::reset() { platform::Singleton<RadioData>::reset(); }
 
 void RadioData::setRadioPlayer(std::shared_ptr<RadioPlayer> p)
 {
@@ -91,10 +85,7 @@ RadioData::RadioData()
 {
 }
 
-RadioData::~RadioData()
-{
-    platform::NotificationCenter::defaultCenter()->removeObserver(this);
-}
+RadioData::~RadioData() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 void RadioData::observeNotifications()
 {
@@ -104,13 +95,12 @@ void RadioData::observeNotifications()
         if (auto self = weak.lock())
             self->requestCasualSongs();
     });
-    center->addObserver(QStringLiteral("saveRadioToDB_history"), this,
-                       [weak](auto&, const QVariantMap& info) {
-                           auto radio = info.value(QStringLiteral("radio")).value<RadioInfoPtr>();
-                           auto self = weak.lock();
-                           if (self && radio)
-                               self->SelfSaveRadioHistory(radio);
-                       });
+    center->addObserver(QStringLiteral("saveRadioToDB_history"), this, [weak](auto&, const QVariantMap& info) {
+        auto radio = info.value(QStringLiteral("radio")).value<RadioInfoPtr>();
+        auto self = weak.lock();
+        if (self && radio)
+            self->SelfSaveRadioHistory(radio);
+    });
 }
 
 // --- Requests ---
@@ -143,15 +133,9 @@ void RadioData::requestRadioListForSRC()
     sendListRequest(RadioProtocol::radioListRequestSRCurl(), kRadioList);
 }
 
-void RadioData::requestRadioListForCDN()
-{
-    sendListRequest(RadioProtocol::radioListRequestCDNURL(), kRadioList);
-}
+void RadioData::requestRadioListForCDN() { sendListRequest(RadioProtocol::radioListRequestCDNURL(), kRadioList); }
 
-void RadioData::requestVivirRadioList()
-{
-    sendListRequest(RadioProtocol::radioListRequestSRCurl(), kVivirRadioList);
-}
+void RadioData::requestVivirRadioList() { sendListRequest(RadioProtocol::radioListRequestSRCurl(), kVivirRadioList); }
 
 void RadioData::requestRecommendRadioList()
 {
@@ -163,8 +147,8 @@ void RadioData::requestCasualSongs()
     const RadioInfoPtr radio = curRadio();
     if (!radio)
         return;
-    const QString body = RadioProtocol::radioSongsPostInfoIDStr(
-        radio->radioIDStr, radio->type, radio->songOffset, kSongsPerRequest);
+    const QString body =
+        RadioProtocol::radioSongsPostInfoIDStr(radio->radioIDStr, radio->type, radio->songOffset, kSongsPerRequest);
     send(httpthread::initWithRequestPostContent(RadioProtocol::radioSongsURLWithoutSrc(), body),
          kCasualReceive + radio->radioIDStr, true);
 }
@@ -518,10 +502,7 @@ void RadioData::saveRadioToDB(const RadioInfoPtr& radio)
     }
 }
 
-QList<RadioInfoPtr> RadioData::recentlyRadios() const
-{
-    return RecentRadioStore::recentlyRadios();
-}
+QList<RadioInfoPtr> RadioData::recentlyRadios() const { return RecentRadioStore::recentlyRadios(); }
 
 void RadioData::setRecentlyRaidos()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "catalogue/RadioInfo.h"
 #include "catalogue/RadioListResponse.h"
+#include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QImage>

@@ -17,10 +17,7 @@ public:
     }
 
     std::shared_ptr<RankingItem> appRankingItemInfo() const { return m_appRankingItemInfo; }
-    void setAppRankingItemInfo(std::shared_ptr<RankingItem> record)
-    {
-        m_appRankingItemInfo = std::move(record);
-    }
+    void setAppRankingItemInfo(std::shared_ptr<RankingItem> record) { m_appRankingItemInfo = std::move(record); }
     std::shared_ptr<RankImageDownloaderDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<RankImageDownloaderDelegate>& d) { m_delegate = d; }
 

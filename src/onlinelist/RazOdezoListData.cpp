@@ -36,9 +36,17 @@ constexpr int kEntriesPerPage = 10;
 constexpr int kSongsPerPage = 20;
 constexpr int kListMonitor = 22;
 
-
-enum Text { kListID, kListName, kMidListID, kMidListName, kMidListPath, kInfoID, kMidInfoName,
-            kMidInfoPath, kTextCount };
+enum Text {
+    kListID,
+    kListName,
+    kMidListID,
+    kMidListName,
+    kMidListPath,
+    kInfoID,
+    kMidInfoName,
+    kMidInfoPath,
+    kTextCount
+};
 std::mutex g_textLock;
 QString g_texts[kTextCount];
 
@@ -54,20 +62,11 @@ void setText(Text which, const QString& value)
     g_texts[which] = value.isNull() ? QStringLiteral("") : value;
 }
 
-QString esc(const QString& value)
-{
-    return OAURLEncodingAdditions::utf8Encoding(value);
-}
+QString esc(const QString& value) { return OAURLEncodingAdditions::utf8Encoding(value); }
 
-QString channel()
-{
-    return esc(CatalogueConfig::channelFlag());
-}
+QString channel() { return esc(CatalogueConfig::channelFlag()); }
 
-void overlay(OlderListReporter::Overlay request)
-{
-    OlderListReporter::current()->overlay(request);
-}
+void overlay(OlderListReporter::Overlay request) { OlderListReporter::current()->overlay(request); }
 
 } // namespace
 
@@ -79,8 +78,7 @@ std::shared_ptr<RazOdezoListData> RazOdezoListData::initWith()
 void RazOdezoListData::reset()
 {
     platform::Singleton<RazOdezoListData>::reset();
-    for (auto* flag : {&isStartNetList, &isNetErro, &isMenuCallBack, &isListCallBack,
-                       &isMidCallBack, &isInfoCallBack})
+    for (auto* flag : {&isStartNetList, &isNetErro, &isMenuCallBack, &isListCallBack, &isMidCallBack, &isInfoCallBack})
         *flag = false;
     std::lock_guard lock(g_textLock);
     for (QString& t : g_texts)
@@ -94,25 +92,13 @@ RazOdezoListData::RazOdezoListData()
 
 // --- Addresses ---
 
-QString RazOdezoListData::BillListRequestURL()
-{
-    return OlderListAddress::forKey(QStringLiteral("billlist"));
-}
+QString RazOdezoListData::BillListRequestURL() { return OlderListAddress::forKey(QStringLiteral("billlist")); }
 
-QString RazOdezoListData::songlistRequestURL()
-{
-    return OlderListAddress::forKey(QStringLiteral("songlist"));
-}
+QString RazOdezoListData::songlistRequestURL() { return OlderListAddress::forKey(QStringLiteral("songlist")); }
 
-QString RazOdezoListData::singerlistRequestURL()
-{
-    return OlderListAddress::forKey(QStringLiteral("singerlist"));
-}
+QString RazOdezoListData::singerlistRequestURL() { return OlderListAddress::forKey(QStringLiteral("singerlist")); }
 
-QString RazOdezoListData::singerimgRequestURL()
-{
-    return OlderListAddress::forKey(QStringLiteral("singerimg"));
-}
+QString RazOdezoListData::singerimgRequestURL() { return OlderListAddress::forKey(QStringLiteral("singerimg")); }
 
 // --- Requests ---
 
@@ -131,8 +117,7 @@ void RazOdezoListData::HttpReNetList()
     if (!isStartNetList.compare_exchange_strong(idle, true))
         return;
     overlay(OlderListReporter::Overlay::ShowMustBe);
-    send(QStringLiteral("%1?cmd=100&cid=-1&channel=%2&page=1&pagesize=10")
-             .arg(BillListRequestURL(), channel()),
+    send(QStringLiteral("%1?cmd=100&cid=-1&channel=%2&page=1&pagesize=10").arg(BillListRequestURL(), channel()),
          kTopTag);
 }
 
@@ -154,12 +139,9 @@ void RazOdezoListData::HttpReRazOdezoListInfo(const NetListInfoPtr& info, bool i
 std::atomic<bool>& RazOdezoListData::readyFlag(Level level)
 {
     switch (level) {
-    case Level::Second:
-        return isListCallBack;
-    case Level::Middle:
-        return isMidCallBack;
-    case Level::Songs:
-        break;
+    case Level::Second: return isListCallBack;
+    case Level::Middle: return isMidCallBack;
+    case Level::Songs: break;
     }
     return isInfoCallBack;
 }
@@ -212,8 +194,7 @@ void RazOdezoListData::levelRequest(Level level, NetListInfoPtr info, bool isMor
     send(r.url, r.message);
 }
 
-RazOdezoListData::Request RazOdezoListData::requestFor(Level level, const NetListInfo& info,
-                                                      int page)
+RazOdezoListData::Request RazOdezoListData::requestFor(Level level, const NetListInfo& info, int page)
 {
     // Every value goes in with one arg() call: an escaped value holds "%" sequences that a
     // further arg() would take for its own markers.
@@ -229,14 +210,11 @@ RazOdezoListData::Request RazOdezoListData::requestFor(Level level, const NetLis
     case Level::Middle:
         if (info.stype == 2) {
             return {QStringLiteral("%1?cmd=103&type=%2&page=%3&pagesize=10")
-                        .arg(singerlistRequestURL(), QString::number(-info.cid.toLongLong()),
-                             QString::number(page)),
+                        .arg(singerlistRequestURL(), QString::number(-info.cid.toLongLong()), QString::number(page)),
                     kMidSingerTag + info.cid};
         }
-        return {listQuery.arg(BillListRequestURL(), cid, channel(), QString::number(page)),
-                kMidListTag + info.cid};
-    case Level::Songs:
-        break;
+        return {listQuery.arg(BillListRequestURL(), cid, channel(), QString::number(page)), kMidListTag + info.cid};
+    case Level::Songs: break;
     }
     QString url;
     if (info.stype == 2) {
@@ -296,10 +274,8 @@ void RazOdezoListData::storeReply(const QString& message, const QByteArray& data
         Level level;
     };
     const Route routes[] = {
-        {kListTag, Kind::BillList, Level::Second},
-        {kSingerTag, Kind::SingerList, Level::Second},
-        {kMidListTag, Kind::BillList, Level::Middle},
-        {kMidSingerTag, Kind::MidSingerList, Level::Middle},
+        {kListTag, Kind::BillList, Level::Second},    {kSingerTag, Kind::SingerList, Level::Second},
+        {kMidListTag, Kind::BillList, Level::Middle}, {kMidSingerTag, Kind::MidSingerList, Level::Middle},
         {kInfoTag, Kind::SongList, Level::Songs},
     };
     QString error;
@@ -365,9 +341,9 @@ BillListsPtr RazOdezoListData::billList(const QString& key) const
 void RazOdezoListData::setLast(Level level, const BillListsPtr& list)
 {
     std::lock_guard lock(m_lock);
-    (level == Level::Second ? m_razOdezoListLast
-     : level == Level::Middle ? m_netMidListLast
-                              : m_netListInfoLast) = list;
+    (level == Level::Second       ? m_razOdezoListLast
+         : level == Level::Middle ? m_netMidListLast
+                                  : m_netListInfoLast) = list;
 }
 
 BillListsPtr RazOdezoListData::razOdezoListLast() const
@@ -427,8 +403,7 @@ QString RazOdezoListData::myNewMusicListPath() const
     return m_myNewMusicListPath;
 }
 
-void RazOdezoListData::setMyNewMusicList(const QString& id, const QString& name,
-                                         const QString& path)
+void RazOdezoListData::setMyNewMusicList(const QString& id, const QString& name, const QString& path)
 {
     std::lock_guard lock(m_lock);
     m_myNewMusicListId = id;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "onlinelist/BillLists.h"
+#include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QMap>
@@ -20,10 +20,9 @@ class RazOdezoListDataDelegate;
 // dropped. Results are signalled by the process-wide flags; the delegate hears errors and a top
 // list served from memory. Replies are parsed on the HTTP jobs' threads (blocking on entry icons)
 // and stored under a lock. The delegate is not retained.
-class RazOdezoListData : public DownloadHelperDelegate,
-                         public std::enable_shared_from_this<RazOdezoListData> {
+class RazOdezoListData : public DownloadHelperDelegate, public std::enable_shared_from_this<RazOdezoListData> {
 public:
-    static const QString kMainKey;  // "mainyeku"
+    static const QString kMainKey; // "mainyeku"
 
     // The process-wide loader, created on first call.
     static std::shared_ptr<RazOdezoListData> initWith();
@@ -63,12 +62,12 @@ public:
     void netError(const QString& error, const QString& message) override;
 
     // Process-wide flags of the latest requests.
-    static std::atomic<bool> isStartNetList;  // a level request runs
-    static std::atomic<bool> isNetErro;       // the latest level request failed
-    static std::atomic<bool> isMenuCallBack;  // top list ready
-    static std::atomic<bool> isListCallBack;  // second-level list ready
-    static std::atomic<bool> isMidCallBack;   // middle-level list ready
-    static std::atomic<bool> isInfoCallBack;  // song list ready
+    static std::atomic<bool> isStartNetList; // a level request runs
+    static std::atomic<bool> isNetErro;      // the latest level request failed
+    static std::atomic<bool> isMenuCallBack; // top list ready
+    static std::atomic<bool> isListCallBack; // second-level list ready
+    static std::atomic<bool> isMidCallBack;  // middle-level list ready
+    static std::atomic<bool> isInfoCallBack; // song list ready
 
     // Process-wide texts of the current selection; a null text is stored as the empty one.
     static QString ListID();

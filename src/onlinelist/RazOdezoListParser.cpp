@@ -26,10 +26,7 @@ constexpr qsizetype kMaxIconBytes = qsizetype(4) << 20;
 constexpr qsizetype kMaxLookupBytes = qsizetype(1) << 20;
 constexpr int kSingerImageSize = 80;
 
-QString withSize72(const QString& url)
-{
-    return QString(url).replace(QStringLiteral("{size}"), QStringLiteral("72"));
-}
+QString withSize72(const QString& url) { return QString(url).replace(QStringLiteral("{size}"), QStringLiteral("72")); }
 
 NetListInfoPtr billEntry(const QJsonObject& o)
 {
@@ -91,8 +88,8 @@ SearchKeyInfoPtr song(const QJsonObject& o)
     return s;
 }
 
-void appendEntries(const QJsonObject& reply, BillLists& list,
-                   NetListInfoPtr (*entry)(const QJsonObject&), const char* nameKey)
+void appendEntries(const QJsonObject& reply, BillLists& list, NetListInfoPtr (*entry)(const QJsonObject&),
+                   const char* nameKey)
 {
     for (const QJsonValue& v : J::array(reply, "data")) {
         const QJsonObject o = v.toObject();
@@ -109,8 +106,7 @@ bool isUsablePicture(const QByteArray& bytes)
 
 } // namespace
 
-bool RazOdezoListParser::parse(Kind kind, const QByteArray& body, BillLists& list,
-                               QString* errorToTell)
+bool RazOdezoListParser::parse(Kind kind, const QByteArray& body, BillLists& list, QString* errorToTell)
 {
     const std::optional<QJsonObject> reply = J::parseObject(body);
     if (!reply || reply->isEmpty())
@@ -176,10 +172,10 @@ QString RazOdezoListParser::lookupName(const QString& singer)
 
 QString RazOdezoListParser::singerImageURL(const QString& singer)
 {
-    const QString url = QStringLiteral("%1?cmd=104&singer=%2&type=softhead&size=%3")
-                            .arg(OlderListAddress::forKey(QStringLiteral("singerimg")),
-                                 OAURLEncodingAdditions::utf8Encoding(lookupName(singer)),
-                                 QString::number(kSingerImageSize));
+    const QString url =
+        QStringLiteral("%1?cmd=104&singer=%2&type=softhead&size=%3")
+            .arg(OlderListAddress::forKey(QStringLiteral("singerimg")),
+                 OAURLEncodingAdditions::utf8Encoding(lookupName(singer)), QString::number(kSingerImageSize));
     const QByteArray raw = PlainURLReader::read(url, kMaxLookupBytes);
     const std::optional<QJsonObject> reply = J::parseObject(NSDataCdnProtocol::gzipUnpack(raw));
     if (!reply || J::intValue(*reply, "status") != 1)

@@ -7,44 +7,39 @@
 
 namespace {
 
-std::shared_ptr<SqliteDataPersistence> db()
-{
-    return DataPersistenceFactory::dataPersistence();
-}
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
 } // namespace
 
 void RecentRadioStore::createRecentRadioTable()
 {
-    auto rs = db()->executeQuery(QStringLiteral(
-        "SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= 'RencentRadio'"));
+    auto rs = db()->executeQuery(
+        QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= 'RencentRadio'"));
     if (!rs || !rs->next() || rs->queryIntValue(QStringLiteral("TABLECOUNT")) < 1) {
-        db()->executeUpdate(QStringLiteral(
-            "CREATE TABLE RencentRadio (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, "
-            "RadioID integer NOT NULL DEFAULT 0, RadioName TEXT NOT NULL DEFAULT '', "
-            "ClassID INTEGER NOT NULL DEFAULT -1, ClassName TEXT NOT NULL DEFAULT '', "
-            "Type INTEGER NOT NULL DEFAULT -1, Heat INTEGER NOT NULL DEFAULT -1, "
-            "ImageName TEXT NOT NULL DEFAULT '', Description TEXT NOT NULL DEFAULT '', "
-            "IsNew INTEGER NOT NULL DEFAULT 0, AddTime TEXT NOT NULL DEFAULT '', "
-            "SongOffset TEXT NOT NULL DEFAULT '', InsertTime REAL NOT NULL DEFAULT 0.0)"));
+        db()->executeUpdate(
+            QStringLiteral("CREATE TABLE RencentRadio (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, "
+                           "RadioID integer NOT NULL DEFAULT 0, RadioName TEXT NOT NULL DEFAULT '', "
+                           "ClassID INTEGER NOT NULL DEFAULT -1, ClassName TEXT NOT NULL DEFAULT '', "
+                           "Type INTEGER NOT NULL DEFAULT -1, Heat INTEGER NOT NULL DEFAULT -1, "
+                           "ImageName TEXT NOT NULL DEFAULT '', Description TEXT NOT NULL DEFAULT '', "
+                           "IsNew INTEGER NOT NULL DEFAULT 0, AddTime TEXT NOT NULL DEFAULT '', "
+                           "SongOffset TEXT NOT NULL DEFAULT '', InsertTime REAL NOT NULL DEFAULT 0.0)"));
     }
     // Fails, as expected, once the column exists.
-    db()->executeUpdate(
-        QStringLiteral("alter table RencentRadio add IDSTR TEXT NOT NULL DEFAULT ''"));
+    db()->executeUpdate(QStringLiteral("alter table RencentRadio add IDSTR TEXT NOT NULL DEFAULT ''"));
 }
 
 int RecentRadioStore::recentRadioCount()
 {
-    auto rs =
-        db()->executeQuery(QStringLiteral("SELECT count(*) as RECORDCOUNT from 'RencentRadio'"));
+    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as RECORDCOUNT from 'RencentRadio'"));
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("RECORDCOUNT")) : 0;
 }
 
 bool RecentRadioStore::delEarlierRadioFromDB()
 {
-    return db()->executeUpdate(QStringLiteral(
-        "DELETE FROM RencentRadio WHERE ID = (SELECT MIN(ID) FROM RencentRadio WHERE InsertTime = "
-        "(SELECT MIN(InsertTime) FROM RencentRadio))"));
+    return db()->executeUpdate(
+        QStringLiteral("DELETE FROM RencentRadio WHERE ID = (SELECT MIN(ID) FROM RencentRadio WHERE InsertTime = "
+                       "(SELECT MIN(InsertTime) FROM RencentRadio))"));
 }
 
 void RecentRadioStore::saveRadio(const RadioInfo& r)
@@ -53,25 +48,22 @@ void RecentRadioStore::saveRadio(const RadioInfo& r)
     if (recentRadioCount() > kMaxStations - 1)
         delEarlierRadioFromDB();
     const double now = double(platform::Clock::shared()->nowMs()) / 1000.0;
-    db()->executeUpdate(
-        QStringLiteral("INSERT INTO RencentRadio(RadioID, RadioName, ClassID, ClassName, Type, "
-                       "Heat, ImageName, Description, IsNew, AddTime, SongOffset, InsertTime, "
-                       "IDSTR) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {r.radioID, r.name, r.classID, r.className, r.type, r.heat, r.imageName, r.description,
-         r.isNew ? 1 : 0, r.addTime, r.songOffset, now, r.radioIDStr});
+    db()->executeUpdate(QStringLiteral("INSERT INTO RencentRadio(RadioID, RadioName, ClassID, ClassName, Type, "
+                                       "Heat, ImageName, Description, IsNew, AddTime, SongOffset, InsertTime, "
+                                       "IDSTR) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {r.radioID, r.name, r.classID, r.className, r.type, r.heat, r.imageName, r.description,
+                         r.isNew ? 1 : 0, r.addTime, r.songOffset, now, r.radioIDStr});
 }
 
 QList<std::shared_ptr<RadioInfo>> RecentRadioStore::recentlyRadios()
 {
     QList<std::shared_ptr<RadioInfo>> radios;
-    auto rs =
-        db()->executeQuery(QStringLiteral("SELECT * FROM RencentRadio ORDER BY InsertTime DESC"));
+    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM RencentRadio ORDER BY InsertTime DESC"));
     while (rs && rs->next()) {
         auto r = std::make_shared<RadioInfo>();
         r->radioID = rs->queryIntValue(QStringLiteral("RadioID"));
         if (r->radioID < 1) {
-            db()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"),
-                                {r->radioID});
+            db()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"), {r->radioID});
             continue;
         }
         r->name = rs->queryStringValue(QStringLiteral("RadioName"));

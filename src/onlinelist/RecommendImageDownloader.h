@@ -17,10 +17,7 @@ public:
     }
 
     std::shared_ptr<RecommendUnitInfo> appRecommendInfo() const { return m_appRecommendInfo; }
-    void setAppRecommendInfo(std::shared_ptr<RecommendUnitInfo> record)
-    {
-        m_appRecommendInfo = std::move(record);
-    }
+    void setAppRecommendInfo(std::shared_ptr<RecommendUnitInfo> record) { m_appRecommendInfo = std::move(record); }
     std::shared_ptr<RecommendImageDownloaderDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<RecommendImageDownloaderDelegate>& d) { m_delegate = d; }
 

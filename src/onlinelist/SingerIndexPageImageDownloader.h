@@ -17,21 +17,12 @@ public:
     }
 
     std::shared_ptr<SingerClassInfo> singerClassInfo() const { return m_singerClassInfo; }
-    void setSingerClassInfo(std::shared_ptr<SingerClassInfo> record)
-    {
-        m_singerClassInfo = std::move(record);
-    }
+    void setSingerClassInfo(std::shared_ptr<SingerClassInfo> record) { m_singerClassInfo = std::move(record); }
     // Handed back to the delegate with the row.
     QString strID() const { return m_strID; }
     void setStrID(const QString& id) { m_strID = id; }
-    std::shared_ptr<SingerIndexPageImageDownloaderDelegate> delegate() const
-    {
-        return m_delegate.lock();
-    }
-    void setDelegate(const std::shared_ptr<SingerIndexPageImageDownloaderDelegate>& d)
-    {
-        m_delegate = d;
-    }
+    std::shared_ptr<SingerIndexPageImageDownloaderDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<SingerIndexPageImageDownloaderDelegate>& d) { m_delegate = d; }
 
 protected:
     QString pictureAddress() const override;

@@ -1,9 +1,6 @@
 #include "onlinelist/SingerListImageLoader.h"
 
-QString SingerListImageLoader::pictureAddress() const
-{
-    return m_appSingerInfo ? m_appSingerInfo->imgURL : QString();
-}
+QString SingerListImageLoader::pictureAddress() const { return m_appSingerInfo ? m_appSingerInfo->imgURL : QString(); }
 
 void SingerListImageLoader::iconsToMain()
 {

@@ -17,10 +17,7 @@ public:
     }
 
     std::shared_ptr<SingerInfo> appSingerInfo() const { return m_appSingerInfo; }
-    void setAppSingerInfo(std::shared_ptr<SingerInfo> record)
-    {
-        m_appSingerInfo = std::move(record);
-    }
+    void setAppSingerInfo(std::shared_ptr<SingerInfo> record) { m_appSingerInfo = std::move(record); }
     std::shared_ptr<SingerListImageloaderDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(const std::shared_ptr<SingerListImageloaderDelegate>& d) { m_delegate = d; }
 

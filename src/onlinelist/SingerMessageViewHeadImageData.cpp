@@ -25,14 +25,10 @@ const QString kMessagePrefix = QStringLiteral("getSingerMessageRespond_");
 const QString kImagePrefix = QStringLiteral("getSingerImageRespond_");
 const QString kGetSuccess = QStringLiteral("singerheadimage_get_success");
 
-
 std::mutex g_headImageLock;
 QByteArray g_headImageData;
 
-bool isPicture(const QByteArray& bytes)
-{
-    return !bytes.isEmpty() && !QImage::fromData(bytes).isNull();
-}
+bool isPicture(const QByteArray& bytes) { return !bytes.isEmpty() && !QImage::fromData(bytes).isNull(); }
 
 void postNotice(const QString& name, const QVariantMap& info = {})
 {
@@ -77,15 +73,12 @@ QString SingerMessageViewHeadImageData::cacheFileName(const QString& singerName)
     return QStringLiteral("singername_%1.jpg").arg(singerName).toLower();
 }
 
-QString SingerMessageViewHeadImageData::singerMessageURL()
-{
-    return NetListProtocol::singerURL();
-}
+QString SingerMessageViewHeadImageData::singerMessageURL() { return NetListProtocol::singerURL(); }
 
 QString SingerMessageViewHeadImageData::requestURL(const QString& singerId)
 {
-    return singerMessageURL() + QStringLiteral("?cmd=102&singerid=%1")
-                                    .arg(OAURLEncodingAdditions::utf8Encoding(singerId));
+    return singerMessageURL()
+        + QStringLiteral("?cmd=102&singerid=%1").arg(OAURLEncodingAdditions::utf8Encoding(singerId));
 }
 
 QString SingerMessageViewHeadImageData::getSingeMessageStr(const QString& singerName) const
@@ -124,15 +117,13 @@ void SingerMessageViewHeadImageData::setDelegate(const std::shared_ptr<SingerHea
     m_delegate = d;
 }
 
-void SingerMessageViewHeadImageData::setUserImagedelegate(
-    const std::shared_ptr<UserHeadImageDelegate>& d)
+void SingerMessageViewHeadImageData::setUserImagedelegate(const std::shared_ptr<UserHeadImageDelegate>& d)
 {
     std::lock_guard lock(m_lock);
     m_userImagedelegate = d;
 }
 
-void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString& userAgent,
-                                              const QString& message)
+void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString& userAgent, const QString& message)
 {
     auto job = httpthread::initGzipWithRequest(url);
     job->setUserAgent(userAgent);
@@ -145,8 +136,7 @@ void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString&
     m_httpQueue = std::move(queue);
 }
 
-void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId,
-                                                       const QString& singerName)
+void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId, const QString& singerName)
 {
     queueJob(requestURL(singerId), QStringLiteral("Artist"), kMessagePrefix + singerName);
 }
@@ -159,10 +149,9 @@ void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)
         return;
     }
     const QString lookup = SingerImageProtocol::requestURL(singerName, singerName);
-    const auto reply =
-        CatalogueJson::parseObject(PlainURLReader::read(lookup, CatalogueJson::kMaxReplyBytes));
-    if (!reply || reply->isEmpty() || CatalogueJson::intValue(*reply, "status") != 1 ||
-        !reply->contains(QStringLiteral("url")))
+    const auto reply = CatalogueJson::parseObject(PlainURLReader::read(lookup, CatalogueJson::kMaxReplyBytes));
+    if (!reply || reply->isEmpty() || CatalogueJson::intValue(*reply, "status") != 1
+        || !reply->contains(QStringLiteral("url")))
         return;
     const QString url = CatalogueJson::text(*reply, "url");
     {
@@ -176,8 +165,7 @@ void SingerMessageViewHeadImageData::loadSingerImages()
 {
     // g_singerIndexImageUrl is never set, so there is never a new image to fetch: the older entry
     // only tells its delegate.
-    platform::performOnMain([self = shared_from_this()] { self->updateSingerImage(QVariant()); },
-                            true);
+    platform::performOnMain([self = shared_from_this()] { self->updateSingerImage(QVariant()); }, true);
 }
 
 void SingerMessageViewHeadImageData::didReceiveData(const QByteArray& data, const QString& message)
@@ -197,13 +185,11 @@ void SingerMessageViewHeadImageData::onIntroduction(const QByteArray& data)
     const auto reply = CatalogueJson::parseObject(data);
     if (!reply || CatalogueJson::intValue(*reply, "status") != 1)
         return;
-    if (!reply->contains(QStringLiteral("description")) ||
-        !reply->contains(QStringLiteral("singer")))
+    if (!reply->contains(QStringLiteral("description")) || !reply->contains(QStringLiteral("singer")))
         return;
     {
         std::lock_guard lock(m_lock);
-        m_singerMessagesDict.insert(CatalogueJson::text(*reply, "singer"),
-                                    CatalogueJson::text(*reply, "description"));
+        m_singerMessagesDict.insert(CatalogueJson::text(*reply, "singer"), CatalogueJson::text(*reply, "description"));
     }
     postNotice(kGetSuccess);
 }
@@ -216,8 +202,7 @@ void SingerMessageViewHeadImageData::onSingerImage(const QString& name, const QB
     announceSingerImage(name, data);
 }
 
-void SingerMessageViewHeadImageData::announceSingerImage(const QString& name,
-                                                         const QByteArray& bytes)
+void SingerMessageViewHeadImageData::announceSingerImage(const QString& name, const QByteArray& bytes)
 {
     {
         std::lock_guard lock(m_lock);
@@ -228,8 +213,7 @@ void SingerMessageViewHeadImageData::announceSingerImage(const QString& name,
         {QStringLiteral("object"), QVariant::fromValue(static_cast<void*>(this))},
         {QStringLiteral("searchreasult__key_notification"), QVariantList{name, bytes}},
     };
-    platform::performOnMain(
-        [self = shared_from_this(), info] { self->postSingerImageDataOnMina(info); }, true);
+    platform::performOnMain([self = shared_from_this(), info] { self->postSingerImageDataOnMina(info); }, true);
 }
 
 void SingerMessageViewHeadImageData::postSingerImageDataOnMina(const QVariantMap& info)

@@ -29,9 +29,8 @@ class UserHeadImageDelegate;
 // Notifications: "singerheadimage_get_success" (on the thread that produced the result),
 // "searchreasult__notification" (main thread; "object" the loader as a void*, and
 // "searchreasult__key_notification" [name, bytes]), "updata_user_headimage" (main thread).
-class SingerMessageViewHeadImageData
-    : public DownloadHelperDelegate,
-      public std::enable_shared_from_this<SingerMessageViewHeadImageData> {
+class SingerMessageViewHeadImageData : public DownloadHelperDelegate,
+                                       public std::enable_shared_from_this<SingerMessageViewHeadImageData> {
 public:
     static std::shared_ptr<SingerMessageViewHeadImageData> getHeadImageDataInstance();
     // Drops the instance; for tests.

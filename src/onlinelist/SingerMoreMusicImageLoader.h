@@ -18,14 +18,8 @@ public:
 
     std::shared_ptr<AlbumItem> appAlbumItem() const { return m_appAlbumItem; }
     void setAppAlbumItem(std::shared_ptr<AlbumItem> record) { m_appAlbumItem = std::move(record); }
-    std::shared_ptr<SingerMoreMusicImageLoaderDelegate> delegate() const
-    {
-        return m_delegate.lock();
-    }
-    void setDelegate(const std::shared_ptr<SingerMoreMusicImageLoaderDelegate>& d)
-    {
-        m_delegate = d;
-    }
+    std::shared_ptr<SingerMoreMusicImageLoaderDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::shared_ptr<SingerMoreMusicImageLoaderDelegate>& d) { m_delegate = d; }
 
 protected:
     QString pictureAddress() const override;

@@ -8,7 +8,6 @@ std::atomic<bool> recentRadioData::g_isRefreshRecentRadioTabelView{false};
 
 namespace {
 
-
 } // namespace
 
 std::shared_ptr<recentRadioData> recentRadioData::getRecentRadioDataInstance()
@@ -16,10 +15,7 @@ std::shared_ptr<recentRadioData> recentRadioData::getRecentRadioDataInstance()
     return platform::Singleton<recentRadioData>::shared();
 }
 
-void recentRadioData::reset()
-{
-    platform::Singleton<recentRadioData>::reset();
-}
+void recentRadioData::reset() { platform::Singleton<recentRadioData>::reset(); }
 
 int recentRadioData::getRecentRadioDataCount() const
 {

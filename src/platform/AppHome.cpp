@@ -27,25 +27,13 @@ QString AppHome::path()
     return QDir::cleanPath(data + QStringLiteral("/mubixHD"));
 }
 
-QString AppHome::documentsPath()
-{
-    return path() + QStringLiteral("/Documents");
-}
+QString AppHome::documentsPath() { return path() + QStringLiteral("/Documents"); }
 
-QString AppHome::libraryPath()
-{
-    return path() + QStringLiteral("/Library");
-}
+QString AppHome::libraryPath() { return path() + QStringLiteral("/Library"); }
 
-QString AppHome::cachesPath()
-{
-    return path() + QStringLiteral("/Library/Caches");
-}
+QString AppHome::cachesPath() { return path() + QStringLiteral("/Library/Caches"); }
 
-QString AppHome::tmpPath()
-{
-    return path() + QStringLiteral("/tmp");
-}
+QString AppHome::tmpPath() { return path() + QStringLiteral("/tmp"); }
 
 bool AppHome::ensureBaseFolders()
 {

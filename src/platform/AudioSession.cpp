@@ -4,10 +4,7 @@
 
 namespace platform {
 
-std::shared_ptr<AudioSession> AudioSession::sharedInstance()
-{
-    return platform::Singleton<AudioSession>::shared();
-}
+std::shared_ptr<AudioSession> AudioSession::sharedInstance() { return platform::Singleton<AudioSession>::shared(); }
 
 void AudioSession::setInterruptionListener(std::function<void(int)> listener)
 {

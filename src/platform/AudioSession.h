@@ -45,8 +45,7 @@ public:
     void reset();
 
 private:
-    template <typename Listener, typename... Args>
-    void fire(Listener AudioSession::*member, const Args&... args);
+    template <typename Listener, typename... Args> void fire(Listener AudioSession::*member, const Args&... args);
 
     mutable std::mutex m_mutex;
     std::function<void(int)> m_interruption;

@@ -9,10 +9,7 @@ namespace platform {
 
 using ClockInstance = SharedInstance<Clock, SystemClock>;
 
-std::shared_ptr<Clock> Clock::shared()
-{
-    return ClockInstance::get();
-}
+std::shared_ptr<Clock> Clock::shared() { return ClockInstance::get(); }
 
 Clock::TimerId Clock::nextTimerId()
 {
@@ -20,10 +17,6 @@ Clock::TimerId Clock::nextTimerId()
     return next++;
 }
 
-
-void Clock::setInstance(std::shared_ptr<Clock> clock)
-{
-    ClockInstance::set(std::move(clock));
-}
+void Clock::setInstance(std::shared_ptr<Clock> clock) { ClockInstance::set(std::move(clock)); }
 
 } // namespace platform

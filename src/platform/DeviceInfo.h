@@ -10,12 +10,12 @@ namespace platform {
 // its identifier provider and its hardware model call.
 class DeviceInfo {
 public:
-    QString identifier;         // stable per machine: 40 lower-case hexadecimal digits
-    QString systemVersion;      // the operating system's version text, e.g. "12"
-    QString model;              // the device's model name
-    QString machine;            // the hardware identifier, e.g. "x86_64"
-    QString preferredLanguage;  // the user's first preferred language, e.g. "zh-CN"
-    int screenWidth = 0;        // the tablet screen in points (portrait bounds)
+    QString identifier;        // stable per machine: 40 lower-case hexadecimal digits
+    QString systemVersion;     // the operating system's version text, e.g. "12"
+    QString model;             // the device's model name
+    QString machine;           // the hardware identifier, e.g. "x86_64"
+    QString preferredLanguage; // the user's first preferred language, e.g. "zh-CN"
+    int screenWidth = 0;       // the tablet screen in points (portrait bounds)
     int screenHeight = 0;
 
     // The installed device, else the one read from this machine (read once).

@@ -6,7 +6,10 @@
 
 namespace platform {
 
-InstanceLock::InstanceLock(const QString& home) : m_home(home.isEmpty() ? AppHome::path() : home) {}
+InstanceLock::InstanceLock(const QString& home)
+    : m_home(home.isEmpty() ? AppHome::path() : home)
+{
+}
 
 InstanceLock::~InstanceLock() = default;
 

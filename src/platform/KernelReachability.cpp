@@ -8,8 +8,8 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned kRouteUp = 0x1;        // RTF_UP
-constexpr unsigned kInterfaceUp = 0x1;    // IFF_UP
+constexpr unsigned kRouteUp = 0x1;           // RTF_UP
+constexpr unsigned kInterfaceUp = 0x1;       // IFF_UP
 constexpr unsigned kInterfaceRunning = 0x40; // IFF_RUNNING
 
 QByteArray readSmallFile(const QString& path)
@@ -49,7 +49,7 @@ bool KernelReachability::isWireless(const QString& name) const
 {
     const QString base = interfacePath(name);
     return QFileInfo::exists(base + QStringLiteral("/wireless"))
-           || QFileInfo::exists(base + QStringLiteral("/phy80211"));
+        || QFileInfo::exists(base + QStringLiteral("/phy80211"));
 }
 
 bool KernelReachability::isCellular(const QString& name) const
@@ -95,8 +95,8 @@ std::optional<Reachability::Flags> KernelReachability::defaultRouteFlags() const
 
 bool KernelReachability::localWifiReachable() const
 {
-    const QStringList names = QDir(m_root + QStringLiteral("/sys/class/net"))
-                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    const QStringList names =
+        QDir(m_root + QStringLiteral("/sys/class/net")).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     for (const QString& name : names) {
         if (isWireless(name) && isUp(name))
             return true;

@@ -26,8 +26,7 @@ Clock::TimerId ManualClock::schedule(qint64 delayMs, QObject* context, std::func
 {
     std::lock_guard lock(m_mutex);
     const TimerId id = nextTimerId();
-    m_timers.emplace(id, Timer{m_elapsed + qMax<qint64>(0, delayMs), context, context != nullptr,
-                               std::move(fn)});
+    m_timers.emplace(id, Timer{m_elapsed + qMax<qint64>(0, delayMs), context, context != nullptr, std::move(fn)});
     return id;
 }
 

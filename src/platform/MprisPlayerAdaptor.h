@@ -25,7 +25,10 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 public:
-    explicit MprisPlayerAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    explicit MprisPlayerAdaptor(QObject* parent)
+        : QDBusAbstractAdaptor(parent)
+    {
+    }
 
     // The track id of a song: an object path made from its stable id, or the "no track" path.
     static QDBusObjectPath trackPath(const QString& trackId);

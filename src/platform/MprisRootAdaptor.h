@@ -16,7 +16,10 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
     Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
 public:
-    explicit MprisRootAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    explicit MprisRootAdaptor(QObject* parent)
+        : QDBusAbstractAdaptor(parent)
+    {
+    }
 
     bool canQuit() const { return false; }
     bool canRaise() const { return false; }

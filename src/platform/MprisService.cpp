@@ -13,7 +13,9 @@
 namespace platform {
 
 MprisService::MprisService(QObject* parent)
-    : QObject(parent), m_bus(QStringLiteral("unconnected")), m_alive(std::make_shared<bool>(true))
+    : QObject(parent)
+    , m_bus(QStringLiteral("unconnected"))
+    , m_alive(std::make_shared<bool>(true))
 {
     new MprisRootAdaptor(this);
     m_player = new MprisPlayerAdaptor(this);
@@ -74,9 +76,9 @@ void MprisService::announceChanges()
 {
     if (!m_registered)
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kObjectPath),
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(QLatin1String(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     QVariantMap changed;
     changed.insert(QStringLiteral("PlaybackStatus"), m_player->playbackStatus());
     changed.insert(QStringLiteral("Metadata"), m_player->metadata());

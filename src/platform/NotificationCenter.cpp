@@ -23,8 +23,7 @@ std::shared_ptr<NotificationCenter> NotificationCenter::defaultCenter()
     return Singleton<NotificationCenter>::shared();
 }
 
-NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* owner,
-                                                          Handler handler)
+NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* owner, Handler handler)
 {
     auto entry = std::make_shared<Entry>();
     entry->name = name;
@@ -50,8 +49,7 @@ void NotificationCenter::removeWhere(const std::function<bool(const Entry&)>& ma
     std::vector<std::shared_ptr<Entry>> removed;
     {
         std::lock_guard lock(m_mutex);
-        auto it = std::stable_partition(m_entries.begin(), m_entries.end(),
-                                        [&](const auto& e) { return !match(*e); });
+        auto it = std::stable_partition(m_entries.begin(), m_entries.end(), [&](const auto& e) { return !match(*e); });
         removed.assign(it, m_entries.end());
         m_entries.erase(it, m_entries.end());
     }
@@ -93,8 +91,7 @@ void NotificationCenter::post(const QString& name, const QVariantMap& info)
 int NotificationCenter::observerCount(const QString& name) const
 {
     std::lock_guard lock(m_mutex);
-    return int(std::count_if(m_entries.begin(), m_entries.end(),
-                             [&](const auto& e) { return e->name == name; }));
+    return int(std::count_if(m_entries.begin(), m_entries.end(), [&](const auto& e) { return e->name == name; }));
 }
 
 void NotificationCenter::reset()

@@ -26,8 +26,8 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_rate = 0;
-    qint64 m_written = 0;        // frames accepted since open
-    qint64 m_playedBase = 0;     // frames played before the current run began
+    qint64 m_written = 0;    // frames accepted since open
+    qint64 m_playedBase = 0; // frames played before the current run began
     Steady::time_point m_runStart;
     bool m_paused = false;
     quint64 m_resets = 0;

@@ -155,23 +155,18 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
     case QMetaType::UShort:
     case QMetaType::Char:
     case QMetaType::SChar:
-    case QMetaType::UChar:
-        xml.writeTextElement(QStringLiteral("integer"), value.toString());
-        return;
+    case QMetaType::UChar: xml.writeTextElement(QStringLiteral("integer"), value.toString()); return;
     case QMetaType::Double:
     case QMetaType::Float:
         xml.writeTextElement(QStringLiteral("real"), QString::number(value.toDouble(), 'g', 17));
         return;
     case QMetaType::QDateTime:
-        xml.writeTextElement(QStringLiteral("date"),
-                             value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
+        xml.writeTextElement(QStringLiteral("date"), value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
         return;
     case QMetaType::QByteArray:
         xml.writeTextElement(QStringLiteral("data"), QString::fromLatin1(value.toByteArray().toBase64()));
         return;
-    default:
-        writeTextElement(xml, QStringLiteral("string"), value.toString());
-        return;
+    default: writeTextElement(xml, QStringLiteral("string"), value.toString()); return;
     }
 }
 

@@ -16,7 +16,10 @@ namespace platform {
 // The device pulls from here on the main thread.
 class QtAudioSinkFeed : public QIODevice {
 public:
-    explicit QtAudioSinkFeed(QtAudioSink* owner) : m_owner(owner) {}
+    explicit QtAudioSinkFeed(QtAudioSink* owner)
+        : m_owner(owner)
+    {
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxBytes) override { return m_owner->pull(data, maxBytes); }
@@ -119,12 +122,18 @@ void QtAudioSink::write(const qint16* samples, qint64 frames)
 // for: these never wait for the main thread.
 void QtAudioSink::pause()
 {
-    onMainSoon([this] { if (m_device) m_device->suspend(); });
+    onMainSoon([this] {
+        if (m_device)
+            m_device->suspend();
+    });
 }
 
 void QtAudioSink::resume()
 {
-    onMainSoon([this] { if (m_device) m_device->resume(); });
+    onMainSoon([this] {
+        if (m_device)
+            m_device->resume();
+    });
 }
 
 void QtAudioSink::reset()

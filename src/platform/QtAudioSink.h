@@ -47,9 +47,9 @@ private:
     qint64 m_limitBytes = 0;
     qint64 m_pulledFrames = 0;
     quint64 m_resets = 0;
-    QAudioSink* m_device = nullptr;  // main thread only
+    QAudioSink* m_device = nullptr; // main thread only
     QtAudioSinkFeed* m_feed = nullptr;
-    QObject* m_mainContext;  // lives on the main thread; queued device calls target it
+    QObject* m_mainContext; // lives on the main thread; queued device calls target it
 };
 
 } // namespace platform

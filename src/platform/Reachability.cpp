@@ -7,11 +7,7 @@ namespace platform {
 
 using ReachabilityInstance = SharedInstance<Reachability, KernelReachability>;
 
-std::shared_ptr<Reachability> Reachability::shared()
-{
-    return ReachabilityInstance::get();
-}
-
+std::shared_ptr<Reachability> Reachability::shared() { return ReachabilityInstance::get(); }
 
 void Reachability::setInstance(std::shared_ptr<Reachability> reachability)
 {

@@ -12,7 +12,7 @@ public:
     struct Flags {
         bool reachable = false;
         bool connectionRequired = false;
-        bool wwan = false;   // the route goes over the mobile data network
+        bool wwan = false; // the route goes over the mobile data network
     };
 
     virtual ~Reachability() = default;

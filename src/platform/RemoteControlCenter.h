@@ -30,7 +30,7 @@ public:
     // Where the song that plays stands, and how to move it; installed by the player. Each part
     // may be left empty: the position is then 0 and the song cannot seek.
     struct Transport {
-        std::function<double()> position;         // seconds into the song
+        std::function<double()> position; // seconds into the song
         std::function<bool()> canSeek;
         std::function<void(double seconds)> seek; // within the song
         std::function<double()> volume;           // 0 to 1

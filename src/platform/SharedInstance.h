@@ -11,8 +11,7 @@ namespace platform {
 // them. A replaced instance is destroyed outside the lock, so its destructor may use the instance.
 // Shutdown releases instances explicitly with set(nullptr); one left at exit is never destroyed,
 // as static destruction would end it in no order, after singletons that still use it.
-template <typename Base, typename Default>
-class SharedInstance {
+template <typename Base, typename Default> class SharedInstance {
 public:
     static std::shared_ptr<Base> get()
     {
@@ -24,8 +23,7 @@ public:
 
     // As get(); when this call made the instance, runs started(instance) outside the lock, for
     // work that may itself ask for the instance.
-    template <typename Started>
-    static std::shared_ptr<Base> get(Started&& started)
+    template <typename Started> static std::shared_ptr<Base> get(Started&& started)
     {
         std::shared_ptr<Default> made;
         {

@@ -11,13 +11,11 @@ namespace platform {
 // a reset never frees it under them. The old instance is destroyed outside the lock, so its
 // destructor may use other singletons. A T with a private constructor befriends
 // SharedInstance<T, T>.
-template <typename T>
-class Singleton {
+template <typename T> class Singleton {
 public:
     static std::shared_ptr<T> shared() { return SharedInstance<T, T>::get(); }
     // As shared(); started(instance) runs once on a new instance, outside the lock.
-    template <typename Started>
-    static std::shared_ptr<T> shared(Started&& started)
+    template <typename Started> static std::shared_ptr<T> shared(Started&& started)
     {
         return SharedInstance<T, T>::get(std::forward<Started>(started));
     }

@@ -24,7 +24,7 @@ public:
 private:
     struct Timers {
         QMutex mutex;
-        QSet<TimerId> starting;   // scheduled, timer not yet created in its owner's thread
+        QSet<TimerId> starting; // scheduled, timer not yet created in its owner's thread
         QHash<TimerId, QPointer<QTimer>> running;
     };
     std::shared_ptr<Timers> m_timers = std::make_shared<Timers>();

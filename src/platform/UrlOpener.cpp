@@ -26,20 +26,10 @@ bool UrlOpener::open(const QString& address)
     return opener->openUrl(url);
 }
 
-std::shared_ptr<UrlOpener> UrlOpener::shared()
-{
-    return OpenerInstance::get();
-}
+std::shared_ptr<UrlOpener> UrlOpener::shared() { return OpenerInstance::get(); }
 
+void UrlOpener::setInstance(std::shared_ptr<UrlOpener> opener) { OpenerInstance::set(std::move(opener)); }
 
-void UrlOpener::setInstance(std::shared_ptr<UrlOpener> opener)
-{
-    OpenerInstance::set(std::move(opener));
-}
-
-bool UrlOpener::openUrl(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
+bool UrlOpener::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 } // namespace platform

@@ -14,7 +14,10 @@ void VolumeSink::setVolume(double volume) { g_volume = std::clamp(volume, 0.0, 1
 
 double VolumeSink::volume() { return g_volume; }
 
-VolumeSink::VolumeSink(std::unique_ptr<AudioSink> inner) : m_inner(std::move(inner)) {}
+VolumeSink::VolumeSink(std::unique_ptr<AudioSink> inner)
+    : m_inner(std::move(inner))
+{
+}
 
 bool VolumeSink::open(int sampleRate, int channels)
 {

@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename Pred>
-qint32 firstIndex(const QList<SongInfoPtr>& songs, Pred pred)
+template <typename Pred> qint32 firstIndex(const QList<SongInfoPtr>& songs, Pred pred)
 {
     for (qsizetype i = 0; i < songs.size(); ++i) {
         if (songs[i] && pred(*songs[i]))
@@ -129,10 +128,7 @@ qint32 AppSongList::songInfoIndexForSongInfo(const SongInfoPtr& song) const
     return qint32(songs().indexOf(song));
 }
 
-SongInfoPtr AppSongList::songInfoForURL(const QString& url) const
-{
-    return songInfoForIndex(songInfoIndexForURL(url));
-}
+SongInfoPtr AppSongList::songInfoForURL(const QString& url) const { return songInfoForIndex(songInfoIndexForURL(url)); }
 
 qint32 AppSongList::songInfoIndexForURL(const QString& url) const
 {
@@ -148,8 +144,7 @@ qint32 AppSongList::songInfoIndexForHash(const QString& hash) const
 {
     if (hash.isEmpty())
         return -1;
-    return firstIndex(songs(),
-                      [&](const SongInfo& s) { return MXCommonTools::isHashEqual(s.strFileHash(), hash); });
+    return firstIndex(songs(), [&](const SongInfo& s) { return MXCommonTools::isHashEqual(s.strFileHash(), hash); });
 }
 
 qint32 AppSongList::songInfoIndexForSongName(const QString& name) const

@@ -63,8 +63,8 @@ quint32 upperBoundFor(const AVCodecParameters* par)
 
 } // namespace
 
-std::unique_ptr<AudioFileStream> AudioFileStream::open(quint32 typeHint, Source source,
-                                                       PropertyListener properties, PacketsProc packets)
+std::unique_ptr<AudioFileStream> AudioFileStream::open(quint32 typeHint, Source source, PropertyListener properties,
+                                                       PacketsProc packets)
 {
     if (!demuxerForHint(typeHint) || !source.read)
         return nullptr;
@@ -72,10 +72,11 @@ std::unique_ptr<AudioFileStream> AudioFileStream::open(quint32 typeHint, Source 
         new AudioFileStream(typeHint, std::move(source), std::move(properties), std::move(packets)));
 }
 
-AudioFileStream::AudioFileStream(quint32 typeHint, Source source, PropertyListener properties,
-                                 PacketsProc packets)
-    : m_typeHint(typeHint), m_source(std::move(source)), m_properties(std::move(properties)),
-      m_packets(std::move(packets))
+AudioFileStream::AudioFileStream(quint32 typeHint, Source source, PropertyListener properties, PacketsProc packets)
+    : m_typeHint(typeHint)
+    , m_source(std::move(source))
+    , m_properties(std::move(properties))
+    , m_packets(std::move(packets))
 {
 }
 
@@ -106,20 +107,15 @@ int64_t AudioFileStream::seekStream(void* opaque, int64_t offset, int whence)
     auto* self = static_cast<AudioFileStream*>(opaque);
     const qint64 size = self->m_source.size ? self->m_source.size() : -1;
     switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE:
-        return size >= 0 ? size : AVERROR(ENOSYS);
-    case SEEK_SET:
-        break;
-    case SEEK_CUR:
-        offset += self->m_position;
-        break;
+    case AVSEEK_SIZE: return size >= 0 ? size : AVERROR(ENOSYS);
+    case SEEK_SET: break;
+    case SEEK_CUR: offset += self->m_position; break;
     case SEEK_END:
         if (size < 0)
             return AVERROR(ENOSYS);
         offset += size;
         break;
-    default:
-        return AVERROR(EINVAL);
+    default: return AVERROR(EINVAL);
     }
     if (!self->m_source.seek || !self->m_source.seek(offset, self->m_waitOnSeek))
         return AVERROR(EIO);

@@ -33,8 +33,8 @@ public:
                                            const AudioStreamPacketDescription* descriptions)>;
 
     // Nullptr when the hint names no known file type.
-    static std::unique_ptr<AudioFileStream> open(quint32 typeHint, Source source,
-                                                 PropertyListener properties, PacketsProc packets);
+    static std::unique_ptr<AudioFileStream> open(quint32 typeHint, Source source, PropertyListener properties,
+                                                 PacketsProc packets);
     ~AudioFileStream();
 
     // Reads until one packet was handed out or the data ended. Byte runs that do not parse are

@@ -23,7 +23,9 @@ int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallb
 }
 
 AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback)
-    : m_format(format), m_callback(std::move(callback)), m_sink(platform::AudioSink::create())
+    : m_format(format)
+    , m_callback(std::move(callback))
+    , m_sink(platform::AudioSink::create())
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -77,15 +79,15 @@ int AudioQueue::allocateBuffer(quint32 capacity, Buffer** buffer)
 int AudioQueue::enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const AudioStreamPacketDescription* descs)
 {
     std::lock_guard<std::mutex> l(m_mutex);
-    const bool ours = std::any_of(m_buffers.begin(), m_buffers.end(),
-                                  [buffer](const auto& b) { return b.get() == buffer; });
+    const bool ours =
+        std::any_of(m_buffers.begin(), m_buffers.end(), [buffer](const auto& b) { return b.get() == buffer; });
     if (!ours || buffer->audioDataByteSize > buffer->audioDataBytesCapacity)
         return ErrInvalidBuffer;
     Pending p{buffer, {}};
     if (numPacketDescs > 0 && descs)
         p.descs.assign(descs, descs + numPacketDescs);
     else if (buffer->audioDataByteSize > 0)
-        p.descs.push_back({0, 0, buffer->audioDataByteSize, 0, 0});  // one run of raw bytes
+        p.descs.push_back({0, 0, buffer->audioDataByteSize, 0, 0}); // one run of raw bytes
     m_pending.push_back(std::move(p));
     // A buffer holds many packets: the queue's thread is woken once for each.
     m_wake.notify_one();
@@ -311,8 +313,9 @@ void AudioQueue::convertFrame(AVFrame* frame)
         AVChannelLayout out;
         av_channel_layout_default(&out, channels);
         if (swr_alloc_set_opts2(&m_resampler, &out, AV_SAMPLE_FMT_S16, frame->sample_rate, &frame->ch_layout,
-                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
-            swr_init(m_resampler) < 0) {
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr)
+                < 0
+            || swr_init(m_resampler) < 0) {
             swr_free(&m_resampler);
             return;
         }

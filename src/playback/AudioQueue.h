@@ -27,7 +27,7 @@ struct AVFrame;
 class AudioQueue {
 public:
     struct Buffer {
-        std::vector<char> audioData;  // capacity bytes
+        std::vector<char> audioData; // capacity bytes
         quint32 audioDataBytesCapacity = 0;
         quint32 audioDataByteSize = 0;
     };
@@ -39,7 +39,7 @@ public:
         ErrInvalidFormat = -50,
         ErrInvalidBuffer = -66687,
         ErrDisposed = -66686,
-        ErrStopped = 0x73746f70  // 'stop': the queue does not run, so it has no time
+        ErrStopped = 0x73746f70 // 'stop': the queue does not run, so it has no time
     };
 
     // Fails (ErrInvalidFormat) when no decoder knows the format.
@@ -105,6 +105,6 @@ private:
     int m_outChannels = 0;
     int m_outRate = 0;
     qint64 m_packetTime = 0;
-    std::vector<qint16> m_pcm;  // sound of the buffer being played
+    std::vector<qint16> m_pcm; // sound of the buffer being played
     std::vector<char> m_bytes;
 };

@@ -1,10 +1,10 @@
 #include "playback/AudioSessionControl.h"
 
+#include "platform/AudioSession.h"
+#include "platform/NotificationCenter.h"
 #include "playback/PlayManager.h"
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
-#include "platform/AudioSession.h"
-#include "platform/NotificationCenter.h"
 
 using platform::AudioSession;
 

@@ -10,7 +10,10 @@ class musicplayengine;
 // reasons for a pause live in UserHandle.
 class AudioSessionControl {
 public:
-    explicit AudioSessionControl(musicplayengine& engine) : m_engine(engine) {}
+    explicit AudioSessionControl(musicplayengine& engine)
+        : m_engine(engine)
+    {
+    }
 
     // Claims the playback category without mixing and installs the listeners (once each).
     void setAudioSession();

@@ -29,6 +29,6 @@ struct AudioStreamPacketDescription {
 // File-type hints (four-character codes).
 constexpr quint32 fourCC(const char (&c)[5])
 {
-    return quint32(quint8(c[0])) << 24 | quint32(quint8(c[1])) << 16 | quint32(quint8(c[2])) << 8 |
-           quint32(quint8(c[3]));
+    return quint32(quint8(c[0])) << 24 | quint32(quint8(c[1])) << 16 | quint32(quint8(c[2])) << 8
+        | quint32(quint8(c[3]));
 }

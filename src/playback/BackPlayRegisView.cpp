@@ -1,9 +1,9 @@
 #include "playback/BackPlayRegisView.h"
 
-#include "playback/DriveByWire.h"
-#include "playback/PlayFlags.h"
 #include "platform/MainThread.h"
 #include "platform/RemoteControlCenter.h"
+#include "playback/DriveByWire.h"
+#include "playback/PlayFlags.h"
 
 void BackPlayRegisView::initBackPlay()
 {

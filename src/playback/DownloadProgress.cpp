@@ -10,7 +10,10 @@ constexpr unsigned kStallTicks = 10;
 constexpr unsigned kMaxPauseTicks = 20;
 } // namespace
 
-std::shared_ptr<DownloadProgress> DownloadProgress::instance() { return platform::Singleton<DownloadProgress>::shared(); }
+std::shared_ptr<DownloadProgress> DownloadProgress::instance()
+{
+    return platform::Singleton<DownloadProgress>::shared();
+}
 
 void DownloadProgress::reset() { platform::Singleton<DownloadProgress>::reset(); }
 

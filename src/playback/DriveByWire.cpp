@@ -1,13 +1,13 @@
 #include "playback/DriveByWire.h"
 
-#include "playback/PlayEngine.h"
-#include "playback/PlayMgr.h"
-#include "playback/PlayQueueMgr.h"
-#include "playback/PlayState.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/Singleton.h"
 #include "platform/VolumeSink.h"
+#include "playback/PlayEngine.h"
+#include "playback/PlayMgr.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
 
 using platform::RemoteControlCenter;
 
@@ -18,15 +18,11 @@ QString statusOf(int state)
 {
     switch (state) {
     case PlayStatePlaying:
-    case PlayStateFirstSound:
-        return QStringLiteral("Playing");
-    case PlayStatePaused:
-        return QStringLiteral("Paused");
+    case PlayStateFirstSound: return QStringLiteral("Playing");
+    case PlayStatePaused: return QStringLiteral("Paused");
     case PlayStateStopped:
-    case PlayStateUserStopped:
-        return QStringLiteral("Stopped");
-    default:
-        return {};
+    case PlayStateUserStopped: return QStringLiteral("Stopped");
+    default: return {};
     }
 }
 
@@ -74,7 +70,8 @@ void DriveByWire::reset() { platform::Singleton<DriveByWire>::reset(); }
 DriveByWire::DriveByWire()
 {
     platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) { NotiPlayStateChange(info); });
+        QStringLiteral("PALY_STATE"), this,
+        [this](const QString&, const QVariantMap& info) { NotiPlayStateChange(info); });
     RemoteControlCenter::defaultCenter()->setTransport(engineTransport());
 }
 
@@ -96,17 +93,10 @@ void DriveByWire::remoteControlReceivedWithEvent(int subtype)
         if (playing == (subtype == RemoteControlCenter::Pause))
             controls->PlayOrPause();
         break;
-    case RemoteControlCenter::TogglePlayPause:
-        controls->PlayOrPause();
-        break;
-    case RemoteControlCenter::NextTrack:
-        controls->playNextMusic(true);
-        break;
-    case RemoteControlCenter::PreviousTrack:
-        controls->playPreMusic(true);
-        break;
-    default:
-        break;
+    case RemoteControlCenter::TogglePlayPause: controls->PlayOrPause(); break;
+    case RemoteControlCenter::NextTrack: controls->playNextMusic(true); break;
+    case RemoteControlCenter::PreviousTrack: controls->playPreMusic(true); break;
+    default: break;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <QVariantMap>
 
 // Turns remote-control events into play controls, keeps the now-playing information in step
-// with the song that plays, and gives remote controls the engine's position and seeking. The cover image comes from the singer-image lookup once there is
-// one; until then the information carries title, artist and duration.
+// with the song that plays, and gives remote controls the engine's position and seeking. The cover image comes from the
+// singer-image lookup once there is one; until then the information carries title, artist and duration.
 class DriveByWire {
 public:
     static std::shared_ptr<DriveByWire> ShareInstance();

@@ -1,12 +1,12 @@
 #include "playback/EnginePlayControl.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "playback/DownloadProgress.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/musicplayengine.h"
-#include "platform/Clock.h"
-#include "platform/NotificationCenter.h"
 
 namespace {
 
@@ -18,7 +18,9 @@ const int g_followOwner = 0;
 void followDownloads()
 {
     DownloadProgress::instance()->setSource(
-        [] { return DownloadProgress::Received{engine()->curReceiveLength(), engine()->fileLength()}; },
+        [] {
+            return DownloadProgress::Received{engine()->curReceiveLength(), engine()->fileLength()};
+        },
         [] { engine()->playManager()->notifySpecialPlayInfo(PlayInfoBytesArrived); });
     const auto center = platform::NotificationCenter::defaultCenter();
     center->removeObserver(&g_followOwner);
@@ -74,7 +76,7 @@ void EnginePlayControl::pauseAudio() { engine()->pauseAudio(); }
 
 void EnginePlayControl::stopLocalAudio()
 {
-    LocalPlayback::shared()->stop();  // also while an online song is marked as playing
+    LocalPlayback::shared()->stop(); // also while an online song is marked as playing
     engine()->stopLocalAudio();
 }
 

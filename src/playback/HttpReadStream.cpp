@@ -20,7 +20,8 @@ bool isSuccess(int status) { return status >= 200 && status < 300; }
 } // namespace
 
 HttpReadStream::HttpReadStream(const QString& url, QList<Header> headers)
-    : m_url(url), m_requestHeaders(std::move(headers))
+    : m_url(url)
+    , m_requestHeaders(std::move(headers))
 {
     initCurlOnce();
 }

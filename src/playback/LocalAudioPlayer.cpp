@@ -92,7 +92,8 @@ struct LocalAudioPlayer::Decoder {
         AVChannelLayout out;
         av_channel_layout_default(&out, channels);
         if (swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt, rate, 0,
-                                nullptr) < 0)
+                                nullptr)
+            < 0)
             return false;
         return swr_init(swr) >= 0 && rate > 0;
     }
@@ -123,7 +124,8 @@ std::unique_ptr<LocalAudioPlayer> LocalAudioPlayer::fromData(const QByteArray& d
     return std::unique_ptr<LocalAudioPlayer>(new LocalAudioPlayer(std::move(d)));
 }
 
-LocalAudioPlayer::LocalAudioPlayer(std::unique_ptr<Decoder> decoder) : m_decoder(std::move(decoder))
+LocalAudioPlayer::LocalAudioPlayer(std::unique_ptr<Decoder> decoder)
+    : m_decoder(std::move(decoder))
 {
     m_duration = m_decoder->duration();
 }
@@ -176,7 +178,7 @@ void LocalAudioPlayer::stop()
     m_stopped = true;
     m_playing = false;
     if (m_sink)
-        m_sink->reset();  // a write blocked on a full sink returns
+        m_sink->reset(); // a write blocked on a full sink returns
     m_wake.notify_all();
 }
 
@@ -198,7 +200,7 @@ void LocalAudioPlayer::run()
         std::lock_guard lock(m_mutex);
         m_sink = std::move(made);
         if (!m_playing)
-            m_sink->pause();  // paused before the sound began
+            m_sink->pause(); // paused before the sound began
     }
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
@@ -215,8 +217,8 @@ void LocalAudioPlayer::run()
             const int room = swr_get_out_samples(d.swr, frame->nb_samples);
             pcm.resize(size_t(room) * d.channels);
             auto* out = reinterpret_cast<uint8_t*>(pcm.data());
-            const int n = swr_convert(d.swr, &out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                      frame->nb_samples);
+            const int n =
+                swr_convert(d.swr, &out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
             if (n > 0 && mayGoOn()) {
                 sink->write(pcm.data(), n);
                 m_framesPlayed += n;

@@ -39,7 +39,7 @@ private:
     void run();
 
     std::unique_ptr<Decoder> m_decoder;
-    std::unique_ptr<platform::AudioSink> m_sink;  // while the thread plays; under m_mutex
+    std::unique_ptr<platform::AudioSink> m_sink; // while the thread plays; under m_mutex
     double m_duration = 0;
     std::thread m_thread;
     mutable std::mutex m_mutex;

@@ -5,6 +5,10 @@
 #include "library/AppSongLists.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/ManageAllMusic.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SharedInstance.h"
+#include "platform/Singleton.h"
 #include "playback/DownloadProgress.h"
 #include "playback/LocalAudioPlayer.h"
 #include "playback/PlayFailedCacheItems.h"
@@ -14,10 +18,6 @@
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "playback/musicplayengine.h"
-#include "platform/MainThread.h"
-#include "platform/NotificationCenter.h"
-#include "platform/SharedInstance.h"
-#include "platform/Singleton.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +38,8 @@ quint64 freeMemory()
 
 void postState(const void* object, int cur, int pre)
 {
-    QVariantMap info{{QStringLiteral("CurState"), cur}, {QStringLiteral("PreState"), pre},
+    QVariantMap info{{QStringLiteral("CurState"), cur},
+                     {QStringLiteral("PreState"), pre},
                      {QStringLiteral("object"), QVariant::fromValue(const_cast<void*>(object))}};
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PALY_STATE"), info);
 }
@@ -98,7 +99,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
     if (engine.playManager()->curPlayState() != PlayStatePaused)
         engine.playManager()->changeStateNotify(PlayStateSongStarts);
     if (!song) {
-        engine.playManager()->play();  // plays the loaded player on
+        engine.playManager()->play(); // plays the loaded player on
         return;
     }
     platform::performOnMain([] { DownloadProgress::instance()->stopCacheProgressTimerWhenPlayLocal(); }, true);
@@ -126,12 +127,9 @@ void LocalPlayback::playMusic(musicplayengine& engine, const SongInfoPtr& song, 
             return failToOpen(engine, url);
         return start(engine, std::move(player), song, duration, 1);
     }
-    case KindFile:
-        return playFile(engine, song, duration);
-    case KindDeviceLibrary:
-        return playDeviceItem(engine, song, duration);
-    default:
-        return;
+    case KindFile: return playFile(engine, song, duration);
+    case KindDeviceLibrary: return playDeviceItem(engine, song, duration);
+    default: return;
     }
 }
 
@@ -209,7 +207,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
     // Recorded before the sound starts, so that a short song cannot end before its entry exists.
     addLocalRecentPlayItem(song->songURL(), song, songType);
     shared->play();
-    engine.playAudio();  // announces the start and keeps the progress posts coming
+    engine.playAudio(); // announces the start and keeps the progress posts coming
     platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
 }
 

@@ -4,14 +4,14 @@
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
 #include "playback/NormalPlayQueue.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
-#include "platform/MainThread.h"
-#include "platform/NotificationCenter.h"
 #include "settings/OfflineMgr.h"
 
 #include <QCoreApplication>
@@ -30,10 +30,7 @@ std::atomic<bool> g_isFirstListPlay{true};
 QMutex g_titleMutex;
 std::function<void(const QString&)> g_titleHandler;
 
-void post(const char* name)
-{
-    platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name));
-}
+void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
 
 // Whether an online song has a copy on the device that plays without the network.
 bool hasCopyOnDevice(const SongInfo& song)
@@ -43,8 +40,7 @@ bool hasCopyOnDevice(const SongInfo& song)
         return true;
     const QString cached = CacheDBManager::cacheMusicPathLikeName(song.fileName());
     PlayEngine* engine = PlayEngine::instance();
-    return !cached.isNull() && engine
-        && fileengine::isFileExistByFullPath(engine->cacheMusicPathName(cached));
+    return !cached.isNull() && engine && fileengine::isFileExistByFullPath(engine->cacheMusicPathName(cached));
 }
 
 // Where play-next songs go: after the last marked song, else after the playing song (whose
@@ -212,10 +208,7 @@ void MXCommonTools::playLater(const SongInfoPtr& song)
         insertPlayLater({song});
 }
 
-void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs)
-{
-    insertPlayLater(songs);
-}
+void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs) { insertPlayLater(songs); }
 
 void MXCommonTools::playQueueAtOnce(const QList<SongInfoPtr>& songs)
 {
@@ -248,8 +241,8 @@ bool MXCommonTools::isPlayingSong(const SongInfoPtr& song)
         return false;
     const QString curTitle = cur->musictitle();
     const QString title = song->musictitle();
-    const bool titlesMatch = !curTitle.isNull()
-        && (curTitle == title || NSStringMD5::mxsquareBrackets(curTitle) == title);
+    const bool titlesMatch =
+        !curTitle.isNull() && (curTitle == title || NSStringMD5::mxsquareBrackets(curTitle) == title);
     if (!titlesMatch)
         return song->songURL().isNull() && cur->fileName() == song->fileName();
     if (song->isOnline()) {
@@ -301,9 +294,9 @@ void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
         info.insert(QStringLiteral("object"), title);
     // Observers hear it on the main thread after this call returns, from any caller.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [info] {
-            platform::NotificationCenter::defaultCenter()->post(
-                QStringLiteral("show_current_song_title"), info);
+        QCoreApplication::instance(),
+        [info] {
+            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("show_current_song_title"), info);
         },
         Qt::QueuedConnection);
 }

@@ -9,11 +9,15 @@ namespace {
 bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
 }
 
-std::shared_ptr<MyFavorPlayList> MyFavorPlayList::myFavorPlayList() { return platform::Singleton<MyFavorPlayList>::shared(); }
+std::shared_ptr<MyFavorPlayList> MyFavorPlayList::myFavorPlayList()
+{
+    return platform::Singleton<MyFavorPlayList>::shared();
+}
 
 void MyFavorPlayList::reset() { platform::Singleton<MyFavorPlayList>::reset(); }
 
-MyFavorPlayList::MyFavorPlayList() : StoredSongList(QStringLiteral("MyFavor"), QStringLiteral("AddedTime"), 0)
+MyFavorPlayList::MyFavorPlayList()
+    : StoredSongList(QStringLiteral("MyFavor"), QStringLiteral("AddedTime"), 0)
 {
     openTable();
 }

@@ -4,17 +4,13 @@
 
 #include <algorithm>
 
-qint32 NormalPlayQueue::wrappedNext(qint32 i) const
-{
-    return i + 1 >= songCount() ? 0 : i + 1;
-}
+qint32 NormalPlayQueue::wrappedNext(qint32 i) const { return i + 1 >= songCount() ? 0 : i + 1; }
 
 SongInfoPtr NormalPlayQueue::nextSong(int mode, const SongInfoPtr& curSong, bool isManual)
 {
     const qint32 i = curPlayIndex();
     switch (mode) {
-    case 0:
-        return songInfoForIndex(i < 0 ? 0 : wrappedNext(i));
+    case 0: return songInfoForIndex(i < 0 ? 0 : wrappedNext(i));
     case 2:
         if (i < 0)
             return songInfoForIndex(0);
@@ -26,8 +22,7 @@ SongInfoPtr NormalPlayQueue::nextSong(int mode, const SongInfoPtr& curSong, bool
                 return candidate;
         }
         return RandomPlayQueue::randomPlayQueue()->nextSong(curSong);
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -39,24 +34,17 @@ SongInfoPtr NormalPlayQueue::previousSong(int mode, const SongInfoPtr& curSong)
         const qint32 j = curPlayIndex() - 1;
         return songInfoForIndex(j < 0 ? songCount() - 1 : j);
     }
-    case 1:
-        clearAllPriorityFlag();
-        return RandomPlayQueue::randomPlayQueue()->previousSong(curSong);
-    default:
-        return nullptr;
+    case 1: clearAllPriorityFlag(); return RandomPlayQueue::randomPlayQueue()->previousSong(curSong);
+    default: return nullptr;
     }
 }
 
-void NormalPlayQueue::insertSongs(const QList<SongInfoPtr>& songs, qint32 index)
-{
-    insertSongsAt(songs, index);
-}
+void NormalPlayQueue::insertSongs(const QList<SongInfoPtr>& songs, qint32 index) { insertSongsAt(songs, index); }
 
 bool NormalPlayQueue::hasingPrioritySong() const
 {
     const auto snapshot = songs();
-    return std::any_of(snapshot.begin(), snapshot.end(),
-                       [](const SongInfoPtr& s) { return s && s->isPrioritySong(); });
+    return std::any_of(snapshot.begin(), snapshot.end(), [](const SongInfoPtr& s) { return s && s->isPrioritySong(); });
 }
 
 void NormalPlayQueue::clearAllPriorityFlag()

@@ -5,7 +5,10 @@
 
 #include <QVariantMap>
 
-PlayManager::PlayManager(std::function<bool()> isPlayOnline) : m_isPlayOnline(std::move(isPlayOnline)) {}
+PlayManager::PlayManager(std::function<bool()> isPlayOnline)
+    : m_isPlayOnline(std::move(isPlayOnline))
+{
+}
 
 void PlayManager::changeStateNotify(int state)
 {
@@ -38,10 +41,7 @@ void PlayManager::notifyNormalStateToMainThread()
     platform::performOnMain([object, cur, pre] { post(object, cur, pre); }, !online);
 }
 
-void PlayManager::notifyNormalState()
-{
-    post(this, curPlayState(), prePlayState());
-}
+void PlayManager::notifyNormalState() { post(this, curPlayState(), prePlayState()); }
 
 void PlayManager::post(const void* object, int cur, int pre)
 {

@@ -1,14 +1,14 @@
 #include "playback/PlayMgr.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
 #include "playback/CasualSongListArray.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Singleton.h"
 
 #include <QMutex>
 
@@ -17,10 +17,7 @@ namespace {
 QMutex g_radioSourceLock;
 std::function<int()> g_radioSource;
 
-void post(const char* name)
-{
-    platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name));
-}
+void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "playback/PlayOperators.h"
 
-#include "playback/PlayEngine.h"
-#include "playback/PlayState.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "playback/PlayEngine.h"
+#include "playback/PlayState.h"
 
 #include <algorithm>
 
@@ -30,7 +30,4 @@ void PlayOperators::playNextOnlineFileByThread()
         true);
 }
 
-float PlayOperators::getFileValue(int bytes)
-{
-    return float(std::max(bytes * 9.53674316e-07, 0.01));
-}
+float PlayOperators::getFileValue(int bytes) { return float(std::max(bytes * 9.53674316e-07, 0.01)); }

@@ -1,10 +1,10 @@
 #include "playback/PlayQueueMgr.h"
 
-#include "playback/NormalPlayQueue.h"
-#include "playback/RadioSongPlayQueue.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
+#include "playback/NormalPlayQueue.h"
+#include "playback/RadioSongPlayQueue.h"
 
 std::shared_ptr<PlayQueueMgr> PlayQueueMgr::playQueueMgr() { return platform::Singleton<PlayQueueMgr>::shared(); }
 

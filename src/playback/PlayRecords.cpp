@@ -1,9 +1,9 @@
 #include "playback/PlayRecords.h"
 
 #include "library/VoiceRate.h"
-#include "playback/PlayEngine.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
+#include "playback/PlayEngine.h"
 
 namespace {
 constexpr double kLoggedAfterSeconds = 20.0;
@@ -30,8 +30,8 @@ void PlayRecords::playProgress(double position)
     if (!song || song->hadSendPlayLog() || position <= kLoggedAfterSeconds)
         return;
     song->setHadSendPlayLog(true);
-    platform::NotificationCenter::defaultCenter()->post(
-        QStringLiteral("send_play_log"), {{QStringLiteral("object"), playLogRecord(song, position)}});
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("send_play_log"),
+                                                        {{QStringLiteral("object"), playLogRecord(song, position)}});
 }
 
 QVariantMap PlayRecords::playLogRecord(const SongInfoPtr& s, double position)

@@ -1,5 +1,7 @@
 #include "playback/PlaybackServices.h"
 
+#include "platform/AudioSession.h"
+#include "platform/MprisService.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"
 #include "playback/DriveByWire.h"
@@ -11,8 +13,6 @@
 #include "playback/RadioQueuePlayer.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
-#include "platform/AudioSession.h"
-#include "platform/MprisService.h"
 #include "settings/HttpSharedQueue.h"
 
 #include <QCoreApplication>
@@ -69,7 +69,7 @@ void PlaybackServices::shutdown()
     BackPlayRegisView::resignBackPlay();
     m_mpris.reset();
     RadioQueuePlayer::uninstall();
-    EnginePlayControl::uninstall();  // also stops the download timer while the clock is there
+    EnginePlayControl::uninstall(); // also stops the download timer while the clock is there
     DriveByWire::reset();
     PlayRecords::reset();
     platform::AudioSession::sharedInstance()->reset();

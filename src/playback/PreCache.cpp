@@ -3,11 +3,11 @@
 #include "foundation/MXCommonTools.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
+#include "platform/Singleton.h"
 #include "playback/HttpReadStream.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/musicplayengine.h"
-#include "platform/Singleton.h"
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 

@@ -3,18 +3,17 @@
 #include "foundation/MXCommonTools.h"
 #include "onlinelist/IconDownloader.h"
 #include "onlinelist/RadioData.h"
+#include "platform/MainThread.h"
 #include "playback/CasualSongListArray.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayOperators.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RadioHistoryList.h"
-#include "platform/MainThread.h"
 
 namespace {
 
 // The station's list with the new songs at its end; start: where they begin.
-CasualSongListPtr addToStationList(const QString& listName, const QList<SongInfoPtr>& newSongs,
-                                   qint32& start)
+CasualSongListPtr addToStationList(const QString& listName, const QList<SongInfoPtr>& newSongs, qint32& start)
 {
     const auto registry = CasualSongListArray::casualSongListArray();
     const qint32 n = qint32(newSongs.size());
@@ -54,8 +53,8 @@ void RadioQueuePlayer::uninstall()
     PlayMgr::setCurrentRadioIdSource(nullptr);
 }
 
-void RadioQueuePlayer::buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs,
-                                       const QImage& icon, const QString& radioName)
+void RadioQueuePlayer::buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs, const QImage& icon,
+                                       const QString& radioName)
 {
     qint32 start = 0;
     const CasualSongListPtr list = addToStationList(listName, newSongs, start);

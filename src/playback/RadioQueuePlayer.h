@@ -19,8 +19,8 @@ public:
     // Undoes install; for tests.
     static void uninstall();
 
-    void buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs,
-                         const QImage& icon, const QString& radioName) override;
+    void buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs, const QImage& icon,
+                         const QString& radioName) override;
     void playFirstNewSong(const QString& listName, const SongInfoPtr& first) override;
 
 private:

@@ -17,10 +17,7 @@ SongInfoPtr RadioSongPlayQueue::previousSong(int, const SongInfoPtr&)
     return j < 0 ? nullptr : songInfoForIndex(j);
 }
 
-void RadioSongPlayQueue::insertSongs(const QList<SongInfoPtr>& songs, qint32 index)
-{
-    insertSongsAt(songs, index);
-}
+void RadioSongPlayQueue::insertSongs(const QList<SongInfoPtr>& songs, qint32 index) { insertSongsAt(songs, index); }
 
 std::optional<QList<SongInfoPtr>> RadioSongPlayQueue::historySongs(const SongInfoPtr& song) const
 {

@@ -1,7 +1,7 @@
 #include "playback/RandomPlayQueue.h"
 
-#include "playback/PlayQueueMgr.h"
 #include "platform/Singleton.h"
+#include "playback/PlayQueueMgr.h"
 
 #include <QRandomGenerator>
 

@@ -9,11 +9,15 @@ namespace {
 bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
 }
 
-std::shared_ptr<RecentPlayList> RecentPlayList::recentPlayList() { return platform::Singleton<RecentPlayList>::shared(); }
+std::shared_ptr<RecentPlayList> RecentPlayList::recentPlayList()
+{
+    return platform::Singleton<RecentPlayList>::shared();
+}
 
 void RecentPlayList::reset() { platform::Singleton<RecentPlayList>::reset(); }
 
-RecentPlayList::RecentPlayList() : StoredSongList(QStringLiteral("RecentPlayListTableV3"), QStringLiteral("LastPlayTime"), -1)
+RecentPlayList::RecentPlayList()
+    : StoredSongList(QStringLiteral("RecentPlayListTableV3"), QStringLiteral("LastPlayTime"), -1)
 {
     openTable();
 }

@@ -1,10 +1,10 @@
 #include "playback/RemmenbPlayListTool.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/Singleton.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayQueueMgr.h"
-#include "platform/Singleton.h"
 #include "settings/ConfigProtocol.h"
 
 namespace {
@@ -61,8 +61,7 @@ std::shared_ptr<RemmenbPlayListTool> RemmenbPlayListTool::getRemmenbPlayListTool
 
 void RemmenbPlayListTool::reset() { platform::Singleton<RemmenbPlayListTool>::reset(); }
 
-void RemmenbPlayListTool::remmenbPlayListSong(qint32 index, const SongInfoPtr& song,
-                                              const QList<SongInfoPtr>& songs)
+void RemmenbPlayListTool::remmenbPlayListSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
 {
     if (songs.isEmpty() || quint32(index) >= quint32(songs.size()))
         return;
@@ -91,8 +90,7 @@ void RemmenbPlayListTool::beginInsertToPlist()
         storeRemmenbPlaySong(r->index, r->song, r->songs);
 }
 
-void RemmenbPlayListTool::storeRemmenbPlaySong(qint32 index, const SongInfoPtr& song,
-                                               const QList<SongInfoPtr>& songs)
+void RemmenbPlayListTool::storeRemmenbPlaySong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
 {
     QVariantList record{dictionariesOf(songs, true)};
     if (song) {

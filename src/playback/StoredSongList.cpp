@@ -13,7 +13,9 @@ QString text(const QString& value) { return value.isNull() ? QStringLiteral("") 
 } // namespace
 
 StoredSongList::StoredSongList(QString table, QString timeColumn, int typeDefault)
-    : m_table(std::move(table)), m_timeColumn(std::move(timeColumn)), m_typeDefault(typeDefault)
+    : m_table(std::move(table))
+    , m_timeColumn(std::move(timeColumn))
+    , m_typeDefault(typeDefault)
 {
 }
 
@@ -27,8 +29,8 @@ void StoredSongList::openTable()
 
 bool StoredSongList::isDBListExist() const
 {
-    auto rs = db()->executeQuery(
-        QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= ?"), {m_table});
+    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= ?"),
+                                 {m_table});
     return rs && rs->next() && rs->queryIntValue(QStringLiteral("TABLECOUNT")) > 0;
 }
 
@@ -48,7 +50,8 @@ bool StoredSongList::addDBList() const
 
 void StoredSongList::loadSongFromDB()
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC, ID DESC").arg(m_table, m_timeColumn));
+    auto rs =
+        db()->executeQuery(QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC, ID DESC").arg(m_table, m_timeColumn));
     if (!rs)
         return;
     QList<SongInfoPtr> loaded;
@@ -76,10 +79,7 @@ void StoredSongList::loadSongFromDB()
     addSongs(loaded);
 }
 
-qint32 StoredSongList::songIndexForFileName(const QString& name) const
-{
-    return songInfoIndexForSongName(name);
-}
+qint32 StoredSongList::songIndexForFileName(const QString& name) const { return songInfoIndexForSongName(name); }
 
 qint32 StoredSongList::indexForSongURL(const QString& url) const
 {

@@ -30,10 +30,7 @@ QString randomDigits(int n)
 }
 } // namespace
 
-std::shared_ptr<musicplayengine> musicplayengine::CreateSingleton()
-{
-    return EngineInstance::get();
-}
+std::shared_ptr<musicplayengine> musicplayengine::CreateSingleton() { return EngineInstance::get(); }
 
 bool musicplayengine::isCurrent(const musicplayengine* engine)
 {
@@ -67,7 +64,7 @@ musicplayengine::~musicplayengine()
     }
     {
         std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
-        m_isNextSongPlayed = true;  // a pending next-song timer does nothing
+        m_isNextSongPlayed = true; // a pending next-song timer does nothing
     }
     joinWorkers();
     stop();
@@ -255,9 +252,9 @@ bool musicplayengine::isSongPlayBegin() const
 {
     const int cur = m_playerMgr->curPlayState();
     const int pre = m_playerMgr->prePlayState();
-    return cur == PlayStateFirstSound ||
-           ((pre == PlayStateStopped || pre == PlayStateNone || pre == PlayStateSongStarts) &&
-            cur == PlayStatePlaying && !IsPlayOnline());
+    return cur == PlayStateFirstSound
+        || ((pre == PlayStateStopped || pre == PlayStateNone || pre == PlayStateSongStarts) && cur == PlayStatePlaying
+            && !IsPlayOnline());
 }
 
 QString musicplayengine::proxyUniHeaderValue()
@@ -268,8 +265,8 @@ QString musicplayengine::proxyUniHeaderValue()
     else
         requestId = randomDigits(32);
     const QString phone = ConfigProtocol::getPhone();
-    const QString identity = QStringLiteral("union|0|%1|%2")
-                                 .arg(phone.isNull() ? QStringLiteral("(null)") : phone, StatisticInfo::udid());
+    const QString identity =
+        QStringLiteral("union|0|%1|%2").arg(phone.isNull() ? QStringLiteral("(null)") : phone, StatisticInfo::udid());
     const QString salt = ConfigProtocol::secretText(QLatin1String(kProxySaltKey), QLatin1String(kProxyBuiltInSalt));
     return QStringLiteral("%1|%2|%3").arg(identity, NSStringMD5::md5(identity + salt), requestId);
 }

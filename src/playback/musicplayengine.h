@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "library/SongInfo.h"
+#include "platform/SharedInstance.h"
 #include "playback/AudioQueue.h"
 #include "playback/AudioStreamFormat.h"
 #include "playback/FileBuffer.h"
@@ -42,21 +42,47 @@ public:
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
 
     enum StreamState {
-        AS_INITIALIZED = 0, AS_STARTING_FILE_THREAD = 1, AS_WAITING_FOR_DATA = 2, AS_FLUSHING_EOF = 3,
-        AS_WAITING_FOR_QUEUE_TO_START = 4, AS_PLAYING = 5, AS_BUFFERING = 6, AS_STOPPING = 7,
-        AS_STOPPED = 8, AS_PAUSED = 9
+        AS_INITIALIZED = 0,
+        AS_STARTING_FILE_THREAD = 1,
+        AS_WAITING_FOR_DATA = 2,
+        AS_FLUSHING_EOF = 3,
+        AS_WAITING_FOR_QUEUE_TO_START = 4,
+        AS_PLAYING = 5,
+        AS_BUFFERING = 6,
+        AS_STOPPING = 7,
+        AS_STOPPED = 8,
+        AS_PAUSED = 9
     };
-    enum StopReason { AS_NO_STOP = 0, AS_STOPPING_EOF = 1, AS_STOPPING_USER_ACTION = 2,
-                      AS_STOPPING_ERROR = 3, AS_STOPPING_TEMPORARILY = 4 };
+    enum StopReason {
+        AS_NO_STOP = 0,
+        AS_STOPPING_EOF = 1,
+        AS_STOPPING_USER_ACTION = 2,
+        AS_STOPPING_ERROR = 3,
+        AS_STOPPING_TEMPORARILY = 4
+    };
     enum ErrorCode {
-        AS_NO_ERROR = 0, AS_NETWORK_CONNECTION_FAILED = 1, AS_FILE_STREAM_GET_PROPERTY_FAILED = 2,
-        AS_FILE_STREAM_SEEK_FAILED = 3, AS_FILE_STREAM_PARSE_BYTES_FAILED = 4, AS_FILE_STREAM_OPEN_FAILED = 5,
-        AS_FILE_STREAM_CLOSE_FAILED = 6, AS_AUDIO_DATA_NOT_FOUND = 7, AS_AUDIO_QUEUE_CREATION_FAILED = 8,
-        AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED = 9, AS_AUDIO_QUEUE_ENQUEUE_FAILED = 10,
-        AS_AUDIO_QUEUE_ADD_LISTENER_FAILED = 11, AS_AUDIO_QUEUE_REMOVE_LISTENER_FAILED = 12,
-        AS_AUDIO_QUEUE_START_FAILED = 13, AS_AUDIO_QUEUE_PAUSE_FAILED = 14, AS_AUDIO_QUEUE_BUFFER_MISMATCH = 15,
-        AS_AUDIO_QUEUE_DISPOSE_FAILED = 16, AS_AUDIO_QUEUE_STOP_FAILED = 17, AS_AUDIO_QUEUE_FLUSH_FAILED = 18,
-        AS_AUDIO_STREAMER_FAILED = 19, AS_GET_AUDIO_TIME_FAILED = 20, AS_AUDIO_BUFFER_TOO_SMALL = 21
+        AS_NO_ERROR = 0,
+        AS_NETWORK_CONNECTION_FAILED = 1,
+        AS_FILE_STREAM_GET_PROPERTY_FAILED = 2,
+        AS_FILE_STREAM_SEEK_FAILED = 3,
+        AS_FILE_STREAM_PARSE_BYTES_FAILED = 4,
+        AS_FILE_STREAM_OPEN_FAILED = 5,
+        AS_FILE_STREAM_CLOSE_FAILED = 6,
+        AS_AUDIO_DATA_NOT_FOUND = 7,
+        AS_AUDIO_QUEUE_CREATION_FAILED = 8,
+        AS_AUDIO_QUEUE_BUFFER_ALLOCATION_FAILED = 9,
+        AS_AUDIO_QUEUE_ENQUEUE_FAILED = 10,
+        AS_AUDIO_QUEUE_ADD_LISTENER_FAILED = 11,
+        AS_AUDIO_QUEUE_REMOVE_LISTENER_FAILED = 12,
+        AS_AUDIO_QUEUE_START_FAILED = 13,
+        AS_AUDIO_QUEUE_PAUSE_FAILED = 14,
+        AS_AUDIO_QUEUE_BUFFER_MISMATCH = 15,
+        AS_AUDIO_QUEUE_DISPOSE_FAILED = 16,
+        AS_AUDIO_QUEUE_STOP_FAILED = 17,
+        AS_AUDIO_QUEUE_FLUSH_FAILED = 18,
+        AS_AUDIO_STREAMER_FAILED = 19,
+        AS_GET_AUDIO_TIME_FAILED = 20,
+        AS_AUDIO_BUFFER_TOO_SMALL = 21
     };
 
     // Settings key of the salt of the operator header; the built-in value answers until one is stored.
@@ -237,7 +263,7 @@ private:
     std::atomic<double> m_musicDuration{0};
     std::atomic<int> m_playMode{0};
     int m_prePlayMode = 0;
-    mutable std::mutex m_fieldsMutex;  // the texts below
+    mutable std::mutex m_fieldsMutex; // the texts below
     QString m_curPlayMusicURL;
     QString m_curSongTitle;
     QString m_songNameToPlay;
@@ -296,11 +322,11 @@ private:
     std::unique_ptr<AudioQueue> m_audioQueue;
     AudioStreamBasicDescription m_asbd;
     AudioQueue::Buffer* m_audioQueueBuffer[kNumAQBufs] = {};
-    bool m_inuse[kNumAQBufs] = {};           // under m_queueBuffersMutex
-    quint32 m_bufferPackets[kNumAQBufs] = {};  // packets in each used buffer; under m_queueBuffersMutex
+    bool m_inuse[kNumAQBufs] = {};            // under m_queueBuffersMutex
+    quint32 m_bufferPackets[kNumAQBufs] = {}; // packets in each used buffer; under m_queueBuffersMutex
     quint32 m_packetsQueued = 0;              // their sum; under m_queueBuffersMutex
     AudioStreamPacketDescription m_packetDescs[kAQMaxPacketDescs];
-    unsigned m_fillBufferIndex = 0;  // under the engine lock
+    unsigned m_fillBufferIndex = 0; // under the engine lock
     quint32 m_packetBufferSize = 0;
     quint32 m_bytesFilled = 0;
     quint32 m_packetsFilled = 0;

@@ -159,9 +159,7 @@ void musicplayengine::handlePropertyChange(int property)
     if (isFinishing() || !m_audioFileStream)
         return;
     switch (property) {
-    case AudioFileStream::ReadyToProducePackets:
-        m_discontinuous = true;
-        break;
+    case AudioFileStream::ReadyToProducePackets: m_discontinuous = true; break;
     case AudioFileStream::DataOffset:
         m_dataOffset = m_audioFileStream->dataOffset();
         if (m_audioDataByteCount != 0)
@@ -175,8 +173,7 @@ void musicplayengine::handlePropertyChange(int property)
         if (m_asbd.mSampleRate == 0)
             m_asbd = m_audioFileStream->dataFormat();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -200,7 +197,7 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
         return;
     }
     if (!descs)
-        return;  // the parser always describes its packets
+        return; // the parser always describes its packets
     for (quint32 i = 0; i < numberPackets; ++i) {
         const qint64 offset = descs[i].mStartOffset;
         const quint32 size = descs[i].mDataByteSize;
@@ -304,8 +301,8 @@ void musicplayengine::enqueueBuffer()
             failure = AS_AUDIO_QUEUE_ENQUEUE_FAILED;
         } else {
             const int st = m_state;
-            if (st == AS_BUFFERING || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF ||
-                (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
+            if (st == AS_BUFFERING || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF
+                || (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle()->isUserPausePlay();
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets) {
                     // State 2 is queued for the main thread before the lock is left: the
@@ -344,9 +341,8 @@ void musicplayengine::enqueueBuffer()
     if (post15)
         m_playerMgr->changeStateNotify(PlayStateBufferProgress);
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
-    m_queueBufferReadyCondition.wait(q, [&] {
-        return (!m_inuse[next] && m_packetsQueued < kQueuedPackets) || decodeQuitRequested();
-    });
+    m_queueBufferReadyCondition.wait(
+        q, [&] { return (!m_inuse[next] && m_packetsQueued < kQueuedPackets) || decodeQuitRequested(); });
 }
 
 void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
@@ -383,8 +379,9 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
         if (m_state == AS_STOPPING && !running) {
             setState(AS_STOPPED);
             post = m_stopReason == AS_STOPPING_USER_ACTION ? PlayStateUserStopped : PlayStateSongOver;
-        } else if (running && (m_state == AS_WAITING_FOR_QUEUE_TO_START ||
-                               (m_state == AS_STOPPING && m_stopReason == AS_STOPPING_EOF))) {
+        } else if (running
+                   && (m_state == AS_WAITING_FOR_QUEUE_TO_START
+                       || (m_state == AS_STOPPING && m_stopReason == AS_STOPPING_EOF))) {
             // A song whose data ended before its queue reported running is stopping already:
             // its first sound is announced all the same.
             if (m_state == AS_WAITING_FOR_QUEUE_TO_START)
@@ -408,8 +405,8 @@ double musicplayengine::progress()
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         const int st = m_state;
-        if (m_sampleRate > 0 && !isFinishing() && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING) &&
-            m_audioQueue) {
+        if (m_sampleRate > 0 && !isFinishing() && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING)
+            && m_audioQueue) {
             double sampleTime = 0;
             m_err = m_audioQueue->currentTime(&sampleTime);
             if (m_err == AudioQueue::ErrStopped)
@@ -477,7 +474,7 @@ void musicplayengine::internalSeekToTime(double seconds)
         {
             std::lock_guard<std::mutex> f(m_fileBufferMutex);
             if (!m_listenBuffer.isNewPosValide(target))
-                return;  // only received bytes can be sought to
+                return; // only received bytes can be sought to
         }
         setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
         if (m_audioQueue) {

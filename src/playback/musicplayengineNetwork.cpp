@@ -1,12 +1,12 @@
 // The network side of an online stream: the request, the network thread and its read events.
 #include "playback/musicplayengine.h"
 
+#include "platform/MainThread.h"
 #include "playback/AudioFileStream.h"
 #include "playback/HttpReadStream.h"
 #include "playback/ListenCache.h"
 #include "playback/PlayManager.h"
 #include "playback/PreCache.h"
-#include "platform/MainThread.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -29,7 +29,7 @@ void musicplayengine::start()
     if (m_state != AS_INITIALIZED)
         return;
     setState(AS_STARTING_FILE_THREAD);
-    joinNetworkThread();  // the last stream's thread has cleaned up already
+    joinNetworkThread(); // the last stream's thread has cleaned up already
     m_networkRunning = true;
     m_internalThread = std::thread([this] { startInternal(); });
 }
@@ -165,9 +165,7 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             return;
     }
     switch (event) {
-    case HttpReadStream::ErrorOccurred:
-        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
-        return;
+    case HttpReadStream::ErrorOccurred: failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND); return;
     case HttpReadStream::EndEncountered: {
         int held;
         {
@@ -189,11 +187,8 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
         platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
         return;
     }
-    case HttpReadStream::HasBytesAvailable:
-        handleBytes(bytes, length);
-        return;
-    default:
-        return;
+    case HttpReadStream::HasBytesAvailable: handleBytes(bytes, length); return;
+    default: return;
     }
 }
 

@@ -83,10 +83,7 @@ void musicplayengine::sendProgress(double cur, double total)
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PLAY_PROGRSS"), info);
 }
 
-double musicplayengine::audioCurrentTime()
-{
-    return IsPlayOnline() ? progress() : m_playerMgr->currentTime();
-}
+double musicplayengine::audioCurrentTime() { return IsPlayOnline() ? progress() : m_playerMgr->currentTime(); }
 
 void musicplayengine::setAudioCurTime(double seconds)
 {

@@ -42,10 +42,7 @@ void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
     spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline); });
 }
 
-void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline)
-{
-    playStep(song, bIsPlayOnline);
-}
+void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline) { playStep(song, bIsPlayOnline); }
 
 void musicplayengine::playStep(SongInfoPtr song, bool)
 {
@@ -72,7 +69,7 @@ void musicplayengine::playSongThreadProc(SongInfoPtr song)
         if (SongInfoPtr local = MXCommonTools::localSongInfoForSong(song.get()))
             chosen = local;
         else
-            song->changeSongURLForListen();  // may wait for the song tracker
+            song->changeSongURLForListen(); // may wait for the song tracker
     }
     if (song && !isSongToPlay(song->fileName()))
         return;
@@ -173,8 +170,8 @@ bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
     const auto cache = PreCache::instance();
     const SongInfoPtr pre = cache->preCacheSongInfo();
     const int total = cache->preListenBufferLength();
-    if (!pre || pre->strFileHash().isEmpty() || pre->strFileHash() != song->strFileHash()
-        || song->urlFileType() == 0 || pre->urlFileType() != song->urlFileType() || total <= 0)
+    if (!pre || pre->strFileHash().isEmpty() || pre->strFileHash() != song->strFileHash() || song->urlFileType() == 0
+        || pre->urlFileType() != song->urlFileType() || total <= 0)
         return true;
     const QByteArray held = cache->preListenBytes();
     if (held.isEmpty())
@@ -208,7 +205,7 @@ void musicplayengine::replayOnline()
 {
     platform::performOnMain([this] {
         if (!isCurrent(this))
-            return;  // the engine went away meanwhile
+            return; // the engine went away meanwhile
         stopCurPlay();
         start();
     });

@@ -40,8 +40,8 @@ int musicplayengine::errorCode() const
 bool musicplayengine::isFinishing() const
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);
-    return (m_errorCode != AS_NO_ERROR && m_state != AS_INITIALIZED) ||
-           ((m_state == AS_STOPPING || m_state == AS_STOPPED) && m_stopReason != AS_STOPPING_TEMPORARILY);
+    return (m_errorCode != AS_NO_ERROR && m_state != AS_INITIALIZED)
+        || ((m_state == AS_STOPPING || m_state == AS_STOPPED) && m_stopReason != AS_STOPPING_TEMPORARILY);
 }
 
 bool musicplayengine::runLoopShouldExit() const
@@ -79,7 +79,7 @@ bool musicplayengine::failWithErrorCode(int code)
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         if (m_errorCode != AS_NO_ERROR)
-            return false;  // only the first error of a stream counts
+            return false; // only the first error of a stream counts
         m_errorCode = code;
         qCWarning(lcPlayback, "engine failure %d: %s", code, qPrintable(stringForErrorCode(code)));
         if (code == AS_AUDIO_BUFFER_TOO_SMALL) {
@@ -94,7 +94,7 @@ bool musicplayengine::failWithErrorCode(int code)
             if (m_audioQueue) {
                 m_err = m_audioQueue->stop(true);
                 if (!m_err) {
-                    notify = false;  // the queue's end announces 6
+                    notify = false; // the queue's end announces 6
                 } else {
                     setState(AS_STOPPED);
                     notify = true;
@@ -141,8 +141,8 @@ void musicplayengine::stop()
         std::lock_guard<std::recursive_mutex> l(m_lock);
         setOnlineStop(true);
         const int st = m_state;
-        if (m_audioQueue && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING ||
-                             st == AS_WAITING_FOR_QUEUE_TO_START)) {
+        if (m_audioQueue
+            && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING || st == AS_WAITING_FOR_QUEUE_TO_START)) {
             setStateAndReason(AS_STOPPING, AS_STOPPING_USER_ACTION);
             m_err = m_audioQueue->stop(false);
             if (m_err)

@@ -43,8 +43,7 @@ std::optional<CDNXMLParser> CDNXMLParser::initWithData(const QByteArray& data)
                 parser.m_allUrlDict.insert(xml.qualifiedName().toString(), *info);
             info.reset();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (xml.hasError()) {

@@ -24,15 +24,9 @@ using Instance = platform::SharedInstance<CdnProtocol, CdnProtocol>;
 
 const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
 
-QString q(const QString& value)
-{
-    return OAURLEncodingAdditions::utf8Encoding(value);
-}
+QString q(const QString& value) { return OAURLEncodingAdditions::utf8Encoding(value); }
 
-QString cachedFilePath()
-{
-    return ConfigProtocol::GetCDNConfigPath();
-}
+QString cachedFilePath() { return ConfigProtocol::GetCDNConfigPath(); }
 
 QByteArray readFile(const QString& path)
 {
@@ -57,15 +51,9 @@ QByteArray fetch(const QString& url, const QString& tag)
 
 } // namespace
 
-std::shared_ptr<CdnProtocol> CdnProtocol::cndprotocol()
-{
-    return Instance::get();
-}
+std::shared_ptr<CdnProtocol> CdnProtocol::cndprotocol() { return Instance::get(); }
 
-void CdnProtocol::reset()
-{
-    Instance::set(nullptr);
-}
+void CdnProtocol::reset() { Instance::set(nullptr); }
 
 void CdnProtocol::fetchAtStartup()
 {
@@ -82,10 +70,7 @@ CdnTable CdnProtocol::table() const
     return m_allUrlDict;
 }
 
-CdnTable CdnProtocol::allUrlDict() const
-{
-    return table();
-}
+CdnTable CdnProtocol::allUrlDict() const { return table(); }
 
 void CdnProtocol::install(const CdnTable& table)
 {
@@ -250,7 +235,7 @@ int CdnProtocol::TimeOutDate() const
     if (!entry)
         return kDefaultTimeOutSeconds;
     const QString name = ServiceEnvironment::instance()->isUseWifi() ? QStringLiteral("wificonntimeout")
-                                                                    : QStringLiteral("g2conntimeout");
+                                                                     : QStringLiteral("g2conntimeout");
     bool ok = false;
     const int ms = entry->cdnDict.value(name).toInt(&ok);
     // A missing or unreadable value, or one under a second, would make every request fail.

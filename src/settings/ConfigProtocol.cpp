@@ -23,8 +23,8 @@ const QString kConfigFile = QStringLiteral("MubixConfigPlist.plist");
 constexpr int kLoadedKeyCount = 6;
 
 struct Store {
-    QMutex configLock;   // the settings lock: main settings cache and "TableName.plist"
-    QMutex filesLock;    // read-modify-write of the account, crash and error files
+    QMutex configLock; // the settings lock: main settings cache and "TableName.plist"
+    QMutex filesLock;  // read-modify-write of the account, crash and error files
     std::optional<QVariantMap> cache;
     QMutex userIdLock;
     std::function<QString()> userIdSource;
@@ -37,10 +37,7 @@ Store& store()
     return s;
 }
 
-QString documentsFile(const QString& name)
-{
-    return platform::AppHome::documentsPath() + QLatin1Char('/') + name;
-}
+QString documentsFile(const QString& name) { return platform::AppHome::documentsPath() + QLatin1Char('/') + name; }
 
 // Copies through a temporary file, so that a reader on another thread never meets half a copy.
 void copyWhole(const QString& from, const QString& to)
@@ -89,10 +86,7 @@ void setOrRemove(QVariantMap& dict, const QString& key, const QVariant& value)
         dict.remove(key);
 }
 
-bool cacheLoaded(const Store& s)
-{
-    return s.cache && s.cache->size() >= kLoadedKeyCount;
-}
+bool cacheLoaded(const Store& s) { return s.cache && s.cache->size() >= kLoadedKeyCount; }
 
 // Caller holds the settings lock.
 void reloadCacheIfNeeded(Store& s)
@@ -124,8 +118,7 @@ enum class Missing { LeaveAlone, Create };
 
 // Read-modify-write of an uncached file under the given lock. A file that cannot be read is left
 // alone, or started empty when asked; false when nothing was written.
-bool updateFile(QMutex& fileLock, const QString& path, Missing missing,
-                const std::function<void(QVariantMap&)>& change)
+bool updateFile(QMutex& fileLock, const QString& path, Missing missing, const std::function<void(QVariantMap&)>& change)
 {
     QMutexLocker lock(&fileLock);
     std::optional<QVariantMap> dict = readDict(path);
@@ -144,8 +137,7 @@ bool writeTableName(const QString& key, const QString& name)
 
 void writeExistingFile(const QString& path, const QString& key, const QVariant& value)
 {
-    updateFile(store().filesLock, path, Missing::LeaveAlone,
-               [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
+    updateFile(store().filesLock, path, Missing::LeaveAlone, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
 }
 
 } // namespace
@@ -176,8 +168,7 @@ void ConfigProtocol::writeConfig(const QVariant& value, const QString& key)
     updateConfig(key, [&](const QVariant&) { return value; });
 }
 
-void ConfigProtocol::updateConfig(const QString& key,
-                                  const std::function<QVariant(const QVariant&)>& change)
+void ConfigProtocol::updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change)
 {
     if (key.isNull())
         return;
@@ -202,28 +193,15 @@ void ConfigProtocol::resetCache()
 
 // --- Other settings files -------------------------------------------------------------------
 
-QVariantMap ConfigProtocol::LoadUserMessage()
-{
-    return readDict(GetUserMessagePath()).value_or(QVariantMap());
-}
+QVariantMap ConfigProtocol::LoadUserMessage() { return readDict(GetUserMessagePath()).value_or(QVariantMap()); }
 
-std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage()
-{
-    return readDict(GetUserCrashMessageMessagePath());
-}
+std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage() { return readDict(GetUserCrashMessageMessagePath()); }
 
-std::optional<QVariantMap> ConfigProtocol::LoadErroValues()
-{
-    return readDict(GetErroPath());
-}
+std::optional<QVariantMap> ConfigProtocol::LoadErroValues() { return readDict(GetErroPath()); }
 
-std::optional<QVariantMap> ConfigProtocol::tableNameDict()
-{
-    return readLockedTableNames();
-}
+std::optional<QVariantMap> ConfigProtocol::tableNameDict() { return readLockedTableNames(); }
 
-void ConfigProtocol::updateUserMessage(const QString& key,
-                                       const std::function<QVariant(const QVariant&)>& change)
+void ConfigProtocol::updateUserMessage(const QString& key, const std::function<QVariant(const QVariant&)>& change)
 {
     updateFile(store().filesLock, GetUserMessagePath(), Missing::Create,
                [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
@@ -267,10 +245,7 @@ void ConfigProtocol::setErrocontent(const QString& content)
     writeExistingFile(GetErroPath(), u"ErroContent"_s, SettingValue::fromText(content));
 }
 
-static QString usingSuccessKey()
-{
-    return QStringLiteral("UsingSucess%1").arg(StatisticInfo::appVersion());
-}
+static QString usingSuccessKey() { return QStringLiteral("UsingSucess%1").arg(StatisticInfo::appVersion()); }
 
 bool ConfigProtocol::usingSuccess()
 {

@@ -28,14 +28,14 @@ public:
     // --- Files ------------------------------------------------------------------------------
     // Each returns the file's path in the documents folder, copying the bundle's file of the same
     // name there first when none exists yet.
-    static QString GetConfigPath();                     // "MubixConfigPlist.plist"
-    static QString GetUserMessagePath();                // "userMessageInfo.plist"
-    static QString GetUserCrashMessageMessagePath();    // "CrashMessage.plist"
-    static QString GetErroPath();                       // "ErroMessage.plist"
-    static QString tableNamePath();                     // "TableName.plist"
-    static QString GetCDNConfigPath();                  // "config.xml"
-    static QString GetSingerNameConfigPath();           // "singers.txt"
-    static QString getSkinConfigPath();                 // "Skin_0001.plist"
+    static QString GetConfigPath();                  // "MubixConfigPlist.plist"
+    static QString GetUserMessagePath();             // "userMessageInfo.plist"
+    static QString GetUserCrashMessageMessagePath(); // "CrashMessage.plist"
+    static QString GetErroPath();                    // "ErroMessage.plist"
+    static QString tableNamePath();                  // "TableName.plist"
+    static QString GetCDNConfigPath();               // "config.xml"
+    static QString GetSingerNameConfigPath();        // "singers.txt"
+    static QString getSkinConfigPath();              // "Skin_0001.plist"
 
     // --- Main settings ----------------------------------------------------------------------
     // A shallow copy of the main settings (empty when the file cannot be read).
@@ -45,18 +45,18 @@ public:
     static void writeConfig(const QVariant& value, const QString& key);
 
     // --- Other settings files ---------------------------------------------------------------
-    static QVariantMap LoadUserMessage();                        // empty when unreadable
-    static std::optional<QVariantMap> LoadUserCrashMessage();    // nullopt when unreadable
+    static QVariantMap LoadUserMessage();                     // empty when unreadable
+    static std::optional<QVariantMap> LoadUserCrashMessage(); // nullopt when unreadable
     static std::optional<QVariantMap> LoadErroValues();
     static std::optional<QVariantMap> tableNameDict();
 
-    static QString shareSongTableName();                 // "sharesongTable"
-    static QString allmusicSongTableName();              // "allmusicTable"
+    static QString shareSongTableName();    // "sharesongTable"
+    static QString allmusicSongTableName(); // "allmusicTable"
     static bool setShareSongTableName(const QString& name);
     static bool setAllmusicTableName(const QString& name);
 
-    static QString getErroName();                        // "ErroName"
-    static QString getErrocontent();                     // "ErroContent"
+    static QString getErroName();    // "ErroName"
+    static QString getErrocontent(); // "ErroContent"
     static void setErroName(const QString& name);
     static void setErrocontent(const QString& content);
 
@@ -75,143 +75,246 @@ public:
     static QString clientSignSalt();
 
     // --- Carrier of the SIM card (none on a desktop unless configured) ----------------------
-    static QString carrierCountryCode();                 // "carrierCountryCode", null when none
+    static QString carrierCountryCode(); // "carrierCountryCode", null when none
     static void setCarrierCountryCode(const QString& code);
-    static QString carrierNetworkCode();                 // "carrierNetworkCode", null when none
+    static QString carrierNetworkCode(); // "carrierNetworkCode", null when none
     static void setCarrierNetworkCode(const QString& code);
 
     // --- Main settings keys: booleans, NO when absent ---------------------------------------
-    static bool GetAutoDownHeadPic();          static void SetAutoDownHeadPic(bool on);
-    static bool isActive();                    static void setActive(bool on);
-    static bool isDeepActive();                static void setDeepActive(bool on);
-    static bool isWeekActive();                static void setWeekActive(bool on);
-    static bool isMonthActive();               static void setMonthActive(bool on);
-    static bool isQuarterActive();             static void setQuarterActive(bool on);
-    static bool startSuccess();                static void setStartSucess(bool on);
-    static bool isVerNoPopScoreWin();          static void setVerNoPopScoreWin(bool on);
-    static bool isVerTodayNoPopScoreWin();     static void setVerTodayNoPopScoreWin(bool on);
-    static bool isOffline();                   static void setIsOffline(bool on);
-    static bool hasSleepTimerTipShown();       static void setFirstSleepTimerTipHasShown();
-    static bool GetAutoPlayMusic();            static void SetAutoPlayMusic(bool on);
-    static bool GetShakeSwithchMusic();        static void SetShakeSwithchMusic(bool on);
-    static bool isMergerCollection();          static void setIsMergerCollection(bool on);
-    static bool GetAutoShowAlbumPic();         static void SetAutoShowAlbumPic(bool on);
-    static bool GetAutoDownVlr();              static void SetAutoDownVlr(bool on);
-    static bool GetAutoLight();                static void SetAutoLight(bool on);
-    static bool GetAutoWrie();                 static void SetAutoWire(bool on);
-    static bool GetAutoUpdata();               static void SetAutoUpdata(bool on);
-    static bool GetAutoSynIPodMusic();         static void SetAutoSynIPodMusic(bool on);
-    static bool isRockNextSong();              static void setRockNextSong(bool on);
-    static bool isInstallStatistic();          static void setInstallStatistic(bool on);
-    static bool getFavorOffline();             static void setFavorOffline(bool on);
+    static bool GetAutoDownHeadPic();
+    static void SetAutoDownHeadPic(bool on);
+    static bool isActive();
+    static void setActive(bool on);
+    static bool isDeepActive();
+    static void setDeepActive(bool on);
+    static bool isWeekActive();
+    static void setWeekActive(bool on);
+    static bool isMonthActive();
+    static void setMonthActive(bool on);
+    static bool isQuarterActive();
+    static void setQuarterActive(bool on);
+    static bool startSuccess();
+    static void setStartSucess(bool on);
+    static bool isVerNoPopScoreWin();
+    static void setVerNoPopScoreWin(bool on);
+    static bool isVerTodayNoPopScoreWin();
+    static void setVerTodayNoPopScoreWin(bool on);
+    static bool isOffline();
+    static void setIsOffline(bool on);
+    static bool hasSleepTimerTipShown();
+    static void setFirstSleepTimerTipHasShown();
+    static bool GetAutoPlayMusic();
+    static void SetAutoPlayMusic(bool on);
+    static bool GetShakeSwithchMusic();
+    static void SetShakeSwithchMusic(bool on);
+    static bool isMergerCollection();
+    static void setIsMergerCollection(bool on);
+    static bool GetAutoShowAlbumPic();
+    static void SetAutoShowAlbumPic(bool on);
+    static bool GetAutoDownVlr();
+    static void SetAutoDownVlr(bool on);
+    static bool GetAutoLight();
+    static void SetAutoLight(bool on);
+    static bool GetAutoWrie();
+    static void SetAutoWire(bool on);
+    static bool GetAutoUpdata();
+    static void SetAutoUpdata(bool on);
+    static bool GetAutoSynIPodMusic();
+    static void SetAutoSynIPodMusic(bool on);
+    static bool isRockNextSong();
+    static void setRockNextSong(bool on);
+    static bool isInstallStatistic();
+    static void setInstallStatistic(bool on);
+    static bool getFavorOffline();
+    static void setFavorOffline(bool on);
     // "ScanMusicDone<version>": YES once the key exists for this version, whatever its value.
-    static bool isScanMusicDone();             static void setScanMusicDone();
+    static bool isScanMusicDone();
+    static void setScanMusicDone();
 
     // --- Main settings keys: booleans, YES when absent --------------------------------------
-    static bool playHelloMubix();              static void setPlayHelloMubx(bool on);
-    static bool helloMubixActive();            static void setHelloMubixAcitve(bool on);
-    static bool getIsSkinColorNewTip();        static void setIsSkinColorNewTip(bool on);
-    static bool getIsListenCacheNewTip();      static void setIsListenCacheNewTip(bool on);
-    static bool getIsMusicTransferNewTip();    static void setIsMusicTransferNewTip(bool on);
-    static bool getIsMVHelpNewTip();           static void setIsMVHelpNewTip(bool on);
-    static bool getIsSyncFileNewTip();         static void setIsSyncFileNewTip(bool on);
-    static bool getIsUserHelpNewTip();         static void setIsUserHelpNewTip(bool on);
-    static bool getIsMVNewTip();               static void setIsMVNewTip(bool on);
-    static bool getIsNEWSingerTip();           static void setIsNEWSingerTip(bool on);
-    static bool getIsListenQualityNewTip();    static void setIsListenQualityNewTip(bool on);
-    static bool getSpaceNewTip();              static void setSpaceNewTip(bool on);
-    static bool getIsShowDirectOffLine();      static void setIsShowDirectOffLine(bool on);
-    static bool getIsShowDirectCacheMusic();   static void setIsShowDirectCacheMusic(bool on);
-    static bool getIsShowDirectQuickSearch();  static void setIsShowDirectQuickSearch(bool on);
-    static bool getIsShowDirectQuickRegister(); static void setIsShowDirectQuickRegister(bool on);
-    static bool getIsShowDirectLyric();        static void setIsShowDirectLyric(bool on);
-    static bool getIsShowDirectClassification(); static void setIsShowDirectClassification(bool on);
-    static bool getIsShowDirectSingerSearch(); static void setIsShowDirectSingerSearch(bool on);
-    static bool getFirstWifiOffline();         static void setFirstWifiOffline(bool on);
-    static bool getFirstAllNetOffline();       static void setFirstAllNetOffline(bool on);
-    static bool getIsCheckUserInfo();          static void setIsCheckUserInfo(bool on);
+    static bool playHelloMubix();
+    static void setPlayHelloMubx(bool on);
+    static bool helloMubixActive();
+    static void setHelloMubixAcitve(bool on);
+    static bool getIsSkinColorNewTip();
+    static void setIsSkinColorNewTip(bool on);
+    static bool getIsListenCacheNewTip();
+    static void setIsListenCacheNewTip(bool on);
+    static bool getIsMusicTransferNewTip();
+    static void setIsMusicTransferNewTip(bool on);
+    static bool getIsMVHelpNewTip();
+    static void setIsMVHelpNewTip(bool on);
+    static bool getIsSyncFileNewTip();
+    static void setIsSyncFileNewTip(bool on);
+    static bool getIsUserHelpNewTip();
+    static void setIsUserHelpNewTip(bool on);
+    static bool getIsMVNewTip();
+    static void setIsMVNewTip(bool on);
+    static bool getIsNEWSingerTip();
+    static void setIsNEWSingerTip(bool on);
+    static bool getIsListenQualityNewTip();
+    static void setIsListenQualityNewTip(bool on);
+    static bool getSpaceNewTip();
+    static void setSpaceNewTip(bool on);
+    static bool getIsShowDirectOffLine();
+    static void setIsShowDirectOffLine(bool on);
+    static bool getIsShowDirectCacheMusic();
+    static void setIsShowDirectCacheMusic(bool on);
+    static bool getIsShowDirectQuickSearch();
+    static void setIsShowDirectQuickSearch(bool on);
+    static bool getIsShowDirectQuickRegister();
+    static void setIsShowDirectQuickRegister(bool on);
+    static bool getIsShowDirectLyric();
+    static void setIsShowDirectLyric(bool on);
+    static bool getIsShowDirectClassification();
+    static void setIsShowDirectClassification(bool on);
+    static bool getIsShowDirectSingerSearch();
+    static void setIsShowDirectSingerSearch(bool on);
+    static bool getFirstWifiOffline();
+    static void setFirstWifiOffline(bool on);
+    static bool getFirstAllNetOffline();
+    static void setFirstAllNetOffline(bool on);
+    static bool getIsCheckUserInfo();
+    static void setIsCheckUserInfo(bool on);
     // YES when one of the skin colour, music transfer, sync file, user help or listen cache
     // tips is still new.
     static bool getIsAppNewTip();
 
     // --- Main settings keys: integers -------------------------------------------------------
-    static int playNum();                      static void setPlayNum(int n);
-    static int localPlayNum();                 static void setLocalPlayNum(int n);
-    static int completePlayNum();              static void setCompletePlayNum(int n);
-    static int songQuality();                  static void setSongQuality(int q);
-    static int lyricWinMode();                 static void setLyricWinMode(int mode);
+    static int playNum();
+    static void setPlayNum(int n);
+    static int localPlayNum();
+    static void setLocalPlayNum(int n);
+    static int completePlayNum();
+    static void setCompletePlayNum(int n);
+    static int songQuality();
+    static void setSongQuality(int q);
+    static int lyricWinMode();
+    static void setLyricWinMode(int mode);
     static int nowVersion();
-    static int getVersionUpdateReminCount();   static void setVersionUpdateReminCount(int n);
-    static int getSingerVersion();             static void setSingerVersion(int v);
-    static int getCurrentVersion();            static void setCurrentVersion(int v);
-    static int getServerVersion();             static void setServerVersion(int v);
-    static int getStackIndex();                static void setStackIndex(int i);
-    static int getLocalMusicIndex();           static void setLocalMusicIndex(int i);
-    static int getSingerIndex();               static void setSingerIndex(int i);
-    static int getRadioIndex();                static void setRadioIndex(int i);
-    static int getMVIndex();                   static void setMVIndex(int i);
-    static int getChinaIp();                   static void saveChinaIp(int answer);
-    static int getUnicomState();               static void setUnicomState(int state);
-    static int cacheRankType();                static void setCacheRankType(int type);  // 1 when absent
+    static int getVersionUpdateReminCount();
+    static void setVersionUpdateReminCount(int n);
+    static int getSingerVersion();
+    static void setSingerVersion(int v);
+    static int getCurrentVersion();
+    static void setCurrentVersion(int v);
+    static int getServerVersion();
+    static void setServerVersion(int v);
+    static int getStackIndex();
+    static void setStackIndex(int i);
+    static int getLocalMusicIndex();
+    static void setLocalMusicIndex(int i);
+    static int getSingerIndex();
+    static void setSingerIndex(int i);
+    static int getRadioIndex();
+    static void setRadioIndex(int i);
+    static int getMVIndex();
+    static void setMVIndex(int i);
+    static int getChinaIp();
+    static void saveChinaIp(int answer);
+    static int getUnicomState();
+    static void setUnicomState(int state);
+    static int cacheRankType();
+    static void setCacheRankType(int type); // 1 when absent
     // 0 when absent and when the stored mode is 3.
-    static int playMode();                     static void setPlayMode(int mode);
-    static int GetAutoExit();                  static void SetAutoExit(int v);
-    static int shareSongCount();               static void setShareSongCount(int n);
-    static int getSortType();                  static void setSortType(int type);
-    static int getViewTagLastExit();           static void setViewTagLastExit(int tag);
-    static int getNewLastExitTag();            static void setNewLastExitTag(int tag);
-    static int getOfflineType();               static void setOfflineType(int type);
-    static int serverLatestVerRecord();        static void setServerLatestsVerRecord(int v);
-    static int getSubedYear();                 static void setSubedYear(int v);
-    static int getSubedMonth();                static void setSubedMonth(int v);
-    static int getSubedDay();                  static void setSubedDay(int v);
-    static int getUnSubedYear();               static void setUnSubedYear(int v);
-    static int getUnSubedMonth();              static void setUnSubedMonth(int v);
-    static int getUnSubedDay();                static void setUnSubedDay(int v);
-    static int getCurDay();                    static void setCurDay(int v);
-    static int lyricFontSizeFlag();            static void setLyricFontSizeFlag(int v);  // 1 when absent
-    static int getOfflineQuality();            static void setOfflineQuality(int q);     // 1 when absent
-    static int getCurMonth();                  static void setCurMonth(int v);           // 1 when absent
+    static int playMode();
+    static void setPlayMode(int mode);
+    static int GetAutoExit();
+    static void SetAutoExit(int v);
+    static int shareSongCount();
+    static void setShareSongCount(int n);
+    static int getSortType();
+    static void setSortType(int type);
+    static int getViewTagLastExit();
+    static void setViewTagLastExit(int tag);
+    static int getNewLastExitTag();
+    static void setNewLastExitTag(int tag);
+    static int getOfflineType();
+    static void setOfflineType(int type);
+    static int serverLatestVerRecord();
+    static void setServerLatestsVerRecord(int v);
+    static int getSubedYear();
+    static void setSubedYear(int v);
+    static int getSubedMonth();
+    static void setSubedMonth(int v);
+    static int getSubedDay();
+    static void setSubedDay(int v);
+    static int getUnSubedYear();
+    static void setUnSubedYear(int v);
+    static int getUnSubedMonth();
+    static void setUnSubedMonth(int v);
+    static int getUnSubedDay();
+    static void setUnSubedDay(int v);
+    static int getCurDay();
+    static void setCurDay(int v);
+    static int lyricFontSizeFlag();
+    static void setLyricFontSizeFlag(int v); // 1 when absent
+    static int getOfflineQuality();
+    static void setOfflineQuality(int q); // 1 when absent
+    static int getCurMonth();
+    static void setCurMonth(int v); // 1 when absent
     // 16 when absent and when the stored size is 0 or negative.
-    static int lyricFontSize();                static void setLyricFontSize(int size);
+    static int lyricFontSize();
+    static void setLyricFontSize(int size);
     // Fixed answers: the stored values are kept but never read.
-    static int listenSongQuality();            static void setListenSongQuality(int q);   // always 0
-    static int downloadSongQuality();          static void setDownloadSongQuality(int q); // always 0
-    static bool lyricLarge();                  static void setLyricLarge(bool on);        // always YES
-    static bool isSaveFileWhenBuffered();      // always NO
+    static int listenSongQuality();
+    static void setListenSongQuality(int q); // always 0
+    static int downloadSongQuality();
+    static void setDownloadSongQuality(int q); // always 0
+    static bool lyricLarge();
+    static void setLyricLarge(bool on);   // always YES
+    static bool isSaveFileWhenBuffered(); // always NO
     // Stores the flag under the logged-in user's id in "saveFileWhenBufferedWithUser".
     static void setSaveFileWhenBuffered(bool on);
 
     // --- Main settings keys: real numbers ---------------------------------------------------
-    static float GetShakeValue();              static void SetShakeValue(float v);
-    static double lastUpPlayTime();            static void setLastUpPlayTime(double t);
-    static double firstPlayTime();             static void setFirstPlayTime(double t);
-    static double playTotalTime();             static void setPlayTotalTime(double t);
-    static double firstStartTime();            static void setFirstStartTime(double t);
-    static double lastPopScoreWinTime();       static void setLastPopScoreWinTime(double t);
+    static float GetShakeValue();
+    static void SetShakeValue(float v);
+    static double lastUpPlayTime();
+    static void setLastUpPlayTime(double t);
+    static double firstPlayTime();
+    static void setFirstPlayTime(double t);
+    static double playTotalTime();
+    static void setPlayTotalTime(double t);
+    static double firstStartTime();
+    static void setFirstStartTime(double t);
+    static double lastPopScoreWinTime();
+    static void setLastPopScoreWinTime(double t);
 
     // --- Main settings keys: 64-bit integers ------------------------------------------------
-    static qint64 getSaveToday();              static void setSaveToday(qint64 v);
-    static qint64 getSaveMonth();              static void setSaveMonth(qint64 v);
-    static qint64 getSaveTotal();              static void setSaveTotal(qint64 v);
+    static qint64 getSaveToday();
+    static void setSaveToday(qint64 v);
+    static qint64 getSaveMonth();
+    static void setSaveMonth(qint64 v);
+    static qint64 getSaveTotal();
+    static void setSaveTotal(qint64 v);
 
     // --- Main settings keys: texts ----------------------------------------------------------
-    static QString appVersion();               static void setAppVersion(const QString& v);
-    static QString getPhone();                 static void setPhone(const QString& phone);
+    static QString appVersion();
+    static void setAppVersion(const QString& v);
+    static QString getPhone();
+    static void setPhone(const QString& phone);
     // "SynDate": the time of the last SetSynDate as "yyyy-MM-dd HH:mm" (stored on the main thread).
-    static QString GetSyndate();               static void SetSynDate();
+    static QString GetSyndate();
+    static void SetSynDate();
     static QString channelFlag();
-    static QString installVersion();           static void setInstallVersion(const QString& v); // "0"
-    static QString lastVersion();              static void setLastVersion(const QString& v);    // "0"
-    static QString installTime();              static void setInstallTime(const QString& t);    // ""
-    static QString lyricFrontColor();          static void setLyricFrontColor(const QString& c);
-    static QString lyricBackColor();           static void setLyricBackColor(const QString& c); // fixed
+    static QString installVersion();
+    static void setInstallVersion(const QString& v); // "0"
+    static QString lastVersion();
+    static void setLastVersion(const QString& v); // "0"
+    static QString installTime();
+    static void setInstallTime(const QString& t); // ""
+    static QString lyricFrontColor();
+    static void setLyricFrontColor(const QString& c);
+    static QString lyricBackColor();
+    static void setLyricBackColor(const QString& c); // fixed
 
     // --- Main settings keys: objects --------------------------------------------------------
     // [install date, update date]; empty when absent. The list ends at the first invalid value.
     static QVariantList installDateAndUpdateDate();
     static void setInstallDateAndUpdateDate(const QVariant& installDate, const QVariant& updateDate);
-    static QVariant guidStatistic();           static void setGUID(const QVariant& guid); // invalid: no-op
+    static QVariant guidStatistic();
+    static void setGUID(const QVariant& guid); // invalid: no-op
     static QVariant recentUserActionStatisticDate();
     static void setRecentActionStatisticDate(const QVariant& date);
     static QVariantMap getLocalCollectionImageDict();
@@ -220,26 +323,40 @@ public:
     static void setNetCollectionImageDict(const QVariantMap& dict);
 
     // --- Account file ("userMessageInfo.plist") ---------------------------------------------
-    static bool getIsLogin();                  static void setIsLogin(bool on);
-    static bool getIsAutoLogin();              static void setIsAutoLogin(bool on);
-    static bool getIsSavePassWord();           static void setIsSavePassWord(bool on);
-    static QString getUserNameMessage();       static void setUserNameMessage(const QString& name);
-    static QVariant getUserLoginType();        static void setUserLoginType(const QVariant& type);
-    static QString getUserId();                static void setUserId(const QString& id);
-    static QString getUserEmail();             static void setUserEmail(const QString& email);
-    static QString getUsercontact();           static void setUserContact(const QString& contact);
-    static QVariant getUserGrade();            static void setUserGrade(int grade);  // number or invalid
-    static QString getUserSignValue();         static void setUserSignValue(const QString& sign);
-    static QVariant getUserPlayListAndSong();  static void setUserPlayListAndSong(const QVariant& list);
-    static QVariant getisLoadIntructionPage(); static void setUserInductionPageView(const QVariant& v);
+    static bool getIsLogin();
+    static void setIsLogin(bool on);
+    static bool getIsAutoLogin();
+    static void setIsAutoLogin(bool on);
+    static bool getIsSavePassWord();
+    static void setIsSavePassWord(bool on);
+    static QString getUserNameMessage();
+    static void setUserNameMessage(const QString& name);
+    static QVariant getUserLoginType();
+    static void setUserLoginType(const QVariant& type);
+    static QString getUserId();
+    static void setUserId(const QString& id);
+    static QString getUserEmail();
+    static void setUserEmail(const QString& email);
+    static QString getUsercontact();
+    static void setUserContact(const QString& contact);
+    static QVariant getUserGrade();
+    static void setUserGrade(int grade); // number or invalid
+    static QString getUserSignValue();
+    static void setUserSignValue(const QString& sign);
+    static QVariant getUserPlayListAndSong();
+    static void setUserPlayListAndSong(const QVariant& list);
+    static QVariant getisLoadIntructionPage();
+    static void setUserInductionPageView(const QVariant& v);
     // Per-user try-listen qualities: 1 on the mobile network, 2 on Wi-Fi until the user sets one.
-    static int getUserTryListenQualityIn3G();  static void setUserTryListenQualityIn3G(int q);
-    static int getUserTryListenQualityInWIFI(); static void setUserTryListenQualityInWIFI(int q);
+    static int getUserTryListenQualityIn3G();
+    static void setUserTryListenQualityIn3G(int q);
+    static int getUserTryListenQualityInWIFI();
+    static void setUserTryListenQualityInWIFI(int q);
     // The Wi-Fi quality on Wi-Fi, else the mobile one.
     static int getUserTryListenQuality();
 
     // --- Clean-end file ("CrashMessage.plist") ----------------------------------------------
-    static bool usingSuccess();                // YES when absent
+    static bool usingSuccess(); // YES when absent
     // NO without writing when the file cannot be read, else whether it was written.
     static bool setUsingSucess(bool on);
 
@@ -247,8 +364,7 @@ private:
     // Read-modify-write of one key of the main settings, atomic under the settings lock.
     static void updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change);
     // Read-modify-write of one key of the account file under the files lock.
-    static void updateUserMessage(const QString& key,
-                                  const std::function<QVariant(const QVariant&)>& change);
+    static void updateUserMessage(const QString& key, const std::function<QVariant(const QVariant&)>& change);
     static void writeUserMessage(const QVariant& value, const QString& key);
     static void writeConfigOnMain(const QVariant& value, const QString& key);
     static QString loggedInUserId();

@@ -18,18 +18,9 @@ QVariant mainAt(const QString& key) { return ConfigProtocol::LoadConfigValues().
 QVariant userAt(const QString& key) { return ConfigProtocol::LoadUserMessage().value(key); }
 bool mainBool(const QString& key, bool absent) { return SettingValue::toBool(mainAt(key), absent); }
 int mainInt(const QString& key, int absent) { return SettingValue::toInt(mainAt(key), absent); }
-qint64 mainInt64(const QString& key, qint64 absent)
-{
-    return SettingValue::toInt64(mainAt(key), absent);
-}
-float mainFloat(const QString& key, float absent)
-{
-    return SettingValue::toFloat(mainAt(key), absent);
-}
-double mainDouble(const QString& key, double absent)
-{
-    return SettingValue::toDouble(mainAt(key), absent);
-}
+qint64 mainInt64(const QString& key, qint64 absent) { return SettingValue::toInt64(mainAt(key), absent); }
+float mainFloat(const QString& key, float absent) { return SettingValue::toFloat(mainAt(key), absent); }
+double mainDouble(const QString& key, double absent) { return SettingValue::toDouble(mainAt(key), absent); }
 QString mainText(const QString& key, const QString& absent = QString())
 {
     return SettingValue::toText(mainAt(key), absent);
@@ -59,14 +50,8 @@ bool ConfigProtocol::startSuccess() { return mainBool(u"StartSucess"_s, false); 
 void ConfigProtocol::setStartSucess(bool on) { writeConfig(on, u"StartSucess"_s); }
 bool ConfigProtocol::isVerNoPopScoreWin() { return mainBool(u"isVer3510NoPopScoreWin"_s, false); }
 void ConfigProtocol::setVerNoPopScoreWin(bool on) { writeConfig(on, u"isVer3510NoPopScoreWin"_s); }
-bool ConfigProtocol::isVerTodayNoPopScoreWin()
-{
-    return mainBool(u"isVer3510TodayNoPopScoreWin"_s, false);
-}
-void ConfigProtocol::setVerTodayNoPopScoreWin(bool on)
-{
-    writeConfig(on, u"isVer3510TodayNoPopScoreWin"_s);
-}
+bool ConfigProtocol::isVerTodayNoPopScoreWin() { return mainBool(u"isVer3510TodayNoPopScoreWin"_s, false); }
+void ConfigProtocol::setVerTodayNoPopScoreWin(bool on) { writeConfig(on, u"isVer3510TodayNoPopScoreWin"_s); }
 bool ConfigProtocol::isOffline() { return mainBool(u"isOffline"_s, false); }
 void ConfigProtocol::setIsOffline(bool on) { writeConfig(on, u"isOffline"_s); }
 bool ConfigProtocol::GetAutoPlayMusic() { return mainBool(u"AotoPlayMusic"_s, false); }
@@ -101,14 +86,8 @@ bool ConfigProtocol::getIsSkinColorNewTip() { return mainBool(u"isSkinColorNewTi
 void ConfigProtocol::setIsSkinColorNewTip(bool on) { writeConfig(on, u"isSkinColorNewTip"_s); }
 bool ConfigProtocol::getIsListenCacheNewTip() { return mainBool(u"isListenCacheNewTip"_s, true); }
 void ConfigProtocol::setIsListenCacheNewTip(bool on) { writeConfig(on, u"isListenCacheNewTip"_s); }
-bool ConfigProtocol::getIsMusicTransferNewTip()
-{
-    return mainBool(u"isMusicTransferNewTip"_s, true);
-}
-void ConfigProtocol::setIsMusicTransferNewTip(bool on)
-{
-    writeConfig(on, u"isMusicTransferNewTip"_s);
-}
+bool ConfigProtocol::getIsMusicTransferNewTip() { return mainBool(u"isMusicTransferNewTip"_s, true); }
+void ConfigProtocol::setIsMusicTransferNewTip(bool on) { writeConfig(on, u"isMusicTransferNewTip"_s); }
 bool ConfigProtocol::getIsMVHelpNewTip() { return mainBool(u"isMVHelpNewTip"_s, true); }
 void ConfigProtocol::setIsMVHelpNewTip(bool on) { writeConfig(on, u"isMVHelpNewTip"_s); }
 bool ConfigProtocol::getIsSyncFileNewTip() { return mainBool(u"isSyncFileNewTip"_s, true); }
@@ -125,62 +104,26 @@ bool ConfigProtocol::getSpaceNewTip() { return mainBool(u"isSpaceNewTip"_s, true
 void ConfigProtocol::setSpaceNewTip(bool on) { writeConfig(on, u"isSpaceNewTip"_s); }
 bool ConfigProtocol::getIsShowDirectOffLine() { return mainBool(u"isShowDirectOffLine"_s, true); }
 void ConfigProtocol::setIsShowDirectOffLine(bool on) { writeConfig(on, u"isShowDirectOffLine"_s); }
-bool ConfigProtocol::getIsShowDirectCacheMusic()
-{
-    return mainBool(u"isShowDirectCacheMusic"_s, true);
-}
-void ConfigProtocol::setIsShowDirectCacheMusic(bool on)
-{
-    writeConfig(on, u"isShowDirectCacheMusic"_s);
-}
-bool ConfigProtocol::getIsShowDirectQuickSearch()
-{
-    return mainBool(u"isShowDirectQuickSearch"_s, true);
-}
-void ConfigProtocol::setIsShowDirectQuickSearch(bool on)
-{
-    writeConfig(on, u"isShowDirectQuickSearch"_s);
-}
-bool ConfigProtocol::getIsShowDirectQuickRegister()
-{
-    return mainBool(u"isShowDirectQuickRegister"_s, true);
-}
-void ConfigProtocol::setIsShowDirectQuickRegister(bool on)
-{
-    writeConfig(on, u"isShowDirectQuickRegister"_s);
-}
+bool ConfigProtocol::getIsShowDirectCacheMusic() { return mainBool(u"isShowDirectCacheMusic"_s, true); }
+void ConfigProtocol::setIsShowDirectCacheMusic(bool on) { writeConfig(on, u"isShowDirectCacheMusic"_s); }
+bool ConfigProtocol::getIsShowDirectQuickSearch() { return mainBool(u"isShowDirectQuickSearch"_s, true); }
+void ConfigProtocol::setIsShowDirectQuickSearch(bool on) { writeConfig(on, u"isShowDirectQuickSearch"_s); }
+bool ConfigProtocol::getIsShowDirectQuickRegister() { return mainBool(u"isShowDirectQuickRegister"_s, true); }
+void ConfigProtocol::setIsShowDirectQuickRegister(bool on) { writeConfig(on, u"isShowDirectQuickRegister"_s); }
 bool ConfigProtocol::getIsShowDirectLyric() { return mainBool(u"isShowDirectLyric"_s, true); }
 void ConfigProtocol::setIsShowDirectLyric(bool on) { writeConfig(on, u"isShowDirectLyric"_s); }
-bool ConfigProtocol::getIsShowDirectClassification()
-{
-    return mainBool(u"isShowDirectClassification"_s, true);
-}
-void ConfigProtocol::setIsShowDirectClassification(bool on)
-{
-    writeConfig(on, u"isShowDirectClassification"_s);
-}
-bool ConfigProtocol::getIsShowDirectSingerSearch()
-{
-    return mainBool(u"isShowDirectSingerSearch"_s, true);
-}
-void ConfigProtocol::setIsShowDirectSingerSearch(bool on)
-{
-    writeConfig(on, u"isShowDirectSingerSearch"_s);
-}
+bool ConfigProtocol::getIsShowDirectClassification() { return mainBool(u"isShowDirectClassification"_s, true); }
+void ConfigProtocol::setIsShowDirectClassification(bool on) { writeConfig(on, u"isShowDirectClassification"_s); }
+bool ConfigProtocol::getIsShowDirectSingerSearch() { return mainBool(u"isShowDirectSingerSearch"_s, true); }
+void ConfigProtocol::setIsShowDirectSingerSearch(bool on) { writeConfig(on, u"isShowDirectSingerSearch"_s); }
 bool ConfigProtocol::getIsCheckUserInfo() { return mainBool(u"isCheckUserInfo"_s, true); }
 void ConfigProtocol::setIsCheckUserInfo(bool on) { writeConfig(on, u"isCheckUserInfo"_s); }
 int ConfigProtocol::songQuality() { return mainInt(u"songQuality"_s, 0); }
 void ConfigProtocol::setSongQuality(int value) { writeConfig(value, u"songQuality"_s); }
 int ConfigProtocol::lyricWinMode() { return mainInt(u"lyricWinMode"_s, 0); }
 void ConfigProtocol::setLyricWinMode(int value) { writeConfig(value, u"lyricWinMode"_s); }
-int ConfigProtocol::getVersionUpdateReminCount()
-{
-    return mainInt(u"versionUpdateReminCount"_s, 0);
-}
-void ConfigProtocol::setVersionUpdateReminCount(int value)
-{
-    writeConfig(value, u"versionUpdateReminCount"_s);
-}
+int ConfigProtocol::getVersionUpdateReminCount() { return mainInt(u"versionUpdateReminCount"_s, 0); }
+void ConfigProtocol::setVersionUpdateReminCount(int value) { writeConfig(value, u"versionUpdateReminCount"_s); }
 int ConfigProtocol::getSingerVersion() { return mainInt(u"singersVersion"_s, 0); }
 void ConfigProtocol::setSingerVersion(int value) { writeConfig(value, u"singersVersion"_s); }
 int ConfigProtocol::getCurrentVersion() { return mainInt(u"currentVersion"_s, 0); }
@@ -216,10 +159,7 @@ void ConfigProtocol::setNewLastExitTag(int value) { writeConfig(value, u"viewLas
 int ConfigProtocol::getOfflineType() { return mainInt(u"offlineType"_s, 0); }
 void ConfigProtocol::setOfflineType(int value) { writeConfig(value, u"offlineType"_s); }
 int ConfigProtocol::serverLatestVerRecord() { return mainInt(u"serverVersionRecord"_s, 0); }
-void ConfigProtocol::setServerLatestsVerRecord(int value)
-{
-    writeConfig(value, u"serverVersionRecord"_s);
-}
+void ConfigProtocol::setServerLatestsVerRecord(int value) { writeConfig(value, u"serverVersionRecord"_s); }
 int ConfigProtocol::getSubedYear() { return mainInt(u"subedYear"_s, 0); }
 void ConfigProtocol::setSubedYear(int value) { writeConfig(value, u"subedYear"_s); }
 int ConfigProtocol::getSubedMonth() { return mainInt(u"subedMonth"_s, 0); }
@@ -247,10 +187,7 @@ void ConfigProtocol::setLastUpPlayTime(double value) { writeConfig(value, u"last
 double ConfigProtocol::firstStartTime() { return mainDouble(u"firstStartTime"_s, 0.0); }
 void ConfigProtocol::setFirstStartTime(double value) { writeConfig(value, u"firstStartTime"_s); }
 double ConfigProtocol::lastPopScoreWinTime() { return mainDouble(u"lastPopScoreWinTime"_s, 0.0); }
-void ConfigProtocol::setLastPopScoreWinTime(double value)
-{
-    writeConfig(value, u"lastPopScoreWinTime"_s);
-}
+void ConfigProtocol::setLastPopScoreWinTime(double value) { writeConfig(value, u"lastPopScoreWinTime"_s); }
 qint64 ConfigProtocol::getSaveToday() { return mainInt64(u"saveToday"_s, 0); }
 void ConfigProtocol::setSaveToday(qint64 value) { writeConfig(value, u"saveToday"_s); }
 qint64 ConfigProtocol::getSaveMonth() { return mainInt64(u"saveMonth"_s, 0); }
@@ -258,55 +195,28 @@ void ConfigProtocol::setSaveMonth(qint64 value) { writeConfig(value, u"saveMonth
 qint64 ConfigProtocol::getSaveTotal() { return mainInt64(u"saveTotal"_s, 0); }
 void ConfigProtocol::setSaveTotal(qint64 value) { writeConfig(value, u"saveTotal"_s); }
 QString ConfigProtocol::appVersion() { return mainText(u"versionV2"_s); }
-void ConfigProtocol::setAppVersion(const QString& text)
-{
-    writeConfig(textValue(text), u"versionV2"_s);
-}
+void ConfigProtocol::setAppVersion(const QString& text) { writeConfig(textValue(text), u"versionV2"_s); }
 QString ConfigProtocol::getPhone() { return mainText(u"phone"_s); }
 void ConfigProtocol::setPhone(const QString& text) { writeConfig(textValue(text), u"phone"_s); }
 QString ConfigProtocol::installVersion() { return mainText(u"InstallVersion"_s, u"0"_s); }
-void ConfigProtocol::setInstallVersion(const QString& text)
-{
-    writeConfig(textValue(text), u"InstallVersion"_s);
-}
+void ConfigProtocol::setInstallVersion(const QString& text) { writeConfig(textValue(text), u"InstallVersion"_s); }
 QString ConfigProtocol::lastVersion() { return mainText(u"LastVersion"_s, u"0"_s); }
-void ConfigProtocol::setLastVersion(const QString& text)
-{
-    writeConfig(textValue(text), u"LastVersion"_s);
-}
+void ConfigProtocol::setLastVersion(const QString& text) { writeConfig(textValue(text), u"LastVersion"_s); }
 QString ConfigProtocol::installTime() { return mainText(u"InstallTime"_s, u""_s); }
-void ConfigProtocol::setInstallTime(const QString& text)
-{
-    writeConfig(textValue(text), u"InstallTime"_s);
-}
-QString ConfigProtocol::lyricFrontColor()
-{
-    return mainText(u"lyricFrontColorV3"_s, u"0x0da6fe"_s);
-}
-void ConfigProtocol::setLyricFrontColor(const QString& text)
-{
-    writeConfig(textValue(text), u"lyricFrontColorV3"_s);
-}
-QVariant ConfigProtocol::recentUserActionStatisticDate()
-{
-    return mainAt(u"actionRecentStatistic"_s);
-}
+void ConfigProtocol::setInstallTime(const QString& text) { writeConfig(textValue(text), u"InstallTime"_s); }
+QString ConfigProtocol::lyricFrontColor() { return mainText(u"lyricFrontColorV3"_s, u"0x0da6fe"_s); }
+void ConfigProtocol::setLyricFrontColor(const QString& text) { writeConfig(textValue(text), u"lyricFrontColorV3"_s); }
+QVariant ConfigProtocol::recentUserActionStatisticDate() { return mainAt(u"actionRecentStatistic"_s); }
 void ConfigProtocol::setRecentActionStatisticDate(const QVariant& value)
 {
     writeConfig(value, u"actionRecentStatistic"_s);
 }
-QVariantMap ConfigProtocol::getLocalCollectionImageDict()
-{
-    return mainMap(u"localCollectionImagePathDict"_s);
-}
+QVariantMap ConfigProtocol::getLocalCollectionImageDict() { return mainMap(u"localCollectionImagePathDict"_s); }
 void ConfigProtocol::setLocalCollectionImageDict(const QVariantMap& dict)
 {
     writeConfig(dict, u"localCollectionImagePathDict"_s);
 }
-QVariantMap ConfigProtocol::getNetCollectionImageDict()
-{
-    return mainMap(u"netCollectionImagePathDict"_s);
-}
+QVariantMap ConfigProtocol::getNetCollectionImageDict() { return mainMap(u"netCollectionImagePathDict"_s); }
 void ConfigProtocol::setNetCollectionImageDict(const QVariantMap& dict)
 {
     writeConfig(dict, u"netCollectionImagePathDict"_s);
@@ -321,40 +231,19 @@ void ConfigProtocol::setIsAutoLogin(bool on) { writeUserMessage(on, u"userIsAuto
 bool ConfigProtocol::getIsSavePassWord() { return userBool(u"userIsRemenberPwd"_s, false); }
 void ConfigProtocol::setIsSavePassWord(bool on) { writeUserMessage(on, u"userIsRemenberPwd"_s); }
 QString ConfigProtocol::getUserNameMessage() { return userText(u"userName"_s); }
-void ConfigProtocol::setUserNameMessage(const QString& text)
-{
-    writeUserMessage(textValue(text), u"userName"_s);
-}
+void ConfigProtocol::setUserNameMessage(const QString& text) { writeUserMessage(textValue(text), u"userName"_s); }
 QVariant ConfigProtocol::getUserLoginType() { return userAt(u"UserLoginType"_s); }
-void ConfigProtocol::setUserLoginType(const QVariant& value)
-{
-    writeUserMessage(value, u"UserLoginType"_s);
-}
+void ConfigProtocol::setUserLoginType(const QVariant& value) { writeUserMessage(value, u"UserLoginType"_s); }
 QString ConfigProtocol::getUserId() { return userText(u"userId"_s); }
-void ConfigProtocol::setUserId(const QString& text)
-{
-    writeUserMessage(textValue(text), u"userId"_s);
-}
+void ConfigProtocol::setUserId(const QString& text) { writeUserMessage(textValue(text), u"userId"_s); }
 QString ConfigProtocol::getUserEmail() { return userText(u"userEmail"_s); }
-void ConfigProtocol::setUserEmail(const QString& text)
-{
-    writeUserMessage(textValue(text), u"userEmail"_s);
-}
+void ConfigProtocol::setUserEmail(const QString& text) { writeUserMessage(textValue(text), u"userEmail"_s); }
 QString ConfigProtocol::getUsercontact() { return userText(u"userContact"_s); }
-void ConfigProtocol::setUserContact(const QString& text)
-{
-    writeUserMessage(textValue(text), u"userContact"_s);
-}
+void ConfigProtocol::setUserContact(const QString& text) { writeUserMessage(textValue(text), u"userContact"_s); }
 QString ConfigProtocol::getUserSignValue() { return userText(u"userSignValue"_s); }
-void ConfigProtocol::setUserSignValue(const QString& text)
-{
-    writeUserMessage(textValue(text), u"userSignValue"_s);
-}
+void ConfigProtocol::setUserSignValue(const QString& text) { writeUserMessage(textValue(text), u"userSignValue"_s); }
 QVariant ConfigProtocol::getUserPlayListAndSong() { return userAt(u"userPlayList"_s); }
-void ConfigProtocol::setUserPlayListAndSong(const QVariant& value)
-{
-    writeUserMessage(value, u"userPlayList"_s);
-}
+void ConfigProtocol::setUserPlayListAndSong(const QVariant& value) { writeUserMessage(value, u"userPlayList"_s); }
 QVariant ConfigProtocol::getisLoadIntructionPage() { return userAt(u"isLoadIntructionPage"_s); }
 void ConfigProtocol::setUserInductionPageView(const QVariant& value)
 {
@@ -363,24 +252,12 @@ void ConfigProtocol::setUserInductionPageView(const QVariant& value)
 
 // --- Keys with rules of their own -----------------------------------------------------------
 
-bool ConfigProtocol::hasSleepTimerTipShown()
-{
-    return mainBool(u"firstSleepTimerTipHasShown"_s, false);
-}
-void ConfigProtocol::setFirstSleepTimerTipHasShown()
-{
-    writeConfig(1, u"firstSleepTimerTipHasShown"_s);
-}
+bool ConfigProtocol::hasSleepTimerTipShown() { return mainBool(u"firstSleepTimerTipHasShown"_s, false); }
+void ConfigProtocol::setFirstSleepTimerTipHasShown() { writeConfig(1, u"firstSleepTimerTipHasShown"_s); }
 bool ConfigProtocol::getFirstWifiOffline() { return mainBool(u"firstWifiOffline"_s, true); }
-void ConfigProtocol::setFirstWifiOffline(bool on)
-{
-    writeConfig(on ? 1 : 0, u"firstWifiOffline"_s);
-}
+void ConfigProtocol::setFirstWifiOffline(bool on) { writeConfig(on ? 1 : 0, u"firstWifiOffline"_s); }
 bool ConfigProtocol::getFirstAllNetOffline() { return mainBool(u"firstAllNetOffline"_s, true); }
-void ConfigProtocol::setFirstAllNetOffline(bool on)
-{
-    writeConfig(on ? 1 : 0, u"firstAllNetOffline"_s);
-}
+void ConfigProtocol::setFirstAllNetOffline(bool on) { writeConfig(on ? 1 : 0, u"firstAllNetOffline"_s); }
 
 static QString scanMusicDoneKey() { return u"ScanMusicDone%1"_s.arg(StatisticInfo::appVersion()); }
 bool ConfigProtocol::isScanMusicDone() { return mainAt(scanMusicDoneKey()).isValid(); }
@@ -388,8 +265,8 @@ void ConfigProtocol::setScanMusicDone() { writeConfig(true, scanMusicDoneKey());
 
 bool ConfigProtocol::getIsAppNewTip()
 {
-    return getIsSkinColorNewTip() || getIsMusicTransferNewTip() || getIsSyncFileNewTip()
-        || getIsUserHelpNewTip() || getIsListenCacheNewTip();
+    return getIsSkinColorNewTip() || getIsMusicTransferNewTip() || getIsSyncFileNewTip() || getIsUserHelpNewTip()
+        || getIsListenCacheNewTip();
 }
 
 int ConfigProtocol::nowVersion() { return mainInt(u"nowVersion"_s, 0); }
@@ -415,10 +292,7 @@ void ConfigProtocol::setDownloadSongQuality(int q) { writeConfig(q, u"downloadSo
 bool ConfigProtocol::lyricLarge() { return true; }
 void ConfigProtocol::setLyricLarge(bool on) { writeConfig(on, u"lyricLarge"_s); }
 QString ConfigProtocol::lyricBackColor() { return u"0xffffff"_s; }
-void ConfigProtocol::setLyricBackColor(const QString& c)
-{
-    writeConfig(textValue(c), u"lyricBackColorV2"_s);
-}
+void ConfigProtocol::setLyricBackColor(const QString& c) { writeConfig(textValue(c), u"lyricBackColorV2"_s); }
 bool ConfigProtocol::isSaveFileWhenBuffered() { return false; }
 
 void ConfigProtocol::setSaveFileWhenBuffered(bool on)
@@ -452,8 +326,7 @@ void ConfigProtocol::SetSynDate()
 {
     platform::performOnMain(
         [] {
-            const QDateTime now
-                = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
             writeConfig(now.toString(u"yyyy-MM-dd HH:mm"_s), u"SynDate"_s);
         },
         true);
@@ -461,13 +334,9 @@ void ConfigProtocol::SetSynDate()
 
 // --- Objects --------------------------------------------------------------------------------
 
-QVariantList ConfigProtocol::installDateAndUpdateDate()
-{
-    return mainAt(u"InstallDateAndUpdateDate"_s).toList();
-}
+QVariantList ConfigProtocol::installDateAndUpdateDate() { return mainAt(u"InstallDateAndUpdateDate"_s).toList(); }
 
-void ConfigProtocol::setInstallDateAndUpdateDate(
-    const QVariant& installDate, const QVariant& updateDate)
+void ConfigProtocol::setInstallDateAndUpdateDate(const QVariant& installDate, const QVariant& updateDate)
 {
     QVariantList dates;
     if (installDate.isValid()) {
@@ -543,22 +412,10 @@ void ConfigProtocol::setPerUserQuality(const QString& key, int quality)
     updateUserMessage(key, perUserEntry(quality));
 }
 
-int ConfigProtocol::getUserTryListenQualityIn3G()
-{
-    return perUserQuality(u"UserTryListenQualityIn3G"_s, 1);
-}
-void ConfigProtocol::setUserTryListenQualityIn3G(int q)
-{
-    setPerUserQuality(u"UserTryListenQualityIn3G"_s, q);
-}
-int ConfigProtocol::getUserTryListenQualityInWIFI()
-{
-    return perUserQuality(u"UserTryListenQualityInWIFI"_s, 2);
-}
-void ConfigProtocol::setUserTryListenQualityInWIFI(int q)
-{
-    setPerUserQuality(u"UserTryListenQualityInWIFI"_s, q);
-}
+int ConfigProtocol::getUserTryListenQualityIn3G() { return perUserQuality(u"UserTryListenQualityIn3G"_s, 1); }
+void ConfigProtocol::setUserTryListenQualityIn3G(int q) { setPerUserQuality(u"UserTryListenQualityIn3G"_s, q); }
+int ConfigProtocol::getUserTryListenQualityInWIFI() { return perUserQuality(u"UserTryListenQualityInWIFI"_s, 2); }
+void ConfigProtocol::setUserTryListenQualityInWIFI(int q) { setPerUserQuality(u"UserTryListenQualityInWIFI"_s, q); }
 
 int ConfigProtocol::getUserTryListenQuality()
 {

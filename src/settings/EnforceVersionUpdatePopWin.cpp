@@ -69,10 +69,7 @@ void EnforceVersionUpdatePopWin::requestFinished(HttpRequest& request)
     checkDocument(reply.value(QStringLiteral("configver")).toVariant().toInt());
 }
 
-void EnforceVersionUpdatePopWin::requestFailed(HttpRequest&)
-{
-    m_isGetConfigVer = false;
-}
+void EnforceVersionUpdatePopWin::requestFailed(HttpRequest&) { m_isGetConfigVer = false; }
 
 // The shared configuration and its cached file are left alone: only the switch is read. A failed
 // download keeps isGetConfigVer set, so this run asks no more.
@@ -136,7 +133,4 @@ void EnforceVersionUpdatePopWin::alertViewDidDismissWithButtonIndex(ui::AlertVie
     VersionUpdatePopWin::openDownloadPage();
 }
 
-ui::AlertView* EnforceVersionUpdatePopWin::curAlertView() const
-{
-    return m_curAlertView.data();
-}
+ui::AlertView* EnforceVersionUpdatePopWin::curAlertView() const { return m_curAlertView.data(); }

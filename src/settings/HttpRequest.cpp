@@ -10,10 +10,7 @@
 
 #include <QDebug>
 
-HttpRequest::Ptr HttpRequest::create(const QString& url)
-{
-    return Ptr(new HttpRequest(url));
-}
+HttpRequest::Ptr HttpRequest::create(const QString& url) { return Ptr(new HttpRequest(url)); }
 
 HttpRequest::HttpRequest(const QString& url)
     : m_url(url)
@@ -42,8 +39,7 @@ QByteArray HttpRequest::requestHeader(const QByteArray& name) const
 
 QString HttpRequest::MXUserAgentCommon()
 {
-    static const QString common =
-        QStringLiteral("%1-%2").arg(QStringLiteral("IPad"), StatisticInfo::appVersion());
+    static const QString common = QStringLiteral("%1-%2").arg(QStringLiteral("IPad"), StatisticInfo::appVersion());
     return common;
 }
 
@@ -64,10 +60,7 @@ QByteArray HttpRequest::effectiveUserAgent() const
     return own.isNull() ? defaultUserAgentString().toUtf8() : own;
 }
 
-bool HttpRequest::CheckChinaIp() const
-{
-    return !m_isNeedCheckIP || MXConfigure::ShareConfigure()->CanUseNet();
-}
+bool HttpRequest::CheckChinaIp() const { return !m_isNeedCheckIP || MXConfigure::ShareConfigure()->CanUseNet(); }
 
 void HttpRequest::startAsynchronous()
 {

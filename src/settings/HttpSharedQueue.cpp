@@ -22,10 +22,7 @@ struct Transfer {
     qint64 deadline = 0;
 };
 
-qint64 nowMs()
-{
-    return platform::Clock::shared()->monotonicMs();
-}
+qint64 nowMs() { return platform::Clock::shared()->monotonicMs(); }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
@@ -153,10 +150,7 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
     Instance::get()->add(std::move(request));
 }
 
-void HttpSharedQueue::shutdown()
-{
-    Instance::set(nullptr);
-}
+void HttpSharedQueue::shutdown() { Instance::set(nullptr); }
 
 void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
 {
@@ -208,8 +202,9 @@ void HttpSharedQueue::run()
             Transfer* t = nullptr;
             curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
             if (code != CURLE_OK) {
-                loop.fail(easy, t && t->overflow ? QStringLiteral("reply too large")
-                                                 : QString::fromUtf8(curl_easy_strerror(code)));
+                loop.fail(easy,
+                          t && t->overflow ? QStringLiteral("reply too large")
+                                           : QString::fromUtf8(curl_easy_strerror(code)));
                 continue;
             }
             long status = 0;

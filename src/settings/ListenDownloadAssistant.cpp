@@ -11,10 +11,7 @@ std::shared_ptr<ListenDownloadAssistant> ListenDownloadAssistant::listenDownload
     return platform::Singleton<ListenDownloadAssistant>::shared();
 }
 
-void ListenDownloadAssistant::resetInstance()
-{
-    platform::Singleton<ListenDownloadAssistant>::reset();
-}
+void ListenDownloadAssistant::resetInstance() { platform::Singleton<ListenDownloadAssistant>::reset(); }
 
 int ListenDownloadAssistant::currentKind()
 {
@@ -25,10 +22,7 @@ int ListenDownloadAssistant::currentKind()
 
 // Stores the current kind; YES when it differs from the one seen last (or nothing was seen: -1
 // is never a current kind).
-bool ListenDownloadAssistant::remember(int& kind, int current)
-{
-    return std::exchange(kind, current) != current;
-}
+bool ListenDownloadAssistant::remember(int& kind, int current) { return std::exchange(kind, current) != current; }
 
 bool ListenDownloadAssistant::isListenNetworkChangeNoitce()
 {

@@ -1,8 +1,8 @@
 #include "foundation/MXCommonTools.h"
 
-#include "settings/CipherKeys.h"
 #include "foundation/DesCbc.h"
 #include "foundation/StrictUtf8.h"
+#include "settings/CipherKeys.h"
 
 namespace {
 
@@ -13,20 +13,11 @@ struct Material {
     QByteArray iv;
 };
 
-Material userInfo()
-{
-    return {CipherKeys::value(u"DesUserInfoKey"_qs), CipherKeys::value(u"DesUserInfoIv"_qs)};
-}
+Material userInfo() { return {CipherKeys::value(u"DesUserInfoKey"_qs), CipherKeys::value(u"DesUserInfoIv"_qs)}; }
 
-Material imageUrl()
-{
-    return {CipherKeys::value(u"DesImageUrlKey"_qs), CipherKeys::value(u"DesImageUrlIv"_qs)};
-}
+Material imageUrl() { return {CipherKeys::value(u"DesImageUrlKey"_qs), CipherKeys::value(u"DesImageUrlIv"_qs)}; }
 
-QByteArray upperHex(const QByteArray& bytes)
-{
-    return bytes.toHex().toUpper();
-}
+QByteArray upperHex(const QByteArray& bytes) { return bytes.toHex().toUpper(); }
 
 // Pairs of digits to bytes; an odd last digit is ignored.
 QByteArray fromHexDigits(const QByteArray& digits)
@@ -61,10 +52,7 @@ QString decryptHex(const QByteArray& digits, const Material& m)
     return plainText(DesCbc::decrypt(fromHexDigits(digits), m.key, m.iv));
 }
 
-bool isBase64Space(char16_t c)
-{
-    return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' ';
-}
+bool isBase64Space(char16_t c) { return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r' || c == u' '; }
 
 int base64Value(char16_t c)
 {
@@ -89,15 +77,9 @@ QByteArray MXCommonTools::userInfoEncrypt(const QString& text)
     return hex.isNull() ? QByteArray() : QByteArrayLiteral("crypt=") + hex;
 }
 
-QByteArray MXCommonTools::userInfoEncryptNew(const QString& text)
-{
-    return encryptToHex(text, userInfo());
-}
+QByteArray MXCommonTools::userInfoEncryptNew(const QString& text) { return encryptToHex(text, userInfo()); }
 
-QString MXCommonTools::userInfoDecrypt(const QByteArray& hexData)
-{
-    return decryptHex(hexData, userInfo());
-}
+QString MXCommonTools::userInfoDecrypt(const QByteArray& hexData) { return decryptHex(hexData, userInfo()); }
 
 QString MXCommonTools::fullImageURLDecrypt(const QString& hexText)
 {
@@ -131,8 +113,7 @@ QString MXCommonTools::decryptStr(const QString& text)
     return doCipher(text, QString::fromUtf8(CipherKeys::value(u"DesStringKey"_qs)), kDecrypt);
 }
 
-QString MXCommonTools::desEncrypt(const QString& text, const QByteArray& key, int keySize,
-                                  const QByteArray& vector)
+QString MXCommonTools::desEncrypt(const QString& text, const QByteArray& key, int keySize, const QByteArray& vector)
 {
     if (keySize != DesCbc::kBlockSize || key.size() < keySize)
         return {};
@@ -166,10 +147,7 @@ QString MXCommonTools::encodeBase64WithData(const QByteArray& data)
     return QString::fromLatin1(data.toBase64());
 }
 
-QString MXCommonTools::encodeBase64WithString(const QString& text)
-{
-    return encodeBase64WithData(text.toUtf8());
-}
+QString MXCommonTools::encodeBase64WithString(const QString& text) { return encodeBase64WithData(text.toUtf8()); }
 
 QByteArray MXCommonTools::decodeBase64WithString(const QString& text)
 {

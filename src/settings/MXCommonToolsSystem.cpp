@@ -36,10 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime localNow()
-{
-    return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs());
-}
+QDateTime localNow() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()); }
 
 // The number at the start of a text, as a text's integer and real readers take it; 0 when none.
 double leadingNumber(const QString& text)
@@ -49,10 +46,7 @@ double leadingNumber(const QString& text)
     return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
 }
 
-QString systemVersion()
-{
-    return platform::DeviceInfo::current().systemVersion;
-}
+QString systemVersion() { return platform::DeviceInfo::current().systemVersion; }
 
 // A tag text read from a file: texts that are bytes in disguise (every character 8 bits) are
 // decoded as GB 18030; real Unicode texts are kept as they are.
@@ -99,10 +93,7 @@ QByteArray MXCommonTools::stringToMd5(const QString& text)
     return digest;
 }
 
-QString MXCommonTools::stringToMd5String(const QString& text)
-{
-    return NSStringMD5::md5(text);
-}
+QString MXCommonTools::stringToMd5String(const QString& text) { return NSStringMD5::md5(text); }
 
 // --- Network tests --------------------------------------------------------------------------
 
@@ -122,27 +113,15 @@ bool MXCommonTools::isUseWifi()
     return !(flags && flags->wwan);
 }
 
-bool MXCommonTools::isWideNetWorkd()
-{
-    return platform::Reachability::shared()->localWifiReachable();
-}
+bool MXCommonTools::isWideNetWorkd() { return platform::Reachability::shared()->localWifiReachable(); }
 
 // --- Dates and texts ------------------------------------------------------------------------
 
-QString MXCommonTools::curDateTime()
-{
-    return localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
+QString MXCommonTools::curDateTime() { return localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QString MXCommonTools::curDateTimeMSec()
-{
-    return localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz"));
-}
+QString MXCommonTools::curDateTimeMSec() { return localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss:zzz")); }
 
-QString MXCommonTools::curDateByDay()
-{
-    return localNow().toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString MXCommonTools::curDateByDay() { return localNow().toString(QStringLiteral("yyyy-MM-dd")); }
 
 QDateTime MXCommonTools::dateFromString(const QString& text)
 {
@@ -157,9 +136,7 @@ QDateTime MXCommonTools::fileModifiedTime(const QString& path)
 
 QString MXCommonTools::timeFormatString(int seconds)
 {
-    const auto twoDigits = [](int v) {
-        return v > 9 ? QString::number(v) : QStringLiteral("0") + QString::number(v);
-    };
+    const auto twoDigits = [](int v) { return v > 9 ? QString::number(v) : QStringLiteral("0") + QString::number(v); };
     return twoDigits(seconds / 60) + QLatin1Char(':') + twoDigits(seconds % 60);
 }
 
@@ -178,17 +155,11 @@ QString MXCommonTools::changeNumberToString(const QVariant& number)
     return QString::number(qint64(std::nearbyint(number.toDouble())));
 }
 
-int MXCommonTools::userID()
-{
-    return int(leadingNumber(ConfigProtocol::getUserId()));
-}
+int MXCommonTools::userID() { return int(leadingNumber(ConfigProtocol::getUserId())); }
 
 // --- Addresses ------------------------------------------------------------------------------
 
-int MXCommonTools::localIP(char*)
-{
-    return 0;
-}
+int MXCommonTools::localIP(char*) { return 0; }
 
 int MXCommonTools::getIPbyDomain(const char* host, char* buffer)
 {
@@ -280,10 +251,7 @@ bool MXCommonTools::boolMediaFile(const QString& path)
     return kinds.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-bool MXCommonTools::isUserQuiet()
-{
-    return QMediaDevices::defaultAudioOutput().description().isEmpty();
-}
+bool MXCommonTools::isUserQuiet() { return QMediaDevices::defaultAudioOutput().description().isEmpty(); }
 
 // --- Images ---------------------------------------------------------------------------------
 

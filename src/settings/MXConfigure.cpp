@@ -8,16 +8,10 @@
 
 using Instance = platform::SharedInstance<MXConfigure, MXConfigure>;
 
-std::shared_ptr<MXConfigure> MXConfigure::ShareConfigure()
-{
-    return Instance::get();
-}
+std::shared_ptr<MXConfigure> MXConfigure::ShareConfigure() { return Instance::get(); }
 
 // Threads still holding the old instance keep it until they let go.
-void MXConfigure::reset()
-{
-    Instance::set(nullptr);
-}
+void MXConfigure::reset() { Instance::set(nullptr); }
 
 void MXConfigure::MakeChinaUserFlag()
 {
@@ -32,15 +26,9 @@ void MXConfigure::MakeChinaUserFlag()
     if (!unsettled() || !ServiceEnvironment::instance()->isNetConnected())
         return;
     switch (MXCommonTools::isChinaUser()) {
-    case Inside:
-        m_chinaUserFlag = Inside;
-        break;
-    case Outside:
-        m_chinaUserFlag = Outside;
-        break;
-    default:
-        m_chinaUserFlag = Undetermined;
-        break;
+    case Inside: m_chinaUserFlag = Inside; break;
+    case Outside: m_chinaUserFlag = Outside; break;
+    default: m_chinaUserFlag = Undetermined; break;
     }
 }
 
@@ -59,7 +47,4 @@ int MXConfigure::AccountType() const
     return name == QLatin1String("quilbax63") || name == QLatin1String("vexmoru58") ? 1 : 2;
 }
 
-int MXConfigure::chinaUserFlag() const
-{
-    return m_accountType == 1 ? int(Inside) : int(m_chinaUserFlag);
-}
+int MXConfigure::chinaUserFlag() const { return m_accountType == 1 ? int(Inside) : int(m_chinaUserFlag); }

@@ -3,15 +3,9 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/Singleton.h"
 
-std::shared_ptr<NetworkMgr> NetworkMgr::networkMgrInstance()
-{
-    return platform::Singleton<NetworkMgr>::shared();
-}
+std::shared_ptr<NetworkMgr> NetworkMgr::networkMgrInstance() { return platform::Singleton<NetworkMgr>::shared(); }
 
-void NetworkMgr::resetInstance()
-{
-    platform::Singleton<NetworkMgr>::reset();
-}
+void NetworkMgr::resetInstance() { platform::Singleton<NetworkMgr>::reset(); }
 
 NetworkMgr::NetworkMgr()
 {

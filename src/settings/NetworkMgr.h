@@ -38,7 +38,7 @@ private:
     std::atomic<bool> m_isWideNet{false};
     std::atomic<bool> m_stopping{false};
     QThread m_thread;
-    QObject* m_context = nullptr;   // lives in m_thread; the poll's timers run there
+    QObject* m_context = nullptr; // lives in m_thread; the poll's timers run there
     // The clock the poll was scheduled on: a cancel must reach that one, even after tests
     // install another, and it outlives the poll at exit.
     const std::shared_ptr<platform::Clock> m_clock = platform::Clock::shared();

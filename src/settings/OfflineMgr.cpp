@@ -21,15 +21,9 @@ const QString kFlowPlayChanged = QStringLiteral("flow_play_changed");
 
 } // namespace
 
-std::shared_ptr<OfflineMgr> OfflineMgr::shareOfflineMgr()
-{
-    return platform::Singleton<OfflineMgr>::shared();
-}
+std::shared_ptr<OfflineMgr> OfflineMgr::shareOfflineMgr() { return platform::Singleton<OfflineMgr>::shared(); }
 
-void OfflineMgr::resetInstance()
-{
-    platform::Singleton<OfflineMgr>::reset();
-}
+void OfflineMgr::resetInstance() { platform::Singleton<OfflineMgr>::reset(); }
 
 void OfflineMgr::setHooks(Hooks newHooks)
 {
@@ -41,16 +35,12 @@ OfflineMgr::OfflineMgr()
     : m_allowed(!ConfigProtocol::isOffline())
 {
     platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("offline_mode_changed"), this,
-        [this](const QString&, const QVariantMap& info) {
+        QStringLiteral("offline_mode_changed"), this, [this](const QString&, const QVariantMap& info) {
             onModeChanged(info.value(QStringLiteral("object")).toBool());
         });
 }
 
-OfflineMgr::~OfflineMgr()
-{
-    platform::NotificationCenter::defaultCenter()->removeObserver(this);
-}
+OfflineMgr::~OfflineMgr() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
 
 bool OfflineMgr::isOffline() const
 {

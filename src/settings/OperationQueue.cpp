@@ -21,10 +21,7 @@ struct GlobalPool : QThreadPool {
 using GlobalQueue = platform::SharedInstance<QThreadPool, GlobalPool>;
 
 // The application's end waits for work still running on the global queue.
-void deleteGlobalQueue()
-{
-    GlobalQueue::set(nullptr);
-}
+void deleteGlobalQueue() { GlobalQueue::set(nullptr); }
 
 } // namespace
 
@@ -87,7 +84,4 @@ std::shared_ptr<QThreadPool> OperationQueue::globalQueue()
     return GlobalQueue::get([](const std::shared_ptr<GlobalPool>&) { qAddPostRoutine(deleteGlobalQueue); });
 }
 
-void OperationQueue::dispatchGlobal(std::function<void()> work)
-{
-    globalQueue()->start(std::move(work));
-}
+void OperationQueue::dispatchGlobal(std::function<void()> work) { globalQueue()->start(std::move(work)); }

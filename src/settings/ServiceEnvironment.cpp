@@ -8,36 +8,21 @@
 
 using EnvironmentInstance = platform::SharedInstance<ServiceEnvironment, ServiceEnvironment>;
 
-bool ServiceEnvironment::isNetConnected() const
-{
-    return NetworkMgr::networkMgrInstance()->isNetConnected();
-}
+bool ServiceEnvironment::isNetConnected() const { return NetworkMgr::networkMgrInstance()->isNetConnected(); }
 
-bool ServiceEnvironment::isOffline() const
-{
-    return OfflineMgr::shareOfflineMgr()->isOffline();
-}
+bool ServiceEnvironment::isOffline() const { return OfflineMgr::shareOfflineMgr()->isOffline(); }
 
-bool ServiceEnvironment::isUseWifi() const
-{
-    return MXCommonTools::isUseWifi();
-}
+bool ServiceEnvironment::isUseWifi() const { return MXCommonTools::isUseWifi(); }
 
 // Seam: nobody signs in until the account subsystem exists; it answers here once built.
-QString ServiceEnvironment::loginUserName() const
-{
-    return QString();
-}
+QString ServiceEnvironment::loginUserName() const { return QString(); }
 
 void ServiceEnvironment::checkForcedUpdate()
 {
     EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()->popEnforceVersionUpdateWin();
 }
 
-std::shared_ptr<ServiceEnvironment> ServiceEnvironment::instance()
-{
-    return EnvironmentInstance::get();
-}
+std::shared_ptr<ServiceEnvironment> ServiceEnvironment::instance() { return EnvironmentInstance::get(); }
 
 void ServiceEnvironment::setInstance(std::shared_ptr<ServiceEnvironment> environment)
 {

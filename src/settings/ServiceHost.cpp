@@ -22,10 +22,7 @@ QString ServiceHost::baseUrl()
     return base;
 }
 
-QString ServiceHost::url(const QString& path)
-{
-    return baseUrl() + path;
-}
+QString ServiceHost::url(const QString& path) { return baseUrl() + path; }
 
 void ServiceHost::setOverride(const QString& baseUrl)
 {

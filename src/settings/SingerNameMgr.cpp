@@ -36,10 +36,7 @@ std::shared_ptr<SingerNameMgr> SingerNameMgr::singerNameMgr()
         [](const std::shared_ptr<SingerNameMgr>& created) { created->requestSingers(); });
 }
 
-void SingerNameMgr::reset()
-{
-    platform::Singleton<SingerNameMgr>::reset();
-}
+void SingerNameMgr::reset() { platform::Singleton<SingerNameMgr>::reset(); }
 
 SingerNameMgr::SingerNameMgr()
     : m_singerVersion(ConfigProtocol::getSingerVersion())
@@ -120,10 +117,7 @@ QMap<QString, QString> SingerNameMgr::singerNames()
     return m_singerNameDict;
 }
 
-bool SingerNameMgr::hasSinger(const QString& name)
-{
-    return singerNames().contains(name.toLower());
-}
+bool SingerNameMgr::hasSinger(const QString& name) { return singerNames().contains(name.toLower()); }
 
 bool SingerNameMgr::hasSingerByFileName(const QString& fileName)
 {

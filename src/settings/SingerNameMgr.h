@@ -46,6 +46,6 @@ private:
     QMap<QString, QString> m_singerNameDict;
     QMap<QString, QString> m_singerNameFromServer;
     std::mutex m_singersLock;
-    std::atomic<int> m_singerVersion{0};   // set by replies on a worker thread
+    std::atomic<int> m_singerVersion{0}; // set by replies on a worker thread
     std::unique_ptr<OperationQueue> m_httpQueue;
 };

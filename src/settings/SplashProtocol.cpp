@@ -27,10 +27,7 @@ const QSize kFallbackScreen(320, 480);
 // The tablet's screen, for a launch image that has to be drawn.
 const QSize kLaunchImageSize(768, 1024);
 
-int intOf(const QJsonObject& object, const char* key)
-{
-    return object.value(QLatin1String(key)).toVariant().toInt();
-}
+int intOf(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)).toVariant().toInt(); }
 
 // A synchronous GET tagged "Splash"; the region rule is asked. Null unless a 200 reply came.
 QByteArray get(const QString& url)

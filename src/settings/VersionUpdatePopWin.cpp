@@ -14,20 +14,11 @@ using Instance = platform::SharedInstance<VersionUpdatePopWin, VersionUpdatePopW
 std::function<void(bool)> g_reportHook;
 } // namespace
 
-std::shared_ptr<VersionUpdatePopWin> VersionUpdatePopWin::versionUpdatePopWin()
-{
-    return Instance::get();
-}
+std::shared_ptr<VersionUpdatePopWin> VersionUpdatePopWin::versionUpdatePopWin() { return Instance::get(); }
 
-void VersionUpdatePopWin::reset()
-{
-    Instance::set(nullptr);
-}
+void VersionUpdatePopWin::reset() { Instance::set(nullptr); }
 
-void VersionUpdatePopWin::setReportHook(std::function<void(bool)> hook)
-{
-    g_reportHook = std::move(hook);
-}
+void VersionUpdatePopWin::setReportHook(std::function<void(bool)> hook) { g_reportHook = std::move(hook); }
 
 VersionUpdatePopWin::~VersionUpdatePopWin()
 {
@@ -47,10 +38,7 @@ QString VersionUpdatePopWin::titleFor(const QString& versionShortened)
     return QStringLiteral("Mubix音乐（V-%1)").arg(versionShortened);
 }
 
-QString VersionUpdatePopWin::downloadPage()
-{
-    return downloadPage(StatisticInfo::channelFlag());
-}
+QString VersionUpdatePopWin::downloadPage() { return downloadPage(StatisticInfo::channelFlag()); }
 
 QString VersionUpdatePopWin::downloadPage(const QString& channel)
 {
@@ -64,10 +52,7 @@ QString VersionUpdatePopWin::downloadPage(const QString& channel)
     return QStringLiteral("%1&ver=%2").arg(page, StatisticInfo::appVersion());
 }
 
-void VersionUpdatePopWin::openDownloadPage()
-{
-    platform::UrlOpener::open(downloadPage());
-}
+void VersionUpdatePopWin::openDownloadPage() { platform::UrlOpener::open(downloadPage()); }
 
 void VersionUpdatePopWin::popVersionUpdateWin()
 {

@@ -25,8 +25,7 @@ QByteArray feedback::messageRequest(const QString& message, const QString& conta
     pairs.insert(QStringLiteral("sys"), device.systemVersion);
     pairs.insert(QStringLiteral("mode"), UIDeviceBHIExtensi::platformDescript());
     pairs.insert(QStringLiteral("preversion"), ConfigProtocol::lastVersion());
-    pairs.insert(QStringLiteral("nettype"),
-                 MXCommonTools::isUseWifi() ? QStringLiteral("wifi") : QStringLiteral("3G"));
+    pairs.insert(QStringLiteral("nettype"), MXCommonTools::isUseWifi() ? QStringLiteral("wifi") : QStringLiteral("3G"));
 
     QByteArray body;
     for (auto it = pairs.cbegin(); it != pairs.cend(); ++it)

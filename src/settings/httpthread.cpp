@@ -20,10 +20,7 @@ const QString httpthread::kRequestExists = QStringLiteral("httpRequest已存在"
 const QString httpthread::kServerError = QStringLiteral("服务器错误:%1");
 const QString httpthread::kTimedOut = QStringLiteral("网络连接超时");
 
-httpthread::Ptr httpthread::init()
-{
-    return Ptr(new httpthread);
-}
+httpthread::Ptr httpthread::init() { return Ptr(new httpthread); }
 
 httpthread::Ptr httpthread::make(const QString& url, const QString& method, const QByteArray& body, bool gzip)
 {
@@ -35,10 +32,7 @@ httpthread::Ptr httpthread::make(const QString& url, const QString& method, cons
     return job;
 }
 
-httpthread::Ptr httpthread::initWithRequest(const QString& url)
-{
-    return make(url, QStringLiteral("GET"), {}, false);
-}
+httpthread::Ptr httpthread::initWithRequest(const QString& url) { return make(url, QStringLiteral("GET"), {}, false); }
 
 httpthread::Ptr httpthread::initWithRequestPostData(const QString& url, const QByteArray& postData)
 {

@@ -24,13 +24,13 @@ public:
     using Ptr = std::shared_ptr<httpthread>;
 
     // Texts handed to netError().
-    static const QString kNoNetwork;        // not connected
-    static const QString kRegionUnknown;    // the region question found no answer
-    static const QString kRegionRefused;    // outside the service region
-    static const QString kWifiOnly;         // offline mode, not on Wi-Fi
-    static const QString kRequestExists;    // a request already in flight on this job
-    static const QString kServerError;      // "%1" is the status code
-    static const QString kTimedOut;         // the exchange failed
+    static const QString kNoNetwork;     // not connected
+    static const QString kRegionUnknown; // the region question found no answer
+    static const QString kRegionRefused; // outside the service region
+    static const QString kWifiOnly;      // offline mode, not on Wi-Fi
+    static const QString kRequestExists; // a request already in flight on this job
+    static const QString kServerError;   // "%1" is the status code
+    static const QString kTimedOut;      // the exchange failed
 
     static constexpr const char* kBoundary = "AaB03x";
 

@@ -73,10 +73,7 @@ QString StatisticInfo::getPreferredLanguage() { return platform::DeviceInfo::cur
 int StatisticInfo::screenWidth() { return platform::DeviceInfo::current().screenWidth; }
 int StatisticInfo::screenHeight() { return platform::DeviceInfo::current().screenHeight; }
 
-QString StatisticInfo::networkType()
-{
-    return MXCommonTools::isUseWifi() ? QStringLiteral("2") : QStringLiteral("3");
-}
+QString StatisticInfo::networkType() { return MXCommonTools::isUseWifi() ? QStringLiteral("2") : QStringLiteral("3"); }
 
 QString StatisticInfo::encryptCode()
 {

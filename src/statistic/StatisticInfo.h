@@ -9,15 +9,15 @@ class StatisticInfo {
 public:
     StatisticInfo();
 
-    static QString appVersion();       // "1100"
-    static QString plateFlag();        // "300", the platform code of the reports
-    static QString urlplat();          // "3", the platform code of the service requests
+    static QString appVersion(); // "1100"
+    static QString plateFlag();  // "300", the platform code of the reports
+    static QString urlplat();    // "3", the platform code of the service requests
     // Sets the process-wide channel code; called once at start-up.
     static void initChannelCode();
-    static QString channelFlag();      // null until initChannelCode
+    static QString channelFlag(); // null until initChannelCode
     // The channel code file of the bundle ("ChannelCode.dat"); null when missing or not UTF-8.
     static QString readChannelCode();
-    static QString udid();             // the device identifier, 40 hexadecimal digits
+    static QString udid(); // the device identifier, 40 hexadecimal digits
     static QString sysVer();
     static QString phoneModel();
     static QString getPreferredLanguage();
@@ -25,11 +25,11 @@ public:
     static QString networkType();
     // MD5 hex of the device identifier, the version and the client salt.
     static QString encryptCode();
-    static QString locID();            // "0"
-    static QString cellID();           // "0"
+    static QString locID();  // "0"
+    static QString cellID(); // "0"
     static int screenWidth();
     static int screenHeight();
-    static QString builtVersion();     // "CFBundleVersion" of the bundle's Info.plist
+    static QString builtVersion(); // "CFBundleVersion" of the bundle's Info.plist
 
     // Test support: back to the state before initChannelCode.
     static void resetChannelCode();

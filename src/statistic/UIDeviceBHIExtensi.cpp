@@ -5,15 +5,9 @@
 #include <array>
 #include <utility>
 
-QString UIDeviceBHIExtensi::platform()
-{
-    return platform::DeviceInfo::current().machine;
-}
+QString UIDeviceBHIExtensi::platform() { return platform::DeviceInfo::current().machine; }
 
-QString UIDeviceBHIExtensi::platformDescript()
-{
-    return platformDescript(platform());
-}
+QString UIDeviceBHIExtensi::platformDescript() { return platformDescript(platform()); }
 
 QString UIDeviceBHIExtensi::platformDescript(const QString& identifier)
 {

@@ -4,9 +4,8 @@
 
 namespace ui {
 
-ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate,
-                         const QString& cancelButtonTitle, const QString& destructiveButtonTitle,
-                         const QStringList& otherButtonTitles)
+ActionSheet::ActionSheet(const QString& title, ActionSheetDelegate* delegate, const QString& cancelButtonTitle,
+                         const QString& destructiveButtonTitle, const QStringList& otherButtonTitles)
 {
     setTitle(title);
     m_delegate.set(delegate);

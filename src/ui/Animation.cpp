@@ -30,10 +30,7 @@ struct StackEntry {
 
 } // namespace
 
-const AnimationContext* AnimationContext::current()
-{
-    return g_stack.isEmpty() ? nullptr : g_stack.last();
-}
+const AnimationContext* AnimationContext::current() { return g_stack.isEmpty() ? nullptr : g_stack.last(); }
 
 void Animation::animate(double durationSeconds, const std::function<void()>& changes,
                         std::function<void(bool)> completion)
@@ -41,16 +38,15 @@ void Animation::animate(double durationSeconds, const std::function<void()>& cha
     animate(durationSeconds, 0.0, Curve::EaseInOut, changes, std::move(completion));
 }
 
-void Animation::animate(double durationSeconds, double delaySeconds, Curve curve,
-                        const std::function<void()>& changes,
+void Animation::animate(double durationSeconds, double delaySeconds, Curve curve, const std::function<void()>& changes,
                         std::function<void(bool)> completion)
 {
     auto transaction = std::make_shared<Animator::Transaction>();
     transaction->completion = std::move(completion);
     const qint64 durationMs = qint64(std::llround(durationSeconds * 1000.0));
     if (durationMs > 0) {
-        AnimationContext context{transaction, qint64(std::llround(qMax(0.0, delaySeconds) * 1000.0)),
-                                 durationMs, curveFor(curve)};
+        AnimationContext context{transaction, qint64(std::llround(qMax(0.0, delaySeconds) * 1000.0)), durationMs,
+                                 curveFor(curve)};
         StackEntry entry(&context);
         if (changes)
             changes();

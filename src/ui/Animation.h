@@ -15,8 +15,7 @@ public:
 
     static void animate(double durationSeconds, const std::function<void()>& changes,
                         std::function<void(bool finished)> completion = {});
-    static void animate(double durationSeconds, double delaySeconds, Curve curve,
-                        const std::function<void()>& changes,
+    static void animate(double durationSeconds, double delaySeconds, Curve curve, const std::function<void()>& changes,
                         std::function<void(bool finished)> completion = {});
     // Runs changes with no animation, even inside an animation block.
     static void performWithoutAnimation(const std::function<void()>& changes);

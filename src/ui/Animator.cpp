@@ -3,8 +3,8 @@
 #include "platform/Singleton.h"
 
 #include <QTransform>
-#include <mutex>
 #include <QVariantAnimation>
+#include <mutex>
 
 namespace ui {
 
@@ -15,9 +15,9 @@ constexpr qint64 kFrameMs = 16;
 QVariant interpolateTransform(const QTransform& a, const QTransform& b, qreal t)
 {
     auto mix = [t](qreal x, qreal y) { return x + (y - x) * t; };
-    return QTransform(mix(a.m11(), b.m11()), mix(a.m12(), b.m12()), mix(a.m13(), b.m13()),
-                      mix(a.m21(), b.m21()), mix(a.m22(), b.m22()), mix(a.m23(), b.m23()),
-                      mix(a.m31(), b.m31()), mix(a.m32(), b.m32()), mix(a.m33(), b.m33()));
+    return QTransform(mix(a.m11(), b.m11()), mix(a.m12(), b.m12()), mix(a.m13(), b.m13()), mix(a.m21(), b.m21()),
+                      mix(a.m22(), b.m22()), mix(a.m23(), b.m23()), mix(a.m31(), b.m31()), mix(a.m32(), b.m32()),
+                      mix(a.m33(), b.m33()));
 }
 
 } // namespace
@@ -43,14 +43,11 @@ std::shared_ptr<Animator> Animator::instance()
 
 Animator::~Animator() = default;
 
-qint64 Animator::now() const
-{
-    return platform::Clock::shared()->monotonicMs();
-}
+qint64 Animator::now() const { return platform::Clock::shared()->monotonicMs(); }
 
-void Animator::addTrack(const std::shared_ptr<Transaction>& transaction, const QObject* owner,
-                        int key, const QVariant& from, const QVariant& to, qint64 delayMs,
-                        qint64 durationMs, const QEasingCurve& curve, Apply apply)
+void Animator::addTrack(const std::shared_ptr<Transaction>& transaction, const QObject* owner, int key,
+                        const QVariant& from, const QVariant& to, qint64 delayMs, qint64 durationMs,
+                        const QEasingCurve& curve, Apply apply)
 {
     cancelTrack(owner, key);
     auto track = std::make_unique<Track>();
@@ -205,8 +202,8 @@ void Animator::tick()
         }
         const qint64 elapsed = qMin<qint64>(nowMs - track.startMs, track.animation->duration());
         track.animation->setCurrentTime(int(elapsed));
-        const QVariant value = elapsed >= track.animation->duration() ? track.animation->endValue()
-                                                                       : track.animation->currentValue();
+        const QVariant value =
+            elapsed >= track.animation->duration() ? track.animation->endValue() : track.animation->currentValue();
         Apply apply = track.apply;
         const bool done = elapsed >= track.animation->duration();
         if (done)

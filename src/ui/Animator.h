@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/SharedInstance.h"
 #include "platform/Clock.h"
+#include "platform/SharedInstance.h"
 
 #include <QEasingCurve>
 #include <QObject>
@@ -38,9 +38,8 @@ public:
     static std::shared_ptr<Animator> instance();
 
     // Starts a track on (owner, key), replacing a running one there (which ends unfinished).
-    void addTrack(const std::shared_ptr<Transaction>& transaction, const QObject* owner, int key,
-                  const QVariant& from, const QVariant& to, qint64 delayMs, qint64 durationMs,
-                  const QEasingCurve& curve, Apply apply);
+    void addTrack(const std::shared_ptr<Transaction>& transaction, const QObject* owner, int key, const QVariant& from,
+                  const QVariant& to, qint64 delayMs, qint64 durationMs, const QEasingCurve& curve, Apply apply);
     // Ends the track on (owner, key) where it stands, unfinished; false when none ran.
     bool cancelTrack(const QObject* owner, int key);
     void cancelTracksOf(const QObject* owner);

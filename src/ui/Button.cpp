@@ -22,8 +22,7 @@ Button::Button(const QRectF& frame)
     refresh();
 }
 
-template <typename T>
-T Button::lookup(const QHash<int, T>& values, int state)
+template <typename T> T Button::lookup(const QHash<int, T>& values, int state)
 {
     auto it = values.constFind(state);
     if (it != values.constEnd())
@@ -37,10 +36,7 @@ void Button::setTitle(const QString& title, int state)
     refresh();
 }
 
-QString Button::titleForState(int state) const
-{
-    return lookup(m_titles, state);
-}
+QString Button::titleForState(int state) const { return lookup(m_titles, state); }
 
 void Button::setTitleColor(const QColor& color, int state)
 {
@@ -60,10 +56,7 @@ void Button::setImage(const QImage& image, int state)
     refresh();
 }
 
-QImage Button::imageForState(int state) const
-{
-    return lookup(m_images, state);
-}
+QImage Button::imageForState(int state) const { return lookup(m_images, state); }
 
 void Button::setBackgroundImage(const QImage& image, int state)
 {
@@ -71,10 +64,7 @@ void Button::setBackgroundImage(const QImage& image, int state)
     refresh();
 }
 
-QImage Button::backgroundImageForState(int state) const
-{
-    return lookup(m_backgrounds, state);
-}
+QImage Button::backgroundImageForState(int state) const { return lookup(m_backgrounds, state); }
 
 void Button::setTitleEdgeInsets(const EdgeInsets& insets)
 {
@@ -94,10 +84,7 @@ void Button::setAdjustsImageWhenHighlighted(bool adjusts)
     update();
 }
 
-void Button::stateChanged()
-{
-    refresh();
-}
+void Button::stateChanged() { refresh(); }
 
 void Button::refresh()
 {
@@ -132,8 +119,8 @@ void Button::layoutSubviews()
     }
     const qreal total = imageSize.width() + titleSize.width();
     const qreal left = area.left() + (area.width() - total) / 2;
-    const QRectF imageRect(left, area.top() + (area.height() - imageSize.height()) / 2,
-                           imageSize.width(), imageSize.height());
+    const QRectF imageRect(left, area.top() + (area.height() - imageSize.height()) / 2, imageSize.width(),
+                           imageSize.height());
     const QRectF titleRect(left + imageSize.width(), area.top() + (area.height() - titleSize.height()) / 2,
                            titleSize.width(), titleSize.height());
     auto shift = [](const QRectF& r, const EdgeInsets& e) {

@@ -50,8 +50,7 @@ protected:
     void draw(QPainter* painter, const QRectF& rect) override;
 
 private:
-    template <typename T>
-    static T lookup(const QHash<int, T>& values, int state);
+    template <typename T> static T lookup(const QHash<int, T>& values, int state);
     void refresh();
     static QImage darkened(const QImage& image);
 

@@ -20,10 +20,7 @@ void Control::removeTargets(QObject* context)
     std::erase_if(m_targets, [context](const Target& t) { return t.hadContext && t.context == context; });
 }
 
-void Control::removeAllTargets()
-{
-    m_targets.clear();
-}
+void Control::removeAllTargets() { m_targets.clear(); }
 
 void Control::sendActionsForControlEvents(int events)
 {

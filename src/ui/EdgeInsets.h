@@ -13,10 +13,7 @@ struct EdgeInsets {
 
     bool operator==(const EdgeInsets&) const = default;
 
-    QRectF inset(const QRectF& rect) const
-    {
-        return rect.adjusted(left, top, -right, -bottom);
-    }
+    QRectF inset(const QRectF& rect) const { return rect.adjusted(left, top, -right, -bottom); }
 };
 
 } // namespace ui

@@ -38,19 +38,10 @@ QString Font::familyFor(const QString& name)
     return name.section(QLatin1Char('-'), 0, 0);
 }
 
-QFont Font::named(const QString& name, qreal size)
-{
-    return make(familyFor(name), weightFor(name), size);
-}
+QFont Font::named(const QString& name, qreal size) { return make(familyFor(name), weightFor(name), size); }
 
-QFont Font::systemFont(qreal size)
-{
-    return make(kCjkFamily, QFont::Normal, size);
-}
+QFont Font::systemFont(qreal size) { return make(kCjkFamily, QFont::Normal, size); }
 
-QFont Font::boldSystemFont(qreal size)
-{
-    return make(kCjkFamily, QFont::Bold, size);
-}
+QFont Font::boldSystemFont(qreal size) { return make(kCjkFamily, QFont::Bold, size); }
 
 } // namespace ui

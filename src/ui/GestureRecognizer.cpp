@@ -31,20 +31,11 @@ void GestureRecognizer::setEnabled(bool enabled)
         reset();
 }
 
-void GestureRecognizer::touchBegan(const Touch& touch)
-{
-    m_touch = touch;
-}
+void GestureRecognizer::touchBegan(const Touch& touch) { m_touch = touch; }
 
-void GestureRecognizer::touchMoved(const Touch& touch)
-{
-    m_touch = touch;
-}
+void GestureRecognizer::touchMoved(const Touch& touch) { m_touch = touch; }
 
-void GestureRecognizer::touchEnded(const Touch& touch)
-{
-    m_touch = touch;
-}
+void GestureRecognizer::touchEnded(const Touch& touch) { m_touch = touch; }
 
 void GestureRecognizer::touchCancelled(const Touch& touch)
 {
@@ -55,10 +46,7 @@ void GestureRecognizer::touchCancelled(const Touch& touch)
         setState(State::Failed);
 }
 
-void GestureRecognizer::reset()
-{
-    m_state = State::Possible;
-}
+void GestureRecognizer::reset() { m_state = State::Possible; }
 
 void GestureRecognizer::setState(State state)
 {

@@ -54,14 +54,8 @@ void Image::setSearchPaths(const QStringList& folders)
     g_cache.clear();
 }
 
-QStringList Image::searchPaths()
-{
-    return g_folders;
-}
+QStringList Image::searchPaths() { return g_folders; }
 
-void Image::clearCache()
-{
-    g_cache.clear();
-}
+void Image::clearCache() { g_cache.clear(); }
 
 } // namespace ui

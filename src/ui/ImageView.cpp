@@ -40,15 +40,9 @@ void ImageView::setContentMode(ContentMode mode)
     update();
 }
 
-QSizeF ImageView::pointSize(const QImage& image)
-{
-    return image.isNull() ? QSizeF() : image.deviceIndependentSize();
-}
+QSizeF ImageView::pointSize(const QImage& image) { return image.isNull() ? QSizeF() : image.deviceIndependentSize(); }
 
-QSizeF ImageView::sizeThatFits(const QSizeF&) const
-{
-    return pointSize(m_image);
-}
+QSizeF ImageView::sizeThatFits(const QSizeF&) const { return pointSize(m_image); }
 
 QRectF ImageView::placeImage(const QSizeF& imageSize, const QRectF& rect, ContentMode mode)
 {
@@ -56,8 +50,7 @@ QRectF ImageView::placeImage(const QSizeF& imageSize, const QRectF& rect, Conten
         return {};
     QRectF placed(QPointF(0, 0), imageSize);
     switch (mode) {
-    case ContentMode::ScaleToFill:
-        return rect;
+    case ContentMode::ScaleToFill: return rect;
     case ContentMode::ScaleAspectFit:
     case ContentMode::ScaleAspectFill: {
         const qreal sx = rect.width() / imageSize.width();
@@ -67,12 +60,8 @@ QRectF ImageView::placeImage(const QSizeF& imageSize, const QRectF& rect, Conten
         placed.moveCenter(rect.center());
         return placed;
     }
-    case ContentMode::Center:
-        placed.moveCenter(rect.center());
-        return placed;
-    case ContentMode::TopLeft:
-        placed.moveTopLeft(rect.topLeft());
-        return placed;
+    case ContentMode::Center: placed.moveCenter(rect.center()); return placed;
+    case ContentMode::TopLeft: placed.moveTopLeft(rect.topLeft()); return placed;
     }
     return rect;
 }

@@ -9,10 +9,7 @@ namespace {
 constexpr qreal kAllowableMovement = 10.0;
 } // namespace
 
-LongPressGestureRecognizer::~LongPressGestureRecognizer()
-{
-    stopTimer();
-}
+LongPressGestureRecognizer::~LongPressGestureRecognizer() { stopTimer(); }
 
 void LongPressGestureRecognizer::stopTimer()
 {

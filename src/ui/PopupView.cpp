@@ -74,15 +74,9 @@ int PopupView::addButtonWithTitle(const QString& title)
     return int(m_buttonTitles.size()) - 1;
 }
 
-QString PopupView::buttonTitleAtIndex(int index) const
-{
-    return m_buttonTitles.value(index);
-}
+QString PopupView::buttonTitleAtIndex(int index) const { return m_buttonTitles.value(index); }
 
-Button* PopupView::buttonAtIndex(int index) const
-{
-    return m_buttons.value(index, nullptr);
-}
+Button* PopupView::buttonAtIndex(int index) const { return m_buttons.value(index, nullptr); }
 
 void PopupView::present(View* host)
 {
@@ -201,7 +195,8 @@ void PopupView::dismissWithClickedButtonIndex(int index, bool animated)
         }
     };
     if (animated)
-        Animation::animate(0.2, [this] { setAlpha(0); }, finish);
+        Animation::animate(
+            0.2, [this] { setAlpha(0); }, finish);
     else
         finish(true);
 }

@@ -47,8 +47,7 @@ QImage Renderer::render(const View* view, qreal scale)
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::TextAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.scale(scale, scale);
     // Its own alpha counts, its place in the superview does not.
     paintTree(&painter, const_cast<View*>(view), 1.0);

@@ -44,22 +44,15 @@ void Scene::addRootView(View* view, qreal level)
     m_roots.append(view);
 }
 
-void Scene::forgetRoot(View* view)
-{
-    m_roots.removeOne(view);
-}
+void Scene::forgetRoot(View* view) { m_roots.removeOne(view); }
 
-QList<View*> Scene::rootViews() const
-{
-    return m_roots;
-}
+QList<View*> Scene::rootViews() const { return m_roots; }
 
 View* Scene::hitTest(const QPointF& scenePos) const
 {
     // Front to back: higher levels first, later additions first within a level.
     QList<View*> order = m_roots;
-    std::stable_sort(order.begin(), order.end(),
-                     [](View* a, View* b) { return a->zValue() < b->zValue(); });
+    std::stable_sort(order.begin(), order.end(), [](View* a, View* b) { return a->zValue() < b->zValue(); });
     for (qsizetype i = order.size(); i-- > 0;) {
         View* root = order[i];
         if (View* hit = root->hitTest(root->fromSuperviewModel(scenePos)))
@@ -108,8 +101,8 @@ void Scene::touchDown(const QPointF& scenePos)
     if (!hit)
         return;
     const qint64 now = platform::Clock::shared()->monotonicMs();
-    const bool repeat = m_lastUpMs >= 0 && now - m_lastUpMs <= kMultiTapMs
-                        && QLineF(m_lastUpPos, scenePos).length() <= 40;
+    const bool repeat =
+        m_lastUpMs >= 0 && now - m_lastUpMs <= kMultiTapMs && QLineF(m_lastUpPos, scenePos).length() <= 40;
     m_tapCount = repeat ? m_tapCount + 1 : 1;
 
     m_session = Session();

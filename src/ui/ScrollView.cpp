@@ -12,9 +12,9 @@
 namespace ui {
 
 namespace {
-constexpr qreal kDecelerationPerMs = 0.998;   // the tablet's normal rate
+constexpr qreal kDecelerationPerMs = 0.998;    // the tablet's normal rate
 constexpr qreal kOvershootDampingPerMs = 0.96; // past an end the content slows hard
-constexpr qreal kStopSpeed = 10.0;            // points per second
+constexpr qreal kStopSpeed = 10.0;             // points per second
 constexpr qint64 kSpringBackMs = 300;
 constexpr qint64 kAnimatedScrollMs = 300;
 // Sees every touch that comes down in the scroll view and its content, and never claims it.
@@ -56,15 +56,9 @@ ScrollView::~ScrollView()
         Animator::instance()->removeFrameCallback(m_frameId);
 }
 
-void ScrollView::setContentSize(const QSizeF& size)
-{
-    m_contentSize = size;
-}
+void ScrollView::setContentSize(const QSizeF& size) { m_contentSize = size; }
 
-void ScrollView::setContentInset(const EdgeInsets& inset)
-{
-    m_inset = inset;
-}
+void ScrollView::setContentInset(const EdgeInsets& inset) { m_inset = inset; }
 
 void ScrollView::setScrollEnabled(bool enabled)
 {
@@ -72,10 +66,7 @@ void ScrollView::setScrollEnabled(bool enabled)
     m_pan->setEnabled(enabled);
 }
 
-QPointF ScrollView::minimumContentOffset() const
-{
-    return QPointF(-m_inset.left, -m_inset.top);
-}
+QPointF ScrollView::minimumContentOffset() const { return QPointF(-m_inset.left, -m_inset.top); }
 
 QPointF ScrollView::maximumContentOffset() const
 {
@@ -203,8 +194,7 @@ void ScrollView::onPan()
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

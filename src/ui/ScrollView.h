@@ -90,7 +90,7 @@ private:
     Motion m_motion = Motion::None;
     quint64 m_frameId = 0;
     qint64 m_lastStepMs = 0;
-    QPointF m_velocity;          // points per second, in content terms
+    QPointF m_velocity; // points per second, in content terms
     QPointF m_from;
     QPointF m_to;
     qint64 m_startMs = 0;

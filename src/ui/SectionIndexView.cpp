@@ -33,10 +33,7 @@ qreal SectionIndexView::rowHeight() const
     return m_titles.isEmpty() ? 0 : qMin(kMaxRowHeight, (height() - 8) / m_titles.size());
 }
 
-qreal SectionIndexView::topMargin() const
-{
-    return (height() - rowHeight() * m_titles.size()) / 2;
-}
+qreal SectionIndexView::topMargin() const { return (height() - rowHeight() * m_titles.size()) / 2; }
 
 int SectionIndexView::indexAt(qreal y) const
 {
@@ -64,10 +61,7 @@ void SectionIndexView::touchesBegan(const Touch& touch)
     pick(touch);
 }
 
-void SectionIndexView::touchesMoved(const Touch& touch)
-{
-    pick(touch);
-}
+void SectionIndexView::touchesMoved(const Touch& touch) { pick(touch); }
 
 void SectionIndexView::touchesEnded(const Touch&)
 {

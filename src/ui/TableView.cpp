@@ -175,7 +175,7 @@ int TableView::numberOfRowsInSection(int section) const
 bool TableView::isValid(const IndexPath& path) const
 {
     return path.section >= 0 && path.section < numberOfSections() && path.row >= 0
-           && path.row < m_sections[size_t(path.section)].rows();
+        && path.row < m_sections[size_t(path.section)].rows();
 }
 
 QRectF TableView::rectForRow(const IndexPath& path) const
@@ -215,10 +215,7 @@ IndexPath TableView::indexPathForRowAtPoint(const QPointF& point) const
     return IndexPath{-1, -1};
 }
 
-TableViewCell* TableView::cellForRow(const IndexPath& path) const
-{
-    return m_visible.value(path, nullptr);
-}
+TableViewCell* TableView::cellForRow(const IndexPath& path) const { return m_visible.value(path, nullptr); }
 
 IndexPath TableView::indexPathForCell(const TableViewCell* cell) const
 {
@@ -229,15 +226,9 @@ IndexPath TableView::indexPathForCell(const TableViewCell* cell) const
     return IndexPath{-1, -1};
 }
 
-QList<TableViewCell*> TableView::visibleCells() const
-{
-    return m_visible.values();
-}
+QList<TableViewCell*> TableView::visibleCells() const { return m_visible.values(); }
 
-QList<IndexPath> TableView::indexPathsForVisibleRows() const
-{
-    return m_visible.keys();
-}
+QList<IndexPath> TableView::indexPathsForVisibleRows() const { return m_visible.keys(); }
 
 int TableView::cellCount() const
 {
@@ -342,8 +333,8 @@ void TableView::placeIndex()
 {
     if (m_index->isHidden())
         return;
-    m_index->setFrame(QRectF(width() - SectionIndexView::kWidth, contentOffset().y(),
-                             SectionIndexView::kWidth, height()));
+    m_index->setFrame(
+        QRectF(width() - SectionIndexView::kWidth, contentOffset().y(), SectionIndexView::kWidth, height()));
 }
 
 void TableView::pickIndexTitle(int index)
@@ -429,10 +420,7 @@ void TableView::cellTouchEnded(TableViewCell* cell, bool inside)
         d->didSelectRow(this, path);
 }
 
-void TableView::contentOffsetChanged()
-{
-    layoutVisible();
-}
+void TableView::contentOffsetChanged() { layoutVisible(); }
 
 void TableView::layoutSubviews()
 {

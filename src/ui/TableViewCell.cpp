@@ -26,10 +26,7 @@ TableViewCell::TableViewCell(Style style, const QString& reuseIdentifier)
     addSubview(m_contentView);
 }
 
-TableView* TableViewCell::table() const
-{
-    return qobject_cast<TableView*>(superview());
-}
+TableView* TableViewCell::table() const { return qobject_cast<TableView*>(superview()); }
 
 Label* TableViewCell::textLabel()
 {

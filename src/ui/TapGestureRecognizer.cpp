@@ -13,7 +13,7 @@ void TapGestureRecognizer::touchBegan(const Touch& touch)
 {
     GestureRecognizer::touchBegan(touch);
     const bool continues = m_taps > 0 && touch.timestampMs - m_lastUpMs <= kNextTapMs
-                           && QLineF(m_firstDown, touch.scenePos).length() <= kSlop * 4;
+        && QLineF(m_firstDown, touch.scenePos).length() <= kSlop * 4;
     if (!continues) {
         m_taps = 0;
         m_firstDown = touch.scenePos;
@@ -47,9 +47,6 @@ void TapGestureRecognizer::reset()
         m_taps = 0;
 }
 
-bool TapGestureRecognizer::waitsForNextTouch() const
-{
-    return m_taps > 0;
-}
+bool TapGestureRecognizer::waitsForNextTouch() const { return m_taps > 0; }
 
 } // namespace ui

@@ -70,10 +70,7 @@ void TextField::setBackground(const QImage& image)
     update();
 }
 
-QString TextField::displayText() const
-{
-    return m_secure ? QString(m_text.size(), kBullet) : m_text;
-}
+QString TextField::displayText() const { return m_secure ? QString(m_text.size(), kBullet) : m_text; }
 
 bool TextField::becomeFirstResponder()
 {
@@ -135,16 +132,15 @@ void TextField::deleteBackward()
         return;
     // A character outside the basic plane is two UTF-16 units; delete both.
     const int size = int(m_text.size());
-    const int length = size >= 2 && m_text.at(size - 1).isLowSurrogate() && m_text.at(size - 2).isHighSurrogate() ? 2 : 1;
+    const int length =
+        size >= 2 && m_text.at(size - 1).isLowSurrogate() && m_text.at(size - 2).isHighSurrogate() ? 2 : 1;
     replace(size - length, length, QString());
 }
 
 void TextField::keyPressed(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Backspace:
-        deleteBackward();
-        return;
+    case Qt::Key_Backspace: deleteBackward(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         QPointer<TextField> alive(this);
@@ -154,8 +150,7 @@ void TextField::keyPressed(QKeyEvent* event)
             sendActionsForControlEvents(EditingDidEndOnExit);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && !typed.at(0).isNull() && typed.at(0).isPrint())
@@ -189,8 +184,7 @@ void TextField::draw(QPainter* painter, const QRectF& rect)
     if (!m_background.isNull())
         painter->drawImage(rect, m_background);
     switch (m_border) {
-    case BorderStyle::None:
-        break;
+    case BorderStyle::None: break;
     case BorderStyle::Line:
         painter->setPen(QPen(Qt::black, 1));
         painter->drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -223,7 +217,9 @@ void TextField::draw(QPainter* painter, const QRectF& rect)
         // The caret sits after the text.
         const QFontMetricsF metrics(m_font);
         const QRectF used = metrics.boundingRect(area, flags, shown);
-        const qreal x = shown.isEmpty() ? (m_alignment & Qt::AlignRight ? area.right() - 2 : m_alignment & Qt::AlignHCenter ? area.center().x() : area.left())
+        const qreal x = shown.isEmpty() ? (m_alignment & Qt::AlignRight         ? area.right() - 2
+                                               : m_alignment & Qt::AlignHCenter ? area.center().x()
+                                                                                : area.left())
                                         : used.right() + 1;
         painter->fillRect(QRectF(x, area.center().y() - metrics.height() / 2, 2, metrics.height()),
                           QColor(0x42, 0x6B, 0xF2));

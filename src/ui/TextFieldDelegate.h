@@ -15,7 +15,10 @@ public:
     virtual bool textFieldShouldEndEditing(TextField*) { return true; }
     virtual void textFieldDidEndEditing(TextField*) {}
     // Whether the characters at [location, location + length) may become the replacement.
-    virtual bool shouldChangeCharacters(TextField*, int /*location*/, int /*length*/, const QString& /*replacement*/) { return true; }
+    virtual bool shouldChangeCharacters(TextField*, int /*location*/, int /*length*/, const QString& /*replacement*/)
+    {
+        return true;
+    }
     virtual bool textFieldShouldReturn(TextField*) { return true; }
 };
 

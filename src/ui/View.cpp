@@ -15,8 +15,8 @@ namespace {
 // One axis of autoresizing: the change of the superview's length is shared among the flexible
 // parts (leading margin, length, trailing margin) in proportion to their present lengths, or
 // evenly when those are all zero; fixed parts keep their lengths.
-void resizeAxis(qreal& origin, qreal& length, qreal oldParent, qreal newParent, bool flexLead,
-                bool flexLength, bool flexTrail)
+void resizeAxis(qreal& origin, qreal& length, qreal oldParent, qreal newParent, bool flexLead, bool flexLength,
+                bool flexTrail)
 {
     const qreal delta = newParent - oldParent;
     if (delta == 0 || !(flexLead || flexLength || flexTrail))
@@ -25,9 +25,12 @@ void resizeAxis(qreal& origin, qreal& length, qreal oldParent, qreal newParent, 
     const qreal trail = oldParent - origin - length;
     qreal total = 0;
     int parts = 0;
-    if (flexLead) total += qMax<qreal>(0, lead), ++parts;
-    if (flexLength) total += qMax<qreal>(0, length), ++parts;
-    if (flexTrail) total += qMax<qreal>(0, trail), ++parts;
+    if (flexLead)
+        total += qMax<qreal>(0, lead), ++parts;
+    if (flexLength)
+        total += qMax<qreal>(0, length), ++parts;
+    if (flexTrail)
+        total += qMax<qreal>(0, trail), ++parts;
     auto share = [&](qreal part) { return total > 0 ? delta * qMax<qreal>(0, part) / total : delta / parts; };
     const qreal leadShare = flexLead ? share(lead) : 0;
     const qreal lengthShare = flexLength ? share(length) : 0;
@@ -52,10 +55,9 @@ bool animateChange(View* view, int key, const Value& from, const Value& to, Pres
         present(to);
         return false;
     }
-    Animator::instance()->addTrack(context->transaction, view, key, QVariant::fromValue(from),
-                                  QVariant::fromValue(to), context->delayMs, context->durationMs,
-                                  context->curve,
-                                  [present](const QVariant& value) { present(value.value<Value>()); });
+    Animator::instance()->addTrack(context->transaction, view, key, QVariant::fromValue(from), QVariant::fromValue(to),
+                                   context->delayMs, context->durationMs, context->curve,
+                                   [present](const QVariant& value) { present(value.value<Value>()); });
     return true;
 }
 
@@ -190,18 +192,15 @@ void View::resizeSubviews(const QSizeF& oldSize)
             continue;
         QRectF f = child->m_frame;
         qreal x = f.x(), w = f.width(), y = f.y(), h = f.height();
-        resizeAxis(x, w, oldSize.width(), newSize.width(), mask & FlexibleLeftMargin,
-                   mask & FlexibleWidth, mask & FlexibleRightMargin);
-        resizeAxis(y, h, oldSize.height(), newSize.height(), mask & FlexibleTopMargin,
-                   mask & FlexibleHeight, mask & FlexibleBottomMargin);
+        resizeAxis(x, w, oldSize.width(), newSize.width(), mask & FlexibleLeftMargin, mask & FlexibleWidth,
+                   mask & FlexibleRightMargin);
+        resizeAxis(y, h, oldSize.height(), newSize.height(), mask & FlexibleTopMargin, mask & FlexibleHeight,
+                   mask & FlexibleBottomMargin);
         child->setFrame(QRectF(x, y, w, h));
     }
 }
 
-void View::addSubview(View* view)
-{
-    insertSubview(view, m_subviews.size());
-}
+void View::addSubview(View* view) { insertSubview(view, m_subviews.size()); }
 
 void View::insertSubview(View* view, qsizetype index)
 {
@@ -310,10 +309,7 @@ View* View::viewWithTag(int tag)
     return nullptr;
 }
 
-Scene* View::viewScene() const
-{
-    return qobject_cast<Scene*>(scene());
-}
+Scene* View::viewScene() const { return qobject_cast<Scene*>(scene()); }
 
 Window* View::viewWindow() const
 {
@@ -343,10 +339,7 @@ QRectF View::convertRect(const QRectF& rect, const View* to) const
     return to->mapFromScene(scenePoly).boundingRect().translated(to->m_boundsOrigin);
 }
 
-bool View::pointInside(const QPointF& point) const
-{
-    return QRectF(m_boundsOrigin, m_frame.size()).contains(point);
-}
+bool View::pointInside(const QPointF& point) const { return QRectF(m_boundsOrigin, m_frame.size()).contains(point); }
 
 QPointF View::fromSuperviewModel(const QPointF& point) const
 {
@@ -374,7 +367,8 @@ void View::setNeedsLayout()
     if (m_layoutPending)
         return;
     m_layoutPending = true;
-    QMetaObject::invokeMethod(this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { layoutIfNeeded(); }, Qt::QueuedConnection);
 }
 
 void View::layoutIfNeeded()
@@ -385,15 +379,9 @@ void View::layoutIfNeeded()
     layoutSubviews();
 }
 
-QSizeF View::sizeThatFits(const QSizeF&) const
-{
-    return m_frame.size();
-}
+QSizeF View::sizeThatFits(const QSizeF&) const { return m_frame.size(); }
 
-void View::sizeToFit()
-{
-    setFrame(QRectF(m_frame.topLeft(), sizeThatFits(m_frame.size())));
-}
+void View::sizeToFit() { setFrame(QRectF(m_frame.topLeft(), sizeThatFits(m_frame.size()))); }
 
 void View::addGestureRecognizer(GestureRecognizer* recognizer)
 {
@@ -465,10 +453,7 @@ void View::keyPressed(QKeyEvent*) {}
 
 void View::inputMethodInput(QInputMethodEvent*) {}
 
-QRectF View::boundingRect() const
-{
-    return QRectF(QPointF(0, 0), m_presentedFrame.size());
-}
+QRectF View::boundingRect() const { return QRectF(QPointF(0, 0), m_presentedFrame.size()); }
 
 void View::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {

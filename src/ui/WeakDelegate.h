@@ -7,8 +7,7 @@ namespace ui {
 
 // A delegate held without owning it. When the delegate is also a QObject its deletion is seen
 // and the delegate reads as unset; a plain delegate must be cleared by its owner before it goes.
-template <typename T>
-class WeakDelegate {
+template <typename T> class WeakDelegate {
 public:
     void set(T* delegate)
     {

@@ -118,15 +118,9 @@ QImage Window::renderImage(qreal scale) const
     return image;
 }
 
-bool Window::savePng(const QString& path, qreal scale) const
-{
-    return renderImage(scale).save(path, "PNG");
-}
+bool Window::savePng(const QString& path, qreal scale) const { return renderImage(scale).save(path, "PNG"); }
 
-Window* Window::keyWindow()
-{
-    return g_keyWindow;
-}
+Window* Window::keyWindow() { return g_keyWindow; }
 
 void Window::makeKeyAndVisible()
 {

@@ -23,8 +23,7 @@ public:
 const auto* const g_httpShutdown = ::testing::AddGlobalTestEnvironment(new HttpClientShutdown);
 
 // Lookups block their thread and are never made on the main thread.
-template <typename Fn>
-auto offMain(Fn fn)
+template <typename Fn> auto offMain(Fn fn)
 {
     decltype(fn()) result;
     std::thread worker([&] { result = fn(); });
@@ -154,8 +153,8 @@ TEST_F(SongTrackerLookup, eachLookupTestsTheStatusItsOwnWay)
 TEST_F(SongTrackerLookup, aLongReplyIsReadWholeAndDecodedFromGb18030)
 {
     const QString title = QStringLiteral("歌") + QString(1100, QLatin1Char('x'));
-    const QByteArray body = *CodePage::encode(QStringLiteral(R"({"status":1,"url":"http://x/a.mp3","extName":"%1"})").arg(title),
-                                              CodePage::kGb18030);
+    const QByteArray body = *CodePage::encode(
+        QStringLiteral(R"({"status":1,"url":"http://x/a.mp3","extName":"%1"})").arg(title), CodePage::kGb18030);
     ASSERT_GT(body.size(), 1024);
     answer(body);
     SongInfo song;
@@ -178,7 +177,8 @@ TEST_F(SongTrackerLookup, renewalOfASongRecordGoesThroughTheTracker)
 {
     DownLoadUrlProtocol::installSongURLServices();
     setQuality(1);
-    answer(R"({"status":1,"url":"http://x/new.m4a","fileSize":4000,"bitRate":128000,"extName":"m4a","timeLength":200})");
+    answer(
+        R"({"status":1,"url":"http://x/new.m4a","fileSize":4000,"bitRate":128000,"extName":"m4a","timeLength":200})");
     auto song = std::make_shared<SongInfo>();
     song->setStrFileHash(QStringLiteral("H"));
     std::thread([&] { song->changeSongURLForListen(); }).join();

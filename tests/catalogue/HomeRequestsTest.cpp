@@ -19,8 +19,7 @@ QByteArray hotKeywordReply(int status, int keywords)
         data.append(QJsonObject{{"keyword", QString("k%1").arg(i)}});
     QJsonArray games{QJsonObject{{"keyword", "g1"}, {"url", "http://g/1"}},
                      QJsonObject{{"keyword", "g2"}, {"url", "http://g/2"}}};
-    return QJsonDocument(QJsonObject{{"status", status}, {"data", data}, {"gamedata", games}})
-        .toJson();
+    return QJsonDocument(QJsonObject{{"status", status}, {"data", data}, {"gamedata", games}}).toJson();
 }
 
 TEST(HomeRequestsTest, HotKeywordAddress)
@@ -52,8 +51,8 @@ TEST(HomeRequestsTest, HotKeywordsFillTheStore)
     EXPECT_EQ(entries[13].gameOtherUrl, "http://g/2");
     EXPECT_TRUE(entries[13].isGameType);
 
-    for (const QByteArray& refused : {hotKeywordReply(0, 3), QByteArray("{}"), QByteArray("[]"),
-                                      QByteArray(), QByteArray(R"({"status": "x1"})")}) {
+    for (const QByteArray& refused :
+         {hotKeywordReply(0, 3), QByteArray("{}"), QByteArray("[]"), QByteArray(), QByteArray(R"({"status": "x1"})")}) {
         EXPECT_FALSE(SearchCommend::tokenSearchCommend(refused));
         EXPECT_EQ(store->keyArray().size(), 14);
     }

@@ -41,9 +41,8 @@ TEST(MVProtocolTest, Addresses)
                   + NSStringMD5::md5("h1quarntelabfix"));
     // A hash that would add parameters is escaped; the key covers the hash as given.
     EXPECT_EQ(MVProtocol::TrackerMvUrlWithHashStr("h&pid=9"),
-              "http://svc/interface/index/cmd=100&hash=h%26pid%3D9&key="
-                  + NSStringMD5::md5("h&pid=9plerifstanex") + "&pid=3&ext=mp4");
-
+              "http://svc/interface/index/cmd=100&hash=h%26pid%3D9&key=" + NSStringMD5::md5("h&pid=9plerifstanex")
+                  + "&pid=3&ext=mp4");
 }
 
 TEST(MVProtocolTest, SaltsAreSettings)
@@ -124,16 +123,9 @@ struct TrackerLookup : ::testing::Test {
         DataPersistenceFactory::reset();
     }
     // The lookups block their thread on the network, which the main thread never does.
-    template <typename F>
-    static auto offMain(F work)
-    {
-        return std::async(std::launch::async, work).get();
-    }
+    template <typename F> static auto offMain(F work) { return std::async(std::launch::async, work).get(); }
     // The tracker's address has no query: the hash and key are part of the path.
-    QString trackerPath(const QString& hash) const
-    {
-        return QUrl(MVProtocol::TrackerMvUrlWithHashStr(hash)).path();
-    }
+    QString trackerPath(const QString& hash) const { return QUrl(MVProtocol::TrackerMvUrlWithHashStr(hash)).path(); }
     void answer(const QString& hash, const FakeService::Reply& reply)
     {
         service.route("GET", trackerPath(hash), reply);
@@ -158,8 +150,8 @@ TEST_F(TrackerLookup, ChoosesStandardDefinitionFirst)
         EXPECT_EQ(info->clarity, c.clarity);
     }
     EXPECT_TRUE(kept());
-    EXPECT_EQ(trackerPath("ABC"), "/interface/index/cmd=100&hash=ABC&key="
-                                      + NSStringMD5::md5("ABCplerifstanex") + "&pid=3&ext=mp4");
+    EXPECT_EQ(trackerPath("ABC"),
+              "/interface/index/cmd=100&hash=ABC&key=" + NSStringMD5::md5("ABCplerifstanex") + "&pid=3&ext=mp4");
     EXPECT_EQ(service.requestCount(trackerPath("ABC")), 3);
 }
 

@@ -9,10 +9,7 @@
 
 namespace {
 
-QJsonObject obj(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).object();
-}
+QJsonObject obj(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
 TEST(NetListProtocolTest, BaseAddressesFromConfigurationOrDefaults)
 {
@@ -149,11 +146,11 @@ TEST(NetListProtocolTest, SongListReplies)
     EXPECT_EQ(oddTypes->status, 0);
     EXPECT_TRUE(oddTypes->songs.isEmpty());
 
-    for (const QByteArray& bad : {QByteArray(), QByteArray(""), QByteArray("[1, 2]"),
-                                  QByteArray("not json"), QByteArray(R"({"status": 1, "da)"),
-                                  QByteArray(CatalogueJson::kMaxReplyBytes + 1, ' '),
-                                  // nested far deeper than any reply: refused, not recursed into
-                                  "{\"data\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"})
+    for (const QByteArray& bad :
+         {QByteArray(), QByteArray(""), QByteArray("[1, 2]"), QByteArray("not json"),
+          QByteArray(R"({"status": 1, "da)"), QByteArray(CatalogueJson::kMaxReplyBytes + 1, ' '),
+          // nested far deeper than any reply: refused, not recursed into
+          "{\"data\":" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"})
         EXPECT_FALSE(NetListProtocol::TokenData(bad)) << bad.left(20).constData();
 }
 

@@ -43,8 +43,7 @@ TEST(RadioProtocolTest, BodiesAndIcons)
               "fmcount=1&fmtype0=3&fmid0=0012&offset0=40&size=8");
     EXPECT_EQ(RadioProtocol::radioSongsPostInfoIDStr("1&size=999", 3, "", 8),
               "fmcount=1&fmtype0=3&fmid0=1%26size%3D999&offset0=&size=8");
-    EXPECT_EQ(RadioProtocol::radioSongsPostInfo(12, 1, "0", 8),
-              "fmcount=1&fmtype0=1&fmid0=12&offset0=0&size=8");
+    EXPECT_EQ(RadioProtocol::radioSongsPostInfo(12, 1, "0", 8), "fmcount=1&fmtype0=1&fmid0=12&offset0=0&size=8");
     EXPECT_EQ(RadioProtocol::radioImageURL("a.png"), "http://svc/fmlogo/145/a.png");
     EXPECT_EQ(RadioProtocol::radioImageURL("../x?y"), "http://svc/fmlogo/145/..%2Fx%3Fy");
     EXPECT_EQ(RadioProtocol::radioImageURL("http://img/a.png"), "http://img/a.png");
@@ -72,9 +71,10 @@ TEST(RadioProtocolTest, StationList)
     EXPECT_EQ(one.imageName, "http://svc/fmlogo/145/b.png");
     EXPECT_TRUE(one.isNew);
     EXPECT_EQ(one.radioIcon.size(), QSize(2, 2));
-    EXPECT_EQ(one.debugDescription(), "id=12 name=One classID=1 className=A type=2 heat=9 "
-                                      "imageName=http://svc/fmlogo/145/b.png description=d "
-                                      "isNew=1 addTime=t songOffet=");
+    EXPECT_EQ(one.debugDescription(),
+              "id=12 name=One classID=1 className=A type=2 heat=9 "
+              "imageName=http://svc/fmlogo/145/b.png description=d "
+              "isNew=1 addTime=t songOffet=");
     EXPECT_EQ(r->radios[1]->radioID, 12);
     EXPECT_EQ(r->radios[1]->radioIDStr, "0012");
     EXPECT_FALSE(r->radios[1]->isNew);
@@ -113,9 +113,11 @@ TEST(RadioProtocolTest, StationSongs)
     EXPECT_EQ(r->radioSongs[0]->songs[0]->musictitle(), "S - T");
     EXPECT_TRUE(r->radioSongs[1]->songs.isEmpty());
 
-    const CatalogueSong s = CatalogueSong::fromRadioObject(QJsonDocument::fromJson(
-        R"({"name": "S - T【Live】", "filename": "f.mp3", "hash": "h", "size": 4000000,
-            "bitrate": 128, "ext": "mp3", "time": 180, "m4asize": 0})").object());
+    const CatalogueSong s = CatalogueSong::fromRadioObject(
+        QJsonDocument::fromJson(
+            R"({"name": "S - T【Live】", "filename": "f.mp3", "hash": "h", "size": 4000000,
+            "bitrate": 128, "ext": "mp3", "time": 180, "m4asize": 0})")
+            .object());
     EXPECT_EQ(s.fileName, "S - T");
     EXPECT_EQ(s.netTitle, "f.mp3");
     EXPECT_EQ(s.mp3FileSize, 4000000u);

@@ -32,7 +32,9 @@ struct SearchPromptTest : ServiceTest {
             const QString k = r.query.value("keyword");
             auto reply = FakeService::Reply::json(
                 QString(R"({"status": 1, "recordcount": 2, "data": [{"keyword": "%1", "songcount": 3},
-                           {"keyword": "%1!"}]})").arg(k).toUtf8());
+                           {"keyword": "%1!"}]})")
+                    .arg(k)
+                    .toUtf8());
             reply.delayMs = k == "slow" ? 300 : 0;
             return reply;
         });

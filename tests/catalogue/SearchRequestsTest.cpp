@@ -44,8 +44,7 @@ TEST_F(SearchRequestsTest, Addresses)
          "http://svc/api/v3/search/album?keyword=k&page=1&pagesize=10"},
         {KeySearchSingerProtocol::requestRecommendURL(1, 10, "k"),
          "http://svc/api/v3/search/special?keyword=k&page=1&pagesize=10"},
-        {AlbumRespondInfoProtocol::requestURLWithtID(8, 2),
-         "http://svc/new/app/i/quku.php?cmd=108&cid=8&ctype=2"},
+        {AlbumRespondInfoProtocol::requestURLWithtID(8, 2), "http://svc/new/app/i/quku.php?cmd=108&cid=8&ctype=2"},
         {KeySearchProtocol::requestURL(1, 20, "q=1"),
          "http://svc/new/app/i/search.php?cmd=300&keyword=q%3D1&pagesize=20&page=1"},
         {KeySearchProtocol::requestURL(2, 20, "love"),
@@ -108,7 +107,8 @@ TEST_F(SearchRequestsTest, SearchSongFields)
     const CatalogueSong s = CatalogueSong::fromSearchObject(QJsonDocument::fromJson(R"({
         "filename": "S - Song【DJ】", "size": 4096000, "bitrate": 128, "isnew": 1, "owner": 2,
         "hash": "h", "extname": "mp3", "timelength": 200, "mvhash": "m", "mvtrack": "1",
-        "mvtype": "2", "mvimg": "i", "feetype": 1, "320hash": "x", "320size": 9})").object());
+        "mvtype": "2", "mvimg": "i", "feetype": 1, "320hash": "x", "320size": 9})")
+                                                                .object());
     EXPECT_EQ(s.fileName, "S - Song");
     EXPECT_EQ(s.netTitle, "S - Song【DJ】");
     EXPECT_EQ(s.m4aFileSize, 4096000u / 8);

@@ -42,9 +42,13 @@ TEST(SingerImageTest, ImageLists)
         {"<r><FileDir>http://i/</FileDir></r>", -2, {}, ""},
         {"<r><FileDir>d/</FileDir><ImageInfos><ImageInfo/><ImageInfo><n>abcdefgh</n></ImageInfo>"
          "</ImageInfos></r>",
-         0, {"d/softimage/abcdefgh/abcdefgh"}, ""},
+         0,
+         {"d/softimage/abcdefgh/abcdefgh"},
+         ""},
         {"<r><FileDir>d/</FileDir><ImageInfos><ImageInfo><n>abcdefgh</n><s>歌手</s></ImageInfo>",
-         0, {"d/softimage/abcdefgh/abcdefgh"}, "歌手"},
+         0,
+         {"d/softimage/abcdefgh/abcdefgh"},
+         "歌手"},
         {"not xml at all", -1, {}, ""},
         {"", -1, {}, ""},
     };
@@ -58,9 +62,8 @@ TEST(SingerImageTest, ImageLists)
 
 TEST(SingerImageTest, DeeplyNestedListsStopAtTheParsersDepthLimit)
 {
-    const QByteArray deep = "<r><FileDir>d/</FileDir><ImageInfos><ImageInfo>" +
-                            QByteArray("<n>").repeated(100000) + "abcdefgh" +
-                            QByteArray("</n>").repeated(100000) + "</ImageInfo></ImageInfos></r>";
+    const QByteArray deep = "<r><FileDir>d/</FileDir><ImageInfos><ImageInfo>" + QByteArray("<n>").repeated(100000)
+        + "abcdefgh" + QByteArray("</n>").repeated(100000) + "</ImageInfo></ImageInfos></r>";
     const FullImageResponseHD reply(deep);
     EXPECT_TRUE(reply.urls.isEmpty());
 }

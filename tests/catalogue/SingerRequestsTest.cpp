@@ -15,7 +15,6 @@
 #include "catalogue/VivirPicDataRead.h"
 #include "foundation/fileengine.h"
 
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -36,10 +36,7 @@ public:
 
 class TypeOnlyDelegate : public PageHeadViewDelegate {
 public:
-    void PageHeadViewTypeButtonTouhcUpInside(PageHeadView*, ui::Button*, int type) override
-    {
-        types.append(type);
-    }
+    void PageHeadViewTypeButtonTouhcUpInside(PageHeadView*, ui::Button*, int type) override { types.append(type); }
     QList<int> types;
 };
 
@@ -52,19 +49,16 @@ protected:
         return bar;
     }
 
-    QPointF centreOf(const ui::View* view) const
-    {
-        return view->convertRect(view->bounds(), nullptr).center();
-    }
+    QPointF centreOf(const ui::View* view) const { return view->convertRect(view->bounds(), nullptr).center(); }
 };
 
 TEST_F(PageHeadBar, ItemsLineUpFromBothEdgesWithTheSpacingOfStyleOne)
 {
     PageHeadView* bar = addBar();
     EXPECT_EQ(bar->frame(), QRectF(0, 0, 768, 50));
-    ui::Button* first = bar->AddLeftButtonWithType(0);    // 60 wide
-    ui::Button* second = bar->AddLeftButtonWithType(5);   // 72 wide
-    ui::Button* right1 = bar->AddRightButtonWithType(1);  // 60 wide
+    ui::Button* first = bar->AddLeftButtonWithType(0);   // 60 wide
+    ui::Button* second = bar->AddLeftButtonWithType(5);  // 72 wide
+    ui::Button* right1 = bar->AddRightButtonWithType(1); // 60 wide
     ui::Button* right2 = bar->AddRightButtonWithType(2);
     EXPECT_EQ(first->frame(), QRectF(18, 5, 60, 40));
     EXPECT_EQ(second->frame(), QRectF(96, 5, 72, 40));
@@ -114,9 +108,9 @@ TEST_F(PageHeadBar, SpacingStylesLayTheItemsOutAgain)
 
 TEST_F(PageHeadBar, TypedButtonsHaveTheirSizesAndImages)
 {
-    const QSizeF sizes[] = {{60, 40}, {60, 40}, {60, 40},  {60, 40},  {60, 40}, {72, 40},
-                            {72, 40}, {102, 40}, {60, 40}, {102, 40}, {60, 40}, {102, 40},
-                            {102, 40}, {102, 40}, {18, 18}, {94, 40}, {102, 40}, {2, 40}};
+    const QSizeF sizes[] = {{60, 40},  {60, 40},  {60, 40}, {60, 40},  {60, 40},  {72, 40},
+                            {72, 40},  {102, 40}, {60, 40}, {102, 40}, {60, 40},  {102, 40},
+                            {102, 40}, {102, 40}, {18, 18}, {94, 40},  {102, 40}, {2, 40}};
     for (int type = 0; type < 18; ++type) {
         SCOPED_TRACE(type);
         std::unique_ptr<ui::Button> button(PageHeadView::ButtonWithType(type));
@@ -129,13 +123,10 @@ TEST_F(PageHeadBar, TypedButtonsHaveTheirSizesAndImages)
         EXPECT_EQ(!button->backgroundImageForState(ui::Control::Highlighted).isNull(), shaded);
     }
     std::unique_ptr<ui::Button> selectAll(PageHeadView::ButtonWithType(0));
-    EXPECT_NE(selectAll->imageForState(ui::Control::Selected),
-              selectAll->imageForState(ui::Control::Normal));
-    EXPECT_EQ(selectAll->imageForState(ui::Control::Highlighted),
-              selectAll->imageForState(ui::Control::Normal));
+    EXPECT_NE(selectAll->imageForState(ui::Control::Selected), selectAll->imageForState(ui::Control::Normal));
+    EXPECT_EQ(selectAll->imageForState(ui::Control::Highlighted), selectAll->imageForState(ui::Control::Normal));
     std::unique_ptr<ui::Button> cancel(PageHeadView::ButtonWithType(4));
-    EXPECT_NE(cancel->imageForState(ui::Control::Highlighted),
-              cancel->imageForState(ui::Control::Normal));
+    EXPECT_NE(cancel->imageForState(ui::Control::Highlighted), cancel->imageForState(ui::Control::Normal));
 
     PageHeadView* bar = addBar();
     for (int type : {-1, 18, 100}) {
@@ -175,7 +166,7 @@ TEST_F(PageHeadBar, TapsReachTheDelegateWithSideIndexAndType)
     tap(centreOf(cancel));
     tap(centreOf(finish));
     const QList<Call> expected = {
-        {"left", 1, nullptr},  {"type", 5, edit},    {"left", 0, nullptr}, {"type", -1, plain},
+        {"left", 1, nullptr},  {"type", 5, edit},   {"left", 0, nullptr},  {"type", -1, plain},
         {"right", 2, nullptr}, {"type", 4, cancel}, {"right", 0, nullptr}, {"type", 8, finish},
     };
     EXPECT_EQ(delegate.calls, expected);
@@ -193,7 +184,7 @@ TEST_F(PageHeadBar, TapsReachTheDelegateWithSideIndexAndType)
     EXPECT_EQ(typeOnly.types, (QList<int>{-1, 8}));
 
     bar->setDelegate(nullptr);
-    tap(centreOf(edit));  // nobody to tell
+    tap(centreOf(edit)); // nobody to tell
 }
 
 class PageHeadManager : public UiFixture {
@@ -246,7 +237,7 @@ TEST_F(PageHeadManager, FirstBarIsShownAtOnceTheOthersWait)
 TEST_F(PageHeadManager, HigherBarsComeFromTheRightLowerOnesFromTheLeft)
 {
     manager->ShowHeadViewWithIndex(2);
-    EXPECT_EQ(manager->CurrentIndex(), 0);  // until the slide ends
+    EXPECT_EQ(manager->CurrentIndex(), 0); // until the slide ends
     clock->advance(125);
     EXPECT_GT(bars[2]->presentedFrame().x(), 0);
     EXPECT_LT(bars[0]->presentedFrame().x(), 0);
@@ -307,10 +298,9 @@ TEST_F(PageHeadManager, RendersItsBarToPng)
     bar->AddRightButtonWithType(3);
     bar->AddRightButtonWithType(14);
     bar->AddRightButtonWithType(5);
-    bar->ReLayoutSubView();  // the first button came while the bar was 20 high
+    bar->ReLayoutSubView(); // the first button came while the bar was 20 high
 
-    const QString folder =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/commonview");
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/commonview");
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/PageHeadManagerView.png");
     ASSERT_TRUE(ui::Renderer::savePng(manager, path, 2.0));

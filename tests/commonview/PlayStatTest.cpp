@@ -1,8 +1,8 @@
 #include "commonview/PlayStat.h"
 
+#include "platform/NotificationCenter.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
-#include "platform/NotificationCenter.h"
 #include "ui/ImageView.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,13 @@
 TEST(PlayStat, TheIconFollowsTheStreamOrTheLocalPlayer)
 {
     const QString play = "statu_play_highlight.png", pause = "statu_pause_highlight.png";
-    struct Case { bool online; int stream; bool localPlaying; int manager; QString image; };
+    struct Case {
+        bool online;
+        int stream;
+        bool localPlaying;
+        int manager;
+        QString image;
+    };
     const Case cases[] = {
         {true, musicplayengine::AS_STARTING_FILE_THREAD, false, 0, play},
         {true, musicplayengine::AS_WAITING_FOR_DATA, false, 0, play},
@@ -37,6 +43,7 @@ TEST(PlayStat, OneIconCentredThatClearsWhenNothingPlays)
     EXPECT_FALSE(icon->image().isNull());
 
     // With no song at all the engine neither streams nor plays: the icon shows nothing.
-    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", PlayStateStopped}, {"PreState", PlayStateNone}});
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE",
+                                                        {{"CurState", PlayStateStopped}, {"PreState", PlayStateNone}});
     EXPECT_TRUE(icon->image().isNull());
 }

@@ -35,10 +35,7 @@ protected:
     }
 
     QString bundleFile(const QString& name) const { return m_bundle.filePath(name); }
-    QString documentsFile(const QString& name) const
-    {
-        return platform::AppHome::documentsPath() + u'/' + name;
-    }
+    QString documentsFile(const QString& name) const { return platform::AppHome::documentsPath() + u'/' + name; }
 
     // A skin dictionary with the given name and fields.
     static QVariantMap skin(const QString& name, QVariantMap fields = {})
@@ -49,8 +46,7 @@ protected:
 
     void writeBundleSkins(const QVariantMap& skins) const
     {
-        ASSERT_TRUE(platform::PropertyList::write(bundleFile(QStringLiteral("Skin_0001.plist")),
-                                                  skins));
+        ASSERT_TRUE(platform::PropertyList::write(bundleFile(QStringLiteral("Skin_0001.plist")), skins));
     }
 
     void writeConfig(const QString& path, const QString& curskin, QVariantMap more = {}) const
@@ -61,8 +57,7 @@ protected:
 
     QVariantMap readDocumentsConfig() const
     {
-        return platform::PropertyList::read(documentsFile(QStringLiteral("skinconfig.plist")))
-            .toMap();
+        return platform::PropertyList::read(documentsFile(QStringLiteral("skinconfig.plist"))).toMap();
     }
 
     TempHome m_home;

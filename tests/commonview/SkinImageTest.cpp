@@ -39,23 +39,23 @@ protected:
         SkinFixture::SetUp();
         writeBundleSkins({
             {QStringLiteral("a"), skin(kBlue, {{"skinhead", "blue_"}, {"barcolor", kTint}})},
-            {QStringLiteral("b"), skin(kPink, {{"skinhead", "pink_"}, {"barcolor", kTint},
-                                               {"maincolor", ""}, {"buttoncolor", "nonsense"},
-                                               {"nowplayloadcolor", kTint},
-                                               {"tabbarbgcolor", kTint},
-                                               {"bartextcolor", kTint}})},
+            {QStringLiteral("b"),
+             skin(kPink,
+                  {{"skinhead", "pink_"},
+                   {"barcolor", kTint},
+                   {"maincolor", ""},
+                   {"buttoncolor", "nonsense"},
+                   {"nowplayloadcolor", kTint},
+                   {"tabbarbgcolor", kTint},
+                   {"bartextcolor", kTint}})},
         });
         useSkin(kPink);
         // Transparent, opaque white, opaque black, the 750 sum, half-transparent grey, opaque mid grey.
-        m_icon = premultiplied(3, 2, {0x00000000, 0xFFFFFFFF, 0xFF000000, 0xFFFAFAFA,
-                                      0x80404040, 0xFF808080});
+        m_icon = premultiplied(3, 2, {0x00000000, 0xFFFFFFFF, 0xFF000000, 0xFFFAFAFA, 0x80404040, 0xFF808080});
         saveBundleImage(QStringLiteral("icon.png"), m_icon);
     }
 
-    void useSkin(const QString& name)
-    {
-        writeConfig(documentsFile(QStringLiteral("skinconfig.plist")), name);
-    }
+    void useSkin(const QString& name) { writeConfig(documentsFile(QStringLiteral("skinconfig.plist")), name); }
 
     void saveBundleImage(const QString& name, const QImage& image) const
     {
@@ -69,8 +69,8 @@ protected:
 
     QStringList keptFiles() const
     {
-        return QDir(documentsFile(QStringLiteral("SkinImage"))).entryList(
-            QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
+        return QDir(documentsFile(QStringLiteral("SkinImage")))
+            .entryList(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
     }
 
     QImage m_icon;
@@ -87,8 +87,7 @@ TEST_F(SkinImages, DefaultSkinAlwaysGivesThePlainImage)
     saveBundleImage(QStringLiteral("blue_icon.png"), QImage(1, 1, QImage::Format_ARGB32));
     useSkin(kBlue);
     for (int type = 0; type <= 7; ++type)
-        EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), type),
-                               m_icon)) << type;
+        EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), type), m_icon)) << type;
     EXPECT_TRUE(keptFiles().isEmpty());
 }
 
@@ -98,30 +97,26 @@ TEST_F(SkinImages, SkinsOwnVariantWinsForEveryType)
     own.fill(Qt::green);
     saveBundleImage(QStringLiteral("pink_icon.png"), own);
     for (int type = -1; type <= 7; ++type)
-        EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), type),
-                               own)) << type;
+        EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), type), own)) << type;
 }
 
 TEST_F(SkinImages, UntintedTypesAndEmptyColoursGiveThePlainImage)
 {
     for (int type : {-1, 0, 7, 100})
-        EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), type),
-                               m_icon)) << type;
-    EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"),
-                                                          UIImageSkinManager::MainColor),
-                           m_icon));
+        EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), type), m_icon)) << type;
+    EXPECT_TRUE(
+        samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::MainColor), m_icon));
     EXPECT_TRUE(QDir(documentsFile(QStringLiteral("SkinImage/") + kPink)).isEmpty());
 }
 
 TEST_F(SkinImages, TintedPixels)
 {
-    const QImage tinted =
-        UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor);
+    const QImage tinted = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor);
     ASSERT_EQ(tinted.size(), QSize(3, 2));
     EXPECT_EQ(rawPixel(tinted, 0, 0), 0x00000000u);
     EXPECT_EQ(rawPixel(tinted, 1, 0), 0xFFFFFFFFu);
     EXPECT_EQ(rawPixel(tinted, 2, 0), 0xFF000000u);
-    EXPECT_EQ(rawPixel(tinted, 0, 1), 0x00000000u);  // 250 + 250 + 250
+    EXPECT_EQ(rawPixel(tinted, 0, 1), 0x00000000u); // 250 + 250 + 250
 
     float h = 0, s = 0, l = 0;
     GraphicTool::rgb2HSL(UIColorColorEx::RGBWithString(kTint), &h, &s, &l);
@@ -138,7 +133,7 @@ TEST_F(SkinImages, TintedPixels)
     const QRgb mid = rawPixel(tinted, 2, 1);
     const quint32 opaque = GraphicTool::calMergeColor(0xFF808080, curve, h, s, l);
     EXPECT_EQ(mid, qRgba(opaque & 0xFF, (opaque >> 8) & 0xFF, (opaque >> 16) & 0xFF, 0xFF));
-    EXPECT_GT(qRed(mid), qBlue(mid));  // pink, not grey
+    EXPECT_GT(qRed(mid), qBlue(mid)); // pink, not grey
 }
 
 TEST_F(SkinImages, TintedPixelsStayValidPremultipliedColours)
@@ -156,7 +151,7 @@ TEST_F(SkinImages, TintedPixelsStayValidPremultipliedColours)
     for (const QString& color : {kTint, QStringLiteral("#00FF00"), QStringLiteral("#FFFF80")}) {
         const QImage tinted = UIImageSkinManager::ImageWithName(QStringLiteral("noise.png"), color);
         const QImage raw = tinted.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        ASSERT_EQ(raw.format(), tinted.format());  // nothing was clamped by a conversion
+        ASSERT_EQ(raw.format(), tinted.format()); // nothing was clamped by a conversion
         for (int y = 0; y < 32; ++y) {
             for (int x = 0; x < 32; ++x) {
                 const QRgb p = reinterpret_cast<const QRgb*>(raw.constScanLine(y))[x];
@@ -169,8 +164,7 @@ TEST_F(SkinImages, TintedPixelsStayValidPremultipliedColours)
 
 TEST_F(SkinImages, ColourThatDoesNotParseTintsWithBlack)
 {
-    const QImage tinted = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"),
-                                                         UIImageSkinManager::ButtonColor);
+    const QImage tinted = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::ButtonColor);
     float l = 0;
     GraphicTool::rgb2HSL(rawPixel(tinted, 2, 1), nullptr, nullptr, &l);
     float before = 0;
@@ -181,8 +175,7 @@ TEST_F(SkinImages, ColourThatDoesNotParseTintsWithBlack)
 
 TEST_F(SkinImages, TintedImageIsKeptAndReusedWhileCurrent)
 {
-    const QImage first = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"),
-                                                        UIImageSkinManager::BarColor);
+    const QImage first = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor);
     ASSERT_TRUE(QFile::exists(keptFile(QStringLiteral("icon.png"))));
     EXPECT_TRUE(samePixels(QImage(keptFile(QStringLiteral("icon.png"))), first));
 
@@ -204,8 +197,7 @@ TEST_F(SkinImages, TintedImageIsKeptAndReusedWhileCurrent)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
         file.close();
-        const QImage image = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"),
-                                                            UIImageSkinManager::BarColor);
+        const QImage image = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor);
         EXPECT_EQ(samePixels(image, marker), c.reused) << c.modified.toString().toStdString();
         EXPECT_EQ(samePixels(image, first), !c.reused);
         EXPECT_EQ(samePixels(QImage(path), first), !c.reused);
@@ -216,9 +208,8 @@ TEST_F(SkinImages, TintedImageIsKeptAndReusedWhileCurrent)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
     broken.write("not a png");
     broken.close();
-    EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"),
-                                                          UIImageSkinManager::BarColor),
-                           first));
+    EXPECT_TRUE(
+        samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor), first));
 }
 
 TEST_F(SkinImages, DoubleResolutionImageTintsAtItsPixelSize)
@@ -228,8 +219,7 @@ TEST_F(SkinImages, DoubleResolutionImageTintsAtItsPixelSize)
     saveBundleImage(QStringLiteral("big@2x.png"), big);
     const QImage plain = UIImageSkinManager::ImageWithName(QStringLiteral("big.png"));
     EXPECT_EQ(plain.deviceIndependentSize(), QSizeF(4, 3));
-    const QImage tinted = UIImageSkinManager::imageNamed(QStringLiteral("big.png"),
-                                                         UIImageSkinManager::TabBarBgColor);
+    const QImage tinted = UIImageSkinManager::imageNamed(QStringLiteral("big.png"), UIImageSkinManager::TabBarBgColor);
     EXPECT_EQ(tinted.devicePixelRatio(), 1.0);
     EXPECT_EQ(tinted.deviceIndependentSize(), QSizeF(8, 6));
 }
@@ -249,8 +239,7 @@ TEST_F(SkinImages, NamesNeverLeaveTheirFolders)
     // A prefix from the skin file that climbs out of the images folder finds nothing there.
     writeBundleSkins({{QStringLiteral("a"), skin(kPink, {{"skinhead", "../"}})}});
     SkinManager::reset();
-    EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("outside.png"), 0),
-                           QImage()));
+    EXPECT_TRUE(samePixels(UIImageSkinManager::imageNamed(QStringLiteral("outside.png"), 0), QImage()));
 }
 
 TEST_F(SkinImages, NoImageGivesNothingAndKeepsNothing)
@@ -268,7 +257,7 @@ TEST_F(SkinImages, PixelBuffersHoldArgbBytes)
 
     EXPECT_TRUE(UIImageSkinManager::getImageARGBData(QImage()).isNull());
     EXPECT_TRUE(UIImageSkinManager::createImageByARGBData(bytes, 0, 1).isNull());
-    EXPECT_TRUE(UIImageSkinManager::createImageByARGBData(bytes, 2, 2).isNull());  // too few
+    EXPECT_TRUE(UIImageSkinManager::createImageByARGBData(bytes, 2, 2).isNull()); // too few
 }
 
 } // namespace
@@ -287,7 +276,7 @@ TEST(SkinImageHelpers, ScaleCropAndComposite)
 
     const QImage placed = UIImageSkinManager::reRectImage(red, QRect(2, 1, 6, 4));
     ASSERT_EQ(placed.size(), QSize(6, 4));
-    EXPECT_EQ(placed.pixelColor(0, 0).alpha(), 0);  // the image lands at the rectangle's origin
+    EXPECT_EQ(placed.pixelColor(0, 0).alpha(), 0); // the image lands at the rectangle's origin
     EXPECT_EQ(placed.pixelColor(3, 2), QColor(Qt::red));
 
     QImage halfRed(4, 2, QImage::Format_ARGB32);
@@ -310,7 +299,7 @@ TEST(SkinImageHelpers, ScaleCropAndComposite)
     const QByteArray pixels = UIImageSkinManager::RequestImagePixelData(retina);
     EXPECT_EQ(pixels.size(), 4 * 2 * 4);
     EXPECT_EQ(pixels.left(4), QByteArray::fromHex("ffff0000"));
-    EXPECT_EQ(pixels.mid(4 * 2, 4), QByteArray(4, 0));  // drawn at its point size, 2 x 1
+    EXPECT_EQ(pixels.mid(4 * 2, 4), QByteArray(4, 0)); // drawn at its point size, 2 x 1
 }
 
 TEST(SkinImageHelpers, ViewImageTruncatesTheOrigin)

@@ -53,8 +53,7 @@ TEST_F(SkinStore, DefaultNameWhenNoFileCanBeRead)
 
 TEST_F(SkinStore, OldPinkNameIsRenamedInTheFileKeepingOtherKeys)
 {
-    writeConfig(documentsFile(QStringLiteral("skinconfig.plist")), kOldPink,
-                {{QStringLiteral("keep"), 42}});
+    writeConfig(documentsFile(QStringLiteral("skinconfig.plist")), kOldPink, {{QStringLiteral("keep"), 42}});
     EXPECT_EQ(SkinConfig::CurSkinName(), kPink);
     const QVariantMap stored = readDocumentsConfig();
     EXPECT_EQ(stored.value(QStringLiteral("curskin")).toString(), kPink);
@@ -68,12 +67,28 @@ TEST_F(SkinStore, OldPinkNameIsRenamedInTheFileKeepingOtherKeys)
 TEST_F(SkinStore, SkinRecordsTakeEveryFieldFromTheirKeys)
 {
     QVariantMap full = skin(kPink);
-    const QStringList textKeys = {
-        "barcolor", "maincolor", "path", "egimge", "playimage", "vlroffcolor", "vlroncolor",
-        "cellselectcolor", "buttoncolor", "tabbarbgcolor", "nowplayloadcolor",
-        "tabbarselectcolor", "bartextcolor", "switchbgcolor", "switchviewbgcolor",
-        "localimage", "skinhead", "celltitlecolor_local", "currenttimecolor",
-        "celltitlecolor_online", "playbar_textcolor", "pageheaderbgcolor"};
+    const QStringList textKeys = {"barcolor",
+                                  "maincolor",
+                                  "path",
+                                  "egimge",
+                                  "playimage",
+                                  "vlroffcolor",
+                                  "vlroncolor",
+                                  "cellselectcolor",
+                                  "buttoncolor",
+                                  "tabbarbgcolor",
+                                  "nowplayloadcolor",
+                                  "tabbarselectcolor",
+                                  "bartextcolor",
+                                  "switchbgcolor",
+                                  "switchviewbgcolor",
+                                  "localimage",
+                                  "skinhead",
+                                  "celltitlecolor_local",
+                                  "currenttimecolor",
+                                  "celltitlecolor_online",
+                                  "playbar_textcolor",
+                                  "pageheaderbgcolor"};
     for (const QString& key : textKeys)
         full.insert(key, key + QStringLiteral("-value"));
     full.insert(QStringLiteral("type"), 7);
@@ -88,12 +103,28 @@ TEST_F(SkinStore, SkinRecordsTakeEveryFieldFromTheirKeys)
     EXPECT_EQ(s.type, 7);
     EXPECT_EQ(s.statusbarstyle, 2);
     EXPECT_TRUE(s.isuse);
-    const QString fields[] = {
-        s.barcolor, s.maincolor, s.path, s.egimge, s.playimage, s.vlroffcolor, s.vlroncolor,
-        s.cellselectcolor, s.buttoncolor, s.tabbarbgcolor, s.nowplayloadcolor,
-        s.tabbarselectcolor, s.bartextcolor, s.switchbgcolor, s.switchviewbgcolor,
-        s.loaclimage, s.skinhead, s.celltitlecolor_local, s.currenttimecolor,
-        s.celltitlecolor_online, s.playbar_textcolor, s.pageheaderbgcolor};
+    const QString fields[] = {s.barcolor,
+                              s.maincolor,
+                              s.path,
+                              s.egimge,
+                              s.playimage,
+                              s.vlroffcolor,
+                              s.vlroncolor,
+                              s.cellselectcolor,
+                              s.buttoncolor,
+                              s.tabbarbgcolor,
+                              s.nowplayloadcolor,
+                              s.tabbarselectcolor,
+                              s.bartextcolor,
+                              s.switchbgcolor,
+                              s.switchviewbgcolor,
+                              s.loaclimage,
+                              s.skinhead,
+                              s.celltitlecolor_local,
+                              s.currenttimecolor,
+                              s.celltitlecolor_online,
+                              s.playbar_textcolor,
+                              s.pageheaderbgcolor};
     for (int i = 0; i < textKeys.size(); ++i)
         EXPECT_EQ(fields[i], textKeys[i] + QStringLiteral("-value"));
 
@@ -113,12 +144,10 @@ TEST_F(SkinStore, UseFlagReadsBooleansNumbersAndTexts)
     const struct {
         QVariant value;
         bool expected;
-    } cases[] = {{true, true},      {false, false},    {1, true},         {0, false},
-                 {"YES", true},     {"NO", false},     {"true", true},    {"false", false},
-                 {" 007", true},    {"000", false},    {"", false}};
+    } cases[] = {{true, true},   {false, false},   {1, true},      {0, false},     {"YES", true}, {"NO", false},
+                 {"true", true}, {"false", false}, {" 007", true}, {"000", false}, {"", false}};
     for (const auto& c : cases) {
-        const SkinInfoPtr info =
-            SkinInfo::fromDictionary({{QStringLiteral("isuse"), c.value}});
+        const SkinInfoPtr info = SkinInfo::fromDictionary({{QStringLiteral("isuse"), c.value}});
         EXPECT_EQ(info->isuse, c.expected) << c.value.toString().toStdString();
     }
 }
@@ -153,8 +182,7 @@ TEST_F(SkinStore, CurrentSkinIsTheFirstOfItsNameInKeyOrder)
 
 TEST_F(SkinStore, SkinQuestionsOfTheCommonTools)
 {
-    writeBundleSkins({{QStringLiteral("a"), skin(kBlue, {{"vlroncolor", "#0EA9E4"},
-                                                          {"vlroffcolor", "#FFFFFF"}})},
+    writeBundleSkins({{QStringLiteral("a"), skin(kBlue, {{"vlroncolor", "#0EA9E4"}, {"vlroffcolor", "#FFFFFF"}})},
                       {QStringLiteral("b"), skin(kPink)},
                       {QStringLiteral("c"), skin(kGreen)}});
     const struct {
@@ -174,8 +202,8 @@ TEST_F(SkinStore, SkinQuestionsOfTheCommonTools)
 
 TEST_F(SkinStore, SkinImageFolderIsNamedAfterTheCurrentSkin)
 {
-    writeBundleSkins({{QStringLiteral("a"), skin(kPink)}, {QStringLiteral("b"), skin("../..")},
-                      {QStringLiteral("c"), skin("a/b")}});
+    writeBundleSkins(
+        {{QStringLiteral("a"), skin(kPink)}, {QStringLiteral("b"), skin("../..")}, {QStringLiteral("c"), skin("a/b")}});
     writeConfig(documentsFile(QStringLiteral("skinconfig.plist")), kPink);
     EXPECT_EQ(fileengine::getCurSkinPath(), documentsFile(QStringLiteral("SkinImage/") + kPink));
     EXPECT_TRUE(QFileInfo(fileengine::getCurSkinPath()).isDir());
@@ -189,19 +217,15 @@ TEST_F(SkinStore, SkinImageFolderIsNamedAfterTheCurrentSkin)
 TEST_F(SkinStore, LegacyFilesHandTheirSkinInUseOnAndGo)
 {
     writeConfig(documentsFile(QStringLiteral("skinconfig.plist")), kBlue);
-    const QVariantMap legacy = {
-        {QStringLiteral("a"), skin(kBlue, {{"playbar_textcolor", "#123456"}})},
-        {QStringLiteral("b"), skin(kOldPink, {{"isuse", true}})}};
-    ASSERT_TRUE(platform::PropertyList::write(documentsFile(QStringLiteral("Skin_0001.plist")),
-                                              legacy));
-    ASSERT_TRUE(platform::PropertyList::write(
-        documentsFile(QStringLiteral("Skin_0000.plist")),
-        QVariantMap{{QStringLiteral("a"), skin(kGreen, {{"isuse", true}})}}));
+    const QVariantMap legacy = {{QStringLiteral("a"), skin(kBlue, {{"playbar_textcolor", "#123456"}})},
+                                {QStringLiteral("b"), skin(kOldPink, {{"isuse", true}})}};
+    ASSERT_TRUE(platform::PropertyList::write(documentsFile(QStringLiteral("Skin_0001.plist")), legacy));
+    ASSERT_TRUE(platform::PropertyList::write(documentsFile(QStringLiteral("Skin_0000.plist")),
+                                              QVariantMap{{QStringLiteral("a"), skin(kGreen, {{"isuse", true}})}}));
 
-    const QList<SkinInfoPtr> old =
-        SkinManager::allSkinInfos(documentsFile(QStringLiteral("Skin_0001.plist")));
+    const QList<SkinInfoPtr> old = SkinManager::allSkinInfos(documentsFile(QStringLiteral("Skin_0001.plist")));
     ASSERT_EQ(old.size(), 2);
-    EXPECT_EQ(old[0]->playbar_textcolor, QString(""));  // not read from legacy files
+    EXPECT_EQ(old[0]->playbar_textcolor, QString("")); // not read from legacy files
 
     SkinConfig::ReSkinConfigPath();
     EXPECT_FALSE(QFile::exists(documentsFile(QStringLiteral("Skin_0001.plist"))));
@@ -217,8 +241,8 @@ TEST_F(SkinStore, ShippedFilesNameTheDefaultSkin)
     QStringList names;
     for (const SkinInfoPtr& s : SkinManager::allSkinInfos()) {
         names << s->name;
-        for (const QString& color : {s->barcolor, s->maincolor, s->buttoncolor,
-                                     s->nowplayloadcolor, s->tabbarbgcolor, s->bartextcolor})
+        for (const QString& color :
+             {s->barcolor, s->maincolor, s->buttoncolor, s->nowplayloadcolor, s->tabbarbgcolor, s->bartextcolor})
             EXPECT_NE(UIColorColorEx::RGBWithString(color), 0u) << color.toStdString();
     }
     EXPECT_TRUE(names.contains(kBlue));
@@ -234,8 +258,7 @@ TEST_F(SkinFixture, SkinListIsSavedToTheDocumentsCopy)
 {
     const QVariantMap skins = {{QStringLiteral("a"), skin(QStringLiteral("清新绿色"))}};
     EXPECT_TRUE(SkinConfig::SaveSkinConfig(skins));
-    EXPECT_EQ(platform::PropertyList::read(documentsFile(QStringLiteral("Skin_0001.plist"))),
-              QVariant(skins));
+    EXPECT_EQ(platform::PropertyList::read(documentsFile(QStringLiteral("Skin_0001.plist"))), QVariant(skins));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "commonview/TiledImageView.h"
 #include "ui/Renderer.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -52,8 +52,8 @@ TEST_F(UIViewezAnimation, TimesBelowOneHundredthApplyAtOnceAndLongerOnesAnimate)
         float seconds;
         bool animates;
     };
-    for (const Case& c : {Case{0.0f, false}, Case{-1.0f, false}, Case{0.01f, false}, Case{justAbove, true},
-                          Case{0.3f, true}}) {
+    for (const Case& c :
+         {Case{0.0f, false}, Case{-1.0f, false}, Case{0.01f, false}, Case{justAbove, true}, Case{0.3f, true}}) {
         ui::View view(QRectF(0, 0, 10, 10));
         UIViewez::setFrameAndAnimationTime(&view, QRectF(50, 0, 10, 10), c.seconds);
         UIViewez::setAlphaAndAnimation(&view, 0.25f, c.seconds);

@@ -44,12 +44,11 @@ struct CatalogueRoutesTest : ::testing::Test {
         const DemoCatalogue& demo = service().catalogue();
         QMap<QString, QString> entries;
         for (const auto& entry : DemoCatalogue::servicePaths())
-            entries.insert(
-                QString::fromStdString(entry.key), QString::fromStdString(demo.url(entry.path)));
+            entries.insert(QString::fromStdString(entry.key), QString::fromStdString(demo.url(entry.path)));
         CatalogueConfig::setServiceHost(QString::fromStdString(demo.baseUrl()));
-        CatalogueConfig::setServerConfig({[] { return true; },
-            [entries](const QString& k) { return entries.value(k); },
-            [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
+        CatalogueConfig::setServerConfig({[] { return true; }, [entries](const QString& k) { return entries.value(k); },
+                                          [](const QString&) { return QString(); },
+                                          [](const QString&) { return QString(); }});
     }
     void TearDown() override
     {
@@ -59,9 +58,8 @@ struct CatalogueRoutesTest : ::testing::Test {
     static QByteArray get(const QString& url)
     {
         // The client reads off the main thread, which never waits for the network.
-        const QByteArray body = std::async(std::launch::async, [url] {
-            return PlainURLReader::read(url, 1 << 20);
-        }).get();
+        const QByteArray body =
+            std::async(std::launch::async, [url] { return PlainURLReader::read(url, 1 << 20); }).get();
         return NSDataCdnProtocol::gzipUnpack(body);
     }
 };
@@ -74,25 +72,22 @@ TEST_F(CatalogueRoutesTest, LibraryAndRanking)
     ASSERT_FALSE(classes->allClassContent.isEmpty());
     const int tag = classes->allClassContent[0]->tagID;
 
-    auto songs = NetListClassSongsProtocol::TokenData(
-        get(NetListClassSongsProtocol::requestURL(1, 2, tag)));
+    auto songs = NetListClassSongsProtocol::TokenData(get(NetListClassSongsProtocol::requestURL(1, 2, tag)));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->songs.size(), 2);
     EXPECT_EQ(songs->recordCount, 3);
     // Every hash of the catalogue is a song the tracker knows.
-    const DemoSong* known
-        = service().catalogue().songByHash(songs->songs[0]->strFileHash().toStdString());
+    const DemoSong* known = service().catalogue().songByHash(songs->songs[0]->strFileHash().toStdString());
     ASSERT_TRUE(known);
     EXPECT_EQ(songs->songs[0]->fileSize(), known->mp3.size());
     EXPECT_GT(songs->songs[0]->m4aFileSize(), 0u);
 
-    auto lists
-        = NetListRecommendProtocol::TokenData(get(NetListRecommendProtocol::requestURL(1, 10)));
+    auto lists = NetListRecommendProtocol::TokenData(get(NetListRecommendProtocol::requestURL(1, 10)));
     ASSERT_TRUE(lists);
     ASSERT_FALSE(lists->unitInfos.isEmpty());
     const auto& list = *lists->unitInfos[0];
-    auto listSongs = NetListSongsProtocol::TokenData(
-        get(NetListSongsProtocol::requestURL(1, 20, list.cid, list.ctype)));
+    auto listSongs =
+        NetListSongsProtocol::TokenData(get(NetListSongsProtocol::requestURL(1, 20, list.cid, list.ctype)));
     ASSERT_TRUE(listSongs);
     EXPECT_FALSE(listSongs->songs.isEmpty());
 
@@ -100,14 +95,13 @@ TEST_F(CatalogueRoutesTest, LibraryAndRanking)
     ASSERT_TRUE(ranking);
     ASSERT_FALSE(ranking->rankingItems.isEmpty());
     EXPECT_FALSE(ranking->rankingItems[0]->imgURL.contains("{size}"));
-    auto ranked = RankingSongsProtocol::TokenData(
-        get(RankingSongsProtocol::requestURL(1, 10, ranking->rankingItems[0]->cid)));
+    auto ranked =
+        RankingSongsProtocol::TokenData(get(RankingSongsProtocol::requestURL(1, 10, ranking->rankingItems[0]->cid)));
     ASSERT_TRUE(ranked);
     EXPECT_EQ(ranked->songs.size(), 3);
     EXPECT_FALSE(QImage::fromData(get(ranking->rankingItems[0]->imgURL)).isNull());
 
-    auto banners = BannerImageProtocol::tokenData(
-        get(BannerImageProtocol::bannerImagesRequestURLWithCount(5)));
+    auto banners = BannerImageProtocol::tokenData(get(BannerImageProtocol::bannerImagesRequestURLWithCount(5)));
     ASSERT_TRUE(banners);
     ASSERT_FALSE(banners->bannerInfos.isEmpty());
     ASSERT_TRUE(banners->bannerInfos[0]->extra);
@@ -119,40 +113,36 @@ TEST_F(CatalogueRoutesTest, SingersAlbumsAndVideos)
     auto classes = SingerClassProtocol::TokenData(get(SingerClassProtocol::requestURL(1, 1)));
     ASSERT_TRUE(classes);
     ASSERT_FALSE(classes->classItems.isEmpty());
-    auto singers = SingerListProtocol::TokenData(
-        get(SingerListProtocol::requestURL(1, 30, classes->classItems[0]->classID)));
+    auto singers =
+        SingerListProtocol::TokenData(get(SingerListProtocol::requestURL(1, 30, classes->classItems[0]->classID)));
     ASSERT_TRUE(singers);
     ASSERT_FALSE(singers->singerInfos.isEmpty());
     const auto& singer = *singers->singerInfos[0];
 
-    auto albums = SingerAlbumProtocol::TokenData(
-        get(SingerAlbumProtocol::requestURL(1, 10, singer.singerID)));
+    auto albums = SingerAlbumProtocol::TokenData(get(SingerAlbumProtocol::requestURL(1, 10, singer.singerID)));
     ASSERT_TRUE(albums);
     ASSERT_EQ(albums->albums.size(), 1);
     auto albumSongs = NetListAlbumSongsProtocol::TokenData(
         get(NetListAlbumSongsProtocol::requestURL(1, 10, albums->albums[0]->albumID)));
     ASSERT_TRUE(albumSongs);
     EXPECT_EQ(albumSongs->songs.size(), 2);
-    auto songs = SingerSongsProtocol::TokenData(
-        get(SingerSongsProtocol::requestURL(1, 10, singer.singerID)));
+    auto songs = SingerSongsProtocol::TokenData(get(SingerSongsProtocol::requestURL(1, 10, singer.singerID)));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->songs.size(), 2);
 
-    auto mvs = SingerMVProtocol::TokenData(
-        get(SingerMVProtocol::requestURL(1, 10, singer.singerID, singer.singerName)));
+    auto mvs =
+        SingerMVProtocol::TokenData(get(SingerMVProtocol::requestURL(1, 10, singer.singerID, singer.singerName)));
     ASSERT_TRUE(mvs);
     ASSERT_EQ(mvs->mvs.size(), 1);
     auto classList = MVProtocol::TokenData(get(MVProtocol::requestURL(1, 20, 1)));
     ASSERT_TRUE(classList);
     EXPECT_EQ(classList->MVListItems.size(), 1);
     const QString hash = mvs->mvs[0]->hash;
-    const auto variant
-        = std::async(std::launch::async, [hash] { return MVProtocol::TrackerMvInfo(hash); }).get();
+    const auto variant = std::async(std::launch::async, [hash] { return MVProtocol::TrackerMvInfo(hash); }).get();
     ASSERT_TRUE(variant);
     EXPECT_EQ(variant->clarity, "sd");
 
-    const FullImageResponseHD images(
-        get(ImageProtocol::fullSingerImageRequestURLHD(singer.singerName)));
+    const FullImageResponseHD images(get(ImageProtocol::fullSingerImageRequestURLHD(singer.singerName)));
     EXPECT_EQ(images.status, 0);
     ASSERT_EQ(images.urls.size(), 2);
     EXPECT_EQ(images.singer, singer.singerName);
@@ -161,8 +151,7 @@ TEST_F(CatalogueRoutesTest, SingersAlbumsAndVideos)
 
 TEST_F(CatalogueRoutesTest, SearchKeywordsAndRadio)
 {
-    auto found = KeySearchSingerProtocol::TokenData(
-        get(KeySearchSingerProtocol::requestURL(1, 20, "Trio")));
+    auto found = KeySearchSingerProtocol::TokenData(get(KeySearchSingerProtocol::requestURL(1, 20, "Trio")));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->singerName, "Demo Trio");
     EXPECT_EQ(found->recordCount, 1);
@@ -178,11 +167,11 @@ TEST_F(CatalogueRoutesTest, SearchKeywordsAndRadio)
     EXPECT_FALSE(QImage::fromData(get(station.imageName)).isNull());
 
     httplib::Client client(QUrl(RadioProtocol::radioSongsURLWithoutSrc()).host().toStdString(),
-        QUrl(RadioProtocol::radioSongsURLWithoutSrc()).port());
-    const auto reply = client.Post("/fm/app/i/?cmd=1",
-        RadioProtocol::radioSongsPostInfoIDStr(station.radioIDStr, station.type, "0", 8)
-            .toStdString(),
-        "application/x-www-form-urlencoded");
+                           QUrl(RadioProtocol::radioSongsURLWithoutSrc()).port());
+    const auto reply =
+        client.Post("/fm/app/i/?cmd=1",
+                    RadioProtocol::radioSongsPostInfoIDStr(station.radioIDStr, station.type, "0", 8).toStdString(),
+                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(reply);
     auto songs = RadioProtocol::radioSongResponse(QByteArray::fromStdString(reply->body));
     ASSERT_TRUE(songs);

@@ -4,7 +4,6 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
 #include "foundation/NSStringMD5.h"
-#include "settings/SingerNameMgr.h"
 #include "foundation/fileengine.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -12,6 +11,7 @@
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
+#include "settings/SingerNameMgr.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
@@ -48,11 +48,9 @@ protected:
         return client.Get(url.substr(prefix.size()), headers);
     }
 
-    static std::string trackerUrl(
-        const std::string& cmd, const std::string& hash, const std::string& key)
+    static std::string trackerUrl(const std::string& cmd, const std::string& hash, const std::string& key)
     {
-        return catalogue().url("/i/") + "?cmd=" + cmd + "&pid=3&authType=1&hash=" + hash
-            + "&key=" + key + "&uid=";
+        return catalogue().url("/i/") + "?cmd=" + cmd + "&pid=3&authType=1&hash=" + hash + "&key=" + key + "&uid=";
     }
     static std::string signature(const std::string& hash)
     {
@@ -90,8 +88,7 @@ protected:
     }
 
     // Runs fn on a worker thread, as the application asks the service.
-    template <typename Fn>
-    static void offMain(Fn fn)
+    template <typename Fn> static void offMain(Fn fn)
     {
         std::thread worker(fn);
         worker.join();
@@ -163,11 +160,9 @@ Decoded decode(const std::string& bytes)
         return result;
     file.close();
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, file.fileName().toLocal8Bit().constData(), nullptr, nullptr)
-        < 0)
+    if (avformat_open_input(&format, file.fileName().toLocal8Bit().constData(), nullptr, nullptr) < 0)
         return result;
-    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeFormat(
-        &format, avformat_close_input);
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closeFormat(&format, avformat_close_input);
     if (avformat_find_stream_info(format, nullptr) < 0 || format->nb_streams != 1)
         return result;
     const AVCodecParameters* params = format->streams[0]->codecpar;
@@ -180,8 +175,7 @@ Decoded decode(const std::string& bytes)
 
     const AVCodec* codec = avcodec_find_decoder(params->codec_id);
     AVCodecContext* dec = avcodec_alloc_context3(codec);
-    std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> freeDec(
-        &dec, avcodec_free_context);
+    std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> freeDec(&dec, avcodec_free_context);
     avcodec_parameters_to_context(dec, params);
     if (avcodec_open2(dec, codec, nullptr) < 0)
         return result;
@@ -215,8 +209,7 @@ TEST_F(DemoServiceTest, SignedLookupGivesAFileThatDownloadsInRangesAndDecodesAsM
         const auto lookup = get(trackerUrl("4", song.hash, signature(song.hash)));
         ASSERT_TRUE(lookup);
         EXPECT_LT(lookup->body.size(), 1024u) << "the client reads the first 1024 bytes only";
-        const QJsonObject reply
-            = QJsonDocument::fromJson(QByteArray::fromStdString(lookup->body)).object();
+        const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(lookup->body)).object();
         EXPECT_EQ(reply.value("status").toInt(), 1);
         EXPECT_EQ(reply.value("extName").toString(), QStringLiteral("mp3"));
         EXPECT_EQ(reply.value("bitRate").toInt(), 128000);
@@ -229,12 +222,10 @@ TEST_F(DemoServiceTest, SignedLookupGivesAFileThatDownloadsInRangesAndDecodesAsM
         EXPECT_EQ(whole->status, 200);
         EXPECT_EQ(whole->get_header_value("Content-Type"), "audio/mpeg");
         EXPECT_EQ(qint64(whole->body.size()), reply.value("fileSize").toInteger());
-        EXPECT_EQ(QString::fromStdString(song.hash),
-            NSDataMD5::md5(QByteArray::fromStdString(whole->body)))
+        EXPECT_EQ(QString::fromStdString(song.hash), NSDataMD5::md5(QByteArray::fromStdString(whole->body)))
             << "the hash names the content";
 
-        const auto part
-            = get(reply.value("url").toString().toStdString(), {{"Range", "bytes=1000-1999"}});
+        const auto part = get(reply.value("url").toString().toStdString(), {{"Range", "bytes=1000-1999"}});
         ASSERT_TRUE(part);
         EXPECT_EQ(part->status, 206);
         EXPECT_EQ(part->body, whole->body.substr(1000, 1000));
@@ -277,14 +268,12 @@ TEST_F(DemoServiceTest, UnsignedOrUnknownLookupsAreRefused)
         std::string hash, key;
     };
     for (const Case& c : {Case{"wrong key", hash, signature(unknown)}, Case{"no key", hash, ""},
-             Case{"unknown hash", unknown, signature(unknown)},
-             Case{"no hash", "", signature("")}}) {
+                          Case{"unknown hash", unknown, signature(unknown)}, Case{"no hash", "", signature("")}}) {
         const auto refused = get(trackerUrl("4", c.hash, c.key));
         ASSERT_TRUE(refused) << c.what;
         EXPECT_EQ(refused->body, "{\"status\":\"0\"}") << c.what;
     }
-    for (const std::string& path :
-        {"/songs/" + unknown + ".mp3", "/songs/" + hash, "/songs/../" + hash + ".mp3"}) {
+    for (const std::string& path : {"/songs/" + unknown + ".mp3", "/songs/" + hash, "/songs/../" + hash + ".mp3"}) {
         const auto missing = get(catalogue().url(path));
         ASSERT_TRUE(missing) << path;
         EXPECT_EQ(missing->status, 404) << path;

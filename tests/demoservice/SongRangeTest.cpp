@@ -52,8 +52,7 @@ TEST(SongRanges, DemoServiceAndFakeAnswerRangesWithinTheFile)
         for (const auto& [server, path] : {std::pair{"demo", demoPath}, std::pair{"fake", std::string("/song.mp3")}}) {
             SCOPED_TRACE(std::string(c.name) + " from " + server);
             const std::string range = withSize(c.range, file.size());
-            httplib::Client client(server == std::string("demo") ? catalogue.baseUrl()
-                                                                 : fake.baseUrl().toStdString());
+            httplib::Client client(server == std::string("demo") ? catalogue.baseUrl() : fake.baseUrl().toStdString());
             const auto res = client.Get(path, {{"Range", range}});
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, c.status);
@@ -63,8 +62,7 @@ TEST(SongRanges, DemoServiceAndFakeAnswerRangesWithinTheFile)
             }
             EXPECT_EQ(res->body, file.substr(size_t(c.first), size_t(c.last - c.first + 1)));
             EXPECT_EQ(res->get_header_value("Content-Range"),
-                      "bytes " + std::to_string(c.first) + "-" + std::to_string(c.last) + "/"
-                          + std::to_string(size));
+                      "bytes " + std::to_string(c.first) + "-" + std::to_string(c.last) + "/" + std::to_string(size));
         }
     }
 }

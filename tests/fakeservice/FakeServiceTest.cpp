@@ -98,7 +98,12 @@ TEST(FakeService, FilesAnswerByteRanges)
         content.append(char(i % 251));
     service.serveFile("/song.mp3", content, "audio/mpeg");
 
-    struct Case { QByteArray range; long status; int from; int length; };
+    struct Case {
+        QByteArray range;
+        long status;
+        int from;
+        int length;
+    };
     const Case cases[] = {
         {"", 200, 0, 1000},
         {"Range: bytes=0-99", 206, 0, 100},
@@ -106,11 +111,13 @@ TEST(FakeService, FilesAnswerByteRanges)
         {"Range: bytes=-10", 206, 990, 10},
     };
     for (const Case& c : cases) {
-        Fetched f = fetch(service.url("/song.mp3"), c.range.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{c.range});
+        Fetched f =
+            fetch(service.url("/song.mp3"), c.range.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{c.range});
         EXPECT_EQ(f.status, c.status) << c.range.constData();
         EXPECT_EQ(f.body, content.mid(c.from, c.length)) << c.range.constData();
     }
-    EXPECT_TRUE(fetch(service.url("/song.mp3"), {"Range: bytes=0-99"}).headers.contains("Content-Range: bytes 0-99/1000"));
+    EXPECT_TRUE(
+        fetch(service.url("/song.mp3"), {"Range: bytes=0-99"}).headers.contains("Content-Range: bytes 0-99/1000"));
 }
 
 TEST(FakeService, StreamsCanBeSlowCutOrIgnoreRanges)

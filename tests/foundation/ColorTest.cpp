@@ -25,8 +25,8 @@ TEST(HexColorText, AcceptedSpellingsGiveTheSameColour)
 
 TEST(HexColorText, MalformedTextsGiveNoColour)
 {
-    for (const char* text : {"", "#0EA9E", "#0EA9E4FF", "##0EA9E4", "#0EA9G4", "#+1A9E4",
-                             "# 1A9E4", "0EA9E4#", "#0X0EA9E4"}) {
+    for (const char* text :
+         {"", "#0EA9E", "#0EA9E4FF", "##0EA9E4", "#0EA9G4", "#+1A9E4", "# 1A9E4", "0EA9E4#", "#0X0EA9E4"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(UIColorColorEx::colorWithHexString(QString::fromUtf8(text)).isValid());
         EXPECT_FALSE(MXCommonTools::colorWithHexString(QString::fromUtf8(text), 0.5).isValid());
@@ -62,10 +62,8 @@ TEST(HexColorText, EveryByteSurvivesParsingAndPrinting)
 
 TEST(ColorPrinting, ComponentsAreClampedAndTruncated)
 {
-    EXPECT_EQ(UIColorColorEx::hexStringFromColor(QColor::fromRgbF(1.0f, 0.5f, 0.0f)),
-              QStringLiteral("FF7F00"));
-    EXPECT_EQ(UIColorColorEx::hexStringFromColor(QColor::fromRgbF(1.5f, -0.2f, 0.25f)),
-              QStringLiteral("FF003F"));
+    EXPECT_EQ(UIColorColorEx::hexStringFromColor(QColor::fromRgbF(1.0f, 0.5f, 0.0f)), QStringLiteral("FF7F00"));
+    EXPECT_EQ(UIColorColorEx::hexStringFromColor(QColor::fromRgbF(1.5f, -0.2f, 0.25f)), QStringLiteral("FF003F"));
     EXPECT_EQ(UIColorColorEx::stringFromColor(QColor::fromRgbF(1.0f, 0.5f, 0.0f, 0.25f)),
               QStringLiteral("{1.000, 0.500, 0.000, 0.250}"));
 }
@@ -79,8 +77,7 @@ TEST(ColorTuple, ReadsFourPartsBetweenBraces)
     EXPECT_NEAR(half.greenF(), 0.5, 1e-4);
     EXPECT_NEAR(half.alphaF(), 0.25, 1e-4);
 
-    for (const char* text : {"{1,0,0,1}", "1, 0, 0, 1", "{1, 0, 0}", "{1, 0, 0, 1, 1}", "{",
-                             ""}) {
+    for (const char* text : {"{1,0,0,1}", "1, 0, 0, 1", "{1, 0, 0}", "{1, 0, 0, 1, 1}", "{", ""}) {
         EXPECT_FALSE(UIColorColorEx::colorWithString(QString::fromUtf8(text)).isValid()) << text;
     }
 }
@@ -101,8 +98,7 @@ TEST(ColorComponents, FollowTheColourSpace)
     EXPECT_FALSE(UIColorColorEx::canProvideRGBComponents(cmyk));
     EXPECT_NEAR(UIColorColorEx::alpha(cmyk), 0.5, 1e-4);
 
-    EXPECT_EQ(UIColorColorEx::colorSpaceString(QColor()),
-              QStringLiteral("kCGColorSpaceModelUnknown"));
+    EXPECT_EQ(UIColorColorEx::colorSpaceString(QColor()), QStringLiteral("kCGColorSpaceModelUnknown"));
     EXPECT_EQ(UIColorColorEx::alpha(QColor()), 0);
 }
 
@@ -112,10 +108,9 @@ TEST(HslConversion, KnownColours)
         float r, g, b;
         float h, s, l;
     } cases[] = {
-        {1, 0, 0, 0, 100, 50},      {0, 1, 0, 120, 100, 50}, {0, 0, 1, 240, 100, 50},
-        {1, 0, 0.5f, 330, 100, 50}, {0.5f, 0.5f, 0.5f, 0, 0, 50}, {1, 1, 1, 0, 0, 100},
-        {0, 0, 0, 0, 0, 0},         {0.75f, 0.25f, 0.25f, 0, 50, 50},
-        {0.9f, 0.8f, 0.7f, 30, 50, 80},
+        {1, 0, 0, 0, 100, 50},      {0, 1, 0, 120, 100, 50},          {0, 0, 1, 240, 100, 50},
+        {1, 0, 0.5f, 330, 100, 50}, {0.5f, 0.5f, 0.5f, 0, 0, 50},     {1, 1, 1, 0, 0, 100},
+        {0, 0, 0, 0, 0, 0},         {0.75f, 0.25f, 0.25f, 0, 50, 50}, {0.9f, 0.8f, 0.7f, 30, 50, 80},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.r << " " << c.g << " " << c.b);
@@ -134,7 +129,7 @@ TEST(HslConversion, SaturationNeedsTheLightnessPlace)
     EXPECT_EQ(h, 0);
     EXPECT_EQ(s, -1);
     float l = -1;
-    GraphicTool::rgb2HSL(0x0000FF00, nullptr, nullptr, &l);  // pure green
+    GraphicTool::rgb2HSL(0x0000FF00, nullptr, nullptr, &l); // pure green
     EXPECT_NEAR(l, 50, 1e-3);
 }
 
@@ -147,15 +142,14 @@ TEST(HslConversion, BackToPackedColoursWithinOneStep)
         GraphicTool::hsl2RGB(h, s, l, 0x7F, &back);
         EXPECT_EQ(back >> 24, 0x7Fu);
         for (int shift : {0, 8, 16})
-            EXPECT_NEAR(int((back >> shift) & 0xFF), int((rgb >> shift) & 0xFF), 1)
-                << std::hex << rgb;
+            EXPECT_NEAR(int((back >> shift) & 0xFF), int((rgb >> shift) & 0xFF), 1) << std::hex << rgb;
     }
 }
 
 TEST(HslConversion, ChannelsAreClampedToBytes)
 {
     quint32 color = 0;
-    GraphicTool::hsl2RGB(0, 100, 130, 255, &color);  // lightness past white
+    GraphicTool::hsl2RGB(0, 100, 130, 255, &color); // lightness past white
     EXPECT_EQ(color, 0xFFFFFFFFu);
     GraphicTool::hsl2RGB(0, 100, -20, 0, &color);
     EXPECT_EQ(color & 0xFFFFFF, 0u);

@@ -120,8 +120,8 @@ TEST(Compression, EachWrapperRoundTripsThroughAReferenceInflater)
         {"gzip", &NSDataCdnProtocol::gzipData, 15 + 16, QByteArray("\x1f\x8b")},
         {"raw deflate", &NSDataCdnProtocol::defalteData, -15, QByteArray()},
     };
-    const QByteArray inputs[] = {QByteArray("a"), QByteArray("abc"), readData("reply.json"),
-                                 randomBytes(7), randomBytes(100000)};
+    const QByteArray inputs[] = {QByteArray("a"), QByteArray("abc"), readData("reply.json"), randomBytes(7),
+                                 randomBytes(100000)};
     for (const auto& w : wrappers) {
         for (const QByteArray& input : inputs) {
             const QByteArray packed = w.pack(input);
@@ -170,14 +170,13 @@ TEST(Digest, Md5DecimalSaturatesAtTheSignedMaximum)
         const char* text;
         const char* decimal;
     } cases[] = {
-        {"abc", "9223372036854775807"},     // 602107917621415063125 saturates
-        {"k136", "9169149130922510753"},    // 19 digits just below the maximum
+        {"abc", "9223372036854775807"},  // 602107917621415063125 saturates
+        {"k136", "9169149130922510753"}, // 19 digits just below the maximum
         {"key15", "132411474191861949"},
-        {"k82", "2524819881149743"},        // digest byte 4 is zero: a leading "0"
+        {"k82", "2524819881149743"}, // digest byte 4 is zero: a leading "0"
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NSStringMD5::md5Decimal(QString::fromUtf8(c.text)), QLatin1String(c.decimal))
-            << c.text;
+        EXPECT_EQ(NSStringMD5::md5Decimal(QString::fromUtf8(c.text)), QLatin1String(c.decimal)) << c.text;
 }
 
 TEST(Titles, RemoveBracketCutsOnlyANonEmptyHeadBeforeTheLastBracket)
@@ -215,8 +214,8 @@ TEST(Hex, TextToUpperCaseDigitsAndBack)
         {"E4B8AD", QStringLiteral("中")},
         {"", QStringLiteral("")},
         {"6g", QString()},
-        {"e4b8ad", QString()},   // lower-case digits are not hexadecimal here
-        {"E4B8", QString()},     // a cut UTF-8 sequence
+        {"e4b8ad", QString()}, // lower-case digits are not hexadecimal here
+        {"E4B8", QString()},   // a cut UTF-8 sequence
     };
     for (const auto& c : cases) {
         const QString text = BCDEncoding::dataFromHexString(QLatin1String(c.hex));

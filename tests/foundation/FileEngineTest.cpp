@@ -1,5 +1,5 @@
-#include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
+#include "foundation/MXCommonTools.h"
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
 #include "support/TempHome.h"
@@ -70,9 +70,9 @@ TEST_F(FileEngineTest, InitPathKeepsPathsAndMakesFoldersExcludedFromBackup)
     EXPECT_EQ(fileengine::imagePath(), home.file("Documents/Caches/mxImage"));
     EXPECT_EQ(fileengine::netResourcePath(), home.file("Library/Caches/mxNetResource"));
 
-    for (const char* folder : {"tmp", "Library/Caches", "Documents/Caches", "Documents/Caches/mxLyric",
-                               "Documents/Caches/mxImage", "Documents/Caches/mxBannerImage",
-                               "Library/Caches/mxNetResource", "Library/Caches/mxConfig"}) {
+    for (const char* folder :
+         {"tmp", "Library/Caches", "Documents/Caches", "Documents/Caches/mxLyric", "Documents/Caches/mxImage",
+          "Documents/Caches/mxBannerImage", "Library/Caches/mxNetResource", "Library/Caches/mxConfig"}) {
         SCOPED_TRACE(folder);
         EXPECT_TRUE(QFileInfo(home.file(folder)).isDir());
         EXPECT_EQ(attribute(home.file(folder), "user.xdg.robots.backup"), "false");
@@ -162,9 +162,9 @@ TEST_F(FileEngineTest, WriteIntoMissingFolderLeavesNoFile)
 TEST_F(FileEngineTest, NamesThatLeaveTheirFolderAreRefused)
 {
     writeFile(docs("Caches/secret"), "secret");
-    writeFile(docs("Caches/mxImage/x"), "image");  // a file inside, reachable by a safe name
-    for (const QString& name : QStringList{"../secret", "../../Documents/Caches/secret", "sub/x",
-                                           "/x", "..", ".", ""}) {
+    writeFile(docs("Caches/mxImage/x"), "image"); // a file inside, reachable by a safe name
+    for (const QString& name :
+         QStringList{"../secret", "../../Documents/Caches/secret", "sub/x", "/x", "..", ".", ""}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(fileengine::readDataFromLyricPath(name).isNull());
         EXPECT_TRUE(fileengine::readDataFromImagePath(name).isNull());
@@ -202,8 +202,7 @@ TEST_F(FileEngineTest, CurrentSkinFolderFollowsTheSkinStore)
         current = name;
         EXPECT_TRUE(fileengine::getCurSkinPath().isNull()) << name.toStdString();
     }
-    EXPECT_EQ(QDir(docs("SkinImage")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-              QStringList({"Blue"}));
+    EXPECT_EQ(QDir(docs("SkinImage")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"Blue"}));
 }
 
 TEST_F(FileEngineTest, CreateDirMakesNoIntermediateFolders)

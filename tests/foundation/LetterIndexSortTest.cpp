@@ -39,9 +39,8 @@ TEST(PinyinFirstLetterTest, ChineseCharactersGiveTheirInitialOthersTheirLowByte)
         char16_t unit;
         unsigned char letter;
     } cases[] = {
-        {0x4E00, 'y'}, {0x4E2D, 'z'}, {0x738B, 'w'}, {0x674E, 'l'}, {0x5F20, 'z'},
-        {0x5B89, 'a'}, {0x9FA5, 'y'}, {u'a', 'a'},   {u'Q', 'Q'},   {u'#', '#'},
-        {0x3042, 'B'}, {0x4DFF, 0xFF}, {0x9FA6, 0xA6}, {0x0100, 0x00},
+        {0x4E00, 'y'}, {0x4E2D, 'z'}, {0x738B, 'w'}, {0x674E, 'l'}, {0x5F20, 'z'},  {0x5B89, 'a'},  {0x9FA5, 'y'},
+        {u'a', 'a'},   {u'Q', 'Q'},   {u'#', '#'},   {0x3042, 'B'}, {0x4DFF, 0xFF}, {0x9FA6, 0xA6}, {0x0100, 0x00},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pinyinFirstLetter(c.unit), c.letter) << std::hex << int(c.unit);
@@ -64,11 +63,10 @@ TEST(LetterIndexSortTest, SongsGoIntoSectionsWithAnIndex)
     EXPECT_EQ(titlesOf(sections.songs), QStringList({"apple", "Banana", "张三", "#1", "123"}));
     EXPECT_EQ(lettersOf(sections.songs), QStringList({"A", "B", "Z", "#", "#"}));
     EXPECT_EQ(sections.sectionStarts.size(), 27);
-    const QMap<QString, QString> expected{{"A", "0"}, {"B", "1"}, {"C", "2"}, {"Y", "2"},
-                                          {"Z", "2"}, {"#", "3"}};
+    const QMap<QString, QString> expected{{"A", "0"}, {"B", "1"}, {"C", "2"}, {"Y", "2"}, {"Z", "2"}, {"#", "3"}};
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(sections.sectionStarts.value(it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(songs.size(), 5);  // the caller's list is left as it was
+    EXPECT_EQ(songs.size(), 5); // the caller's list is left as it was
     EXPECT_EQ(songs.first()->musictitle(), "张三");
 }
 
@@ -124,8 +122,7 @@ TEST(LetterIndexSortTest, OlderFormsGroupLettersByCaseThenTheRest)
     const QStringList texts{"张", "1a", "爱", "apple", "Apple", "bee", "#x"};
     EXPECT_EQ(MXCommonTools::sortStringArrayWithOnlyABC(texts),
               QStringList({"Apple", "apple", "爱", "bee", "张", "#x", "1a"}));
-    EXPECT_EQ(MXCommonTools::sortStringArray(texts),
-              QStringList({"Apple", "爱", "apple", "bee", "张", "1a", "#x"}));
+    EXPECT_EQ(MXCommonTools::sortStringArray(texts), QStringList({"Apple", "爱", "apple", "bee", "张", "1a", "#x"}));
 
     const QList<SongInfoPtr> songs = songsTitled(texts);
     const QStringList grouped{"Apple", "apple", "爱", "bee", "张", "#x", "1a"};

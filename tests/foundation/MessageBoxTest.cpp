@@ -73,15 +73,14 @@ TEST_F(CommonToolsUi, SongTitleGoesToTheEngineFirstAndTheNoticeLaterOnTheMainThr
     QList<QVariantMap> notices;
     bool noticeOnMain = true;
     platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("show_current_song_title"), this,
-        [&](const QString&, const QVariantMap& info) {
+        QStringLiteral("show_current_song_title"), this, [&](const QString&, const QVariantMap& info) {
             notices.append(info);
             noticeOnMain = noticeOnMain && platform::isMainThread();
         });
 
     caller = std::this_thread::get_id();
     MXCommonTools::notifyShowCurrentSongTitle(QStringLiteral("晴天"));
-    EXPECT_TRUE(notices.isEmpty());  // not during the call
+    EXPECT_TRUE(notices.isEmpty()); // not during the call
     EXPECT_TRUE(engineOnCaller);
     ASSERT_TRUE(processEventsUntil([&] { return notices.size() == 1; }));
     EXPECT_EQ(notices[0].value(QStringLiteral("object")).toString(), QStringLiteral("晴天"));
@@ -121,30 +120,78 @@ TEST_F(CommonToolsUi, FrameAnimations)
         qreal alpha;
         bool animated;
     } cases[] = {
-        {"centre", {10, 20, 100, 50}, [](ui::View* v) { MXCommonTools::moveViewWithAnimations(300, 200, v); },
-         {250, 175, 100, 50}, 1, true},
-        {"origin by", {10, 20, 100, 50}, [](ui::View* v) { MXCommonTools::moveViewOriginWithAnimations(5, 10, v); },
-         {15, 30, 100, 40}, 1, true},
-        {"table", {0, 100, 100, 200}, [](ui::View* v) { MXCommonTools::SimpleTableViewAnimations(99, 30, v); },
-         {0, 70, 100, 230}, 1, true},
-        {"reduction", {0, 100, 100, 200}, [](ui::View* v) { MXCommonTools::Reductioncache(v); },
-         {0, 45, 100, 255}, 1, false},
-        {"reduction at top", {0, 0, 100, 200}, [](ui::View* v) { MXCommonTools::ReductionSim(v); },
-         {0, 0, 100, 200}, 1, false},
-        {"cache down", {0, 55, 100, 200}, [](ui::View* v) { MXCommonTools::cacheViewWithAnimationsOriginWithView(v); },
-         {0, 0, 100, 255}, 1, true},
-        {"cache up", {0, 0, 100, 255}, [](ui::View* v) { MXCommonTools::cacheViewWithAnimationsOriginWithView(v); },
-         {0, 55, 100, 200}, 1, true},
-        {"move at 50", {0, 50, 100, 200}, [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOriginWithView(v); },
-         {0, -5, 100, 255}, 1, true},
-        {"move below 50", {0, 49, 100, 200}, [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOriginWithView(v); },
-         {0, 104, 100, 145}, 1, true},
-        {"origin now", {10, 20, 100, 50}, [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOrigin(70, 80, v); },
-         {70, 80, 100, 50}, 1, false},
-        {"origin timed", {10, 20, 100, 50}, [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOrigin(70, 80, v, 1.0); },
-         {70, 80, 100, 50}, 1, true},
-        {"fade to rect", {10, 20, 100, 50}, [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOrigin(QRectF(1, 2, 3, 4), v, 0.3); },
-         {1, 2, 3, 4}, 0, true},
+        {"centre",
+         {10, 20, 100, 50},
+         [](ui::View* v) { MXCommonTools::moveViewWithAnimations(300, 200, v); },
+         {250, 175, 100, 50},
+         1,
+         true},
+        {"origin by",
+         {10, 20, 100, 50},
+         [](ui::View* v) { MXCommonTools::moveViewOriginWithAnimations(5, 10, v); },
+         {15, 30, 100, 40},
+         1,
+         true},
+        {"table",
+         {0, 100, 100, 200},
+         [](ui::View* v) { MXCommonTools::SimpleTableViewAnimations(99, 30, v); },
+         {0, 70, 100, 230},
+         1,
+         true},
+        {"reduction",
+         {0, 100, 100, 200},
+         [](ui::View* v) { MXCommonTools::Reductioncache(v); },
+         {0, 45, 100, 255},
+         1,
+         false},
+        {"reduction at top",
+         {0, 0, 100, 200},
+         [](ui::View* v) { MXCommonTools::ReductionSim(v); },
+         {0, 0, 100, 200},
+         1,
+         false},
+        {"cache down",
+         {0, 55, 100, 200},
+         [](ui::View* v) { MXCommonTools::cacheViewWithAnimationsOriginWithView(v); },
+         {0, 0, 100, 255},
+         1,
+         true},
+        {"cache up",
+         {0, 0, 100, 255},
+         [](ui::View* v) { MXCommonTools::cacheViewWithAnimationsOriginWithView(v); },
+         {0, 55, 100, 200},
+         1,
+         true},
+        {"move at 50",
+         {0, 50, 100, 200},
+         [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOriginWithView(v); },
+         {0, -5, 100, 255},
+         1,
+         true},
+        {"move below 50",
+         {0, 49, 100, 200},
+         [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOriginWithView(v); },
+         {0, 104, 100, 145},
+         1,
+         true},
+        {"origin now",
+         {10, 20, 100, 50},
+         [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOrigin(70, 80, v); },
+         {70, 80, 100, 50},
+         1,
+         false},
+        {"origin timed",
+         {10, 20, 100, 50},
+         [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOrigin(70, 80, v, 1.0); },
+         {70, 80, 100, 50},
+         1,
+         true},
+        {"fade to rect",
+         {10, 20, 100, 50},
+         [](ui::View* v) { MXCommonTools::moveViewWithAnimationsOrigin(QRectF(1, 2, 3, 4), v, 0.3); },
+         {1, 2, 3, 4},
+         0,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,9 +242,9 @@ TEST_F(CommonToolsUi, SmallViewBuilders)
     EXPECT_EQ(button->frame(), QRectF(0, 0, 60, 40));
     EXPECT_TRUE(button->clipsToBounds());
     const QImage drawn = ui::Renderer::render(button.get());
-    EXPECT_EQ(drawn.pixelColor(30, 1), QColor(Qt::black));   // frame
-    EXPECT_EQ(drawn.pixelColor(30, 20).alpha(), 0);          // inside
-    EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0);            // rounded corner
+    EXPECT_EQ(drawn.pixelColor(30, 1), QColor(Qt::black)); // frame
+    EXPECT_EQ(drawn.pixelColor(30, 20).alpha(), 0);        // inside
+    EXPECT_EQ(drawn.pixelColor(0, 0).alpha(), 0);          // rounded corner
 }
 
 TEST(CommonTools, DateNumbersAreLocal)
@@ -225,8 +272,8 @@ TEST(CommonTools, RangesOfAKeyIgnoringCase)
         {"天天向上天天", "天天", {{0, 2}, {4, 2}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MXCommonTools::rangesForKey(QString::fromUtf8(c.text), QString::fromUtf8(c.key)),
-                  c.expected) << c.text << " / " << c.key;
+        EXPECT_EQ(MXCommonTools::rangesForKey(QString::fromUtf8(c.text), QString::fromUtf8(c.key)), c.expected)
+            << c.text << " / " << c.key;
     }
 }
 

@@ -112,7 +112,12 @@ TEST(PackedFieldCodec, FixedWidthReadersSignExtendAndAdvance)
     EXPECT_EQ(ff.ReadUChar(), 255);
     EXPECT_EQ(ff.GetPos(), 1u);
 
-    CProtocolStream s = over("feff" "feff" "feffffff" "feffffff" "feffffffffffffff" "ffffffffffffffff");
+    CProtocolStream s = over("feff"
+                             "feff"
+                             "feffffff"
+                             "feffffff"
+                             "feffffffffffffff"
+                             "ffffffffffffffff");
     EXPECT_EQ(s.ReadShort(), -2);
     EXPECT_EQ(s.ReadUShort(), 0xFFFE);
     EXPECT_EQ(s.ReadInt(), -2);
@@ -160,7 +165,10 @@ TEST(PackedFieldCodec, TextReadersGiveTextNullOrEmptyAndMovePastTheField)
 
 TEST(PackedFieldCodec, BlockReaders)
 {
-    CProtocolStream s = over("02000102" "0000" "00112233445566778899aabbccddeeff" "ab");
+    CProtocolStream s = over("02000102"
+                             "0000"
+                             "00112233445566778899aabbccddeeff"
+                             "ab");
     EXPECT_EQ(s.ReadWordData(), QByteArray::fromHex("0102"));
     EXPECT_TRUE(s.ReadWordData().isNull());
     EXPECT_EQ(s.ReadGUID(), QByteArray::fromHex("00112233445566778899aabbccddeeff"));

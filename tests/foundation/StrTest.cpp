@@ -1,5 +1,5 @@
-#include "foundation/CodePage.h"
 #include "foundation/Str.h"
+#include "foundation/CodePage.h"
 
 #include <QLocale>
 #include <QObject>
@@ -34,7 +34,8 @@ private:
 class TimeZoneScope {
 public:
     explicit TimeZoneScope(const char* tz)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_saved(qgetenv("TZ"))
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_saved(qgetenv("TZ"))
     {
         qputenv("TZ", tz);
         tzset();
@@ -89,10 +90,8 @@ TEST(StrTest, NumberFromTextInTheCurrentLocale)
 
 TEST(StrTest, PropertiesOfTheClassItselfInDeclarationOrder)
 {
-    EXPECT_EQ(Str::getPropertyListFromClass(PropertyRecord::staticMetaObject),
-              QStringList({u("zeta"), u("alpha")}));
-    EXPECT_EQ(Str::getPropertyListFromClass(PropertyBase::staticMetaObject),
-              QStringList({u("inherited")}));
+    EXPECT_EQ(Str::getPropertyListFromClass(PropertyRecord::staticMetaObject), QStringList({u("zeta"), u("alpha")}));
+    EXPECT_EQ(Str::getPropertyListFromClass(PropertyBase::staticMetaObject), QStringList({u("inherited")}));
 }
 
 TEST(StrTest, DatesUseTheLocalTimeZone)
@@ -121,8 +120,7 @@ TEST(StrTest, BeijingTimestampCutsTowardZeroAndHoldsTo32Bits)
         {-4102444800000LL, std::numeric_limits<qint32>::min() + kOffset},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Str::dateToBeijingTimestamp(QDateTime::fromMSecsSinceEpoch(c.ms, QTimeZone::utc())),
-                  c.expected)
+        EXPECT_EQ(Str::dateToBeijingTimestamp(QDateTime::fromMSecsSinceEpoch(c.ms, QTimeZone::utc())), c.expected)
             << c.ms;
     EXPECT_EQ(Str::dateToBeijingTimestamp(QDateTime()), kOffset);
 }
@@ -133,10 +131,9 @@ TEST(StrTest, MobileNumbers)
         const char* text;
         bool mobile;
     } cases[] = {
-        {"13812345678", true},  {"15412345678", false},  {"18412345678", false},
-        {"15512345678", true},  {"18812345678", true},   {"18212345678", true},
-        {"138123456789", false}, {"1381234567", false},  {"13812345678\n", false},
-        {"x13812345678", false}, {"1381234567a", false}, {"", false},
+        {"13812345678", true},    {"15412345678", false},  {"18412345678", false},  {"15512345678", true},
+        {"18812345678", true},    {"18212345678", true},   {"138123456789", false}, {"1381234567", false},
+        {"13812345678\n", false}, {"x13812345678", false}, {"1381234567a", false},  {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Str::isMobileWithValue(u(c.text)), c.mobile) << c.text;
@@ -179,15 +176,9 @@ TEST(StrTest, HexDigitsAndCounts)
 TEST(StrTest, ReplaceUnicodeReadsEscapes)
 {
     const TextCase cases[] = {
-        {"\\u4e2d\\u6587", "中文"},
-        {"\\U4E2Dx", "中x"},
-        {"say \"hi\"", "say \"hi\""},
-        {"a\\nb", "a\nb"},
-        {"a\\\\r\\\\nb", "a\nb"},
-        {"\\101", "A"},
-        {"\\1012", "A2"},
-        {"\\Ux\\q", "Uxq"},
-        {"", ""},
+        {"\\u4e2d\\u6587", "中文"}, {"\\U4E2Dx", "中x"},      {"say \"hi\"", "say \"hi\""},
+        {"a\\nb", "a\nb"},          {"a\\\\r\\\\nb", "a\nb"}, {"\\101", "A"},
+        {"\\1012", "A2"},           {"\\Ux\\q", "Uxq"},       {"", ""},
     };
     for (const auto& c : cases) {
         const QString out = Str::replaceUnicode(u(c.in));
@@ -223,14 +214,8 @@ TEST(StrTest, DiskSizes)
         int digits;
         const char* text;
     } cases[] = {
-        {0, 0, "0"},
-        {1023, 1, "1023.0"},
-        {1024, 1, "1.0K"},
-        {1536, 2, "1.50K"},
-        {5LL << 20, 0, "5M"},
-        {3LL << 30, 1, "3.0G"},
-        {1LL << 50, 0, "1024T"},
-        {-5000, 0, "-5000"},
+        {0, 0, "0"},          {1023, 1, "1023.0"},    {1024, 1, "1.0K"},       {1536, 2, "1.50K"},
+        {5LL << 20, 0, "5M"}, {3LL << 30, 1, "3.0G"}, {1LL << 50, 0, "1024T"}, {-5000, 0, "-5000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Str::numberToDiskSizeWithValue(c.bytes, c.digits), u(c.text)) << c.bytes;

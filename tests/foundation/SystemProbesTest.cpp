@@ -21,10 +21,7 @@ using platform::ManualReachability;
 
 namespace {
 
-QString latin1Of(const QByteArray& bytes)
-{
-    return QString::fromLatin1(bytes);
-}
+QString latin1Of(const QByteArray& bytes) { return QString::fromLatin1(bytes); }
 
 // A few silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz) under an ID3v2 tag.
 QString writeTaggedMp3(const QString& path, const TagLib::String& artist, const TagLib::String& title)
@@ -112,7 +109,10 @@ TEST(SystemProbes, NetworkTestsFollowTheReachabilityFlags)
         {"mobile data", [&] { reach->setMobile(); }, true, false, false},
         {"no network", [&] { reach->setOffline(); }, false, true, false},
         {"unreadable", [&] { reach->setFlags(std::nullopt); }, false, true, false},
-        {"connection required", [&] { reach->setFlags(platform::Reachability::Flags{true, true, false}); },
+        {"connection required",
+         [&] {
+             reach->setFlags(platform::Reachability::Flags{true, true, false});
+         },
          false, true, false},
     };
     for (const Case& c : cases) {
@@ -154,8 +154,8 @@ TEST(SystemProbes, SystemVersionTests)
         EXPECT_EQ(MXCommonTools::headerOrignY(), c.headerY) << c.version;
         EXPECT_EQ(MXCommonTools::barOrignY(), c.barY) << c.version;
     }
-    for (const auto& [machine, is3G] : {std::pair{"iPhone1,2", true}, {"iPhone2,1", true},
-                                        {"iPhone3,1", false}, {"x86_64", false}}) {
+    for (const auto& [machine, is3G] :
+         {std::pair{"iPhone1,2", true}, {"iPhone2,1", true}, {"iPhone3,1", false}, {"x86_64", false}}) {
         device.machine = machine;
         platform::DeviceInfo::setCurrent(device);
         EXPECT_EQ(MXCommonTools::isOSVersion_3GS(), is3G) << machine;
@@ -200,9 +200,9 @@ TEST(SystemProbes, TagsOfASongFile)
 
     // The artist was written as GB 18030 bytes in a Latin-1 frame; the title as real Unicode.
     const QByteArray gbArtist = QByteArray::fromHex("d6d0cec4");
-    const QString path = writeTaggedMp3(dir.filePath("song.mp3"),
-                                        TagLib::String(gbArtist.constData(), TagLib::String::Latin1),
-                                        TagLib::String("歌曲", TagLib::String::UTF8));
+    const QString path =
+        writeTaggedMp3(dir.filePath("song.mp3"), TagLib::String(gbArtist.constData(), TagLib::String::Latin1),
+                       TagLib::String("歌曲", TagLib::String::UTF8));
     ASSERT_FALSE(path.isEmpty());
     const QVariantMap info = MXCommonTools::id3Info(path);
     EXPECT_EQ(info.value("artist"), "中文");
@@ -220,8 +220,12 @@ TEST(SystemProbes, TextsAndFiles)
     EXPECT_TRUE(MXCommonTools::GBKtoUTF8(latin1Of(QByteArray::fromHex("d6"))).isNull());
     EXPECT_TRUE(MXCommonTools::GBKtoUTF8(QString()).isNull());
 
-    for (const auto& [path, media] : {std::pair{"a/b.MP3", true}, {"x.3gp", true}, {"x.wav", true},
-                                      {"x.flac", false}, {"mp3", false}, {"x.mp3.txt", false}})
+    for (const auto& [path, media] : {std::pair{"a/b.MP3", true},
+                                      {"x.3gp", true},
+                                      {"x.wav", true},
+                                      {"x.flac", false},
+                                      {"mp3", false},
+                                      {"x.mp3.txt", false}})
         EXPECT_EQ(MXCommonTools::boolMediaFile(path), media) << path;
 
     QTemporaryDir dir;

@@ -149,17 +149,10 @@ TEST(MXCommonToolsHashTest, EqualIgnoringCaseOnlyWhenBothAreTexts)
         QVariant a, b;
         bool equal;
     } cases[] = {
-        {u("ABCDEF"), u("abcdef"), true},
-        {u("abcdef"), u("abcdef"), true},
-        {u("abcdef"), u("abcdee"), false},
-        {u("abc"), QVariant(), false},
-        {QVariant(), QVariant(), false},
-        {QString(), QString(), false},
-        {u("abc"), QString(), false},
-        {u("ab01cd"), u("ab1cd"), false},
-        {u("01ab1"), u("1ab01"), false},
-        {QVariant(123), u("123"), false},
-        {QByteArray("ab"), u("ab"), false},
+        {u("ABCDEF"), u("abcdef"), true}, {u("abcdef"), u("abcdef"), true},   {u("abcdef"), u("abcdee"), false},
+        {u("abc"), QVariant(), false},    {QVariant(), QVariant(), false},    {QString(), QString(), false},
+        {u("abc"), QString(), false},     {u("ab01cd"), u("ab1cd"), false},   {u("01ab1"), u("1ab01"), false},
+        {QVariant(123), u("123"), false}, {QByteArray("ab"), u("ab"), false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MXCommonTools::isHashEqual(c.a, c.b), c.equal)

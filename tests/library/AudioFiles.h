@@ -17,8 +17,8 @@
 inline void makeTaggedMp3(const QString& path, const QString& title, const QString& artist,
                           const QString& album = QString(), double seconds = 1.0)
 {
-    const QString source = QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/media/untagged_%1s.mp3").arg(int(seconds));
+    const QString source =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/media/untagged_%1s.mp3").arg(int(seconds));
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(source, path)) << source.toStdString();

@@ -41,8 +41,8 @@ TEST(Database, ResultRowsAndGetters)
 {
     LibraryDb lib;
     const auto db = LibraryDb::db();
-    ASSERT_TRUE(db->executeUpdate(QStringLiteral(
-        "CREATE TABLE DownSegment (ID integer primary key, Name text, Size real, Blob blob)")));
+    ASSERT_TRUE(db->executeUpdate(
+        QStringLiteral("CREATE TABLE DownSegment (ID integer primary key, Name text, Size real, Blob blob)")));
     EXPECT_TRUE(db->tableExists(QStringLiteral("downsegment")));
     EXPECT_TRUE(db->tableExists(QStringLiteral("DOWNSEGMENT")));
     EXPECT_FALSE(db->tableExists(QStringLiteral("Down")));
@@ -59,9 +59,9 @@ TEST(Database, ResultRowsAndGetters)
     EXPECT_EQ(rs->queryStringValue(QStringLiteral("Name")), QStringLiteral("it's"));
     EXPECT_DOUBLE_EQ(rs->queryDoubleValue(QStringLiteral("Size")), 12.5);
     EXPECT_EQ(rs->queryIntValue(QStringLiteral("Size")), 12);
-    EXPECT_EQ(rs->queryIntValue(QStringLiteral("Blob")), 0);          // NULL
+    EXPECT_EQ(rs->queryIntValue(QStringLiteral("Blob")), 0);            // NULL
     EXPECT_TRUE(rs->queryStringValue(QStringLiteral("Blob")).isNull()); // NULL
-    EXPECT_EQ(rs->queryIntValue(QStringLiteral("name")), 0);          // other case: missing
+    EXPECT_EQ(rs->queryIntValue(QStringLiteral("name")), 0);            // other case: missing
     EXPECT_TRUE(rs->queryStringValue(QStringLiteral("NAME")).isNull());
     ASSERT_TRUE(rs->next());
     EXPECT_EQ(rs->queryIntValue(QStringLiteral("Name")), 42); // leading number of a text
@@ -92,8 +92,8 @@ TEST(Database, TransactionOfSeveralStatementsIsAllOrNothing)
                                                  QStringLiteral("INSERT INTO t VALUES (3)")}));
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t")), 0);
     EXPECT_FALSE(db->exeTransactionCodeWithSqls({}));
-    EXPECT_TRUE(db->exeTransactionCodeWithSqls({QStringLiteral("INSERT INTO t VALUES (1)"),
-                                                QStringLiteral("INSERT INTO t VALUES (2)")}));
+    EXPECT_TRUE(db->exeTransactionCodeWithSqls(
+        {QStringLiteral("INSERT INTO t VALUES (1)"), QStringLiteral("INSERT INTO t VALUES (2)")}));
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t")), 2);
     EXPECT_FALSE(db->exeTransactionCode(QStringLiteral("INSERT INTO t VALUES ('x', 'y')")));
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t")), 2);
@@ -166,7 +166,11 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
     QByteArray overwritten = prepared;
     overwritten.replace(4096, 4096, noise.left(4096)); // the second page is garbage
 
-    struct Case { const char* name; QByteArray file; bool damaged; } cases[] = {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool damaged;
+    } cases[] = {
         {"sound", prepared, false},
         {"random bytes", noise, true},
         {"cut in half", prepared.left(prepared.size() / 2), true},
@@ -210,9 +214,9 @@ TEST(Database, FailedStatementLeavesTheSqlErrorInTheLog)
         const char* sql;
         const char* error;
     };
-    for (const Case c : {Case{"INSERT INTO no_such_table VALUES (1)", "no such table: no_such_table"},
-                         Case{"INSERT INTO t VALUES (1)", "UNIQUE constraint failed: t.a"},
-                         Case{"SELEC 1", "syntax error"}}) {
+    for (const Case c :
+         {Case{"INSERT INTO no_such_table VALUES (1)", "no such table: no_such_table"},
+          Case{"INSERT INTO t VALUES (1)", "UNIQUE constraint failed: t.a"}, Case{"SELEC 1", "syntax error"}}) {
         LogCapture log("mubix.library");
         EXPECT_FALSE(db->executeUpdate(QString::fromLatin1(c.sql)));
         EXPECT_EQ(log.linesWith({QString::fromLatin1(c.error), QString::fromLatin1(c.sql)}).size(), 1)

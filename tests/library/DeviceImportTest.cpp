@@ -23,11 +23,11 @@ struct Posts {
     {
         for (const char* name : {"ipod_music_synch_finish", "ipod_syn_end", "ipod_music_synch_data_already_to_db",
                                  "ipod_itools_senddatafinish", "ipod_music_synchfinish_for_playView"})
-            platform::NotificationCenter::defaultCenter()->addObserver(
-                QLatin1String(name), this, [this](const QString& n, const QVariantMap&) {
-                    QMutexLocker l(&mutex);
-                    names << n;
-                });
+            platform::NotificationCenter::defaultCenter()->addObserver(QLatin1String(name), this,
+                                                                       [this](const QString& n, const QVariantMap&) {
+                                                                           QMutexLocker l(&mutex);
+                                                                           names << n;
+                                                                       });
     }
     ~Posts() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
     int count(const char* name)
@@ -60,7 +60,8 @@ struct ImportEnv : LibraryDb {
     {
         const int before = posts.count("ipod_music_synch_data_already_to_db");
         HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
-        ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") > before; }, 10000));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") > before; }, 10000));
         HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     }
     QString music;
@@ -74,14 +75,15 @@ TEST(DeviceImport, MirrorsTheMusicFolder)
     ImportEnv env;
     makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("Title A"), QStringLiteral("Singer"),
                   QStringLiteral("Album"), 2.0);
-    makeTaggedMp3(env.music + QStringLiteral("/sub/b.mp3"), QStringLiteral("Title B"), QStringLiteral("Unknown Artist"));
+    makeTaggedMp3(env.music + QStringLiteral("/sub/b.mp3"), QStringLiteral("Title B"),
+                  QStringLiteral("Unknown Artist"));
     makeTaggedMp3(env.music + QStringLiteral("/c.mp3"), QStringLiteral("Title C"), QString());
     QFile notes(env.music + QStringLiteral("/notes.txt"));
     notes.open(QIODevice::WriteOnly);
     notes.write("not a song");
     notes.close();
-    ManageAllMusic::createWithMusicName({QStringLiteral("stale"), {}, {}, QStringLiteral("ipod-library://item/gone"),
-                                         {}, 1, 0, 0, 0, 0, 0, {}, {}, 0});
+    ManageAllMusic::createWithMusicName(
+        {QStringLiteral("stale"), {}, {}, QStringLiteral("ipod-library://item/gone"), {}, 1, 0, 0, 0, 0, 0, {}, {}, 0});
 
     Posts posts;
     g_isFinishedWriteBase = true;
@@ -109,7 +111,8 @@ TEST(DeviceImport, MirrorsTheMusicFolder)
 TEST(DeviceImport, OnlyReadableAudioIsASongWithTheLengthItHolds)
 {
     ImportEnv env;
-    makeTaggedMp3(env.music + QStringLiteral("/whole.mp3"), QStringLiteral("Whole"), QStringLiteral("S"), QString(), 4.0);
+    makeTaggedMp3(env.music + QStringLiteral("/whole.mp3"), QStringLiteral("Whole"), QStringLiteral("S"), QString(),
+                  4.0);
     QFile whole(env.music + QStringLiteral("/whole.mp3"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray bytes = whole.readAll();
@@ -135,7 +138,8 @@ TEST(DeviceImport, OnlyReadableAudioIsASongWithTheLengthItHolds)
     env.importAndWait(posts);
     const auto songs = ManageAllMusic::findMusicsONIpadByOwer(0);
     EXPECT_EQ(songs.size(), 2) << QStringList(songs.keys()).join(QLatin1Char(' ')).toStdString();
-    const MusicInfoPtr full = songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/whole.mp3")));
+    const MusicInfoPtr full =
+        songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/whole.mp3")));
     const MusicInfoPtr cut = songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/cut.mp3")));
     ASSERT_TRUE(full && cut);
     EXPECT_NEAR(full->duration(), 4.0, 0.2);

@@ -53,7 +53,8 @@ TEST(AllMusic, CallerColumnNamesMustBeColumns)
     ASSERT_TRUE(insert(QStringLiteral("a"), {}, QStringLiteral("/p"), QStringLiteral("h"), 1));
     EXPECT_TRUE(ManageAllMusic::createMusicInfoKey(QStringLiteral("musicname"), QStringLiteral("A")));
     EXPECT_EQ(ManageAllMusic::findMusicBy(QStringLiteral("musicpath"), QStringLiteral("/p")).size(), 1);
-    EXPECT_FALSE(ManageAllMusic::createMusicInfoKey(QStringLiteral("1) = upper(1) or upper(musicname"), QStringLiteral("x")));
+    EXPECT_FALSE(
+        ManageAllMusic::createMusicInfoKey(QStringLiteral("1) = upper(1) or upper(musicname"), QStringLiteral("x")));
     EXPECT_TRUE(ManageAllMusic::findMusicBy(QStringLiteral("1=1 or musicname"), QStringLiteral("x")).isEmpty());
     EXPECT_FALSE(ManageAllMusic::isMusicExist(QStringLiteral("1=1 --"), QStringLiteral("x")));
 }
@@ -61,9 +62,11 @@ TEST(AllMusic, CallerColumnNamesMustBeColumns)
 TEST(AllMusic, HashLookupNeedsTheDownloadFolder)
 {
     LibraryDb lib;
-    ASSERT_TRUE(insert(QStringLiteral("off"), {}, QStringLiteral("/d/mxofflinemusic/o.mp3"), QStringLiteral("ABCD"), 3));
+    ASSERT_TRUE(
+        insert(QStringLiteral("off"), {}, QStringLiteral("/d/mxofflinemusic/o.mp3"), QStringLiteral("ABCD"), 3));
     EXPECT_FALSE(ManageAllMusic::createLocalMusicByHash(QStringLiteral("abcd")));
-    ASSERT_TRUE(insert(QStringLiteral("dl"), QStringLiteral("S"), QStringLiteral("/d/mxmusic/dl.mp3"), QStringLiteral("ABCD"), 1));
+    ASSERT_TRUE(insert(QStringLiteral("dl"), QStringLiteral("S"), QStringLiteral("/d/mxmusic/dl.mp3"),
+                       QStringLiteral("ABCD"), 1));
     MusicInfoPtr found = ManageAllMusic::createLocalMusicByHash(QStringLiteral("abcd"));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->songName(), QStringLiteral("dl"));
@@ -75,14 +78,20 @@ TEST(AllMusic, HashLookupNeedsTheDownloadFolder)
 TEST(AllMusic, LikeNameMatchesPathEnds)
 {
     LibraryDb lib;
-    struct Case { QString path; int origin; bool found; } cases[] = {
-        {QStringLiteral("/x/abc.mp3"), 1, true}, {QStringLiteral("/x/ABC.MP3"), 1, true},
-        {QStringLiteral("/x/abc.mp3.tmp"), 1, false}, {QStringLiteral("/x/abc.mp3"), 0, false}};
+    struct Case {
+        QString path;
+        int origin;
+        bool found;
+    } cases[] = {{QStringLiteral("/x/abc.mp3"), 1, true},
+                 {QStringLiteral("/x/ABC.MP3"), 1, true},
+                 {QStringLiteral("/x/abc.mp3.tmp"), 1, false},
+                 {QStringLiteral("/x/abc.mp3"), 0, false}};
     for (const Case& c : cases) {
         ManageAllMusic::deleteMusicByPath(c.path);
         LibraryDb::db()->executeUpdate(QStringLiteral("DELETE FROM allmusic"));
         ASSERT_TRUE(insert(QStringLiteral("n"), {}, c.path, {}, c.origin));
-        EXPECT_EQ(ManageAllMusic::isLocalMusicExistByLikeName(QStringLiteral("abc.mp3")), c.found) << c.path.toStdString();
+        EXPECT_EQ(ManageAllMusic::isLocalMusicExistByLikeName(QStringLiteral("abc.mp3")), c.found)
+            << c.path.toStdString();
     }
 }
 
@@ -122,7 +131,8 @@ TEST(AllMusic, SongFileListingsOrderAndShareSongs)
     ASSERT_TRUE(insert(QStringLiteral("old"), {}, QStringLiteral("/h/Documents/mxmusic/old.mp3"), {}, 1, 100));
     ASSERT_TRUE(insert(QStringLiteral("new"), {}, QStringLiteral("/h/Documents/mxmusic/new.mp3"), {}, 1, 200));
     LibraryDb::db()->executeUpdate(QStringLiteral("UPDATE allmusic SET AddedTime = 0 WHERE musicname = 'old'"));
-    ASSERT_TRUE(insert(QStringLiteral("shared"), {}, QStringLiteral("/earlier/Documents/ShareSongs/it''s.mp3"), {}, 1, 150));
+    ASSERT_TRUE(
+        insert(QStringLiteral("shared"), {}, QStringLiteral("/earlier/Documents/ShareSongs/it''s.mp3"), {}, 1, 150));
     touch(platform::AppHome::documentsPath() + QStringLiteral("/ShareSongs/it's.mp3"));
 
     const QList<SongInfoPtr> all = ManageAllMusic::allCacheSongsDesHasingAddTime();
@@ -156,8 +166,10 @@ TEST(LocalCopies, SearchOrder)
 {
     LibraryDb lib;
     const QString docs = platform::AppHome::documentsPath();
-    ASSERT_TRUE(insert(QStringLiteral("S"), {}, QStringLiteral("/old/Documents/mxmusic/hq.mp3"), QStringLiteral("HQ"), 1));
-    ASSERT_TRUE(insert(QStringLiteral("S"), {}, QStringLiteral("/old/Documents/mxmusic/std.mp3"), QStringLiteral("STD"), 1));
+    ASSERT_TRUE(
+        insert(QStringLiteral("S"), {}, QStringLiteral("/old/Documents/mxmusic/hq.mp3"), QStringLiteral("HQ"), 1));
+    ASSERT_TRUE(
+        insert(QStringLiteral("S"), {}, QStringLiteral("/old/Documents/mxmusic/std.mp3"), QStringLiteral("STD"), 1));
     touch(docs + QStringLiteral("/mxmusic/std.mp3"));
 
     SongInfo song;
@@ -190,7 +202,8 @@ TEST(SongPaths, NamesAndRerooting)
         s.setDownloadFileType(kind);
         EXPECT_EQ(MXCommonTools::createFileNameFromSongInfo(&s), QLatin1String(name));
     }
-    EXPECT_TRUE(MXCommonTools::tempFilePath(QStringLiteral("abc")).endsWith(QLatin1String("/Library/Caches/mxtemp/abc.!mx")));
+    EXPECT_TRUE(
+        MXCommonTools::tempFilePath(QStringLiteral("abc")).endsWith(QLatin1String("/Library/Caches/mxtemp/abc.!mx")));
     EXPECT_EQ(MXCommonTools::realLocalSongPath(QStringLiteral("/old/container/Documents/mxmusic/abc.mp3")),
               docs + QStringLiteral("/mxmusic/abc.mp3"));
     EXPECT_TRUE(MXCommonTools::realLocalSongPath(QStringLiteral("/x/abc.mp3")).isNull());

@@ -8,7 +8,10 @@ namespace {
 
 QString data(const char* name) { return testDataPath(QLatin1String(name)); }
 
-QString deliveredSchema() { return LibraryDb::readFile(platform::AppBundle::resourcePath(QStringLiteral("mubix2.sql"))); }
+QString deliveredSchema()
+{
+    return LibraryDb::readFile(platform::AppBundle::resourcePath(QStringLiteral("mubix2.sql")));
+}
 
 void writeOldSearchHistory(const QString& path, const QStringList& terms)
 {
@@ -60,12 +63,13 @@ TEST(SchemaVersions, DeliveredFileReachesCurrentVersionWithRowsIntact)
     EXPECT_EQ(digestOf(oldHistory), oldDigest);
 
     const QStringList allmusic = lib.columnsOf(QStringLiteral("allmusic"));
-    for (const char* c : {"filesize", "bitrate", "Mp3FileSize", "M4aFileSize", "AddedTime", "SuperMp3Hash",
-                          "SuperMp3FileSize"})
+    for (const char* c :
+         {"filesize", "bitrate", "Mp3FileSize", "M4aFileSize", "AddedTime", "SuperMp3Hash", "SuperMp3FileSize"})
         EXPECT_TRUE(allmusic.contains(QLatin1String(c))) << c;
     EXPECT_EQ(lib.columnsOf(QStringLiteral("DownTask")).last(), QStringLiteral("DownMode"));
     EXPECT_TRUE(lib.columnsOf(QStringLiteral("playlist")).contains(QStringLiteral("offlineState")));
-    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musichash = 'ABCDEF' AND musictime = 215.5")), 1);
+    EXPECT_EQ(
+        lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musichash = 'ABCDEF' AND musictime = 215.5")), 1);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist")), 2);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM listen_cache")), 1);
 
@@ -89,8 +93,11 @@ TEST(SchemaVersions, MiddleVersionRunsOnlyTheLaterSteps)
     const QStringList downTask = lib.columnsOf(QStringLiteral("DownTask"));
     EXPECT_EQ(downTask.mid(downTask.size() - 2),
               (QStringList{QStringLiteral("AddedTime"), QStringLiteral("DownMode")}));
-    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy WHERE FileHash = 'HASH1' AND Mp3FileSize = 4000000")), 1);
-    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musicname = 'Song B' AND bitrate = 128")), 1);
+    EXPECT_EQ(lib.count(QStringLiteral(
+                  "SELECT count(*) FROM DownTaskCopy WHERE FileHash = 'HASH1' AND Mp3FileSize = 4000000")),
+              1);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM allmusic WHERE musicname = 'Song B' AND bitrate = 128")),
+              1);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist WHERE AddedTime = 5")), 1);
     EXPECT_TRUE(LibraryDb::db()->tableExists(QStringLiteral("PlayStatistic")));
 }
@@ -112,9 +119,10 @@ TEST(SchemaVersions, VersionSeventeenGainsOnlyThePlayStatistics)
 TEST(SchemaVersions, NewerStoredVersionIsLeftAlone)
 {
     LibraryDb lib(LibraryDb::Start::None);
-    Installation install(deliveredSchema()
-                         + QStringLiteral("CREATE TABLE db_version (Version INTEGER NOT NULL DEFAULT 0, "
-                                          "Reserve1 TEXT NOT NULL DEFAULT ''); INSERT INTO db_version VALUES (25, '');"));
+    Installation install(
+        deliveredSchema()
+        + QStringLiteral("CREATE TABLE db_version (Version INTEGER NOT NULL DEFAULT 0, "
+                         "Reserve1 TEXT NOT NULL DEFAULT ''); INSERT INTO db_version VALUES (25, '');"));
     install.start();
     EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 25);
     EXPECT_TRUE(lib.columnsOf(QStringLiteral("playlist")).contains(QStringLiteral("offlineState")));
@@ -125,7 +133,8 @@ TEST(SchemaVersions, VersionTableWithoutRowGetsOneSoStepsRunOnce)
 {
     LibraryDb lib(LibraryDb::Start::None);
     auto& home = lib.home;
-    writeOldSearchHistory(home.file(QStringLiteral("Documents/BooKMark.sqlite")), {QStringLiteral("a"), QStringLiteral("b")});
+    writeOldSearchHistory(home.file(QStringLiteral("Documents/BooKMark.sqlite")),
+                          {QStringLiteral("a"), QStringLiteral("b")});
     Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql"))
                          + QStringLiteral("CREATE TABLE db_version (Version INTEGER NOT NULL DEFAULT 0, "
                                           "Reserve1 TEXT NOT NULL DEFAULT '');"));

@@ -71,8 +71,8 @@ TEST(SharedSongs, BurstOfCopiesGivesOneRescan)
 {
     ShareEnv env;
     env.mgr();
-    for (const char* name : {"a.MP3", "b.m4a", "c.Aac", "d.wav", "e.flac", "noext", "sub/f.mp3", "x.y.mp3",
-                             "g.mp3", "h.mp3", "i.mp3"})
+    for (const char* name :
+         {"a.MP3", "b.m4a", "c.Aac", "d.wav", "e.flac", "noext", "sub/f.mp3", "x.y.mp3", "g.mp3", "h.mp3", "i.mp3"})
         env.write(QLatin1String(name));
     env.letQuietPeriodPass();
 
@@ -133,9 +133,22 @@ TEST(SharedSongs, StartsFromTheTableRows)
 {
     ShareEnv env;
     const QString stored = QStringLiteral("/old/home/Documents/ShareSongs/old.mp3");
-    ASSERT_TRUE(ManageAllMusic::createWithMusicName({QStringLiteral("old"), {}, {}, stored, {}, 0, 1, 0, 0, 0, 0, {}, {}, 0}));
-    ASSERT_TRUE(ManageAllMusic::createWithMusicName(
-        {QStringLiteral("dl"), {}, {}, QStringLiteral("/h/Documents/mxmusic/dl.mp3"), {}, 0, 1, 0, 0, 0, 0, {}, {}, 0}));
+    ASSERT_TRUE(
+        ManageAllMusic::createWithMusicName({QStringLiteral("old"), {}, {}, stored, {}, 0, 1, 0, 0, 0, 0, {}, {}, 0}));
+    ASSERT_TRUE(ManageAllMusic::createWithMusicName({QStringLiteral("dl"),
+                                                     {},
+                                                     {},
+                                                     QStringLiteral("/h/Documents/mxmusic/dl.mp3"),
+                                                     {},
+                                                     0,
+                                                     1,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     {},
+                                                     {},
+                                                     0}));
     EXPECT_EQ(env.mgr()->shareSongs().keys(), QStringList{stored});
 }
 
@@ -145,8 +158,8 @@ TEST(SharedSongs, UploadHandOver)
     QList<int> actions;
     SongShareMgr::setActionCounter([&](int code) { actions << code; });
     int lowSpace = 0;
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("not_enough_diskspace"), &lowSpace, [&](const QString&, const QVariantMap&) { ++lowSpace; });
+    platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("not_enough_diskspace"), &lowSpace,
+                                                               [&](const QString&, const QVariantMap&) { ++lowSpace; });
     auto upload = [&](const QString& name, double freeGigabytes) {
         SongShareMgr::setFreeDiskSpaceProbe([freeGigabytes] { return freeGigabytes; });
         const QString temp = env.home.file(QStringLiteral("tmp/upload.part"));
@@ -189,8 +202,9 @@ TEST(SharedSongs, UploadThroughTheRoutesLandsInTheFolderOnly)
         song[i] = char(i * 7);
     song.replace(9000, 8, "\r\n--xyz");
 
-    auto res = c.Post("/files", httplib::MultipartFormDataItems{{"note", "hello", "", ""},
-                                                                {"file", song, "up'load.mp3", "audio/mpeg"}});
+    auto res =
+        c.Post("/files",
+               httplib::MultipartFormDataItems{{"note", "hello", "", ""}, {"file", song, "up'load.mp3", "audio/mpeg"}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "success");
     QFile stored(SongShareMgr::songShareDirPath() + QStringLiteral("/up'load.mp3"));

@@ -15,14 +15,17 @@
 
 TEST(Pinyin, Conversion)
 {
-    struct Case { QString text; QString pinyin; } cases[] = {
+    struct Case {
+        QString text;
+        QString pinyin;
+    } cases[] = {
         {QString(), QStringLiteral("")},
         {QStringLiteral("abc 12-Z!"), QStringLiteral("ABC 12-Z!")},
         {QStringLiteral("刘德"), QStringLiteral("LIUDE")},
         {QStringLiteral("刘，德"), QStringLiteral("LIUDE")},
-        {QStringLiteral("长"), QStringLiteral("CHANG")}, // also read Zhang: the first row wins
+        {QStringLiteral("长"), QStringLiteral("CHANG")},   // also read Zhang: the first row wins
         {QStringLiteral("鰼癅"), QStringLiteral("XILIU")}, // GBK beyond GB 2312, leads 0xF7 and 0xB0
-        {QStringLiteral("丂"), QStringLiteral("")},       // GBK lead 0x81: never looked up
+        {QStringLiteral("丂"), QStringLiteral("")},        // GBK lead 0x81: never looked up
     };
     for (const Case& c : cases)
         EXPECT_EQ(POAPinyin::Convert(c.text), c.pinyin) << c.text.toStdString();
@@ -45,8 +48,10 @@ TEST(SearchHistory, KeepsSevenNewestEachOnce)
 TEST(ListenCache, LikeNameAndOrder)
 {
     LibraryDb lib;
-    struct Case { const char* stored; bool found; } cases[] = {
-        {"abc.mp3", true}, {"ABC.mp3", true}, {"abc_HQ.m4a", true}, {"abcXHQ.mp3", true}, {"abcd.mp3", false}};
+    struct Case {
+        const char* stored;
+        bool found;
+    } cases[] = {{"abc.mp3", true}, {"ABC.mp3", true}, {"abc_HQ.m4a", true}, {"abcXHQ.mp3", true}, {"abcd.mp3", false}};
     for (const Case& c : cases) {
         ASSERT_TRUE(CacheDBManager::deleteAllCacheMusicRecord());
         ASSERT_TRUE(CacheDBManager::addCacheMusicPath(QStringLiteral("/c/x"), QLatin1String(c.stored), 1));
@@ -56,9 +61,11 @@ TEST(ListenCache, LikeNameAndOrder)
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     ASSERT_TRUE(CacheDBManager::addCacheMusicPath(QStringLiteral("/c/old"), QStringLiteral("old"), 1));
     ASSERT_TRUE(CacheDBManager::addCacheMusicPath(QStringLiteral("/c/new"), QStringLiteral("new"), 2));
-    EXPECT_EQ(CacheDBManager::allCacheMusicSortByTime().last().value(QStringLiteral("musicname")), QStringLiteral("old"));
+    EXPECT_EQ(CacheDBManager::allCacheMusicSortByTime().last().value(QStringLiteral("musicname")),
+              QStringLiteral("old"));
     ASSERT_TRUE(CacheDBManager::updateCacheMusic(QStringLiteral("old"), 9));
-    EXPECT_EQ(CacheDBManager::allCacheMusicSortByTime().first().value(QStringLiteral("musicname")), QStringLiteral("old"));
+    EXPECT_EQ(CacheDBManager::allCacheMusicSortByTime().first().value(QStringLiteral("musicname")),
+              QStringLiteral("old"));
 }
 
 TEST(DownTaskCopy, FinishedDownloads)
@@ -116,8 +123,9 @@ TEST(KeptVideos, AddListCountDelete)
     LibraryDb lib;
     const auto store = MVPersistence::shareInstance();
     for (const char* singer : {"one", "it's two", "three"})
-        ASSERT_TRUE(store->addMVItem({QLatin1String(singer), QStringLiteral("t'itle"), QLatin1String(singer), {}, {}, {}, 3.5},
-                                    QStringLiteral("MV")));
+        ASSERT_TRUE(
+            store->addMVItem({QLatin1String(singer), QStringLiteral("t'itle"), QLatin1String(singer), {}, {}, {}, 3.5},
+                             QStringLiteral("MV")));
     EXPECT_FALSE(store->addMVItem({}, QString()));
     const QList<MVList> items = store->allMVItems();
     ASSERT_EQ(items.size(), 3);

@@ -11,16 +11,19 @@ namespace {
 struct TrackerDouble {
     int listenQuality = 2;
     int downloadQuality = 1;
-    std::optional<QVariantMap> answer = QVariantMap{{"url", "http://t/new"}, {"timeLength", 200.0},
-                                                    {"fileSize", 4000000}, {"bitRate", 128000},
-                                                    {"extName", "mp3"}, {"isnew", 1}};
+    std::optional<QVariantMap> answer =
+        QVariantMap{{"url", "http://t/new"}, {"timeLength", 200.0}, {"fileSize", 4000000},
+                    {"bitRate", 128000},     {"extName", "mp3"},    {"isnew", 1}};
     int listenCalls = 0;
     QStringList downloadAsks;
 
     TrackerDouble()
     {
         SongURLServices s;
-        s.tryListenSongInfo = [this](const SongInfo&) { ++listenCalls; return answer; };
+        s.tryListenSongInfo = [this](const SongInfo&) {
+            ++listenCalls;
+            return answer;
+        };
         s.downloadSongInfo = [this](const QString& hash, bool mp3) {
             downloadAsks << QStringLiteral("%1:%2").arg(hash).arg(mp3);
             return answer;
@@ -150,8 +153,8 @@ TEST(SongInfo, DownloadRenewalChoosesKindAndHash)
         int downloadFileType, setting;
         const char* asked;
         int kind;
-    } cases[] = {{2, 9, "STD:1", 2}, {3, 9, "HQ:1", 3}, {1, 9, "STD:0", 1},
-                 {0, 1, "STD:1", 2}, {0, 2, "STD:0", 1}, {0, 7, "STD:1", 2}, {5, 1, "STD:0", 0}};
+    } cases[] = {{2, 9, "STD:1", 2}, {3, 9, "HQ:1", 3},  {1, 9, "STD:0", 1}, {0, 1, "STD:1", 2},
+                 {0, 2, "STD:0", 1}, {0, 7, "STD:1", 2}, {5, 1, "STD:0", 0}};
     for (const Case& c : cases) {
         TrackerDouble tracker;
         tracker.downloadQuality = c.setting;
@@ -203,10 +206,11 @@ TEST(SongInfo, PredicatesAndSingerName)
     s.setSongURL(QStringLiteral("/x"));
     EXPECT_TRUE(s.isIpod());
 
-    struct Case { QString title, fileName, singer; } cases[] = {
-        {QStringLiteral("A - B - C"), {}, QStringLiteral("A")},
-        {QStringLiteral("Plain"), {}, QStringLiteral("Plain")},
-        {QString(), QStringLiteral("file"), QStringLiteral("file")}};
+    struct Case {
+        QString title, fileName, singer;
+    } cases[] = {{QStringLiteral("A - B - C"), {}, QStringLiteral("A")},
+                 {QStringLiteral("Plain"), {}, QStringLiteral("Plain")},
+                 {QString(), QStringLiteral("file"), QStringLiteral("file")}};
     for (const Case& c : cases) {
         SongInfo t;
         t.setMusictitle(c.title);

@@ -20,4 +20,3 @@ struct UploadServer {
     }
     httplib::Client client() { return httplib::Client("127.0.0.1", HTTPServer::httpServer()->port()); }
 };
-

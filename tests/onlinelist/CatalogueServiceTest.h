@@ -27,12 +27,11 @@ protected:
     }
 
     // Runs work on a thread of its own while the main loop turns, and waits for it.
-    template <typename Work>
-    void offMain(Work work)
+    template <typename Work> void offMain(Work work)
     {
         auto done = std::async(std::launch::async, work);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        ASSERT_TRUE(
+            processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         done.get();
     }
 
@@ -82,8 +81,5 @@ protected:
         return posts;
     }
 
-    static FakeService::Reply picture()
-    {
-        return FakeService::Reply{200, pngBytes(), "image/png", {}};
-    }
+    static FakeService::Reply picture() { return FakeService::Reply{200, pngBytes(), "image/png", {}}; }
 };

@@ -1,7 +1,7 @@
 #include "CatalogueServiceTest.h"
 
-#include "catalogue/SongResponseInfo.h"
 #include "catalogue/KeySearchSingerInfo.h"
+#include "catalogue/SongResponseInfo.h"
 #include "onlinelist/HDNetListData.h"
 #include "onlinelist/NetListData.h"
 #include "onlinelist/NetListReporter.h"
@@ -39,8 +39,7 @@ struct Reports : NetListReporter {
     QStringList calls;
     void sendListMonitor(int state) override { note(QStringLiteral("monitor %1").arg(state)); }
     void sendBillListFail(int result) override { note(QStringLiteral("list %1").arg(result)); }
-    void addKeySearchAction(const QString& keyword, const QString& result, qint32, qint32 type,
-                            qint32 code) override
+    void addKeySearchAction(const QString& keyword, const QString& result, qint32, qint32 type, qint32 code) override
     {
         note(QStringLiteral("search %1 %2 %3 %4").arg(keyword, result).arg(type).arg(code));
     }
@@ -107,8 +106,7 @@ protected:
     }
 
     // Registers a list of the type with its own screen, as the list screens do.
-    HDDataItemPtr add(const QString& code, qint32 type, qint32 pageSize,
-                      const std::shared_ptr<ListScreen>& screen)
+    HDDataItemPtr add(const QString& code, qint32 type, qint32 pageSize, const std::shared_ptr<ListScreen>& screen)
     {
         registry->setUinqueCode(code, type, screen);
         registry->setTID(5, "key word", 2);
@@ -141,8 +139,7 @@ protected:
         serve(item, cdn);
         cdn ? registry->requestData() : registry->requestDataWithoutCDN();
         EXPECT_TRUE(item->isLoading);
-        ASSERT_TRUE(processEventsUntil(
-            [&] { return screen.replies + int(screen.errors.size()) > before; }));
+        ASSERT_TRUE(processEventsUntil([&] { return screen.replies + int(screen.errors.size()) > before; }));
         EXPECT_FALSE(item->isLoading);
         EXPECT_FALSE(screen.offMain);
     }
@@ -154,10 +151,7 @@ protected:
     QList<FakeService::Reply> replies;
 };
 
-QString agentTag(const FakeService::Request& r)
-{
-    return r.headers.value("user-agent").section('-', -1);
-}
+QString agentTag(const FakeService::Request& r) { return r.headers.value("user-agent").section('-', -1); }
 
 } // namespace
 
@@ -170,8 +164,7 @@ TEST_F(RegistryTest, EveryProtocolTypeAsksItsServiceWithItsTagAndParsesTheReply)
         service.clearLog();
         auto screen = std::make_shared<ListScreen>();
         auto item = add(QStringLiteral("list_%1").arg(type), type, 10, screen);
-        const bool sends =
-            type >= 0 && type < NetListTypeTable::kTypeCount && type != 15 && type != 19;
+        const bool sends = type >= 0 && type < NetListTypeTable::kTypeCount && type != 15 && type != 19;
         if (!sends) {
             registry->requestData();
             registry->requestDataWithoutCDN();
@@ -192,8 +185,7 @@ TEST_F(RegistryTest, EveryProtocolTypeAsksItsServiceWithItsTagAndParsesTheReply)
         push(FakeService::Reply::json(page(type, 3, 25)));
         ask(item, *screen, false);
         const auto originRequest = service.requests().last();
-        EXPECT_EQ(agentTag(originRequest),
-                  type == 27 ? "Undefined" : NetListTypeTable::userAgent(type, true));
+        EXPECT_EQ(agentTag(originRequest), type == 27 ? "Undefined" : NetListTypeTable::userAgent(type, true));
         EXPECT_EQ(originRequest.path == cdnRequest.path, sameAtOrigin.contains(type));
         EXPECT_TRUE(item->isDataFinish);
     }
@@ -330,10 +322,8 @@ TEST_F(RegistryTest, RepliesAndFailuresAreReported)
         made.sort();
         return made;
     };
-    EXPECT_EQ(run("Singer__Uni_000", 11, FakeService::Reply::json(page(11, 3, 3)), 0),
-              QStringList());
-    EXPECT_EQ(run("hdmv_1", 21, FakeService::Reply::json(page(21, 3, 3)), 2),
-              QStringList({"list 1", "monitor 1"}));
+    EXPECT_EQ(run("Singer__Uni_000", 11, FakeService::Reply::json(page(11, 3, 3)), 0), QStringList());
+    EXPECT_EQ(run("hdmv_1", 21, FakeService::Reply::json(page(21, 3, 3)), 2), QStringList({"list 1", "monitor 1"}));
     EXPECT_EQ(run("search", 18, FakeService::Reply::json(page(18, 0, 0)), 3),
               QStringList({"list 1", "monitor 1", "search key word 失败 2 2"}));
     EXPECT_EQ(run("search", 18, FakeService::Reply::json(page(18, 2, 2)), 3),
@@ -389,18 +379,14 @@ protected:
 };
 
 // The reply shape of an older type is that of the newer type it stands for.
-qint32 shapeOf(qint32 older)
-{
-    return older == 17 ? 16 : older == 19 ? 18 : older == 21 ? 20 : 4;
-}
+qint32 shapeOf(qint32 older) { return older == 17 ? 16 : older == 19 ? 18 : older == 21 ? 20 : 4; }
 
 } // namespace
 
 TEST_F(OlderRegistryTest, OlderTypesAskTheirServicesWithPagesOfTen)
 {
-    const QMap<qint32, QString> tags = {{15, "Artist"},  {16, "Artist"}, {17, "Search"},
-                                        {19, "Search"},  {21, "Search"}, {22, "MV"},
-                                        {28, "RazOdezo"}};
+    const QMap<qint32, QString> tags = {{15, "Artist"}, {16, "Artist"}, {17, "Search"},  {19, "Search"},
+                                        {21, "Search"}, {22, "MV"},     {28, "RazOdezo"}};
     for (qint32 type = -1; type <= NetListTypeTable::kOlderTypeCount; ++type) {
         SCOPED_TRACE(type);
         service.clearLog();

@@ -118,9 +118,8 @@ TEST_F(IconDownloaderTest, TheFinishNoticeGoesOutOnlyWhileTheRadioQueuePlays)
     service.route("GET", "/img/a.png", reply(200, pngBytes(), "image/png"));
     QList<void*> notices;
     platform::NotificationCenter::defaultCenter()->addObserver(
-        "Radio_Icon_DownLoad_Finish", this, [&](const QString&, const QVariantMap& info) {
-            notices.append(info["object"].value<void*>());
-        });
+        "Radio_Icon_DownLoad_Finish", this,
+        [&](const QString&, const QVariantMap& info) { notices.append(info["object"].value<void*>()); });
 
     for (bool radioPlays : {false, true}) {
         IconDownloader::setRadioQueueCheck([radioPlays] { return radioPlays; });

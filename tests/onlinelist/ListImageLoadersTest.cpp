@@ -22,10 +22,7 @@ struct RowCalls : RecommendImageDownloaderDelegate,
     QStringList calls;
     bool offMain = false;
     void appImageDidLoad(const ui::IndexPath& path) override { note(path, {}); }
-    void appImageDidLoad(const ui::IndexPath& path, const QString& strID) override
-    {
-        note(path, strID);
-    }
+    void appImageDidLoad(const ui::IndexPath& path, const QString& strID) override { note(path, strID); }
     void note(const ui::IndexPath& path, const QString& strID)
     {
         offMain |= !platform::isMainThread();
@@ -36,7 +33,7 @@ struct RowCalls : RecommendImageDownloaderDelegate,
 // A started loader and what the test reads back from it.
 struct Started {
     std::shared_ptr<LazyImageLoader> loader;
-    std::function<QImage()> recordImage;  // null: the record has no picture field to fill
+    std::function<QImage()> recordImage; // null: the record has no picture field to fill
 };
 
 using Starter = std::function<Started(const QString& address, std::shared_ptr<RowCalls>)>;
@@ -55,7 +52,7 @@ Started start(std::shared_ptr<Loader> loader, std::shared_ptr<Record> record, bo
 struct Case {
     const char* name;
     Starter begin;
-    QString strID;  // what the delegate hears after the row
+    QString strID; // what the delegate hears after the row
     bool fillsImage;
 };
 
@@ -69,7 +66,8 @@ const Case kCases[] = {
          loader->setDelegate(screen);
          return start(loader, record, false);
      },
-     {}, false},
+     {},
+     false},
     {"ranking",
      [](const QString& address, std::shared_ptr<RowCalls> screen) {
          auto record = std::make_shared<RankingItem>();
@@ -79,7 +77,8 @@ const Case kCases[] = {
          loader->setDelegate(screen);
          return start(loader, record, true);
      },
-     {}, true},
+     {},
+     true},
     {"singer class",
      [](const QString& address, std::shared_ptr<RowCalls> screen) {
          auto record = std::make_shared<SingerClassInfo>();
@@ -100,7 +99,8 @@ const Case kCases[] = {
          loader->setDelegate(screen);
          return start(loader, record, false);
      },
-     {}, false},
+     {},
+     false},
     {"singer",
      [](const QString& address, std::shared_ptr<RowCalls> screen) {
          auto record = std::make_shared<SingerInfo>();
@@ -110,7 +110,8 @@ const Case kCases[] = {
          loader->setDelegate(screen);
          return start(loader, record, false);
      },
-     {}, false},
+     {},
+     false},
 };
 
 } // namespace

@@ -30,15 +30,9 @@ QByteArray iconBytes()
     return bytes;
 }
 
-FakeService::Reply icon()
-{
-    return FakeService::Reply{200, iconBytes(), "image/png", {}};
-}
+FakeService::Reply icon() { return FakeService::Reply{200, iconBytes(), "image/png", {}}; }
 
-QByteArray json(const QJsonObject& o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
+QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 // Records what the loaders show and report, from any thread.
 class Reports : public OlderListReporter {
@@ -73,10 +67,7 @@ struct Screen : RazOdezoListDataDelegate, NetSearchListDataDelegate {
     void NetListViewReData() override { calls.append("top"); }
     void RazOdezoErr(const QString& error) override { calls.append("error " + error); }
     void DataRe() override { calls.append("data"); }
-    void SearchListErrReWithErrString(const QString& error) override
-    {
-        calls.append("search error " + error);
-    }
+    void SearchListErrReWithErrString(const QString& error) override { calls.append("search error " + error); }
 };
 
 // An older list service: bill lists, song lists and singers on their own paths; the singer list
@@ -133,10 +124,8 @@ protected:
     {
         QJsonArray songs;
         for (int i = 0; i < n; ++i)
-            songs.append(QJsonObject{{"filename", QStringLiteral("Song %1").arg(i)},
-                                     {"hash", "H"},
-                                     {"ower", 3},
-                                     {"timelength", 200}});
+            songs.append(QJsonObject{
+                {"filename", QStringLiteral("Song %1").arg(i)}, {"hash", "H"}, {"ower", 3}, {"timelength", 200}});
         return json({{"status", 1}, {"recordcount", total}, {"data", songs}});
     }
 
@@ -188,8 +177,7 @@ TEST_F(OlderListTest, TheTopListIsAskedOnceWithItsIconsThenServedFromMemory)
     const NetListInfo& first = *top->infos[0];
     EXPECT_EQ(first.cid, "100");
     EXPECT_EQ(first.imgurl, service.url("/img/72.png"));
-    EXPECT_EQ(first.iconpath, fileengine::netResourcePath() + "/" +
-                                  QString(first.imgurl + "m1").remove('/'));
+    EXPECT_EQ(first.iconpath, fileengine::netResourcePath() + "/" + QString(first.imgurl + "m1").remove('/'));
     QFile file(first.iconpath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), iconBytes());
@@ -232,31 +220,28 @@ TEST_F(OlderListTest, EachLevelAsksItsAddressAndTheNextPageAfterThoseHeld)
         void (RazOdezoListData::*open)(const NetListInfoPtr&, bool);
         NetListInfoPtr info;
         QString firstPath, morePath;
-        int held;          // entries (songs) the first reply brings
-        QString morePage;  // the page a further request asks for
+        int held;         // entries (songs) the first reply brings
+        QString morePage; // the page a further request asks for
         QString cmd;
     };
     const Case cases[] = {
-        {"list, full page", &RazOdezoListData::HttpReRazOdezoList, entry("7", "Top"), "/bill",
-         "/bill", 10, "2", "100"},
-        {"list, partly filled page", &RazOdezoListData::HttpReRazOdezoList, entry("8", "Top"),
-         "/bill", "/bill", 15, "3", "100"},
-        {"list, nothing held", &RazOdezoListData::HttpReRazOdezoList, entry("9", "Top"), "/bill",
-         "/bill", 0, "1", "100"},
-        {"singer list", &RazOdezoListData::HttpReRazOdezoList, entry("4", "歌手列表"),
-         "/singers", "/singers", 10, "2", "100"},
-        {"middle list", &RazOdezoListData::HttpReMidRazOdezoList, entry("5", "歌手列表"), "/bill",
-         "/bill", 10, "2", "100"},
-        {"songs", &RazOdezoListData::HttpReRazOdezoListInfo, entry("6", "Hits"), "/songs", "/bill",
-         20, "2", "101"},
-        {"songs, partly filled page", &RazOdezoListData::HttpReRazOdezoListInfo,
-         entry("3", "Hits"), "/songs", "/bill", 25, "3", "101"},
+        {"list, full page", &RazOdezoListData::HttpReRazOdezoList, entry("7", "Top"), "/bill", "/bill", 10, "2", "100"},
+        {"list, partly filled page", &RazOdezoListData::HttpReRazOdezoList, entry("8", "Top"), "/bill", "/bill", 15,
+         "3", "100"},
+        {"list, nothing held", &RazOdezoListData::HttpReRazOdezoList, entry("9", "Top"), "/bill", "/bill", 0, "1",
+         "100"},
+        {"singer list", &RazOdezoListData::HttpReRazOdezoList, entry("4", "歌手列表"), "/singers", "/singers", 10, "2",
+         "100"},
+        {"middle list", &RazOdezoListData::HttpReMidRazOdezoList, entry("5", "歌手列表"), "/bill", "/bill", 10, "2",
+         "100"},
+        {"songs", &RazOdezoListData::HttpReRazOdezoListInfo, entry("6", "Hits"), "/songs", "/bill", 20, "2", "101"},
+        {"songs, partly filled page", &RazOdezoListData::HttpReRazOdezoListInfo, entry("3", "Hits"), "/songs", "/bill",
+         25, "3", "101"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool songs = c.cmd == "101";
-        service.route("GET", c.firstPath,
-                      FakeService::Reply::json(songs ? songReply(c.held, 90) : billReply(c.held)));
+        service.route("GET", c.firstPath, FakeService::Reply::json(songs ? songReply(c.held, 90) : billReply(c.held)));
         service.clearLog();
         (data.get()->*c.open)(c.info, false);
         ASSERT_TRUE(settled());
@@ -279,8 +264,7 @@ TEST_F(OlderListTest, EachLevelAsksItsAddressAndTheNextPageAfterThoseHeld)
             EXPECT_EQ(data->myNewMusicListId(), c.info->cid);
         }
 
-        service.route("GET", c.morePath,
-                      FakeService::Reply::json(songs ? songReply(1, 90) : billReply(1)));
+        service.route("GET", c.morePath, FakeService::Reply::json(songs ? songReply(1, 90) : billReply(1)));
         service.clearLog();
         (data.get()->*c.open)(c.info, true);
         ASSERT_TRUE(settled());
@@ -329,13 +313,11 @@ TEST_F(OlderListTest, MiddleSingersAreLookedUpByTheirTrimmedNames)
     for (const char* name : {"Abc  ", "Ann Lee ", "Whole Name", "手机必备"})
         singers.append(QJsonObject{{"singer", name}});
     service.route("GET", "/singers",
-                  FakeService::Reply::json(
-                      json({{"status", 1}, {"recordcount", 44}, {"data", singers}})));
+                  FakeService::Reply::json(json({{"status", 1}, {"recordcount", 44}, {"data", singers}})));
     const QString pic = service.url("/img/72.png");
     service.route("GET", "/singerimg", [pic](const FakeService::Request& r) {
         FakeService::Reply reply = FakeService::Reply::json(
-            r.query["singer"] == "Whole Name" ? json({{"status", 0}})
-                                              : json({{"status", 1}, {"url", pic}}));
+            r.query["singer"] == "Whole Name" ? json({{"status", 0}}) : json({{"status", 1}, {"url", pic}}));
         reply.gzip = true;
         return reply;
     });
@@ -397,8 +379,7 @@ TEST_F(OlderListTest, LevelErrorsReachTheScreenAndTheFlags)
         bool netError;
     };
     const Case cases[] = {
-        {"refused list", FakeService::Reply::json(json({{"status", 0}, {"error", "no such"}})),
-         "error no such", false},
+        {"refused list", FakeService::Reply::json(json({{"status", 0}, {"error", "no such"}})), "error no such", false},
         {"server failure", FakeService::Reply::text("down", 503), {}, true},
     };
     for (const Case& c : cases) {
@@ -414,7 +395,7 @@ TEST_F(OlderListTest, LevelErrorsReachTheScreenAndTheFlags)
         EXPECT_FALSE(RazOdezoListData::isListCallBack);
         EXPECT_EQ(RazOdezoListData::isNetErro.load(), c.netError);
         EXPECT_EQ(reports->has("monitor 22 0"), c.netError);
-        EXPECT_LE(service.requestCount("/bill"), 2);  // one silent retry at most
+        EXPECT_LE(service.requestCount("/bill"), 2); // one silent retry at most
         service.clearLog();
     }
 }
@@ -489,7 +470,7 @@ TEST_F(OlderListTest, AddressesComeFromTheConfigurationOrAreEmpty)
     const QString base = service.baseUrl();
     EXPECT_EQ(RazOdezoListData::BillListRequestURL(), base + "/bill");
     EXPECT_EQ(RazOdezoListData::songlistRequestURL(), base + "/songs");
-    EXPECT_EQ(RazOdezoListData::singerlistRequestURL(), base + "/singers");  // from "cdn"
+    EXPECT_EQ(RazOdezoListData::singerlistRequestURL(), base + "/singers"); // from "cdn"
     EXPECT_EQ(RazOdezoListData::singerimgRequestURL(), base + "/singerimg");
     EXPECT_EQ(NetSearchListData::searchKeyURL(), base + "/search?cmd=300");
 

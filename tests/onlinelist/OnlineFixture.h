@@ -16,8 +16,7 @@ protected:
     void TearDown() override { HttpSharedQueue::shutdown(); }
 
     // A reply of the fake service.
-    static FakeService::Reply reply(int status, const QByteArray& body, const QByteArray& type,
-                                    int delayMs = 0)
+    static FakeService::Reply reply(int status, const QByteArray& body, const QByteArray& type, int delayMs = 0)
     {
         FakeService::Reply r;
         r.status = status;

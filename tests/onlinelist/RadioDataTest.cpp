@@ -21,8 +21,8 @@ struct Player : RadioPlayer {
     std::mutex lock;
     QStringList calls;
     QList<SongInfoPtr> songs;
-    void buildRadioQueue(const QString& list, const QList<SongInfoPtr>& newSongs,
-                         const QImage& icon, const QString& name) override
+    void buildRadioQueue(const QString& list, const QList<SongInfoPtr>& newSongs, const QImage& icon,
+                         const QString& name) override
     {
         std::lock_guard l(lock);
         calls.append(QStringLiteral("queue %1 %2 %3 %4")
@@ -87,8 +87,7 @@ QByteArray stations(const QList<QJsonObject>& list, int recordcount, int status 
     QJsonArray data;
     for (const auto& s : list)
         data.append(s);
-    return QJsonDocument(
-               QJsonObject{{"status", status}, {"recordcount", recordcount}, {"data", data}})
+    return QJsonDocument(QJsonObject{{"status", status}, {"recordcount", recordcount}, {"data", data}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -100,8 +99,7 @@ QByteArray songs(int fmid, int from, int n)
                                 {"hash", QStringLiteral("H%1").arg(i)},
                                 {"time", 200}});
     QJsonObject group{{"fmid", fmid}, {"fmtype", 1}, {"offset", 0}, {"songs", list}};
-    return QJsonDocument(QJsonObject{{"status", 1}, {"data", QJsonArray{group}}})
-        .toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"status", 1}, {"data", QJsonArray{group}}}).toJson(QJsonDocument::Compact);
 }
 
 class RadioTest : public CatalogueServiceTest {
@@ -169,8 +167,7 @@ TEST_F(RadioTest, StationsAreGroupedByClassWithAllAndRecent)
     recent->name = "It's late";
     RecentRadioStore::saveRadio(*recent);
 
-    loadStations(stations({station(1, "B"), station(2, "A"), station(3, "B"), station(4, "C")}, 4),
-                 classesSet());
+    loadStations(stations({station(1, "B"), station(2, "A"), station(3, "B"), station(4, "C")}, 4), classesSet());
     EXPECT_EQ(data->allRadioClass(), QStringList({"全部", "B", "A", "C", "最近"}));
     QStringList all;
     const auto allClass = data->radiosForClass("全部").value_or(QList<RadioInfoPtr>());
@@ -224,8 +221,8 @@ TEST_F(RadioTest, ArrivingSongsBuildTheRadioQueueAndPlayTheFirstNewOne)
         player->taken();
         data->requestCasualSongs();
         settle("/fm/src/", ++asked + 1, [&] { return player->count() >= 2; });
-        EXPECT_EQ(player->taken(), QStringList({"queue 12 8 Jazz电台 no icon",
-                                                QStringLiteral("play 12 H%1").arg(from)}));
+        EXPECT_EQ(player->taken(),
+                  QStringList({"queue 12 8 Jazz电台 no icon", QStringLiteral("play 12 H%1").arg(from)}));
         EXPECT_EQ(player->songs.first()->fromPageID(), 8);
         EXPECT_EQ(disabled->size(), asked);
     }

@@ -18,16 +18,14 @@ protected:
         CatalogueServiceTest::TearDown();
     }
 
-    std::shared_ptr<SingerMessageViewHeadImageData> data =
-        SingerMessageViewHeadImageData::getHeadImageDataInstance();
+    std::shared_ptr<SingerMessageViewHeadImageData> data = SingerMessageViewHeadImageData::getHeadImageDataInstance();
 
     // The lookup answers with the address of the picture route, which serves `image`.
     void serveHeadImage(const FakeService::Reply& image)
     {
         const QString imageUrl = service.url("/head/pic.jpg");
         service.route("GET", kLookupPath, [imageUrl](const FakeService::Request&) {
-            return FakeService::Reply::json(
-                QStringLiteral(R"({"status":1,"url":"%1"})").arg(imageUrl).toUtf8());
+            return FakeService::Reply::json(QStringLiteral(R"({"status":1,"url":"%1"})").arg(imageUrl).toUtf8());
         });
         service.route("GET", "/head/pic.jpg", image);
     }
@@ -101,9 +99,7 @@ TEST_F(SingerImagesTest, AHeadImageIsFetchedOnceAndThenServedFromItsCacheFile)
     EXPECT_EQ(file.readAll(), pngBytes());
     EXPECT_EQ(data->singerImageUrl("EVE STAR"), service.url("/head/pic.jpg"));
     EXPECT_EQ(service.requestsTo(kLookupPath).last().query.value("singer"), "Eve Star");
-    EXPECT_EQ(
-        service.requestsTo("/head/pic.jpg").last().headers.value("user-agent").section('-', -1),
-        "AsyncImage");
+    EXPECT_EQ(service.requestsTo("/head/pic.jpg").last().headers.value("user-agent").section('-', -1), "AsyncImage");
 
     // A name that differs only in case finds the cache file: no request at all.
     service.clearLog();
@@ -112,8 +108,7 @@ TEST_F(SingerImagesTest, AHeadImageIsFetchedOnceAndThenServedFromItsCacheFile)
     offMain([&] { data->loadSingerImage("EVE STAR"); });
     EXPECT_EQ(service.requestCount(), 0);
     ASSERT_EQ(ready->size(), 2);
-    EXPECT_EQ(ready->infos()[1]["searchreasult__key_notification"].toList(),
-              QVariantList({"EVE STAR", pngBytes()}));
+    EXPECT_EQ(ready->infos()[1]["searchreasult__key_notification"].toList(), QVariantList({"EVE STAR", pngBytes()}));
     EXPECT_EQ(data->getSingerHeadImageData(), pngBytes());
     EXPECT_EQ(got->size(), 2);
     EXPECT_FALSE(got->anyOnMain());
@@ -155,8 +150,7 @@ TEST_F(SingerImagesTest, ANameFromTheServiceNeverLeavesTheImageFolder)
 
 TEST_F(SingerImagesTest, LookupsThatDoNotServeEndTheLoadSilently)
 {
-    for (const char* body :
-         {R"({"status":0,"url":"http://x/y.jpg"})", R"({"status":1})", "", "[1]"}) {
+    for (const char* body : {R"({"status":0,"url":"http://x/y.jpg"})", R"({"status":1})", "", "[1]"}) {
         SCOPED_TRACE(body);
         service.clearLog();
         service.route("GET", kLookupPath, FakeService::Reply::json(body));
@@ -193,8 +187,7 @@ TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
         EXPECT_EQ(posts->size(), c.stored ? 1 : 0);
         EXPECT_FALSE(posts->anyOffMain());
         EXPECT_EQ(listener->told, c.stored ? 1 : 0);
-        EXPECT_EQ(SingerMessageViewHeadImageData::headImageData(),
-                  c.stored ? pngBytes() : QByteArray());
+        EXPECT_EQ(SingerMessageViewHeadImageData::headImageData(), c.stored ? pngBytes() : QByteArray());
         EXPECT_EQ(data->getUserHeadImageData(), c.stored ? pngBytes() : QByteArray());
         EXPECT_EQ(QFile::exists(imageFile("userimage.pic")), c.stored);
         platform::NotificationCenter::defaultCenter()->removeObserver(posts.get());

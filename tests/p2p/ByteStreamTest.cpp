@@ -41,7 +41,7 @@ TEST(MemoryStreamTest, WriteFillsTheGapAndStopsAtCapacity)
 TEST(MemoryStreamTest, PositionOutsideTheBufferMovesNothing)
 {
     unsigned char guard[16] = {};
-    unsigned char *buf = guard + 4; // 8 usable bytes with guards on both sides
+    unsigned char* buf = guard + 4; // 8 usable bytes with guards on both sides
     MemoryStream s(buf, 8, 8);
     unsigned char out[4] = {};
     for (int pos : {-3, 8, 100, -100000}) {

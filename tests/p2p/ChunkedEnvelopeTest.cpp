@@ -1,5 +1,5 @@
-#include "p2p/common/Encrypt.h"
 #include "LoopbackSocket.h"
+#include "p2p/common/Encrypt.h"
 #include "p2p/communicate/http/CommandEnvelope.h"
 #include "p2p/communicate/http/HttpChunked.h"
 
@@ -10,11 +10,11 @@ using namespace communicate::detail;
 namespace {
 // Feeds the pieces one by one with an output of the given room; returns the decoded text and
 // the result of each read.
-std::pair<std::string, std::vector<int>> decode(HttpChunked &d, const std::vector<std::string> &pieces, int room)
+std::pair<std::string, std::vector<int>> decode(HttpChunked& d, const std::vector<std::string>& pieces, int room)
 {
     std::string out;
     std::vector<int> results;
-    for (const std::string &piece : pieces) {
+    for (const std::string& piece : pieces) {
         d.AddBuffer(piece.data(), static_cast<int>(piece.size()));
         std::vector<char> area(static_cast<size_t>(room));
         int length = room;
@@ -49,7 +49,7 @@ TEST(ChunkedTest, DecodesWholeAndSplitInput)
 
 TEST(ChunkedTest, FormatErrors)
 {
-    for (const char *bad : {"5\r\nhelloXY", "zz\r\n", "5\rx", "80000000\r\n", "0\r\nTrailer: x\r\n\r\n"}) {
+    for (const char* bad : {"5\r\nhelloXY", "zz\r\n", "5\rx", "80000000\r\n", "0\r\nTrailer: x\r\n\r\n"}) {
         HttpChunked d;
         EXPECT_EQ(decode(d, {bad}, 64).second.back(), HttpChunked::CR_ERROR) << bad;
     }
@@ -61,14 +61,14 @@ TEST(ChunkedTest, FormatErrors)
 }
 
 namespace {
-bool readEnvelope(const std::vector<unsigned char> &e, uint8_t &version, std::string &command)
+bool readEnvelope(const std::vector<unsigned char>& e, uint8_t& version, std::string& command)
 {
     std::vector<unsigned char> out;
     const bool ok = CommandEnvelope::Read(e.data(), static_cast<int>(e.size()), version, out);
     command.assign(out.begin(), out.end());
     return ok;
 }
-std::vector<unsigned char> compact(uint8_t kind, const std::string &data)
+std::vector<unsigned char> compact(uint8_t kind, const std::string& data)
 {
     std::vector<unsigned char> e = bytes({0x32, 0, 0, 0, 0, 0, 0, 0, 0, 0, kind, 0, 0, 0, 0});
     e.insert(e.end(), data.begin(), data.end());
@@ -85,7 +85,7 @@ TEST(CommandEnvelopeTest, VersionOneRoundTrip)
 {
     unsigned char out[13];
     int outLength = 13;
-    CommandEnvelope::EncryptTcpBufferV1(reinterpret_cast<const unsigned char *>("abc"), 3, out, &outLength);
+    CommandEnvelope::EncryptTcpBufferV1(reinterpret_cast<const unsigned char*>("abc"), 3, out, &outLength);
     const auto want = bytes({1, 0, 3, 0, 0, 0, 0x3d, 0xbe, 0xdb, 0xca, 0xff, 0x65, 0x1e});
     EXPECT_EQ(std::vector<unsigned char>(out, out + outLength), want);
     uint8_t version = 0;
@@ -116,6 +116,6 @@ TEST(CommandEnvelopeTest, AcceptedAndRejectedEnvelopes)
     auto tooShort = bytes({0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff});
     auto version2 = bytes({2, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff});
     auto compactTiny = bytes({0x32, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0x33});
-    for (const auto *e : {&longer, &shorter, &damaged, &otherKind, &tooShort, &version2, &compactTiny})
+    for (const auto* e : {&longer, &shorter, &damaged, &otherKind, &tooShort, &version2, &compactTiny})
         EXPECT_FALSE(readEnvelope(*e, version, command));
 }

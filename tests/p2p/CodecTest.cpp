@@ -25,7 +25,7 @@ TEST(EncryptTest, Encode3ScramblesAndDecode3ChecksItBack)
     EXPECT_EQ(Encrypt::Encode3(abc, 3), 0xCADBBE3Du);
     EXPECT_EQ(std::vector<unsigned char>(abc, abc + 3), (std::vector<unsigned char>{0xff, 0x65, 0x1e}));
     EXPECT_TRUE(Encrypt::Decode3(abc, 3, 0xCADBBE3Du));
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(abc), 3), "abc");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(abc), 3), "abc");
 
     std::string msg(2000, 'x'); // longer than the key stream, which then repeats
     const uint32_t c = Encrypt::Encode3(msg.data(), static_cast<int>(msg.size()));
@@ -85,8 +85,8 @@ TEST(ZlibTest, RoundTripAndTooSmallOutput)
     const std::string text(1000, 'm');
     std::vector<unsigned char> packed(64);
     int packedLength = static_cast<int>(packed.size());
-    ASSERT_TRUE(common::Zlib::ZCompress(reinterpret_cast<const unsigned char *>(text.data()), 1000,
-                                        packed.data(), &packedLength));
+    ASSERT_TRUE(common::Zlib::ZCompress(reinterpret_cast<const unsigned char*>(text.data()), 1000, packed.data(),
+                                        &packedLength));
     std::vector<unsigned char> out(1000);
     int outLength = 1000;
     ASSERT_TRUE(common::Zlib::ZDecompress(packed.data(), packedLength, out.data(), &outLength));
@@ -96,11 +96,10 @@ TEST(ZlibTest, RoundTripAndTooSmallOutput)
     EXPECT_FALSE(common::Zlib::ZDecompress(packed.data(), packedLength, out.data(), &outLength));
     EXPECT_EQ(outLength, -1);
     int tiny = 4;
-    EXPECT_FALSE(common::Zlib::ZCompress(reinterpret_cast<const unsigned char *>(text.data()), 1000,
-                                         out.data(), &tiny));
+    EXPECT_FALSE(common::Zlib::ZCompress(reinterpret_cast<const unsigned char*>(text.data()), 1000, out.data(), &tiny));
     EXPECT_EQ(tiny, -1);
     int garbageLength = 100;
-    EXPECT_FALSE(common::Zlib::ZDecompress(reinterpret_cast<const unsigned char *>("not zlib"), 8, out.data(),
-                                           &garbageLength));
+    EXPECT_FALSE(
+        common::Zlib::ZDecompress(reinterpret_cast<const unsigned char*>("not zlib"), 8, out.data(), &garbageLength));
     EXPECT_EQ(garbageLength, 100);
 }

@@ -8,8 +8,8 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <regex>
 #include <netinet/in.h>
+#include <regex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +22,7 @@ TEST(HttpUrlTest, ParsesHttpUrlsOnly)
     TInAddr addr;
     int port = 0;
     std::string path, host;
-    for (const char *url : {"http://127.0.0.1:8080/a/b?c=1", "http://u:pw@127.0.0.1:8080/a/b?c=1"}) {
+    for (const char* url : {"http://127.0.0.1:8080/a/b?c=1", "http://u:pw@127.0.0.1:8080/a/b?c=1"}) {
         ASSERT_TRUE(HttpClient::ParseUrl(url, addr, port, path, host)) << url;
         EXPECT_EQ(addr.ToString(), "127.0.0.1");
         EXPECT_EQ(port, 8080);
@@ -34,7 +34,7 @@ TEST(HttpUrlTest, ParsesHttpUrlsOnly)
     EXPECT_EQ(path, "/");
     ASSERT_TRUE(HttpClient::ParseUrl("http://LocalHost:9/x", addr, port, path, host));
     EXPECT_EQ(addr.ToString(), "127.0.0.1");
-    for (const char *bad : {"https://127.0.0.1/", "http://", "http://no-such-host.invalid/"})
+    for (const char* bad : {"https://127.0.0.1/", "http://", "http://no-such-host.invalid/"})
         EXPECT_FALSE(HttpClient::ParseUrl(bad, addr, port, path, host)) << bad;
 }
 
@@ -52,34 +52,34 @@ namespace {
 struct StreamLog {
     std::mutex mutex;
     std::string body;
-    std::vector<int> finals; // lengths of the closing calls
+    std::vector<int> finals;                // lengths of the closing calls
     std::vector<std::pair<int, int>> valid; // (error, status)
     int blockResult = -2;
     int cleaned = 0;
 };
 
-THttpStreamReply *streamInto(StreamLog &log)
+THttpStreamReply* streamInto(StreamLog& log)
 {
-    auto *reply = new THttpStreamReply;
+    auto* reply = new THttpStreamReply;
     reply->SetCallback(
-        [](void *c, int offset, const unsigned char *data, int length, int, int64_t) {
-            auto *l = static_cast<StreamLog *>(c);
+        [](void* c, int offset, const unsigned char* data, int length, int, int64_t) {
+            auto* l = static_cast<StreamLog*>(c);
             std::lock_guard<std::mutex> hold(l->mutex);
             if (length <= 0)
                 l->finals.push_back(length);
             else if (offset == static_cast<int>(l->body.size()))
-                l->body.append(reinterpret_cast<const char *>(data), static_cast<size_t>(length));
+                l->body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
             else
                 l->body += "<gap>";
             return l->blockResult;
         },
-        [](void *c, int64_t, KNetworkError error, int status, int, int) {
-            auto *l = static_cast<StreamLog *>(c);
+        [](void* c, int64_t, KNetworkError error, int status, int, int) {
+            auto* l = static_cast<StreamLog*>(c);
             std::lock_guard<std::mutex> hold(l->mutex);
             l->valid.emplace_back(error, status);
             return -2;
         },
-        [](void *c) { ++static_cast<StreamLog *>(c)->cleaned; }, &log);
+        [](void* c) { ++static_cast<StreamLog*>(c)->cleaned; }, &log);
     return reply;
 }
 
@@ -87,11 +87,11 @@ class HttpClientFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Get("/plain", [](const httplib::Request &, httplib::Response &res) {
+        server.Get("/plain", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(100000, 'p'), "text/plain");
         });
-        server.Get("/chunked", [](const httplib::Request &, httplib::Response &res) {
-            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink &sink) {
+        server.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
                 if (offset >= 30000) {
                     sink.done();
                     return true;
@@ -101,20 +101,20 @@ protected:
                 return true;
             });
         });
-        server.Get("/peer", [this](const httplib::Request &req, httplib::Response &res) {
+        server.Get("/peer", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> hold(portsMutex);
                 remotePorts.push_back(req.remote_port);
             }
             res.set_content("k", "text/plain");
         });
-        server.Post("/echo", [](const httplib::Request &req, httplib::Response &res) {
+        server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "application/octet-stream");
         });
-        server.Post("/form", [this](const httplib::Request &req, httplib::Response &res) {
+        server.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> hold(portsMutex);
             formSeen = req.get_header_value("Content-Type") + "|" + req.body;
-            for (const auto &[name, file] : req.files)
+            for (const auto& [name, file] : req.files)
                 formSeen += "|" + name + "=" + file.filename + ":" + file.content_type + ":" + file.content;
             res.set_content("ok", "text/plain");
         });
@@ -122,8 +122,8 @@ protected:
         serverThread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
             std::this_thread::yield();
-        client.SetReceiveNotify(&received, [](void *c, const TReceivePackageBuffer &b) {
-            static_cast<Inbox<TReceivePackageBuffer> *>(c)->Put(b);
+        client.SetReceiveNotify(&received, [](void* c, const TReceivePackageBuffer& b) {
+            static_cast<Inbox<TReceivePackageBuffer>*>(c)->Put(b);
         });
         ASSERT_TRUE(client.Start(testPortBase(0)));
     }
@@ -133,7 +133,7 @@ protected:
         server.stop();
         serverThread.join();
     }
-    std::string url(const char *path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const char* path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     httplib::Server server;
     int port = 0;
@@ -156,8 +156,8 @@ TEST_F(HttpClientFixture, WholeBodiesPlainChunkedAndPosted)
     ASSERT_TRUE(client.Post(url("/missing"), true, 14, 0, nullptr, 0, nullptr, nullptr, false));
     const auto got = received.WaitCount(4);
     ASSERT_EQ(got.size(), 4u);
-    std::map<int64_t, const TReceivePackageBuffer *> bySerial;
-    for (const auto &b : got)
+    std::map<int64_t, const TReceivePackageBuffer*> bySerial;
+    for (const auto& b : got)
         bySerial[b.serial] = &b;
     ASSERT_EQ(bySerial.size(), 4u);
     EXPECT_EQ(std::string(bySerial[11]->data, bySerial[11]->data + bySerial[11]->length), std::string(100000, 'p'));
@@ -165,7 +165,7 @@ TEST_F(HttpClientFixture, WholeBodiesPlainChunkedAndPosted)
               std::string(10000, 'a') + std::string(10000, 'b') + std::string(10000, 'c'));
     EXPECT_EQ(std::string(bySerial[13]->data, bySerial[13]->data + bySerial[13]->length), "\x02xy");
     EXPECT_EQ(bySerial[14]->status, 404);
-    for (const auto &b : got)
+    for (const auto& b : got)
         EXPECT_EQ(b.kind, HV_RESPONSE);
 }
 
@@ -176,7 +176,7 @@ TEST_F(HttpClientFixture, StreamedBodiesReachTheReply)
     ASSERT_TRUE(client.Post(url("/chunked"), true, 22, 0, nullptr, 0, streamInto(chunked), nullptr, false));
     ASSERT_TRUE(client.Post(url("/missing"), true, 23, 0, nullptr, 0, streamInto(missing), nullptr, false));
     received.WaitCount(3);
-    for (StreamLog *l : {&plain, &chunked, &missing})
+    for (StreamLog* l : {&plain, &chunked, &missing})
         EXPECT_EQ(l->cleaned, 1);
     EXPECT_EQ(plain.body, std::string(100000, 'p'));
     EXPECT_EQ(plain.finals, std::vector<int>{0});
@@ -243,9 +243,9 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
         socklen_t len = sizeof at;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&at), &len);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len);
         close(fd);
         return static_cast<int>(ntohs(at.sin_port));
     }();
@@ -254,7 +254,7 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
                             streamInto(refused), nullptr, false));
     const auto got = received.WaitCount(2);
     ASSERT_EQ(got.size(), 2u);
-    for (const auto &b : got)
+    for (const auto& b : got)
         EXPECT_EQ(b.packageVersion, 0xFF) << b.serial;
     EXPECT_EQ(cutLog.body.size(), 500u);
     EXPECT_EQ(cutLog.finals, std::vector<int>{-1});
@@ -274,7 +274,7 @@ TEST_F(HttpClientFixture, FormAndMultipartBodies)
 
     const std::string path = ::testing::TempDir() + "x.bin";
     {
-        FILE *f = fopen(path.c_str(), "wb");
+        FILE* f = fopen(path.c_str(), "wb");
         fwrite("0123456789", 1, 10, f);
         fclose(f);
     }
@@ -284,8 +284,8 @@ TEST_F(HttpClientFixture, FormAndMultipartBodies)
     THttpUploadFile upload;
     upload.uploadPath = path;
     upload.position = 4;
-    upload.callback = [](void *c, const std::string &, int position) {
-        static_cast<Progress *>(c)->positions.push_back(position);
+    upload.callback = [](void* c, const std::string&, int position) {
+        static_cast<Progress*>(c)->positions.push_back(position);
         return true;
     };
     upload.context = &progress;

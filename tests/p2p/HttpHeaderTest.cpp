@@ -11,13 +11,13 @@ namespace {
 struct Parsed {
     THeaderParser parser;
     CHttpBuffer buffer;
-    int Feed(const std::string &bytes)
+    int Feed(const std::string& bytes)
     {
         buffer.Add(bytes.data(), bytes.size());
         return parser.ResolveHeader(buffer);
     }
 };
-std::string text(const CHttpBuffer &b) { return std::string(b.GetBuffer(), b.GetLength()); }
+std::string text(const CHttpBuffer& b) { return std::string(b.GetBuffer(), b.GetLength()); }
 } // namespace
 
 TEST(HeaderParserTest, RequestHeaderArrivingInPieces)
@@ -71,14 +71,14 @@ TEST(HeaderParserTest, FieldsOfRequestsAndResponses)
 TEST(HeaderParserTest, UnusableFirstLinesAndOversizedHeaders)
 {
     struct Case {
-        const char *line;
+        const char* line;
         KHttpVerb verbAfter;
     } cases[] = {{"HTTP/1.1 200\r\n", HV_RESPONSE},
                  {"HTTP/1.1 abc OK\r\n", HV_RESPONSE},
                  {"GET /nospace\r\n", HV_GET},
                  {"PUT / HTTP/1.1\r\n", HV_NULL},
                  {"GE\r\n", HV_NULL}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Parsed p;
         EXPECT_EQ(p.Feed(c.line), -1) << c.line;
         EXPECT_EQ(p.parser.httpVerb, c.verbAfter) << c.line;
@@ -103,7 +103,8 @@ TEST(HeaderComposerTest, RequestLinesInOrder)
     r.ApplyExtraHeaders({{"Range", "bytes=0-"}, {"Content-Length", "abc"}, {"USER-agent", "ua"}});
     CHttpBuffer b;
     ASSERT_TRUE(r.BuildHeaders(b));
-    EXPECT_EQ(text(b), "GET /a?b=1 HTTP/1.1\r\nConnection: close\r\nHost: h:80\r\nUser-Agent: ua\r\nRange: bytes=0-\r\n\r\n");
+    EXPECT_EQ(text(b),
+              "GET /a?b=1 HTTP/1.1\r\nConnection: close\r\nHost: h:80\r\nUser-Agent: ua\r\nRange: bytes=0-\r\n\r\n");
 
     TRequestHeader bare;
     bare.httpVerb = HV_POST;
@@ -122,8 +123,9 @@ TEST(HeaderComposerTest, ResponseStatusAndHeaderLines)
     h.ApplyExtraHeaders({{"Content-Type", "application/octet-stream"}, {"response-code", "500"}});
     CHttpBuffer b;
     ASSERT_TRUE(h.BuildHeaders(&b));
-    EXPECT_EQ(text(b), "HTTP/1.1 500 Partial Content\r\nContent-Length: 1000\r\n"
-                       "Content-Type: application/octet-stream\r\n\r\n");
+    EXPECT_EQ(text(b),
+              "HTTP/1.1 500 Partial Content\r\nContent-Length: 1000\r\n"
+              "Content-Type: application/octet-stream\r\n\r\n");
     EXPECT_FALSE(h.BuildHeaders(nullptr));
 
     TResponseHeader dated;

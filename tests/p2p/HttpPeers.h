@@ -19,7 +19,7 @@ public:
         changed_.notify_all();
     }
     // Waits until pred holds on the items (at most 10 s), then returns a copy of them.
-    std::vector<T> WaitFor(const std::function<bool(const std::vector<T> &)> &pred)
+    std::vector<T> WaitFor(const std::function<bool(const std::vector<T>&)>& pred)
     {
         std::unique_lock<std::mutex> hold(mutex_);
         changed_.wait_for(hold, std::chrono::seconds(10), [&] { return pred(items_); });
@@ -27,7 +27,7 @@ public:
     }
     std::vector<T> WaitCount(size_t n)
     {
-        return WaitFor([n](const std::vector<T> &v) { return v.size() >= n; });
+        return WaitFor([n](const std::vector<T>& v) { return v.size() >= n; });
     }
     std::vector<T> Items()
     {
@@ -42,7 +42,4 @@ private:
 };
 
 // A start port spread by process, so parallel test processes rarely meet; a busy port moves on.
-inline int testPortBase(int offset)
-{
-    return 21000 + static_cast<int>((getpid() * 37) % 20000) + offset;
-}
+inline int testPortBase(int offset) { return 21000 + static_cast<int>((getpid() * 37) % 20000) + offset; }

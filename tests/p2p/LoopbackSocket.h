@@ -9,15 +9,15 @@
 #include <vector>
 
 // A socket of the given type bound to a free loopback port, which is returned in port.
-inline int bindLoopback(int type, int &port)
+inline int bindLoopback(int type, int& port)
 {
     const int fd = socket(AF_INET, type, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at);
+    bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
     socklen_t len = sizeof at;
-    getsockname(fd, reinterpret_cast<sockaddr *>(&at), &len);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len);
     port = ntohs(at.sin_port);
     return fd;
 }

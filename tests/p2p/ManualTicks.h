@@ -17,7 +17,7 @@ public:
     void Advance(uint32_t ms) { now().fetch_add(ms); }
 
 private:
-    static std::atomic<uint32_t> &now()
+    static std::atomic<uint32_t>& now()
     {
         static std::atomic<uint32_t> ticks{0};
         return ticks;

@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "p2p/common/StringUtil.h"
 #include <arpa/inet.h>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <set>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
-#include <cstring>
-#include <set>
-#include "p2p/common/StringUtil.h"
 
 using namespace communicate;
 
@@ -31,15 +31,15 @@ struct Received {
     int fromPort;
 };
 
-void collect(void *context, int id, const CommandBuffer &b)
+void collect(void* context, int id, const CommandBuffer& b)
 {
-    static_cast<Inbox<Received> *>(context)->Put(
+    static_cast<Inbox<Received>*>(context)->Put(
         Received{id, b.serial, std::string(b.data.begin(), b.data.end()), b.from.port});
 }
 
 class Service {
 public:
-    explicit Service(int offset, const std::string &serverList = std::string())
+    explicit Service(int offset, const std::string& serverList = std::string())
     {
         NetworkConfig config;
         config.port = testPortBase(200 + offset);
@@ -59,19 +59,16 @@ public:
 // A UDP socket standing in for a command server.
 class CommandServer {
 public:
-    CommandServer()
-    {
-        fd = bindLoopback(SOCK_DGRAM, port);
-    }
+    CommandServer() { fd = bindLoopback(SOCK_DGRAM, port); }
     ~CommandServer() { close(fd); }
-    std::vector<unsigned char> Receive(sockaddr_in &from)
+    std::vector<unsigned char> Receive(sockaddr_in& from)
     {
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, 5000) <= 0)
             return {};
         std::vector<unsigned char> d(2048);
         socklen_t len = sizeof from;
-        const ssize_t n = recvfrom(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&from), &len);
+        const ssize_t n = recvfrom(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
         d.resize(n > 0 ? static_cast<size_t>(n) : 0);
         return d;
     }
@@ -114,7 +111,7 @@ TEST(NetworkTest, CommandServerIsAskedAndAnswers)
     unsigned char reply[64];
     const unsigned char answer[] = {0x03, 0x02, 'o', 'k'};
     const int n = detail::UdpClient::EncodeBufferV3(serial, answer, 4, reply, sizeof reply);
-    sendto(server.fd, reply, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr *>(&from), sizeof from);
+    sendto(server.fd, reply, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&from), sizeof from);
     const auto got = inbox.WaitCount(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, 0x0203);
@@ -142,9 +139,12 @@ TEST(NetworkTest, TwoServicesTalkInEveryVersion)
     big[0] = 0x07;
     big[1] = 0x01;
     const std::string small("\x07\x01small", 7);
-    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char *>(small.data()), 7, 0, CST_CLASS_UDP | 2));
-    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char *>(small.data()), 7, 0, CST_CLASS_UDP | 3));
-    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char *>(big.data()), 3000, 0, CST_CLASS_UDP | 4));
+    ASSERT_TRUE(
+        a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char*>(small.data()), 7, 0, CST_CLASS_UDP | 2));
+    ASSERT_TRUE(
+        a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char*>(small.data()), 7, 0, CST_CLASS_UDP | 3));
+    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), reinterpret_cast<const unsigned char*>(big.data()), 3000, 0,
+                                       CST_CLASS_UDP | 4));
     const auto got = atB.WaitCount(4);
     ASSERT_EQ(got.size(), 4u);
     std::multiset<std::string> bodies;
@@ -163,31 +163,31 @@ struct StreamLog {
     std::vector<std::pair<int, int>> valid;
 };
 
-THttpStreamReply *streamInto(StreamLog &log, Inbox<int> &cleaned)
+THttpStreamReply* streamInto(StreamLog& log, Inbox<int>& cleaned)
 {
-    auto *reply = new THttpStreamReply;
+    auto* reply = new THttpStreamReply;
     struct Ctx {
-        StreamLog *log;
-        Inbox<int> *cleaned;
+        StreamLog* log;
+        Inbox<int>* cleaned;
     };
     reply->SetCallback(
-        [](void *c, int, const unsigned char *data, int length, int, int64_t) {
-            auto *l = static_cast<Ctx *>(c)->log;
+        [](void* c, int, const unsigned char* data, int length, int, int64_t) {
+            auto* l = static_cast<Ctx*>(c)->log;
             std::lock_guard<std::mutex> hold(l->mutex);
             if (length > 0)
-                l->body.append(reinterpret_cast<const char *>(data), static_cast<size_t>(length));
+                l->body.append(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
             else
                 l->finals.push_back(length);
             return -2;
         },
-        [](void *c, int64_t, KNetworkError error, int status, int, int) {
-            auto *l = static_cast<Ctx *>(c)->log;
+        [](void* c, int64_t, KNetworkError error, int status, int, int) {
+            auto* l = static_cast<Ctx*>(c)->log;
             std::lock_guard<std::mutex> hold(l->mutex);
             l->valid.emplace_back(error, status);
             return -2;
         },
-        [](void *c) {
-            auto *ctx = static_cast<Ctx *>(c);
+        [](void* c) {
+            auto* ctx = static_cast<Ctx*>(c);
             ctx->cleaned->Put(1);
             delete ctx;
         },
@@ -203,11 +203,12 @@ TEST(NetworkTest, StreamedRequestsFollowALimitedNumberOfRedirects)
     std::string file(1000, '\0');
     for (size_t i = 0; i < file.size(); ++i)
         file[i] = static_cast<char>('a' + i % 26);
-    origin.Get("/file", [file](const httplib::Request &, httplib::Response &res) { res.set_content(file, "text/plain"); });
+    origin.Get("/file",
+               [file](const httplib::Request&, httplib::Response& res) { res.set_content(file, "text/plain"); });
     const int port = origin.bind_to_any_port("127.0.0.1");
     const std::string self = "http://127.0.0.1:" + std::to_string(port);
-    origin.Get("/hop", [self](const httplib::Request &, httplib::Response &res) { res.set_redirect(self + "/file"); });
-    origin.Get("/loop", [self](const httplib::Request &, httplib::Response &res) { res.set_redirect(self + "/loop"); });
+    origin.Get("/hop", [self](const httplib::Request&, httplib::Response& res) { res.set_redirect(self + "/file"); });
+    origin.Get("/loop", [self](const httplib::Request&, httplib::Response& res) { res.set_redirect(self + "/loop"); });
     std::thread serving([&] { origin.listen_after_bind(); });
     while (!origin.is_running())
         std::this_thread::yield();
@@ -216,7 +217,7 @@ TEST(NetworkTest, StreamedRequestsFollowALimitedNumberOfRedirects)
     Service a(3);
     Inbox<int> cleaned;
     StreamLog hop, loop, plain;
-    auto *ranged = streamInto(plain, cleaned);
+    auto* ranged = streamInto(plain, cleaned);
     ranged->SetRanges(100, 50);
     ASSERT_TRUE(a.net.NonblockingHttpRequest(base + "/hop", streamInto(hop, cleaned), {}));
     ASSERT_TRUE(a.net.NonblockingHttpRequest(base + "/loop", streamInto(loop, cleaned), {}));
@@ -246,23 +247,23 @@ struct Curl {
     std::string headers;
 };
 
-size_t appendTo(char *data, size_t size, size_t n, void *out)
+size_t appendTo(char* data, size_t size, size_t n, void* out)
 {
-    static_cast<std::string *>(out)->append(data, size * n);
+    static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
 }
 
-Curl fetch(const std::string &url, const char *extraHeader = nullptr)
+Curl fetch(const std::string& url, const char* extraHeader = nullptr)
 {
     Curl result;
-    CURL *c = curl_easy_init();
+    CURL* c = curl_easy_init();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &appendTo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &appendTo);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &result.headers);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
-    curl_slist *list = extraHeader ? curl_slist_append(nullptr, extraHeader) : nullptr;
+    curl_slist* list = extraHeader ? curl_slist_append(nullptr, extraHeader) : nullptr;
     if (list)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
     if (curl_easy_perform(c) == CURLE_OK)
@@ -273,27 +274,27 @@ Curl fetch(const std::string &url, const char *extraHeader = nullptr)
 }
 
 // A route that answers /fixed with a known-length body and /stream chunked, in three writes.
-HttpResponseProcessor *makeRoute(const char *prefix, const char *tag)
+HttpResponseProcessor* makeRoute(const char* prefix, const char* tag)
 {
     struct Ctx {
         std::string prefix, tag;
     };
-    auto *ctx = new Ctx{prefix, tag};
+    auto* ctx = new Ctx{prefix, tag};
     static std::vector<std::unique_ptr<Ctx>> keep;
     keep.emplace_back(ctx);
     return new HttpResponseProcessor(
         ctx,
-        [](void *c, const std::string &, const std::string &path) {
-            return path.rfind(static_cast<Ctx *>(c)->prefix, 0) == 0;
+        [](void* c, const std::string&, const std::string& path) {
+            return path.rfind(static_cast<Ctx*>(c)->prefix, 0) == 0;
         },
-        [](void *c, int64_t, const std::string &, const std::string &path, const HeaderList &,
-           const unsigned char *, int, HttpResponseOperator *op) {
-            const std::string &routeTag = static_cast<Ctx *>(c)->tag;
+        [](void* c, int64_t, const std::string&, const std::string& path, const HeaderList&, const unsigned char*, int,
+           HttpResponseOperator* op) {
+            const std::string& routeTag = static_cast<Ctx*>(c)->tag;
             if (path.find("refuse") != std::string::npos)
                 return false;
             if (path.find("stream") != std::string::npos) {
                 op->Create(200, -1, {{"Content-Type", "text/plain"}});
-                for (const char *piece : {"one,", "two,", "three"})
+                for (const char* piece : {"one,", "two,", "three"})
                     op->Write(piece, static_cast<int>(strlen(piece)));
                 op->Write(nullptr, 0);
                 return true;
@@ -315,8 +316,8 @@ TEST(NetworkTest, LocalServerRoutesAnswersAndCommands)
     const std::string base = "http://" + host;
 
     EXPECT_EQ(fetch(base + "/mv/x").status, 404);
-    auto *first = makeRoute("/mv/", "first");
-    auto *second = makeRoute("/mv/", "second");
+    auto* first = makeRoute("/mv/", "first");
+    auto* second = makeRoute("/mv/", "second");
     a.net.AddHttpResponseProcessor(first);
     a.net.AddHttpResponseProcessor(second);
 
@@ -343,6 +344,6 @@ TEST(NetworkTest, LocalServerRoutesAnswersAndCommands)
     EXPECT_EQ(fetch(base + "/cmd?content=" + common::BinToHex(envelope, length)).status, 404);
     const auto got = inbox.WaitCount(1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].data, std::string(reinterpret_cast<const char *>(command), 5));
+    EXPECT_EQ(got[0].data, std::string(reinterpret_cast<const char*>(command), 5));
     EXPECT_EQ(fetch(base + "/cmd?content=00").status, 0); // a damaged envelope: dropped unanswered
 }

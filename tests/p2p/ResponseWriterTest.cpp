@@ -9,7 +9,7 @@ namespace {
 
 // A server session that has received one request.
 struct Requested {
-    explicit Requested(const std::string &request = "GET /mv/1 HTTP/1.1\r\nHost: h\r\n\r\n")
+    explicit Requested(const std::string& request = "GET /mv/1 HTTP/1.1\r\nHost: h\r\n\r\n")
     {
         session.AddReceiveContent(request.data(), static_cast<int>(request.size()));
         THttpPackage package;
@@ -20,7 +20,7 @@ struct Requested {
     std::string Drain()
     {
         std::string out;
-        const char *data = nullptr;
+        const char* data = nullptr;
         int length = 0;
         while (session.GetOutputBuffer(data, length)) {
             out.append(data, static_cast<size_t>(length));
@@ -33,24 +33,24 @@ struct Requested {
 
 // A route whose create runs a script on the operator and keeps it.
 struct Script {
-    std::function<bool(HttpResponseOperator *)> create;
+    std::function<bool(HttpResponseOperator*)> create;
     RefCounterDeleter<HttpResponseOperator> kept;
     int overs = 0;
 };
 
-HttpResponseProcessor *route(Script &s)
+HttpResponseProcessor* route(Script& s)
 {
     return new HttpResponseProcessor(
         &s, nullptr,
-        [](void *c, int64_t, const std::string &, const std::string &, const HeaderList &, const unsigned char *, int,
-           HttpResponseOperator *op) {
-            auto *script = static_cast<Script *>(c);
+        [](void* c, int64_t, const std::string&, const std::string&, const HeaderList&, const unsigned char*, int,
+           HttpResponseOperator* op) {
+            auto* script = static_cast<Script*>(c);
             const bool ok = script->create(op);
             if (ok)
                 script->kept.reset(op);
             return ok;
         },
-        nullptr, [](void *c, int64_t) { ++static_cast<Script *>(c)->overs; });
+        nullptr, [](void* c, int64_t) { ++static_cast<Script*>(c)->overs; });
 }
 
 } // namespace
@@ -73,18 +73,19 @@ TEST(ResponseWriterTest, NotFoundAndKeepAlive)
 TEST(ResponseWriterTest, HeadersStatusAndChunkedBody)
 {
     Script s;
-    s.create = [](HttpResponseOperator *op) {
+    s.create = [](HttpResponseOperator* op) {
         return op->Create(206, 1000, {{"Content-Type", "video/mp4"}, {"Content-Range", "bytes 0-999/5000"}});
     };
     Requested partial;
     RefCounterDeleter<HttpResponseProcessor> r(route(s));
     ASSERT_TRUE(partial.session.Response(r.get()));
-    EXPECT_EQ(partial.Drain(), "HTTP/1.1 206 Partial Content\r\nContent-Length: 1000\r\nContent-Type: video/mp4\r\n"
-                               "Content-Range: bytes 0-999/5000\r\n\r\n");
+    EXPECT_EQ(partial.Drain(),
+              "HTTP/1.1 206 Partial Content\r\nContent-Length: 1000\r\nContent-Type: video/mp4\r\n"
+              "Content-Range: bytes 0-999/5000\r\n\r\n");
     EXPECT_FALSE(partial.session.CheckResponseComplete());
 
     Script chunked;
-    chunked.create = [](HttpResponseOperator *op) { return op->Create(200, -1, {}); };
+    chunked.create = [](HttpResponseOperator* op) { return op->Create(200, -1, {}); };
     Requested c;
     RefCounterDeleter<HttpResponseProcessor> rc(route(chunked));
     ASSERT_TRUE(c.session.Response(rc.get()));
@@ -101,16 +102,18 @@ TEST(ResponseWriterTest, HeadersStatusAndChunkedBody)
 TEST(ResponseWriterTest, ReasonsRedirectsAndBufferRoom)
 {
     struct Case {
-        std::function<bool(HttpResponseOperator *)> create;
+        std::function<bool(HttpResponseOperator*)> create;
         std::string head;
     } cases[] = {
-        {[](HttpResponseOperator *op) { return op->Create(416, 0, {}); }, "HTTP/1.1 416 \r\nContent-Length: 0\r\n\r\n"},
-        {[](HttpResponseOperator *op) { return op->Create(200, 0, {{"response-code", "500"}}); },
+        {[](HttpResponseOperator* op) { return op->Create(416, 0, {}); }, "HTTP/1.1 416 \r\nContent-Length: 0\r\n\r\n"},
+        {[](HttpResponseOperator* op) {
+             return op->Create(200, 0, {{"response-code", "500"}});
+         },
          "HTTP/1.1 500 OK\r\nContent-Length: 0\r\n\r\n"},
-        {[](HttpResponseOperator *op) { return op->CreateInRedirect("http://127.0.0.1:1/x"); },
+        {[](HttpResponseOperator* op) { return op->CreateInRedirect("http://127.0.0.1:1/x"); },
          "HTTP/1.1 302 Redirect\r\nContent-Length: 0\r\nLocation: http://127.0.0.1:1/x\r\n\r\n"},
     };
-    for (Case &c : cases) {
+    for (Case& c : cases) {
         Script s;
         s.create = c.create;
         Requested r;
@@ -120,7 +123,7 @@ TEST(ResponseWriterTest, ReasonsRedirectsAndBufferRoom)
     }
 
     Script room;
-    room.create = [](HttpResponseOperator *op) { return op->Create(200, 240000, {}); };
+    room.create = [](HttpResponseOperator* op) { return op->Create(200, 240000, {}); };
     Requested r;
     RefCounterDeleter<HttpResponseProcessor> p(route(room));
     ASSERT_TRUE(r.session.Response(p.get()));
@@ -135,7 +138,7 @@ TEST(ResponseWriterTest, ReasonsRedirectsAndBufferRoom)
 TEST(ResponseWriterTest, RefusedCreateAndBrokenConnection)
 {
     Script refuse;
-    refuse.create = [](HttpResponseOperator *) { return false; };
+    refuse.create = [](HttpResponseOperator*) { return false; };
     Requested r;
     RefCounterDeleter<HttpResponseProcessor> p(route(refuse));
     EXPECT_FALSE(r.session.Response(p.get()));
@@ -143,7 +146,7 @@ TEST(ResponseWriterTest, RefusedCreateAndBrokenConnection)
     EXPECT_EQ(r.Drain(), "");
 
     Script open;
-    open.create = [](HttpResponseOperator *op) { return op->Create(200, 10, {}); };
+    open.create = [](HttpResponseOperator* op) { return op->Create(200, 10, {}); };
     RefCounterDeleter<HttpResponseProcessor> q(route(open));
     {
         Requested broken;

@@ -1,6 +1,6 @@
+#include "p2p/communicate/service/ServiceList.h"
 #include "p2p/common/StringUtil.h"
 #include "p2p/common/Zlib.h"
-#include "p2p/communicate/service/ServiceList.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,20 @@ struct Server {
     uint16_t port;
     bool master, perfect;
 };
-void put16(std::string &s, uint16_t v) { s.append({static_cast<char>(v), static_cast<char>(v >> 8)}); }
-void put32(std::string &s, int32_t v)
+void put16(std::string& s, uint16_t v) { s.append({static_cast<char>(v), static_cast<char>(v >> 8)}); }
+void put32(std::string& s, int32_t v)
 {
     for (int i = 0; i < 4; ++i)
         s.push_back(static_cast<char>(v >> (8 * i)));
 }
-std::string group(int32_t id, const std::vector<std::vector<Server>> &services)
+std::string group(int32_t id, const std::vector<std::vector<Server>>& services)
 {
     std::string s;
     put32(s, id);
     put16(s, static_cast<uint16_t>(services.size()));
-    for (const auto &servers : services) {
+    for (const auto& servers : services) {
         put16(s, static_cast<uint16_t>(servers.size()));
-        for (const Server &r : servers) {
+        for (const Server& r : servers) {
             put16(s, 0);
             put16(s, r.id);
             s.append({static_cast<char>(r.a), static_cast<char>(r.b), static_cast<char>(r.c), static_cast<char>(r.d)});
@@ -43,16 +43,16 @@ std::string group(int32_t id, const std::vector<std::vector<Server>> &services)
     }
     return s;
 }
-std::string hex(const std::string &bytes) { return common::BinToHex(bytes.data(), static_cast<int>(bytes.size())); }
-std::string packed(uint8_t mark, const std::string &bytes)
+std::string hex(const std::string& bytes) { return common::BinToHex(bytes.data(), static_cast<int>(bytes.size())); }
+std::string packed(uint8_t mark, const std::string& bytes)
 {
     std::vector<unsigned char> out(bytes.size() * 2 + 64);
     int n = static_cast<int>(out.size());
-    common::Zlib::ZCompress(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()),
+    common::Zlib::ZCompress(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
                             out.data(), &n);
     return hex(std::string(1, static_cast<char>(mark)) + std::string(out.begin(), out.begin() + n));
 }
-uint16_t pick(ServiceList &list, uint16_t avoid, int index = 0)
+uint16_t pick(ServiceList& list, uint16_t avoid, int index = 0)
 {
     TSockAddr to;
     uint16_t id = avoid;
@@ -97,11 +97,12 @@ TEST(ServiceListTest, InvalidEntriesAndUnresolvableHostsAreSkipped)
 
 TEST(ServiceListTest, BinaryListPicksPerfectThenMasterAvoidingOne)
 {
-    const std::string bytes = group(18, {{{5, 10, 0, 0, 1, 100, true, false}, {7, 10, 0, 0, 2, 200, false, false}}}) +
-                              group(0, {{{9, 10, 0, 0, 3, 300, false, false}}}) +
-                              group(1, {{{8, 10, 0, 0, 4, 400, false, true}, {6, 10, 0, 0, 5, 500, true, false}},
-                                        {{3, 0, 0, 0, 0, 600, false, false}}});
-    for (const std::string &text : {hex(bytes), packed(0xFF, bytes)}) {
+    const std::string bytes = group(18, {{{5, 10, 0, 0, 1, 100, true, false}, {7, 10, 0, 0, 2, 200, false, false}}})
+        + group(0, {{{9, 10, 0, 0, 3, 300, false, false}}})
+        + group(1,
+                {{{8, 10, 0, 0, 4, 400, false, true}, {6, 10, 0, 0, 5, 500, true, false}},
+                 {{3, 0, 0, 0, 0, 600, false, false}}});
+    for (const std::string& text : {hex(bytes), packed(0xFF, bytes)}) {
         ServiceList list;
         ASSERT_TRUE(list.AppendServerList(text));
         EXPECT_EQ(pick(list, 0), 5);
@@ -110,15 +111,15 @@ TEST(ServiceListTest, BinaryListPicksPerfectThenMasterAvoidingOne)
         TSockAddr to;
         uint16_t id = 0;
         ASSERT_TRUE(list.MapServer(0, 4, to, id, ServiceList::PS_FIRST)); // group 1
-        EXPECT_EQ(id, 8);                                                    // the perfect one
+        EXPECT_EQ(id, 8);                                                 // the perfect one
         id = 8;
         ASSERT_TRUE(list.MapServer(0, 4, to, id, ServiceList::PS_FIRST));
         EXPECT_EQ(id, 6);
         EXPECT_EQ(to.addr.ToString(), "10.0.0.5");
         id = 0;
-        EXPECT_FALSE(list.MapServer(1, 4, to, id, ServiceList::PS_FIRST)); // address 0
+        EXPECT_FALSE(list.MapServer(1, 4, to, id, ServiceList::PS_FIRST));  // address 0
         EXPECT_FALSE(list.MapServer(0, 4, to, id, ServiceList::PS_SECOND)); // port 0
-        EXPECT_EQ(list.GetCommandServerCount(1), -1); // group 2 was never stored
+        EXPECT_EQ(list.GetCommandServerCount(1), -1);                       // group 2 was never stored
     }
 }
 

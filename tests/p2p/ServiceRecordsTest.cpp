@@ -51,17 +51,17 @@ struct Recorder {
     std::vector<int> offsets;
 };
 
-THttpStreamReply *makeReply(Recorder &r)
+THttpStreamReply* makeReply(Recorder& r)
 {
-    auto *reply = new THttpStreamReply;
+    auto* reply = new THttpStreamReply;
     reply->SetCallback(
-        [](void *c, int offset, const unsigned char *, int, int, int64_t) {
-            auto *rec = static_cast<Recorder *>(c);
+        [](void* c, int offset, const unsigned char*, int, int, int64_t) {
+            auto* rec = static_cast<Recorder*>(c);
             rec->offsets.push_back(offset);
             return rec->streamResult;
         },
-        [](void *c, int64_t, KNetworkError, int, int, int) { return static_cast<Recorder *>(c)->validResult; },
-        [](void *c) { ++static_cast<Recorder *>(c)->cleaned; }, &r);
+        [](void* c, int64_t, KNetworkError, int, int, int) { return static_cast<Recorder*>(c)->validResult; },
+        [](void* c) { ++static_cast<Recorder*>(c)->cleaned; }, &r);
     return reply;
 }
 } // namespace
@@ -69,7 +69,7 @@ THttpStreamReply *makeReply(Recorder &r)
 TEST(StreamReplyTest, CallbackResultsSetTheBlockSize)
 {
     Recorder r;
-    THttpStreamReply *reply = makeReply(r);
+    THttpStreamReply* reply = makeReply(r);
     RefCounterDeleter<THttpStreamReply> hold(reply);
     reply->SetBlockSize(7);
     EXPECT_EQ(reply->NotifyStream(0, nullptr, 0, 10, 1), 7); // -2 keeps it
@@ -98,7 +98,7 @@ TEST(StreamReplyTest, LastReleaseDeletesAndCleansOnce)
     }
     EXPECT_EQ(r.cleaned, 1);
 
-    auto *bare = new THttpStreamReply; // no callbacks: streams and releases quietly
+    auto* bare = new THttpStreamReply; // no callbacks: streams and releases quietly
     bare->AddRef();
     EXPECT_EQ(bare->NotifyStream(0, nullptr, 0, 0, 0), 0);
     EXPECT_EQ(bare->Release(), 0);
@@ -106,14 +106,15 @@ TEST(StreamReplyTest, LastReleaseDeletesAndCleansOnce)
 
 TEST(ResponseProcessorTest, MissingCallbacksAnswerFalse)
 {
-    RefCounterDeleter<HttpResponseProcessor> none(new HttpResponseProcessor(nullptr, nullptr, nullptr, nullptr, nullptr));
+    RefCounterDeleter<HttpResponseProcessor> none(
+        new HttpResponseProcessor(nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_FALSE(none->Filter("h", "/"));
     EXPECT_FALSE(none->Create(1, "h", "/", {}, nullptr, 0, nullptr));
     none->Check();
     none->Over(1);
     RefCounterDeleter<HttpResponseProcessor> mv(new HttpResponseProcessor(
-        nullptr, [](void *, const std::string &, const std::string &p) { return p.rfind("/mv/", 0) == 0; },
-        nullptr, nullptr, nullptr));
+        nullptr, [](void*, const std::string&, const std::string& p) { return p.rfind("/mv/", 0) == 0; }, nullptr,
+        nullptr, nullptr));
     EXPECT_TRUE(mv->Filter("h", "/mv/1"));
     EXPECT_FALSE(mv->Filter("h", "/x"));
 }

@@ -69,18 +69,18 @@ TEST(LockedCounterTest, CountsFromManyThreads)
     EXPECT_EQ(counter.Inc(1), 1);
     EXPECT_EQ(counter.Dec(1), 0);
     struct Ctx {
-        common::LockedCounter *c;
+        common::LockedCounter* c;
     } ctx{&counter};
     common::Thread threads[4];
-    for (auto &t : threads)
+    for (auto& t : threads)
         ASSERT_TRUE(t.Start(
-            [](void *p) -> uint32_t {
+            [](void* p) -> uint32_t {
                 for (int i = 0; i < 10000; ++i)
-                    static_cast<Ctx *>(p)->c->Inc(1);
+                    static_cast<Ctx*>(p)->c->Inc(1);
                 return 0;
             },
             &ctx));
-    for (auto &t : threads)
+    for (auto& t : threads)
         EXPECT_TRUE(t.Stop(true));
     EXPECT_EQ(counter.GetValue(), 40000);
     EXPECT_FALSE(threads[0].Stop(false));
@@ -92,15 +92,15 @@ TEST(LockerTest, UnlockerReleasesInsideALockedBlock)
     common::AutoLocker hold(lock);
     std::atomic<bool> entered{false};
     struct Ctx {
-        common::Locker *lock;
-        std::atomic<bool> *entered;
+        common::Locker* lock;
+        std::atomic<bool>* entered;
     } ctx{&lock, &entered};
     common::Thread other;
     {
         common::AutoUnlocker release(lock);
         other.Start(
-            [](void *p) -> uint32_t {
-                auto *c = static_cast<Ctx *>(p);
+            [](void* p) -> uint32_t {
+                auto* c = static_cast<Ctx*>(p);
                 common::AutoLocker l(*c->lock);
                 c->entered->store(true);
                 return 0;

@@ -23,18 +23,15 @@ namespace {
 // A plain UDP socket on loopback standing in for a command server or a peer.
 class RawPeer {
 public:
-    RawPeer()
-    {
-        fd_ = bindLoopback(SOCK_DGRAM, port);
-    }
+    RawPeer() { fd_ = bindLoopback(SOCK_DGRAM, port); }
     ~RawPeer() { close(fd_); }
-    void SendTo(int toPort, const std::vector<unsigned char> &d)
+    void SendTo(int toPort, const std::vector<unsigned char>& d)
     {
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         at.sin_port = htons(static_cast<uint16_t>(toPort));
-        sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr *>(&at), sizeof at);
+        sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
     }
     // One datagram, or empty after 5 s.
     std::vector<unsigned char> Receive()
@@ -72,8 +69,8 @@ class UdpFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        client.SetReceiveNotify(&inbox, [](void *c, const TReceivePackageBuffer &b) {
-            static_cast<Inbox<TReceivePackageBuffer> *>(c)->Put(b);
+        client.SetReceiveNotify(&inbox, [](void* c, const TReceivePackageBuffer& b) {
+            static_cast<Inbox<TReceivePackageBuffer>*>(c)->Put(b);
         });
         for (int p = testPortBase(100); !started && p < testPortBase(100) + 50; ++p) {
             client.SetPort(p);
@@ -82,7 +79,7 @@ protected:
         ASSERT_TRUE(started);
         client.AddKnownHost(kLoop, peer.port);
     }
-    std::string deliveredText(const TReceivePackageBuffer &b) { return std::string(b.data, b.data + b.length); }
+    std::string deliveredText(const TReceivePackageBuffer& b) { return std::string(b.data, b.data + b.length); }
 
     RawPeer peer;
     UdpClient client;
@@ -95,7 +92,7 @@ protected:
 TEST(UdpFormatTest, VersionThreePacketBytes)
 {
     unsigned char out[64];
-    const int n = UdpClient::EncodeBufferV3(1, reinterpret_cast<const unsigned char *>("abc"), 3, out, sizeof out);
+    const int n = UdpClient::EncodeBufferV3(1, reinterpret_cast<const unsigned char*>("abc"), 3, out, sizeof out);
     EXPECT_EQ(std::vector<unsigned char>(out, out + n),
               bytes({0x65, 0x03, 0x09, 0x93, 0x9f, 0x77, 0x06, 0x71, 0xdb, 0x01, 0xbc, 0x20, 0xd2, 0xf9, 0x48, 0x73}));
 }
@@ -103,8 +100,8 @@ TEST(UdpFormatTest, VersionThreePacketBytes)
 TEST_F(UdpFixture, EveryReceivedVersionIsCheckedAndDelivered)
 {
     unsigned char v3[64], v2[64];
-    const int n3 = UdpClient::EncodeBufferV3(1, reinterpret_cast<const unsigned char *>("abc"), 3, v3, sizeof v3);
-    const int n2 = UdpClient::EncodeBufferV2(7, reinterpret_cast<const unsigned char *>("xyz"), 3, v2, sizeof v2);
+    const int n3 = UdpClient::EncodeBufferV3(1, reinterpret_cast<const unsigned char*>("abc"), 3, v3, sizeof v3);
+    const int n2 = UdpClient::EncodeBufferV2(7, reinterpret_cast<const unsigned char*>("xyz"), 3, v2, sizeof v2);
     auto badV3 = std::vector<unsigned char>(v3, v3 + n3);
     badV3[14] ^= 1;
     auto emptyV2 = std::vector<unsigned char>(v2, v2 + 13);
@@ -135,7 +132,10 @@ TEST_F(UdpFixture, EveryReceivedVersionIsCheckedAndDelivered)
     EXPECT_EQ(deliveredText(got[1]), "xyz");
     EXPECT_EQ(got[1].serial, 7);
     EXPECT_EQ(got[2].length, 0);
-    EXPECT_EQ(deliveredText(got[3]), std::string("\x06\x00" "abc", 5));
+    EXPECT_EQ(deliveredText(got[3]),
+              std::string("\x06\x00"
+                          "abc",
+                          5));
     EXPECT_EQ(deliveredText(got[4]), "k");
     EXPECT_EQ(got[4].serial, 9);
 }
@@ -146,7 +146,7 @@ TEST_F(UdpFixture, FragmentsAreJoinedInAnyOrderOnce)
     for (size_t i = 0; i < message.size(); ++i)
         message[i] = static_cast<char>(i * 7);
     // The client sends to the raw peer, which records the three fragments and plays them back.
-    ASSERT_TRUE(client.SendV4(kLoop, peer.port, 42, reinterpret_cast<const unsigned char *>(message.data()), 2801));
+    ASSERT_TRUE(client.SendV4(kLoop, peer.port, 42, reinterpret_cast<const unsigned char*>(message.data()), 2801));
     std::vector<std::vector<unsigned char>> fragments;
     for (int i = 0; i < 3; ++i)
         fragments.push_back(peer.Receive());
@@ -161,7 +161,7 @@ TEST_F(UdpFixture, FragmentsAreJoinedInAnyOrderOnce)
     EXPECT_EQ(deliveredText(got[0]), message);
     EXPECT_EQ(got[0].serial, 42);
 
-    ASSERT_TRUE(client.SendV4(kLoop, peer.port, 43, reinterpret_cast<const unsigned char *>(message.data()), 1400));
+    ASSERT_TRUE(client.SendV4(kLoop, peer.port, 43, reinterpret_cast<const unsigned char*>(message.data()), 1400));
     const auto single = peer.Receive();
     EXPECT_EQ(fragmentCount(single), 1);
     peer.SendTo(client.GetBoundPort(), single);
@@ -172,7 +172,7 @@ TEST_F(UdpFixture, FragmentsAreJoinedInAnyOrderOnce)
 TEST_F(UdpFixture, ForwardsOnlyBetweenKnownHostsAndEchoes)
 {
     RawPeer target, stranger;
-    ASSERT_TRUE(client.SendV4(kLoop, target.port, 5, reinterpret_cast<const unsigned char *>("hi"), 2));
+    ASSERT_TRUE(client.SendV4(kLoop, target.port, 5, reinterpret_cast<const unsigned char*>("hi"), 2));
     auto packet = target.Receive(); // the target is known now
     ASSERT_FALSE(packet.empty());
     packet[1] |= 1; // ask the client to forward it to the target
@@ -189,7 +189,7 @@ TEST_F(UdpFixture, ForwardsOnlyBetweenKnownHostsAndEchoes)
     const uint16_t strangerPort = static_cast<uint16_t>(stranger.port);
     toStranger[6] = static_cast<unsigned char>(strangerPort);
     toStranger[7] = static_cast<unsigned char>(strangerPort >> 8);
-    peer.SendTo(client.GetBoundPort(), toStranger);     // no open relay
+    peer.SendTo(client.GetBoundPort(), toStranger);                               // no open relay
     stranger.SendTo(client.GetBoundPort(), std::vector<unsigned char>(30, 0x6E)); // unknown: no echo
     EXPECT_TRUE(stranger.NothingWithin(200));
 

@@ -6,9 +6,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,7 +19,7 @@ TEST(NullAudioSink, consumesSamplesAtTheirOwnPace)
 {
     platform::NullAudioSink sink;
     ASSERT_TRUE(sink.open(8000, 2));
-    const std::vector<qint16> samples(8000 * 2 * 3 / 10, 0);  // 0.3 s
+    const std::vector<qint16> samples(8000 * 2 * 3 / 10, 0); // 0.3 s
     QElapsedTimer timer;
     timer.start();
     sink.write(samples.data(), qint64(samples.size() / 2));

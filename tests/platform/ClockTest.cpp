@@ -143,7 +143,8 @@ TEST(SystemClock, CancelReachesATimerWhoseThreadHasNotStartedItYet)
 
     EXPECT_TRUE(processEventsUntil([&] { return later.load(); }));
     EXPECT_FALSE(fired.load());
-    QMetaObject::invokeMethod(context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
 }

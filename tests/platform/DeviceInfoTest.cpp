@@ -1,5 +1,5 @@
-#include "platform/AppBundle.h"
 #include "platform/DeviceInfo.h"
+#include "platform/AppBundle.h"
 
 #include <QFile>
 #include <QRegularExpression>

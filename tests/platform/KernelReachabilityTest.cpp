@@ -47,7 +47,7 @@ private:
 QByteArray defaultRoute(const char* iface, int metric = 0, const char* flags = "0003")
 {
     return QByteArray(iface) + "\t00000000\t010200C0\t" + flags + "\t0\t0\t" + QByteArray::number(metric)
-           + "\t00000000\t0\t0\t0";
+        + "\t00000000\t0\t0\t0";
 }
 
 } // namespace
@@ -60,7 +60,11 @@ TEST(KernelReachability, DefaultRouteDecidesReachabilityAndMobileData)
         bool reachable, wwan;
     };
     const Case cases[] = {
-        {"wired default route", [](FakeRoot& r) { r.interface("eth0", "up"); r.routes({defaultRoute("eth0")}); },
+        {"wired default route",
+         [](FakeRoot& r) {
+             r.interface("eth0", "up");
+             r.routes({defaultRoute("eth0")});
+         },
          true, false},
         {"only a subnet route",
          [](FakeRoot& r) {
@@ -68,24 +72,39 @@ TEST(KernelReachability, DefaultRouteDecidesReachabilityAndMobileData)
              r.routes({"eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0"});
          },
          false, false},
-        {"interface down", [](FakeRoot& r) { r.interface("eth0", "down"); r.routes({defaultRoute("eth0")}); },
+        {"interface down",
+         [](FakeRoot& r) {
+             r.interface("eth0", "down");
+             r.routes({defaultRoute("eth0")});
+         },
          false, false},
-        {"route not up", [](FakeRoot& r) { r.interface("eth0", "up"); r.routes({defaultRoute("eth0", 0, "0002")}); },
+        {"route not up",
+         [](FakeRoot& r) {
+             r.interface("eth0", "up");
+             r.routes({defaultRoute("eth0", 0, "0002")});
+         },
          false, false},
-        {"modem", [](FakeRoot& r) { r.interface("wwan0", "up", "wwan"); r.routes({defaultRoute("wwan0")}); },
+        {"modem",
+         [](FakeRoot& r) {
+             r.interface("wwan0", "up", "wwan");
+             r.routes({defaultRoute("wwan0")});
+         },
          true, true},
-        {"tunnel with unknown state", [](FakeRoot& r) {
+        {"tunnel with unknown state",
+         [](FakeRoot& r) {
              r.interface("tun0", "unknown", "", "0x1041");
              r.routes({defaultRoute("tun0")});
          },
          true, false},
-        {"lowest metric wins", [](FakeRoot& r) {
+        {"lowest metric wins",
+         [](FakeRoot& r) {
              r.interface("wlan0", "up", "wireless");
              r.interface("mob0", "up", "wwan");
              r.routes({defaultRoute("mob0", 700), defaultRoute("wlan0", 600)});
          },
          true, false},
-        {"down route skipped for the next", [](FakeRoot& r) {
+        {"down route skipped for the next",
+         [](FakeRoot& r) {
              r.interface("wlan0", "dormant", "wireless");
              r.interface("mob0", "up", "wwan");
              r.routes({defaultRoute("wlan0", 100), defaultRoute("mob0", 700)});

@@ -92,8 +92,8 @@ TEST(PropertyList, DeepNestingIsRefusedNotOverflowingTheStack)
     EXPECT_TRUE(PropertyList::parse(nested("array", 256)).isValid());
     // Dicts and arrays count alike.
     const auto mixed = [](const QByteArray& inner) {
-        return "<plist>" + QByteArray("<dict><key>k</key><array>").repeated(128) + inner +
-               QByteArray("</array></dict>").repeated(128) + "</plist>";
+        return "<plist>" + QByteArray("<dict><key>k</key><array>").repeated(128) + inner
+            + QByteArray("</array></dict>").repeated(128) + "</plist>";
     };
     EXPECT_TRUE(PropertyList::parse(mixed("<string>x</string>")).isValid());
     EXPECT_FALSE(PropertyList::parse(mixed("<array/>")).isValid());
@@ -102,8 +102,8 @@ TEST(PropertyList, DeepNestingIsRefusedNotOverflowingTheStack)
         EXPECT_FALSE(PropertyList::parse(nested("array", depth), &error).isValid()) << depth;
         EXPECT_TRUE(error.contains("nested")) << error.toStdString();
     }
-    const QByteArray dicts = "<plist>" + QByteArray("<dict><key>k</key>").repeated(50000) +
-                             QByteArray("</dict>").repeated(50000) + "</plist>";
+    const QByteArray dicts = "<plist>" + QByteArray("<dict><key>k</key>").repeated(50000)
+        + QByteArray("</dict>").repeated(50000) + "</plist>";
     EXPECT_FALSE(PropertyList::parse(dicts).isValid());
 }
 

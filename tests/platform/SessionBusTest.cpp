@@ -1,5 +1,5 @@
-#include "support/ProcessEvents.h"
 #include "support/SessionBus.h"
+#include "support/ProcessEvents.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "playback/DownloadProgress.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
-#include "playback/DownloadProgress.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,10 @@ protected:
 TEST_F(DownloadTicks, AStallCountsOnceAfterTwoSecondsWithoutBytes)
 {
     const auto progress = DownloadProgress::instance();
-    struct Step { int stalledTicks; unsigned stallsAfter; };
+    struct Step {
+        int stalledTicks;
+        unsigned stallsAfter;
+    };
     // Nine ticks count nothing, ten count one, a long stall still one; bytes in between start anew.
     for (const Step& s : {Step{9, 0}, Step{10, 1}, Step{50, 2}}) {
         received.length += 100;
@@ -50,8 +53,8 @@ TEST_F(DownloadTicks, AStallCountsOnceAfterTwoSecondsWithoutBytes)
 TEST_F(DownloadTicks, ALocalSongEndsTheTimerWithOneNotice)
 {
     int finished = 0;
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        "cache_progress_finished", this, [&](const QString&, const QVariantMap&) { ++finished; });
+    platform::NotificationCenter::defaultCenter()->addObserver("cache_progress_finished", this,
+                                                               [&](const QString&, const QVariantMap&) { ++finished; });
     const auto progress = DownloadProgress::instance();
     progress->startCacheProgressTimer(); // a second start changes nothing
     progress->stopCacheProgressTimerWhenPlayLocal();

@@ -59,7 +59,7 @@ protected:
     {
         engine.reset();
         musicplayengine::destroySingleton();
-        QCoreApplication::processEvents();  // posts the engine queued on its way out
+        QCoreApplication::processEvents(); // posts the engine queued on its way out
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);
@@ -73,8 +73,8 @@ protected:
     void routeTracker(const QString& url, double seconds, int status = 1)
     {
         service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [=](const FakeService::Request&) {
-            QJsonObject o{{"status", status}, {"url", url}, {"fileSize", 1000}, {"bitRate", 128000},
-                          {"extName", "mp3"}, {"timeLength", seconds}};
+            QJsonObject o{{"status", status},  {"url", url},       {"fileSize", 1000},
+                          {"bitRate", 128000}, {"extName", "mp3"}, {"timeLength", seconds}};
             FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
             reply.headers.insert("Connection", "close");
             return reply;
@@ -145,6 +145,6 @@ protected:
     mutable std::mutex mutex;
     QList<int> states;
     QList<double> positions;
-    int offMainPositions = 0;  // positions posted from another thread than the main one
+    int offMainPositions = 0; // positions posted from another thread than the main one
     QList<int> infos;
 };

@@ -21,10 +21,26 @@ public:
     bool playOnline = false;
 
     int playMode() const override { return mode; }
-    SongInfoPtr curPlaySongInfo() const override { QMutexLocker l(&m_lock); return m_song; }
-    void setCurPlaySongInfo(const SongInfoPtr& song) override { QMutexLocker l(&m_lock); m_song = song; }
-    QString curPlayMusicURL() const override { QMutexLocker l(&m_lock); return m_url; }
-    void setCurPlayMusciURL(const QString& url) override { QMutexLocker l(&m_lock); m_url = url; }
+    SongInfoPtr curPlaySongInfo() const override
+    {
+        QMutexLocker l(&m_lock);
+        return m_song;
+    }
+    void setCurPlaySongInfo(const SongInfoPtr& song) override
+    {
+        QMutexLocker l(&m_lock);
+        m_song = song;
+    }
+    QString curPlayMusicURL() const override
+    {
+        QMutexLocker l(&m_lock);
+        return m_url;
+    }
+    void setCurPlayMusciURL(const QString& url) override
+    {
+        QMutexLocker l(&m_lock);
+        m_url = url;
+    }
     int state() const override { return streamState; }
     bool IsPlayOnline() const override { return playOnline; }
     bool isPlaying() const override { return playing; }
@@ -42,18 +58,42 @@ public:
     }
     void openPlaySong() override { record(QStringLiteral("open")); }
     void setIsPlayed(bool) override {}
-    void setSongNameToPlay(const QString& name) override { QMutexLocker l(&m_lock); songNameToPlay = name; }
-    void setCurSongTitle(const QString& title) override { QMutexLocker l(&m_lock); title_ = title; }
+    void setSongNameToPlay(const QString& name) override
+    {
+        QMutexLocker l(&m_lock);
+        songNameToPlay = name;
+    }
+    void setCurSongTitle(const QString& title) override
+    {
+        QMutexLocker l(&m_lock);
+        title_ = title;
+    }
     void changeStateNotify(int state) override { record(QStringLiteral("state %1").arg(state)); }
     QString cacheMusicPathName(const QString& storedPath) const override { return storedPath; }
 
-    QList<PlayCall> plays() const { QMutexLocker l(&m_lock); return m_plays; }
-    QStringList calls() const { QMutexLocker l(&m_lock); return m_calls; }
-    QString title() const { QMutexLocker l(&m_lock); return title_; }
+    QList<PlayCall> plays() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_plays;
+    }
+    QStringList calls() const
+    {
+        QMutexLocker l(&m_lock);
+        return m_calls;
+    }
+    QString title() const
+    {
+        QMutexLocker l(&m_lock);
+        return title_;
+    }
     QString songNameToPlay;
 
 private:
-    void record(const QString& call) { QMutexLocker l(&m_lock); m_calls.append(call); }
+    void record(const QString& call)
+    {
+        QMutexLocker l(&m_lock);
+        m_calls.append(call);
+    }
 
     mutable QMutex m_lock;
     SongInfoPtr m_song;

@@ -1,9 +1,9 @@
+#include "playback/ListenCache.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "library/LibraryDb.h"
 #include "platform/ManualClock.h"
-#include "playback/ListenCache.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "ToneFiles.h"
 
-#include "playback/LocalAudioPlayer.h"
 #include "platform/AudioSink.h"
 #include "platform/CaptureAudioSink.h"
+#include "playback/LocalAudioPlayer.h"
 #include "support/ProcessEvents.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +44,7 @@ TEST_P(LocalPlaysToTheEnd, deliversEveryFrameOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(VariableBitRate, LocalPlaysToTheEnd,
-                         ::testing::Values("vbr_q0.mp3", "vbr_q4_22k.mp3", "vbr_q2.m4a"),
-                         [](const auto& named) {
+                         ::testing::Values("vbr_q0.mp3", "vbr_q4_22k.mp3", "vbr_q2.m4a"), [](const auto& named) {
                              std::string name = named.param;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;

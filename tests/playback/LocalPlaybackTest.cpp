@@ -1,23 +1,23 @@
 #include "EngineFixture.h"
 
 #include "foundation/fileengine.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/ManageAllMusic.h"
+#include "platform/AudioSession.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/EnginePlayControl.h"
-#include "playback/PlayState.h"
-#include "playback/UserHandle.h"
-#include "platform/AudioSession.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
-#include "library/DeviceMusicLibrary.h"
-#include "library/ManageAllMusic.h"
+#include "playback/UserHandle.h"
 
 #include <QDir>
 
@@ -67,7 +67,7 @@ protected:
     }
     bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems()->isFailedItem(url); }
 
-    std::atomic<int> synchPosts{0};  // posted on the engine's thread
+    std::atomic<int> synchPosts{0}; // posted on the engine's thread
 };
 
 TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
@@ -78,9 +78,11 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     auto song = localSong("a", "/var/old-install/Documents/mxmusic/a.mp3");
     engine->prePlay(song, false);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
-    EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStatePlaying, PlayStateLocalEnded, PlayStateSongOver}));
+    EXPECT_EQ(mainStates(),
+              (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStatePlaying,
+                          PlayStateLocalEnded, PlayStateSongOver}));
     EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
-    EXPECT_NEAR(song->duration(), 2.0, 0.1); // learnt from the file
+    EXPECT_NEAR(song->duration(), 2.0, 0.1);                            // learnt from the file
     EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePlaying); // the end is the engine's own post
     // The position is posted while the song plays, as for an online song.
     const QList<double> pos = positionsSeen();
@@ -201,12 +203,17 @@ TEST_F(LocalPlay, FilesThatCannotPlayGiveTheirStates)
     put(docs + "/mxmusic", "junk.mp3", QByteArray(4096, 'x'));
     auto big = localSong("junk", "/x/mxmusic/junk.mp3");
     big->setFileSize(20u * 1024 * 1024);
-    struct Case { SongInfoPtr song; quint64 freeMemory; int state; bool failedListed; };
+    struct Case {
+        SongInfoPtr song;
+        quint64 freeMemory;
+        int state;
+        bool failedListed;
+    };
     const Case cases[] = {
-        {localSong("none", "/x/mxmusic/none.mp3"), 0, 8, true},  // no folder holds it
+        {localSong("none", "/x/mxmusic/none.mp3"), 0, 8, true}, // no folder holds it
         {localSong("plain", "/x/Music/plain.mp3"), 0, 8, true}, // no song folder named
-        {big, 10u * 1024 * 1024, 9, false},                      // too large for free memory
-        {big, 30u * 1024 * 1024, 8, true},                       // read into memory, still no audio
+        {big, 10u * 1024 * 1024, 9, false},                     // too large for free memory
+        {big, 30u * 1024 * 1024, 8, true},                      // read into memory, still no audio
     };
     for (const auto& c : cases) {
         {
@@ -240,7 +247,7 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
 
 // What the sinks of the players were told, so that a test sees whether the sound itself stopped.
 struct SinkLog {
-    std::atomic<int> open{0};   // sinks that exist
+    std::atomic<int> open{0}; // sinks that exist
     std::atomic<bool> paused{false};
     std::atomic<int> resets{0};
 };
@@ -248,7 +255,8 @@ struct SinkLog {
 class LoggedSink : public platform::AudioSink {
 public:
     LoggedSink(std::unique_ptr<platform::AudioSink> inner, std::shared_ptr<SinkLog> log)
-        : m_inner(std::move(inner)), m_log(std::move(log))
+        : m_inner(std::move(inner))
+        , m_log(std::move(log))
     {
         ++m_log->open;
     }
@@ -326,7 +334,7 @@ TEST_F(LocalSound, EveryStopSilencesThePlayer)
         }
         const int resets = log->resets;
         c.stop(*engine);
-        EXPECT_GT(log->resets, resets);  // what the sink held is dropped
+        EXPECT_GT(log->resets, resets); // what the sink held is dropped
         EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
         EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
     }
@@ -348,13 +356,13 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
 {
     // State 21 is announced from inside the engine's local branch, which waits for it.
     bool reset = false;
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        "PALY_STATE", &reset, [&reset](const QString&, const QVariantMap& info) {
-            if (info.value("CurState").toInt() == 21 && !reset) {
-                reset = true;
-                LocalPlayback::reset();
-            }
-        });
+    platform::NotificationCenter::defaultCenter()->addObserver("PALY_STATE", &reset,
+                                                               [&reset](const QString&, const QVariantMap& info) {
+                                                                   if (info.value("CurState").toInt() == 21 && !reset) {
+                                                                       reset = true;
+                                                                       LocalPlayback::reset();
+                                                                   }
+                                                               });
     engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
     ASSERT_TRUE(waitForState(PlayStateSongStarts)) << describe();
     platform::NotificationCenter::defaultCenter()->removeObserver(&reset);

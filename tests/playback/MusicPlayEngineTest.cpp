@@ -6,13 +6,13 @@
 #include "library/CacheDBManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "platform/ManualClock.h"
 #include "playback/EnginePlayControl.h"
+#include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
-#include "platform/ManualClock.h"
-#include "playback/PlayManager.h"
 #include "statistic/StatisticInfo.h"
 
 #include <QRegularExpression>
@@ -33,7 +33,7 @@ FakeService::Reply slowly(const QByteArray& body, int chunkSize, int chunkDelayM
 
 struct Format {
     const char* name;
-    const char* file;  // in the test media
+    const char* file; // in the test media
     double seconds;
 };
 
@@ -52,7 +52,9 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     processEventsUntil([] { return false; }, 50);
 
-        EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateBufferBegins, PlayStatePlaying, PlayStateFirstSound, PlayStateSongOver}));
+    EXPECT_EQ(mainStates(),
+              (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateBufferBegins,
+                          PlayStatePlaying, PlayStateFirstSound, PlayStateSongOver}));
     // Fetched once and every frame heard once, whatever the sizes of its packets.
     EXPECT_EQ(service.requestsTo(path).size(), 1);
     EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
@@ -158,14 +160,14 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
 
 TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
 {
-    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"),
-                  slowly(ToneFiles::mp3(4), 4000, 100));
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"), slowly(ToneFiles::mp3(4), 4000, 100));
     service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::mp3(2));
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
         const bool first = r.query.value(QStringLiteral("hash")).startsWith(QLatin1String("first"));
-        QJsonObject o{{"status", 1},
-                      {"url", service.url(first ? QStringLiteral("/songs/first.mp3") : QStringLiteral("/songs/second.mp3"))},
-                      {"timeLength", first ? 4 : 2}};
+        QJsonObject o{
+            {"status", 1},
+            {"url", service.url(first ? QStringLiteral("/songs/first.mp3") : QStringLiteral("/songs/second.mp3"))},
+            {"timeLength", first ? 4 : 2}};
         FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson());
         reply.headers.insert("Connection", "close");
         return reply;
@@ -189,7 +191,7 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
 struct StreamFailure {
     const char* name;
     int status;
-    double cutAt;  // share of the song sent before the connection is cut; 0: whole
+    double cutAt; // share of the song sent before the connection is cut; 0: whole
 };
 
 class StreamFailures : public EngineFixture, public ::testing::WithParamInterface<StreamFailure> {};
@@ -219,8 +221,7 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
-                         ::testing::Values(StreamFailure{"httpError", 404, 0},
-                                           StreamFailure{"serverError", 500, 0},
+                         ::testing::Values(StreamFailure{"httpError", 404, 0}, StreamFailure{"serverError", 500, 0},
                                            StreamFailure{"cutEarly", 200, 0.2}),
                          [](const auto& named) { return std::string(named.param.name); });
 
@@ -256,8 +257,7 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses,
-                         ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
                          [](const auto& named) {
                              const std::string url = named.param;
                              return url.empty() ? std::string("empty") : url.substr(0, url.find(':'));
@@ -285,7 +285,7 @@ TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
     routeTracker(QString(), 4);
     engine->prePlay(onlineSong(QStringLiteral("nowhere"), 4), true);
     ASSERT_TRUE(waitForState(PlayStateNoURL));
-    engine->setPlayMode(2);  // repeat one: the next request is not timed
+    engine->setPlayMode(2); // repeat one: the next request is not timed
     engine->prePlay(onlineSong(QStringLiteral("nowhere2"), 4), true);
     ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateNoURL) == 2; }));
     clock->advance(6000);
@@ -312,7 +312,7 @@ TEST_P(AddressRenewal, asksTheTrackerForOldAddressesOnly)
 
     SongInfoPtr song = onlineSong(QStringLiteral("aged"), 2);
     song->setSongURL(service.url(QStringLiteral("/songs/kept.mp3")));
-    song->setUrlFileType(SongInfo::KindM4a);  // the kind of listening quality 1
+    song->setUrlFileType(SongInfo::KindM4a); // the kind of listening quality 1
     song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs() - a.ageSeconds * 1000));
     engine->prePlay(song, true);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
@@ -399,22 +399,25 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
-    EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0);  // not a song of the queue
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0); // not a song of the queue
 }
 
 // While one song plays the start of the next is fetched; the next song then asks only for the rest.
 TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
 {
     EnginePlayControl::install();
-    QMap<QString, QByteArray> files{{QStringLiteral("a"), ToneFiles::mp3(2)},
-                                    {QStringLiteral("b"), ToneFiles::mp3(3)}};
+    QMap<QString, QByteArray> files{{QStringLiteral("a"), ToneFiles::mp3(2)}, {QStringLiteral("b"), ToneFiles::mp3(3)}};
     for (auto it = files.begin(); it != files.end(); ++it)
         service.serveFile(QStringLiteral("/songs/%1.mp3").arg(it.key()), it.value());
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
-        const QString name = r.rawQuery().toLower().contains("b0123456789abcdef") ? QStringLiteral("b")
-                                                                                  : QStringLiteral("a");
-        QJsonObject o{{"status", 1}, {"url", service.url(QStringLiteral("/songs/%1.mp3").arg(name))},
-                      {"fileSize", files[name].size()}, {"bitRate", 128000}, {"extName", "mp3"}, {"timeLength", 3}};
+        const QString name =
+            r.rawQuery().toLower().contains("b0123456789abcdef") ? QStringLiteral("b") : QStringLiteral("a");
+        QJsonObject o{{"status", 1},
+                      {"url", service.url(QStringLiteral("/songs/%1.mp3").arg(name))},
+                      {"fileSize", files[name].size()},
+                      {"bitRate", 128000},
+                      {"extName", "mp3"},
+                      {"timeLength", 3}};
         FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
         reply.headers.insert("Connection", "close");
         return reply;
@@ -445,10 +448,8 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
               QStringLiteral("bytes=%1-%2").arg(held).arg(files["b"].size()));
     EXPECT_NEAR(capture->seconds(), 5.0, 0.15);
     // The two parts make up the whole song, which is kept.
-    QFile cached(MXCommonTools::cacheFilePath(CacheDBManager::allCacheMusicSortByTime()
-                                                  .first()
-                                                  .value(QStringLiteral("musicname"))
-                                                  .toString()));
+    QFile cached(MXCommonTools::cacheFilePath(
+        CacheDBManager::allCacheMusicSortByTime().first().value(QStringLiteral("musicname")).toString()));
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
     EXPECT_EQ(cached.readAll(), files["b"]);
 }

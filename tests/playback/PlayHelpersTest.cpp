@@ -2,8 +2,8 @@
 
 #include "foundation/fileengine.h"
 #include "library/LibraryDb.h"
-#include "playback/NormalPlayQueue.h"
 #include "platform/ManualReachability.h"
+#include "playback/NormalPlayQueue.h"
 #include "settings/OfflineMgr.h"
 #include "support/ProcessEvents.h"
 
@@ -118,7 +118,14 @@ TEST_F(PlayHelpers, PlayingSongIsRecognisedByTitleHashOrAddress)
 {
     const auto cur = song("Song", "ABCDEF", "/music/Song.mp3");
     engine.setCurPlaySongInfo(cur);
-    struct Case { QString title; QString hash; QString url; int store; int kind; bool expected; };
+    struct Case {
+        QString title;
+        QString hash;
+        QString url;
+        int store;
+        int kind;
+        bool expected;
+    };
     const Case cases[] = {
         {"Song", "abcdef", "/other.mp3", 2, 0, true},   // hash, case ignored
         {"Song", "zzz", "/music/Song.mp3", 2, 0, true}, // same address
@@ -143,7 +150,11 @@ TEST_F(PlayHelpers, FileDeletionStaysInsideTheSongFolders)
     const QString docs = fileengine::GetDocumentPath();
     QDir(docs).mkpath("mxmusic");
     QDir(docs).mkpath("ShareSongs");
-    auto touch = [](const QString& path) { QFile f(path); f.open(QIODevice::WriteOnly); f.write("x"); };
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+    };
     touch(docs + "/mxmusic/a.mp3");
     touch(docs + "/ShareSongs/b.mp3");
     touch(docs + "/keep.mp3");
@@ -151,8 +162,8 @@ TEST_F(PlayHelpers, FileDeletionStaysInsideTheSongFolders)
 
     EXPECT_TRUE(MXCommonTools::deleteLocalSongInfoByPath("/old/root/Documents/mxmusic/a.mp3"));
     EXPECT_FALSE(QFile::exists(docs + "/mxmusic/a.mp3"));
-    MXCommonTools::deleteLocalSongInfoArray({song("b", "h", "/x/Documents/ShareSongs/b.mp3"),
-                                             song("lib", "h", "ipod-library://item/1")});
+    MXCommonTools::deleteLocalSongInfoArray(
+        {song("b", "h", "/x/Documents/ShareSongs/b.mp3"), song("lib", "h", "ipod-library://item/1")});
     EXPECT_FALSE(QFile::exists(docs + "/ShareSongs/b.mp3"));
 
     for (const char* outside : {"/x/mxmusic/../keep.mp3", "/x/mxmusic/", "/x/mxmusic", "/x/ShareSongs/../../etc"})

@@ -6,7 +6,13 @@ using PlayControls = QueueFixture;
 
 TEST_F(PlayControls, NextAndPreviousByModeAndHand)
 {
-    struct Case { int mode; int index; bool manual; bool next; QString expected; };
+    struct Case {
+        int mode;
+        int index;
+        bool manual;
+        bool next;
+        QString expected;
+    };
     const Case cases[] = {
         {0, 4, false, true, "s0"}, {2, 2, false, true, "s2"}, {2, 2, true, true, "s3"},
         {0, 0, true, false, "s4"}, {2, 3, true, false, "s2"},

@@ -9,10 +9,16 @@ using Queues = QueueFixture;
 
 TEST_F(Queues, NormalQueueNextAndPreviousByModeIndexAndHand)
 {
-    struct Case { int mode; int index; bool manual; QString next; QString previous; };
+    struct Case {
+        int mode;
+        int index;
+        bool manual;
+        QString next;
+        QString previous;
+    };
     const Case cases[] = {
-        {0, 2, false, "s0", "s1"}, {0, 0, true, "s1", "s2"},  {0, -1, false, "s0", "s2"},
-        {2, 1, false, "s1", "s0"}, {2, 1, true, "s2", "s0"},  {2, 2, true, "s0", "s1"},
+        {0, 2, false, "s0", "s1"}, {0, 0, true, "s1", "s2"},         {0, -1, false, "s0", "s2"},
+        {2, 1, false, "s1", "s0"}, {2, 1, true, "s2", "s0"},         {2, 2, true, "s0", "s1"},
         {2, -1, true, "s0", "s2"}, {3, 1, true, "<none>", "<none>"},
     };
     for (const auto& c : cases) {

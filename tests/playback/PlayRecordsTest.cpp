@@ -17,7 +17,8 @@ TEST_F(PlayLog, OneRecordOnceASongPassesTwentySeconds)
     s->setFileSize(9000);
     engine.setCurPlaySongInfo(s);
     auto progress = [](double at) {
-        platform::NotificationCenter::defaultCenter()->post("PLAY_PROGRSS", {{"CurDuration", at}, {"TotalDuration", 200.0}});
+        platform::NotificationCenter::defaultCenter()->post("PLAY_PROGRSS",
+                                                            {{"CurDuration", at}, {"TotalDuration", 200.0}});
     };
     for (double at : {1.0, 19.0, 20.0, 20.7, 25.0, 60.0})
         progress(at);

@@ -50,7 +50,8 @@ private:
         local->setSongURL(path);
         local->setStoreType(2);
         const QVariantMap held = local->ToDiction();
-        ConfigProtocol::setUserPlayListAndSong(QVariantList{QVariantList{held, onlineSong("o", 30)->ToDiction()}, held, "0"});
+        ConfigProtocol::setUserPlayListAndSong(
+            QVariantList{QVariantList{held, onlineSong("o", 30)->ToDiction()}, held, "0"});
 
         PlaybackServices services;
         services.start();
@@ -64,7 +65,7 @@ private:
         if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000)
             || !DownloadProgress::instance()->isRunning())
             return "the online song did not play: " + QString::fromStdString(describe());
-        engine.reset();  // the engine ends at shutdown once nobody holds it
+        engine.reset(); // the engine ends at shutdown once nobody holds it
         services.shutdown();
         if (ConfigProtocol::getUserPlayListAndSong().toList().size() != 3)
             return "the queue was not stored for the next run";

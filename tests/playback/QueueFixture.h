@@ -3,13 +3,13 @@
 #include "FakePlayEngine.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/NotificationCenter.h"
 #include "playback/CasualSongListArray.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
-#include "platform/NotificationCenter.h"
 
 #include <QStringList>
 

@@ -67,8 +67,8 @@ protected:
             std::lock_guard l(postsLock);
             workers.emplace_back([] { PlayMgr::shareInstance()->playNextMusic(false); });
         });
-        for (const char* name : {"CASUAL_SONG_REQUEST", "play_mode_disable", "play_queue_content_changed",
-                                 "Radio_Icon_DownLoad_Finish"})
+        for (const char* name :
+             {"CASUAL_SONG_REQUEST", "play_mode_disable", "play_queue_content_changed", "Radio_Icon_DownLoad_Finish"})
             center->addObserver(name, &counts, [this](const QString& n, const QVariantMap&) {
                 std::lock_guard l(postsLock);
                 ++counts[n];
@@ -194,5 +194,5 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     EXPECT_EQ(station->startIndex(), 4);
     EXPECT_EQ(station->curPlayIndex(), 2);
     EXPECT_EQ(count("play_mode_disable"), 2);
-    EXPECT_GE(service.requestCount("/fm/"), 3);  // the list and two song requests
+    EXPECT_GE(service.requestCount("/fm/"), 3); // the list and two song requests
 }

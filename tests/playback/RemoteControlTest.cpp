@@ -1,21 +1,21 @@
 #include "EngineFixture.h"
 #include "QueueFixture.h"
 
+#include "foundation/fileengine.h"
+#include "platform/MprisPlayerAdaptor.h"
+#include "platform/MprisService.h"
+#include "platform/RemoteControlCenter.h"
+#include "platform/VolumeSink.h"
 #include "playback/BackPlayRegisView.h"
 #include "playback/DriveByWire.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
-#include "platform/MprisPlayerAdaptor.h"
-#include "platform/VolumeSink.h"
-#include "foundation/fileengine.h"
-#include "platform/MprisService.h"
-#include "platform/RemoteControlCenter.h"
 #include "playback/PlayState.h"
 #include "support/ProcessEvents.h"
 #include "support/SessionBus.h"
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
@@ -24,11 +24,11 @@ using platform::RemoteControlCenter;
 
 // Calls a method of the player over the bus and waits for the answer.
 static QDBusMessage callPlayer(QDBusConnection& bus, const QString& interface, const QString& method,
-                        const QVariantList& args = {})
+                               const QVariantList& args = {})
 {
-    QDBusMessage msg = QDBusMessage::createMethodCall(QLatin1String(platform::MprisService::kServiceName),
-                                                      QLatin1String(platform::MprisService::kObjectPath),
-                                                      interface, method);
+    QDBusMessage msg =
+        QDBusMessage::createMethodCall(QLatin1String(platform::MprisService::kServiceName),
+                                       QLatin1String(platform::MprisService::kObjectPath), interface, method);
     msg.setArguments(args);
     QDBusPendingCall pending = bus.asyncCall(msg, 5000);
     processEventsUntil([&] { return pending.isFinished(); });
@@ -88,7 +88,8 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
     // The metadata follows the song that a new-song state names.
     engine.setCurPlaySongInfo(list[1]);
     list[1]->setDuration(200.7);
-    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", PlayStateSongChosen}, {"PreState", PlayStateStopped}});
+    platform::NotificationCenter::defaultCenter()->post(
+        "PALY_STATE", {{"CurState", PlayStateSongChosen}, {"PreState", PlayStateStopped}});
     const QDBusMessage reply = call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Metadata"});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
     const QVariantMap meta = qdbus_cast<QVariantMap>(reply.arguments().value(0).value<QDBusVariant>().variant());
@@ -118,11 +119,16 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
     // A song without a title leaves the information as it was.
     wire->SetPlayViewTitle("before", QImage());
     list[1]->setMusictitle(QString());
-    platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", PlayStateRestored}, {"PreState", PlayStateNone}});
+    platform::NotificationCenter::defaultCenter()->post("PALY_STATE",
+                                                        {{"CurState", PlayStateRestored}, {"PreState", PlayStateNone}});
     EXPECT_EQ(RemoteControlCenter::defaultCenter()->nowPlayingInfo().value("title"), "before");
 
-    struct Case { int state; QString status; };
-    for (const Case& c : {Case{PlayStatePlaying, "Playing"}, Case{PlayStatePaused, "Paused"}, Case{PlayStateBufferBegins, "Paused"}, Case{PlayStateStopped, "Stopped"}}) {
+    struct Case {
+        int state;
+        QString status;
+    };
+    for (const Case& c : {Case{PlayStatePlaying, "Playing"}, Case{PlayStatePaused, "Paused"},
+                          Case{PlayStateBufferBegins, "Paused"}, Case{PlayStateStopped, "Stopped"}}) {
         platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
         EXPECT_EQ(RemoteControlCenter::defaultCenter()->playbackStatus(), c.status) << c.state;
     }
@@ -151,8 +157,9 @@ TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
                                QLatin1String(platform::MprisService::kObjectPath), player, "Seeked", &seeked,
                                SLOT(seeked(qlonglong))));
     const auto center = RemoteControlCenter::defaultCenter();
-    center->setNowPlayingInfo({{RemoteControlCenter::kTitle, "song"}, {RemoteControlCenter::kDuration, 10},
-                              {RemoteControlCenter::kTrackId, "hash-song"}});
+    center->setNowPlayingInfo({{RemoteControlCenter::kTitle, "song"},
+                               {RemoteControlCenter::kDuration, 10},
+                               {RemoteControlCenter::kTrackId, "hash-song"}});
     QList<double> seeks;
     QList<int> events;
     bool canSeek = true;
@@ -165,7 +172,14 @@ TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
     const QVariant track = QVariant::fromValue(platform::MprisPlayerAdaptor::trackPath("hash-song"));
     const QVariant otherTrack = QVariant::fromValue(platform::MprisPlayerAdaptor::trackPath("hash-other"));
 
-    struct Case { const char* name; QString method; QVariantList args; bool seekable; QList<double> seeks; QList<int> events; };
+    struct Case {
+        const char* name;
+        QString method;
+        QVariantList args;
+        bool seekable;
+        QList<double> seeks;
+        QList<int> events;
+    };
     const Case cases[] = {
         {"forward", "Seek", {qlonglong(2000000)}, true, {7.0}, {}},
         {"back past the start", "Seek", {qlonglong(-60000000)}, true, {0.0}, {}},
@@ -218,9 +232,8 @@ TEST_F(RemoteControl, RestartedServiceAnnouncesEachChangeOnce)
     QDBusConnection client = bus.connect("client");
     ChangeCounter counter;
     ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
-                               QLatin1String(platform::MprisService::kObjectPath),
-                               "org.freedesktop.DBus.Properties", "PropertiesChanged", &counter,
-                               SLOT(changed())));
+                               QLatin1String(platform::MprisService::kObjectPath), "org.freedesktop.DBus.Properties",
+                               "PropertiesChanged", &counter, SLOT(changed())));
     // A round trip makes sure the match rule is in place before the change.
     call(client, "org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "PlaybackStatus"});
 
@@ -273,8 +286,8 @@ protected:
         }
         service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [byHash](const FakeService::Request& r) {
             const auto song = byHash.value(r.query.value(QStringLiteral("hash")));
-            QJsonObject o{{"status", 1}, {"url", song.first}, {"fileSize", 1000}, {"bitRate", 128000},
-                          {"extName", "mp3"}, {"timeLength", song.second}};
+            QJsonObject o{{"status", 1},       {"url", song.first}, {"fileSize", 1000},
+                          {"bitRate", 128000}, {"extName", "mp3"},  {"timeLength", song.second}};
             FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
             reply.headers.insert("Connection", "close");
             return reply;
@@ -297,8 +310,8 @@ protected:
 
     QVariant get(QDBusConnection& bus, const QString& property)
     {
-        const QDBusMessage reply = callPlayer(bus, QStringLiteral("org.freedesktop.DBus.Properties"), "Get",
-                                                           {kPlayer, property});
+        const QDBusMessage reply =
+            callPlayer(bus, QStringLiteral("org.freedesktop.DBus.Properties"), "Get", {kPlayer, property});
         return reply.arguments().value(0).value<QDBusVariant>().variant();
     }
     QVariantMap metadata(QDBusConnection& bus) { return qdbus_cast<QVariantMap>(get(bus, "Metadata")); }
@@ -366,10 +379,13 @@ TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlay
     ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
 
     callPlayer(client, kPlayer, "Next");
-    ASSERT_TRUE(processEventsUntil([&] {
-        return qdbus_cast<QDBusObjectPath>(metadata(client).value("mpris:trackid")).path()
-            == platform::MprisPlayerAdaptor::trackPath(list[1]->strFileHash()).path();
-    }, 15000)) << describe();
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return qdbus_cast<QDBusObjectPath>(metadata(client).value("mpris:trackid")).path()
+                == platform::MprisPlayerAdaptor::trackPath(list[1]->strFileHash()).path();
+        },
+        15000))
+        << describe();
     ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
     EXPECT_EQ(metadata(client).value("xesam:title").toString(), "second");
 

@@ -1,7 +1,7 @@
 #include "library/LibraryDb.h"
+#include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
 #include "playback/RecentPlayList.h"
-#include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,10 @@ TEST_F(StoredLists, FavouriteMatchRules)
     const auto favor = MyFavorPlayList::myFavorPlayList();
     favor->addFavorItem(song("a", "http://host/a.mp3", "HA"));
     favor->addFavorItem(song("b", "/docs/mxmusic/b.mp3", "HB", 1));
-    struct Case { SongInfoPtr probe; bool expected; };
+    struct Case {
+        SongInfoPtr probe;
+        bool expected;
+    };
     const Case cases[] = {
         {song("a", "http://host/a.mp3", "zz"), true},         // same URL
         {song("a", "/docs/mxmusic/a.mp3", "ha", 1), true},    // a local copy of the online song

@@ -68,13 +68,13 @@ TEST(StreamErrors, textsOfTheErrorCodes)
 TEST(StreamParser, fileTypeHintsByExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"mp3", "MPG3"}, {"MP3", "adts"}, {"wav", "WAVE"}, {"aifc", "AIFC"}, {"aiff", "AIFF"},
-        {"m4a", "m4af"}, {"mp4", "mp4f"}, {"caf", "caff"}, {"aac", "adts"}, {"", "adts"}, {"ogg", "adts"},
+        {"mp3", "MPG3"}, {"MP3", "adts"}, {"wav", "WAVE"}, {"aifc", "AIFC"}, {"aiff", "AIFF"}, {"m4a", "m4af"},
+        {"mp4", "mp4f"}, {"caf", "caff"}, {"aac", "adts"}, {"", "adts"},     {"ogg", "adts"},
     };
     for (const auto& [ext, code] : cases) {
         const QByteArray c(code);
-        const quint32 expected = quint32(quint8(c[0])) << 24 | quint32(quint8(c[1])) << 16 |
-                                 quint32(quint8(c[2])) << 8 | quint32(quint8(c[3]));
+        const quint32 expected = quint32(quint8(c[0])) << 24 | quint32(quint8(c[1])) << 16 | quint32(quint8(c[2])) << 8
+            | quint32(quint8(c[3]));
         EXPECT_EQ(musicplayengine::hintForFileExtension(QString::fromLatin1(ext)), expected) << ext;
     }
 }

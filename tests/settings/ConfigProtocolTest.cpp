@@ -1,11 +1,11 @@
 #include "settings/ConfigProtocol.h"
 
-#include "settings/CipherKeys.h"
 #include "platform/AppBundle.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
 #include "platform/ManualReachability.h"
 #include "platform/PropertyList.h"
+#include "settings/CipherKeys.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
@@ -35,10 +35,7 @@ protected:
     }
 
     QString documentsFile(const QString& name) const { return home.file("Documents/" + name); }
-    QVariantMap readFile(const QString& name) const
-    {
-        return PropertyList::read(documentsFile(name)).toMap();
-    }
+    QVariantMap readFile(const QString& name) const { return PropertyList::read(documentsFile(name)).toMap(); }
     void writeFile(const QString& name, const QVariantMap& content) const
     {
         ASSERT_TRUE(PropertyList::write(documentsFile(name), content));
@@ -115,8 +112,8 @@ TEST_F(ConfigProtocolTest, FreshInstallCopiesTheBundleFilesAndAnswersEveryDefaul
     EXPECT_FALSE(QFile::exists(documentsFile("MubixConfigPlist.plist")));
     expectDefaults("bundle copies");
     EXPECT_EQ(ConfigProtocol::shareSongTableName(), "ShareSong");
-    for (const char* name : {"MubixConfigPlist.plist", "userMessageInfo.plist", "CrashMessage.plist",
-                             "TableName.plist"})
+    for (const char* name :
+         {"MubixConfigPlist.plist", "userMessageInfo.plist", "CrashMessage.plist", "TableName.plist"})
         EXPECT_TRUE(QFile::exists(documentsFile(name))) << name;
 }
 
@@ -156,8 +153,7 @@ TEST_F(ConfigProtocolTest, ValuesPersistAcrossStartsUnderTheirStoredKeys)
     EXPECT_DOUBLE_EQ(ConfigProtocol::lastUpPlayTime(), 123.25);
     EXPECT_EQ(ConfigProtocol::getSaveTotal(), qint64(1) << 40);
     EXPECT_EQ(ConfigProtocol::getPhone(), "13800000000");
-    EXPECT_EQ(ConfigProtocol::installDateAndUpdateDate(),
-              (QVariantList{installed, installed.addDays(3)}));
+    EXPECT_EQ(ConfigProtocol::installDateAndUpdateDate(), (QVariantList{installed, installed.addDays(3)}));
     EXPECT_EQ(ConfigProtocol::getLocalCollectionImageDict().value("list1"), "/a.png");
     EXPECT_FALSE(ConfigProtocol::helloMubixActive());
     EXPECT_TRUE(ConfigProtocol::hasSleepTimerTipShown());
@@ -205,8 +201,8 @@ TEST_F(ConfigProtocolTest, KeysWithRulesOfTheirOwn)
     ConfigProtocol::setDownloadSongQuality(2);
     EXPECT_EQ(ConfigProtocol::LoadConfigValues().value("downloadSongQuality"), QVariant(2));
 
-    for (const char* key : {"isSkinColorNewTip", "isMusicTransferNewTip", "isSyncFileNewTip",
-                            "isUserHelpNewTip", "isListenCacheNewTip"})
+    for (const char* key :
+         {"isSkinColorNewTip", "isMusicTransferNewTip", "isSyncFileNewTip", "isUserHelpNewTip", "isListenCacheNewTip"})
         ConfigProtocol::writeConfig(false, key);
     EXPECT_FALSE(ConfigProtocol::getIsAppNewTip());
 }
@@ -431,8 +427,8 @@ TEST_F(ConfigProtocolTest, SecretsAnswerTheirBuiltInValueUntilOneIsStored)
 TEST_F(ConfigProtocolTest, ARefusedSettingsFileIsKeptAsideAndTheDefaultsAnswer)
 {
     QDir().mkpath(home.file("Documents"));
-    const QByteArray deep = "<plist>" + QByteArray("<array>").repeated(40000) +
-                            QByteArray("</array>").repeated(40000) + "</plist>";
+    const QByteArray deep =
+        "<plist>" + QByteArray("<array>").repeated(40000) + QByteArray("</array>").repeated(40000) + "</plist>";
     {
         QFile file(ConfigProtocol::GetConfigPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -442,8 +438,7 @@ TEST_F(ConfigProtocolTest, ARefusedSettingsFileIsKeptAsideAndTheDefaultsAnswer)
     ConfigProtocol::setPlayMode(2);
     ConfigProtocol::resetCache();
     EXPECT_EQ(ConfigProtocol::playMode(), 2);
-    const QStringList aside =
-        QDir(home.file("Documents")).entryList({"MubixConfigPlist.plist.refused-*"}, QDir::Files);
+    const QStringList aside = QDir(home.file("Documents")).entryList({"MubixConfigPlist.plist.refused-*"}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     QFile kept(home.file("Documents/" + aside[0]));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

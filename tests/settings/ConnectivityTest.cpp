@@ -95,12 +95,12 @@ TEST_F(ConnectivityTest, OfflineModeOnlyForbidsTrafficOffWifi)
 TEST_F(ConnectivityTest, ModeChangeStoresTheSettingAndStopsCellularWork)
 {
     QStringList calls;
-    OfflineMgr::setHooks({[&] { calls << "stop"; }, [&] { calls << "pause"; },
-                          [&](int code) { calls << QString::number(code); }});
+    OfflineMgr::setHooks(
+        {[&] { calls << "stop"; }, [&] { calls << "pause"; }, [&](int code) { calls << QString::number(code); }});
     int changes = 0;
     const auto center = platform::NotificationCenter::defaultCenter();
-    const auto token = center->addObserver("on_offline_mode_changed", this,
-                                          [&](const QString&, const QVariantMap&) { ++changes; });
+    const auto token =
+        center->addObserver("on_offline_mode_changed", this, [&](const QString&, const QVariantMap&) { ++changes; });
     reach->setMobile();
     NetworkMgr::networkMgrInstance();
     clock->advance(0);
@@ -126,8 +126,8 @@ TEST_F(ConnectivityTest, CellularTrafficIsCountedOnlyWhileOnMobileData)
     NetworkMgr::networkMgrInstance();
     int posts = 0;
     const auto center = platform::NotificationCenter::defaultCenter();
-    const auto token = center->addObserver("flow_play_changed", this,
-                                          [&](const QString&, const QVariantMap&) { ++posts; });
+    const auto token =
+        center->addObserver("flow_play_changed", this, [&](const QString&, const QVariantMap&) { ++posts; });
 
     reach->setWifi();
     clock->advance(0);

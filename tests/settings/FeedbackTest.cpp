@@ -1,7 +1,7 @@
+#include "settings/feedback.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ManualReachability.h"
 #include "settings/ConfigProtocol.h"
-#include "settings/feedback.h"
 #include "statistic/UIDeviceBHIExtensi.h"
 #include "support/TempHome.h"
 
@@ -48,9 +48,9 @@ TEST_F(Feedback, TheBodyHoldsTheMessageAndTheDeviceInKeyOrder)
     EXPECT_TRUE(body.endsWith('&'));
     EXPECT_TRUE(body.startsWith("contact=q1&content=abc&"));
     const QList<QPair<QString, QString>> expected{
-        {"contact", "q1"}, {"content", "abc"},      {"imei", device.identifier},
+        {"contact", "q1"},         {"content", "abc"},  {"imei", device.identifier},
         {"mode", "iPad 2 (WiFi)"}, {"nettype", "wifi"}, {"plat", "3"},
-        {"preversion", "1000"}, {"sys", "12"},       {"version", "1100"},
+        {"preversion", "1000"},    {"sys", "12"},       {"version", "1100"},
     };
     EXPECT_EQ(pairs(body), expected);
 }
@@ -63,8 +63,8 @@ TEST_F(Feedback, DeviceAndNetworkKinds)
         const char* plat;
         const char* nettype;
     };
-    for (const Case& c : {Case{"iPad", false, "3", "wifi"}, Case{"iPhone", true, "2", "3G"},
-                          Case{"Linux", false, "2", "wifi"}}) {
+    for (const Case& c :
+         {Case{"iPad", false, "3", "wifi"}, Case{"iPhone", true, "2", "3G"}, Case{"Linux", false, "2", "wifi"}}) {
         device.model = QString::fromLatin1(c.model);
         platform::DeviceInfo::setCurrent(device);
         c.mobile ? reach->setMobile() : reach->setWifi();

@@ -33,7 +33,10 @@ protected:
         return run(httpthread::initWithRequest(service.url(path)), message);
     }
     // Lets any late, unwanted callback arrive before counting.
-    void settle() { processEventsUntil([] { return false; }, 100); }
+    void settle()
+    {
+        processEventsUntil([] { return false; }, 100);
+    }
 
     // Answers path with the given statuses in turn, the last one from then on.
     void answerInTurn(const QString& path, QList<int> statuses)
@@ -288,7 +291,8 @@ TEST(HttpJobUpload, AValueHoldingTheBoundaryGetsAnotherOne)
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
     auto job = httpthread::initPostImage(QStringLiteral("http://127.0.0.1:1/upload"), image);
-    job->pushParam(QStringLiteral("nick"), QStringLiteral("a\r\n--AaB03x\r\nContent-Disposition: form-data; name=\"uid\""));
+    job->pushParam(QStringLiteral("nick"),
+                   QStringLiteral("a\r\n--AaB03x\r\nContent-Disposition: form-data; name=\"uid\""));
     QByteArray boundary;
     const QByteArray body = job->multipartBody(&boundary);
     EXPECT_NE(boundary, QByteArray("AaB03x"));

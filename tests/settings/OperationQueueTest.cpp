@@ -1,5 +1,5 @@
-#include "settings/Operation.h"
 #include "settings/OperationQueue.h"
+#include "settings/Operation.h"
 
 #include <QList>
 #include <QThreadPool>
@@ -13,7 +13,10 @@ namespace {
 
 class Step : public Operation {
 public:
-    explicit Step(std::function<void()> body) : m_body(std::move(body)) {}
+    explicit Step(std::function<void()> body)
+        : m_body(std::move(body))
+    {
+    }
     void start() override { m_body(); }
 
 private:

@@ -20,8 +20,7 @@ protected:
         ASSERT_EQ(CdnProtocol::cndprotocol()->LoclCDNConfigVer(), 3);
     }
     // Runs fn on a worker thread, as the rule is always asked off the main thread.
-    template <typename Fn>
-    auto offMain(Fn fn)
+    template <typename Fn> auto offMain(Fn fn)
     {
         decltype(fn()) result{};
         std::thread worker([&] { result = fn(); });
@@ -43,9 +42,11 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
     const QList<Case> cases = {
         {"inside", R"({"status":1,"flag":"1"})", {}, MXConfigure::Unknown, MXConfigure::Inside, 0},
         {"outside, flag as a number", R"({"status":1,"flag":0})", {}, MXConfigure::Unknown, MXConfigure::Outside, 0},
-        {"refused status, backup answers", R"({"status":0,"flag":1})", R"({"status":1,"flag":"1"})", MXConfigure::Outside, MXConfigure::Inside, 1},
+        {"refused status, backup answers", R"({"status":0,"flag":1})", R"({"status":1,"flag":"1"})",
+         MXConfigure::Outside, MXConfigure::Inside, 1},
         {"no answer anywhere, stored answer", "not json", {}, MXConfigure::Outside, MXConfigure::Outside, 1},
-        {"unknown flag, nothing stored", R"({"status":1,"flag":"7"})", "{}", MXConfigure::Unknown, MXConfigure::Unknown, 1},
+        {"unknown flag, nothing stored", R"({"status":1,"flag":"7"})", "{}", MXConfigure::Unknown, MXConfigure::Unknown,
+         1},
     };
     configureRegionAddresses();
     for (const Case& c : cases) {

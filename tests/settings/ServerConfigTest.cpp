@@ -31,8 +31,8 @@ TEST(ServerConfigParser, LeafElementsBecomeEntries)
 
 TEST(ServerConfigParser, MalformedDocumentsGiveNothing)
 {
-    for (const QByteArray& bad : {QByteArray(), QByteArray("<a><b></a>"), QByteArray("plain text"),
-                                  QByteArray("<a>unclosed")})
+    for (const QByteArray& bad :
+         {QByteArray(), QByteArray("<a><b></a>"), QByteArray("plain text"), QByteArray("<a>unclosed")})
         EXPECT_FALSE(CDNXMLParser::initWithData(bad)) << bad.constData();
 }
 

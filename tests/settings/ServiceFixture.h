@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServiceRoutes.h"
 #include "foundation/fileengine.h"
 #include "platform/Clock.h"
 #include "settings/CdnProtocol.h"
@@ -9,7 +10,6 @@
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
-#include "ServiceRoutes.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"

@@ -15,10 +15,8 @@ inline void configuration(FakeService& service, int version, const QByteArray& d
 {
     service.route("GET", kConfigPath, [=](const FakeService::Request& r) {
         if (r.query.value("cmd") == QLatin1String("600"))
-            return FakeService::Reply::json(QStringLiteral(R"({"status":%1,"configver":%2})")
-                                                .arg(versionStatus)
-                                                .arg(version)
-                                                .toUtf8());
+            return FakeService::Reply::json(
+                QStringLiteral(R"({"status":%1,"configver":%2})").arg(versionStatus).arg(version).toUtf8());
         if (r.query.value("cmd") == QLatin1String("601"))
             return FakeService::Reply::text(document);
         return FakeService::Reply::text("", 404);
@@ -36,8 +34,8 @@ inline int configRequests(const FakeService& service, const QString& cmd)
 // A valid document at version holding extra elements.
 inline QByteArray document(int version, const QByteArray& extra = {})
 {
-    return "<config><status>1</status><configversion>" + QByteArray::number(version) + "</configversion>"
-        + extra + "</config>";
+    return "<config><status>1</status><configversion>" + QByteArray::number(version) + "</configversion>" + extra
+        + "</config>";
 }
 
 // The region service at path answering json.

@@ -1,7 +1,7 @@
 #include "ServiceFixture.h"
 
-#include "settings/SingerNameMgr.h"
 #include "settings/OperationQueue.h"
+#include "settings/SingerNameMgr.h"
 
 #include <QDir>
 
@@ -46,8 +46,8 @@ TEST_F(SingerNames, ReplyBecomesTheNamesTheSavedListAndTheVersion)
         const char* fileName;
         bool known;
     };
-    for (const Case& c : {Case{"Jay - Song", true}, Case{"jay", true}, Case{"Song - Jay", false},
-                          Case{"Jay-Song", false}})
+    for (const Case& c :
+         {Case{"Jay - Song", true}, Case{"jay", true}, Case{"Song - Jay", false}, Case{"Jay-Song", false}})
         EXPECT_EQ(mgr->hasSingerByFileName(QString::fromUtf8(c.fileName)), c.known) << c.fileName;
 
     // The next start asks for lists newer than the saved one and starts from the saved names.
@@ -61,8 +61,8 @@ TEST_F(SingerNames, ReplyBecomesTheNamesTheSavedListAndTheVersion)
 
 TEST_F(SingerNames, RepliesWithoutNamesChangeNothing)
 {
-    for (const QByteArray& reply : {QByteArray(R"({"status":1})"), QByteArray(""), QByteArray("13\n"),
-                                QByteArray("13")}) {
+    for (const QByteArray& reply :
+         {QByteArray(R"({"status":1})"), QByteArray(""), QByteArray("13\n"), QByteArray("13")}) {
         SCOPED_TRACE(reply.constData());
         SingerNameMgr::reset();
         service.clearLog();
@@ -96,9 +96,9 @@ TEST_F(SingerNames, AddressComesFromTheConfigurationAndNothingIsAskedOffline)
     SingerNameMgr::reset();
 
     env->connected = true;
-    ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"),
-                                         ServiceRoutes::document(1, "<singerlib>" + service.url("/lib").toUtf8()
-                                                                        + "</singerlib>")));
+    ASSERT_TRUE(ServiceRoutes::writeFile(
+        home.file("Documents/config.xml"),
+        ServiceRoutes::document(1, "<singerlib>" + service.url("/lib").toUtf8() + "</singerlib>")));
     ServiceRoutes::singers(service, "/lib", "3\nA");
     auto mgr = create(QStringLiteral("/lib"));
     EXPECT_TRUE(processEventsUntil([&] { return mgr->hasSinger(QStringLiteral("a")); }));

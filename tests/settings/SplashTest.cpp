@@ -58,10 +58,7 @@ QByteArray png(const QColor& colour)
     return bytes;
 }
 
-qint64 at(int year, int month, int day)
-{
-    return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch();
-}
+qint64 at(int year, int month, int day) { return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch(); }
 
 const QString kSplashPath = QStringLiteral("/splash.php");
 const Record kStored{12, QStringLiteral("old.png"), 20260101, 20260131};
@@ -261,8 +258,8 @@ TEST_F(Splash, TheBuiltInImageFitsTheScreen)
         const char* name;
         QColor colour;
     };
-    for (const Case& c : {Case{{640, 1136}, "Default-568h@2x.png", Qt::green}, Case{{768, 1024}, "Default.png", Qt::blue},
-                          Case{{0, 0}, "Default.png", Qt::blue}}) {
+    for (const Case& c : {Case{{640, 1136}, "Default-568h@2x.png", Qt::green},
+                          Case{{768, 1024}, "Default.png", Qt::blue}, Case{{0, 0}, "Default.png", Qt::blue}}) {
         device.screenWidth = c.screen.width();
         device.screenHeight = c.screen.height();
         platform::DeviceInfo::setCurrent(device);

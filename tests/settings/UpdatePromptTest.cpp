@@ -73,7 +73,7 @@ TEST_F(OptionalPrompt, StaysSilentWhenNotDue)
 {
     struct Case {
         const char* name;
-        QByteArray config;      // the cached document; null: none
+        QByteArray config; // the cached document; null: none
         bool connected;
         bool forced;
         int countBefore;
@@ -151,7 +151,10 @@ TEST(DownloadPage, ChosenByChannelWithBuiltInFallbacks)
 
 class ForcedPrompt : public PromptTest {
 protected:
-    std::shared_ptr<EnforceVersionUpdatePopWin> forced() { return EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin(); }
+    std::shared_ptr<EnforceVersionUpdatePopWin> forced()
+    {
+        return EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin();
+    }
     // Serves version 7 whose document carries extra; versionStatus is the version reply's status.
     void serve(const QByteArray& extra, int versionStatus = 1)
     {
@@ -214,7 +217,7 @@ TEST_F(ForcedPrompt, AnUnforcedOrUnusableDocumentShowsNothing)
     struct Case {
         const char* name;
         QByteArray extra;
-        bool checked;   // no further check in this run
+        bool checked; // no further check in this run
     };
     const Case cases[] = {
         {"iforce 0", "<iforce>0</iforce><iversionshortened>2.0</iversionshortened>", true},

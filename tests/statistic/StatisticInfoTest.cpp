@@ -129,7 +129,7 @@ TEST(UIDeviceBHIExtensi, HardwareNames)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"iPad2,1", "iPad 2 (WiFi)"}, {"iPhone1,2", "iPhone 3G"}, {"iPod4,1", "iPod Touch 4G"},
-        {"x86_64", "Simulator"},      {"i386", "i386"},          {"iPad3,4", "iPad3,4"},
+        {"x86_64", "Simulator"},      {"i386", "i386"},           {"iPad3,4", "iPad3,4"},
     };
     for (const auto& [id, name] : cases)
         EXPECT_EQ(UIDeviceBHIExtensi::platformDescript(id), name) << id;

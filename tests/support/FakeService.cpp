@@ -13,10 +13,7 @@
 
 namespace {
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string key(const QString& method, const QString& path)
 {
@@ -103,8 +100,8 @@ struct FakeService::Impl {
         res.status = partial ? 206 : reply.status;
         for (auto it = reply.headers.begin(); it != reply.headers.end(); ++it)
             res.set_header(it.key().toStdString(), it.value().toStdString());
-        auto body = std::make_shared<std::string>(
-            (reply.gzip ? FakeService::gzip(reply.body) : reply.body).toStdString());
+        auto body =
+            std::make_shared<std::string>((reply.gzip ? FakeService::gzip(reply.body) : reply.body).toStdString());
         if (reply.gzip)
             res.set_header("Content-Encoding", "gzip");
         const std::string type = reply.contentType.toStdString();
@@ -177,20 +174,11 @@ FakeService::~FakeService()
     d->thread.join();
 }
 
-int FakeService::port() const
-{
-    return d->port;
-}
+int FakeService::port() const { return d->port; }
 
-QString FakeService::baseUrl() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(d->port);
-}
+QString FakeService::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(d->port); }
 
-QString FakeService::url(const QString& pathAndQuery) const
-{
-    return baseUrl() + pathAndQuery;
-}
+QString FakeService::url(const QString& pathAndQuery) const { return baseUrl() + pathAndQuery; }
 
 void FakeService::route(const QString& method, const QString& path, Handler handler)
 {

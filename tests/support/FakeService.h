@@ -15,8 +15,8 @@ public:
     struct Request {
         QString method;
         QString path;
-        QMap<QString, QString> query;    // decoded query and form values
-        QMap<QString, QString> headers;  // names in lower case
+        QMap<QString, QString> query;   // decoded query and form values
+        QMap<QString, QString> headers; // names in lower case
         QByteArray body;
         QByteArray rawQuery() const;
     };
@@ -26,12 +26,12 @@ public:
         QByteArray body;
         QByteArray contentType = "text/plain; charset=utf-8";
         QMap<QByteArray, QByteArray> headers;
-        bool gzip = false;         // compress the body and say so in Content-Encoding
-        int delayMs = 0;           // wait before answering
-        int chunkSize = 0;         // stream the body in pieces of this size (0: at once)
-        int chunkDelayMs = 0;      // pause between pieces, for slow streams
-        qint64 dropAfter = -1;     // announce the whole length, send this many bytes, cut
-        bool ignoreRange = false;  // answer 200 with the whole body even when a Range is asked
+        bool gzip = false;        // compress the body and say so in Content-Encoding
+        int delayMs = 0;          // wait before answering
+        int chunkSize = 0;        // stream the body in pieces of this size (0: at once)
+        int chunkDelayMs = 0;     // pause between pieces, for slow streams
+        qint64 dropAfter = -1;    // announce the whole length, send this many bytes, cut
+        bool ignoreRange = false; // answer 200 with the whole body even when a Range is asked
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);

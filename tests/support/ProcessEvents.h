@@ -5,8 +5,7 @@
 #include <QThread>
 
 // Runs the main loop until done() holds or timeoutMs passes; returns done().
-template <typename Pred>
-bool processEventsUntil(Pred done, int timeoutMs = 5000)
+template <typename Pred> bool processEventsUntil(Pred done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

@@ -17,7 +17,7 @@ public:
         const pid_t parent = ::getpid();
         m_daemon.setChildProcessModifier([parent] {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (::getppid() != parent)  // the test died before the request took hold
+            if (::getppid() != parent) // the test died before the request took hold
                 ::_exit(1);
         });
         m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});

@@ -25,8 +25,8 @@ protected:
 TEST_F(AlertTest, AnAlertCoversTheWindowAndReportsTheTappedButton)
 {
     Answers answers;
-    QPointer<ui::AlertView> alert = new ui::AlertView(QStringLiteral("提示"), QStringLiteral("确定要删除吗？"), &answers,
-                                                      QStringLiteral("取消"), {QStringLiteral("确定")});
+    QPointer<ui::AlertView> alert = new ui::AlertView(QStringLiteral("提示"), QStringLiteral("确定要删除吗？"),
+                                                      &answers, QStringLiteral("取消"), {QStringLiteral("确定")});
     EXPECT_EQ(alert->cancelButtonIndex(), 0);
     EXPECT_EQ(alert->firstOtherButtonIndex(), 1);
     EXPECT_EQ(alert->numberOfButtons(), 2);

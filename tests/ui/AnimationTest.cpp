@@ -15,8 +15,12 @@ TEST_F(AnimationTest, FrameMovesWithTheClockAndTheCompletionRunsOnce)
     root()->addSubview(view);
     int calls = 0;
     bool finished = false;
-    Animation::animate(0.3, 0.0, Animation::Curve::Linear, [&] { view->setFrame(QRectF(300, 0, 100, 100)); },
-                       [&](bool done) { ++calls; finished = done; });
+    Animation::animate(
+        0.3, 0.0, Animation::Curve::Linear, [&] { view->setFrame(QRectF(300, 0, 100, 100)); },
+        [&](bool done) {
+            ++calls;
+            finished = done;
+        });
 
     // The model takes the new value at once; the screen follows the clock.
     EXPECT_EQ(view->frame(), QRectF(300, 0, 100, 100));
@@ -52,9 +56,11 @@ TEST_F(AnimationTest, ReplacedOrCutShortAnimationsCompleteUnfinishedExactlyOnce)
     auto* view = new View(QRectF(0, 0, 10, 10));
     root()->addSubview(view);
     QList<bool> first, second, third;
-    Animation::animate(1.0, [&] { view->setAlpha(0); }, [&](bool f) { first.append(f); });
+    Animation::animate(
+        1.0, [&] { view->setAlpha(0); }, [&](bool f) { first.append(f); });
     clock->advance(100);
-    Animation::animate(1.0, [&] { view->setAlpha(0.5); }, [&](bool f) { second.append(f); });
+    Animation::animate(
+        1.0, [&] { view->setAlpha(0.5); }, [&](bool f) { second.append(f); });
     clock->advance(0);
     EXPECT_EQ(first, QList<bool>{false});
     EXPECT_TRUE(second.isEmpty());
@@ -66,7 +72,8 @@ TEST_F(AnimationTest, ReplacedOrCutShortAnimationsCompleteUnfinishedExactlyOnce)
     EXPECT_EQ(second, QList<bool>{false});
 
     // A view deleted mid-way ends its animations; the completion still runs once, later.
-    Animation::animate(1.0, [&] { view->setFrame(QRectF(50, 50, 10, 10)); }, [&](bool f) { third.append(f); });
+    Animation::animate(
+        1.0, [&] { view->setFrame(QRectF(50, 50, 10, 10)); }, [&](bool f) { third.append(f); });
     delete view;
     EXPECT_TRUE(third.isEmpty());
     clock->advance(2000);
@@ -79,14 +86,16 @@ TEST_F(AnimationTest, ZeroDurationAppliesAtOnceAndCompletesOnTheNextTick)
     auto* view = new View(QRectF(0, 0, 10, 10));
     root()->addSubview(view);
     int calls = 0;
-    Animation::animate(0, [&] { view->setFrame(QRectF(5, 5, 10, 10)); }, [&](bool f) { calls += f ? 1 : 100; });
+    Animation::animate(
+        0, [&] { view->setFrame(QRectF(5, 5, 10, 10)); }, [&](bool f) { calls += f ? 1 : 100; });
     EXPECT_EQ(view->presentedFrame(), QRectF(5, 5, 10, 10));
     EXPECT_EQ(calls, 0);
     clock->advance(0);
     EXPECT_EQ(calls, 1);
 
     // A block that changes nothing still completes, finished.
-    Animation::animate(0.5, [] {}, [&](bool f) { calls += f ? 1 : 100; });
+    Animation::animate(
+        0.5, [] {}, [&](bool f) { calls += f ? 1 : 100; });
     clock->advance(0);
     EXPECT_EQ(calls, 2);
 }

@@ -87,8 +87,8 @@ TEST_F(TableViewTest, AThousandRowsMakeOnlyTheCellsInSightAndReuseThemWhileScrol
     table->setContentOffset(QPointF(0, 49500));
     EXPECT_LE(source.made, 12);
     EXPECT_LE(table->cellCount(), 12);
-    EXPECT_EQ(visibleTexts(table), (QStringList{"0-990", "0-991", "0-992", "0-993", "0-994",
-                                                "0-995", "0-996", "0-997", "0-998", "0-999"}));
+    EXPECT_EQ(visibleTexts(table),
+              (QStringList{"0-990", "0-991", "0-992", "0-993", "0-994", "0-995", "0-996", "0-997", "0-998", "0-999"}));
     // A partly visible row at each end counts as visible.
     table->setContentOffset(QPointF(0, 25));
     EXPECT_EQ(table->indexPathsForVisibleRows().size(), 11);
@@ -154,7 +154,7 @@ TEST_F(TableViewTest, SectionsHaveHeadersThatStayOnTopAndAnIndexThatJumpsToThem)
             headers << child;
     }
     ASSERT_EQ(headers.size(), 3);
-    EXPECT_EQ(headers[1]->frame().top(), table->contentOffset().y()); // pinned
+    EXPECT_EQ(headers[1]->frame().top(), table->contentOffset().y());           // pinned
     EXPECT_EQ(headers[0]->frame().bottom(), table->rectForSection(0).bottom()); // pushed up and away
 }
 

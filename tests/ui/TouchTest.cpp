@@ -20,9 +20,9 @@ protected:
     QStringList recordEvents(Control* control)
     {
         static const QList<std::pair<int, const char*>> names = {
-            {Control::TouchDown, "down"}, {Control::TouchUpInside, "upInside"},
+            {Control::TouchDown, "down"},           {Control::TouchUpInside, "upInside"},
             {Control::TouchUpOutside, "upOutside"}, {Control::TouchCancel, "cancel"},
-            {Control::TouchDragExit, "exit"}, {Control::TouchDragEnter, "enter"}};
+            {Control::TouchDragExit, "exit"},       {Control::TouchDragEnter, "enter"}};
         for (const auto& [event, name] : names)
             control->addTarget(event, [this, name = QString::fromLatin1(name)] { events.append(name); });
         return events;
@@ -101,7 +101,10 @@ TEST_F(TouchTest, TapRecognizerCountsTapsAndLeavesControlsTheirOwnTaps)
     twice->setNumberOfTapsRequired(2);
     int singles = 0, doubles = 0;
     QPointF where;
-    single->addTarget([&](GestureRecognizer* r) { ++singles; where = r->locationInView(pad); });
+    single->addTarget([&](GestureRecognizer* r) {
+        ++singles;
+        where = r->locationInView(pad);
+    });
     twice->addTarget([&] { ++doubles; });
     pad->addGestureRecognizer(single);
     auto* inner = new View(QRectF(0, 0, 100, 100));
@@ -161,9 +164,9 @@ TEST_F(TouchTest, PanReportsTranslationAndVelocityAndCancelsTheTouchedControl)
     EXPECT_EQ(translation, QPointF(50, 40));
     EXPECT_NEAR(pan->velocityInView(surface).x(), 50 / 0.048, 1);
     release(QPointF(200, 190));
-    EXPECT_EQ(states, (QList<GestureRecognizer::State>{GestureRecognizer::State::Began,
-                                                       GestureRecognizer::State::Changed,
-                                                       GestureRecognizer::State::Ended}));
+    EXPECT_EQ(states,
+              (QList<GestureRecognizer::State>{GestureRecognizer::State::Began, GestureRecognizer::State::Changed,
+                                               GestureRecognizer::State::Ended}));
     EXPECT_EQ(events, (QStringList{"down", "cancel"}));
 }
 

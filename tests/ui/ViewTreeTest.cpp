@@ -95,7 +95,7 @@ TEST(ViewTree, RemovedViewsBelongToTheCallerAndDeletedOnesLeaveTheirSuperview)
 struct AutoresizeCase {
     const char* name;
     int mask;
-    QRectF frame;      // in a 200 x 100 superview
+    QRectF frame; // in a 200 x 100 superview
     QSizeF grownTo;
     QRectF expected;
 };
@@ -117,13 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
     Masks, Autoresizing,
     ::testing::Values(
         AutoresizeCase{"none", View::AutoresizingNone, {10, 10, 50, 20}, {400, 300}, {10, 10, 50, 20}},
-        AutoresizeCase{"width follows, both margins kept", View::FlexibleWidth, {10, 10, 50, 20}, {400, 300}, {10, 10, 250, 20}},
+        AutoresizeCase{
+            "width follows, both margins kept", View::FlexibleWidth, {10, 10, 50, 20}, {400, 300}, {10, 10, 250, 20}},
         AutoresizeCase{"pinned right", View::FlexibleLeftMargin, {10, 10, 50, 20}, {400, 100}, {210, 10, 50, 20}},
         AutoresizeCase{"pinned bottom", View::FlexibleTopMargin, {10, 10, 50, 20}, {200, 160}, {10, 70, 50, 20}},
-        AutoresizeCase{"fills (18)", View::FlexibleWidth | View::FlexibleHeight, {0, 0, 200, 100}, {1024, 768}, {0, 0, 1024, 768}},
+        AutoresizeCase{
+            "fills (18)", View::FlexibleWidth | View::FlexibleHeight, {0, 0, 200, 100}, {1024, 768}, {0, 0, 1024, 768}},
         AutoresizeCase{"all margins flexible (45) stays centred", 45, {75, 40, 50, 20}, {400, 300}, {175, 140, 50, 20}},
-        AutoresizeCase{"shrinking", View::FlexibleWidth | View::FlexibleHeight, {10, 10, 180, 80}, {100, 50}, {10, 10, 80, 30}},
-        AutoresizeCase{"width and right margin share by size", View::FlexibleWidth | View::FlexibleRightMargin, {0, 0, 150, 10}, {400, 100}, {0, 0, 300, 10}},
+        AutoresizeCase{
+            "shrinking", View::FlexibleWidth | View::FlexibleHeight, {10, 10, 180, 80}, {100, 50}, {10, 10, 80, 30}},
+        AutoresizeCase{"width and right margin share by size",
+                       View::FlexibleWidth | View::FlexibleRightMargin,
+                       {0, 0, 150, 10},
+                       {400, 100},
+                       {0, 0, 300, 10}},
         AutoresizeCase{"never below zero", View::FlexibleWidth, {10, 10, 50, 20}, {20, 100}, {10, 10, 0, 20}}),
     [](const auto& named) { return caseName(named.param.name); });
 

@@ -38,10 +38,7 @@ bool contains(const std::string& text, const std::string& part)
     return !part.empty() && text.find(part) != std::string::npos;
 }
 
-void sendJson(Response& res, const DemoJson& json)
-{
-    res.set_content(json.str(), "application/json; charset=utf-8");
-}
+void sendJson(Response& res, const DemoJson& json) { res.set_content(json.str(), "application/json; charset=utf-8"); }
 
 DemoJson ok(const DemoJson& data, int recordCount)
 {
@@ -53,12 +50,12 @@ DemoJson ok(const DemoJson& data, int recordCount)
 // The catalogue as the routes see it: singers, albums and lists over the demo songs.
 class Catalogue {
 public:
-    explicit Catalogue(const DemoCatalogue& demo) : m_demo(demo) { }
-
-    std::string picture(const std::string& name) const
+    explicit Catalogue(const DemoCatalogue& demo)
+        : m_demo(demo)
     {
-        return m_demo.url("/demo-img/" + name + ".bmp");
     }
+
+    std::string picture(const std::string& name) const { return m_demo.url("/demo-img/" + name + ".bmp"); }
     std::vector<std::string> singers() const { return m_demo.singerNames(); }
     int singerID(const std::string& singer) const
     {
@@ -71,10 +68,7 @@ public:
         const int index = id - kFirstSingerID;
         return index >= 0 && index < int(names.size()) ? names[size_t(index)] : std::string();
     }
-    int albumID(const std::string& singer) const
-    {
-        return singerID(singer) - kFirstSingerID + kFirstAlbumID;
-    }
+    int albumID(const std::string& singer) const { return singerID(singer) - kFirstSingerID + kFirstAlbumID; }
     std::string albumName(const std::string& singer) const { return singer + " Collection"; }
 
     Songs where(const std::function<bool(const DemoSong&)>& keep) const
@@ -92,9 +86,8 @@ public:
     }
     Songs ofTag(int tag) const
     {
-        return where([tag](const DemoSong& s) {
-            return tag == kAllTag || (tag == kShortTag && s.timeLength < kShortSeconds);
-        });
+        return where(
+            [tag](const DemoSong& s) { return tag == kAllTag || (tag == kShortTag && s.timeLength < kShortSeconds); });
     }
     Songs ofSinger(const std::string& singer) const
     {
@@ -102,8 +95,7 @@ public:
     }
     Songs matching(const std::string& keyword) const
     {
-        return where(
-            [&](const DemoSong& s) { return contains(s.singer + " - " + s.title, keyword); });
+        return where([&](const DemoSong& s) { return contains(s.singer + " - " + s.title, keyword); });
     }
 
     DemoJson song(const DemoSong& s) const
@@ -128,14 +120,10 @@ public:
         const int size = std::max(1, intParam(req, "pagesize", 20));
         const int page = std::max(1, intParam(req, "page", 1));
         DemoJson data = DemoJson::array();
-        for (size_t i = size_t(page - 1) * size_t(size);
-             i < songs.size() && i < size_t(page) * size_t(size); ++i)
+        for (size_t i = size_t(page - 1) * size_t(size); i < songs.size() && i < size_t(page) * size_t(size); ++i)
             data.push(song(*songs[i]));
         DemoJson o = DemoJson::object();
-        o.add("status", 1)
-            .add("error", "")
-            .add("recordcount", int(songs.size()))
-            .add(arrayKey, data);
+        o.add("status", 1).add("error", "").add("recordcount", int(songs.size())).add(arrayKey, data);
         return o;
     }
     DemoJson albums(const Songs& songs) const
@@ -205,18 +193,13 @@ void installLibrary(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     router.handle(path, "100", [c](const Request&, Response& res) {
         auto sub = [&c](int id, const char* name) {
             DemoJson o = DemoJson::object();
-            o.add("tagid", id)
-                .add("tagname", name)
-                .add("imgurl", c->picture("tag" + std::to_string(id)));
+            o.add("tagid", id).add("tagname", name).add("imgurl", c->picture("tag" + std::to_string(id)));
             return o;
         };
         DemoJson top = DemoJson::object();
         top.add("tagid", 1)
             .add("tagname", "Demo")
-            .add("subtag",
-                DemoJson::array()
-                    .push(sub(kAllTag, "All songs"))
-                    .push(sub(kShortTag, "Short songs")));
+            .add("subtag", DemoJson::array().push(sub(kAllTag, "All songs")).push(sub(kShortTag, "Short songs")));
         sendJson(res, ok(DemoJson::array().push(top), 1));
     });
     router.handle(path, "101", [c](const Request& req, Response& res) {
@@ -241,16 +224,14 @@ void installLibrary(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     });
     router.handle(path, "104", [c](const Request& req, Response& res) {
         const int album = intParam(req, "albumid");
-        sendJson(res,
-            c->songPage(
-                c->where([&](const DemoSong& s) { return c->albumID(s.singer) == album; }), req));
+        sendJson(res, c->songPage(c->where([&](const DemoSong& s) { return c->albumID(s.singer) == album; }), req));
     });
     router.handle(path, "106", [c](const Request&, Response& res) {
         sendJson(res,
-            ok(DemoJson::array()
-                    .push(c->list(501, 1, "Afternoon", "Every demo song"))
-                    .push(c->list(502, 2, "First singer", "The first singer's songs")),
-                2));
+                 ok(DemoJson::array()
+                        .push(c->list(501, 1, "Afternoon", "Every demo song"))
+                        .push(c->list(502, 2, "First singer", "The first singer's songs")),
+                    2));
     });
     router.handle(path, "107", [c](const Request& req, Response& res) {
         sendJson(res, c->songPage(c->listSongs(intParam(req, "cid")), req));
@@ -282,8 +263,7 @@ void installRanking(DemoRouter& router, std::shared_ptr<const Catalogue> c)
                 .add("singer", "Various")
                 .add("cname", cid == 31 ? "New" : "Long")
                 .add("mtime", "2012-08-01")
-                .add(
-                    "imgurl", c->demo().url("/demo-img/rank" + std::to_string(cid) + "_{size}.bmp"))
+                .add("imgurl", c->demo().url("/demo-img/rank" + std::to_string(cid) + "_{size}.bmp"))
                 .add("description", "A ranking");
             lists.push(o);
         }
@@ -297,15 +277,13 @@ void installRanking(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             std::reverse(ranked.begin(), ranked.end());
         else
             std::stable_sort(ranked.begin(), ranked.end(),
-                [](const DemoSong* a, const DemoSong* b) { return a->timeLength > b->timeLength; });
+                             [](const DemoSong* a, const DemoSong* b) { return a->timeLength > b->timeLength; });
         sendJson(res, c->songPage(ranked, req));
     });
-    router.handle(path, "106",
-        [c](const Request& req, Response& res) { sendJson(res, c->songPage(c->all(), req)); });
+    router.handle(path, "106", [c](const Request& req, Response& res) { sendJson(res, c->songPage(c->all(), req)); });
     router.handle(path, "104", [c](const Request& req, Response& res) {
         DemoJson o = DemoJson::object();
-        o.add("status", 1)
-            .add("url", c->picture("head-" + DemoText::md5Hex(req.get_param_value("singer"))));
+        o.add("status", 1).add("url", c->picture("head-" + DemoText::md5Hex(req.get_param_value("singer"))));
         sendJson(res, o);
     });
 }
@@ -378,10 +356,7 @@ void installSearch(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     router.handle(path, "300", [c](const Request& req, Response& res) {
         const int found = int(c->matching(req.get_param_value("keyword")).size());
         DemoJson counts = DemoJson::object();
-        counts.add("songcount", found)
-            .add("mvcount", found > 0 ? 1 : 0)
-            .add("albumcount", 0)
-            .add("specialcount", 0);
+        counts.add("songcount", found).add("mvcount", found > 0 ? 1 : 0).add("albumcount", 0).add("specialcount", 0);
         sendJson(res, ok(counts, found));
     });
     router.handle(path, "301", [c](const Request&, Response& res) {
@@ -396,10 +371,7 @@ void installSearch(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         DemoJson words = DemoJson::array();
         const Songs found = c->matching(req.get_param_value("keyword"));
         for (const DemoSong* s : found)
-            words.push(DemoJson::object()
-                           .add("keyword", s->title)
-                           .add("searchcount", 10)
-                           .add("songcount", 1));
+            words.push(DemoJson::object().add("keyword", s->title).add("searchcount", 10).add("songcount", 1));
         sendJson(res, ok(words, int(found.size())));
     });
 }
@@ -488,15 +460,13 @@ void installHome(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Response><FileDir>"
             + DemoText::xml(c->demo().url("/singerimg/")) + "</FileDir><ImageInfos>";
         for (int i = 1; i <= 2; ++i)
-            xml += "<ImageInfo><FileName>" + name + "_" + std::to_string(i)
-                + ".bmp</FileName><SingerName>" + DemoText::xml(singer)
-                + "</SingerName></ImageInfo>";
+            xml += "<ImageInfo><FileName>" + name + "_" + std::to_string(i) + ".bmp</FileName><SingerName>"
+                + DemoText::xml(singer) + "</SingerName></ImageInfo>";
         res.set_content(xml + "</ImageInfos></Response>", "text/xml; charset=utf-8");
     });
     for (const char* prefix : {"/demo-img/", "/fmlogo/145/", "/singerimg/"}) {
         router.handlePrefix(prefix, [](const Request& req, Response& res) {
-            res.set_content(
-                DemoPicture::bmp(req.path.substr(req.path.rfind('/') + 1)), "image/bmp");
+            res.set_content(DemoPicture::bmp(req.path.substr(req.path.rfind('/') + 1)), "image/bmp");
         });
     }
 }
@@ -548,10 +518,7 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
 
 } // namespace
 
-std::string CatalogueRoutes::mvHash()
-{
-    return DemoText::md5Hex("demo-mv");
-}
+std::string CatalogueRoutes::mvHash() { return DemoText::md5Hex("demo-mv"); }
 
 void CatalogueRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {

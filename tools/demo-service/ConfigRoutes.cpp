@@ -9,8 +9,7 @@ namespace {
 // Connection time-outs the client reads from the element "conntimeout", in milliseconds.
 constexpr const char* kTimeOuts = "wificonntimeout=\"15000\" g2conntimeout=\"30000\"";
 
-std::string element(
-    const std::string& name, const std::string& text, const std::string& attributes = {})
+std::string element(const std::string& name, const std::string& text, const std::string& attributes = {})
 {
     std::string line = "  <" + name;
     if (!attributes.empty())
@@ -27,18 +26,15 @@ std::string attribute(const std::string& name, const std::string& value)
 
 void ConfigRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
-    router.handle(DemoCatalogue::kConfigPath, "600",
-        [&catalogue](const httplib::Request&, httplib::Response& res) {
-            res.set_content(versionReply(catalogue), "application/json");
-        });
-    router.handle(DemoCatalogue::kConfigPath, "601",
-        [&catalogue](const httplib::Request&, httplib::Response& res) {
-            res.set_content(document(catalogue), "text/xml; charset=utf-8");
-        });
-    router.handle(
-        DemoCatalogue::kRegionPath, "508", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(regionReply(), "application/json");
-        });
+    router.handle(DemoCatalogue::kConfigPath, "600", [&catalogue](const httplib::Request&, httplib::Response& res) {
+        res.set_content(versionReply(catalogue), "application/json");
+    });
+    router.handle(DemoCatalogue::kConfigPath, "601", [&catalogue](const httplib::Request&, httplib::Response& res) {
+        res.set_content(document(catalogue), "text/xml; charset=utf-8");
+    });
+    router.handle(DemoCatalogue::kRegionPath, "508", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(regionReply(), "application/json");
+    });
 }
 
 std::string ConfigRoutes::versionReply(const DemoCatalogue& catalogue)
@@ -67,7 +63,4 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     return doc + "</config>\n";
 }
 
-std::string ConfigRoutes::regionReply()
-{
-    return "{\"status\":1,\"flag\":\"1\"}";
-}
+std::string ConfigRoutes::regionReply() { return "{\"status\":1,\"flag\":\"1\"}"; }

@@ -11,8 +11,7 @@ namespace {
 
 std::string lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-        [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -42,10 +41,8 @@ DemoCatalogue DemoCatalogue::standard()
     DemoCatalogue catalogue;
     // Between 20 and 40 seconds each: long enough to seek in, short enough to make at start-up.
     catalogue.m_songs = {
-        song("Demo Tone 1", "Demo Band",
-            repeat({60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62}, 3), 0.5),
-        song("Demo Tone 2", "Demo Band",
-            repeat({57, 60, 64, 69, 64, 60, 55, 59, 62, 67, 62, 59}, 5), 0.4),
+        song("Demo Tone 1", "Demo Band", repeat({60, 62, 64, 65, 67, 69, 71, 72, 71, 69, 67, 65, 64, 62}, 3), 0.5),
+        song("Demo Tone 2", "Demo Band", repeat({57, 60, 64, 69, 64, 60, 55, 59, 62, 67, 62, 59}, 5), 0.4),
         song("Demo Tone 3", "Demo Trio", repeat({67, 64, 65, 62, 64, 60, 62, 55}, 4), 0.9),
     };
     return catalogue;
@@ -57,8 +54,7 @@ bool DemoCatalogue::makeSongs()
         ToneSongMaker maker;
         std::string mp3 = maker.make(s);
         if (mp3.empty()) {
-            std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(),
-                maker.error().c_str());
+            std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(), maker.error().c_str());
             return false;
         }
         s.mp3 = std::move(mp3);
@@ -86,10 +82,7 @@ const DemoSong* DemoCatalogue::songByHash(const std::string& hash) const
     return nullptr;
 }
 
-std::string DemoCatalogue::songFileUrl(const DemoSong& song) const
-{
-    return url(kSongsPath + song.hash + ".mp3");
-}
+std::string DemoCatalogue::songFileUrl(const DemoSong& song) const { return url(kSongsPath + song.hash + ".mp3"); }
 
 std::vector<std::string> DemoCatalogue::singerNames() const
 {

@@ -12,20 +12,11 @@ DemoJson& DemoJson::member(const std::string& key, const std::string& raw)
     return *this;
 }
 
-DemoJson& DemoJson::add(const std::string& key, const std::string& text)
-{
-    return member(key, DemoText::json(text));
-}
+DemoJson& DemoJson::add(const std::string& key, const std::string& text) { return member(key, DemoText::json(text)); }
 
-DemoJson& DemoJson::add(const std::string& key, long long number)
-{
-    return member(key, std::to_string(number));
-}
+DemoJson& DemoJson::add(const std::string& key, long long number) { return member(key, std::to_string(number)); }
 
-DemoJson& DemoJson::add(const std::string& key, const DemoJson& value)
-{
-    return member(key, value.str());
-}
+DemoJson& DemoJson::add(const std::string& key, const DemoJson& value) { return member(key, value.str()); }
 
 DemoJson& DemoJson::push(const DemoJson& value)
 {

@@ -18,10 +18,7 @@ void put16(std::string& out, uint16_t v)
     out += char(v >> 8);
 }
 
-int hexByte(const std::string& hex, size_t at)
-{
-    return std::stoi(hex.substr(at * 2, 2), nullptr, 16);
-}
+int hexByte(const std::string& hex, size_t at) { return std::stoi(hex.substr(at * 2, 2), nullptr, 16); }
 
 } // namespace
 

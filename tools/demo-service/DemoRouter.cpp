@@ -20,18 +20,13 @@ std::string printable(const std::string& text)
 
 DemoRouter::DemoRouter()
 {
-    const auto handler
-        = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
     m_server.Get(".*", handler);
     m_server.Post(".*", handler);
-    m_server.set_logger(
-        [this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
+    m_server.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
 }
 
-DemoRouter::~DemoRouter()
-{
-    stop();
-}
+DemoRouter::~DemoRouter() { stop(); }
 
 void DemoRouter::handle(const std::string& path, const std::string& cmd, Handler handler)
 {
@@ -50,10 +45,7 @@ int DemoRouter::bind(int port)
     return m_server.bind_to_port("127.0.0.1", port) ? port : -1;
 }
 
-bool DemoRouter::run()
-{
-    return m_server.listen_after_bind();
-}
+bool DemoRouter::run() { return m_server.listen_after_bind(); }
 
 void DemoRouter::start()
 {
@@ -101,6 +93,5 @@ void DemoRouter::log(const httplib::Request& req, const httplib::Response& res) 
 {
     if (!m_logging)
         return;
-    std::fprintf(stderr, "demo-service: %s %s -> %d\n", req.method.c_str(),
-        printable(req.target).c_str(), res.status);
+    std::fprintf(stderr, "demo-service: %s %s -> %d\n", req.method.c_str(), printable(req.target).c_str(), res.status);
 }

@@ -7,11 +7,9 @@
 
 void SingerLibraryRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
-    router.handle(DemoCatalogue::kSingerPath, "107",
-        [&catalogue](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(
-                reply(catalogue, req.get_param_value("libver")), "text/plain; charset=utf-8");
-        });
+    router.handle(DemoCatalogue::kSingerPath, "107", [&catalogue](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(reply(catalogue, req.get_param_value("libver")), "text/plain; charset=utf-8");
+    });
 }
 
 std::string SingerLibraryRoutes::reply(const DemoCatalogue& catalogue, const std::string& libver)

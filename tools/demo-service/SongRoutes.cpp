@@ -24,23 +24,22 @@ std::string hashOf(const std::string& path)
 
 void SongRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
-    router.handlePrefix(DemoCatalogue::kSongsPath,
-        [&catalogue](const httplib::Request& req, httplib::Response& res) {
-            const std::string hash = hashOf(req.path);
-            const DemoSong* song = hash.empty() ? nullptr : catalogue.songByHash(hash);
-            if (!song) {
-                res.status = 404;
-                res.set_content("not found\n", "text/plain");
-                return;
-            }
-            // The status stays unset: the server answers 206 and cuts the asked range itself.
-            res.set_header("Accept-Ranges", "bytes");
-            const std::string& bytes = song->mp3;
-            if (!ByteRangeAnswer::fit(req, res, bytes.size()))
-                return;
-            res.set_content_provider(bytes.size(), "audio/mpeg",
-                [&bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                    return sink.write(bytes.data() + offset, length);
-                });
-        });
+    router.handlePrefix(DemoCatalogue::kSongsPath, [&catalogue](const httplib::Request& req, httplib::Response& res) {
+        const std::string hash = hashOf(req.path);
+        const DemoSong* song = hash.empty() ? nullptr : catalogue.songByHash(hash);
+        if (!song) {
+            res.status = 404;
+            res.set_content("not found\n", "text/plain");
+            return;
+        }
+        // The status stays unset: the server answers 206 and cuts the asked range itself.
+        res.set_header("Accept-Ranges", "bytes");
+        const std::string& bytes = song->mp3;
+        if (!ByteRangeAnswer::fit(req, res, bytes.size()))
+            return;
+        res.set_content_provider(bytes.size(), "audio/mpeg",
+                                 [&bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(bytes.data() + offset, length);
+                                 });
+    });
 }

@@ -75,8 +75,7 @@ const AVCodec* findMp3Encoder()
 AVSampleFormat usableFormat(const AVCodec* codec)
 {
     for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f) {
-        if (*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_S16P
-            || *f == AV_SAMPLE_FMT_S16)
+        if (*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_FLT || *f == AV_SAMPLE_FMT_S16P || *f == AV_SAMPLE_FMT_S16)
             return *f;
     }
     return AV_SAMPLE_FMT_NONE;
@@ -137,9 +136,9 @@ std::string ToneSongMaker::make(const DemoSong& song)
 
     MemoryFile file;
     constexpr int kIoBuffer = 4096;
-    std::unique_ptr<AVIOContext, IoContextFree> io(
-        avio_alloc_context(static_cast<unsigned char*>(av_malloc(kIoBuffer)), kIoBuffer, 1, &file,
-            nullptr, &MemoryFile::write, &MemoryFile::seek));
+    std::unique_ptr<AVIOContext, IoContextFree> io(avio_alloc_context(static_cast<unsigned char*>(av_malloc(kIoBuffer)),
+                                                                      kIoBuffer, 1, &file, nullptr, &MemoryFile::write,
+                                                                      &MemoryFile::seek));
     io->seekable = AVIO_SEEKABLE_NORMAL;
     out->pb = io.get();
     out->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;

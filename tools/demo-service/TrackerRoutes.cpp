@@ -19,16 +19,14 @@ void TrackerRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
     for (const char* cmd : kCommands) {
         router.handle(DemoCatalogue::kTrackerPath, cmd,
-            [&catalogue](const httplib::Request& req, httplib::Response& res) {
-                res.set_content(
-                    reply(catalogue, req.get_param_value("hash"), req.get_param_value("key")),
-                    "application/json");
-            });
+                      [&catalogue](const httplib::Request& req, httplib::Response& res) {
+                          res.set_content(reply(catalogue, req.get_param_value("hash"), req.get_param_value("key")),
+                                          "application/json");
+                      });
     }
 }
 
-std::string TrackerRoutes::reply(
-    const DemoCatalogue& catalogue, const std::string& hash, const std::string& key)
+std::string TrackerRoutes::reply(const DemoCatalogue& catalogue, const std::string& hash, const std::string& key)
 {
     if (hash.empty() || key != DemoText::md5Hex(hash + catalogue.trackerSalt()))
         return kRefused;
@@ -38,7 +36,6 @@ std::string TrackerRoutes::reply(
     char length[32];
     std::snprintf(length, sizeof length, "%.3f", song->timeLength);
     return std::string("{\"status\":1") + ",\"url\":" + DemoText::json(catalogue.songFileUrl(*song))
-        + ",\"fileSize\":" + std::to_string(song->mp3.size())
-        + ",\"bitRate\":" + std::to_string(song->bitRate)
+        + ",\"fileSize\":" + std::to_string(song->mp3.size()) + ",\"bitRate\":" + std::to_string(song->bitRate)
         + ",\"extName\":\"mp3\",\"timeLength\":" + length + ",\"isnew\":0}";
 }

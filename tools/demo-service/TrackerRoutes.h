@@ -13,6 +13,5 @@ class TrackerRoutes {
 public:
     static void install(DemoRouter& router, const DemoCatalogue& catalogue);
 
-    static std::string reply(
-        const DemoCatalogue& catalogue, const std::string& hash, const std::string& key);
+    static std::string reply(const DemoCatalogue& catalogue, const std::string& hash, const std::string& key);
 };

@@ -36,8 +36,7 @@ std::optional<int> loopbackPort(std::string base)
     if (colon == std::string::npos)
         return 80;
     const std::string digits = hostPort.substr(colon + 1);
-    if (digits.empty() || digits.size() > 5
-        || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const int port = std::stoi(digits);
     return port > 0 && port < 65536 ? std::optional<int>(port) : std::nullopt;
@@ -51,9 +50,9 @@ int main()
     const std::optional<int> port = loopbackPort(base);
     if (!port) {
         std::fprintf(stderr,
-            "demo-service: MUBIX_SERVICE must be http://127.0.0.1[:port] or "
-            "http://localhost[:port], not %s\n",
-            base.c_str());
+                     "demo-service: MUBIX_SERVICE must be http://127.0.0.1[:port] or "
+                     "http://localhost[:port], not %s\n",
+                     base.c_str());
         return 2;
     }
 
@@ -90,7 +89,6 @@ int main()
     for (const DemoSong& song : service.catalogue().songs())
         std::printf("%s %s - %s\n", song.hash.c_str(), song.singer.c_str(), song.title.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "demo-service: serving %zu songs at %s\n",
-        service.catalogue().songs().size(), base.c_str());
+    std::fprintf(stderr, "demo-service: serving %zu songs at %s\n", service.catalogue().songs().size(), base.c_str());
     return service.router().run() ? 0 : 1;
 }

@@ -106,14 +106,10 @@ std::string encodeUtf8(char32_t c)
 char plainLetter(char32_t c)
 {
     static const std::map<char32_t, char> letters = {
-        {U'ā', 'a'}, {U'á', 'a'}, {U'ǎ', 'a'}, {U'à', 'a'},
-        {U'ē', 'e'}, {U'é', 'e'}, {U'ě', 'e'}, {U'è', 'e'},
-        {U'ê', 'e'}, {U'ế', 'e'}, {U'ề', 'e'},
-        {U'ī', 'i'}, {U'í', 'i'}, {U'ǐ', 'i'}, {U'ì', 'i'},
-        {U'ō', 'o'}, {U'ó', 'o'}, {U'ǒ', 'o'}, {U'ò', 'o'},
-        {U'ū', 'u'}, {U'ú', 'u'}, {U'ǔ', 'u'}, {U'ù', 'u'},
-        {U'ü', 'v'}, {U'ǖ', 'v'}, {U'ǘ', 'v'}, {U'ǚ', 'v'}, {U'ǜ', 'v'},
-        {U'ḿ', 'm'}, {U'ń', 'n'}, {U'ň', 'n'}, {U'ǹ', 'n'},
+        {U'ā', 'a'}, {U'á', 'a'}, {U'ǎ', 'a'}, {U'à', 'a'}, {U'ē', 'e'}, {U'é', 'e'}, {U'ě', 'e'}, {U'è', 'e'},
+        {U'ê', 'e'}, {U'ế', 'e'}, {U'ề', 'e'}, {U'ī', 'i'}, {U'í', 'i'}, {U'ǐ', 'i'}, {U'ì', 'i'}, {U'ō', 'o'},
+        {U'ó', 'o'}, {U'ǒ', 'o'}, {U'ò', 'o'}, {U'ū', 'u'}, {U'ú', 'u'}, {U'ǔ', 'u'}, {U'ù', 'u'}, {U'ü', 'v'},
+        {U'ǖ', 'v'}, {U'ǘ', 'v'}, {U'ǚ', 'v'}, {U'ǜ', 'v'}, {U'ḿ', 'm'}, {U'ń', 'n'}, {U'ň', 'n'}, {U'ǹ', 'n'},
     };
     if (c >= U'a' && c <= U'z')
         return static_cast<char>(c);
@@ -122,10 +118,7 @@ char plainLetter(char32_t c)
 }
 
 // Combining grave, acute, macron and caron: tones written apart from their letter ("m̀").
-bool isCombiningTone(char32_t c)
-{
-    return c == 0x0300 || c == 0x0301 || c == 0x0304 || c == 0x030C;
-}
+bool isCombiningTone(char32_t c) { return c == 0x0300 || c == 0x0301 || c == 0x0304 || c == 0x030C; }
 
 // "lǜ" -> "Lv"; empty when the reading holds a letter pinyin does not use.
 std::string tablePinyin(const std::string& reading)
@@ -177,8 +170,8 @@ std::optional<std::set<char32_t>> gbkCharacters()
             iconv(converter, nullptr, nullptr, nullptr, nullptr);
             if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || outLeft)
                 continue;
-            characters.insert(static_cast<char32_t>(unit[0] | unit[1] << 8 | unit[2] << 16
-                                                    | static_cast<uint32_t>(unit[3]) << 24));
+            characters.insert(
+                static_cast<char32_t>(unit[0] | unit[1] << 8 | unit[2] << 16 | static_cast<uint32_t>(unit[3]) << 24));
         }
     }
     iconv_close(converter);
@@ -200,8 +193,8 @@ bool addReadings(const std::string& text, const std::set<char32_t>& characters, 
         for (const std::string& reading : fieldReadings(columns[1], columns[2])) {
             const std::string syllable = tablePinyin(reading);
             if (syllable.empty()) {
-                std::fprintf(stderr, "cannot spell %s reading \"%s\" of U+%04X\n", columns[1].c_str(),
-                             reading.c_str(), static_cast<unsigned>(c));
+                std::fprintf(stderr, "cannot spell %s reading \"%s\" of U+%04X\n", columns[1].c_str(), reading.c_str(),
+                             static_cast<unsigned>(c));
                 return false;
             }
             table[syllable].insert(c);

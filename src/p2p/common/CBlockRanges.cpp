@@ -14,8 +14,7 @@ void CBlockRanges::AddRange(int64_t start, int64_t length)
         it = std::prev(it);
         it->second = std::max(it->second, end);
     }
-    for (auto next = std::next(it); next != ranges_.end() && it->second >= next->first;
-         next = ranges_.erase(next))
+    for (auto next = std::next(it); next != ranges_.end() && it->second >= next->first; next = ranges_.erase(next))
         it->second = std::max(it->second, next->second);
 }
 
@@ -28,7 +27,7 @@ int64_t CBlockRanges::ValidLengthFrom(int64_t position) const
     return position < it->second ? it->second - position : 0;
 }
 
-bool CBlockRanges::MatchRange(int64_t start, int64_t length, std::vector<Range> &present) const
+bool CBlockRanges::MatchRange(int64_t start, int64_t length, std::vector<Range>& present) const
 {
     present.clear();
     if (length <= 0 || ranges_.empty())
@@ -48,7 +47,7 @@ bool CBlockRanges::MatchRange(int64_t start, int64_t length, std::vector<Range> 
     return !present.empty();
 }
 
-bool CBlockRanges::MatchInvalidRange(int64_t start, int64_t length, std::vector<Range> &missing) const
+bool CBlockRanges::MatchInvalidRange(int64_t start, int64_t length, std::vector<Range>& missing) const
 {
     missing.clear();
     if (length <= 0)
@@ -56,7 +55,7 @@ bool CBlockRanges::MatchInvalidRange(int64_t start, int64_t length, std::vector<
     std::vector<Range> present;
     MatchRange(start, length, present);
     int64_t cursor = start;
-    for (const Range &piece : present) {
+    for (const Range& piece : present) {
         if (piece.first > cursor)
             missing.emplace_back(cursor, piece.first - cursor);
         cursor = piece.first + piece.second;
@@ -66,10 +65,10 @@ bool CBlockRanges::MatchInvalidRange(int64_t start, int64_t length, std::vector<
     return !missing.empty();
 }
 
-void CBlockRanges::GetRanges(std::vector<Range> &ranges) const
+void CBlockRanges::GetRanges(std::vector<Range>& ranges) const
 {
     ranges.clear();
-    for (const auto &[s, e] : ranges_)
+    for (const auto& [s, e] : ranges_)
         ranges.emplace_back(s, e - s);
 }
 

@@ -14,9 +14,9 @@ public:
 
     void AddRange(int64_t start, int64_t length);
     int64_t ValidLengthFrom(int64_t position) const;
-    bool MatchRange(int64_t start, int64_t length, std::vector<Range> &present) const;
-    bool MatchInvalidRange(int64_t start, int64_t length, std::vector<Range> &missing) const;
-    void GetRanges(std::vector<Range> &ranges) const;
+    bool MatchRange(int64_t start, int64_t length, std::vector<Range>& present) const;
+    bool MatchInvalidRange(int64_t start, int64_t length, std::vector<Range>& missing) const;
+    void GetRanges(std::vector<Range>& ranges) const;
     void Clear() { ranges_.clear(); }
     bool IsEmpty2() const { return ranges_.empty(); }
 

@@ -5,7 +5,8 @@
 
 namespace common {
 
-CircularAverage::CircularAverage(uint32_t count) : count_(count)
+CircularAverage::CircularAverage(uint32_t count)
+    : count_(count)
 {
     assert(count > 0);
     samples_.reserve(count);

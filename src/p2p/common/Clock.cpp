@@ -47,11 +47,11 @@ void Sleep(uint32_t milliseconds)
     }
 }
 
-bool DeleteFile(const std::string &path) { return unlink(path.c_str()) == 0; }
+bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
-bool TouchFile(const std::string &path) { return utime(path.c_str(), nullptr) == 0; }
+bool TouchFile(const std::string& path) { return utime(path.c_str(), nullptr) == 0; }
 
-void TraceAlways(const char *format, ...)
+void TraceAlways(const char* format, ...)
 {
     va_list args;
     va_start(args, format);

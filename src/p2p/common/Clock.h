@@ -20,7 +20,7 @@ void SetTickSource(TickSource source);
 // Durations are unsigned differences of two readings.
 uint32_t GetTickCount();
 void Sleep(uint32_t milliseconds);
-bool DeleteFile(const std::string &path);
-bool TouchFile(const std::string &path);
+bool DeleteFile(const std::string& path);
+bool TouchFile(const std::string& path);
 // Writes "Log: " + the formatted text + a newline to standard output.
-void TraceAlways(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void TraceAlways(const char* format, ...) __attribute__((format(printf, 1, 2)));

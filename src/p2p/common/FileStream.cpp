@@ -8,11 +8,12 @@ namespace {
 constexpr long kPiece = 65536;
 }
 
-FileStream::FileStream(const std::string &path, bool readOnly, bool createNew)
-    : file_(nullptr), readOnly_(readOnly)
+FileStream::FileStream(const std::string& path, bool readOnly, bool createNew)
+    : file_(nullptr)
+    , readOnly_(readOnly)
 {
     assert(!readOnly || !createNew);
-    const char *mode = readOnly ? "rb" : (createNew ? "wb+" : "rb+");
+    const char* mode = readOnly ? "rb" : (createNew ? "wb+" : "rb+");
     file_ = std::fopen(path.c_str(), mode);
     if (!file_ && !readOnly && !createNew)
         file_ = std::fopen(path.c_str(), "wb+"); // "rb+" fails only when the file is missing
@@ -37,14 +38,14 @@ long FileStream::GetSize()
     return size;
 }
 
-long FileStream::Read(void *buffer, long count)
+long FileStream::Read(void* buffer, long count)
 {
     if (!file_)
         return 0;
     long done = 0;
     while (done < count) {
         const long piece = count - done < kPiece ? count - done : kPiece;
-        const size_t n = std::fread(static_cast<char *>(buffer) + done, 1, static_cast<size_t>(piece), file_);
+        const size_t n = std::fread(static_cast<char*>(buffer) + done, 1, static_cast<size_t>(piece), file_);
         if (n == 0)
             break;
         done += static_cast<long>(n);
@@ -52,15 +53,14 @@ long FileStream::Read(void *buffer, long count)
     return done;
 }
 
-long FileStream::Write(const void *buffer, long count)
+long FileStream::Write(const void* buffer, long count)
 {
     if (!file_)
         return 0;
     long done = 0;
     while (done < count) {
         const long piece = count - done < kPiece ? count - done : kPiece;
-        const size_t n =
-            std::fwrite(static_cast<const char *>(buffer) + done, 1, static_cast<size_t>(piece), file_);
+        const size_t n = std::fwrite(static_cast<const char*>(buffer) + done, 1, static_cast<size_t>(piece), file_);
         if (n == 0)
             break;
         done += static_cast<long>(n);

@@ -10,22 +10,22 @@ namespace common {
 // A thin stdio file: used for cache files, their side files and upload parts.
 class FileStream {
 public:
-    FileStream(const std::string &path, bool readOnly, bool createNew);
+    FileStream(const std::string& path, bool readOnly, bool createNew);
     ~FileStream();
-    FileStream(const FileStream &) = delete;
-    FileStream &operator=(const FileStream &) = delete;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
 
     bool IsOpened() const { return file_ != nullptr; }
     bool IsError() const { return file_ && std::ferror(file_); }
     long GetSize();
-    long Read(void *buffer, long count);
-    long Write(const void *buffer, long count);
+    long Read(void* buffer, long count);
+    long Write(const void* buffer, long count);
     long Seek(long offset, int origin);
     long SetPosition(long offset) { return Seek(offset, SO_BEGIN); }
     bool Flush();
 
 private:
-    FILE *file_;
+    FILE* file_;
     bool readOnly_;
 };
 

@@ -8,7 +8,10 @@ namespace common {
 // A counter changed only by atomic read-modify-write operations.
 class LockedCounter {
 public:
-    explicit LockedCounter(int32_t initial = 0) : value_(initial) {}
+    explicit LockedCounter(int32_t initial = 0)
+        : value_(initial)
+    {
+    }
 
     int32_t Inc(int32_t n = 1) { return value_.fetch_add(n) + n; }
     int32_t Dec(int32_t n = 1) { return value_.fetch_sub(n) - n; }

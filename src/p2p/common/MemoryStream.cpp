@@ -5,14 +5,21 @@
 
 namespace common {
 
-MemoryStream::MemoryStream(unsigned char *buffer, int capacity, int initialSize)
-    : buffer_(buffer), readOnly_(false), capacity_(capacity), size_(initialSize), position_(0)
+MemoryStream::MemoryStream(unsigned char* buffer, int capacity, int initialSize)
+    : buffer_(buffer)
+    , readOnly_(false)
+    , capacity_(capacity)
+    , size_(initialSize)
+    , position_(0)
 {
 }
 
-MemoryStream::MemoryStream(const unsigned char *data, int length)
-    : buffer_(const_cast<unsigned char *>(data)), readOnly_(true), capacity_(length), size_(length),
-      position_(0)
+MemoryStream::MemoryStream(const unsigned char* data, int length)
+    : buffer_(const_cast<unsigned char*>(data))
+    , readOnly_(true)
+    , capacity_(length)
+    , size_(length)
+    , position_(0)
 {
 }
 
@@ -25,7 +32,7 @@ int MemoryStream::Room(int count) const
     return count < left ? count : left;
 }
 
-int MemoryStream::Read(void *dest, int count)
+int MemoryStream::Read(void* dest, int count)
 {
     const int n = Room(count);
     if (n > 0) {
@@ -35,7 +42,7 @@ int MemoryStream::Read(void *dest, int count)
     return n;
 }
 
-int MemoryStream::Write(const void *src, int count)
+int MemoryStream::Write(const void* src, int count)
 {
     assert(!readOnly_);
     if (position_ > size_ && size_ >= 0 && size_ < capacity_) {
@@ -56,24 +63,17 @@ int MemoryStream::Write(const void *src, int count)
 int MemoryStream::Seek(int offset, int origin)
 {
     switch (origin) {
-    case SO_BEGIN:
-        position_ = offset;
-        break;
-    case SO_CURRENT:
-        position_ += offset;
-        break;
-    case SO_END:
-        position_ = size_ + offset;
-        break;
-    default:
-        assert(!"unknown seek ORIGIN");
+    case SO_BEGIN: position_ = offset; break;
+    case SO_CURRENT: position_ += offset; break;
+    case SO_END: position_ = size_ + offset; break;
+    default: assert(!"unknown seek ORIGIN");
     }
     return position_;
 }
 
-void MemoryStream::ReadRaw(void *dest, int width) { ReadBuffer(dest, width); }
+void MemoryStream::ReadRaw(void* dest, int width) { ReadBuffer(dest, width); }
 
-void MemoryStream::ReadInteger(unsigned long &v)
+void MemoryStream::ReadInteger(unsigned long& v)
 {
     uint32_t w = static_cast<uint32_t>(v);
     ReadRaw(&w, 4);
@@ -107,7 +107,7 @@ int MemoryStream::ReadInt32()
     return v;
 }
 
-unsigned char MemoryStream::ReadString(char *dest, int destCapacity)
+unsigned char MemoryStream::ReadString(char* dest, int destCapacity)
 {
     assert(dest && destCapacity > 0);
     unsigned char length = 0;

@@ -11,7 +11,7 @@
 
 namespace common {
 
-std::string FormatV(const char *format, va_list args)
+std::string FormatV(const char* format, va_list args)
 {
     char first[4096];
     va_list copy;
@@ -33,7 +33,7 @@ std::string FormatV(const char *format, va_list args)
     return std::string(more.data(), static_cast<size_t>(m < n ? m : n));
 }
 
-std::string Format(const char *format, ...)
+std::string Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -42,10 +42,10 @@ std::string Format(const char *format, ...)
     return s;
 }
 
-std::string BinToHex(const void *data, int length)
+std::string BinToHex(const void* data, int length)
 {
     static const char digits[] = "0123456789ABCDEF";
-    const auto *p = static_cast<const unsigned char *>(data);
+    const auto* p = static_cast<const unsigned char*>(data);
     std::string out;
     out.reserve(static_cast<size_t>(length > 0 ? length : 0) * 2);
     for (int i = 0; i < length; ++i) {
@@ -63,7 +63,7 @@ int hexValue(unsigned char c)
 }
 } // namespace
 
-std::string HexToBin(const std::string &text)
+std::string HexToBin(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() / 2 + 1);
@@ -75,15 +75,15 @@ std::string HexToBin(const std::string &text)
     return out;
 }
 
-std::string ToLower(const std::string &text)
+std::string ToLower(const std::string& text)
 {
     std::string out(text);
-    for (char &c : out)
+    for (char& c : out)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string wcs2mbcs(const std::wstring &text)
+std::string wcs2mbcs(const std::wstring& text)
 {
     const size_t n = std::wcstombs(nullptr, text.c_str(), 0);
     if (n == static_cast<size_t>(-1))
@@ -93,7 +93,7 @@ std::string wcs2mbcs(const std::wstring &text)
     return std::string(out.data(), n);
 }
 
-std::wstring mbcs2wcs(const std::string &text)
+std::wstring mbcs2wcs(const std::string& text)
 {
     const size_t n = std::mbstowcs(nullptr, text.c_str(), 0);
     if (n == static_cast<size_t>(-1))
@@ -103,16 +103,16 @@ std::wstring mbcs2wcs(const std::string &text)
     return std::wstring(out.data(), n);
 }
 
-std::string GBKToUTF8(const std::string &gbk)
+std::string GBKToUTF8(const std::string& gbk)
 {
     iconv_t cd = iconv_open("UTF-8", "GBK");
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string();
     std::string in(gbk);
     std::vector<char> out(in.size() * 3 / 2 + 4);
-    char *src = in.data();
+    char* src = in.data();
     size_t srcLeft = in.size();
-    char *dst = out.data();
+    char* dst = out.data();
     size_t dstLeft = out.size();
     const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     iconv_close(cd);

@@ -5,25 +5,25 @@ namespace common {
 namespace {
 struct StartArgs {
     Thread::Entry entry;
-    void *argument;
+    void* argument;
 };
 } // namespace
 
 // The thread gets its own copy of entry and argument, so it does not depend on the Thread
 // object outliving it.
-void *Thread::Run(void *args)
+void* Thread::Run(void* args)
 {
-    StartArgs a = *static_cast<StartArgs *>(args);
-    delete static_cast<StartArgs *>(args);
+    StartArgs a = *static_cast<StartArgs*>(args);
+    delete static_cast<StartArgs*>(args);
     a.entry(a.argument);
     return nullptr;
 }
 
-bool Thread::Start(Entry entry, void *argument)
+bool Thread::Start(Entry entry, void* argument)
 {
     entry_ = entry;
     argument_ = argument;
-    auto *args = new StartArgs{entry, argument};
+    auto* args = new StartArgs{entry, argument};
     if (pthread_create(&handle_, nullptr, &Thread::Run, args) != 0) {
         delete args;
         return false;

@@ -7,7 +7,11 @@ namespace common {
 // A millisecond timer over GetTickCount; unsigned arithmetic makes the clock's wrap harmless.
 class TickCounter {
 public:
-    void Reset() { start_ = 0; interval_ = 0; }
+    void Reset()
+    {
+        start_ = 0;
+        interval_ = 0;
+    }
     void SetInterval(uint32_t ms) { interval_ = ms; }
     void Start();
     bool NotStarted() const { return start_ == 0; }

@@ -4,14 +4,14 @@
 
 namespace common {
 
-bool Zlib::ZCompress(const unsigned char *in, int inLength, unsigned char *out, int *outLength)
+bool Zlib::ZCompress(const unsigned char* in, int inLength, unsigned char* out, int* outLength)
 {
     if (!in || inLength <= 0 || !out || !outLength || *outLength <= 0)
         return false;
     z_stream s{};
     if (deflateInit(&s, 9) != Z_OK)
         return false;
-    s.next_in = const_cast<Bytef *>(in);
+    s.next_in = const_cast<Bytef*>(in);
     s.avail_in = static_cast<uInt>(inLength);
     s.next_out = out;
     s.avail_out = static_cast<uInt>(*outLength);
@@ -27,14 +27,14 @@ bool Zlib::ZCompress(const unsigned char *in, int inLength, unsigned char *out, 
     return false;
 }
 
-bool Zlib::ZDecompress(const unsigned char *in, int inLength, unsigned char *out, int *outLength)
+bool Zlib::ZDecompress(const unsigned char* in, int inLength, unsigned char* out, int* outLength)
 {
     if (!in || inLength <= 0 || !out || !outLength || *outLength <= 0)
         return false;
     z_stream s{};
     if (inflateInit(&s) != Z_OK)
         return false;
-    s.next_in = const_cast<Bytef *>(in);
+    s.next_in = const_cast<Bytef*>(in);
     s.avail_in = static_cast<uInt>(inLength);
     s.next_out = out;
     s.avail_out = static_cast<uInt>(*outLength);

@@ -6,10 +6,10 @@ namespace common {
 class Zlib {
 public:
     // Level 9. Output too small: outLength -1 and false; zlib error: false, outLength unchanged.
-    static bool ZCompress(const unsigned char *in, int inLength, unsigned char *out, int *outLength);
+    static bool ZCompress(const unsigned char* in, int inLength, unsigned char* out, int* outLength);
     // True only when the stream ends inside the buffers; a full output, a short input or a
     // dictionary request gives outLength -1.
-    static bool ZDecompress(const unsigned char *in, int inLength, unsigned char *out, int *outLength);
+    static bool ZDecompress(const unsigned char* in, int inLength, unsigned char* out, int* outLength);
 };
 
 } // namespace common

@@ -12,22 +12,22 @@ bool CHttpBuffer::EnsureBuffer(unsigned long length)
     return true;
 }
 
-long CHttpBuffer::Add(const void *data, unsigned long length)
+long CHttpBuffer::Add(const void* data, unsigned long length)
 {
     assert(data && length <= 0x7FFFFFFFul);
     if (length > 0) {
         EnsureBuffer(length);
-        const char *p = static_cast<const char *>(data);
+        const char* p = static_cast<const char*>(data);
         data_.insert(data_.end(), p, p + length);
     }
     return static_cast<long>(length);
 }
 
-void CHttpBuffer::Insert(unsigned long offset, const void *data, unsigned long length)
+void CHttpBuffer::Insert(unsigned long offset, const void* data, unsigned long length)
 {
     assert(data && length > 0 && offset <= data_.size());
     EnsureBuffer(length);
-    const char *p = static_cast<const char *>(data);
+    const char* p = static_cast<const char*>(data);
     data_.insert(data_.begin() + static_cast<long>(offset), p, p + length);
 }
 

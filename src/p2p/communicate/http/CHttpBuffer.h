@@ -10,15 +10,15 @@ class CHttpBuffer {
 public:
     CHttpBuffer() { data_.reserve(1); }
 
-    long Add(const void *data, unsigned long length);
+    long Add(const void* data, unsigned long length);
     bool EnsureBuffer(unsigned long length);
-    void Insert(unsigned long offset, const void *data, unsigned long length);
+    void Insert(unsigned long offset, const void* data, unsigned long length);
     void Remove(unsigned long length, unsigned long offset = 0);
     void Clear() { data_.clear(); }
     unsigned long GetLength() const { return data_.size(); }
     unsigned long GetCapacity() const { return data_.capacity(); }
-    const char *GetBuffer() const { return data_.empty() ? "" : data_.data(); }
-    char *GetWritableBuffer() { return data_.data(); }
+    const char* GetBuffer() const { return data_.empty() ? "" : data_.data(); }
+    char* GetWritableBuffer() { return data_.data(); }
 
 private:
     std::vector<char> data_;

@@ -23,13 +23,13 @@ void CHttpMultipart::ResetRead()
     m_File.reset();
 }
 
-void CHttpMultipart::SetHttpQueries(const HeaderList &queries)
+void CHttpMultipart::SetHttpQueries(const HeaderList& queries)
 {
     ResetRead();
     m_Queries = queries;
 }
 
-void CHttpMultipart::SetUploadFile(const THttpUploadFile &file)
+void CHttpMultipart::SetUploadFile(const THttpUploadFile& file)
 {
     assert(file.position >= 0 && file.length >= -1);
     ResetRead();
@@ -56,14 +56,11 @@ void CHttpMultipart::SetUploadFile(const THttpUploadFile &file)
     m_CallbackContext = file.context;
 }
 
-int CHttpMultipart::PartsTotal() const
-{
-    return static_cast<int>(m_Queries.size()) + (m_FilePath.empty() ? 0 : 1) + 1;
-}
+int CHttpMultipart::PartsTotal() const { return static_cast<int>(m_Queries.size()) + (m_FilePath.empty() ? 0 : 1) + 1; }
 
 std::string CHttpMultipart::FieldPart(size_t i) const
 {
-    const auto &[name, value] = m_Queries[i];
+    const auto& [name, value] = m_Queries[i];
     if (m_FilePath.empty())
         return (i ? "&" : "") + name + "=" + value;
     return "--" + m_Boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
@@ -107,7 +104,7 @@ bool CHttpMultipart::NeedRead() const
 
 bool CHttpMultipart::Produce()
 {
-    auto append = [this](const std::string &s) { m_PartBytes.insert(m_PartBytes.end(), s.begin(), s.end()); };
+    auto append = [this](const std::string& s) { m_PartBytes.insert(m_PartBytes.end(), s.begin(), s.end()); };
     const int fields = static_cast<int>(m_Queries.size());
     while (m_PartBytes.size() < kFieldStep && m_PartIndex < fields)
         append(FieldPart(static_cast<size_t>(m_PartIndex++)));
@@ -120,8 +117,8 @@ bool CHttpMultipart::Produce()
         return !m_PartBytes.empty();
     if (m_PartIndex == fields) {
         if (m_FileCursor == -1) {
-            append("--" + m_Boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + m_FileName +
-                   "\"\r\nContent-Type: " + m_FileContentType + "\r\n\r\n");
+            append("--" + m_Boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + m_FileName
+                   + "\"\r\nContent-Type: " + m_FileContentType + "\r\n\r\n");
             m_FileCursor = m_FilePosition;
             return true;
         }
@@ -152,7 +149,7 @@ bool CHttpMultipart::Produce()
     return !m_PartBytes.empty();
 }
 
-bool CHttpMultipart::Read(char *output, int &length)
+bool CHttpMultipart::Read(char* output, int& length)
 {
     if (m_PartBytes.empty() && (!NeedRead() || !Produce())) {
         length = 0;

@@ -14,12 +14,12 @@ namespace communicate::detail {
 // file, so a large file is never held whole.
 class CHttpMultipart {
 public:
-    void SetHttpQueries(const HeaderList &queries);
-    void SetUploadFile(const THttpUploadFile &file);
+    void SetHttpQueries(const HeaderList& queries);
+    void SetUploadFile(const THttpUploadFile& file);
     void ResetRead();
     HeaderList BuildHeaders();
     bool NeedRead() const;
-    bool Read(char *output, int &length);
+    bool Read(char* output, int& length);
     void NoteSentBytesCount(int count);
     bool IsAbort();
     // The file gave fewer bytes than its range promised: the body cannot be completed.
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<common::FileStream> m_File;
     std::vector<char> m_PartBytes;
     THttpUploadFile::Progress m_Callback = nullptr;
-    void *m_CallbackContext = nullptr;
+    void* m_CallbackContext = nullptr;
     int m_LeftBytesCountBeforeFileContent = -1;
     int m_FileBytesSent = -1;
     bool m_Broken = false;

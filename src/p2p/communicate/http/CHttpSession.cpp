@@ -12,7 +12,7 @@ namespace {
 constexpr int kGatherSize = 10240;
 constexpr int kPromptStart = 2 * kGatherSize + 100;
 
-const char *reasonText(int code)
+const char* reasonText(int code)
 {
     switch (code) {
     case 200: return "OK";
@@ -29,7 +29,7 @@ const char *reasonText(int code)
 }
 
 // The value of the "content" parameter of a GET target; only its first occurrence counts.
-bool contentParameter(const std::string &url, std::string &value)
+bool contentParameter(const std::string& url, std::string& value)
 {
     const size_t at = url.find("content=");
     if (at == std::string::npos || at == 0 || (url[at - 1] != '?' && url[at - 1] != '&'))
@@ -47,14 +47,14 @@ CHttpSession::~CHttpSession()
         m_ResponseOperator->Clear();
 }
 
-void CHttpSession::SetStreamReply(THttpStreamReply *reply)
+void CHttpSession::SetStreamReply(THttpStreamReply* reply)
 {
     m_StreamReply.reset(reply);
     m_StreamReceived = 0;
     m_StreamBuffer.Clear();
 }
 
-int CHttpSession::CreateRequestHeader(TRequestHeader &request)
+int CHttpSession::CreateRequestHeader(TRequestHeader& request)
 {
     if (m_Multipart.NeedRead())
         request.ApplyExtraHeaders(m_Multipart.BuildHeaders());
@@ -73,12 +73,12 @@ HeaderList CHttpSession::GetStreamHeaders() const
     const int length = m_StreamReply->GetRequestLength();
     if (offset == -1)
         return {};
-    const std::string value = length == -1 ? common::Format("bytes=%d-", offset)
-                                           : common::Format("bytes=%d-%d", offset, offset + length - 1);
+    const std::string value =
+        length == -1 ? common::Format("bytes=%d-", offset) : common::Format("bytes=%d-%d", offset, offset + length - 1);
     return {{"Range", value}};
 }
 
-bool CHttpSession::AddSendContent(const void *data, int length)
+bool CHttpSession::AddSendContent(const void* data, int length)
 {
     common::AutoLocker hold(m_Lock);
     m_SendContent.Add(data, static_cast<unsigned long>(length));
@@ -93,7 +93,7 @@ void CHttpSession::FlushOutput()
     m_SendContent.Clear();
 }
 
-bool CHttpSession::GetOutputBuffer(const char *&data, int &length)
+bool CHttpSession::GetOutputBuffer(const char*& data, int& length)
 {
     {
         common::AutoLocker hold(m_Lock);
@@ -130,12 +130,13 @@ void CHttpSession::RemoveOutput(int count)
 {
     if (m_MultipartSending)
         m_Multipart.NoteSentBytesCount(count);
-    m_OutputBuffer.Remove(static_cast<unsigned long>(std::min<long>(count, static_cast<long>(m_OutputBuffer.GetLength()))));
+    m_OutputBuffer.Remove(
+        static_cast<unsigned long>(std::min<long>(count, static_cast<long>(m_OutputBuffer.GetLength()))));
     if (m_OutputBuffer.GetLength() == 0)
         m_MultipartSending = false;
 }
 
-void CHttpSession::AddReceiveContent(const void *data, int length)
+void CHttpSession::AddReceiveContent(const void* data, int length)
 {
     if (length > 0) {
         if (m_Chunked)
@@ -172,7 +173,7 @@ void CHttpSession::DrainChunked()
     }
 }
 
-bool CHttpSession::ParseBuffer(int received, THttpPackage &package)
+bool CHttpSession::ParseBuffer(int received, THttpPackage& package)
 {
     if (ParseMessage(received, package))
         return true;
@@ -183,7 +184,7 @@ bool CHttpSession::ParseBuffer(int received, THttpPackage &package)
     return false;
 }
 
-bool CHttpSession::ParseMessage(int received, THttpPackage &package)
+bool CHttpSession::ParseMessage(int received, THttpPackage& package)
 {
     const int header = m_HeaderParser.ResolveHeader(m_ReceiveBuffer);
     if (header == 1)
@@ -195,8 +196,9 @@ bool CHttpSession::ParseMessage(int received, THttpPackage &package)
         if (!m_HeaderParser.headOK)
             return false;
     }
-    THeaderParser &h = m_HeaderParser;
-    if (!m_Chunked && h.chunked && h.contentLength == -1 && m_ReceiveBuffer.GetLength() >= static_cast<unsigned long>(h.headerSize)) {
+    THeaderParser& h = m_HeaderParser;
+    if (!m_Chunked && h.chunked && h.contentLength == -1
+        && m_ReceiveBuffer.GetLength() >= static_cast<unsigned long>(h.headerSize)) {
         m_Chunked = std::make_unique<HttpChunked>();
         const unsigned long after = m_ReceiveBuffer.GetLength() - static_cast<unsigned long>(h.headerSize);
         if (after) {
@@ -209,8 +211,9 @@ bool CHttpSession::ParseMessage(int received, THttpPackage &package)
 
     const bool streamMode = m_StreamReply && h.httpVerb == HV_RESPONSE && h.responseCode / 100 != 3;
     if (streamMode) {
-        if (m_StreamReply->NeedNotifyStreamValid() &&
-            m_StreamReply->NotifyStreamValid(m_SessionID, NE_OK, h.responseCode, h.contentLength, h.rangeTotal) == -1)
+        if (m_StreamReply->NeedNotifyStreamValid()
+            && m_StreamReply->NotifyStreamValid(m_SessionID, NE_OK, h.responseCode, h.contentLength, h.rangeTotal)
+                == -1)
             m_DropLeftAll = true;
         if (StreamDelivery(received) || m_BodyCut)
             return false;
@@ -267,29 +270,29 @@ bool CHttpSession::ParseMessage(int received, THttpPackage &package)
     return true;
 }
 
-void CHttpSession::ReadBody(bool streamMode, bool outOfTurn, THttpPackage &package)
+void CHttpSession::ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package)
 {
-    const THeaderParser &h = m_HeaderParser;
+    const THeaderParser& h = m_HeaderParser;
     package.content.clear();
     package.packageVersion = 0xFF;
     package.validPackage = true;
     if (!streamMode) {
-        const auto *body = reinterpret_cast<const unsigned char *>(m_ReceiveBuffer.GetBuffer()) + h.headerSize;
+        const auto* body = reinterpret_cast<const unsigned char*>(m_ReceiveBuffer.GetBuffer()) + h.headerSize;
         std::vector<unsigned char> command;
         uint8_t version = 0xFF;
         std::string hex;
         if (h.contentLength == 0) {
             if (h.httpVerb == HV_GET && contentParameter(h.url, hex)) {
                 const std::string envelope = common::HexToBin(hex);
-                package.validPackage = CommandEnvelope::Read(reinterpret_cast<const unsigned char *>(envelope.data()),
+                package.validPackage = CommandEnvelope::Read(reinterpret_cast<const unsigned char*>(envelope.data()),
                                                              static_cast<int>(envelope.size()), version, command);
                 if (package.validPackage) {
                     package.packageVersion = version;
                     package.content.swap(command);
                 }
             }
-        } else if (CommandEnvelope::LooksLikeEnvelope(body, h.contentLength) &&
-                   CommandEnvelope::Read(body, h.contentLength, version, command)) {
+        } else if (CommandEnvelope::LooksLikeEnvelope(body, h.contentLength)
+                   && CommandEnvelope::Read(body, h.contentLength, version, command)) {
             package.packageVersion = version;
             package.content.swap(command);
         } else {
@@ -302,9 +305,10 @@ void CHttpSession::ReadBody(bool streamMode, bool outOfTurn, THttpPackage &packa
 
 bool CHttpSession::StreamDelivery(int received)
 {
-    THeaderParser &h = m_HeaderParser;
+    THeaderParser& h = m_HeaderParser;
     const unsigned long headerSize = static_cast<unsigned long>(h.headerSize);
-    const unsigned long bodyBytes = m_ReceiveBuffer.GetLength() > headerSize ? m_ReceiveBuffer.GetLength() - headerSize : 0;
+    const unsigned long bodyBytes =
+        m_ReceiveBuffer.GetLength() > headerSize ? m_ReceiveBuffer.GetLength() - headerSize : 0;
     if (h.responseCode / 100 >= 3) { // an error status: its body is discarded
         m_ReceiveBuffer.Remove(bodyBytes, headerSize);
         m_StreamReceived += static_cast<int>(bodyBytes);
@@ -345,7 +349,7 @@ void CHttpSession::Deliver(int received)
     int offset = m_StreamReceived - pending;
     const bool last = received <= 0;
     const int contentLength = m_HeaderParser.contentLength;
-    const auto *data = reinterpret_cast<const unsigned char *>(m_StreamBuffer.GetBuffer());
+    const auto* data = reinterpret_cast<const unsigned char*>(m_StreamBuffer.GetBuffer());
     int consumed = 0;
     int block = m_StreamReply->GetBlockSize();
     if (block < 1 && pending > 0) {
@@ -383,10 +387,10 @@ void CHttpSession::Deliver(int received)
     }
 }
 
-void CHttpSession::DealBrokenPackage(THttpPackage &package)
+void CHttpSession::DealBrokenPackage(THttpPackage& package)
 {
     package.packageVersion = 0xFF;
-    const THeaderParser &h = m_HeaderParser;
+    const THeaderParser& h = m_HeaderParser;
     if (h.headOK) {
         package.httpVerb = h.httpVerb;
         package.responseCode = h.responseCode;
@@ -405,12 +409,9 @@ void CHttpSession::DealBrokenPackage(THttpPackage &package)
     m_StreamReply.reset();
 }
 
-bool CHttpSession::IsBeenRequested() const
-{
-    return m_State == 2 && !m_Processor && m_ResponseWritten == -1;
-}
+bool CHttpSession::IsBeenRequested() const { return m_State == 2 && !m_Processor && m_ResponseWritten == -1; }
 
-bool CHttpSession::Response(HttpResponseProcessor *processor)
+bool CHttpSession::Response(HttpResponseProcessor* processor)
 {
     if (!processor)
         return ResponseHeaders(404, 0, {});
@@ -418,12 +419,13 @@ bool CHttpSession::Response(HttpResponseProcessor *processor)
     RefCounterDeleter<THttpResponseOperator> op(new THttpResponseOperator(this));
     const HeaderList headers = [this] {
         HeaderList list;
-        for (const auto &pair : ParseHeaderMap(m_HeaderParser.headerLines))
+        for (const auto& pair : ParseHeaderMap(m_HeaderParser.headerLines))
             list.push_back(pair);
         return list;
     }();
     m_ResponseOperator = op;
-    const bool created = processor->Create(m_SessionID, m_HeaderParser.host, m_HeaderParser.url, headers, nullptr, 0, op.get());
+    const bool created =
+        processor->Create(m_SessionID, m_HeaderParser.host, m_HeaderParser.url, headers, nullptr, 0, op.get());
     if (!created) {
         m_ResponseOperator.reset();
         op->Clear();
@@ -432,7 +434,7 @@ bool CHttpSession::Response(HttpResponseProcessor *processor)
     return created;
 }
 
-bool CHttpSession::ResponseHeaders(int status, int size, const HeaderList &headers)
+bool CHttpSession::ResponseHeaders(int status, int size, const HeaderList& headers)
 {
     TResponseHeader header;
     header.version = HPV_1_1;
@@ -449,13 +451,13 @@ bool CHttpSession::ResponseHeaders(int status, int size, const HeaderList &heade
     return CreateResponseHeader(header) == 0;
 }
 
-int CHttpSession::CreateResponseHeader(TResponseHeader &header)
+int CHttpSession::CreateResponseHeader(TResponseHeader& header)
 {
     common::AutoLocker hold(m_Lock);
     return header.BuildHeaders(&m_ResponseBuffer) ? 0 : -1;
 }
 
-bool CHttpSession::ResponseWrite(const void *data, int length)
+bool CHttpSession::ResponseWrite(const void* data, int length)
 {
     WriteResponseBody(data, length);
     if (m_OutputWakeup)
@@ -463,7 +465,7 @@ bool CHttpSession::ResponseWrite(const void *data, int length)
     return true;
 }
 
-void CHttpSession::WriteResponseBody(const void *data, int length)
+void CHttpSession::WriteResponseBody(const void* data, int length)
 {
     common::AutoLocker hold(m_Lock);
     const bool chunked = m_ResponseTotal == -1;

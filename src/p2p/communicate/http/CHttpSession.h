@@ -13,8 +13,8 @@
 #include "p2p/communicate/service/THttpStreamReply.h"
 
 #include <atomic>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace communicate::detail {
@@ -29,16 +29,16 @@ public:
 
     CHttpSession() = default;
     ~CHttpSession();
-    CHttpSession(const CHttpSession &) = delete;
-    CHttpSession &operator=(const CHttpSession &) = delete;
+    CHttpSession(const CHttpSession&) = delete;
+    CHttpSession& operator=(const CHttpSession&) = delete;
 
     void SetSessionID(int64_t id) { m_SessionID = id; }
     // Called after a route wrote response bytes, from whichever thread wrote them.
     void SetOutputWakeup(std::function<void()> wakeup) { m_OutputWakeup = std::move(wakeup); }
     int64_t GetSessionID() const { return m_SessionID; }
-    void SetQueries(const HeaderList &queries) { m_Multipart.SetHttpQueries(queries); }
-    void SetUploadFile(const THttpUploadFile &file) { m_Multipart.SetUploadFile(file); }
-    void SetStreamReply(THttpStreamReply *reply);
+    void SetQueries(const HeaderList& queries) { m_Multipart.SetHttpQueries(queries); }
+    void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
+    void SetStreamReply(THttpStreamReply* reply);
     bool IsHeadOK() const { return m_HeaderParser.headOK; }
     bool NeedReceiveUntilClose() const { return m_HeaderParser.headOK && m_HeaderParser.contentLength == -1; }
     bool IsSessionComplete() const { return m_State == 3 && m_NeedClose; }
@@ -48,41 +48,41 @@ public:
     bool CheckMultipartAbort() { return m_Multipart.IsBroken() || (m_Multipart.NeedRead() && m_Multipart.IsAbort()); }
 
     // Client side.
-    int CreateRequestHeader(TRequestHeader &request);
+    int CreateRequestHeader(TRequestHeader& request);
     HeaderList GetStreamHeaders() const;
-    bool AddSendContent(const void *data, int length);
+    bool AddSendContent(const void* data, int length);
     void FlushOutput();
 
     // Output path.
-    bool GetOutputBuffer(const char *&data, int &length);
+    bool GetOutputBuffer(const char*& data, int& length);
     void RemoveOutput(int count);
 
     // Receiving.
-    void AddReceiveContent(const void *data, int length);
-    bool ParseBuffer(int received, THttpPackage &package);
-    void DealBrokenPackage(THttpPackage &package);
+    void AddReceiveContent(const void* data, int length);
+    bool ParseBuffer(int received, THttpPackage& package);
+    void DealBrokenPackage(THttpPackage& package);
     void MarkDropLeftAll() { m_DropLeftAll = true; }
 
     // Server side.
     bool IsBeenRequested() const;
-    bool Response(HttpResponseProcessor *processor);
-    bool ResponseHeaders(int status, int size, const HeaderList &headers);
-    bool ResponseWrite(const void *data, int length);
+    bool Response(HttpResponseProcessor* processor);
+    bool ResponseHeaders(int status, int size, const HeaderList& headers);
+    bool ResponseWrite(const void* data, int length);
     int GetFreeOutputBufferSize();
-    int CreateResponseHeader(TResponseHeader &header);
+    int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();
     bool CheckResponseComplete();
     void BreakResponse();
 
 private:
-    bool ParseMessage(int received, THttpPackage &package);
-    void WriteResponseBody(const void *data, int length);
+    bool ParseMessage(int received, THttpPackage& package);
+    void WriteResponseBody(const void* data, int length);
     void DrainChunked();
     bool StreamDelivery(int received);
     void Deliver(int received);
     bool ResponseWritten() const;
     void ResponseComplete();
-    void ReadBody(bool streamMode, bool outOfTurn, THttpPackage &package);
+    void ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package);
 
     CHttpBuffer m_ReceiveBuffer;
     CHttpBuffer m_SendContent;

@@ -19,7 +19,7 @@ bool CTcpListener::Init(int port)
     return false;
 }
 
-void CTcpListener::SetTcpAcceptNotify(void *context, AcceptNotify notify)
+void CTcpListener::SetTcpAcceptNotify(void* context, AcceptNotify notify)
 {
     context_ = context;
     notify_ = notify;
@@ -44,7 +44,7 @@ bool CTcpListener::InitSocket()
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         at.sin_port = htons(static_cast<uint16_t>(p));
-        if (bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0)
             break;
         if ((errno == EADDRINUSE || errno == EINVAL) && p < 65535) {
             ++p;
@@ -81,9 +81,9 @@ void CTcpListener::Stop()
     }
 }
 
-uint32_t CTcpListener::AcceptThread(void *self)
+uint32_t CTcpListener::AcceptThread(void* self)
 {
-    auto *l = static_cast<CTcpListener *>(self);
+    auto* l = static_cast<CTcpListener*>(self);
     while (!l->stop_) {
         pollfd p{l->listening_, POLLIN, 0};
         poll(&p, 1, 100);
@@ -99,7 +99,7 @@ bool CTcpListener::AcceptConnection()
 {
     sockaddr_in from{};
     socklen_t len = sizeof from;
-    const int fd = accept(listening_, reinterpret_cast<sockaddr *>(&from), &len);
+    const int fd = accept(listening_, reinterpret_cast<sockaddr*>(&from), &len);
     if (fd == -1)
         return false;
     if (notify_)

@@ -11,15 +11,15 @@ namespace communicate::detail {
 // thread. A busy port moves on to the next free one.
 class CTcpListener {
 public:
-    using AcceptNotify = void (*)(void *context, int descriptor, const TInAddr &peer, int port);
+    using AcceptNotify = void (*)(void* context, int descriptor, const TInAddr& peer, int port);
 
     CTcpListener() = default;
     ~CTcpListener() { Stop(); }
-    CTcpListener(const CTcpListener &) = delete;
-    CTcpListener &operator=(const CTcpListener &) = delete;
+    CTcpListener(const CTcpListener&) = delete;
+    CTcpListener& operator=(const CTcpListener&) = delete;
 
     bool Init(int port);
-    void SetTcpAcceptNotify(void *context, AcceptNotify notify);
+    void SetTcpAcceptNotify(void* context, AcceptNotify notify);
     bool Start();
     void Stop();
     bool InitSocket();
@@ -27,7 +27,7 @@ public:
     int GetPort() const { return port_; }
 
 private:
-    static uint32_t AcceptThread(void *self);
+    static uint32_t AcceptThread(void* self);
     bool AcceptConnection();
 
     std::atomic<bool> stop_{false};
@@ -35,7 +35,7 @@ private:
     common::Thread thread_;
     std::atomic<int> port_{7000};
     std::atomic<int> listening_{-1};
-    void *context_ = nullptr;
+    void* context_ = nullptr;
     AcceptNotify notify_ = nullptr;
 };
 

@@ -20,9 +20,12 @@ bool setNonBlocking(int fd)
 constexpr uint32_t kImplausibleIdle = 3600000;
 } // namespace
 
-CTcpSocket::CTcpSocket() : lastActive_(GetTickCount()) {}
+CTcpSocket::CTcpSocket()
+    : lastActive_(GetTickCount())
+{
+}
 
-bool CTcpSocket::Connect(const TInAddr &address, int port)
+bool CTcpSocket::Connect(const TInAddr& address, int port)
 {
     if (descriptor_ != -1 || address.address == 0 || port <= 0 || port > 65535)
         return false;
@@ -38,7 +41,7 @@ bool CTcpSocket::Connect(const TInAddr &address, int port)
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = address.address;
     to.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
         linger l{1, 0};
         setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
         shutdown(fd, SHUT_RD);
@@ -52,7 +55,7 @@ bool CTcpSocket::Connect(const TInAddr &address, int port)
     return true;
 }
 
-bool CTcpSocket::Accept(int descriptor, const TInAddr &peer, int port)
+bool CTcpSocket::Accept(int descriptor, const TInAddr& peer, int port)
 {
     descriptor_ = descriptor;
     connected_ = true;
@@ -66,13 +69,13 @@ bool CTcpSocket::Accept(int descriptor, const TInAddr &peer, int port)
     return true;
 }
 
-int CTcpSocket::RecvBuffer(void *buffer, int size)
+int CTcpSocket::RecvBuffer(void* buffer, int size)
 {
     UpdateLastActiveTick();
     return static_cast<int>(recv(descriptor_, buffer, static_cast<size_t>(size), 0));
 }
 
-int CTcpSocket::SendBuffer(const void *data, int size)
+int CTcpSocket::SendBuffer(const void* data, int size)
 {
     UpdateLastActiveTick();
     needSending_ = true;

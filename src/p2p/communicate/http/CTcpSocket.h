@@ -14,13 +14,13 @@ class CTcpSocket {
 public:
     CTcpSocket();
     ~CTcpSocket() { Close(); }
-    CTcpSocket(const CTcpSocket &) = delete;
-    CTcpSocket &operator=(const CTcpSocket &) = delete;
+    CTcpSocket(const CTcpSocket&) = delete;
+    CTcpSocket& operator=(const CTcpSocket&) = delete;
 
-    bool Connect(const TInAddr &address, int port);
-    bool Accept(int descriptor, const TInAddr &peer, int port);
-    int RecvBuffer(void *buffer, int size);
-    int SendBuffer(const void *data, int size);
+    bool Connect(const TInAddr& address, int port);
+    bool Accept(int descriptor, const TInAddr& peer, int port);
+    int RecvBuffer(void* buffer, int size);
+    int SendBuffer(const void* data, int size);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     bool ShutdownRecv();
@@ -41,7 +41,7 @@ public:
     bool IsNeedSending() const { return needSending_; }
     void SetNeedSending(bool need) { needSending_ = need; }
     int GetSocket() const { return descriptor_; }
-    const TInAddr &GetHost() const { return host_; }
+    const TInAddr& GetHost() const { return host_; }
     int GetPort() const { return port_; }
 
 private:

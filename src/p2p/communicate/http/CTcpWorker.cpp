@@ -7,7 +7,10 @@
 
 namespace communicate::detail {
 
-CTcpWorker::CTcpWorker() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+CTcpWorker::CTcpWorker()
+    : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+{
+}
 
 CTcpWorker::~CTcpWorker()
 {
@@ -24,7 +27,7 @@ void CTcpWorker::Wake()
     }
 }
 
-void CTcpWorker::SetTcpWorkNotify(void *context, WorkNotify notify)
+void CTcpWorker::SetTcpWorkNotify(void* context, WorkNotify notify)
 {
     context_ = context;
     notify_ = notify;
@@ -46,22 +49,22 @@ void CTcpWorker::Stop()
     running_ = false;
 }
 
-void CTcpWorker::AddSocket(CTcpSocket *socket)
+void CTcpWorker::AddSocket(CTcpSocket* socket)
 {
     common::AutoLocker hold(lock_);
     socket->SetWorking(true);
     pending_.push_back(socket);
 }
 
-void CTcpWorker::Notify(CTcpSocket *socket, KTcpEvent event, int value)
+void CTcpWorker::Notify(CTcpSocket* socket, KTcpEvent event, int value)
 {
     if (notify_)
         notify_(context_, socket, event, value);
 }
 
-uint32_t CTcpWorker::ExecuteThread(void *self)
+uint32_t CTcpWorker::ExecuteThread(void* self)
 {
-    static_cast<CTcpWorker *>(self)->Loop();
+    static_cast<CTcpWorker*>(self)->Loop();
     return 0;
 }
 
@@ -71,7 +74,7 @@ void CTcpWorker::Loop()
     std::map<int, short> ready;
     while (!stop_) {
         fds.clear();
-        for (const auto &[fd, socket] : active_) {
+        for (const auto& [fd, socket] : active_) {
             short events = 0;
             if (!socket->IsRecvShutdown())
                 events |= POLLIN;
@@ -91,18 +94,18 @@ void CTcpWorker::Loop()
         }
         fds.pop_back();
         ready.clear();
-        for (const pollfd &p : fds) {
+        for (const pollfd& p : fds) {
             // A failed poll reports every watched socket, so none waits forever.
             const short got = n < 0 ? p.events : p.revents;
             if (got)
                 ready[p.fd] = got;
         }
-        std::vector<CTcpSocket *> joining;
+        std::vector<CTcpSocket*> joining;
         {
             common::AutoLocker hold(lock_);
             joining.swap(pending_);
         }
-        for (CTcpSocket *socket : joining) {
+        for (CTcpSocket* socket : joining) {
             BindEvent(socket->GetSocket());
             active_[socket->GetSocket()] = socket;
         }
@@ -111,10 +114,10 @@ void CTcpWorker::Loop()
     }
 }
 
-void CTcpWorker::DoExecute(const std::map<int, short> &ready)
+void CTcpWorker::DoExecute(const std::map<int, short>& ready)
 {
     for (auto it = active_.begin(); it != active_.end();) {
-        CTcpSocket *socket = it->second;
+        CTcpSocket* socket = it->second;
         if (!socket) {
             ++it;
             continue;

@@ -15,35 +15,35 @@ namespace communicate::detail {
 class CTcpWorker {
 public:
     enum KTcpEvent { TE_CONNECT = 0, TE_RECEIVE = 1, TE_SEND = 2, TE_TICK = 3 };
-    using WorkNotify = void (*)(void *context, CTcpSocket *socket, KTcpEvent event, int value);
+    using WorkNotify = void (*)(void* context, CTcpSocket* socket, KTcpEvent event, int value);
 
     CTcpWorker();
     ~CTcpWorker();
-    CTcpWorker(const CTcpWorker &) = delete;
-    CTcpWorker &operator=(const CTcpWorker &) = delete;
+    CTcpWorker(const CTcpWorker&) = delete;
+    CTcpWorker& operator=(const CTcpWorker&) = delete;
 
-    void SetTcpWorkNotify(void *context, WorkNotify notify);
+    void SetTcpWorkNotify(void* context, WorkNotify notify);
     bool Start();
     void Stop();
-    void AddSocket(CTcpSocket *socket);
+    void AddSocket(CTcpSocket* socket);
     int BindEvent(int) { return 0; }
-    void Notify(CTcpSocket *socket, KTcpEvent event, int value);
+    void Notify(CTcpSocket* socket, KTcpEvent event, int value);
     // Ends the current wait at once, so output written from another thread goes out without
     // waiting for the next tick.
     void Wake();
 
 private:
-    static uint32_t ExecuteThread(void *self);
+    static uint32_t ExecuteThread(void* self);
     void Loop();
-    void DoExecute(const std::map<int, short> &ready);
+    void DoExecute(const std::map<int, short>& ready);
 
     std::atomic<bool> stop_{false};
     bool running_ = false;
     common::Thread thread_;
-    std::vector<CTcpSocket *> pending_;
-    std::map<int, CTcpSocket *> active_;
+    std::vector<CTcpSocket*> pending_;
+    std::map<int, CTcpSocket*> active_;
     common::Locker lock_;
-    void *context_ = nullptr;
+    void* context_ = nullptr;
     WorkNotify notify_ = nullptr;
     int wakeFd_ = -1;
 };

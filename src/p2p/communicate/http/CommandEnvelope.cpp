@@ -8,19 +8,19 @@
 namespace communicate::detail {
 
 namespace {
-uint32_t le32(const unsigned char *p)
+uint32_t le32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16
+        | static_cast<uint32_t>(p[3]) << 24;
 }
-void putLe32(unsigned char *p, uint32_t v)
+void putLe32(unsigned char* p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 } // namespace
 
-void CommandEnvelope::EncryptTcpBufferV1(const unsigned char *data, int length, unsigned char *out, int *outLength)
+void CommandEnvelope::EncryptTcpBufferV1(const unsigned char* data, int length, unsigned char* out, int* outLength)
 {
     assert(out && outLength && (*outLength >= length + 10));
     out[0] = 1;
@@ -32,12 +32,12 @@ void CommandEnvelope::EncryptTcpBufferV1(const unsigned char *data, int length, 
     *outLength = length + kHeaderSize;
 }
 
-bool CommandEnvelope::LooksLikeEnvelope(const unsigned char *data, int length)
+bool CommandEnvelope::LooksLikeEnvelope(const unsigned char* data, int length)
 {
     return length >= kHeaderSize && (data[0] == 0 || data[0] == 1 || data[0] == 0x32);
 }
 
-bool CommandEnvelope::Read(const unsigned char *data, int length, uint8_t &version, std::vector<unsigned char> &command)
+bool CommandEnvelope::Read(const unsigned char* data, int length, uint8_t& version, std::vector<unsigned char>& command)
 {
     if (!LooksLikeEnvelope(data, length))
         return false;
@@ -59,8 +59,8 @@ bool CommandEnvelope::Read(const unsigned char *data, int length, uint8_t &versi
         command.swap(body);
         break;
     default: // 0x32: a compact peer packet
-        if (check != 0 || n < 5 || (body[0] != 0x33 && body[0] != 0x32) ||
-            common::Encrypt::CalcCRC32(body.data() + 5, n - 5) != le32(body.data() + 1))
+        if (check != 0 || n < 5 || (body[0] != 0x33 && body[0] != 0x32)
+            || common::Encrypt::CalcCRC32(body.data() + 5, n - 5) != le32(body.data() + 1))
             return false;
         command.clear();
         command.push_back(body[0] == 0x33 ? 0x5A : 6);

@@ -12,13 +12,13 @@ namespace {
 constexpr size_t kMaxSizeLine = 1024;
 }
 
-void HttpChunked::AddBuffer(const void *data, int length)
+void HttpChunked::AddBuffer(const void* data, int length)
 {
     if (length > 0)
-        m_Buffer.insert(m_Buffer.end(), static_cast<const char *>(data), static_cast<const char *>(data) + length);
+        m_Buffer.insert(m_Buffer.end(), static_cast<const char*>(data), static_cast<const char*>(data) + length);
 }
 
-int HttpChunked::ReadBuffer(char *output, int &length)
+int HttpChunked::ReadBuffer(char* output, int& length)
 {
     if (IsOver()) {
         length = 0;
@@ -82,7 +82,7 @@ int HttpChunked::ReadBuffer(char *output, int &length)
     return result;
 }
 
-void HttpChunked::TakeLeftBuffer(std::vector<char> &left)
+void HttpChunked::TakeLeftBuffer(std::vector<char>& left)
 {
     left.swap(m_Buffer);
     m_ChunkLeft = -1;

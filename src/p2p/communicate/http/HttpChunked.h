@@ -10,10 +10,10 @@ class HttpChunked {
 public:
     enum Result { CR_CONTINUE = 0, CR_OVER = 1, CR_ERROR = 2 };
 
-    void AddBuffer(const void *data, int length);
+    void AddBuffer(const void* data, int length);
     // length: in, the room of the output; out, the decoded bytes written.
-    int ReadBuffer(char *output, int &length);
-    void TakeLeftBuffer(std::vector<char> &left);
+    int ReadBuffer(char* output, int& length);
+    void TakeLeftBuffer(std::vector<char>& left);
     int GetTotalLength() const { return m_TotalLength; }
     bool IsOver() const { return m_LastChunk && m_ChunkLeft == -1; }
     size_t PendingInput() const { return m_Buffer.size(); }

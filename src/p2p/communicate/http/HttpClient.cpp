@@ -32,7 +32,7 @@ HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() { Stop(); }
 
-void HttpClient::SetReceiveNotify(void *context, ReceiveNotify notify)
+void HttpClient::SetReceiveNotify(void* context, ReceiveNotify notify)
 {
     context_ = context;
     notify_ = notify;
@@ -53,7 +53,7 @@ void HttpClient::Stop()
     listener_.Stop();
     worker_.Stop();
     common::AutoLocker hold(tableLock_);
-    for (auto &[fd, pack] : table_) {
+    for (auto& [fd, pack] : table_) {
         std::lock_guard<std::mutex> packHold(pack->lock);
         pack->session->BreakResponse();
         pack->socket->Close();
@@ -65,15 +65,14 @@ int HttpClient::GetHttpServerPort() const { return listener_.IsListening() ? lis
 
 int64_t HttpClient::GenerateSerial(int64_t x) { return x + (static_cast<int64_t>(GetTickCount()) << 32); }
 
-bool HttpClient::ParseUrl(const std::string &url, TInAddr &address, int &port, std::string &path, std::string &host)
+bool HttpClient::ParseUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host)
 {
     return ParseHttpUrl(url, address, port, path, host);
 }
 
-bool HttpClient::Post(const std::string &url, bool asGet, int64_t serial, int64_t sessionId,
-                      const unsigned char *data, int length, THttpStreamReply *reply,
-                      const HeaderList *extraHeaders, bool keepAlive, const HeaderList *queries,
-                      const THttpUploadFile *upload)
+bool HttpClient::Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
+                      int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
+                      const HeaderList* queries, const THttpUploadFile* upload)
 {
     TInAddr address;
     int port = 0;
@@ -88,10 +87,10 @@ bool HttpClient::Post(const std::string &url, bool asGet, int64_t serial, int64_
     return Post(type, address, port, serial, sessionId, data, length, path, host, reply, extraHeaders, queries, upload);
 }
 
-bool HttpClient::Post(CommandSendType type, const TInAddr &address, int port, int64_t serial, int64_t sessionId,
-                      const unsigned char *data, int length, const std::string &path, const std::string &host,
-                      THttpStreamReply *reply, const HeaderList *extraHeaders, const HeaderList *queries,
-                      const THttpUploadFile *upload, const std::string &serverAddress)
+bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
+                      const unsigned char* data, int length, const std::string& path, const std::string& host,
+                      THttpStreamReply* reply, const HeaderList* extraHeaders, const HeaderList* queries,
+                      const THttpUploadFile* upload, const std::string& serverAddress)
 {
     TRequestHeader request;
     request.userAgent = userAgent_;
@@ -111,7 +110,7 @@ bool HttpClient::Post(CommandSendType type, const TInAddr &address, int port, in
     std::string target = path.empty() ? "/" : path;
     if (asGet) {
         if (queries) {
-            for (const auto &[name, value] : *queries) {
+            for (const auto& [name, value] : *queries) {
                 target += target.find('?') == std::string::npos ? "?" : "&";
                 target += name + "=" + UrlEncode(value);
             }
@@ -135,7 +134,7 @@ bool HttpClient::Post(CommandSendType type, const TInAddr &address, int port, in
     PackPtr pack;
     if (sessionId != 0) {
         common::AutoLocker hold(tableLock_);
-        for (auto &[fd, candidate] : table_)
+        for (auto& [fd, candidate] : table_)
             if (candidate->sessionId == sessionId)
                 pack = candidate;
     }
@@ -170,8 +169,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr &address, int port, in
     pack->serial = serial;
     if (reply || !fresh)
         pack->session->SetStreamReply(reply);
-    const bool posted = pack->session->CreateRequestHeader(request) == 0 &&
-                        (body.empty() || pack->session->AddSendContent(body.data(), static_cast<int>(body.size())));
+    const bool posted = pack->session->CreateRequestHeader(request) == 0
+        && (body.empty() || pack->session->AddSendContent(body.data(), static_cast<int>(body.size())));
     if (!posted) {
         pack->MarkDeleted();
         return false;
@@ -188,9 +187,9 @@ bool HttpClient::Post(CommandSendType type, const TInAddr &address, int port, in
     return true;
 }
 
-void HttpClient::AcceptNotify(void *context, int descriptor, const TInAddr &peer, int port)
+void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port)
 {
-    auto *self = static_cast<HttpClient *>(context);
+    auto* self = static_cast<HttpClient*>(context);
     auto pack = std::make_shared<CHttpPack>();
     pack->socket = std::make_unique<CTcpSocket>();
     pack->socket->Accept(descriptor, peer, port);
@@ -211,9 +210,9 @@ HttpClient::PackPtr HttpClient::Find(int descriptor)
     return it == table_.end() ? nullptr : it->second;
 }
 
-void HttpClient::WorkNotify(void *context, CTcpSocket *socket, CTcpWorker::KTcpEvent event, int value)
+void HttpClient::WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpEvent event, int value)
 {
-    auto *self = static_cast<HttpClient *>(context);
+    auto* self = static_cast<HttpClient*>(context);
     if (event == CTcpWorker::TE_TICK) {
         self->Sweep();
         return;
@@ -235,7 +234,7 @@ void HttpClient::WorkNotify(void *context, CTcpSocket *socket, CTcpWorker::KTcpE
     }
 }
 
-TReceivePackageBuffer HttpClient::MakeBuffer(const CHttpPack &pack, THttpPackage &package) const
+TReceivePackageBuffer HttpClient::MakeBuffer(const CHttpPack& pack, THttpPackage& package) const
 {
     TReceivePackageBuffer buffer;
     buffer.from.addr = pack.socket->GetHost();
@@ -253,14 +252,14 @@ TReceivePackageBuffer HttpClient::MakeBuffer(const CHttpPack &pack, THttpPackage
     return buffer;
 }
 
-void HttpClient::Receive(const PackPtr &pack)
+void HttpClient::Receive(const PackPtr& pack)
 {
     std::vector<TReceivePackageBuffer> delivered;
     {
         std::lock_guard<std::mutex> hold(pack->lock);
         if (pack->deleted)
             return;
-        CHttpSession &session = *pack->session;
+        CHttpSession& session = *pack->session;
         char piece[kReadPiece];
         int total = 0;
         for (;;) {
@@ -328,22 +327,22 @@ void HttpClient::Receive(const PackPtr &pack)
                 break; // a request is answered before the next one is read
         }
     }
-    for (const TReceivePackageBuffer &buffer : delivered)
+    for (const TReceivePackageBuffer& buffer : delivered)
         Deliver(buffer);
 }
 
-void HttpClient::Deliver(const TReceivePackageBuffer &buffer)
+void HttpClient::Deliver(const TReceivePackageBuffer& buffer)
 {
     if (notify_)
         notify_(context_, buffer);
 }
 
-void HttpClient::Send(CHttpPack &pack, int budget)
+void HttpClient::Send(CHttpPack& pack, int budget)
 {
-    CHttpSession &session = *pack.session;
+    CHttpSession& session = *pack.session;
     int lastLength = 0;
     while (budget > 0) {
-        const char *data = nullptr;
+        const char* data = nullptr;
         int length = 0;
         if (!session.GetOutputBuffer(data, length))
             break;
@@ -382,7 +381,7 @@ void HttpClient::Send(CHttpPack &pack, int budget)
     }
 }
 
-void HttpClient::CheckSend(CHttpPack &pack)
+void HttpClient::CheckSend(CHttpPack& pack)
 {
     if (pack.socket->IsConnected() && (pack.needNewSend || pack.session->CheckResponseSending())) {
         pack.needNewSend = false;
@@ -405,7 +404,7 @@ void HttpClient::Sweep()
             }
         }
     }
-    for (const PackPtr &pack : live) {
+    for (const PackPtr& pack : live) {
         std::lock_guard<std::mutex> hold(pack->lock);
         if (pack->session->NeedBreak())
             pack->socket->Shutdown();
@@ -414,7 +413,7 @@ void HttpClient::Sweep()
         else
             CheckSend(*pack);
     }
-    for (const PackPtr &pack : removed) {
+    for (const PackPtr& pack : removed) {
         TReceivePackageBuffer broken;
         bool report = false;
         {
@@ -439,12 +438,12 @@ void HttpClient::Sweep()
     }
 }
 
-bool HttpClient::Response(int64_t sessionId, HttpResponseProcessor *processor)
+bool HttpClient::Response(int64_t sessionId, HttpResponseProcessor* processor)
 {
     PackPtr pack;
     {
         common::AutoLocker hold(tableLock_);
-        for (auto &[fd, candidate] : table_)
+        for (auto& [fd, candidate] : table_)
             if (candidate->sessionId == sessionId)
                 pack = candidate;
     }

@@ -19,31 +19,31 @@ namespace communicate::detail {
 // and is the local HTTP server, over one connection table served by one worker thread.
 class HttpClient {
 public:
-    using ReceiveNotify = void (*)(void *context, const TReceivePackageBuffer &buffer);
+    using ReceiveNotify = void (*)(void* context, const TReceivePackageBuffer& buffer);
 
     HttpClient();
     ~HttpClient();
-    HttpClient(const HttpClient &) = delete;
-    HttpClient &operator=(const HttpClient &) = delete;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
-    void SetReceiveNotify(void *context, ReceiveNotify notify);
+    void SetReceiveNotify(void* context, ReceiveNotify notify);
     // Starts the local server on the port (the next free one when it is taken) and the worker.
     bool Start(int serverPort = 7800);
     void Stop();
     int GetHttpServerPort() const;
-    bool Response(int64_t sessionId, HttpResponseProcessor *processor);
+    bool Response(int64_t sessionId, HttpResponseProcessor* processor);
 
     // Url form: a GET or POST of plain HTTP.
-    bool Post(const std::string &url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char *data,
-              int length, THttpStreamReply *reply, const HeaderList *extraHeaders, bool keepAlive,
-              const HeaderList *queries = nullptr, const THttpUploadFile *upload = nullptr);
+    bool Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
+              int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
+              const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr);
     // Address form, with the send type's version and flags.
-    bool Post(CommandSendType type, const TInAddr &address, int port, int64_t serial, int64_t sessionId,
-              const unsigned char *data, int length, const std::string &path, const std::string &host,
-              THttpStreamReply *reply, const HeaderList *extraHeaders, const HeaderList *queries = nullptr,
-              const THttpUploadFile *upload = nullptr, const std::string &serverAddress = std::string());
+    bool Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
+              const unsigned char* data, int length, const std::string& path, const std::string& host,
+              THttpStreamReply* reply, const HeaderList* extraHeaders, const HeaderList* queries = nullptr,
+              const THttpUploadFile* upload = nullptr, const std::string& serverAddress = std::string());
 
-    static bool ParseUrl(const std::string &url, TInAddr &address, int &port, std::string &path, std::string &host);
+    static bool ParseUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host);
     static int64_t GenerateSerial(int64_t x);
 
 private:
@@ -63,22 +63,22 @@ private:
     };
     using PackPtr = std::shared_ptr<CHttpPack>;
 
-    static void WorkNotify(void *context, CTcpSocket *socket, CTcpWorker::KTcpEvent event, int value);
-    static void AcceptNotify(void *context, int descriptor, const TInAddr &peer, int port);
+    static void WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpEvent event, int value);
+    static void AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port);
     PackPtr Find(int descriptor);
-    void Receive(const PackPtr &pack);
-    void Send(CHttpPack &pack, int budget);
-    void CheckSend(CHttpPack &pack);
+    void Receive(const PackPtr& pack);
+    void Send(CHttpPack& pack, int budget);
+    void CheckSend(CHttpPack& pack);
     void Sweep();
-    void Deliver(const TReceivePackageBuffer &buffer);
-    TReceivePackageBuffer MakeBuffer(const CHttpPack &pack, THttpPackage &package) const;
+    void Deliver(const TReceivePackageBuffer& buffer);
+    TReceivePackageBuffer MakeBuffer(const CHttpPack& pack, THttpPackage& package) const;
 
     std::map<int, PackPtr> table_;
     common::Locker tableLock_;
     CTcpWorker worker_;
     CTcpListener listener_;
     ReceiveNotify notify_ = nullptr;
-    void *context_ = nullptr;
+    void* context_ = nullptr;
     std::string userAgent_;
 };
 

@@ -9,15 +9,14 @@
 namespace communicate::detail {
 
 const char CR_LF[] = "\r\n";
-const char *const ProtocolVersionString[3] = {"HTTP/1.0", "HTTP/1.1", ""};
+const char* const ProtocolVersionString[3] = {"HTTP/1.0", "HTTP/1.1", ""};
 
 namespace {
-const char *const WEEK_DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char *const MONTH_NAMES[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const WEEK_DAYS[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const MONTH_NAMES[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 } // namespace
 
-bool ReadLine(const char *data, int length, int &contentSize, int &lineSize)
+bool ReadLine(const char* data, int length, int& contentSize, int& lineSize)
 {
     for (int i = 0; i + 1 < length; ++i) {
         if (data[i] == '\r' && data[i + 1] == '\n') {
@@ -30,19 +29,19 @@ bool ReadLine(const char *data, int length, int &contentSize, int &lineSize)
     return false;
 }
 
-std::string TrimString(const std::string &text)
+std::string TrimString(const std::string& text)
 {
-    const char *blanks = " \t\r\n";
+    const char* blanks = " \t\r\n";
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
         return std::string();
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-std::map<std::string, std::string> ParseHeaderMap(const std::vector<std::string> &lines)
+std::map<std::string, std::string> ParseHeaderMap(const std::vector<std::string>& lines)
 {
     std::map<std::string, std::string> map;
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
         const size_t colon = line.find(':');
         if (colon == std::string::npos)
             continue;
@@ -51,10 +50,10 @@ std::map<std::string, std::string> ParseHeaderMap(const std::vector<std::string>
     return map;
 }
 
-std::map<std::string, std::string> ParseLowHeaderMap(const std::vector<std::string> &lines)
+std::map<std::string, std::string> ParseLowHeaderMap(const std::vector<std::string>& lines)
 {
     std::map<std::string, std::string> low;
-    for (const auto &[name, value] : ParseHeaderMap(lines))
+    for (const auto& [name, value] : ParseHeaderMap(lines))
         low[common::ToLower(name)] = value;
     return low;
 }
@@ -65,8 +64,8 @@ std::string DateTimeGMTToHttpStr(int64_t time)
     tm t{};
     if (!gmtime_r(&seconds, &t))
         return std::string();
-    return common::Format("%s, %02d %s %04d %02d:%02d:%02d %s", WEEK_DAYS[t.tm_wday], t.tm_mday,
-                          MONTH_NAMES[t.tm_mon], t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec, "GMT");
+    return common::Format("%s, %02d %s %04d %02d:%02d:%02d %s", WEEK_DAYS[t.tm_wday], t.tm_mday, MONTH_NAMES[t.tm_mon],
+                          t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec, "GMT");
 }
 
 } // namespace communicate::detail

@@ -7,21 +7,21 @@
 
 namespace communicate::detail {
 
-std::string HostByName(const std::string &host)
+std::string HostByName(const std::string& host)
 {
     addrinfo hints{};
     hints.ai_family = AF_INET;
-    addrinfo *found = nullptr;
+    addrinfo* found = nullptr;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
         return std::string();
-    const auto *in = reinterpret_cast<const sockaddr_in *>(found->ai_addr);
+    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     char text[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
     freeaddrinfo(found);
     return text;
 }
 
-std::string ResolveHost(const std::string &host)
+std::string ResolveHost(const std::string& host)
 {
     if (strcasecmp(host.c_str(), "LOCALHOST") == 0)
         return "127.0.0.1";
@@ -31,7 +31,7 @@ std::string ResolveHost(const std::string &host)
     return HostByName(host);
 }
 
-bool ParseHttpUrl(const std::string &url, TInAddr &address, int &port, std::string &path, std::string &host)
+bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host)
 {
     address = TInAddr::FromLong(0);
     port = 0;
@@ -59,7 +59,7 @@ bool ParseHttpUrl(const std::string &url, TInAddr &address, int &port, std::stri
     return address.address != 0;
 }
 
-std::string UrlEncode(const std::string &text)
+std::string UrlEncode(const std::string& text)
 {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -77,10 +77,10 @@ std::string UrlEncode(const std::string &text)
     return out;
 }
 
-std::string Base64Encode(const void *data, int length)
+std::string Base64Encode(const void* data, int length)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto *p = static_cast<const unsigned char *>(data);
+    const auto* p = static_cast<const unsigned char*>(data);
     std::string out;
     for (int i = 0; i < length; i += 3) {
         const int n = length - i < 3 ? length - i : 3;

@@ -10,7 +10,7 @@ namespace communicate::detail {
 
 namespace {
 
-int versionOf(const std::string &text)
+int versionOf(const std::string& text)
 {
     for (int i = 0; i < 3; ++i)
         if (text.compare(0, std::strlen(ProtocolVersionString[i]), ProtocolVersionString[i]) == 0)
@@ -18,11 +18,11 @@ int versionOf(const std::string &text)
     return HPV_OTHER;
 }
 
-bool startsWith(const std::string &s, const char *prefix) { return s.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 } // namespace
 
-bool THeaderParser::ResolveHttpVerb(const char *data, int length)
+bool THeaderParser::ResolveHttpVerb(const char* data, int length)
 {
     if (length < 4)
         return false;
@@ -56,17 +56,17 @@ bool THeaderParser::ResolveHttpVerb(const char *data, int length)
     return true;
 }
 
-int THeaderParser::ResolveHeader(const CHttpBuffer &buffer)
+int THeaderParser::ResolveHeader(const CHttpBuffer& buffer)
 {
     if (headOK)
         return 0;
-    const char *data = buffer.GetBuffer();
+    const char* data = buffer.GetBuffer();
     const int length = static_cast<int>(buffer.GetLength());
     while (parsedSize < length) {
         int content = 0, lineSize = 0;
         if (!ReadLine(data + parsedSize, length - parsedSize, content, lineSize))
             return length > kMaxHeaderSize ? -1 : 1;
-        const char *line = data + parsedSize;
+        const char* line = data + parsedSize;
         parsedSize += lineSize;
         if (parsedSize > kMaxHeaderSize)
             return -1;
@@ -89,11 +89,11 @@ int THeaderParser::ResolveHeader(const CHttpBuffer &buffer)
 void THeaderParser::ReadFields()
 {
     const auto map = ParseLowHeaderMap(headerLines);
-    auto find = [&](const char *name) -> const std::string * {
+    auto find = [&](const char* name) -> const std::string* {
         auto it = map.find(name);
         return it == map.end() ? nullptr : &it->second;
     };
-    if (const std::string *v = find("connection")) {
+    if (const std::string* v = find("connection")) {
         connectionGiven = true;
         if (strcasecmp(v->c_str(), "Keep-Alive") == 0)
             connection = HC_KEEP_ALIVE;
@@ -102,9 +102,9 @@ void THeaderParser::ReadFields()
         else
             connection = HC_CLOSE;
     }
-    if (const std::string *v = find("content-type"))
+    if (const std::string* v = find("content-type"))
         contentType = *v;
-    if (const std::string *v = find("content-length")) {
+    if (const std::string* v = find("content-length")) {
         int n = 0;
         // A negative length is no body size: it is left unknown.
         if (std::sscanf(v->c_str(), "%d", &n) == 1 && n >= 0) {
@@ -112,16 +112,16 @@ void THeaderParser::ReadFields()
             packageSize = n > 0x7FFFFFFF - headerSize ? 0x7FFFFFFF : headerSize + n;
         }
     }
-    if (const std::string *v = find("content-range")) {
+    if (const std::string* v = find("content-range")) {
         int a = 0, b = 0, total = 0;
         if (std::sscanf(v->c_str(), "bytes %d-%d/%d", &a, &b, &total) == 3)
             rangeTotal = total;
     }
-    if (const std::string *v = find("location"))
+    if (const std::string* v = find("location"))
         location = *v;
-    if (const std::string *v = find("transfer-encoding"))
+    if (const std::string* v = find("transfer-encoding"))
         chunked = v->find("chunked") != std::string::npos;
-    if (const std::string *v = find("host"))
+    if (const std::string* v = find("host"))
         host = *v;
     if (httpVerb == HV_GET && contentLength == -1)
         contentLength = 0;

@@ -31,8 +31,8 @@ struct THeaderParser {
 
     void Clear() { *this = THeaderParser(); }
     // 0 complete, 1 more bytes needed, -1 an unusable first line or a header past the limit.
-    int ResolveHeader(const CHttpBuffer &buffer);
-    bool ResolveHttpVerb(const char *line, int length);
+    int ResolveHeader(const CHttpBuffer& buffer);
+    bool ResolveHttpVerb(const char* line, int length);
 
 private:
     void ReadFields();

@@ -4,7 +4,7 @@
 
 namespace communicate::detail {
 
-bool THttpResponseOperator::Create(int status, int size, const HeaderList &headers)
+bool THttpResponseOperator::Create(int status, int size, const HeaderList& headers)
 {
     common::AutoLocker hold(lock_);
     return session_ && session_->ResponseHeaders(status, size, headers);
@@ -16,7 +16,7 @@ int THttpResponseOperator::GetFreeBufferSize()
     return session_ ? session_->GetFreeOutputBufferSize() : 0;
 }
 
-bool THttpResponseOperator::Write(const void *data, int length)
+bool THttpResponseOperator::Write(const void* data, int length)
 {
     common::AutoLocker hold(lock_);
     return session_ && session_->ResponseWrite(data, length);

@@ -11,16 +11,19 @@ class CHttpSession;
 // Its own lock makes a late call from the route's thread safe against that detachment.
 class THttpResponseOperator : public HttpResponseOperator {
 public:
-    explicit THttpResponseOperator(CHttpSession *session) : session_(session) {}
+    explicit THttpResponseOperator(CHttpSession* session)
+        : session_(session)
+    {
+    }
 
-    bool Create(int status, int size, const HeaderList &headers) override;
+    bool Create(int status, int size, const HeaderList& headers) override;
     int GetFreeBufferSize() override;
-    bool Write(const void *data, int length) override;
+    bool Write(const void* data, int length) override;
     void Clear();
 
 private:
     common::Locker lock_;
-    CHttpSession *session_;
+    CHttpSession* session_;
 };
 
 } // namespace communicate::detail

@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kMaxLine = 2047;
 }
 
-void AddHeaderLine(std::vector<std::string> &lines, const char *prefix, const std::string &value)
+void AddHeaderLine(std::vector<std::string>& lines, const char* prefix, const std::string& value)
 {
     if (value.empty())
         return;
@@ -21,22 +21,22 @@ void AddHeaderLine(std::vector<std::string> &lines, const char *prefix, const st
     lines.push_back(std::move(line));
 }
 
-void AddHeaderLine(std::vector<std::string> &lines, const char *prefix, int value)
+void AddHeaderLine(std::vector<std::string>& lines, const char* prefix, int value)
 {
     if (value >= 0)
         lines.push_back(common::Format("%s%d", prefix, value));
 }
 
-void WriteHeaderLines(CHttpBuffer &buffer, const std::vector<std::string> &lines)
+void WriteHeaderLines(CHttpBuffer& buffer, const std::vector<std::string>& lines)
 {
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
         buffer.Add(line.data(), line.size());
         buffer.Add(CR_LF, 2);
     }
     buffer.Add(CR_LF, 2);
 }
 
-bool TRequestHeader::BuildHeaders(CHttpBuffer &buffer)
+bool TRequestHeader::BuildHeaders(CHttpBuffer& buffer)
 {
     headers.clear();
     AddHeaderLine(headers, "Connection: ", connection);
@@ -47,10 +47,10 @@ bool TRequestHeader::BuildHeaders(CHttpBuffer &buffer)
     AddHeaderLine(headers, "ServerAddr: ", serverAddress);
     AddHeaderLine(headers, "Proxy-Authorization: ", proxyAuthorization);
     AddHeaderLine(headers, "User-Agent: ", userAgent);
-    for (const std::string &line : extraHeaders)
+    for (const std::string& line : extraHeaders)
         AddHeaderLine(headers, "", line);
 
-    const char *verb = httpVerb == HV_GET ? "GET " : httpVerb == HV_POST ? "POST " : "CONNECT ";
+    const char* verb = httpVerb == HV_GET ? "GET " : httpVerb == HV_POST ? "POST " : "CONNECT ";
     assert(httpVerb == HV_GET || httpVerb == HV_POST || httpVerb == HV_CONNECT);
     assert(version == HPV_1_0 || version == HPV_1_1);
     buffer.EnsureBuffer(headers.size() * 20 + url.size() + 10);
@@ -60,9 +60,9 @@ bool TRequestHeader::BuildHeaders(CHttpBuffer &buffer)
     return true;
 }
 
-void TRequestHeader::ApplyExtraHeaders(const HeaderList &pairs)
+void TRequestHeader::ApplyExtraHeaders(const HeaderList& pairs)
 {
-    for (const auto &[name, value] : pairs) {
+    for (const auto& [name, value] : pairs) {
         const std::string low = common::ToLower(name);
         if (low == "content-type")
             contentType = value;

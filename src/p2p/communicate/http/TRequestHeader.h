@@ -25,14 +25,14 @@ struct TRequestHeader {
     std::string proxyAuthorization;
     std::string userAgent;
 
-    bool BuildHeaders(CHttpBuffer &buffer);
-    void ApplyExtraHeaders(const HeaderList &pairs);
+    bool BuildHeaders(CHttpBuffer& buffer);
+    void ApplyExtraHeaders(const HeaderList& pairs);
 };
 
 // Appends "prefix value" (or the number) to lines, cut after 2,047 bytes.
-void AddHeaderLine(std::vector<std::string> &lines, const char *prefix, const std::string &value);
-void AddHeaderLine(std::vector<std::string> &lines, const char *prefix, int value);
+void AddHeaderLine(std::vector<std::string>& lines, const char* prefix, const std::string& value);
+void AddHeaderLine(std::vector<std::string>& lines, const char* prefix, int value);
 // Writes the lines and the closing blank line after a first line that is already written.
-void WriteHeaderLines(CHttpBuffer &buffer, const std::vector<std::string> &lines);
+void WriteHeaderLines(CHttpBuffer& buffer, const std::vector<std::string>& lines);
 
 } // namespace communicate::detail

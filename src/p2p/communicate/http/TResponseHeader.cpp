@@ -9,7 +9,7 @@
 
 namespace communicate::detail {
 
-bool TResponseHeader::BuildHeaders(CHttpBuffer *buffer)
+bool TResponseHeader::BuildHeaders(CHttpBuffer* buffer)
 {
     if (!buffer)
         return false;
@@ -20,7 +20,7 @@ bool TResponseHeader::BuildHeaders(CHttpBuffer *buffer)
         AddHeaderLine(headers, "Connection: ", connection);
         if (expires > 0)
             AddHeaderLine(headers, "Expires: ", DateTimeGMTToHttpStr(expires));
-        for (const std::string &line : extraHeaders)
+        for (const std::string& line : extraHeaders)
             AddHeaderLine(headers, "", line);
     }
     buffer->EnsureBuffer(headers.size() * 20 + responseText.size() + 10);
@@ -33,9 +33,9 @@ bool TResponseHeader::BuildHeaders(CHttpBuffer *buffer)
     return true;
 }
 
-void TResponseHeader::ApplyExtraHeaders(const HeaderList &pairs)
+void TResponseHeader::ApplyExtraHeaders(const HeaderList& pairs)
 {
-    for (const auto &[name, value] : pairs) {
+    for (const auto& [name, value] : pairs) {
         const std::string low = common::ToLower(name);
         int n = 0;
         if (low == "response-code") {

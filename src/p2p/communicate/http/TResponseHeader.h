@@ -23,8 +23,8 @@ struct TResponseHeader {
     std::string connection;
     int64_t expires = 0;
 
-    bool BuildHeaders(CHttpBuffer *buffer);
-    void ApplyExtraHeaders(const HeaderList &pairs);
+    bool BuildHeaders(CHttpBuffer* buffer);
+    void ApplyExtraHeaders(const HeaderList& pairs);
 };
 
 } // namespace communicate::detail

@@ -4,7 +4,7 @@
 
 namespace communicate {
 
-void CommandBuffer::CopyMemory(const unsigned char *source, int sourceLength, int offset, int payloadLen)
+void CommandBuffer::CopyMemory(const unsigned char* source, int sourceLength, int offset, int payloadLen)
 {
     if (!source || sourceLength <= 0) {
         data.clear();

@@ -17,12 +17,12 @@ struct CommandBuffer {
     int64_t sessionId = 0;
     std::vector<unsigned char> data;
     int length = 0;
-    const unsigned char *payload = nullptr;
+    const unsigned char* payload = nullptr;
     int payloadOffset = 0;
     int payloadLength = 0;
 
     // A null source frees the copy and zeroes every field of the data.
-    void CopyMemory(const unsigned char *source, int sourceLength, int offset, int payloadLen);
+    void CopyMemory(const unsigned char* source, int sourceLength, int offset, int payloadLen);
 };
 
 } // namespace communicate

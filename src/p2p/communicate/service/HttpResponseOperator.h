@@ -14,12 +14,12 @@ using HeaderList = std::vector<std::pair<std::string, std::string>>;
 class HttpResponseOperator : public RefCounter {
 public:
     // size -1: a body of unknown length, sent chunked.
-    virtual bool Create(int status, int size, const HeaderList &headers) = 0;
+    virtual bool Create(int status, int size, const HeaderList& headers) = 0;
     virtual int GetFreeBufferSize() = 0;
     // length > 0 adds body bytes, 0 ends a chunked body, < 0 ends the response early.
-    virtual bool Write(const void *data, int length) = 0;
+    virtual bool Write(const void* data, int length) = 0;
 
-    bool CreateInRedirect(const std::string &url) { return Create(302, 0, {{"Location", url}}); }
+    bool CreateInRedirect(const std::string& url) { return Create(302, 0, {{"Location", url}}); }
 };
 
 } // namespace communicate

@@ -11,24 +11,25 @@ namespace communicate {
 // One route of the local HTTP server, as plain callbacks with a context.
 class HttpResponseProcessor : public RefCounter {
 public:
-    using FilterFn = bool (*)(void *context, const std::string &host, const std::string &path);
-    using CreateFn = bool (*)(void *context, int64_t sessionId, const std::string &host, const std::string &path,
-                              const HeaderList &headers, const unsigned char *body, int length,
-                              HttpResponseOperator *op);
-    using CheckFn = void (*)(void *context);
-    using OverFn = void (*)(void *context, int64_t sessionId);
+    using FilterFn = bool (*)(void* context, const std::string& host, const std::string& path);
+    using CreateFn = bool (*)(void* context, int64_t sessionId, const std::string& host, const std::string& path,
+                              const HeaderList& headers, const unsigned char* body, int length,
+                              HttpResponseOperator* op);
+    using CheckFn = void (*)(void* context);
+    using OverFn = void (*)(void* context, int64_t sessionId);
 
-    HttpResponseProcessor(void *context, FilterFn filter, CreateFn create, CheckFn check, OverFn over)
-        : context_(context), filter_(filter), create_(create), check_(check), over_(over)
+    HttpResponseProcessor(void* context, FilterFn filter, CreateFn create, CheckFn check, OverFn over)
+        : context_(context)
+        , filter_(filter)
+        , create_(create)
+        , check_(check)
+        , over_(over)
     {
     }
 
-    bool Filter(const std::string &host, const std::string &path)
-    {
-        return filter_ && filter_(context_, host, path);
-    }
-    bool Create(int64_t sessionId, const std::string &host, const std::string &path, const HeaderList &headers,
-                const unsigned char *body, int length, HttpResponseOperator *op)
+    bool Filter(const std::string& host, const std::string& path) { return filter_ && filter_(context_, host, path); }
+    bool Create(int64_t sessionId, const std::string& host, const std::string& path, const HeaderList& headers,
+                const unsigned char* body, int length, HttpResponseOperator* op)
     {
         return create_ && create_(context_, sessionId, host, path, headers, body, length, op);
     }
@@ -44,7 +45,7 @@ public:
     }
 
 private:
-    void *context_;
+    void* context_;
     FilterFn filter_;
     CreateFn create_;
     CheckFn check_;

@@ -15,7 +15,7 @@ Network::CommandSyncDelegate::~CommandSyncDelegate()
         reply->Release();
 }
 
-void Network::CommandSyncDelegate::Set(int64_t s, THttpStreamReply *r)
+void Network::CommandSyncDelegate::Set(int64_t s, THttpStreamReply* r)
 {
     serial = s;
     if (r)
@@ -26,9 +26,15 @@ void Network::CommandSyncDelegate::Set(int64_t s, THttpStreamReply *r)
     timeout = 0xFFFFFFFFu;
 }
 
-bool Network::CommandSyncDelegate::IsTimeout() const { return static_cast<uint32_t>(GetTickCount() - startTime) > timeout; }
+bool Network::CommandSyncDelegate::IsTimeout() const
+{
+    return static_cast<uint32_t>(GetTickCount() - startTime) > timeout;
+}
 
-Network::Network() : http_(std::make_unique<HttpClient>()) {}
+Network::Network()
+    : http_(std::make_unique<HttpClient>())
+{
+}
 
 Network::~Network() { Stop(); }
 
@@ -62,9 +68,9 @@ void Network::ReinitSocket()
         udp_->ReinitSocket();
 }
 
-uint32_t Network::NetworkThread(void *self)
+uint32_t Network::NetworkThread(void* self)
 {
-    static_cast<Network *>(self)->Work();
+    static_cast<Network*>(self)->Work();
     return 0;
 }
 
@@ -115,7 +121,7 @@ int64_t Network::GenerateSerial()
     return (n << 32) + static_cast<uint32_t>(config_.userId);
 }
 
-bool Network::AddCommandIDObserver(KCommandID id, CommandObserver callback, void *context)
+bool Network::AddCommandIDObserver(KCommandID id, CommandObserver callback, void* context)
 {
     common::AutoLocker hold(mainLock_);
     auto range = observers_.equal_range(id);
@@ -126,7 +132,7 @@ bool Network::AddCommandIDObserver(KCommandID id, CommandObserver callback, void
     return true;
 }
 
-bool Network::RemoveCommandIDObserver(KCommandID id, CommandObserver callback, void *context)
+bool Network::RemoveCommandIDObserver(KCommandID id, CommandObserver callback, void* context)
 {
     common::AutoLocker hold(mainLock_);
     auto range = observers_.equal_range(id);
@@ -139,7 +145,7 @@ bool Network::RemoveCommandIDObserver(KCommandID id, CommandObserver callback, v
     return false;
 }
 
-bool Network::AsyncCommunicate(int serverIndex, int serviceId, const unsigned char *data, int length)
+bool Network::AsyncCommunicate(int serverIndex, int serviceId, const unsigned char* data, int length)
 {
     if (!started_ || !serviceList_)
         return false;
@@ -150,7 +156,7 @@ bool Network::AsyncCommunicate(int serverIndex, int serviceId, const unsigned ch
     return udp_->PostV3(to.addr, to.port, GenerateSerial(), data, length);
 }
 
-bool Network::AsyncCommunicate(const TSockAddr &address, const unsigned char *data, int length, int64_t sessionId,
+bool Network::AsyncCommunicate(const TSockAddr& address, const unsigned char* data, int length, int64_t sessionId,
                                CommandSendType type)
 {
     if (!started_)
@@ -164,7 +170,7 @@ bool Network::AsyncCommunicate(const TSockAddr &address, const unsigned char *da
     return false;
 }
 
-bool Network::NonblockingHttpRequest(const std::string &url, THttpStreamReply *reply, const HeaderList &headers)
+bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers)
 {
     assert(reply);
     if (!http_) {
@@ -181,7 +187,7 @@ bool Network::NonblockingHttpRequest(const std::string &url, THttpStreamReply *r
     return true;
 }
 
-void Network::AddSyncDelegate(int64_t serial, THttpStreamReply *reply)
+void Network::AddSyncDelegate(int64_t serial, THttpStreamReply* reply)
 {
     common::AutoLocker hold(mainLock_);
     assert(syncDelegates_.find(serial) == syncDelegates_.end());
@@ -198,7 +204,7 @@ void Network::CancelSyncDelegate(int64_t serial)
     CompleteSyncDelegate(serial, only);
 }
 
-void Network::CompleteSyncDelegate(int64_t serial, const CommandBuffer &buffer)
+void Network::CompleteSyncDelegate(int64_t serial, const CommandBuffer& buffer)
 {
     common::AutoLocker hold(mainLock_);
     auto it = syncDelegates_.find(serial);
@@ -209,12 +215,12 @@ void Network::CompleteSyncDelegate(int64_t serial, const CommandBuffer &buffer)
     syncDelegates_.erase(it);
 }
 
-void Network::ReceiveUdpCallback(void *context, const TReceivePackageBuffer &buffer)
+void Network::ReceiveUdpCallback(void* context, const TReceivePackageBuffer& buffer)
 {
-    static_cast<Network *>(context)->ReceiveUdp(buffer);
+    static_cast<Network*>(context)->ReceiveUdp(buffer);
 }
 
-void Network::ReceiveUdp(const TReceivePackageBuffer &buffer)
+void Network::ReceiveUdp(const TReceivePackageBuffer& buffer)
 {
     CommandBuffer command;
     command.serial = buffer.serial;
@@ -243,7 +249,7 @@ void Network::ReceiveUdp(const TReceivePackageBuffer &buffer)
         CompleteSyncDelegate(buffer.serial, command);
 }
 
-void Network::FollowRedirect(const TReceivePackageBuffer &buffer)
+void Network::FollowRedirect(const TReceivePackageBuffer& buffer)
 {
     RefCounterDeleter<THttpStreamReply> reply;
     bool tooMany = false;
@@ -277,14 +283,14 @@ void Network::ScanSyncDelegate()
         it = it->second->IsTimeout() ? syncDelegates_.erase(it) : std::next(it);
 }
 
-bool Network::AddHttpResponseProcessor(HttpResponseProcessor *processor)
+bool Network::AddHttpResponseProcessor(HttpResponseProcessor* processor)
 {
     common::AutoLocker hold(routesLock_);
     routes_.emplace_back(processor);
     return true;
 }
 
-bool Network::RemoveHttpResponseProcessor(HttpResponseProcessor *processor)
+bool Network::RemoveHttpResponseProcessor(HttpResponseProcessor* processor)
 {
     common::AutoLocker hold(routesLock_);
     for (auto it = routes_.begin(); it != routes_.end(); ++it) {
@@ -303,16 +309,16 @@ void Network::ScanHttpProcessor()
         common::AutoLocker hold(routesLock_);
         copy = routes_;
     }
-    for (auto &route : copy)
+    for (auto& route : copy)
         route->Check();
 }
 
-void Network::PreprocessHttpResponse(int64_t sessionId, const std::string &host, const std::string &target)
+void Network::PreprocessHttpResponse(int64_t sessionId, const std::string& host, const std::string& target)
 {
     RefCounterDeleter<HttpResponseProcessor> chosen;
     {
         common::AutoLocker hold(routesLock_);
-        for (auto &route : routes_) {
+        for (auto& route : routes_) {
             if (route->Filter(host, target)) {
                 chosen = route;
                 break;

@@ -27,34 +27,34 @@ class UdpClient;
 // delegates of streamed requests and routes.
 class Network {
 public:
-    using CommandObserver = void (*)(void *context, int commandId, const CommandBuffer &buffer);
-    using SyncCallback = void (*)(void *context, const CommandBuffer &buffer);
+    using CommandObserver = void (*)(void* context, int commandId, const CommandBuffer& buffer);
+    using SyncCallback = void (*)(void* context, const CommandBuffer& buffer);
 
     // A chain of redirects longer than this is reported broken instead of followed on.
     static constexpr int kMaxRedirects = 10;
 
     Network();
     ~Network();
-    Network(const Network &) = delete;
-    Network &operator=(const Network &) = delete;
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
 
-    void SetConfig(const NetworkConfig &config) { config_ = config; }
+    void SetConfig(const NetworkConfig& config) { config_ = config; }
     bool Start();
     // Stops the network thread and the clients; the service is not used again afterwards.
     void Stop();
     bool IsStarted() const { return started_; }
     void ReinitSocket();
 
-    bool AddCommandIDObserver(KCommandID id, CommandObserver callback, void *context);
-    bool RemoveCommandIDObserver(KCommandID id, CommandObserver callback, void *context);
-    bool AsyncCommunicate(int serverIndex, int serviceId, const unsigned char *data, int length);
-    bool AsyncCommunicate(const TSockAddr &address, const unsigned char *data, int length, int64_t sessionId,
+    bool AddCommandIDObserver(KCommandID id, CommandObserver callback, void* context);
+    bool RemoveCommandIDObserver(KCommandID id, CommandObserver callback, void* context);
+    bool AsyncCommunicate(int serverIndex, int serviceId, const unsigned char* data, int length);
+    bool AsyncCommunicate(const TSockAddr& address, const unsigned char* data, int length, int64_t sessionId,
                           CommandSendType type);
-    bool NonblockingHttpRequest(const std::string &url, THttpStreamReply *reply, const HeaderList &headers);
-    bool SendByTransmitProxy(const TSockAddr &, int, const unsigned char *, int) { return false; }
+    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers);
+    bool SendByTransmitProxy(const TSockAddr&, int, const unsigned char*, int) { return false; }
 
-    bool AddHttpResponseProcessor(HttpResponseProcessor *processor);
-    bool RemoveHttpResponseProcessor(HttpResponseProcessor *processor);
+    bool AddHttpResponseProcessor(HttpResponseProcessor* processor);
+    bool RemoveHttpResponseProcessor(HttpResponseProcessor* processor);
     std::string GetHttpServerHost();
 
     bool IsUsingDatagram() const { return true; }
@@ -68,19 +68,19 @@ public:
     int GetUdpPort() const;
 
     int64_t GenerateSerial();
-    void ReceiveUdp(const TReceivePackageBuffer &buffer);
-    static void ReceiveUdpCallback(void *context, const TReceivePackageBuffer &buffer);
+    void ReceiveUdp(const TReceivePackageBuffer& buffer);
+    static void ReceiveUdpCallback(void* context, const TReceivePackageBuffer& buffer);
 
 private:
     struct CommandSyncDelegate {
         ~CommandSyncDelegate();
-        void Set(int64_t serial, THttpStreamReply *reply);
+        void Set(int64_t serial, THttpStreamReply* reply);
         bool IsTimeout() const;
 
         int64_t serial = 0;
         SyncCallback callback = nullptr;
-        void *context = nullptr;
-        THttpStreamReply *reply = nullptr;
+        void* context = nullptr;
+        THttpStreamReply* reply = nullptr;
         uint32_t startTime = 0;
         uint32_t timeout = 5000;
         int redirects = 0;
@@ -88,19 +88,19 @@ private:
     struct Observer {
         KCommandID id;
         CommandObserver callback;
-        void *context;
+        void* context;
     };
 
-    static uint32_t NetworkThread(void *self);
+    static uint32_t NetworkThread(void* self);
     void Work();
     void StartUdp();
-    void AddSyncDelegate(int64_t serial, THttpStreamReply *reply);
+    void AddSyncDelegate(int64_t serial, THttpStreamReply* reply);
     void CancelSyncDelegate(int64_t serial);
-    void CompleteSyncDelegate(int64_t serial, const CommandBuffer &buffer);
-    void FollowRedirect(const TReceivePackageBuffer &buffer);
+    void CompleteSyncDelegate(int64_t serial, const CommandBuffer& buffer);
+    void FollowRedirect(const TReceivePackageBuffer& buffer);
     void ScanSyncDelegate();
     void ScanHttpProcessor();
-    void PreprocessHttpResponse(int64_t sessionId, const std::string &host, const std::string &target);
+    void PreprocessHttpResponse(int64_t sessionId, const std::string& host, const std::string& target);
 
     std::unique_ptr<common::Thread> thread_;
     std::atomic<bool> threadCreated_{false};

@@ -12,8 +12,8 @@ class RefCounter {
 public:
     RefCounter() = default;
     virtual ~RefCounter() { assert(refCount_.GetValue() == 0); }
-    RefCounter(const RefCounter &) = delete;
-    RefCounter &operator=(const RefCounter &) = delete;
+    RefCounter(const RefCounter&) = delete;
+    RefCounter& operator=(const RefCounter&) = delete;
 
     int AddRef()
     {
@@ -37,38 +37,42 @@ private:
 template <class T> class RefCounterDeleter {
 public:
     RefCounterDeleter() = default;
-    explicit RefCounterDeleter(T *p) : p_(p)
+    explicit RefCounterDeleter(T* p)
+        : p_(p)
     {
         if (p_)
             p_->AddRef();
     }
-    RefCounterDeleter(const RefCounterDeleter &o) : RefCounterDeleter(o.p_) {}
+    RefCounterDeleter(const RefCounterDeleter& o)
+        : RefCounterDeleter(o.p_)
+    {
+    }
     ~RefCounterDeleter()
     {
         if (p_)
             p_->Release();
     }
-    RefCounterDeleter &operator=(const RefCounterDeleter &o)
+    RefCounterDeleter& operator=(const RefCounterDeleter& o)
     {
         if (this != &o)
             reset(o.p_);
         return *this;
     }
-    void reset(T *p = nullptr)
+    void reset(T* p = nullptr)
     {
         if (p)
             p->AddRef();
-        T *old = p_;
+        T* old = p_;
         p_ = p;
         if (old)
             old->Release();
     }
-    T *get() const { return p_; }
-    T *operator->() const { return p_; }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
 private:
-    T *p_ = nullptr;
+    T* p_ = nullptr;
 };
 
 } // namespace communicate

@@ -21,16 +21,16 @@ struct GroupRange {
     int first, last, group;
 };
 constexpr GroupRange kCmdHeader[] = {
-    {1, 2, 2},     {3, 3, 8},     {4, 4, 1},     {5, 5, 7},     {6, 6, 9},     {7, 7, 10},    {8, 9, 12},
-    {10, 10, 29},  {11, 11, 11},  {12, 12, 5},   {13, 13, 27},  {14, 14, 4},   {15, 15, 12},  {16, 16, 1},
-    {17, 17, 3},   {18, 18, 13},  {19, 19, 14},  {20, 20, 19},  {21, 21, 1},   {22, 22, 4},   {23, 23, 22},
-    {24, 24, 1},   {25, 25, 6},   {26, 26, 24},  {27, 27, 16},  {28, 28, 1},   {29, 30, 20},  {31, 31, 1},
-    {32, 32, 25},  {33, 33, 1},   {34, 34, 31},  {35, 35, 23},  {36, 40, 1},   {41, 41, 15},  {42, 42, 13},
-    {43, 43, 17},  {44, 47, 18},  {48, 48, 19},  {49, 55, 1},   {56, 59, 21},  {60, 60, 28},  {61, 62, 1},
-    {63, 64, 27},  {65, 65, 35},  {66, 69, 1},   {70, 70, 22},  {71, 73, 20},  {74, 74, 1},   {75, 76, 26},
-    {77, 77, 30},  {78, 78, 26},  {79, 80, 1},   {82, 82, 2},   {90, 90, 32},  {91, 91, 28},  {93, 93, 33},
-    {94, 94, 34},  {95, 95, 37},  {96, 96, 38},  {100, 100, 28}, {101, 101, 39}, {102, 102, 40}, {103, 103, 41},
-    {104, 104, 6}, {105, 105, 42}, {121, 121, 18}, {122, 122, 43}, {123, 123, 44}, {124, 124, 6}, {125, 125, 18},
+    {1, 2, 2},      {3, 3, 8},      {4, 4, 1},      {5, 5, 7},      {6, 6, 9},      {7, 7, 10},     {8, 9, 12},
+    {10, 10, 29},   {11, 11, 11},   {12, 12, 5},    {13, 13, 27},   {14, 14, 4},    {15, 15, 12},   {16, 16, 1},
+    {17, 17, 3},    {18, 18, 13},   {19, 19, 14},   {20, 20, 19},   {21, 21, 1},    {22, 22, 4},    {23, 23, 22},
+    {24, 24, 1},    {25, 25, 6},    {26, 26, 24},   {27, 27, 16},   {28, 28, 1},    {29, 30, 20},   {31, 31, 1},
+    {32, 32, 25},   {33, 33, 1},    {34, 34, 31},   {35, 35, 23},   {36, 40, 1},    {41, 41, 15},   {42, 42, 13},
+    {43, 43, 17},   {44, 47, 18},   {48, 48, 19},   {49, 55, 1},    {56, 59, 21},   {60, 60, 28},   {61, 62, 1},
+    {63, 64, 27},   {65, 65, 35},   {66, 69, 1},    {70, 70, 22},   {71, 73, 20},   {74, 74, 1},    {75, 76, 26},
+    {77, 77, 30},   {78, 78, 26},   {79, 80, 1},    {82, 82, 2},    {90, 90, 32},   {91, 91, 28},   {93, 93, 33},
+    {94, 94, 34},   {95, 95, 37},   {96, 96, 38},   {100, 100, 28}, {101, 101, 39}, {102, 102, 40}, {103, 103, 41},
+    {104, 104, 6},  {105, 105, 42}, {121, 121, 18}, {122, 122, 43}, {123, 123, 44}, {124, 124, 6},  {125, 125, 18},
     {126, 126, 20}, {127, 127, 45}, {128, 128, 38}, {129, 129, 46}, {130, 130, 28}, {131, 131, 47}, {133, 133, 48},
     {134, 134, 36}, {135, 135, 20}, {137, 137, 49}, {138, 138, 48}, {139, 139, 50}, {156, 156, 51}, {157, 158, 52},
     {159, 159, 53}, {160, 160, 54}};
@@ -41,20 +41,20 @@ constexpr size_t kMaxInflated = 16 * 1024 * 1024;
 
 int ServiceList::GroupOf(int serviceId)
 {
-    for (const GroupRange &r : kCmdHeader)
+    for (const GroupRange& r : kCmdHeader)
         if (serviceId >= r.first && serviceId <= r.last)
             return r.group;
     return 0;
 }
 
-std::string ServiceList::Decompress(const std::string &packed)
+std::string ServiceList::Decompress(const std::string& packed)
 {
     uLongf size = std::max<uLongf>(5 * packed.size() + 1024, 5120);
     for (;;) {
         std::string out(size, '\0');
         uLongf length = size;
-        const int r = uncompress(reinterpret_cast<Bytef *>(out.data()), &length,
-                                 reinterpret_cast<const Bytef *>(packed.data()), static_cast<uLong>(packed.size()));
+        const int r = uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                                 reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size()));
         if (r == Z_OK) {
             out.resize(length);
             return out;
@@ -65,18 +65,18 @@ std::string ServiceList::Decompress(const std::string &packed)
     }
 }
 
-void ServiceList::TracePacked(uint8_t mark, const std::string &bytes)
+void ServiceList::TracePacked(uint8_t mark, const std::string& bytes)
 {
     std::vector<unsigned char> out(bytes.size() * 2 + 10);
     int length = static_cast<int>(out.size());
-    if (common::Zlib::ZCompress(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()),
+    if (common::Zlib::ZCompress(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()),
                                 out.data(), &length))
         TraceAlways("encryptedBuffer: %s", (common::BinToHex(&mark, 1) + common::BinToHex(out.data(), length)).c_str());
     else
         TraceAlways("encryptedBuffer: failed");
 }
 
-bool ServiceList::AppendServerList(const std::string &text)
+bool ServiceList::AppendServerList(const std::string& text)
 {
     if (text.empty())
         return false;
@@ -104,7 +104,7 @@ void ServiceList::StoreGroup(TBalanceService group)
 {
     if (!groups_)
         groups_ = std::make_unique<std::vector<TBalanceService>>();
-    for (TBalanceService &stored : *groups_) {
+    for (TBalanceService& stored : *groups_) {
         if (stored.groupId == group.groupId) {
             stored = std::move(group);
             return;
@@ -117,7 +117,7 @@ void ServiceList::StoreGroup(TBalanceService group)
     groups_->push_back(std::move(group));
 }
 
-bool ServiceList::AppendServerListFromDomain(const std::string &text)
+bool ServiceList::AppendServerListFromDomain(const std::string& text)
 {
     common::AutoLocker hold(lock_);
     if (!groups_)
@@ -131,8 +131,8 @@ bool ServiceList::AppendServerListFromDomain(const std::string &text)
         start = end + 1;
         const size_t colon = piece.find(':');
         int groupId = 0;
-        if (piece.empty() || colon == std::string::npos ||
-            std::sscanf(piece.substr(0, colon).c_str(), "%d", &groupId) != 1)
+        if (piece.empty() || colon == std::string::npos
+            || std::sscanf(piece.substr(0, colon).c_str(), "%d", &groupId) != 1)
             continue;
         TBalanceService group;
         group.groupId = groupId;
@@ -168,12 +168,12 @@ bool ServiceList::AppendServerListFromDomain(const std::string &text)
     return true;
 }
 
-bool ServiceList::AppendServerListFromAck(const std::string &bytes)
+bool ServiceList::AppendServerListFromAck(const std::string& bytes)
 {
     common::AutoLocker hold(lock_);
     if (!groups_)
         groups_ = std::make_unique<std::vector<TBalanceService>>();
-    common::MemoryStream in(reinterpret_cast<const unsigned char *>(bytes.data()), static_cast<int>(bytes.size()));
+    common::MemoryStream in(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
     auto left = [&] { return in.GetSize() - in.GetPosition(); };
     // A record that ends early or holds more servers than a service can is where reading stops.
     while (left() >= 6) {
@@ -200,7 +200,7 @@ bool ServiceList::AppendServerListFromAck(const std::string &bytes)
                 uint32_t address = 0;
                 in.Read(&address, 4);
                 c.address = TInAddr::FromLong(address);
-                for (uint16_t &p : c.ports)
+                for (uint16_t& p : c.ports)
                     p = in.ReadUInt16();
                 in.Read(c.flags, 4);
                 service.servers.push_back(c);
@@ -215,14 +215,14 @@ bool ServiceList::AppendServerListFromAck(const std::string &bytes)
     return true;
 }
 
-const ServiceList::TAppService *ServiceList::GetAppService(int index, int serviceId)
+const ServiceList::TAppService* ServiceList::GetAppService(int index, int serviceId)
 {
     if (serviceId < 1 || serviceId > 179 || !groups_ || index < 0)
         return nullptr;
     const int groupId = GroupOf(serviceId);
     if (groupId == 0)
         return nullptr;
-    for (TBalanceService &g : *groups_)
+    for (TBalanceService& g : *groups_)
         if (g.groupId == groupId && !g.services.empty())
             return &g.services[static_cast<size_t>(index) % g.services.size()];
     return nullptr;
@@ -234,39 +234,38 @@ int ServiceList::GetCommandServerCount(int serviceId)
     if (serviceId < 1 || serviceId > 179 || !groups_)
         return -1;
     const int groupId = GroupOf(serviceId);
-    for (const TBalanceService &g : *groups_)
+    for (const TBalanceService& g : *groups_)
         if (g.groupId == groupId && groupId != 0)
             return static_cast<int>(g.services.size());
     return -1;
 }
 
-const ServiceList::TAppCharacteristics *ServiceList::SelectPerfectService(TAppService &service, uint16_t avoid)
+const ServiceList::TAppCharacteristics* ServiceList::SelectPerfectService(TAppService& service, uint16_t avoid)
 {
     if (service.servers.empty())
         return nullptr;
-    for (const TAppCharacteristics &c : service.servers)
+    for (const TAppCharacteristics& c : service.servers)
         if (c.IsPerfect() && c.serverId != avoid)
             return &c;
     if (service.ordered.size() != service.servers.size()) {
         service.ordered.clear();
-        for (const TAppCharacteristics &c : service.servers)
+        for (const TAppCharacteristics& c : service.servers)
             service.ordered.push_back(&c);
         // No server is ranked, so the order is master servers first, each class in list order.
-        std::stable_sort(service.ordered.begin(), service.ordered.end(),
-                         [](const TAppCharacteristics *a, const TAppCharacteristics *b) {
-                             return a->IsMaster() && !b->IsMaster();
-                         });
+        std::stable_sort(
+            service.ordered.begin(), service.ordered.end(),
+            [](const TAppCharacteristics* a, const TAppCharacteristics* b) { return a->IsMaster() && !b->IsMaster(); });
     }
-    for (const TAppCharacteristics *c : service.ordered)
+    for (const TAppCharacteristics* c : service.ordered)
         if (c->serverId != avoid)
             return c;
     return service.ordered.back();
 }
 
-bool ServiceList::MapServer(int index, int serviceId, TSockAddr &out, uint16_t &serverId, int portSelection)
+bool ServiceList::MapServer(int index, int serviceId, TSockAddr& out, uint16_t& serverId, int portSelection)
 {
     common::AutoLocker hold(lock_);
-    auto *service = const_cast<TAppService *>(GetAppService(index, serviceId));
+    auto* service = const_cast<TAppService*>(GetAppService(index, serviceId));
     if (!service)
         return false;
     TInAddr address = TInAddr::FromLong(0);
@@ -281,7 +280,7 @@ bool ServiceList::MapServer(int index, int serviceId, TSockAddr &out, uint16_t &
         address = TInAddr::FromString(resolved);
         port = service->port;
     } else {
-        const TAppCharacteristics *c = SelectPerfectService(*service, serverId);
+        const TAppCharacteristics* c = SelectPerfectService(*service, serverId);
         if (!c)
             return false;
         address = c->address;

@@ -32,7 +32,7 @@ public:
     // One entry a command can be aimed at: a host name with a port, or up to eight servers.
     struct TAppService {
         std::vector<TAppCharacteristics> servers;
-        std::vector<const TAppCharacteristics *> ordered;
+        std::vector<const TAppCharacteristics*> ordered;
         std::string host;
         int port = 0;
     };
@@ -41,20 +41,20 @@ public:
         std::vector<TAppService> services;
     };
 
-    bool AppendServerList(const std::string &text);
+    bool AppendServerList(const std::string& text);
     int GetCommandServerCount(int serviceId);
-    bool MapServer(int index, int serviceId, TSockAddr &out, uint16_t &serverId, int portSelection);
+    bool MapServer(int index, int serviceId, TSockAddr& out, uint16_t& serverId, int portSelection);
     // The group of a service id; 0 when it has none.
     static int GroupOf(int serviceId);
 
 private:
-    bool AppendServerListFromDomain(const std::string &text);
-    bool AppendServerListFromAck(const std::string &bytes);
+    bool AppendServerListFromDomain(const std::string& text);
+    bool AppendServerListFromAck(const std::string& bytes);
     void StoreGroup(TBalanceService group);
-    const TAppService *GetAppService(int index, int serviceId);
-    static const TAppCharacteristics *SelectPerfectService(TAppService &service, uint16_t avoid);
-    static std::string Decompress(const std::string &packed);
-    static void TracePacked(uint8_t mark, const std::string &bytes);
+    const TAppService* GetAppService(int index, int serviceId);
+    static const TAppCharacteristics* SelectPerfectService(TAppService& service, uint16_t avoid);
+    static std::string Decompress(const std::string& packed);
+    static void TracePacked(uint8_t mark, const std::string& bytes);
 
     common::Locker lock_;
     std::unique_ptr<std::vector<TBalanceService>> groups_;

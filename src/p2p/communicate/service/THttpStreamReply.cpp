@@ -8,7 +8,7 @@ THttpStreamReply::~THttpStreamReply()
         clean_(context_);
 }
 
-void THttpStreamReply::SetCallback(StreamCallback stream, ValidCallback valid, CleanCallback clean, void *context)
+void THttpStreamReply::SetCallback(StreamCallback stream, ValidCallback valid, CleanCallback clean, void* context)
 {
     stream_ = stream;
     valid_ = valid;
@@ -16,8 +16,7 @@ void THttpStreamReply::SetCallback(StreamCallback stream, ValidCallback valid, C
     context_ = context;
 }
 
-int THttpStreamReply::NotifyStream(int offset, const unsigned char *data, int length, int contentLength,
-                                   int64_t serial)
+int THttpStreamReply::NotifyStream(int offset, const unsigned char* data, int length, int contentLength, int64_t serial)
 {
     if (stream_) {
         const int result = stream_(context_, offset, data, length, contentLength, serial);

@@ -13,11 +13,11 @@ enum KNetworkError { NE_OK = 0, NE_BROKEN = 9 };
 // block size, -1 drops the rest of the body, 0 or more becomes the block size.
 class THttpStreamReply : public RefCounter {
 public:
-    using StreamCallback = int (*)(void *context, int offset, const unsigned char *data, int length,
-                                   int contentLength, int64_t serial);
-    using ValidCallback = int (*)(void *context, int64_t serial, KNetworkError error, int status,
-                                  int contentLength, int totalSize);
-    using CleanCallback = void (*)(void *context);
+    using StreamCallback = int (*)(void* context, int offset, const unsigned char* data, int length, int contentLength,
+                                   int64_t serial);
+    using ValidCallback = int (*)(void* context, int64_t serial, KNetworkError error, int status, int contentLength,
+                                  int totalSize);
+    using CleanCallback = void (*)(void* context);
 
     ~THttpStreamReply() override;
 
@@ -30,9 +30,9 @@ public:
     }
     int GetRequestOffset() const { return requestOffset_; }
     int GetRequestLength() const { return requestLength_; }
-    void SetCallback(StreamCallback stream, ValidCallback valid, CleanCallback clean, void *context);
+    void SetCallback(StreamCallback stream, ValidCallback valid, CleanCallback clean, void* context);
 
-    int NotifyStream(int offset, const unsigned char *data, int length, int contentLength, int64_t serial);
+    int NotifyStream(int offset, const unsigned char* data, int length, int contentLength, int64_t serial);
     bool NeedNotifyStreamValid() const { return needNotifyValid_; }
     int NotifyStreamValid(int64_t serial, KNetworkError error, int status, int contentLength, int totalSize);
     void ResetForNewHttp() { needNotifyValid_ = true; }
@@ -44,7 +44,7 @@ private:
     StreamCallback stream_ = nullptr;
     ValidCallback valid_ = nullptr;
     CleanCallback clean_ = nullptr;
-    void *context_ = nullptr;
+    void* context_ = nullptr;
     bool needNotifyValid_ = true;
 };
 

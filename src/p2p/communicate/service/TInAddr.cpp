@@ -21,7 +21,7 @@ TInAddr TInAddr::FromBytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
     return FromLong(value);
 }
 
-TInAddr TInAddr::FromString(const std::string &text) { return FromLong(inet_addr(text.c_str())); }
+TInAddr TInAddr::FromString(const std::string& text) { return FromLong(inet_addr(text.c_str())); }
 
 std::string TInAddr::ToString() const
 {

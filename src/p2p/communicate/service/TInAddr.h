@@ -13,11 +13,11 @@ struct TInAddr {
     static TInAddr FromLong(uint32_t networkOrder);
     static TInAddr FromBytes(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
     // A text that is not a dotted quad gives 255.255.255.255, which callers treat as invalid.
-    static TInAddr FromString(const std::string &text);
+    static TInAddr FromString(const std::string& text);
     std::string ToString() const;
     // Only an IPv4 record with address 0 is empty.
     bool IsEmpty() const { return family == 2 && address == 0; }
-    bool operator==(const TInAddr &o) const { return family == o.family && address == o.address; }
+    bool operator==(const TInAddr& o) const { return family == o.family && address == o.address; }
 };
 
 // An address and a port in host byte order.

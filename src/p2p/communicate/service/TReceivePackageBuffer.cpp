@@ -15,14 +15,14 @@ void TReceivePackageBuffer::SetMemorySize(int n)
     length = n;
 }
 
-void TReceivePackageBuffer::TakeMemory(std::vector<unsigned char> &&bytes)
+void TReceivePackageBuffer::TakeMemory(std::vector<unsigned char>&& bytes)
 {
     memory = std::move(bytes);
     data = memory.empty() ? nullptr : memory.data();
     length = static_cast<int>(memory.size());
 }
 
-void TReceivePackageBuffer::Copy(const TReceivePackageBuffer &o, bool withMemory)
+void TReceivePackageBuffer::Copy(const TReceivePackageBuffer& o, bool withMemory)
 {
     serial = o.serial;
     from = o.from;

@@ -11,8 +11,8 @@ namespace communicate::detail {
 // One received message, from a datagram or from an HTTP connection, with its own memory.
 struct TReceivePackageBuffer {
     explicit TReceivePackageBuffer(int memorySize = 0) { SetMemorySize(memorySize); }
-    TReceivePackageBuffer(const TReceivePackageBuffer &o) { Copy(o, true); }
-    TReceivePackageBuffer &operator=(const TReceivePackageBuffer &o)
+    TReceivePackageBuffer(const TReceivePackageBuffer& o) { Copy(o, true); }
+    TReceivePackageBuffer& operator=(const TReceivePackageBuffer& o)
     {
         if (this != &o)
             Copy(o, true);
@@ -21,11 +21,11 @@ struct TReceivePackageBuffer {
 
     void SetMemorySize(int n);
     // Copies every field; with memory, the copy's data points at the same offset in its own copy.
-    void Copy(const TReceivePackageBuffer &source, bool withMemory);
-    void TakeMemory(std::vector<unsigned char> &&bytes);
+    void Copy(const TReceivePackageBuffer& source, bool withMemory);
+    void TakeMemory(std::vector<unsigned char>&& bytes);
 
     int64_t serial = 0;
-    unsigned char *data = nullptr;
+    unsigned char* data = nullptr;
     int length = 0;
     TSockAddr from{TInAddr::FromLong(0), 0};
     uint8_t packageVersion = 0;

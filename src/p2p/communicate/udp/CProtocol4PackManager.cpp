@@ -13,7 +13,7 @@ void CProtocol4PackManager::Expire(uint32_t now)
 }
 
 bool CProtocol4PackManager::PackPackage(int64_t serial, int count, int index, int totalLength,
-                                        std::vector<unsigned char> &&memory, int offset, int length)
+                                        std::vector<unsigned char>&& memory, int offset, int length)
 {
     common::AutoLocker hold(lock_);
     const uint32_t now = GetTickCount();
@@ -50,7 +50,7 @@ int CProtocol4PackManager::VerifyLength(int64_t serial)
     return it == packers_.end() ? -1 : it->second->BlockLengthSum();
 }
 
-void CProtocol4PackManager::CopyBuffer(int64_t serial, unsigned char *dest, int length)
+void CProtocol4PackManager::CopyBuffer(int64_t serial, unsigned char* dest, int length)
 {
     (void)length;
     common::AutoLocker hold(lock_);

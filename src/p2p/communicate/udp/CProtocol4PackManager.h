@@ -16,11 +16,11 @@ public:
     static constexpr size_t kMaxMessages = 256;
 
     // False when a first fragment has an invalid count or an index beyond it.
-    bool PackPackage(int64_t serial, int count, int index, int totalLength, std::vector<unsigned char> &&memory,
+    bool PackPackage(int64_t serial, int count, int index, int totalLength, std::vector<unsigned char>&& memory,
                      int offset, int length);
     bool IsOK(int64_t serial);
     int VerifyLength(int64_t serial);
-    void CopyBuffer(int64_t serial, unsigned char *dest, int length);
+    void CopyBuffer(int64_t serial, unsigned char* dest, int length);
     void Erase(int64_t serial);
     uint32_t GetPackageBitmap(int64_t serial);
     size_t Size();

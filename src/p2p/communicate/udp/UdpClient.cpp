@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kReceiveRoom = 2048;
 
-uint64_t readLe(const unsigned char *p, int width)
+uint64_t readLe(const unsigned char* p, int width)
 {
     uint64_t v = 0;
     for (int i = width - 1; i >= 0; --i)
@@ -20,13 +20,13 @@ uint64_t readLe(const unsigned char *p, int width)
     return v;
 }
 
-void writeLe(unsigned char *p, uint64_t v, int width)
+void writeLe(unsigned char* p, uint64_t v, int width)
 {
     for (int i = 0; i < width; ++i)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-TReceivePackageBuffer bufferOf(const unsigned char *command, int length, int64_t serial, const TSockAddr &from,
+TReceivePackageBuffer bufferOf(const unsigned char* command, int length, int64_t serial, const TSockAddr& from,
                                uint8_t version)
 {
     TReceivePackageBuffer b;
@@ -39,7 +39,7 @@ TReceivePackageBuffer bufferOf(const unsigned char *command, int length, int64_t
 
 } // namespace
 
-void UdpClient::SetReceiveNotify(void *context, ReceiveNotify notify)
+void UdpClient::SetReceiveNotify(void* context, ReceiveNotify notify)
 {
     context_ = context;
     notify_ = notify;
@@ -75,19 +75,19 @@ void UdpClient::ReinitSocket()
         socket_->ReinitSocket();
 }
 
-void UdpClient::AddKnownHost(const TInAddr &address, int port)
+void UdpClient::AddKnownHost(const TInAddr& address, int port)
 {
     common::AutoLocker hold(knownLock_);
     known_.emplace(address.address, port);
 }
 
-bool UdpClient::IsKnown(const TInAddr &address, int port)
+bool UdpClient::IsKnown(const TInAddr& address, int port)
 {
     common::AutoLocker hold(knownLock_);
     return known_.count({address.address, port}) != 0;
 }
 
-bool UdpClient::Send(const TInAddr &to, int port, const void *data, int size)
+bool UdpClient::Send(const TInAddr& to, int port, const void* data, int size)
 {
     if (!socket_)
         return false;
@@ -95,7 +95,7 @@ bool UdpClient::Send(const TInAddr &to, int port, const void *data, int size)
     return socket_->SendBuffer(to, port, data, size);
 }
 
-bool UdpClient::Post(CommandSendType type, const TInAddr &to, int port, int64_t serial, const unsigned char *body,
+bool UdpClient::Post(CommandSendType type, const TInAddr& to, int port, int64_t serial, const unsigned char* body,
                      int length)
 {
     if (type == 0)
@@ -109,13 +109,13 @@ bool UdpClient::Post(CommandSendType type, const TInAddr &to, int port, int64_t 
     }
 }
 
-bool UdpClient::DirectPost(const TInAddr &to, int port, const unsigned char *body, int length)
+bool UdpClient::DirectPost(const TInAddr& to, int port, const unsigned char* body, int length)
 {
     assert(length <= kMaxBody);
     return Send(to, port, body, length);
 }
 
-int UdpClient::EncodeBufferV2(int64_t serial, const unsigned char *body, int length, unsigned char *out, int room)
+int UdpClient::EncodeBufferV2(int64_t serial, const unsigned char* body, int length, unsigned char* out, int room)
 {
     assert(length > 0 && length + 13 <= room);
     (void)room;
@@ -128,7 +128,7 @@ int UdpClient::EncodeBufferV2(int64_t serial, const unsigned char *body, int len
     return length + 13;
 }
 
-int UdpClient::EncodeBufferV3(int64_t serial, const unsigned char *body, int length, unsigned char *out, int room)
+int UdpClient::EncodeBufferV3(int64_t serial, const unsigned char* body, int length, unsigned char* out, int room)
 {
     assert(length > 0 && length + 13 <= room);
     (void)room;
@@ -139,21 +139,21 @@ int UdpClient::EncodeBufferV3(int64_t serial, const unsigned char *body, int len
     return length + 13;
 }
 
-bool UdpClient::PostV2(const TInAddr &to, int port, int64_t serial, const unsigned char *body, int length)
+bool UdpClient::PostV2(const TInAddr& to, int port, int64_t serial, const unsigned char* body, int length)
 {
     assert(length <= kMaxBody);
     unsigned char packet[2048];
     return Send(to, port, packet, EncodeBufferV2(serial, body, length, packet, sizeof packet));
 }
 
-bool UdpClient::PostV3(const TInAddr &to, int port, int64_t serial, const unsigned char *body, int length)
+bool UdpClient::PostV3(const TInAddr& to, int port, int64_t serial, const unsigned char* body, int length)
 {
     assert(length <= kMaxBody);
     unsigned char packet[2048];
     return Send(to, port, packet, EncodeBufferV3(serial, body, length, packet, sizeof packet));
 }
 
-bool UdpClient::SendV4(const TInAddr &to, int port, int64_t serial, const unsigned char *body, int length)
+bool UdpClient::SendV4(const TInAddr& to, int port, int64_t serial, const unsigned char* body, int length)
 {
     const int count = (length + kMaxBody - 1) / kMaxBody;
     assert(count <= kMaxFragments);
@@ -166,8 +166,8 @@ bool UdpClient::SendV4(const TInAddr &to, int port, int64_t serial, const unsign
     return true;
 }
 
-bool UdpClient::SendBufferV4(const TInAddr &to, int port, const unsigned char *fragment, int fragmentLength, int index,
-                             int count, int totalLength, const TInAddr &relay, int relayPort, int64_t serial,
+bool UdpClient::SendBufferV4(const TInAddr& to, int port, const unsigned char* fragment, int fragmentLength, int index,
+                             int count, int totalLength, const TInAddr& relay, int relayPort, int64_t serial,
                              uint32_t bitmap)
 {
     assert(fragmentLength <= kMaxBody && fragmentLength <= totalLength && index < count);
@@ -188,7 +188,7 @@ bool UdpClient::SendBufferV4(const TInAddr &to, int port, const unsigned char *f
     return viaRelay ? Send(relay, relayPort, packet, size) : Send(to, port, packet, size);
 }
 
-void UdpClient::ReceivePackageNotify(void *context, UdpSocket *) { static_cast<UdpClient *>(context)->ReceivePackage(); }
+void UdpClient::ReceivePackageNotify(void* context, UdpSocket*) { static_cast<UdpClient*>(context)->ReceivePackage(); }
 
 void UdpClient::ReceivePackage()
 {
@@ -201,18 +201,18 @@ void UdpClient::ReceivePackage()
     ReceiveDatagram(std::move(datagram), from);
 }
 
-void UdpClient::Deliver(TReceivePackageBuffer &buffer)
+void UdpClient::Deliver(TReceivePackageBuffer& buffer)
 {
     if (notify_)
         notify_(context_, buffer);
 }
 
-void UdpClient::ReceiveDatagram(std::vector<unsigned char> &&datagram, const TSockAddr &from)
+void UdpClient::ReceiveDatagram(std::vector<unsigned char>&& datagram, const TSockAddr& from)
 {
     const int n = static_cast<int>(datagram.size());
     if (n == 0 || !IsKnown(from.addr, from.port))
         return; // only hosts this client talks to are heard
-    unsigned char *p = datagram.data();
+    unsigned char* p = datagram.data();
     const uint8_t version = p[0];
     switch (version) {
     case 0x32:
@@ -263,18 +263,17 @@ void UdpClient::ReceiveDatagram(std::vector<unsigned char> &&datagram, const TSo
             socket_->SendBuffer(from.addr, from.port, p, 21);
         }
         return;
-    default:
-        return;
+    default: return;
     }
     const int serialAt = version == 0x64 ? 3 : 5;
     TReceivePackageBuffer b = bufferOf(p + 13, n - 13, static_cast<int64_t>(readLe(p + serialAt, 8)), from, version);
     Deliver(b);
 }
 
-void UdpClient::DecodeV4(std::vector<unsigned char> &&datagram, const TSockAddr &physical)
+void UdpClient::DecodeV4(std::vector<unsigned char>&& datagram, const TSockAddr& physical)
 {
     const int n = static_cast<int>(datagram.size());
-    unsigned char *p = datagram.data();
+    unsigned char* p = datagram.data();
     if (n < kHeaderV4 || !common::Encrypt::Decode3(p + 12, n - 12, static_cast<uint32_t>(readLe(p + 8, 4))))
         return;
     TSockAddr from = physical;
@@ -290,7 +289,7 @@ void UdpClient::DecodeV4(std::vector<unsigned char> &&datagram, const TSockAddr 
     const int total = static_cast<int>(readLe(p + 20, 2) & 0x7FFF);
     const int index = p[22], count = p[23];
     const int payload = n - kHeaderV4;
-    auto finish = [&](TReceivePackageBuffer &b) {
+    auto finish = [&](TReceivePackageBuffer& b) {
         b.secondAddress = second;
         b.flag = relayed;
         Deliver(b);

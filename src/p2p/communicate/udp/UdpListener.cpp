@@ -7,13 +7,13 @@
 
 namespace communicate::detail {
 
-void UdpListener::SetReceivePackageNotify(void *context, Notify notify)
+void UdpListener::SetReceivePackageNotify(void* context, Notify notify)
 {
     context_ = context;
     notify_ = notify;
 }
 
-bool UdpListener::Start(UdpSocket *socket)
+bool UdpListener::Start(UdpSocket* socket)
 {
     assert(socket && !running_);
     stop_ = false;
@@ -31,9 +31,9 @@ void UdpListener::Stop()
     running_ = false;
 }
 
-uint32_t UdpListener::ListenThread(void *self)
+uint32_t UdpListener::ListenThread(void* self)
 {
-    static_cast<UdpListener *>(self)->Listen();
+    static_cast<UdpListener*>(self)->Listen();
     return 0;
 }
 

@@ -10,26 +10,26 @@ namespace communicate::detail {
 // A thread that waits for the socket to become readable and calls its owner back each time.
 class UdpListener {
 public:
-    using Notify = void (*)(void *context, UdpSocket *socket);
+    using Notify = void (*)(void* context, UdpSocket* socket);
 
     UdpListener() = default;
     ~UdpListener() { Stop(); }
-    UdpListener(const UdpListener &) = delete;
-    UdpListener &operator=(const UdpListener &) = delete;
+    UdpListener(const UdpListener&) = delete;
+    UdpListener& operator=(const UdpListener&) = delete;
 
-    void SetReceivePackageNotify(void *context, Notify notify);
-    bool Start(UdpSocket *socket);
+    void SetReceivePackageNotify(void* context, Notify notify);
+    bool Start(UdpSocket* socket);
     void Stop();
 
 private:
-    static uint32_t ListenThread(void *self);
+    static uint32_t ListenThread(void* self);
     void Listen();
 
     std::atomic<bool> stop_{false};
     bool running_ = false;
     common::Thread thread_;
-    UdpSocket *socket_ = nullptr;
-    void *context_ = nullptr;
+    UdpSocket* socket_ = nullptr;
+    void* context_ = nullptr;
     Notify notify_ = nullptr;
 };
 

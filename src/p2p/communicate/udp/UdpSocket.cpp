@@ -31,14 +31,14 @@ bool UdpSocket::Open()
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     at.sin_port = htons(static_cast<uint16_t>(port_));
-    if (bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
         TraceAlways("failed udp bind(%d): errno %d", port_, errno);
         close(fd);
         return false;
     }
     const int size = 32768;
-    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) != 0 ||
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0)
+    if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size) != 0
+        || setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) != 0)
         TraceAlways("failed udp setsockopt(SO_SENDBUF): errno %d", errno);
     descriptor_ = fd;
     return true;
@@ -58,11 +58,12 @@ void UdpSocket::ReinitSocket()
     Open();
 }
 
-bool UdpSocket::RecvBuffer(void *buffer, int &size, TSockAddr &from)
+bool UdpSocket::RecvBuffer(void* buffer, int& size, TSockAddr& from)
 {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
-    const ssize_t n = recvfrom(descriptor_, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr *>(&peer), &len);
+    const ssize_t n =
+        recvfrom(descriptor_, buffer, static_cast<size_t>(size), 0, reinterpret_cast<sockaddr*>(&peer), &len);
     if (n <= 0)
         return false;
     size = static_cast<int>(n);
@@ -71,15 +72,16 @@ bool UdpSocket::RecvBuffer(void *buffer, int &size, TSockAddr &from)
     return true;
 }
 
-bool UdpSocket::SendBuffer(const TInAddr &to, int port, const void *data, int size)
+bool UdpSocket::SendBuffer(const TInAddr& to, int port, const void* data, int size)
 {
     assert(size >= 0 && size <= kMaxDatagram);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = to.address;
     at.sin_port = htons(static_cast<uint16_t>(port));
-    return sendto(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr *>(&at),
-                  sizeof at) == size;
+    return sendto(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&at),
+                  sizeof at)
+        == size;
 }
 
 } // namespace communicate::detail

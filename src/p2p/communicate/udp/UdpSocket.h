@@ -11,17 +11,20 @@ class UdpSocket {
 public:
     static constexpr int kMaxDatagram = 1500;
 
-    explicit UdpSocket(int port) : port_(port) {}
+    explicit UdpSocket(int port)
+        : port_(port)
+    {
+    }
     ~UdpSocket();
-    UdpSocket(const UdpSocket &) = delete;
-    UdpSocket &operator=(const UdpSocket &) = delete;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
 
     bool Open();
     void Close();
     void ReinitSocket();
     // size: in, the room of the buffer (a longer datagram is cut); out, the received length.
-    bool RecvBuffer(void *buffer, int &size, TSockAddr &from);
-    bool SendBuffer(const TInAddr &to, int port, const void *data, int size);
+    bool RecvBuffer(void* buffer, int& size, TSockAddr& from);
+    bool SendBuffer(const TInAddr& to, int port, const void* data, int size);
     int GetSocket() const { return descriptor_; }
     int GetPort() const { return port_; }
 
