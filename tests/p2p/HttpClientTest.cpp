@@ -239,15 +239,9 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
     ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(cut.port) + "/", true, 41, 0, nullptr, 0,
                             streamInto(cutLog), nullptr, false));
     const int closedPort = [] {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-        socklen_t len = sizeof at;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len);
-        close(fd);
-        return static_cast<int>(ntohs(at.sin_port));
+        int port = 0;
+        close(bindLoopback(SOCK_STREAM, port));
+        return port;
     }();
     StreamLog refused;
     ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(closedPort) + "/", true, 42, 0, nullptr, 0,
