@@ -237,6 +237,8 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     auto song = localSong("c", "/x/mxmusic/c.mp3", 30);
     engine->prePlay(song, false);
     ASSERT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    // The start is announced after the sound begins; a pause asked for before that is undone.
+    ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
     PlayEngine::instance()->pauseAudio();
     EXPECT_FALSE(PlayEngine::instance()->isPlaying());
     ASSERT_TRUE(waitForState(PlayStatePaused));
