@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <map>
 
 namespace {
@@ -23,6 +24,15 @@ struct Transfer {
 };
 
 qint64 nowMs() { return platform::Clock::shared()->monotonicMs(); }
+
+// Requests handed over and not yet completed, across every instance of the queue.
+std::atomic<int> pendingRequests{0};
+
+void completeRequest(HttpRequest& request, HttpRequest::Outcome outcome, bool report = true)
+{
+    request.complete(std::move(outcome), report);
+    --pendingRequests;
+}
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
@@ -104,7 +114,7 @@ struct HttpSharedQueue::Loop {
             return;
         std::unique_ptr<Transfer> t = std::move(node.mapped());
         curl_slist_free_all(t->headers);
-        t->request->complete(std::move(outcome), report);
+        completeRequest(*t->request, std::move(outcome), report);
     }
 
     void fail(CURL* easy, const QString& why, bool report = true)
@@ -152,8 +162,11 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 
 void HttpSharedQueue::shutdown() { Instance::set(nullptr); }
 
+bool HttpSharedQueue::idle() { return pendingRequests.load() == 0; }
+
 void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
 {
+    ++pendingRequests;
     {
         std::lock_guard lock(m_mutex);
         m_incoming.push_back(std::move(request));
@@ -174,7 +187,7 @@ void HttpSharedQueue::run()
         }
         if (stop) {
             for (auto& request : incoming)
-                request->complete({true, QStringLiteral("client shut down"), 0, {}, {}}, false);
+                completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
             while (!loop.active.empty())
                 loop.fail(loop.active.begin()->first, QStringLiteral("client shut down"), false);
             return;
@@ -184,7 +197,7 @@ void HttpSharedQueue::run()
             t->request = std::move(request);
             CURL* easy = makeEasy(*t);
             if (!easy) {
-                t->request->complete({true, QStringLiteral("no transfer handle"), 0, {}, {}});
+                completeRequest(*t->request, {true, QStringLiteral("no transfer handle"), 0, {}, {}});
                 continue;
             }
             loop.active.emplace(easy, std::move(t));

@@ -20,6 +20,9 @@ public:
     // Stops the network thread. Transfers still running end as failed without reporting to their
     // handlers; synchronous callers wake. The next enqueue() starts a new thread.
     static void shutdown();
+    // True when every request handed over has completed (its handler may still be queued on
+    // the main thread); tests use it to know the network has come to rest.
+    static bool idle();
 
     ~HttpSharedQueue();
     HttpSharedQueue(const HttpSharedQueue&) = delete;

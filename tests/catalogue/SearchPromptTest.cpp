@@ -1,4 +1,5 @@
 #include "ScriptedConfig.h"
+#include "support/SettleWork.h"
 #include "settings/ServiceFixture.h"
 
 #include "catalogue/SearchPromptProtocol.h"
@@ -107,7 +108,7 @@ TEST_F(SearchPromptTest, NoConfigurationShowsNothing)
 {
     CatalogueConfig::setServerConfig({[] { return false; }, {}, {}, {}});
     client->SearchPromptHttpRe("k");
-    processEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(settleWork());
     EXPECT_TRUE(heard->calls.isEmpty());
     EXPECT_EQ(service.requestCount("/k.php"), 0);
 }

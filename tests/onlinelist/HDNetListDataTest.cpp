@@ -1,4 +1,5 @@
 #include "CatalogueServiceTest.h"
+#include "support/SettleWork.h"
 
 #include "catalogue/KeySearchSingerInfo.h"
 #include "catalogue/SongResponseInfo.h"
@@ -169,7 +170,7 @@ TEST_F(RegistryTest, EveryProtocolTypeAsksItsServiceWithItsTagAndParsesTheReply)
             registry->requestData();
             registry->requestDataWithoutCDN();
             EXPECT_FALSE(item->isLoading);
-            processEventsUntil([] { return false; }, 30);
+            EXPECT_TRUE(settleWork());
             EXPECT_EQ(service.requestCount(), 0);
             continue;
         }

@@ -1,4 +1,5 @@
 #include "OnlineFixture.h"
+#include "support/SettleWork.h"
 
 #include "onlinelist/IconDownloader.h"
 #include "onlinelist/MVImageDownloader.h"
@@ -167,7 +168,7 @@ TEST_F(IconDownloaderTest, NothingIsToldWhenTheScreenOrTheLoaderIsGone)
     EXPECT_FALSE(cancelled->delegate());
 
     ASSERT_TRUE(processEventsUntil([&] { return !orphan->isLoading(); }));
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(settleWork());
     EXPECT_TRUE(watch.expired());
     EXPECT_TRUE(screen->calls.isEmpty());
     EXPECT_FALSE(QFile::exists(cacheFile(other->imageName)));

@@ -1,4 +1,5 @@
 #include "OnlineFixture.h"
+#include "support/SettleWork.h"
 
 #include "onlinelist/RankImageDownloader.h"
 #include "onlinelist/RecommendImageDownloader.h"
@@ -166,7 +167,7 @@ TEST_F(OnlineTest, ListPictureLoadersStaySilentWithoutTheirScreen)
         EXPECT_FALSE(cancelled.loader->isLoading());
 
         ASSERT_TRUE(processEventsUntil([&] { return !orphan.loader->isLoading(); }));
-        processEventsUntil([] { return false; }, 200);
+        EXPECT_TRUE(settleWork());
         EXPECT_TRUE(orphan.loader->issuccess());
         EXPECT_TRUE(screen->calls.isEmpty());
         EXPECT_FALSE(QFile::exists(cacheFile(address + "?cancelled")));

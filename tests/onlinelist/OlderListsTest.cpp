@@ -1,4 +1,5 @@
 #include "CatalogueServiceTest.h"
+#include "support/SettleWork.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/NetSearchListData.h"
 #include "onlinelist/NetSearchListDataDelegate.h"
@@ -459,7 +460,7 @@ TEST_F(OlderListTest, ASearchFailureIsToldAndALateReplyOfAnEarlierKeywordIsDropp
     search->seatchMusic("Old", 20, 1, 0);
     search->seatchMusic("New", 20, 1, 0);
     ASSERT_TRUE(processEventsUntil([&] { return service.requestCount("/search") >= 3; }));
-    processEventsUntil([] { return false; }, 600);
+    EXPECT_TRUE(settleWork());
     EXPECT_EQ(search->getKey(), "New");
     EXPECT_EQ(search->searchList().size(), 1);
     EXPECT_EQ(screen->calls, QStringList({"data"}));

@@ -1,4 +1,5 @@
 #include "CatalogueServiceTest.h"
+#include "support/SettleWork.h"
 
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
@@ -137,7 +138,7 @@ protected:
         if (handled)
             ASSERT_TRUE(processEventsUntil(handled));
         else
-            processEventsUntil([] { return false; }, 150);
+            EXPECT_TRUE(settleWork());
     }
 
     void loadStations(const QByteArray& body, const std::function<bool()>& handled = {})

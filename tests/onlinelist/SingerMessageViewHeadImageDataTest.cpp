@@ -1,4 +1,5 @@
 #include "CatalogueServiceTest.h"
+#include "support/SettleWork.h"
 
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "onlinelist/UserHeadImageDelegate.h"
@@ -36,7 +37,7 @@ protected:
     void settle(const QString& path, int n = 1)
     {
         ASSERT_TRUE(processEventsUntil([&] { return service.requestCount(path) >= n; }));
-        processEventsUntil([] { return false; }, 150);
+        EXPECT_TRUE(settleWork());
     }
 };
 

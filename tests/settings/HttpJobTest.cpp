@@ -1,4 +1,5 @@
 #include "ServiceFixture.h"
+#include "support/SettleWork.h"
 
 #include "platform/ManualClock.h"
 #include "settings/HttpRequest.h"
@@ -35,7 +36,7 @@ protected:
     // Lets any late, unwanted callback arrive before counting.
     void settle()
     {
-        processEventsUntil([] { return false; }, 100);
+        EXPECT_TRUE(settleWork());
     }
 
     // Answers path with the given statuses in turn, the last one from then on.

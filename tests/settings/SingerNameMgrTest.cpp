@@ -1,4 +1,5 @@
 #include "ServiceFixture.h"
+#include "support/SettleWork.h"
 
 #include "settings/OperationQueue.h"
 #include "settings/SingerNameMgr.h"
@@ -21,7 +22,7 @@ protected:
         auto mgr = SingerNameMgr::singerNameMgr();
         EXPECT_TRUE(processEventsUntil([&] { return service.requestCount(path) == 1; }));
         mgr->HttpQueue().waitUntilAllOperationsAreStarted();
-        processEventsUntil([] { return false; }, 150);
+        EXPECT_TRUE(settleWork());
         return mgr;
     }
 };
@@ -91,7 +92,7 @@ TEST_F(SingerNames, AddressComesFromTheConfigurationAndNothingIsAskedOffline)
 {
     env->connected = false;
     SingerNameMgr::singerNameMgr();
-    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(settleWork());
     EXPECT_EQ(service.requestCount(), 0);
     SingerNameMgr::reset();
 

@@ -1,4 +1,5 @@
 #include "PromptFixture.h"
+#include "support/SettleWork.h"
 
 #include "settings/httpthread.h"
 
@@ -164,7 +165,7 @@ protected:
     void settle(int documentRequests = 1)
     {
         ASSERT_TRUE(processEventsUntil([&] { return configRequests(service, "601") >= documentRequests; }));
-        processEventsUntil([] { return false; }, 100);
+        EXPECT_TRUE(settleWork());
     }
 };
 
@@ -207,7 +208,7 @@ TEST_F(ForcedPrompt, AForcedUpdateShowsAnAlertThatComesBackWhenClosed)
 
     forced()->popEnforceVersionUpdateWin();
     VersionUpdatePopWin::versionUpdatePopWin()->popVersionUpdateWin();
-    processEventsUntil([] { return false; }, 50);
+    EXPECT_TRUE(settleWork());
     EXPECT_EQ(configRequests(service, "600"), 1) << "checked once per run";
     EXPECT_EQ(alerts().size(), 1) << "the optional prompt keeps silent";
 }
@@ -235,7 +236,7 @@ TEST_F(ForcedPrompt, AnUnforcedOrUnusableDocumentShowsNothing)
         EXPECT_EQ(EnforceVersionUpdatePopWin::isForceChecked(), c.checked);
         EXPECT_TRUE(forced()->isGetConfigVer()) << "a version reply with status 1 ends the checks of this run";
         forced()->popEnforceVersionUpdateWin();
-        processEventsUntil([] { return false; }, 50);
+        EXPECT_TRUE(settleWork());
         EXPECT_EQ(configRequests(service, "600"), 1);
     }
 }
@@ -274,7 +275,7 @@ TEST_F(ForcedPrompt, NothingIsAskedWithoutNetworkAndAFailedDocumentEndsTheChecks
     forced()->popEnforceVersionUpdateWin();
     settle();
     forced()->popEnforceVersionUpdateWin();
-    processEventsUntil([] { return false; }, 50);
+    EXPECT_TRUE(settleWork());
     EXPECT_EQ(configRequests(service, "600"), 1);
     EXPECT_FALSE(EnforceVersionUpdatePopWin::isForceChecked());
     EXPECT_TRUE(alerts().isEmpty());
