@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/SettleWork.h"
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
@@ -50,7 +51,7 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
 
     engine->prePlay(onlineSong(QStringLiteral("tone"), f.seconds), true);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
-    processEventsUntil([] { return false; }, 50);
+    EXPECT_TRUE(settleWork());
 
     EXPECT_EQ(mainStates(),
               (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateBufferBegins,
@@ -179,7 +180,7 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     engine->prePlay(second, true);
     ASSERT_TRUE(waitForState(PlayStateSongOver, 15000)) << describe();
-    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(settleWork());
 
     EXPECT_EQ(engine->curPlaySongInfo(), second);
     EXPECT_EQ(statesSeen().count(PlayStateFirstSound), 1);
@@ -211,7 +212,7 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
 
     engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
     ASSERT_TRUE(waitForState(PlayStateOnlineFailed));
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateFirstSound));
     EXPECT_FALSE(sawState(PlayStateSongOver));
     EXPECT_EQ(engine->errorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
@@ -251,7 +252,7 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     ASSERT_TRUE(waitForState(PlayStateNoURL));
     EXPECT_EQ(mainStates(), (QList<int>{PlayStateStopped, PlayStateSongChosen, PlayStateSongStarts, PlayStateNoURL}));
     clock->advance(4900);
-    processEventsUntil([] { return false; }, 50);
+    EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateSongOver));
     clock->advance(100);
     EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
@@ -289,7 +290,7 @@ TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
     engine->prePlay(onlineSong(QStringLiteral("nowhere2"), 4), true);
     ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateNoURL) == 2; }));
     clock->advance(6000);
-    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateSongOver));
 }
 
@@ -332,7 +333,7 @@ TEST_F(EngineFixture, outsideTheServiceRegionAnOnlineRequestIsDropped)
     MXConfigure::ShareConfigure()->setChinaUserFlag(2);
     routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("abroad"), 4), true);
-    processEventsUntil([] { return false; }, 300);
+    EXPECT_TRUE(settleWork());
     MXConfigure::ShareConfigure()->setChinaUserFlag(0);
     EXPECT_TRUE(statesSeen().isEmpty());
     EXPECT_EQ(service.requestCount(), 0);
