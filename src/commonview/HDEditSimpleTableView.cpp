@@ -150,16 +150,15 @@ HDSimpleTableViewCell* HDEditSimpleTableView::editRow(ui::TableView* table, int 
     fillRowBasics(cell, row, temp, sequence);
     cell->checkView()->setImage(isSelected(record) ? checekImageSelected() : checkImageNormal());
     QColor titleColor = titleColorFor(row, temp, true);
-    qreal w = cell->newFlagImageView()->center().x() - 110;
     if (displaytitle() && !temp->m_title().isNull()) {
         cell->titleLabel()->setText(temp->m_title());
         const qreal t = measuredTitleWidth(cell->titleLabel(), temp->m_title());
         const qreal L = cell->titleLabel()->width();
-        w = t + rules.editFlagSlack < L ? t : L;
+        positionFlags(cell, t + rules.editFlagSlack < L ? t : L, 110);
     }
     const SongInfoPtr song = songOf(record);
     if (song && !song->isIpod())
-        placeFlags(cell, w, 110, isHq(*song), song->isnew() != 0);
+        showFlags(cell, isHq(*song), song->isnew() != 0);
     if (song && rules.hideSharedHqEdit && isSharedOrLibraryUrl(*song))
         cell->hdFlagImageView()->setHidden(true);
     if (song && MXCommonTools::isPlayingSong(song))

@@ -326,24 +326,28 @@ qreal HDSimpleTableView::measuredTitleWidth(const ui::Label* label, const QStrin
     return qMin(metrics.boundingRect(bounds, Qt::TextWrapAnywhere, title).width(), label->width());
 }
 
-void HDSimpleTableView::placeFlags(HDSimpleTableViewCell* cell, qreal w, qreal base, bool hq, bool isNew)
+void HDSimpleTableView::positionFlags(HDSimpleTableViewCell* cell, qreal w, qreal base)
 {
     cell->newFlagImageView()->setCenter(QPointF(w + base, 25));
     cell->hdFlagImageView()->setCenter(QPointF(w + base + 35, 25));
+}
+
+void HDSimpleTableView::showFlags(HDSimpleTableViewCell* cell, bool hq, bool isNew)
+{
+    // Alone, the HQ flag takes the new flag's place.
     if (hq && !isNew)
-        cell->hdFlagImageView()->setCenter(QPointF(w + base, 25));
+        cell->hdFlagImageView()->setCenter(cell->hdFlagImageView()->center() - QPointF(35, 0));
     cell->hdFlagImageView()->setHidden(!hq);
     cell->newFlagImageView()->setHidden(!isNew);
 }
 
 void HDSimpleTableView::fitSequenceLabel(ui::Label* label, bool shrink)
 {
-    QFont font = UIFontMXFont::MXFontWithSize(14);
-    if (shrink) {
-        // Shrink the text until it fits the label's width, as a label that adjusts its font does.
-        while (font.pointSizeF() > 6 && QFontMetricsF(font).horizontalAdvance(label->text()) > label->width())
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
+    // Shrinks the text, a point at a time, until it fits the label's width.
+    int size = 14;
+    QFont font = UIFontMXFont::MXFontWithSize(size);
+    while (shrink && size > 6 && QFontMetricsF(font).horizontalAdvance(label->text()) > label->width())
+        font = UIFontMXFont::MXFontWithSize(--size);
     label->setFont(font);
 }
 
@@ -405,16 +409,15 @@ HDSimpleTableViewCell* HDSimpleTableView::normalRow(ui::TableView* table, int ro
         const auto temp = std::make_shared<CellInfo>(record->m_object(), record->m_title());
         fillRowBasics(cell, row, temp, sequence);
         QColor titleColor = titleColorFor(row, temp, m_rules.normalTitleUsesSkin);
-        qreal w = cell->newFlagImageView()->center().x() - 80;
         if (m_displaytitle && !temp->m_title().isNull()) {
             cell->titleLabel()->setText(temp->m_title());
-            w = measuredTitleWidth(cell->titleLabel(), temp->m_title());
+            positionFlags(cell, measuredTitleWidth(cell->titleLabel(), temp->m_title()), 80);
         }
         const SongInfoPtr song = songOf(record);
         if (song && song->isIpod()) {
             cell->downloadBtn()->setHidden(m_rules.downloadForOnlineOnly);
         } else {
-            placeFlags(cell, w, 80, song && isHq(*song), song && song->isnew() != 0);
+            showFlags(cell, song && isHq(*song), song && song->isnew() != 0);
             cell->downloadBtn()->setHidden(m_rules.downloadForOnlineOnly && !(song && song->isOnline()));
         }
         if (song && m_rules.hideSharedHqNormal && isSharedOrLibraryUrl(*song))

@@ -144,8 +144,9 @@ protected:
     void fillRowBasics(HDSimpleTableViewCell* cell, int row, const CellInfoPtr& temp, int sequence);
     QColor titleColorFor(int row, const CellInfoPtr& temp, bool useSkin) const;
     static qreal measuredTitleWidth(const ui::Label* label, const QString& title);
-    // Shows the flags of an HQ and/or new song at base pt right of the text width w.
-    static void placeFlags(HDSimpleTableViewCell* cell, qreal w, qreal base, bool hq, bool isNew);
+    // The new flag base pt right of the title's text width w, the HQ flag 35 pt further.
+    static void positionFlags(HDSimpleTableViewCell* cell, qreal w, qreal base);
+    static void showFlags(HDSimpleTableViewCell* cell, bool hq, bool isNew);
     bool isHq(const SongInfo& song) const;
     static bool isSharedOrLibraryUrl(const SongInfo& song);
     static SongInfoPtr songOf(const CellInfoPtr& record);

@@ -9,8 +9,22 @@
 #include "ui/TableViewCell.h"
 
 namespace {
+
 const QString kLoadMoreCellId = QStringLiteral("SimpleTableViewyy");
-}
+const QRectF kLoadMoreLabelFrame(50.15, 0, 217, 50);
+
+// A plain cell whose text keeps the load-more row's place when the cell lays itself out.
+class LoadMoreCell : public ui::TableViewCell {
+public:
+    using ui::TableViewCell::TableViewCell;
+    void layoutSubviews() override
+    {
+        ui::TableViewCell::layoutSubviews();
+        textLabel()->setFrame(kLoadMoreLabelFrame);
+    }
+};
+
+} // namespace
 
 HDSmallSimpleTableView::HDSmallSimpleTableView(const QRectF& frame)
     : HDEditSimpleTableView(frame)
@@ -65,7 +79,7 @@ ui::TableViewCell* HDSmallSimpleTableView::loadMoreRow(ui::TableView* table, int
     // inner table's reuse queue.
     ui::TableViewCell* cell = table->dequeueReusableCell(kLoadMoreCellId);
     if (!cell)
-        cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, kLoadMoreCellId);
+        cell = new LoadMoreCell(ui::TableViewCell::Style::Default, kLoadMoreCellId);
     cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     cell->setBackgroundColor(
         MXCommonTools::colorWithHexString(row % 2 ? QStringLiteral("#f8f4ef") : QStringLiteral("#eeebe7")));
@@ -77,7 +91,7 @@ ui::TableViewCell* HDSmallSimpleTableView::loadMoreRow(ui::TableView* table, int
     cell->setUserInteractionEnabled(false);
     cell->setTag(kLoadMoreTag);
     ui::Label* label = cell->textLabel();
-    label->setFrame(50.15, 0, 217, 50);
+    label->setFrame(kLoadMoreLabelFrame);
     label->setFont(UIFontMXFont::MXFontWithSize(13));
     label->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#212121")));
     label->setBackgroundColor(Qt::transparent);
