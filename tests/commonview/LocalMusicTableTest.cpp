@@ -63,6 +63,13 @@ TEST_F(LocalMusicTable, TheIndexShowsAboveFourteenRowsAndPutsALettersFirstSongAt
     table->setIndexDict({});
     table->m_tableView()->setContentOffset(QPointF(0, 30));
     EXPECT_EQ(touch(table, QStringLiteral("A")), 30);
+
+    // Through the index bar itself ("#" is its last title): the list stays where the table put it.
+    table->setIndexDict({{QStringLiteral("#"), QStringLiteral("9")}});
+    const ui::SectionIndexView* bar = table->m_tableView()->sectionIndexView();
+    const QRectF onWindow = bar->convertRect(bar->bounds(), nullptr);
+    tap(QPointF(onWindow.center().x(), onWindow.bottom() - 1));
+    EXPECT_EQ(table->m_tableView()->contentOffset().y(), 9 * 50);
     savePng(table, QStringLiteral("HDLocalMusicListSimpTableView.png"));
 }
 
