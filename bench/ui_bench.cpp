@@ -1,5 +1,6 @@
 // Frames per second of the view layer: building and rendering a screen of 200 views, and
 // rendering a table of 1,000 rows while it scrolls through them all. Runs offscreen.
+#include "OffscreenBenchMain.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
 #include "ui/Button.h"
@@ -113,15 +114,4 @@ BENCHMARK(BM_ScrollTableOf1000Rows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    platform::Clock::setInstance(nullptr);
-    return 0;
-}
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

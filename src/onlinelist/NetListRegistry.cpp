@@ -69,10 +69,15 @@ HDDataItemPtr NetListRegistry::findDataItem(const QString& code) const { return 
 
 HDDataItemPtr NetListRegistry::findDataItemWithView(const std::shared_ptr<HDNetListView>& view) const
 {
+    return findDataItemWithView(view.get());
+}
+
+HDDataItemPtr NetListRegistry::findDataItemWithView(const HDNetListView* view) const
+{
     if (!view)
         return nullptr;
     for (const HDDataItemPtr& item : m_dataItems) {
-        if (item->view.lock() == view)
+        if (item->view.lock().get() == view)
             return item;
     }
     return nullptr;

@@ -49,6 +49,8 @@ public:
     // --- Lookup ---
     HDDataItemPtr findDataItem(const QString& code) const;
     HDDataItemPtr findDataItemWithView(const std::shared_ptr<HDNetListView>& view) const;
+    // The same by the view's address, for callers that hold the view without sharing it.
+    HDDataItemPtr findDataItemWithView(const HDNetListView* view) const;
     HDDataItemPtr curDataItem() const { return findDataItem(m_curUniqueCode); }
     void zeroView(const std::shared_ptr<HDNetListView>& view);
 

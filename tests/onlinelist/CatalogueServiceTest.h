@@ -81,5 +81,19 @@ protected:
         return posts;
     }
 
+public:
+    // CDN and origin addresses of every service key apart, both on the service.
+    static void splitCdnAndOrigin(const FakeService& on)
+    {
+        const QString base = on.baseUrl();
+        CatalogueConfig::setServerConfig({
+            [] { return true; },
+            [base](const QString& k) { return base + "/cdn/" + k; },
+            [base](const QString& k) { return base + "/cdn/" + k; },
+            [base](const QString& k) { return base + "/origin/" + k; },
+        });
+    }
+
+protected:
     static FakeService::Reply picture() { return FakeService::Reply{200, pngBytes(), "image/png", {}}; }
 };

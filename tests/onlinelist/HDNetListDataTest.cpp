@@ -90,14 +90,7 @@ protected:
     void SetUp() override
     {
         CatalogueServiceTest::SetUp();
-        // CDN and origin addresses of every service key apart, both on the fake service.
-        const QString base = service.baseUrl();
-        CatalogueConfig::setServerConfig({
-            [] { return true; },
-            [base](const QString& k) { return base + "/cdn/" + k; },
-            [base](const QString& k) { return base + "/cdn/" + k; },
-            [base](const QString& k) { return base + "/origin/" + k; },
-        });
+        splitCdnAndOrigin(service);
         registry->setReporter(reports);
     }
     void TearDown() override

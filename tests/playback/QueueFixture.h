@@ -15,6 +15,21 @@
 
 #include <gtest/gtest.h>
 
+// Every queue owner and play flag as at start.
+inline void resetPlayQueues()
+{
+    PlayQueueMgr::reset();
+    RandomPlayQueue::reset();
+    CasualSongListArray::reset();
+    PlayMgr::reset();
+    RemmenbPlayListTool::reset();
+    MXCommonTools::resetFirstListPlay();
+    g_isFirstPlayLocalMusic = false;
+    g_isFirstClickPlaylMusic = false;
+    g_playListType = 0;
+    g_isMVPlaying = false;
+}
+
 // Fresh queue owners, a fake engine and a log of the notifications posted.
 class QueueFixture : public ::testing::Test {
 protected:
@@ -39,19 +54,7 @@ protected:
         resetAll();
     }
 
-    static void resetAll()
-    {
-        PlayQueueMgr::reset();
-        RandomPlayQueue::reset();
-        CasualSongListArray::reset();
-        PlayMgr::reset();
-        RemmenbPlayListTool::reset();
-        MXCommonTools::resetFirstListPlay();
-        g_isFirstPlayLocalMusic = false;
-        g_isFirstClickPlaylMusic = false;
-        g_playListType = 0;
-        g_isMVPlaying = false;
-    }
+    static void resetAll() { resetPlayQueues(); }
 
     static SongInfoPtr song(const QString& name, const QString& hash = {}, const QString& url = {})
     {

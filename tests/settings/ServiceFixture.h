@@ -84,6 +84,20 @@ protected:
     void SetUp() override
     {
         fileengine::InitPath();
+        useService(service, env);
+    }
+    void TearDown() override
+    {
+        // Closes kept-alive connections, so the service need not wait for them to time out.
+        HttpSharedQueue::shutdown();
+        platform::Clock::setInstance(nullptr);
+        dropService();
+    }
+
+public:
+    // The service host, inside the region, with the test's environment; and back.
+    static void useService(FakeService& service, const std::shared_ptr<TestEnvironment>& env)
+    {
         ConfigProtocol::resetCache();
         ServiceEnvironment::setInstance(env);
         ServiceHost::setOverride(service.baseUrl());
@@ -91,17 +105,16 @@ protected:
         CdnProtocol::reset();
         ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":"1"})");
     }
-    void TearDown() override
+    static void dropService()
     {
-        // Closes kept-alive connections, so the service need not wait for them to time out.
-        HttpSharedQueue::shutdown();
-        platform::Clock::setInstance(nullptr);
         ServiceHost::setOverride(QString());
         ServiceEnvironment::setInstance(nullptr);
         MXConfigure::reset();
         CdnProtocol::reset();
         ConfigProtocol::resetCache();
     }
+
+protected:
 
     TempHome home;
     FakeService service;
