@@ -49,7 +49,7 @@ const QHash<QString, Art>& arts()
         {QStringLiteral("alertForCreaterBgImage"), {382, 212, Kind::Panel, 0xfff8f6ef, 0xffc9c4ba, ""}},
         {QStringLiteral("alertForCreaterHeadImage"), {382, 55, Kind::Panel, 0xff2a9fd6, 0xff2a9fd6, ""}},
         {QStringLiteral("alertHeadAddTagImageForAlert"), {90, 55, Kind::Glyph, 0, 0xffffffff, "!"}},
-        {QStringLiteral("Popupbox_bgImage"), {40, 40, Kind::Panel, 0xfff8f6ef, 0xffbdb8ae, ""}},
+        {QStringLiteral("Popupbox_bgImage"), {269, 166, Kind::Panel, 0xfff8f6ef, 0xffbdb8ae, ""}},
         {QStringLiteral("alert_bg_qubel"), {256, 150, Kind::Panel, 0xfff8f6ef, 0xffbdb8ae, ""}},
         {QStringLiteral("alert_bg_vipRegister"), {286, 190, Kind::Panel, 0xfff8f6ef, 0xffbdb8ae, ""}},
         {QStringLiteral("alertForCreateOkNomal"), {102, 40, Kind::Button, 0xff0ea9e4, 0xffffffff, "确定"}},
