@@ -1,11 +1,11 @@
 #pragma once
 
+#include "commonview/HDTipsView.h"
 #include "ui/View.h"
 
 #include <QObject>
 #include <QPointer>
 
-class HDTipsView;
 
 // A tip box centred on a transparent sheet the size of the root screen. The caller fills it,
 // shows it over a view or a view controller (an object with a "view" property holding a
