@@ -101,7 +101,7 @@ void NavigationBar::drawPlatformBackground(QPainter* painter, const QRectF& rect
     if (!m_backgroundImage.isNull())
         painter->drawImage(rect, m_backgroundImage);
     else
-        painter->fillRect(rect, QColor(0xf4, 0xf2, 0xee));
+        painter->fillRect(rect, QColor(0xf8, 0xf8, 0xf8));
 }
 
 void NavigationBar::draw(QPainter* painter, const QRectF& rect)
