@@ -18,12 +18,13 @@ struct Picture {
 
 // By style; the box is always 400 wide and centred on the placeholder's width at build time.
 constexpr Picture kPictures[] = {
-    {"hdList_noListImageView.png", 326, 323, false},     {"hdlistContend_noMusicImage.png", 244, 282, true},
-    {"hdMyloveView_noMusicImage.png", 326, 273, false},  {"hdRecentlyView_noMusicImage.png", 326, 303, false},
+    {"hdList_noListImageView.png", 326, 323, false},    {"hdlistContend_noMusicImage.png", 244, 282, true},
+    {"hdMyloveView_noMusicImage.png", 326, 273, false}, {"hdRecentlyView_noMusicImage.png", 326, 303, false},
     {"hdList_noListImageView.png", 326, 282, true},
 };
 constexpr int kAddMusicStyle = 1;
-constexpr int kTopCentre = ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleBottomMargin;
+constexpr int kTopCentre =
+    ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleBottomMargin;
 
 } // namespace
 
@@ -60,7 +61,8 @@ void HDLocalPlayListNoMusicView::buildAddMusicButton()
     m_addMusicBtn->setImage(WidgetArtwork::named(QStringLiteral("hdListContent_NomusicAddMusic_nomal.png")));
     m_addMusicBtn->setImage(WidgetArtwork::named(QStringLiteral("hdListContent_NomusicAddMusic_Click")),
                             ui::Control::Highlighted);
-    m_addMusicBtn->addTarget(ui::Control::TouchUpInside, [this] { ClickAddMusicBtn(); }, this);
+    m_addMusicBtn->addTarget(
+        ui::Control::TouchUpInside, [this] { ClickAddMusicBtn(); }, this);
     m_addMusicBtn->setAutoresizingMask(kTopCentre);
     addSubview(m_addMusicBtn);
 }

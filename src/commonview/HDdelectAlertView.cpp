@@ -84,7 +84,8 @@ ui::Button* HDdelectAlertView::addButton(const QRectF& frame, const char* normal
     auto* button = new ui::Button(frame);
     button->setBackgroundImage(WidgetArtwork::named(QString::fromLatin1(normal)));
     button->setBackgroundImage(WidgetArtwork::named(QString::fromLatin1(highlighted)), ui::Control::Highlighted);
-    button->addTarget(ui::Control::TouchUpInside, [this, button] { clickAlertBtn(button); }, this);
+    button->addTarget(
+        ui::Control::TouchUpInside, [this, button] { clickAlertBtn(button); }, this);
     button->setTag(tag);
     m_body->addSubview(button);
     return button;

@@ -37,8 +37,8 @@ void HDtipsViewController::addTipsView()
 {
     auto* tip = new HDTipsView(QRectF(0, 0, 10, 10));
     tip->setCenter(m_view->bounds().center());
-    tip->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
-                             | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
+    tip->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleTopMargin
+                             | ui::View::FlexibleBottomMargin);
     m_view->addSubview(tip);
     set_tipLayer(tip);
 }

@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-
 // A tip box centred on a transparent sheet the size of the root screen. The caller fills it,
 // shows it over a view or a view controller (an object with a "view" property holding a
 // ui::View*) and removes it; the sheet takes every touch on the area it covers meanwhile.

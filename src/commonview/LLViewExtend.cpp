@@ -36,8 +36,12 @@ constexpr ImageLook kButtonLooks[] = {
     {6, 60, 44, "nav-bar-mvcache-button.png", "nav-bar-mvcache-button_press.png", Use::Image},
     {7, 60, 44, "net_list_refresh_normal.png", "net_list_refresh_pressed.png", Use::Background},
 };
-constexpr ImageLook kTextButton = {0, 0, 0, "s_naviationbar_button_nopicture_default.png",
-                                   "s_naviationbar_button_nopicture_press.png", Use::Background};
+constexpr ImageLook kTextButton = {0,
+                                   0,
+                                   0,
+                                   "s_naviationbar_button_nopicture_default.png",
+                                   "s_naviationbar_button_nopicture_press.png",
+                                   Use::Background};
 
 template <size_t N> const ImageLook* lookOf(const ImageLook (&looks)[N], int type)
 {
@@ -139,8 +143,8 @@ ui::Button* LLViewExtend::ButtonItemWithTitle(const QString& title, int type, Ac
     } else {
         button->setFrame(0, 0, 50, 44);
         button->setTitle(title);
-        dress(button, {0, 50, 44, "s_naviationbar_button_default.png", "s_naviationbar_button_pressed.png",
-                       Use::Background});
+        dress(button,
+              {0, 50, 44, "s_naviationbar_button_default.png", "s_naviationbar_button_pressed.png", Use::Background});
         titleShadow(button, QColor::fromRgbF(0, 0, 0, 0.5f), button->titleLabel()->shadowOffset());
     }
     button->titleLabel()->setTextAlignment(Qt::AlignHCenter);

@@ -69,8 +69,7 @@ void LoadingTipView::ReViewPoint()
     if (lineHeight > h)
         h = lineHeight;
     const QRectF b = bounds();
-    UIViewez::setFrameAlignPoint(m_tipBackView,
-                                 QRectF(b.width() / 2, b.height() / 2,
-                                        m_indicatorView->width() + kGap + m_tinLabel->width(), h),
-                                 QPointF(0.5, 0.5));
+    UIViewez::setFrameAlignPoint(
+        m_tipBackView, QRectF(b.width() / 2, b.height() / 2, m_indicatorView->width() + kGap + m_tinLabel->width(), h),
+        QPointF(0.5, 0.5));
 }

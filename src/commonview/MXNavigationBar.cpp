@@ -85,8 +85,8 @@ ui::View* MXNavigationBar::NarBarBtn(int type, bool left)
     ui::Button* button = typedButton(type);
     if (button) {
         button->addTarget(
-            ui::Control::TouchUpInside,
-            [this, button, left] { left ? TouchUpLeft(button) : TouchUpRight(button); }, this);
+            ui::Control::TouchUpInside, [this, button, left] { left ? TouchUpLeft(button) : TouchUpRight(button); },
+            this);
         button->titleLabel()->setBackgroundColor(Qt::transparent);
         button->setBackgroundColor(Qt::transparent);
         button->titleLabel()->setFont(UIFontMXFont::MXFontWithSize(14));

@@ -71,9 +71,9 @@ struct QUBELAlertView::Spec {
     Look look;
     bool callerFrame;
     Dim dim;
-    QSizeF panel;      // empty: the panel image's own size
-    QRectF rule;       // framed look only
-    bool hasTitle;     // false: the variant shows its title in the message label
+    QSizeF panel;  // empty: the panel image's own size
+    QRectF rule;   // framed look only
+    bool hasTitle; // false: the variant shows its title in the message label
     Text title;
     Text message;
     int buttonCount;
@@ -88,6 +88,7 @@ constexpr const char* kTall = "alert_bg_vipRegister";
 } // namespace
 
 // The variants, in the order of the Variant enumeration.
+// clang-format off
 const QUBELAlertView::Spec QUBELAlertView::kSpecs[] = {
     // Confirm
     {Look::Framed, true, Dim::ScreenBy580, {269, 166}, {1.5, 41, 265.5, 1}, true,
@@ -156,6 +157,7 @@ const QUBELAlertView::Spec QUBELAlertView::kSpecs[] = {
     {Look::Tall, false, Dim::NarrowOwnHeight, {}, {}, true, {"提示", {40, 15, 200, 25}, 18, "0x2b2b2b", 1},
      {nullptr, {29, 53, -44, 95}, 15, "#262626", 3}, 1, {{kOk, {39, 139, -78, 33}, int(Action::onclickCancelBtn)}}, nullptr, 0, kTall},
 };
+// clang-format on
 
 namespace {
 
@@ -255,18 +257,19 @@ ui::Button* QUBELAlertView::addButton(const Spec& spec, int index)
     const ButtonSpec& kind = spec.buttons[index];
     const bool framed = spec.look == Look::Framed;
     auto* button = new ui::Button(kind.frame.in(m_alertBG->width()));
-    button->setBackgroundImage(WidgetArtwork::skinned(
-        QString::fromLatin1(framed ? "Popupbox_btn_nomal.png" : "alert_cancel_default.png")));
-    button->setBackgroundImage(WidgetArtwork::skinned(QString::fromLatin1(framed ? "Popupbox_btn_press.png"
-                                                                                 : "alert_cancel_pressed.png")),
-                               ui::Control::Highlighted);
+    button->setBackgroundImage(
+        WidgetArtwork::skinned(QString::fromLatin1(framed ? "Popupbox_btn_nomal.png" : "alert_cancel_default.png")));
+    button->setBackgroundImage(
+        WidgetArtwork::skinned(QString::fromLatin1(framed ? "Popupbox_btn_press.png" : "alert_cancel_pressed.png")),
+        ui::Control::Highlighted);
     button->setTitleColor(colour(spec.buttonColour));
     button->setTitle(text(kind.title));
     button->setTag(spec.buttonCount == 2 ? index : 1);
     if (spec.buttonFontSize > 0)
         button->titleLabel()->setFont(UIFontMXFont::MXFontWithSize(spec.buttonFontSize));
     const auto action = Action(kind.action);
-    button->addTarget(ui::Control::TouchUpInside, [this, action, button] { send(action, button); }, this);
+    button->addTarget(
+        ui::Control::TouchUpInside, [this, action, button] { send(action, button); }, this);
     m_alertBG->addSubview(button);
     return button;
 }
@@ -312,7 +315,10 @@ QUBELAlertView* QUBELAlertView::initinitWithFrameMessage(const QRectF& frame, co
 {
     return make(Variant::ConfirmMessage, frame, message);
 }
-QUBELAlertView* QUBELAlertView::initNoSureBtnWithFrame(const QRectF& frame) { return make(Variant::NoSureButton, frame); }
+QUBELAlertView* QUBELAlertView::initNoSureBtnWithFrame(const QRectF& frame)
+{
+    return make(Variant::NoSureButton, frame);
+}
 QUBELAlertView* QUBELAlertView::initSuperMusicCacheLimit() { return make(Variant::SuperMusicCacheLimit, {}); }
 QUBELAlertView* QUBELAlertView::initNetListFileSizeLimit() { return make(Variant::NetListFileSizeLimit, {}); }
 QUBELAlertView* QUBELAlertView::initNoRightToDown() { return make(Variant::NoRightToDown, {}); }

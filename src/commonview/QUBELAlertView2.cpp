@@ -121,8 +121,8 @@ void QUBELAlertView2::buildContent()
     const qreal aw = alerViewWidth();
     const QSizeF imageSize = ui::ImageView::pointSize(m_backGroupImg);
     const qreal h = imageSize.height() >= y ? imageSize.height() : y;
-    m_buttonRow->setFrame(QRectF(QPointF(m_buttonRow->frame().x(), h - bottomsDistance() - m_buttonRow->height()),
-                                 m_buttonRow->size()));
+    m_buttonRow->setFrame(
+        QRectF(QPointF(m_buttonRow->frame().x(), h - bottomsDistance() - m_buttonRow->height()), m_buttonRow->size()));
 
     m_panel = new ui::View(QRectF((r.width() - aw) / 2, (r.height() - h) / 2, aw, h));
     m_panel->addSubview(new StretchableImageView(QRectF(0, 0, aw, h), m_backGroupImg, int(imageSize.width() / 2),
@@ -185,7 +185,8 @@ ui::View* QUBELAlertView2::createButtonsView(qreal y)
         button->setBackgroundImage(pressed, ui::Control::Highlighted);
         button->setTitleColor(MXCommonTools::colorWithHexString(QStringLiteral("#414141")));
         button->setTitle(m_buttonCaption[i]);
-        button->addTarget(ui::Control::TouchUpInside, [this, button] { btnClick(button); }, this);
+        button->addTarget(
+            ui::Control::TouchUpInside, [this, button] { btnClick(button); }, this);
         row->addSubview(button);
     }
     return row;

@@ -53,7 +53,8 @@ SecondTagViewHDCell* SecondTagViewHD::AddCellWithTitle(const QString& title)
     auto* cell = new SecondTagViewHDCell(title);
     cell->setBackgroundImage(QImage(), WidgetArtwork::named(QStringLiteral("secondarySelectedbg.png")));
     cell->setCellType(m_cellType);
-    cell->addTarget(ui::Control::TouchUpInside, [this, cell] { CellSelectEvent(cell); }, this);
+    cell->addTarget(
+        ui::Control::TouchUpInside, [this, cell] { CellSelectEvent(cell); }, this);
     cell->setFrame(0, SecondTagViewHDCell::kHeight * m_cells.size(), cell->width(), cell->height());
     cell->setAutoresizingMask(FlexibleLeftMargin | FlexibleWidth | FlexibleRightMargin | FlexibleBottomMargin);
     m_scrollView->addSubview(cell);

@@ -42,8 +42,7 @@ SecondTagViewHDCell::SecondTagViewHDCell(const QString& title)
 
     m_bottomLineView = new ui::ImageView(QRectF(0, kHeight - 2, kWidth, 2));
     m_bottomLineView->setImage(WidgetArtwork::named(QStringLiteral("secondarySeparate.png")));
-    m_bottomLineView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleWidth
-                                          | FlexibleTopMargin);
+    m_bottomLineView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleWidth | FlexibleTopMargin);
     addSubview(m_bottomLineView);
 
     setCellType(0);
@@ -59,8 +58,8 @@ void SecondTagViewHDCell::setCellType(int type)
     const qreal x = type == 0 ? 15 : 34;
     m_labelTxt->setFrame(QRectF(QPointF(x, m_labelTxt->frame().y()), m_labelTxt->size()));
     m_labelTip->setFrame(QRectF(QPointF(x, m_labelTip->frame().y()), m_labelTip->size()));
-    m_imgNumBack->setFrame(QRectF(QPointF(x + kBadgeGap + m_labelTxt->width(), m_labelTxt->frame().y()),
-                                  m_imgNumBack->size()));
+    m_imgNumBack->setFrame(
+        QRectF(QPointF(x + kBadgeGap + m_labelTxt->width(), m_labelTxt->frame().y()), m_imgNumBack->size()));
 }
 
 void SecondTagViewHDCell::setIconType(int type)

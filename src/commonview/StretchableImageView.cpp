@@ -13,8 +13,8 @@ struct Split {
 Split split(qreal imageLength, qreal targetStart, qreal targetLength, int cap)
 {
     if (cap <= 0 || cap + 1 > imageLength)
-        return {{0, 0, imageLength, imageLength}, {targetStart, targetStart, targetStart + targetLength,
-                                                   targetStart + targetLength}};
+        return {{0, 0, imageLength, imageLength},
+                {targetStart, targetStart, targetStart + targetLength, targetStart + targetLength}};
     const qreal rest = imageLength - cap - 1;
     return {{0, qreal(cap), qreal(cap) + 1, imageLength},
             {targetStart, targetStart + cap, targetStart + targetLength - rest, targetStart + targetLength}};

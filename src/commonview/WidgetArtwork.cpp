@@ -64,8 +64,10 @@ const QHash<QString, Art>& arts()
         {QStringLiteral("s_naviationbar_button_nopicture_press"), {49, 30, Kind::Button, 0xffdedad3, 0, ""}},
         {QStringLiteral("s_naviationbar_button_default"), {50, 44, Kind::Button, 0xfffdfcfa, 0, ""}},
         {QStringLiteral("s_naviationbar_button_pressed"), {50, 44, Kind::Button, 0xffdedad3, 0, ""}},
-        {QStringLiteral("hdListContent_NomusicAddMusic_nomal"), {150, 40, Kind::Button, 0xff0ea9e4, 0xffffffff, "添加歌曲"}},
-        {QStringLiteral("hdListContent_NomusicAddMusic_Click"), {150, 40, Kind::Button, 0xff0b86b5, 0xffffffff, "添加歌曲"}},
+        {QStringLiteral("hdListContent_NomusicAddMusic_nomal"),
+         {150, 40, Kind::Button, 0xff0ea9e4, 0xffffffff, "添加歌曲"}},
+        {QStringLiteral("hdListContent_NomusicAddMusic_Click"),
+         {150, 40, Kind::Button, 0xff0b86b5, 0xffffffff, "添加歌曲"}},
         {QStringLiteral("nav-bar-back-button"), {50, 44, Kind::Glyph, 0, 0xff555555, "〈"}},
         {QStringLiteral("nav-bar-back-button-pressed"), {50, 44, Kind::Glyph, 0, 0xff0ea9e4, "〈"}},
         {QStringLiteral("mxmore_default"), {54, 44, Kind::Glyph, 0, 0xff555555, "…"}},
@@ -78,9 +80,12 @@ const QHash<QString, Art>& arts()
         {QStringLiteral("songs_share_icon_selected"), {60, 44, Kind::Glyph, 0, 0xff0ea9e4, "分享"}},
         {QStringLiteral("hd_nonet"), {190, 170, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "!"}},
         {QStringLiteral("hdList_noListImageView"), {400, 326, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♪|还没有列表"}},
-        {QStringLiteral("hdlistContend_noMusicImage"), {400, 244, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♪|列表中还没有歌曲"}},
-        {QStringLiteral("hdMyloveView_noMusicImage"), {400, 326, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♥|还没有喜欢的歌曲"}},
-        {QStringLiteral("hdRecentlyView_noMusicImage"), {400, 326, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♪|还没有最近播放的歌曲"}},
+        {QStringLiteral("hdlistContend_noMusicImage"),
+         {400, 244, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♪|列表中还没有歌曲"}},
+        {QStringLiteral("hdMyloveView_noMusicImage"),
+         {400, 326, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♥|还没有喜欢的歌曲"}},
+        {QStringLiteral("hdRecentlyView_noMusicImage"),
+         {400, 326, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♪|还没有最近播放的歌曲"}},
         {QStringLiteral("offLineSwitchon"), {62, 22, Kind::Fill, 0xff0ea9e4, 0xffffffff, "开  "}},
         {QStringLiteral("offLineSwitchoff"), {62, 22, Kind::Fill, 0xffc9c5be, 0xffffffff, "  关"}},
         {QStringLiteral("offLineSwitchCenter"), {22, 22, Kind::Knob, 0xffffffff, 0xffa9a39a, ""}},
@@ -89,10 +94,7 @@ const QHash<QString, Art>& arts()
     return table;
 }
 
-QString baseName(const QString& name)
-{
-    return name.endsWith(QLatin1String(".png")) ? name.chopped(4) : name;
-}
+QString baseName(const QString& name) { return name.endsWith(QLatin1String(".png")) ? name.chopped(4) : name; }
 
 void drawText(QPainter& p, const QRectF& rect, const QString& text, QRgb ink, qreal size)
 {

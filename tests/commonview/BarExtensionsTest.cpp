@@ -1,5 +1,5 @@
-#include "commonview/WidgetPng.h"
 #include "SkinSandbox.h"
+#include "commonview/WidgetPng.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/BarButtonItem.h"
@@ -50,9 +50,9 @@ TEST_F(BarExtensions, BarItemsByTypeHaveTheirSizesImagesAndInsets)
         QString title;
         ui::EdgeInsets insets;
     } cases[] = {
-        {1, {50, 44}, true, {}, {0, -20, 0, 0}},  {5, {54, 44}, true, {}, {0, 0, 0, -20}},
-        {6, {60, 44}, true, {}, {0, 0, 0, -20}},  {7, {60, 44}, true, {}, {0, 0, 0, -20}},
-        {9, {60, 44}, true, {}, {0, 0, 0, -20}},  {8, {49, 30}, false, "多选?", {}},
+        {1, {50, 44}, true, {}, {0, -20, 0, 0}}, {5, {54, 44}, true, {}, {0, 0, 0, -20}},
+        {6, {60, 44}, true, {}, {0, 0, 0, -20}}, {7, {60, 44}, true, {}, {0, 0, 0, -20}},
+        {9, {60, 44}, true, {}, {0, 0, 0, -20}}, {8, {49, 30}, false, "多选?", {}},
         {2, {49, 30}, false, "多选?", {}},
     };
     for (const auto& c : cases) {
@@ -147,8 +147,8 @@ TEST_F(BarExtensions, LineViewsAndTheLeftAlignedAlert)
     int leftAligned = 0;
     std::function<void(ui::View*)> walk = [&](ui::View* v) {
         for (ui::View* child : v->subviews()) {
-            if (auto* label = qobject_cast<ui::Label*>(child); label && label->textAlignment() == Qt::AlignLeft
-                                                                && label->text() == longMessage)
+            if (auto* label = qobject_cast<ui::Label*>(child);
+                label && label->textAlignment() == Qt::AlignLeft && label->text() == longMessage)
                 ++leftAligned;
             walk(child);
         }

@@ -25,21 +25,23 @@ TEST_F(EmptyListPlaceholder, EachStyleCentresItsPictureBoxAndOnlyStyleOneHasTheB
         int pictureMask;
     } cases[] = {
         {0, {200, 160, 400, 326}, 0},
-        {1, {200, 160, 400, 244}, ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
-                                      | ui::View::FlexibleBottomMargin},
+        {1,
+         {200, 160, 400, 244},
+         ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleBottomMargin},
         {2, {200, 110, 400, 326}, 0},
         {3, {200, 140, 400, 326}, 0},
-        {4, {200, 119, 400, 326}, ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
-                                      | ui::View::FlexibleBottomMargin},
+        {4,
+         {200, 119, 400, 326},
+         ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleBottomMargin},
         {5, {}, 0},
         {-1, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         HDLocalPlayListNoMusicView view(QRectF(0, 0, 800, 600), c.style);
-        EXPECT_EQ(view.autoresizingMask(), ui::View::FlexibleLeftMargin | ui::View::FlexibleWidth
-                                               | ui::View::FlexibleRightMargin | ui::View::FlexibleHeight
-                                               | ui::View::FlexibleBottomMargin);
+        EXPECT_EQ(view.autoresizingMask(),
+                  ui::View::FlexibleLeftMargin | ui::View::FlexibleWidth | ui::View::FlexibleRightMargin
+                      | ui::View::FlexibleHeight | ui::View::FlexibleBottomMargin);
         EXPECT_EQ(view.pictureView()->frame(), c.box);
         EXPECT_EQ(view.pictureView()->autoresizingMask(), c.pictureMask);
         EXPECT_EQ(view.pictureView()->image().isNull(), c.box.isEmpty());

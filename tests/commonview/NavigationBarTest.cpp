@@ -1,5 +1,5 @@
-#include "commonview/WidgetPng.h"
 #include "SkinSandbox.h"
+#include "commonview/WidgetPng.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/BarButtonItem.h"
@@ -29,7 +29,7 @@ protected:
     ui::Button* buttonIn(ui::View* container) const
     {
         return container && !container->subviews().isEmpty() ? qobject_cast<ui::Button*>(container->subviews()[0])
-                                                              : nullptr;
+                                                             : nullptr;
     }
     SkinSandbox skins;
 };
@@ -44,12 +44,10 @@ TEST_F(CustomBar, TypedButtonsHaveTheirSizesAndTitles)
         QString title;
         bool shadow;
     } cases[] = {
-        {0, false, {}, {}, false},          {1, true, {50, 44}, {}, false},
-        {2, true, {0, 0}, {}, false},       {3, true, {49, 30}, "取消", false},
-        {4, true, {49, 30}, "完成", true},  {5, true, {49, 30}, "全选", true},
-        {6, true, {49, 30}, {}, true},      {7, true, {49, 30}, "反选", true},
-        {8, true, {49, 30}, "发送", true},  {9, true, {49, 30}, "返回", true},
-        {10, true, {0, 0}, {}, false},      {11, false, {}, {}, false},
+        {0, false, {}, {}, false},          {1, true, {50, 44}, {}, false},    {2, true, {0, 0}, {}, false},
+        {3, true, {49, 30}, "取消", false}, {4, true, {49, 30}, "完成", true}, {5, true, {49, 30}, "全选", true},
+        {6, true, {49, 30}, {}, true},      {7, true, {49, 30}, "反选", true}, {8, true, {49, 30}, "发送", true},
+        {9, true, {49, 30}, "返回", true},  {10, true, {0, 0}, {}, false},     {11, false, {}, {}, false},
         {-1, false, {}, {}, false},
     };
     for (const auto& c : cases) {

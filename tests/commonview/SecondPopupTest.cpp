@@ -1,5 +1,5 @@
-#include "commonview/WidgetPng.h"
 #include "SkinSandbox.h"
+#include "commonview/WidgetPng.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/QUBELAlertView2.h"
@@ -150,7 +150,8 @@ TEST_F(SecondPopup, TheLineUnderTheTitleTakesTheSkinsColour)
     const struct {
         const char* skin;
         QColor line;
-    } cases[] = {{"经典蓝色", QColor(0x00, 0xae, 0xef)}, {"优雅粉色", QColor(0xf4, 0x6f, 0x7b)},
+    } cases[] = {{"经典蓝色", QColor(0x00, 0xae, 0xef)},
+                 {"优雅粉色", QColor(0xf4, 0x6f, 0x7b)},
                  {"清新绿色", QColor(0xde, 0x0f, 0x7f)}};
     for (const auto& c : cases) {
         skins.useSkin(QString::fromUtf8(c.skin));

@@ -49,8 +49,7 @@ protected:
         strip = new SecondTagViewHD(QRectF(0, 0, 180, 600));
         root()->addSubview(strip);
         loginObserver = platform::NotificationCenter::defaultCenter()->addObserver(
-            QStringLiteral("hd_to_login_page"), this,
-            [this](const QString&, const QVariantMap& info) {
+            QStringLiteral("hd_to_login_page"), this, [this](const QString&, const QVariantMap& info) {
                 host.events.append(QStringLiteral("login page"));
                 EXPECT_TRUE(info.value(QStringLiteral("object")).isNull());
             });
@@ -76,9 +75,7 @@ protected:
 TEST_F(TabStrip, TabsStackDownwardsAtTheirOwnSizeAndFollowTheStripsWidth)
 {
     EXPECT_EQ(strip->selectedIndex(), -1);
-    EXPECT_EQ(strip->subviews(),
-              (QList<ui::View*>{strip->backView(), strip->scrollView(),
-                                strip->rightShadow()}));
+    EXPECT_EQ(strip->subviews(), (QList<ui::View*>{strip->backView(), strip->scrollView(), strip->rightShadow()}));
     EXPECT_EQ(strip->backView()->capInsets(), (ui::EdgeInsets{0, 0, 0, 4}));
     EXPECT_EQ(strip->rightShadow()->frame().right(), 180);
     strip->setFrame(0, 0, 135, 600);
@@ -130,7 +127,10 @@ TEST_F(TabStrip, TheMineHubsCloudTabAsksForTheLoginPageAfterSwitchingOnlyWhileLo
         int index;
         bool loginPage;
     } cases[] = {
-        {true, false, 4, true}, {true, true, 4, false}, {false, false, 4, false}, {true, false, 3, false},
+        {true, false, 4, true},
+        {true, true, 4, false},
+        {false, false, 4, false},
+        {true, false, 3, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mineHub << c.loggedIn << c.index);
@@ -209,7 +209,9 @@ TEST_F(TabStrip, TheBadgeCountsUpTo99AndFadesWithTheCount)
         int count;
         QString text;
         qreal alpha;
-    } cases[] = {{99, QStringLiteral("99"), 1}, {100, QStringLiteral("99+"), 1}, {-3, QStringLiteral("-3"), 1},
+    } cases[] = {{99, QStringLiteral("99"), 1},
+                 {100, QStringLiteral("99+"), 1},
+                 {-3, QStringLiteral("-3"), 1},
                  {0, QStringLiteral("0"), 0}};
     for (const auto& c : cases) {
         cell->setNumTip(c.count);

@@ -73,10 +73,10 @@ TEST_F(OfflineSwitch, DragsSnapToTheNearerEndAndSendOnlyForAChange)
         int events;
         qreal knobWhileHeld;
     } cases[] = {
-        {135, true, 1, 24},    // past the middle: on
-        {92, false, 2, 0},     // back the other way, far beyond the left end: the knob stops at 0
-        {105, false, 2, 0},    // from the left end a little: stays off
-        {400, true, 3, 40},    // far beyond the right end: the knob stops at 40
+        {135, true, 1, 24}, // past the middle: on
+        {92, false, 2, 0},  // back the other way, far beyond the left end: the knob stops at 0
+        {105, false, 2, 0}, // from the left end a little: stays off
+        {400, true, 3, 40}, // far beyond the right end: the knob stops at 40
     };
     qreal knob = 0;
     for (const auto& c : cases) {
