@@ -48,6 +48,7 @@ void NetErroViewBase::build(const QString& errString, qreal errorTop, qreal hint
 
     m_refreshTips = new ui::Label(QRectF((w - 300) / 2, kPictureHeight + hintTop, 300, 60));
     m_refreshTips->setNumberOfLines(2);
+    m_refreshTips->setLineBreakMode(ui::Label::LineBreakMode::WordWrap);
     m_refreshTips->setText(hint);
     m_refreshTips->setFont(ui::Font::systemFont(17));
     m_refreshTips->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#898989")));

@@ -336,8 +336,8 @@ QUBELAlertView* QUBELAlertView::initDelectIpodMusicViewAlert() { return make(Var
 
 void QUBELAlertView::SetMessage(const QString& message)
 {
-    // The tablet truncates such a message in the middle; our labels cut at the end.
     m_messageLabel->setText(message);
+    m_messageLabel->setLineBreakMode(ui::Label::LineBreakMode::TruncateMiddle);
 }
 
 void QUBELAlertView::setContentStr(const QString& message) { m_messageLabel->setText(message); }

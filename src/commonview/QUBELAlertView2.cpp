@@ -40,6 +40,7 @@ QUBELAlertView2::QUBELAlertView2()
     m_messageLabel->setTextAlignment(Qt::AlignLeft);
     m_messageLabel->setTextColor(UIColorColorEx::colorWithHexString(QStringLiteral("#3c3c3c")));
     m_messageLabel->setFont(UIFontMXFont::MXFontWithSize(16));
+    m_messageLabel->setLineBreakMode(ui::Label::LineBreakMode::CharacterWrap);
 }
 
 QUBELAlertView2::~QUBELAlertView2()

@@ -104,6 +104,13 @@ TEST_F(DeleteAlert, TheQuestionQuotesTheNameAsGivenUnlessReplacedWhole)
     EXPECT_EQ(dialog.MessageLabel()->textColor(), QColor(0x3c, 0x3c, 0x3c));
     EXPECT_EQ(dialog.MessageLabel()->numberOfLines(), 2);
 
+    // A long name: the question is cut at the end of its second line.
+    const QString longName = QStringLiteral("很长的列表名字").repeated(10);
+    HDdelectAlertView longDialog(longName);
+    const QStringList shown = longDialog.MessageLabel()->displayText(336).split(u'\n');
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].endsWith(QChar(0x2026)));
+
     dialog.setDelectAlertTitle(QStringLiteral("确定要退出登录吗"));
     dialog.setHeadLableStr(QStringLiteral("退出提示"));
     EXPECT_EQ(dialog.MessageLabel()->text(), QStringLiteral("确定要退出登录吗"));

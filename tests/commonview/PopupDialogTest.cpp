@@ -233,6 +233,9 @@ TEST_F(PopupDialog, SettersActOnTheLabelsAndButtonsTheVariantMade)
     std::unique_ptr<QUBELAlertView> titled(QUBELAlertView::initinitWithFrameTitle(kFrame, "标题"));
     titled->SetMessage(QStringLiteral("新的一行"));
     EXPECT_EQ(titled->MessageLabel()->text(), QStringLiteral("新的一行"));
+    EXPECT_EQ(titled->MessageLabel()->lineBreakMode(), ui::Label::LineBreakMode::TruncateMiddle);
+    confirm->setContentStr(QStringLiteral("内容"));
+    EXPECT_EQ(confirm->MessageLabel()->lineBreakMode(), ui::Label::LineBreakMode::TruncateTail);
 }
 
 TEST_F(PopupDialog, TheRuleUnderTheTitleFollowsTheSkinWhenAsked)
