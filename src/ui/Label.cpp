@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace ui {
 
@@ -70,12 +71,65 @@ void Label::setShadowOffset(const QPointF& offset)
     update();
 }
 
+void Label::setLineBreakMode(LineBreakMode mode)
+{
+    m_lineBreakMode = mode;
+    update();
+}
+
 int Label::textFlags() const
 {
     int flags = int(m_alignment) | Qt::AlignVCenter;
     if (m_lines != 1)
-        flags |= Qt::TextWordWrap;
+        flags |= m_lineBreakMode == LineBreakMode::CharacterWrap ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
     return flags;
+}
+
+QString Label::displayText(qreal width) const
+{
+    if (m_lines == 1) {
+        QString line = m_text;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        switch (m_lineBreakMode) {
+        case LineBreakMode::TruncateHead: return QFontMetricsF(m_font).elidedText(line, Qt::ElideLeft, width);
+        case LineBreakMode::TruncateMiddle: return QFontMetricsF(m_font).elidedText(line, Qt::ElideMiddle, width);
+        case LineBreakMode::TruncateTail: return QFontMetricsF(m_font).elidedText(line, Qt::ElideRight, width);
+        default: return line;
+        }
+    }
+    const bool truncates = m_lineBreakMode == LineBreakMode::TruncateHead
+        || m_lineBreakMode == LineBreakMode::TruncateTail || m_lineBreakMode == LineBreakMode::TruncateMiddle;
+    return m_lines > 1 && truncates ? truncatedLines(width) : m_text;
+}
+
+// The lines that fit, the last one ending in "…" when more text follows.
+QString Label::truncatedLines(qreal width) const
+{
+    // Line breaks of the text end lines here too; the separator keeps the text's length.
+    QString laidOut = m_text;
+    laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, m_font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int lastStart = -1;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == m_lines - 1) {
+            lastStart = line.textStart();
+            break;
+        }
+        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    if (lastStart < 0)
+        return m_text;
+    QString rest = m_text.mid(lastStart);
+    rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    lines.append(QFontMetricsF(m_font).elidedText(rest, Qt::ElideRight, width));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QSizeF Label::sizeThatFits(const QSizeF& size) const
@@ -95,11 +149,7 @@ void Label::draw(QPainter* painter, const QRectF& rect)
     if (m_text.isEmpty())
         return;
     painter->setFont(m_font);
-    QString shown = m_text;
-    if (m_lines == 1) {
-        shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        shown = QFontMetricsF(m_font).elidedText(shown, Qt::ElideRight, rect.width());
-    }
+    const QString shown = displayText(rect.width());
     const int flags = textFlags();
     if (m_shadowColor.isValid() && m_shadowColor.alpha() > 0) {
         painter->setPen(m_shadowColor);

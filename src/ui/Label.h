@@ -7,11 +7,23 @@
 namespace ui {
 
 // Text in one font and colour. One line (the default) is cut with "…" when too long; any other
-// number of lines wraps (0: as many as fit). The text is centred vertically, as on the tablet.
-// Labels take no touches unless user interaction is switched on.
+// number of lines wraps (0: as many as fit). The line-break mode says how: wrapping at words or
+// anywhere, and where the "…" goes when the text does not fit (for several lines, at the end of
+// the last one). The text is centred vertically, as on the tablet. Labels take no touches unless
+// user interaction is switched on.
 class Label : public View {
     Q_OBJECT
 public:
+    // The tablet's values.
+    enum class LineBreakMode {
+        WordWrap = 0,
+        CharacterWrap = 1,
+        Clip = 2,
+        TruncateHead = 3,
+        TruncateTail = 4,
+        TruncateMiddle = 5
+    };
+
     explicit Label(const QRectF& frame = QRectF());
 
     QString text() const { return m_text; }
@@ -28,6 +40,10 @@ public:
     void setTextAlignment(Qt::Alignment alignment);
     int numberOfLines() const { return m_lines; }
     void setNumberOfLines(int lines);
+    LineBreakMode lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(LineBreakMode mode);
+    // The text as drawn in a box of that width: cut to its lines, with the "…" where it goes.
+    QString displayText(qreal width) const;
     QColor shadowColor() const { return m_shadowColor; }
     void setShadowColor(const QColor& color);
     QPointF shadowOffset() const { return m_shadowOffset; }
@@ -40,6 +56,7 @@ protected:
 
 private:
     int textFlags() const;
+    QString truncatedLines(qreal width) const;
 
     QString m_text;
     QFont m_font;
@@ -49,6 +66,7 @@ private:
     QPointF m_shadowOffset = QPointF(0, -1);
     Qt::Alignment m_alignment = Qt::AlignLeft;
     int m_lines = 1;
+    LineBreakMode m_lineBreakMode = LineBreakMode::TruncateTail;
     bool m_highlighted = false;
 };
 

@@ -94,6 +94,39 @@ TEST_F(RenderTest, ChineseTextRendersInTheCjkFamily)
     EXPECT_EQ(inkIn(cut, QRect(311, 10, 60, 40), qRgb(255, 255, 255)), 0);
 }
 
+TEST_F(RenderTest, LabelsCutTheirTextAsTheirLineBreakModeSays)
+{
+    ui::Label label(QRectF(0, 0, 100, 60));
+    const QFontMetricsF metrics(label.font());
+    const QString text = QStringLiteral("一二三四五六七八九十").repeated(3);
+    using Mode = ui::Label::LineBreakMode;
+
+    // One line: the "…" at the end (the default), in the middle or at the head; clipping keeps it all.
+    label.setText(text);
+    EXPECT_EQ(label.lineBreakMode(), Mode::TruncateTail);
+    EXPECT_EQ(label.displayText(100), metrics.elidedText(text, Qt::ElideRight, 100));
+    label.setLineBreakMode(Mode::TruncateMiddle);
+    EXPECT_EQ(label.displayText(100), metrics.elidedText(text, Qt::ElideMiddle, 100));
+    label.setLineBreakMode(Mode::TruncateHead);
+    EXPECT_TRUE(label.displayText(100).startsWith(QChar(0x2026)));
+    label.setLineBreakMode(Mode::Clip);
+    EXPECT_EQ(label.displayText(100), text);
+
+    // Two lines: the second ends in "…" when more text follows; hard breaks end lines.
+    label.setNumberOfLines(2);
+    label.setLineBreakMode(Mode::TruncateTail);
+    const QStringList lines = label.displayText(100).split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(text.startsWith(lines[0]));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    EXPECT_LE(metrics.horizontalAdvance(lines[1]), 100);
+    label.setText(QStringLiteral("第一行\n第二行"));
+    EXPECT_EQ(label.displayText(100), QStringLiteral("第一行\n第二行"));
+    label.setLineBreakMode(Mode::WordWrap);
+    label.setText(text);
+    EXPECT_EQ(label.displayText(100), text) << "wrapping modes leave the cut to the box";
+}
+
 TEST_F(RenderTest, ButtonsDrawTheImageOfTheirState)
 {
     auto* button = new ui::Button(QRectF(0, 0, 40, 40));

@@ -1,0 +1,21 @@
+#include "commonview/RootScreen.h"
+
+#include "ui/Window.h"
+
+namespace {
+std::function<ui::View*()>& source()
+{
+    static std::function<ui::View*()> installed;
+    return installed;
+}
+} // namespace
+
+ui::View* RootScreen::view()
+{
+    if (source())
+        return source()();
+    ui::Window* window = ui::Window::keyWindow();
+    return window ? window->rootView() : nullptr;
+}
+
+void RootScreen::setViewSource(std::function<ui::View*()> viewSource) { source() = std::move(viewSource); }
