@@ -19,6 +19,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <vector>
 
 using platform::RemoteControlCenter;
 
@@ -197,7 +198,9 @@ TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
         seeked.positions.clear();
         canSeek = c.seekable;
         EXPECT_EQ(call(client, player, c.method, c.args).type(), QDBusMessage::ReplyMessage);
-        EXPECT_EQ(seeks, c.seeks);
+        // Compared as standard vectors: Qt's comparison of two empty lists of doubles passes a null
+        // pointer to memcmp, which the undefined-behaviour sanitizer stops at.
+        EXPECT_EQ(std::vector<double>(seeks.begin(), seeks.end()), std::vector<double>(c.seeks.begin(), c.seeks.end()));
         EXPECT_EQ(events, c.events);
         // A round trip lets a Seeked signal arrive before it is counted.
         call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Position"});
