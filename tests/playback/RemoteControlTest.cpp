@@ -19,6 +19,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+
 #include <vector>
 
 using platform::RemoteControlCenter;
