@@ -33,8 +33,9 @@ TEST(SongRowCell, EachStyleBuildsItsOwnViewsAtTheirStartingPlaces)
             EXPECT_EQ(cell.cueButton()->imageEdgeInsets(), (ui::EdgeInsets{15.5, 15.5, 15.5, 15.5}));
             EXPECT_FALSE(cell.downloadBtn()->imageForState(ui::Control::Highlighted).isNull());
         }
-        if (c.check)
+        if (c.check) {
             EXPECT_EQ(cell.checkView()->frame(), QRectF(30, 15.5, 19, 19));
+        }
 
         // Flags: hidden, both with the HQ picture's size in whole points.
         for (ui::ImageView* flag : {cell.hdFlagImageView(), cell.newFlagImageView()}) {
