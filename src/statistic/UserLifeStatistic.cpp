@@ -19,7 +19,7 @@ std::shared_ptr<UserLifeStatistic> UserLifeStatistic::userLifeStatistic()
 void UserLifeStatistic::resetInstance() { platform::Singleton<UserLifeStatistic>::reset(); }
 
 UserLifeStatistic::UserLifeStatistic()
-    : m_theadQueue(std::make_unique<StatisticJobQueue>())
+    : m_theadQueue(std::make_unique<StatisticJobQueue>(1))
 {
 }
 

@@ -19,6 +19,8 @@
 
 #include <QFile>
 
+#include <future>
+
 // A loopback service that takes every report (as the demo service does), a manual clock, a fixed
 // device, the region settled inside, and fresh statistics singletons.
 class StatisticTest : public ServiceTest {
@@ -76,6 +78,17 @@ protected:
         file.write(ServiceRoutes::document(1, (withStatistics ? statisticsConfigEntries(service) : QByteArray()) + extra));
         file.close();
         CdnProtocol::reset();
+        CdnProtocol::cndprotocol()->CDNConfigPath(); // loaded, as start-up does
+    }
+
+    // Runs work on a thread of its own (synchronous requests refuse the main thread) while the
+    // main loop turns.
+    template <typename Work> void offMain(Work work)
+    {
+        auto done = std::async(std::launch::async, work);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        done.get();
     }
 
     // Waits until n reports reached path.

@@ -12,8 +12,10 @@
 inline void serveStatistics(FakeService& service, std::shared_ptr<ReportSink> sink)
 {
     const auto take = [sink](const FakeService::Request& r) {
+        const qsizetype mark = r.target.indexOf('?');
+        const QByteArray query = mark < 0 ? QByteArray() : r.target.mid(mark + 1);
         return FakeService::Reply::text(QByteArray::fromStdString(
-            sink->accept(r.method.toStdString(), r.path.toStdString(), r.rawQuery().toStdString(), r.body.toStdString())));
+            sink->accept(r.method.toStdString(), r.path.toStdString(), query.toStdString(), r.body.toStdString())));
     };
     for (const std::string& path : ReportSink::paths())
         service.route("*", QString::fromStdString(path), take);
