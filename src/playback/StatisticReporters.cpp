@@ -10,12 +10,15 @@
 #include "onlinelist/OlderListReporter.h"
 #include "onlinelist/RadioData.h"
 #include "onlinelist/RadioReporter.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayEndRecorder.h"
 #include "playback/musicplayengine.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/MXConfigure.h"
 #include "settings/OfflineMgr.h"
 #include "settings/OperationQueue.h"
+#include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "statistic/AccountRecordModel.h"
 #include "statistic/ErrorStatistic.h"
@@ -38,6 +41,7 @@
 namespace {
 
 std::atomic<bool> g_started{false};
+constexpr int kConnectWaits = 30; // seconds
 const int g_playLogOwner = 0; // groups the observers of this file
 
 class ListReports : public NetListReporter {
@@ -131,6 +135,16 @@ void startManagers()
         UserActionStatistic::userActionStatistic();
         UserActionMgr::shareInstance()->setIsManualStart(true);
         g_started = true;
+        // The start of the application, once the region is settled while connected (the network
+        // manager knows after its first poll).
+        const auto region = MXConfigure::ShareConfigure();
+        for (int k = 0; k < kConnectWaits && !ServiceEnvironment::instance()->isNetConnected(); ++k)
+            platform::Clock::shared()->sleepFor(1000);
+        if (ServiceEnvironment::instance()->isNetConnected()) {
+            region->MakeChinaUserFlag();
+            if (region->chinaUserFlag() == MXConfigure::Inside)
+                RealtimeMonitor::realtimeMonitor()->sendMonitor(14, 1, 0);
+        }
         const QString content = ConfigProtocol::getErrocontent();
         const QString name = ConfigProtocol::getErroName();
         if (!content.isEmpty() && !name.isEmpty())
