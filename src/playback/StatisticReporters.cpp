@@ -134,7 +134,6 @@ void startManagers()
         RealtimeMonitor::realtimeMonitor();
         UserActionStatistic::userActionStatistic();
         UserActionMgr::shareInstance()->setIsManualStart(true);
-        g_started = true;
         // The start of the application, once the region is settled while connected (the network
         // manager knows after its first poll).
         const auto region = MXConfigure::ShareConfigure();
@@ -149,6 +148,7 @@ void startManagers()
         const QString name = ConfigProtocol::getErroName();
         if (!content.isEmpty() && !name.isEmpty())
             ErrorStatistic().sendtErr(content, name);
+        g_started = true;
     }).detach();
 }
 
@@ -158,6 +158,7 @@ bool StatisticReporters::started() { return g_started; }
 
 void StatisticReporters::install()
 {
+    g_started = false;
     StatisticInfo::initChannelCode();
     installDatabase();
     PlayStatisticMgr::setIsPlayOnlineSource([] { return musicplayengine::CreateSingleton()->IsPlayOnline(); });

@@ -12,7 +12,7 @@ public:
 
     static void install();
     static void uninstall();
-    // Whether the start-up thread has created the managers; for tests.
+    // Whether the start-up thread has done its work; for tests.
     static bool started();
 };
 
