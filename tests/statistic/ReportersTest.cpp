@@ -126,6 +126,7 @@ TEST_F(ReportersTest, UserLifeReportsWaitForTheInstallTime)
         EXPECT_EQ(q.queryItemValue("installtime", QUrl::FullyDecoded), QLatin1String(ReportSink::kServerTime));
         EXPECT_EQ(q.queryItemValue("installtype"), "2");
     }
+    actions.sort(); // queued in this order; jobs run side by side
     EXPECT_EQ(actions, QStringList({"1", "2", "3"}));
     EXPECT_EQ(ConfigProtocol::installTime(), QLatin1String(ReportSink::kServerTime));
     // The signature covers the action, not the install time.
