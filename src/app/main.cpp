@@ -7,6 +7,7 @@
 #include "platform/AppHome.h"
 #include "platform/InstanceLock.h"
 #include "playback/PlaybackServices.h"
+#include "playback/StatisticReporters.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"
 #include "ui/Image.h"
@@ -72,11 +73,15 @@ int main(int argc, char** argv)
     PlaybackServices playback;
     playback.start();
 
+    // Statistics, monitors and the user action log behind every reporting point.
+    installStatisticReporters();
+
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     ui::Window window;
     window.makeKeyAndVisible();
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
+    StatisticReporters::uninstall();
     playback.shutdown();
     NetworkMgr::resetInstance();
     return status;

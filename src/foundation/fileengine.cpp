@@ -152,16 +152,21 @@ QString fileengine::getSkinImagePath()
     return path;
 }
 
-QString fileengine::getCurSkinPath()
+QString fileengine::curSkinName()
 {
     std::function<QString()> source;
     {
         QMutexLocker lock(&g_mutex);
         source = g_curSkinName;
     }
-    if (!source)
+    return source ? source() : QString();
+}
+
+QString fileengine::getCurSkinPath()
+{
+    const QString name = curSkinName();
+    if (name.isNull())
         return {};
-    const QString name = source();
     if (!platform::FileName::isPlain(name))
         return {};
     const QString path = fileIn(getSkinImagePath(), name);

@@ -41,6 +41,8 @@ public:
     // The skin store answers the current skin's name (null when none); nothing is installed at
     // first, so there is no current skin.
     static void setCurSkinNameSource(std::function<QString()> source);
+    // The current skin's name from that source; null when none.
+    static QString curSkinName();
 
     // Creates the folder (its parent must exist) and excludes it from backups; failures are ignored.
     static void CreateDir(const QString& path);

@@ -13,6 +13,7 @@
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "settings/OfflineMgr.h"
+#include "statistic/UserActionMgr.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,22 +103,24 @@ QList<SongInfoPtr> markedClones(const QList<SongInfoPtr>& songs)
     return clones;
 }
 
-void insertPlayLater(const QList<SongInfoPtr>& songs)
+// Whether the songs went into the queue (not while a radio station plays).
+bool insertPlayLater(const QList<SongInfoPtr>& songs)
 {
     auto queue = queueForPlayLater();
     if (!queue)
-        return;
+        return false;
     const QList<SongInfoPtr> clones = markedClones(songs);
     if (clones.isEmpty())
-        return;
+        return false;
     if (queue->songCount() < 1) {
         MXCommonTools::playQueueAtOnce(clones);
-        return;
+        return true;
     }
     queue->insertSongs(clones, playLaterPlace(*queue));
     const auto mgr = PlayQueueMgr::playQueueMgr();
     mgr->notifyQueueContentChanged();
     mgr->setEditMode(1);
+    return true;
 }
 
 // The file a song address names inside one song folder, or a null text when the address is not
@@ -170,6 +173,7 @@ void MXCommonTools::playNetListSong(qint32 index, const SongInfoPtr& song, const
     engine->setSongNameToPlay(song->fileName());
     engine->stopLocalAudio();
     std::thread([engine, song] { engine->prePlay(song, song->isOnline()); }).detach();
+    UserActionMgr::shareInstance()->addSongPlayAction();
 }
 
 void MXCommonTools::playLocalSong(qint32 index, const SongInfoPtr& song, const QList<SongInfoPtr>& songs)
@@ -204,11 +208,15 @@ void MXCommonTools::addRemmenberPlayList(qint32 index, const SongInfoPtr& song, 
 
 void MXCommonTools::playLater(const SongInfoPtr& song)
 {
-    if (song)
-        insertPlayLater({song});
+    if (song && insertPlayLater({song}))
+        UserActionMgr::shareInstance()->addPlayLaterAction();
 }
 
-void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs) { insertPlayLater(songs); }
+void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs)
+{
+    if (insertPlayLater(songs))
+        UserActionMgr::shareInstance()->addMorePlayLaterAction();
+}
 
 void MXCommonTools::playQueueAtOnce(const QList<SongInfoPtr>& songs)
 {

@@ -5,6 +5,7 @@
 #include "platform/Singleton.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/NetworkMgr.h"
+#include "statistic/UserActionStatistic.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ void OfflineMgr::onModeChanged(bool allowed)
                 h.stopOnlinePlayback();
             if (h.pauseAllDownloads)
                 h.pauseAllDownloads();
-            if (h.countUserAction)
-                h.countUserAction(260);
+            UserActionStatistic::userActionStatistic()->actionTimesIncrease(260);
             m_isPlayContinue = false;
             m_isCacheContinue = false;
         }

@@ -15,7 +15,6 @@ public:
     struct Hooks {
         std::function<void()> stopOnlinePlayback;
         std::function<void()> pauseAllDownloads;
-        std::function<void(int actionCode)> countUserAction;
     };
 
     static std::shared_ptr<OfflineMgr> shareOfflineMgr();

@@ -6,6 +6,7 @@
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
 #include "settings/ConfigProtocol.h"
+#include "statistic/PlayStatisticMgr.h"
 
 #include <QFile>
 #include <QMutex>
@@ -88,4 +89,28 @@ QString StatisticInfo::builtVersion()
     const QVariant info = platform::PropertyList::read(path);
     const QVariant version = info.toMap().value(QStringLiteral("CFBundleVersion"));
     return version.isValid() ? version.toString() : QString();
+}
+
+qint32 StatisticInfo::playNum()
+{
+    const auto play = PlayStatisticMgr::current();
+    return play ? play->playSongCount() : 0;
+}
+
+qint32 StatisticInfo::localPlayNum()
+{
+    const auto play = PlayStatisticMgr::current();
+    return play ? play->localPlaySongCount() : 0;
+}
+
+qint32 StatisticInfo::completePlayNum()
+{
+    const auto play = PlayStatisticMgr::current();
+    return play ? play->completePlaySongCount() : 0;
+}
+
+double StatisticInfo::playTotalTime()
+{
+    const auto play = PlayStatisticMgr::current();
+    return play ? play->totalPlayTime() : 0;
 }

@@ -31,6 +31,12 @@ public:
     static int screenHeight();
     static QString builtVersion(); // "CFBundleVersion" of the bundle's Info.plist
 
+    // The live counts of the play statistics (0 while it does not exist).
+    static qint32 playNum();
+    static qint32 localPlayNum();
+    static qint32 completePlayNum();
+    static double playTotalTime();
+
     // Test support: back to the state before initChannelCode.
     static void resetChannelCode();
 

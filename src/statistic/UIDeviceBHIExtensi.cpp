@@ -2,6 +2,9 @@
 
 #include "platform/DeviceInfo.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <array>
 #include <utility>
 
@@ -33,4 +36,20 @@ QString UIDeviceBHIExtensi::platformDescript(const QString& identifier)
     if (identifier.startsWith(QLatin1String("x86")))
         return QStringLiteral("Simulator");
     return identifier;
+}
+
+QString UIDeviceBHIExtensi::macAddress()
+{
+    const QDir interfaces(QStringLiteral("/sys/class/net"));
+    for (const QString& name : interfaces.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (name == QLatin1String("lo"))
+            continue;
+        QFile file(interfaces.filePath(name + QStringLiteral("/address")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString address = QString::fromLatin1(file.readAll()).trimmed();
+        if (address.size() == 17 && address != QLatin1String("00:00:00:00:00:00"))
+            return address;
+    }
+    return {};
 }

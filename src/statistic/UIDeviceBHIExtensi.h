@@ -13,4 +13,7 @@ public:
     // identifiers come back unchanged.
     static QString platformDescript();
     static QString platformDescript(const QString& identifier);
+    // The hardware address of the first network interface other than loopback, as
+    // "aa:bb:cc:dd:ee:ff"; null when there is none.
+    static QString macAddress();
 };

@@ -6,6 +6,7 @@
 #include "platform/ManualReachability.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigProtocol.h"
+#include "statistic/UserActionStatistic.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,8 @@ TEST_F(ConnectivityTest, OfflineModeOnlyForbidsTrafficOffWifi)
 TEST_F(ConnectivityTest, ModeChangeStoresTheSettingAndStopsCellularWork)
 {
     QStringList calls;
-    OfflineMgr::setHooks(
-        {[&] { calls << "stop"; }, [&] { calls << "pause"; }, [&](int code) { calls << QString::number(code); }});
+    OfflineMgr::setHooks({[&] { calls << "stop"; }, [&] { calls << "pause"; }});
+    UserActionStatistic::resetInstance();
     int changes = 0;
     const auto center = platform::NotificationCenter::defaultCenter();
     const auto token =
@@ -115,7 +116,9 @@ TEST_F(ConnectivityTest, ModeChangeStoresTheSettingAndStopsCellularWork)
     EXPECT_FALSE(ConfigProtocol::isOffline());
     EXPECT_FALSE(offline->isPlayContinue());
     EXPECT_FALSE(offline->isCacheContinue());
-    EXPECT_EQ(calls, (QStringList{"stop", "pause", "260"}));
+    EXPECT_EQ(calls, (QStringList{"stop", "pause"}));
+    EXPECT_EQ(UserActionStatistic::userActionStatistic()->times(260), 1) << "the daily counter counts the switch";
+    UserActionStatistic::resetInstance();
     EXPECT_EQ(changes, 2);
     center->removeObserver(token);
 }

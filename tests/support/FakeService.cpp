@@ -30,6 +30,7 @@ FakeService::Request toRequest(const httplib::Request& req)
     for (const auto& [k, v] : req.headers)
         r.headers.insert(qs(k).toLower(), qs(v));
     r.body = QByteArray::fromStdString(req.body);
+    r.target = QByteArray::fromStdString(req.target);
     return r;
 }
 

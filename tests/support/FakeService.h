@@ -18,6 +18,7 @@ public:
         QMap<QString, QString> query;   // decoded query and form values
         QMap<QString, QString> headers; // names in lower case
         QByteArray body;
+        QByteArray target; // path and query as sent
         QByteArray rawQuery() const;
     };
 

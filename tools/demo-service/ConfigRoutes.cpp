@@ -3,6 +3,7 @@
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 #include "DemoText.h"
+#include "StatisticRoutes.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     const std::string region = catalogue.url(DemoCatalogue::kRegionPath);
     doc += element("chinaip", region, attribute("backup", region));
     doc += std::string("  <conntimeout ") + kTimeOuts + "/>\n";
+    doc += StatisticRoutes::configEntries(catalogue);
     return doc + "</config>\n";
 }
 

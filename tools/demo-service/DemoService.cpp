@@ -4,6 +4,7 @@
 #include "ConfigRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
+#include "StatisticRoutes.h"
 #include "TrackerRoutes.h"
 
 DemoService::DemoService(DemoCatalogue catalogue)
@@ -14,6 +15,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
     CatalogueRoutes::install(m_router, m_catalogue);
+    StatisticRoutes::install(m_router, m_reports);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

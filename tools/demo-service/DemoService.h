@@ -2,6 +2,7 @@
 
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
+#include "ReportSink.h"
 
 #include <string>
 
@@ -19,9 +20,12 @@ public:
 
     DemoCatalogue& catalogue() { return m_catalogue; }
     DemoRouter& router() { return m_router; }
+    // The reports the statistics services took.
+    ReportSink& reports() { return m_reports; }
 
 private:
     DemoCatalogue m_catalogue;
     DemoRouter m_router;
+    ReportSink m_reports;
     bool m_baseUrlFixed = false;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Reads the statistics interface list: inside the element "counter", each child element's name
+// and its character data. As the service's lists are written, the last piece of character data
+// seen after an element opened is its value (so whitespace after an end tag replaces it), and a
+// parse error keeps what was read before it.
+class XMLParser {
+public:
+    explicit XMLParser(const QByteArray& data);
+
+    QMap<QString, QString> urlDict() const { return m_urlDict; }
+    QStringList bookMark() const { return m_bookMark; }
+
+private:
+    QMap<QString, QString> m_urlDict;
+    QStringList m_bookMark;
+};
