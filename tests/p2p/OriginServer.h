@@ -11,6 +11,7 @@
 #include <string>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 // The HTTP origin of the tests: files on loopback port 0, answered with ranges as the demo
 // service answers them, with a count of what was asked and sent.
@@ -31,8 +32,11 @@ public:
                 res.status = 404;
                 return;
             }
-            if (!req.ranges.empty())
+            if (!req.ranges.empty()) {
                 ++rangedRequests_;
+                std::lock_guard<std::mutex> hold(lock_);
+                ranges_.push_back(req.get_header_value("Range"));
+            }
             if (ignoreRanges_)
                 const_cast<httplib::Request&>(req).ranges.clear();
             else if (!ByteRangeAnswer::fit(req, res, body->size()))
@@ -60,6 +64,11 @@ public:
     int Requests() const { return requests_; }
     int RangedRequests() const { return rangedRequests_; }
     void IgnoreRanges(bool on) { ignoreRanges_ = on; }
+    std::vector<std::string> RangeHeaders()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return ranges_;
+    }
 
 private:
     httplib::Server server_;
@@ -67,6 +76,7 @@ private:
     std::thread thread_;
     std::mutex lock_;
     std::map<std::string, std::shared_ptr<const std::string>> files_;
+    std::vector<std::string> ranges_;
     std::atomic<int> requests_{0};
     std::atomic<int> rangedRequests_{0};
     std::atomic<int64_t> sent_{0};
