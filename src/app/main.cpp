@@ -1,5 +1,7 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
+#include "download/MVProxyServer.h"
+#include "download/P2PMgr.h"
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
@@ -67,6 +69,7 @@ int main(int argc, char** argv)
     DBVersionControl::makeChangeOnDBTable();
     SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
+    MVProxyServer::bindAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
 
     PlaybackServices playback;
@@ -78,6 +81,8 @@ int main(int argc, char** argv)
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
     playback.shutdown();
+    MVProxyServer::unbind();
+    P2PMgr::shutdown();
     NetworkMgr::resetInstance();
     return status;
 }
