@@ -27,7 +27,10 @@ QString configuredServerList()
 {
     if (auto c = P2PMgr::client())
         return c->serverList();
+    // The start-up sequence of the configuration, so a newer document is fetched first.
     auto cdn = CdnProtocol::cndprotocol();
+    cdn->LoclCDNConfigVer();
+    cdn->CDNConfigVer();
     if (!cdn->CDNConfigPath())
         return QString();
     const QString list = cdn->getValueForKey(QStringLiteral("p2pserver"));
@@ -108,6 +111,10 @@ QString P2PMgr::defaultServerList()
 void P2PMgr::config()
 {
     const QString list = configuredServerList();
+    if (list.isNull())
+        qCInfo(lcDownload) << "p2p: the built-in server list is used";
+    else
+        qCInfo(lcDownload) << "p2p: server list" << list;
     init(kUdpPort, list.isNull() ? defaultServerList() : list);
 }
 

@@ -5,6 +5,7 @@
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "TrackerRoutes.h"
+#include "VideoRoutes.h"
 
 DemoService::DemoService(DemoCatalogue catalogue)
     : m_catalogue(std::move(catalogue))
@@ -14,6 +15,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
     CatalogueRoutes::install(m_router, m_catalogue);
+    VideoRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)
