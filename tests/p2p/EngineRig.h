@@ -2,7 +2,7 @@
 
 #include "DemoP2PNetwork.h"
 #include "HttpPeers.h"
-#include "OriginServer.h"
+#include "LoopbackOrigin.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/download/CFtpManager.h"

@@ -1,7 +1,7 @@
 #include "CurlFetch.h"
 #include "HttpPeers.h"
 #include "ManualTicks.h"
-#include "OriginServer.h"
+#include "LoopbackOrigin.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/mvproxy/MVProxy.h"
@@ -179,8 +179,9 @@ TEST_F(MVProxyTest, AFailingOriginTurnsThePlayerToTheOrigin)
         FastTime fast;
         ProxyHost host(10 + n);
         std::string address;
-        ASSERT_TRUE(host.proxy->CreateMVProxy(origin.Url(c.file), kHash + std::to_string(n), c.size, "", 0,
-                                              SavePath() + std::to_string(n++), address));
+        const std::string suffix = std::to_string(n++);
+        ASSERT_TRUE(host.proxy->CreateMVProxy(origin.Url(c.file), kHash + suffix, c.size, "", 0, SavePath() + suffix,
+                                              address));
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-// The HTTP origin of the tests: files on loopback port 0, answered with ranges as the demo
-// service answers them, with a count of what was asked and sent.
+// An HTTP origin on loopback port 0 for the engine tests and benchmarks: files answered with
+// ranges as the demo service answers them, with a count of what was asked.
 class OriginServer {
 public:
     OriginServer()
@@ -42,7 +42,10 @@ public:
             else if (!ByteRangeAnswer::fit(req, res, body->size()))
                 return;
             sent_ += static_cast<int64_t>(body->size());
-            res.set_content(*body, "application/octet-stream");
+            res.set_content_provider(body->size(), "application/octet-stream",
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, length);
+                                     });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
