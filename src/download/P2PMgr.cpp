@@ -193,8 +193,8 @@ bool P2PMgr::sendDownloadStatistics(const QString& url)
     const qint64 peerPercent = s.avgSpeed > 0 ? (s.avgSpeed - s.avgHttpSpeed) * 100 / s.avgSpeed : 0;
     const qint64 duplicatePercent = s.recvBlockCount > 0 ? qint64(s.duplicateBlockCount) * 100 / s.recvBlockCount : 0;
     if (auto c = client())
-        c->sendP2pStatistic(int(peerSpeed), int(s.avgHttpSpeed), int(s.avgSpeed), int(validPercent), int(peerPercent),
-                            int(duplicatePercent), s.wanSpeedPerSource);
+        c->sendP2pStatistic(int(peerSpeed), int(s.avgHttpSpeed), int(s.avgSpeed), s.wanSpeedPerSource, int(validPercent),
+                            int(peerPercent), int(duplicatePercent));
     return true;
 }
 

@@ -14,6 +14,8 @@ public:
     virtual void onReceiveBuffer(const QString& url, const char* buffer, int bufLen, int byteIndex) = 0;
     virtual void onDownloadSuccessful(const QString& url, int begin, int end) = 0;
     virtual void onDownloadFailed(const QString& url, int errorCode, int begin, int end) = 0;
-    virtual void sendP2pStatistic(int avgp2s, int avgp2sp, int avgsrc, int pervalidsrc, int perp2pdown,
-                                  int perduplicate, int wanSpeedPerSource) = 0;
+    // In order: peer speed, HTTP speed, average speed, WAN speed per source, and the percents
+    // of verified sources, of bytes from peers and of duplicate blocks.
+    virtual void sendP2pStatistic(int peerSpeed, int avgp2s, int avgp2sp, int avgsrc, int pervalidsrc, int perp2pdown,
+                                  int perduplicate) = 0;
 };

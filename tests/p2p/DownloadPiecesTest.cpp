@@ -2,6 +2,8 @@
 // reply registry, the command bodies and the cache trimming.
 #include "LoopbackSocket.h"
 
+#include "p2p/communicate/Network.h"
+#include "p2p/download/DownloadFile.h"
 #include "p2p/download/DownloadSegment.h"
 #include "p2p/download/FtpFunc.h"
 #include "p2p/download/PeerCommand.h"
@@ -260,4 +262,23 @@ TEST(MVCacheTest, TrimmingKeepsRecentFilesAndCutsTheRestToTheBudget)
     EXPECT_FALSE(MVCache::CertainMVHash(h.substr(1) + ".mp4", h));
     std::string path;
     EXPECT_FALSE(MVCache().ScanByMVHash(h, path));
+}
+
+TEST(DownloadFileTest, AFileMadeBeforeTheServerListExistsPicksItsServerWithoutDividingByZero)
+{
+    communicate::Network unstarted; // no server list yet: no command server to count
+    DownloadFile file;
+    file.SetNetwork(&unstarted);
+    P2PFileParams params;
+    params.hashId[0] = 200;
+    params.hashId[15] = 55;
+    params.CloudURL = "http://127.0.0.1:1/x";
+    params.FileSize = 2049;
+    EXPECT_TRUE(file.Create(1, params));
+    EXPECT_EQ(file.GetFileSize(), 2049);
+    // 2049 bytes: blocks 0 and 1 whole, block 2 with one byte.
+    EXPECT_TRUE(file.IsValidBlockIDAndLength(1, 1024));
+    EXPECT_TRUE(file.IsValidBlockIDAndLength(2, 1));
+    EXPECT_FALSE(file.IsValidBlockIDAndLength(2, 1024));
+    EXPECT_FALSE(file.IsValidBlockIDAndLength(3, 1));
 }
