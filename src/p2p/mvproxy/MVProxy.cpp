@@ -311,10 +311,15 @@ void MVProxy::OnDataValid(int64_t sessionId, int start, int length)
     auto it = sessions_.find(sessionId);
     if (it == sessions_.end())
         return;
-    if (start < 0 || length < 0)
+    if (start < 0 || length < 0) {
         it->second->Break();
-    else
-        it->second->AddValidRange(start, length);
+        return;
+    }
+    it->second->AddValidRange(start, length);
+    // The new bytes go out at once rather than on the network thread's next pass.
+    if (std::shared_ptr<MVSource> source = GetSource(it->second->GetSourceKey()))
+        while (it->second->Check(*source)) {
+        }
 }
 
 void MVProxy::OnGetFileSize(int64_t sessionId, int size)
