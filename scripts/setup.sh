@@ -13,6 +13,8 @@ packages=(
   fonts-noto-cjk dbus
   # The playback benchmark sets the engine's real-time CPU beside mpv's on the same song URL.
   mpv
+  # The peer-to-peer benchmark sets the engine beside aria2c fetching the same file.
+  aria2
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
+#include "download/MVProxyServer.h"
+#include "download/P2PMgr.h"
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
@@ -68,6 +70,7 @@ int main(int argc, char** argv)
     DBVersionControl::makeChangeOnDBTable();
     SkinManager::installCurrentSkinNameSource();
     CdnProtocol::fetchAtStartup();
+    MVProxyServer::bindAtStartup();
     DownLoadUrlProtocol::installSongURLServices();
 
     PlaybackServices playback;
@@ -83,6 +86,8 @@ int main(int argc, char** argv)
     // Threads and timers end while the objects they use are there, before static ones go.
     StatisticReporters::uninstall();
     playback.shutdown();
+    MVProxyServer::unbind();
+    P2PMgr::shutdown();
     NetworkMgr::resetInstance();
     return status;
 }

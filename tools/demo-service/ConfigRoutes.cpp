@@ -58,6 +58,8 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
             attributes += (attributes.empty() ? "" : " ") + attribute("src", url);
         doc += element(service.key, url, attributes);
     }
+    if (!catalogue.p2pServerList().empty())
+        doc += element("p2pserver", catalogue.p2pServerList());
     const std::string region = catalogue.url(DemoCatalogue::kRegionPath);
     doc += element("chinaip", region, attribute("backup", region));
     doc += std::string("  <conntimeout ") + kTimeOuts + "/>\n";

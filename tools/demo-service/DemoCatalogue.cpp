@@ -1,5 +1,8 @@
 #include "DemoCatalogue.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "DemoText.h"
 #include "ToneSongMaker.h"
 
@@ -111,4 +114,34 @@ const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
         {"userlogin", "/new/app/i/user.php", false, false},
     };
     return paths;
+}
+
+bool DemoCatalogue::loadVideos(const std::string& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".mp4")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        m_videos.emplace_back(entry.path().filename().string(),
+                              std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    std::sort(m_videos.begin(), m_videos.end());
+    return !m_videos.empty();
+}
+
+const std::string* DemoCatalogue::videoByName(const std::string& name) const
+{
+    for (const auto& [n, bytes] : m_videos)
+        if (n == name)
+            return &bytes;
+    return nullptr;
+}
+
+std::vector<std::string> DemoCatalogue::videoNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& v : m_videos)
+        names.push_back(v.first);
+    return names;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Everything the demo service knows about its catalogue, in one place: the songs with their
@@ -33,6 +34,14 @@ public:
     std::string url(const std::string& path) const { return m_baseUrl + path; }
 
     const std::vector<DemoSong>& songs() const { return m_songs; }
+    // The server list text of the peer-to-peer command server ("p2pserver"); empty for none.
+    void setP2PServerList(const std::string& list) { m_p2pServerList = list; }
+    const std::string& p2pServerList() const { return m_p2pServerList; }
+    // The demo music videos (name -> MP4 bytes), loaded from a folder of "*.mp4" files.
+    bool loadVideos(const std::string& folder);
+    const std::string* videoByName(const std::string& name) const;
+    std::string videoUrl(const std::string& name) const { return url(kVideosPath + name); }
+    std::vector<std::string> videoNames() const;
     // The song whose file has this hash (compared without case), or nullptr.
     const DemoSong* songByHash(const std::string& hash) const;
     // Where a song's file is served.
@@ -66,10 +75,13 @@ public:
     static constexpr const char* kRegionPath = "/check/isCn";
     static constexpr const char* kTrackerPath = "/i/";
     static constexpr const char* kSongsPath = "/songs/";
+    static constexpr const char* kVideosPath = "/videos/";
 
 private:
     std::vector<DemoSong> m_songs;
     std::string m_baseUrl = "http://127.0.0.1:8090";
     int m_configVersion = 1;
     std::string m_trackerSalt = "vormelt";
+    std::string m_p2pServerList;
+    std::vector<std::pair<std::string, std::string>> m_videos;
 };

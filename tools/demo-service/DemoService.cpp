@@ -6,6 +6,7 @@
 #include "SongRoutes.h"
 #include "StatisticRoutes.h"
 #include "TrackerRoutes.h"
+#include "VideoRoutes.h"
 
 DemoService::DemoService(DemoCatalogue catalogue)
     : m_catalogue(std::move(catalogue))
@@ -16,6 +17,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     SongRoutes::install(m_router, m_catalogue);
     CatalogueRoutes::install(m_router, m_catalogue);
     StatisticRoutes::install(m_router, m_reports);
+    VideoRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

@@ -1,15 +1,19 @@
 // The demo service: serves a small generated catalogue on the service host so that the
 // application has something to play without the real service.
+#include "DemoP2PNetwork.h"
 #include "DemoService.h"
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +46,24 @@ std::optional<int> loopbackPort(std::string base)
     return port > 0 && port < 65536 ? std::optional<int>(port) : std::nullopt;
 }
 
+// The folder of the executable: the demo videos are made beside it at build time.
+std::string executableFolder()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string p(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return p.substr(0, p.rfind('/'));
+}
+
+// The 16 bytes of a hex hash.
+std::string hashId(const std::string& hex)
+{
+    std::string id;
+    for (size_t i = 0; i + 1 < hex.size() && id.size() < 16; i += 2)
+        id.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return id;
+}
+
 } // namespace
 
 int main()
@@ -67,6 +89,21 @@ int main()
     catalogue.setTrackerSalt(envOr("MUBIX_TRACKER_SALT", catalogue.trackerSalt()));
     if (!catalogue.makeSongs())
         std::fprintf(stderr, "demo-service: serving without songs\n");
+    if (!catalogue.loadVideos(envOr("MUBIX_DEMO_VIDEOS", executableFolder() + "/media")))
+        std::fprintf(stderr, "demo-service: serving without music videos\n");
+
+    // The peer-to-peer command server and two peers holding every song, named in the
+    // configuration's "p2pserver".
+    DemoP2PNetwork p2p;
+    if (p2p.start(std::atoi(envOr("MUBIX_P2P_PORT", "0").c_str()))) {
+        p2p.addPeer(5001);
+        p2p.addPeer(5002);
+        for (const DemoSong& song : catalogue.songs())
+            p2p.addFile(hashId(song.hash), std::make_shared<const std::string>(song.mp3));
+        catalogue.setP2PServerList(p2p.serverList());
+    } else {
+        std::fprintf(stderr, "demo-service: no peer-to-peer command server\n");
+    }
     // A new version on every start: the client replaces a document cached by an earlier run.
     catalogue.setConfigVersion(int(std::time(nullptr) & 0x7fffffff));
 
@@ -89,6 +126,10 @@ int main()
     for (const DemoSong& song : service.catalogue().songs())
         std::printf("%s %s - %s\n", song.hash.c_str(), song.singer.c_str(), song.title.c_str());
     std::fflush(stdout);
-    std::fprintf(stderr, "demo-service: serving %zu songs at %s\n", service.catalogue().songs().size(), base.c_str());
+    for (const std::string& name : service.catalogue().videoNames())
+        std::printf("video %s\n", service.catalogue().videoUrl(name).c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "demo-service: serving %zu songs at %s, peers through udp port %d\n",
+                 service.catalogue().songs().size(), base.c_str(), p2p.commandPort());
     return service.router().run() ? 0 : 1;
 }

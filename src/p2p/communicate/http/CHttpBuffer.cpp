@@ -1,5 +1,6 @@
 #include "p2p/communicate/http/CHttpBuffer.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace communicate::detail {
@@ -7,8 +8,9 @@ namespace communicate::detail {
 bool CHttpBuffer::EnsureBuffer(unsigned long length)
 {
     assert(length <= 0x7FFFFFFFul);
+    // Room doubles, so a body that arrives in many pieces is not copied again for each piece.
     if (data_.capacity() - data_.size() < length)
-        data_.reserve((data_.size() + length + 1023) / 1024 * 1024);
+        data_.reserve(std::max<size_t>((data_.size() + length + 1023) / 1024 * 1024, data_.capacity() * 2));
     return true;
 }
 

@@ -14,6 +14,7 @@ namespace communicate::detail {
 namespace {
 constexpr int kReadPiece = 16384;
 constexpr int kSendBudget = 16;
+constexpr int kReceiveBudget = 256 * 1024;
 } // namespace
 
 HttpClient::CHttpPack::~CHttpPack()
@@ -268,6 +269,10 @@ void HttpClient::Receive(const PackPtr& pack)
                 session.AddReceiveContent(piece, n);
                 total += n;
                 if (n < kReadPiece && !session.NeedReceiveUntilClose())
+                    break;
+                // A fast sender would be read to its end before anything is handed on: what has
+                // come is handled, and the next poll goes on reading.
+                if (total >= kReceiveBudget)
                     break;
             } else if (n == 0) {
                 total = 0;

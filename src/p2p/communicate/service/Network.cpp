@@ -108,8 +108,9 @@ void Network::Work()
     started_ = true;
     while (!stop_) {
         ScanSyncDelegate();
-        ScanHttpProcessor();
-        Sleep(50);
+        // A route moves its answers on every pass (the MV proxy pumps cached video this way):
+        // passes come every millisecond while a route is registered.
+        Sleep(ScanHttpProcessor() ? 1 : 50);
     }
 }
 
@@ -302,7 +303,7 @@ bool Network::RemoveHttpResponseProcessor(HttpResponseProcessor* processor)
     return false;
 }
 
-void Network::ScanHttpProcessor()
+bool Network::ScanHttpProcessor()
 {
     std::vector<RefCounterDeleter<HttpResponseProcessor>> copy;
     {
@@ -311,6 +312,7 @@ void Network::ScanHttpProcessor()
     }
     for (auto& route : copy)
         route->Check();
+    return !copy.empty();
 }
 
 void Network::PreprocessHttpResponse(int64_t sessionId, const std::string& host, const std::string& target)

@@ -99,7 +99,7 @@ private:
     void CompleteSyncDelegate(int64_t serial, const CommandBuffer& buffer);
     void FollowRedirect(const TReceivePackageBuffer& buffer);
     void ScanSyncDelegate();
-    void ScanHttpProcessor();
+    bool ScanHttpProcessor();
     void PreprocessHttpResponse(int64_t sessionId, const std::string& host, const std::string& target);
 
     std::unique_ptr<common::Thread> thread_;

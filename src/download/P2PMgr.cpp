@@ -1,0 +1,257 @@
+#include "download/P2PMgr.h"
+
+#include "download/DownloadLog.h"
+#include "download/DownloadSegmentListener.h"
+#include "download/WholeFileCheck.h"
+#include "foundation/MXCommonTools.h"
+#include "settings/CdnProtocol.h"
+
+#include "p2p/communicate/Network.h"
+#include "p2p/download/CFtpManager.h"
+#include "p2p/mvproxy/MVProxy.h"
+
+#include <QStringList>
+
+#include <zlib.h>
+
+namespace {
+
+std::mutex g_lock;
+std::shared_ptr<P2PMgr> g_p2pManager;
+std::shared_ptr<P2PMgrClient> g_client;
+
+constexpr int kUdpPort = 7800;
+
+// Without a download manager the server configuration's list is read here.
+QString configuredServerList()
+{
+    if (auto c = P2PMgr::client())
+        return c->serverList();
+    // The start-up sequence of the configuration, so a newer document is fetched first.
+    auto cdn = CdnProtocol::cndprotocol();
+    cdn->LoclCDNConfigVer();
+    cdn->CDNConfigVer();
+    if (!cdn->CDNConfigPath())
+        return QString();
+    const QString list = cdn->getValueForKey(QStringLiteral("p2pserver"));
+    return list.isEmpty() ? QString() : list;
+}
+
+} // namespace
+
+std::shared_ptr<P2PMgr> P2PMgr::p2pMgr()
+{
+    std::shared_ptr<P2PMgr> made;
+    {
+        std::lock_guard hold(g_lock);
+        if (g_p2pManager)
+            return g_p2pManager;
+        made.reset(new P2PMgr());
+        g_p2pManager = made;
+    }
+    made->config();
+    return made;
+}
+
+std::shared_ptr<P2PMgr> P2PMgr::current()
+{
+    std::lock_guard hold(g_lock);
+    return g_p2pManager;
+}
+
+void P2PMgr::shutdown()
+{
+    std::shared_ptr<P2PMgr> old;
+    {
+        std::lock_guard hold(g_lock);
+        old.swap(g_p2pManager);
+    }
+    // Halted here, so no callback is under way when a last reference goes elsewhere.
+    if (old)
+        old->halt();
+}
+
+void P2PMgr::halt()
+{
+    // The engine goes first: it still sends farewells through the service.
+    if (m_ftpManager)
+        m_ftpManager->Stop();
+    if (m_network)
+        m_network->Stop();
+}
+
+P2PMgr::~P2PMgr() { halt(); }
+
+void P2PMgr::setClient(std::shared_ptr<P2PMgrClient> client)
+{
+    std::lock_guard hold(g_lock);
+    g_client = std::move(client);
+}
+
+std::shared_ptr<P2PMgrClient> P2PMgr::client()
+{
+    std::lock_guard hold(g_lock);
+    return g_client;
+}
+
+QString P2PMgr::defaultServerList()
+{
+    QStringList entries;
+    for (int i = 0; i < 12; ++i)
+        entries << QStringLiteral("cmd%1.p2p.mubix.invalid:%2").arg(i + 1).arg(6610 + i);
+    const QByteArray text = QStringLiteral(";18:%1").arg(entries.join(QLatin1Char(','))).toUtf8();
+    QByteArray packed(int(compressBound(uLong(text.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(text.constData()),
+             uLong(text.size()));
+    packed.resize(int(packedSize));
+    return QString::fromLatin1((QByteArray(1, char(0xFE)) + packed).toHex().toUpper());
+}
+
+void P2PMgr::config()
+{
+    const QString list = configuredServerList();
+    if (list.isNull())
+        qCInfo(lcDownload) << "p2p: the built-in server list is used";
+    else
+        qCInfo(lcDownload) << "p2p: server list" << list;
+    init(kUdpPort, list.isNull() ? defaultServerList() : list);
+}
+
+bool P2PMgr::init(int port, const QString& serverList)
+{
+    if (!m_network)
+        m_network = std::make_unique<communicate::Network>();
+    communicate::NetworkConfig config;
+    config.port = port;
+    config.serverList = serverList.toStdString();
+    m_network->SetConfig(config);
+    if (!m_ftpManager) {
+        m_ftpManager = std::make_unique<mubix_p2p::CFtpManager>();
+        m_ftpManager->SetNetwork(m_network.get());
+    }
+    m_network->Start();
+    m_ftpManager->Start();
+    return true;
+}
+
+bool P2PMgr::addDownloadFile(const QString& url, qint32 fileSize, const QString& fileHash)
+{
+    if (fileHash.isEmpty() || !m_ftpManager)
+        return false;
+    const QByteArray digest = MXCommonTools::stringToMd5(fileHash);
+    if (digest.size() != 16) {
+        qCWarning(lcDownload) << "p2p: a file hash of" << fileHash.size() << "characters makes no digest";
+        return false;
+    }
+    mubix_p2p::P2PFileParams params;
+    std::memcpy(params.hashId, digest.constData(), 16);
+    params.CloudURL = url.toStdString();
+    params.FileSize = fileSize;
+    if (!m_ftpManager->AddDownloadFile(params)) {
+        qCWarning(lcDownload) << "p2p: the engine refused the file" << url;
+        return false;
+    }
+    if (fileSize > 0) {
+        std::lock_guard hold(m_checksLock);
+        m_checks[params.CloudURL] = std::make_shared<WholeFileCheck>(digest, fileSize);
+    }
+    return true;
+}
+
+bool P2PMgr::downloadSegment(const QString& url, int begin, int end)
+{
+    if (!m_ftpManager)
+        return false;
+    const int length = end + 1 - begin;
+    auto* listener = new DownloadSegmentListener(url.toStdString(), begin, length);
+    if (m_ftpManager->AddDownloadSegment(url.toStdString(), begin, length, listener))
+        return true;
+    delete listener; // refused: the engine never saw it
+    return false;
+}
+
+bool P2PMgr::removeDownloadSegment(const QString& url, qint32 begin, qint32 end)
+{
+    if (!m_ftpManager)
+        return false;
+    mubix_p2p::IDownloadSegmentListener* listener =
+        m_ftpManager->RemoveDownloadSegment(url.toStdString(), begin, end + 1 - begin);
+    if (!listener)
+        return false;
+    delete listener;
+    return true;
+}
+
+bool P2PMgr::sendDownloadStatistics(const QString& url)
+{
+    mubix_p2p::TDownloadStatistics s;
+    if (!m_ftpManager || !m_ftpManager->GetDownloadStatistics(url.toStdString(), &s))
+        return false;
+    const qint64 peerSpeed = s.avgSpeed - s.avgHttpSpeed;
+    const qint64 validPercent = s.connectCount > 0 ? qint64(s.validSourceCount) * 100 / s.connectCount : 0;
+    const qint64 peerPercent = s.avgSpeed > 0 ? (s.avgSpeed - s.avgHttpSpeed) * 100 / s.avgSpeed : 0;
+    const qint64 duplicatePercent = s.recvBlockCount > 0 ? qint64(s.duplicateBlockCount) * 100 / s.recvBlockCount : 0;
+    if (auto c = client())
+        c->sendP2pStatistic(int(peerSpeed), int(s.avgHttpSpeed), int(s.avgSpeed), s.wanSpeedPerSource, int(validPercent),
+                            int(peerPercent), int(duplicatePercent));
+    return true;
+}
+
+void P2PMgr::stopDownload(const QString& url)
+{
+    if (m_ftpManager && !url.isEmpty())
+        m_ftpManager->StopDownloadFile(url.toStdString());
+}
+
+mubix_p2p::detail::MVProxy* P2PMgr::mvProxy() { return new mubix_p2p::detail::MVProxy(m_network.get()); }
+
+bool P2PMgr::deleteDownloadFile(const QString& url)
+{
+    if (url.isEmpty() || !m_ftpManager)
+        return false;
+    return m_ftpManager->DeleteDownloadFile(url.toStdString());
+}
+
+qint32 P2PMgr::getDownloadFileSize(const QString& url)
+{
+    return m_ftpManager ? qint32(m_ftpManager->GetDownloadFileSize(url.toStdString())) : 0;
+}
+
+void P2PMgr::stopAllDownload()
+{
+    if (m_ftpManager)
+        m_ftpManager->StopAllDownloadFile();
+}
+
+void P2PMgr::reinit()
+{
+    if (m_network)
+        m_network->ReinitSocket();
+}
+
+void P2PMgr::noteBytes(const std::string& url, const unsigned char* data, int length, int byteIndex)
+{
+    std::shared_ptr<WholeFileCheck> check;
+    {
+        std::lock_guard hold(m_checksLock);
+        auto it = m_checks.find(url);
+        if (it == m_checks.end())
+            return;
+        check = it->second;
+    }
+    check->add(reinterpret_cast<const char*>(data), length, byteIndex);
+}
+
+bool P2PMgr::completesWrongFile(const std::string& url)
+{
+    std::lock_guard hold(m_checksLock);
+    auto it = m_checks.find(url);
+    if (it == m_checks.end() || !it->second->isWhole() || it->second->matches())
+        return false;
+    qCWarning(lcDownload) << "p2p: the file of" << QString::fromStdString(url) << "does not match its hash";
+    // Checked once: a new attempt at the file starts a new check.
+    it->second = std::make_shared<WholeFileCheck>(QByteArray(), 0);
+    m_checks.erase(it);
+    return true;
+}

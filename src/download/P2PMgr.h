@@ -1,0 +1,71 @@
+#pragma once
+
+#include "download/P2PMgrClient.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace communicate {
+class Network;
+}
+namespace mubix_p2p {
+class CFtpManager;
+namespace detail {
+class MVProxy;
+}
+} // namespace mubix_p2p
+class WholeFileCheck;
+
+// Where the application meets the peer-to-peer network service and the download engine: the
+// first use creates and starts both; the download manager registers files and asks for and
+// withdraws byte ranges, and the MV proxy is made over the same service.
+class P2PMgr {
+public:
+    // The code a range reports when the file it completes does not match its hash.
+    static constexpr int kHashMismatch = 4;
+
+    static std::shared_ptr<P2PMgr> p2pMgr();
+    // The instance if there is one; never makes it (the engine's callbacks use this).
+    static std::shared_ptr<P2PMgr> current();
+    // Stops the engine, then the network service (end of main, tests); the next p2pMgr() makes
+    // them again.
+    static void shutdown();
+    static void setClient(std::shared_ptr<P2PMgrClient> client);
+    static std::shared_ptr<P2PMgrClient> client();
+    // The built-in server list: group 18, twelve command servers on ports 6610 to 6621.
+    static QString defaultServerList();
+
+    bool init(int port, const QString& serverList);
+    bool addDownloadFile(const QString& url, qint32 fileSize, const QString& fileHash);
+    bool downloadSegment(const QString& url, int begin, int end);
+    bool removeDownloadSegment(const QString& url, qint32 begin, qint32 end);
+    bool sendDownloadStatistics(const QString& url);
+    void stopDownload(const QString& url);
+    // A new proxy over the network service; the caller owns it.
+    mubix_p2p::detail::MVProxy* mvProxy();
+    bool deleteDownloadFile(const QString& url);
+    qint32 getDownloadFileSize(const QString& url);
+    void stopAllDownload();
+    void reinit();
+
+    // The listener's way back: bytes for the hash check, and whether a completed range leaves
+    // the file whole and wrong.
+    void noteBytes(const std::string& url, const unsigned char* data, int length, int byteIndex);
+    bool completesWrongFile(const std::string& url);
+
+    ~P2PMgr();
+
+private:
+    P2PMgr() = default;
+    void config();
+    void halt();
+
+    std::unique_ptr<communicate::Network> m_network;
+    std::unique_ptr<mubix_p2p::CFtpManager> m_ftpManager;
+    std::mutex m_checksLock;
+    std::map<std::string, std::shared_ptr<WholeFileCheck>> m_checks;
+};

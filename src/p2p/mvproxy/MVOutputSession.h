@@ -1,0 +1,57 @@
+#pragma once
+
+#include "p2p/common/CBlockRanges.h"
+#include "p2p/communicate/service/HttpResponseOperator.h"
+#include "p2p/mvproxy/IFileRead.h"
+
+#include <cstdint>
+#include <string>
+
+namespace mubix_p2p::detail {
+
+// One answer of the local server to the player: the status and headers once the first bytes
+// are there, then exactly the requested bytes in order, never more at a time than the response
+// can take; a failure before any header becomes a redirect to the origin. No lock of its own:
+// the proxy calls it under its session lock.
+class MVOutputSession {
+public:
+    MVOutputSession(int64_t sessionId, std::string sourceUrl, std::string sourceKey,
+                    communicate::HttpResponseOperator* op, int requestStart, int requestEnd);
+    ~MVOutputSession();
+    MVOutputSession(const MVOutputSession&) = delete;
+    MVOutputSession& operator=(const MVOutputSession&) = delete;
+
+    bool SetFileSize(int size);
+    void SetRedirect(bool allowed) { redirect_ = allowed; }
+    bool AddValidRange(int start, int length);
+    bool Check(IFileRead& reader);
+    bool CheckValidRead(IFileRead& reader) { return Check(reader); }
+    bool IsComplete() const;
+    bool Break();
+
+    const std::string& GetSourceKey() const { return sourceKey_; }
+    int GetOffset() const { return GetRealStart() + writeCount_; }
+    int GetRealStart() const { return requestStart_ < 0 ? 0 : requestStart_; }
+    int GetRealTail() const;
+    int GetResponseCode() const { return requestStart_ < 0 ? 200 : 206; }
+    int GetValidCount() const;
+    void SetWriteCount(int n) { writeCount_ = (writeCount_ < 0 ? 0 : writeCount_) + n; }
+    bool GetResponseSizeAndRange(int& size, communicate::HeaderList& headers) const;
+
+private:
+    void ResponseHeaders();
+
+    int64_t sessionId_;
+    std::string sourceUrl_;
+    std::string sourceKey_;
+    communicate::HttpResponseOperator* op_;
+    int requestStart_;
+    int requestEnd_;
+    int fileSize_ = -1;
+    int writeCount_ = -1;
+    bool done_ = false;
+    bool redirect_ = true;
+    CBlockRanges valid_;
+};
+
+} // namespace mubix_p2p::detail

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "p2p/common/Locker.h"
+#include "p2p/communicate/service/HttpResponseProcessor.h"
+#include "p2p/mvproxy/IMVDataExchange.h"
+#include "p2p/mvproxy/MVCache.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace communicate {
+class Network;
+}
+
+namespace mubix_p2p::detail {
+
+class MVSource;
+class MVOutputSession;
+
+// The music-video proxy on the local HTTP server: one source per video fills a cache file from
+// the origin while the player reads the video from "/mv/..." addresses; a complete cached video
+// is answered with its file path; a video that cannot be fetched is redirected to its origin.
+class MVProxy : public IMVDataExchange {
+public:
+    explicit MVProxy(communicate::Network* network);
+    ~MVProxy() override;
+    MVProxy(const MVProxy&) = delete;
+    MVProxy& operator=(const MVProxy&) = delete;
+
+    bool CreateMVProxy(const std::string& url, const std::string& mvHash, int mvSize, const std::string& mp3Hash,
+                       int64_t freeSpace, const std::string& savePath, std::string& address);
+    bool GetMVDownloadProgress(const std::string& mvHash, const std::string& mp3Hash, int64_t& size,
+                               int64_t& downloaded, int& status);
+    bool CheckExistsMVByMP3Hash(const std::string& mp3Hash, std::string& path);
+    void RemoveMVCache(const std::string& mvHash, const std::string& path);
+    void CheckMVCache() { cache_.Check(); }
+
+    bool Filter(const std::string& host, const std::string& path);
+    bool Create(int64_t sessionId, const std::string& host, const std::string& path,
+                const communicate::HeaderList& headers, const unsigned char* body, int length,
+                communicate::HttpResponseOperator* op);
+    void Check();
+    void Over(int64_t sessionId);
+
+    void OnDataValid(int64_t sessionId, int start, int length) override;
+    void OnGetFileSize(int64_t sessionId, int size) override;
+
+    std::string BuildProxyURL(const std::string& url, const std::string& mvHash, const std::string& savePath,
+                              const std::string& sourceKey);
+    static bool GetURLHostAndDocument(const std::string& url, std::string& host, std::string& document);
+    static std::string GetURLEncodedHost(const std::string& host);
+    bool CheckSourceKey(const std::string& path, std::string& key);
+    std::shared_ptr<MVSource> GetSource(const std::string& key);
+    static bool CheckRequestRanges(const communicate::HeaderList& headers, int& start, int& end);
+
+private:
+    class Route;
+    void PumpSessions();
+
+    communicate::Network* network_;
+    common::Locker sourceLock_;
+    common::Locker sessionLock_;
+    common::Locker urlLock_;
+    Route* processor_; // one reference held
+    std::map<std::string, std::shared_ptr<MVSource>> sources_;
+    std::map<int64_t, std::unique_ptr<MVOutputSession>> sessions_;
+    std::map<std::string, std::string> urls_;
+    MVCache cache_;
+    std::atomic<bool> cacheCheckPending_{false};
+};
+
+} // namespace mubix_p2p::detail

@@ -1,0 +1,307 @@
+#include "p2p/mvproxy/MVSource.h"
+
+#include "p2p/common/Clock.h"
+#include "p2p/common/StringUtil.h"
+#include "p2p/mvproxy/MVSourceInfo.h"
+
+#include <algorithm>
+
+namespace mubix_p2p::detail {
+
+int MVSource::Request::RealTail(int size) const
+{
+    // A requested end past the video is cut to its last byte.
+    if (tail >= 0)
+        return size >= 1 ? std::min(tail, size - 1) : tail;
+    return size >= 1 ? size - 1 : -1;
+}
+
+MVSource::MVSource(communicate::Network* network, std::string sourceUrl, std::string mvHash, int size,
+                   std::string mp3Hash, std::string sourceKey, std::string path, IMVDataExchange* exchange)
+    : network_(network)
+    , sourceUrl_(std::move(sourceUrl))
+    , mvHash_(std::move(mvHash))
+    , mp3Hash_(std::move(mp3Hash))
+    , sourceKey_(std::move(sourceKey))
+    , path_(std::move(path))
+    , exchange_(exchange)
+    , size_(size)
+{
+}
+
+MVSource::~MVSource()
+{
+    // Registrations end first, waiting for a callback under way; then the file closes unwritten.
+    RemoveAllSafeCaller(this);
+    common::AutoLocker hold(fileLock_);
+    file_.reset();
+}
+
+bool MVSource::IsSourceKey(const std::string& key) const { return common::ToLower(key) == common::ToLower(sourceKey_); }
+
+bool MVSource::SetRequestHeaders(const communicate::HeaderList& headers)
+{
+    common::AutoLocker hold(requestLock_);
+    if (headersTaken_)
+        return true;
+    headersTaken_ = true;
+    for (const auto& [name, value] : headers)
+        if (common::ToLower(name) == "user-agent")
+            userAgent_ = value;
+    return true;
+}
+
+bool MVSource::ReadInfo(bool forRequest)
+{
+    common::AutoLocker hold(fileLock_);
+    return ReadInfoLocked(forRequest);
+}
+
+bool MVSource::ReadInfoLocked(bool forRequest)
+{
+    if (forRequest)
+        closeTimer_.Reset();
+    if (file_)
+        return true;
+    if (forRequest)
+        status_ = 1;
+    MVSourceInfo info(path_ + ".info");
+    std::vector<MVSourceInfo::Range> ranges;
+    int32_t size = -1;
+    if (!info.Read(ranges, size))
+        return false;
+    auto file = std::make_unique<common::FileStream>(path_, false, false);
+    if (!file->IsOpened()) {
+        TraceAlways("video cache %s cannot be opened", path_.c_str());
+        info.Delete();
+        return false;
+    }
+    const long length = file->GetSize();
+    if (length > size || (!ranges.empty() && ranges.back().first + ranges.back().second > length)) {
+        TraceAlways("video cache %s does not fit its side file", path_.c_str());
+        info.Delete();
+        return false;
+    }
+    size_ = size;
+    for (const auto& [s, n] : ranges)
+        held_.AddRange(s, n);
+    file_ = std::move(file);
+    TouchFile(path_);
+    if (!forRequest) {
+        closeTimer_.SetInterval(3000);
+        closeTimer_.Start();
+    }
+    return true;
+}
+
+bool MVSource::ProcessRequest(Request request)
+{
+    if (IsTimeout()) {
+        if (exchange_)
+            exchange_->OnDataValid(request.sessionId, -1, -1);
+        return true;
+    }
+    ReadInfo(true);
+    const int size = size_;
+    if (size > 0 && exchange_)
+        exchange_->OnGetFileSize(request.sessionId, size);
+    const int s = request.RealStart(), t = request.RealTail(size);
+    if (t >= 0 && t >= s) {
+        std::vector<CBlockRanges::Range> present;
+        {
+            common::AutoLocker hold(fileLock_);
+            held_.MatchRange(s, t + 1 - s, present);
+        }
+        for (const auto& [ps, pn] : present)
+            if (exchange_)
+                exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn));
+    }
+    {
+        common::AutoLocker hold(requestLock_);
+        requests_.emplace(request.sessionId, request);
+        common::AutoLocker inner(processingLock_);
+        changed_ = true;
+    }
+    CheckNextRequest();
+    return true;
+}
+
+void MVSource::BreakSession(int64_t sessionId)
+{
+    bool none = false;
+    {
+        common::AutoLocker hold(requestLock_);
+        requests_.erase(sessionId);
+        none = requests_.empty();
+    }
+    if (none) {
+        common::AutoLocker hold(fileLock_);
+        closeTimer_.SetInterval(3000);
+        closeTimer_.Start();
+    }
+}
+
+void MVSource::WriteFile(int offset, const unsigned char* data, int length)
+{
+    common::AutoLocker hold(fileLock_);
+    if (file_) {
+        file_->SetPosition(offset);
+        if (file_->Write(data, length) != length)
+            TraceAlways("video cache %s: a write failed", path_.c_str());
+        if (infoTimer_.NotStarted()) {
+            infoTimer_.SetInterval(3000);
+            infoTimer_.Start();
+        }
+    }
+    held_.AddRange(offset, length);
+}
+
+void MVSource::NotifyDataComing(int start, int length)
+{
+    struct Notice {
+        int64_t id;
+        int start;
+        int length;
+    };
+    std::vector<Notice> notices;
+    {
+        common::AutoLocker hold(requestLock_);
+        if (start < 0) {
+            for (const auto& [id, r] : requests_)
+                notices.push_back({id, -1, -1});
+            requests_.clear();
+        } else {
+            const int size = size_;
+            const int last = start + length - 1;
+            for (const auto& [id, r] : requests_) {
+                const int rs = r.RealStart();
+                const int rt = r.RealTail(size);
+                const int from = std::max(start, rs);
+                const int to = rt >= 0 ? std::min(last, rt) : last;
+                if (to >= from)
+                    notices.push_back({id, from, to + 1 - from});
+            }
+        }
+    }
+    if (exchange_)
+        for (const Notice& n : notices)
+            exchange_->OnDataValid(n.id, n.start, n.length);
+}
+
+void MVSource::Check()
+{
+    CheckNextRequest();
+    common::AutoLocker hold(fileLock_);
+    if (infoTimer_.HasArrival())
+        WriteInfo();
+    if (closeTimer_.HasArrival()) {
+        closeTimer_.Reset();
+        CloseStream(false);
+    }
+}
+
+bool MVSource::WriteInfo()
+{
+    infoTimer_.Reset();
+    if (size_ <= 0)
+        return false;
+    MVSourceInfo info(path_ + ".info");
+    info.SetFileSize(size_);
+    std::vector<CBlockRanges::Range> ranges;
+    held_.GetRanges(ranges);
+    const bool written = info.Write(ranges);
+    if (!written)
+        TraceAlways("video side file %s.info cannot be written", path_.c_str());
+    return written;
+}
+
+void MVSource::CloseStream(bool afterError)
+{
+    if (!afterError && infoTimer_.IsStarted())
+        WriteInfo();
+    file_.reset();
+    held_.Clear();
+    infoTimer_.Reset();
+}
+
+bool MVSource::CreateNewStream()
+{
+    auto file = std::make_unique<common::FileStream>(path_, false, true);
+    if (!file->IsOpened())
+        return false;
+    file_ = std::move(file);
+    return true;
+}
+
+int MVSource::Read(int offset, void* buffer, int size)
+{
+    common::AutoLocker hold(fileLock_);
+    if (!file_)
+        return -1;
+    const int n = static_cast<int>(std::min<int64_t>(held_.ValidLengthFrom(offset), size));
+    if (n < 1)
+        return -1;
+    file_->SetPosition(offset);
+    const long got = file_->Read(buffer, n);
+    if (got < n && file_->IsError()) {
+        TraceAlways("video cache %s: a read failed", path_.c_str());
+        CloseStream(true);
+    }
+    return static_cast<int>(got);
+}
+
+int64_t MVSource::GetDownloadSize()
+{
+    common::AutoLocker hold(fileLock_);
+    ReadInfoLocked(false);
+    std::vector<CBlockRanges::Range> ranges;
+    held_.GetRanges(ranges);
+    int64_t sum = 0;
+    for (const auto& r : ranges)
+        sum += r.second;
+    return sum;
+}
+
+int MVSource::GetSpaceNeedMore()
+{
+    const int size = size_;
+    if (size <= 0)
+        return 26214400;
+    common::AutoLocker hold(fileLock_);
+    if (!file_)
+        return size;
+    return size - static_cast<int>(file_->GetSize());
+}
+
+bool MVSource::HasWrittenContent()
+{
+    common::AutoLocker hold(fileLock_);
+    return !held_.IsEmpty2();
+}
+
+bool MVSource::IsAlreadyComplete()
+{
+    common::AutoLocker hold(fileLock_);
+    ReadInfoLocked(false);
+    const int size = size_;
+    if (size <= 0 || !file_)
+        return false;
+    if (held_.ValidLengthFrom(0) < size)
+        return false;
+    CloseStream(false);
+    return true;
+}
+
+int MVSource::GetProcessingCount()
+{
+    common::AutoLocker hold(processingLock_);
+    return static_cast<int>(processings_.size());
+}
+
+int MVSource::GetRequestCount()
+{
+    common::AutoLocker hold(requestLock_);
+    return static_cast<int>(requests_.size());
+}
+
+} // namespace mubix_p2p::detail

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "p2p/common/CBlockRanges.h"
+#include "p2p/common/FileStream.h"
+#include "p2p/common/LockedCounter.h"
+#include "p2p/common/Locker.h"
+#include "p2p/common/TickCounter.h"
+#include "p2p/communicate/service/HttpResponseOperator.h"
+#include "p2p/mvproxy/HttpStreamReplyHelper.h"
+#include "p2p/mvproxy/IFileRead.h"
+#include "p2p/mvproxy/IMVDataExchange.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace communicate {
+class Network;
+}
+
+namespace mubix_p2p::detail {
+
+// One music video: fetched from its origin with range requests into one cache file, and served
+// from that file to the player's requests as far as it is filled. The held ranges and the size
+// are kept in the side file, so a later source for the same video resumes where this one
+// stopped. Locks: the request lock may be held while the file or the processing lock is taken;
+// the proxy is called with none of them held.
+class MVSource : public HttpStreamReplyHelper, public IFileRead {
+public:
+    struct Request {
+        int64_t sessionId = 0;
+        int start = -1;
+        int tail = -1;
+        int RealStart() const { return start < 0 ? 0 : start; }
+        int RealTail(int size) const;
+    };
+    struct Processing {
+        int start = -1;
+        int tail = -1;
+        uint32_t serial = 0;
+        int received = 0;
+        int RealStart() const { return start < 0 ? 0 : start; }
+        int RealTail(int size) const { return tail >= 0 ? tail : (size >= 1 ? size - 1 : -1); }
+        int ReceivingIndex() const { return RealStart() + received; }
+    };
+
+    MVSource(communicate::Network* network, std::string sourceUrl, std::string mvHash, int size, std::string mp3Hash,
+             std::string sourceKey, std::string path, IMVDataExchange* exchange);
+    ~MVSource() override;
+
+    bool RequestFullFile(int64_t sessionId) { return ProcessRequest({sessionId, -1, -1}); }
+    bool RequestHalfRange(int64_t sessionId, int start) { return ProcessRequest({sessionId, start, -1}); }
+    bool RequestRange(int64_t sessionId, int start, int tail) { return ProcessRequest({sessionId, start, tail}); }
+    void BreakSession(int64_t sessionId);
+    void Check();
+    bool SetRequestHeaders(const communicate::HeaderList& headers);
+    void SetUserAgent(const std::string& agent) { userAgent_ = agent; }
+    std::string GetUserAgent() const { return userAgent_; }
+    std::string GetSourceURL() const { return sourceUrl_; }
+    bool IsSourceKey(const std::string& key) const;
+    int64_t GetSize() const { return size_; }
+    int GetStatus() const { return status_; }
+    bool IsTimeout();
+    int64_t GetDownloadSize();
+    int GetSpaceNeedMore();
+    bool HasWrittenContent();
+    bool IsAlreadyComplete();
+    int Read(int offset, void* buffer, int size) override;
+    int GetProcessingCount();
+    int GetRequestCount();
+
+    int DealHttpStream(int offset, const unsigned char* data, int length, int contentLength, int64_t serial,
+                       unsigned long context, bool& remove) override;
+    int DealHttpStreamValid(int64_t serial, communicate::KNetworkError error, int status, int contentLength,
+                            int totalSize, unsigned long context, bool& remove) override;
+    void DealHttpStreamClean(unsigned long context) override { RemoveProcessing(context, false); }
+
+private:
+    bool ProcessRequest(Request request);
+    bool ReadInfo(bool forRequest);
+    bool ReadInfoLocked(bool forRequest);
+    void WriteFile(int offset, const unsigned char* data, int length);
+    void NotifyDataComing(int start, int length);
+    bool WriteInfo();
+    void CloseStream(bool afterError);
+    bool CreateNewStream();
+
+    void CheckNextRequest();
+    bool CanCreateNewProcessing();
+    bool GetNextRequestRange(int& start, int& tail);
+    bool CheckRangeIsProcessing(int start, int tail);
+    bool CreateNewProcessing(int start, int tail);
+    bool IsWildProcessing(int start, int position, int tail);
+    bool MatchFileSize(uint32_t serial, int status, int contentLength, int totalSize);
+    void RemoveProcessing(unsigned long serial, bool withRegistration);
+    void SetFailed(bool hard);
+    void SetSuccess();
+    void FailAllRequests() { NotifyDataComing(-1, -1); }
+
+    communicate::Network* network_;
+    std::string sourceUrl_;
+    std::string mvHash_;
+    std::string mp3Hash_;
+    std::string sourceKey_;
+    std::string path_;
+    IMVDataExchange* exchange_;
+    std::atomic<int> size_;
+    std::unique_ptr<common::FileStream> file_;
+    common::Locker fileLock_;
+    common::TickCounter infoTimer_;
+    CBlockRanges held_;
+    common::Locker requestLock_;
+    std::map<int64_t, Request> requests_;
+    common::Locker processingLock_;
+    std::vector<Processing> processings_;
+    const int failureLimit_ = 3;
+    int failures_ = 0; // under the processing lock, with the retry timer
+    common::TickCounter retryTimer_;
+    common::TickCounter closeTimer_;
+    common::LockedCounter serials_{0};
+    bool changed_ = false;
+    std::atomic<int> status_{0};
+    bool headersTaken_ = false;
+    std::string userAgent_ = "Mozilla/5.0(iPad; U; CPU OS 4_3 like Mac OS X; en-us) AppleWebKit/533.17.9 (KHTML, like "
+                             "Gecko) Version/5.0.2 Mobile/8F191 Safari/6533.18.52.3.5)";
+};
+
+} // namespace mubix_p2p::detail

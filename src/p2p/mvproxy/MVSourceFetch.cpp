@@ -1,0 +1,313 @@
+// How an MV source fills its cache file: which range to fetch next, the range requests to the
+// origin (processings), their replies, and the failure count with its back-off.
+#include "p2p/common/Clock.h"
+#include "p2p/communicate/Network.h"
+#include "p2p/mvproxy/MVSource.h"
+
+#include <algorithm>
+
+namespace mubix_p2p::detail {
+
+namespace {
+constexpr int kNearEnough = 51200; // a fetch within 50 KiB of a wanted byte will reach it
+}
+
+bool MVSource::IsTimeout()
+{
+    common::AutoLocker hold(processingLock_);
+    if (status_ == 6 && network_ && network_->IsNetworkOnline()) {
+        TraceAlways("MVSource reset from online");
+        status_ = 1;
+        failures_ = 0;
+        return false;
+    }
+    return failures_ >= failureLimit_;
+}
+
+void MVSource::SetFailed(bool hard)
+{
+    const bool offline = network_ && !network_->IsNetworkOnline();
+    common::AutoLocker hold(processingLock_);
+    if (hard)
+        failures_ = failures_ >= failureLimit_ ? failures_ + 1 : failureLimit_ + 1;
+    else
+        ++failures_;
+    if (offline) {
+        status_ = 6;
+        failures_ = failureLimit_ + 1;
+    } else if (failures_ >= failureLimit_ && status_ == 1) {
+        status_ = 5;
+    }
+    retryTimer_.SetInterval(static_cast<uint32_t>(((failures_ - 1) * 25 + 5) * 1000));
+    retryTimer_.Start();
+}
+
+void MVSource::SetSuccess()
+{
+    common::AutoLocker hold(processingLock_);
+    failures_ = 0;
+    retryTimer_.Reset();
+}
+
+void MVSource::CheckNextRequest()
+{
+    if (IsTimeout()) {
+        FailAllRequests();
+        return;
+    }
+    if (!CanCreateNewProcessing())
+        return;
+    int start = -1, tail = -1;
+    if (GetNextRequestRange(start, tail))
+        CreateNewProcessing(start, tail);
+}
+
+bool MVSource::CanCreateNewProcessing()
+{
+    const int requests = GetRequestCount();
+    common::AutoLocker hold(processingLock_);
+    if (retryTimer_.NotArrival() || static_cast<int>(processings_.size()) >= requests)
+        return false;
+    const bool was = changed_;
+    changed_ = false;
+    return was;
+}
+
+bool MVSource::GetNextRequestRange(int& start, int& tail)
+{
+    const int size = size_;
+    common::AutoLocker hold(requestLock_);
+    for (const auto& [id, r] : requests_) {
+        int s = r.RealStart(), t = r.RealTail(size);
+        if (t >= 0) {
+            if (t < s)
+                continue;
+            std::vector<CBlockRanges::Range> missing;
+            {
+                common::AutoLocker file(fileLock_);
+                held_.MatchInvalidRange(s, t + 1 - s, missing);
+            }
+            if (missing.empty())
+                continue;
+            s = static_cast<int>(missing.front().first);
+            t = static_cast<int>(missing.front().first + missing.front().second - 1);
+        }
+        if (CheckRangeIsProcessing(s, t))
+            continue;
+        if (s == 0 && (t == -1 || t + 1 == size)) {
+            start = tail = -1;
+        } else {
+            start = s;
+            tail = t;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool MVSource::CheckRangeIsProcessing(int s, int t)
+{
+    const int size = size_;
+    common::AutoLocker hold(processingLock_);
+    if (size <= 0)
+        return !processings_.empty();
+    if (t < 0)
+        return true;
+    return std::any_of(processings_.begin(), processings_.end(), [&](const Processing& p) {
+        return p.RealStart() <= s && s <= p.RealTail(size) && p.ReceivingIndex() >= s - kNearEnough;
+    });
+}
+
+bool MVSource::CreateNewProcessing(int start, int tail)
+{
+    const auto serial = static_cast<uint32_t>(serials_.Inc(1));
+    {
+        common::AutoLocker hold(processingLock_);
+        processings_.push_back({start, tail, serial, 0});
+    }
+    communicate::THttpStreamReply* reply = CreateReply(start, tail, serial, 0);
+    communicate::HeaderList headers;
+    {
+        common::AutoLocker hold(requestLock_);
+        if (!userAgent_.empty())
+            headers.emplace_back("User-Agent", userAgent_);
+    }
+    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers))
+        return true;
+    if (!network_) {
+        reply->AddRef();
+        reply->Release();
+    }
+    TraceAlways("video %s: the range request %d-%d could not be started", sourceKey_.c_str(), start, tail);
+    RemoveProcessing(serial, true);
+    SetFailed(true);
+    status_ = network_ && !network_->IsNetworkOnline() ? 6 : 2;
+    return false;
+}
+
+bool MVSource::IsWildProcessing(int start, int position, int tail)
+{
+    const int size = size_;
+    if (size <= 0)
+        return false;
+    common::AutoLocker hold(requestLock_);
+    for (const auto& [id, r] : requests_) {
+        const int rs = r.RealStart(), rt = r.RealTail(size);
+        if (rt < 0 || rt < rs)
+            continue;
+        std::vector<CBlockRanges::Range> missing;
+        {
+            common::AutoLocker file(fileLock_);
+            held_.MatchInvalidRange(rs, rt + 1 - rs, missing);
+        }
+        if (missing.empty())
+            continue;
+        const int b = static_cast<int>(missing.front().first);
+        if (start <= b && b <= tail && b - kNearEnough <= position)
+            return false;
+    }
+    return true;
+}
+
+bool MVSource::MatchFileSize(uint32_t serial, int status, int contentLength, int totalSize)
+{
+    if (status == 206) {
+        size_ = totalSize > 0 ? totalSize : size_.load();
+        return totalSize > 0;
+    }
+    common::AutoLocker hold(processingLock_);
+    for (const Processing& p : processings_) {
+        if (p.serial == serial && p.start == -1 && contentLength > 0) {
+            size_ = contentLength;
+            return true;
+        }
+    }
+    return false;
+}
+
+int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int status, int contentLength,
+                                  int totalSize, unsigned long context, bool& remove)
+{
+    const auto serial = static_cast<uint32_t>(context);
+    bool accepted = false, hard = false;
+    int processingStart = -1;
+    {
+        common::AutoLocker hold(processingLock_);
+        for (const Processing& p : processings_)
+            if (p.serial == serial)
+                processingStart = p.start;
+    }
+    if (error == communicate::NE_OK && status / 100 == 2) {
+        if (status == 200 && processingStart > 0) {
+            // An origin that ignores the range sends the file from byte 0: never written at
+            // the range's start.
+            TraceAlways("video %s: 200 to a range request from %d refused", sourceKey_.c_str(), processingStart);
+        } else if (size_ <= 0) {
+            MatchFileSize(serial, status, contentLength, totalSize);
+            std::vector<int64_t> ids;
+            {
+                common::AutoLocker hold(requestLock_);
+                for (const auto& [id, r] : requests_)
+                    ids.push_back(id);
+            }
+            if (exchange_)
+                for (int64_t id : ids)
+                    exchange_->OnGetFileSize(id, size_);
+            accepted = true;
+        } else if ((status == 200 && contentLength != size_) || (status == 206 && totalSize != size_)) {
+            TraceAlways("video %s: the origin's size does not match %d", sourceKey_.c_str(), size_.load());
+            status_ = 4;
+            hard = true;
+        } else {
+            accepted = true;
+        }
+        if (accepted) {
+            common::AutoLocker hold(fileLock_);
+            if (!file_ && !CreateNewStream()) {
+                accepted = false;
+                hard = true;
+            } else {
+                WriteInfo();
+            }
+        }
+        if (!accepted && hard && status_ != 4) {
+            TraceAlways("video cache %s cannot be created", path_.c_str());
+            FailAllRequests();
+            status_ = 3;
+        }
+    } else {
+        TraceAlways("video %s: origin answer refused, error %d, status %d", sourceKey_.c_str(), error, status);
+        common::AutoLocker hold(fileLock_);
+        if (file_)
+            file_->Flush();
+    }
+    if (accepted) {
+        SetSuccess();
+        return 0;
+    }
+    remove = true;
+    SetFailed(hard);
+    RemoveProcessing(serial, false);
+    return -1;
+}
+
+int MVSource::DealHttpStream(int, const unsigned char* data, int length, int, int64_t, unsigned long context,
+                             bool& remove)
+{
+    const auto serial = static_cast<uint32_t>(context);
+    if (length >= 1) {
+        bool found = false;
+        int p = 0, start = 0, tail = -1;
+        {
+            common::AutoLocker hold(processingLock_);
+            for (Processing& pr : processings_) {
+                if (pr.serial == serial) {
+                    found = true;
+                    p = pr.ReceivingIndex();
+                    start = pr.RealStart();
+                    tail = pr.RealTail(size_);
+                    pr.received += length;
+                }
+            }
+        }
+        if (found) {
+            // Bytes past the video's end are not written.
+            const int size = size_;
+            const int n = size > 0 ? std::min(length, size - p) : length;
+            const bool wild = IsWildProcessing(start, p, tail);
+            if (n > 0) {
+                WriteFile(p, data, n);
+                NotifyDataComing(p, n);
+            }
+            if (!wild && n == length)
+                return -2;
+        }
+    } else {
+        if (length < 0)
+            SetFailed(false);
+        common::AutoLocker hold(fileLock_);
+        WriteInfo();
+    }
+    RemoveProcessing(serial, false);
+    remove = true;
+    return -1;
+}
+
+void MVSource::RemoveProcessing(unsigned long serial, bool withRegistration)
+{
+    bool removed = false;
+    {
+        common::AutoLocker hold(processingLock_);
+        changed_ = true;
+        auto it = std::find_if(processings_.begin(), processings_.end(),
+                               [&](const Processing& p) { return p.serial == serial; });
+        if (it != processings_.end()) {
+            processings_.erase(it);
+            removed = true;
+        }
+    }
+    if (removed && withRegistration)
+        RemoveSafeCaller(this, serial);
+}
+
+} // namespace mubix_p2p::detail

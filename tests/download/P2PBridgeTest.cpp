@@ -1,0 +1,215 @@
+#include "DemoP2PNetwork.h"
+#include "download/MVProxyServer.h"
+#include "download/P2PMgr.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/NSDataMD5.h"
+#include "support/TempHome.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <zlib.h>
+
+namespace {
+
+using Behaviour = DemoP2PNetwork::Behaviour;
+
+// The download manager's side of the bridge, recording what arrives.
+class RecordingClient : public P2PMgrClient {
+public:
+    explicit RecordingClient(QString list, qsizetype size)
+        : bytes(size, '\0')
+        , m_list(std::move(list))
+    {
+    }
+    QString serverList() override { return m_list; }
+    void onReceiveBuffer(const QString&, const char* buffer, int bufLen, int byteIndex) override
+    {
+        std::lock_guard hold(lock);
+        bytes.replace(byteIndex, bufLen, QByteArray(buffer, bufLen));
+    }
+    void onDownloadSuccessful(const QString&, int begin, int end) override { end_({0, begin, end}); }
+    void onDownloadFailed(const QString&, int code, int begin, int end) override { end_({code, begin, end}); }
+    void sendP2pStatistic(int a, int b, int c, int d, int e, int f, int g) override
+    {
+        std::lock_guard hold(lock);
+        statistics = {a, b, c, d, e, f, g};
+    }
+    // (code, begin, end) of the first end of a range; code 0 is success.
+    std::vector<int> waitEnd()
+    {
+        waitEnds(1);
+        std::lock_guard hold(lock);
+        return ends.empty() ? std::vector<int>{} : ends.front();
+    }
+    std::vector<std::vector<int>> waitEnds(size_t n)
+    {
+        std::unique_lock hold(lock);
+        changed.wait_for(hold, std::chrono::seconds(60), [&] { return ends.size() >= n; });
+        return ends;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    QByteArray bytes;
+    std::vector<std::vector<int>> ends;
+    std::vector<int> statistics;
+
+private:
+    void end_(std::vector<int> e)
+    {
+        std::lock_guard hold(lock);
+        ends.push_back(std::move(e));
+        changed.notify_all();
+    }
+    QString m_list;
+};
+
+// An origin of one file, two demo peers holding it, and the bridge pointed at them.
+class BridgeRig {
+public:
+    BridgeRig(qsizetype size, Behaviour peers)
+    {
+        file.resize(size);
+        for (qsizetype i = 0; i < size; ++i)
+            file[i] = char((i * 7919) >> 5);
+        hashText = NSDataMD5::md5(file);
+        served = file;
+        server.Get("/song.mp3", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(served.toStdString(), "audio/mpeg");
+        });
+        const int port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        url = QStringLiteral("http://127.0.0.1:%1/song.mp3").arg(port);
+        p2p.start();
+        p2p.addPeer(2001, peers);
+        p2p.addPeer(2002, peers);
+        const QByteArray id = MXCommonTools::stringToMd5(hashText);
+        p2p.addFile(id.toStdString(), std::make_shared<const std::string>(file.toStdString()));
+        client = std::make_shared<RecordingClient>(QString::fromStdString(p2p.serverList()), size);
+        P2PMgr::setClient(client);
+    }
+    ~BridgeRig()
+    {
+        MVProxyServer::unbind();
+        P2PMgr::shutdown();
+        P2PMgr::setClient(nullptr);
+        server.stop();
+        thread.join();
+    }
+
+    QByteArray file;
+    QByteArray served; // what the origin sends
+    QString hashText;
+    QString url;
+    httplib::Server server;
+    std::thread thread;
+    DemoP2PNetwork p2p;
+    std::shared_ptr<RecordingClient> client;
+};
+
+} // namespace
+
+TEST(P2PBridgeTest, ARangeArrivesThroughTheBridgeAndReportsItsInclusiveEnd)
+{
+    BridgeRig rig(300 * 1024 + 11, Behaviour::Serve);
+    auto mgr = P2PMgr::p2pMgr();
+    EXPECT_EQ(P2PMgr::p2pMgr(), mgr);
+    EXPECT_FALSE(mgr->addDownloadFile(rig.url, qint32(rig.file.size()), QString()));
+    EXPECT_FALSE(mgr->addDownloadFile(rig.url, qint32(rig.file.size()), QStringLiteral("abc")));
+    ASSERT_TRUE(mgr->addDownloadFile(rig.url, qint32(rig.file.size()), rig.hashText));
+    EXPECT_EQ(mgr->getDownloadFileSize(rig.url), rig.file.size());
+    ASSERT_TRUE(mgr->downloadSegment(rig.url, 0, int(rig.file.size()) - 1));
+    EXPECT_EQ(rig.client->waitEnd(), (std::vector<int>{0, 0, int(rig.file.size()) - 1}));
+    EXPECT_TRUE(rig.client->bytes == rig.file);
+    EXPECT_TRUE(mgr->sendDownloadStatistics(rig.url));
+    EXPECT_EQ(rig.client->statistics.size(), 7u);
+    EXPECT_TRUE(mgr->removeDownloadSegment(rig.url, 0, int(rig.file.size()) - 1));
+    EXPECT_FALSE(mgr->removeDownloadSegment(rig.url, 0, int(rig.file.size()) - 1));
+    EXPECT_FALSE(mgr->downloadSegment(QStringLiteral("http://127.0.0.1:1/unknown"), 0, 65535));
+    EXPECT_FALSE(mgr->sendDownloadStatistics(QStringLiteral("http://127.0.0.1:1/unknown")));
+}
+
+TEST(P2PBridgeTest, AFileThatDoesNotMatchItsHashNeverCompletes)
+{
+    BridgeRig rig(200 * 1024, Behaviour::Dead);
+    rig.served[150000] = char(~rig.served[150000]); // the origin serves one wrong byte
+    auto mgr = P2PMgr::p2pMgr();
+    const int last = int(rig.file.size()) - 1;
+    ASSERT_TRUE(mgr->addDownloadFile(rig.url, qint32(rig.file.size()), rig.hashText));
+    ASSERT_TRUE(mgr->downloadSegment(rig.url, 65536, last));
+    ASSERT_TRUE(rig.client->waitEnds(1).size() == 1u);
+    ASSERT_TRUE(mgr->downloadSegment(rig.url, 0, 65535));
+    const auto ends = rig.client->waitEnds(2);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], (std::vector<int>{0, 65536, last}));
+    EXPECT_EQ(ends[1], (std::vector<int>{P2PMgr::kHashMismatch, 0, 65535})); // it made the file whole
+}
+
+TEST(P2PBridgeTest, AStoppedRangeReportsMinusOne)
+{
+    BridgeRig rig(2000 * 1024, Behaviour::Stall);
+    auto mgr = P2PMgr::p2pMgr();
+    ASSERT_TRUE(mgr->addDownloadFile(rig.url, qint32(rig.file.size()), rig.hashText));
+    ASSERT_TRUE(mgr->downloadSegment(rig.url, 1900 * 1024, 1950 * 1024 - 1));
+    mgr->stopDownload(rig.url);
+    const std::vector<int> end = rig.client->waitEnd();
+    ASSERT_EQ(end.size(), 3u);
+    EXPECT_TRUE(end[0] == -1 || end[0] == 0);
+    EXPECT_EQ(end[1], 1900 * 1024);
+    EXPECT_EQ(end[2], 1950 * 1024 - 1);
+}
+
+TEST(P2PBridgeTest, TheDefaultServerListIsPackedGroupEighteenOnTwelvePorts)
+{
+    const QByteArray packed = QByteArray::fromHex(P2PMgr::defaultServerList().toLatin1());
+    ASSERT_EQ(quint8(packed[0]), 0xFE);
+    QByteArray text(4096, '\0');
+    uLongf size = uLongf(text.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(text.data()), &size,
+                         reinterpret_cast<const Bytef*>(packed.constData() + 1), uLong(packed.size() - 1)),
+              Z_OK);
+    text.resize(int(size));
+    EXPECT_TRUE(text.startsWith(";18:"));
+    EXPECT_EQ(text.count(','), 11);
+    EXPECT_TRUE(text.contains(":6610,") && text.endsWith(":6621"));
+}
+
+TEST(P2PBridgeTest, TheProxyServerGivesAnAddressAndTheCachedFraction)
+{
+    TempHome home;
+    BridgeRig rig(500 * 1024, Behaviour::Serve);
+    ASSERT_TRUE(MVProxyServer::initDownloadProxy(0));
+    const QString hash = QStringLiteral("00112233445566778899aabbccddeeff");
+    const QString save = home.file(hash + QStringLiteral(".mp4"));
+    const QString address =
+        MVProxyServer::getProxyURLForMV(rig.url, hash, qint32(rig.file.size()), QString(), save, qint32(rig.file.size()) + 53529600);
+    ASSERT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1")));
+    EXPECT_FLOAT_EQ(MVProxyServer::GetDownloadProgressForMvHash(QStringLiteral("unknown")), -1.0f);
+    // Unknown size: the player's free-space value is not enough.
+    EXPECT_TRUE(MVProxyServer::getProxyURLForMV(rig.url, QStringLiteral("ffeeddccbbaa99887766554433221100"), 0,
+                                                QString(), save + QStringLiteral("x"), 53529600)
+                    .isNull());
+
+    QNetworkAccessManager nam;
+    QNetworkReply* reply = nam.get(QNetworkRequest(QUrl(address)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(reply->readAll() == rig.file);
+    reply->deleteLater();
+    EXPECT_FLOAT_EQ(MVProxyServer::GetDownloadProgressForMvHash(hash), 1.0f);
+    // Rebinding while the old proxy is still held by a caller frees nothing under it.
+    ASSERT_TRUE(MVProxyServer::initDownloadProxy(0));
+    EXPECT_EQ(MVProxyServer::getProxyURLForMV(rig.url, hash, qint32(rig.file.size()), QString(), save, 0), save);
+}

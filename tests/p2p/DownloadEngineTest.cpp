@@ -1,0 +1,138 @@
+#include "EngineRig.h"
+#include "ManualTicks.h"
+
+#include <gtest/gtest.h>
+
+using Behaviour = DemoP2PNetwork::Behaviour;
+
+TEST(DownloadEngineTest, TenMegabytesFromBothPeersAndTheOriginArriveIdentical)
+{
+    EngineRig rig(0);
+    auto bytes = patternBytes(10 * 1024 * 1024 + 321, 1);
+    const auto params = rig.AddFile("ten", 1, bytes);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    EXPECT_EQ(rig.engine.GetDownloadFileSize(params.CloudURL), static_cast<int64_t>(bytes->size()));
+
+    WindowDownload download(rig.engine, params.CloudURL, bytes->size());
+    ASSERT_TRUE(download.Run(60));
+    EXPECT_TRUE(download.Bytes() == *bytes);
+    EXPECT_GT(rig.p2p.blocksServed(rig.peerA), 0);
+    EXPECT_GT(rig.p2p.blocksServed(rig.peerB), 0);
+    EXPECT_GT(rig.origin.Requests(), 0);
+
+    mubix_p2p::TDownloadStatistics stats;
+    ASSERT_TRUE(rig.engine.GetDownloadStatistics(params.CloudURL, &stats));
+    EXPECT_EQ(stats.validSourceCount, 2);
+    EXPECT_GE(stats.totalBytes, static_cast<int64_t>(bytes->size()));
+    EXPECT_GT(stats.httpBytes, 0);
+}
+
+// Whatever both peers do wrong, the origin takes over and the file arrives whole.
+TEST(DownloadEngineTest, FaultyPeersAreDroppedAndTheOriginTakesOver)
+{
+    const Behaviour faults[] = {Behaviour::Refuse, Behaviour::LieAboutSize, Behaviour::Stall, Behaviour::Dead};
+    int n = 0;
+    for (Behaviour fault : faults) {
+        SCOPED_TRACE(n);
+        EngineRig rig(10 + n);
+        rig.p2p.setBehaviour(rig.peerA, fault);
+        rig.p2p.setBehaviour(rig.peerB, fault);
+        auto bytes = patternBytes(600 * 1024 + 77, 10 + n);
+        const auto params = rig.AddFile("bad" + std::to_string(n), 10 + n, bytes);
+        ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+        CollectingListener listener(bytes->size());
+        ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &listener));
+        ASSERT_TRUE(listener.WaitEnd(60));
+        EXPECT_EQ(listener.completes, 1);
+        EXPECT_TRUE(listener.bytes == *bytes);
+        EXPECT_EQ(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), 0);
+        mubix_p2p::TDownloadStatistics stats;
+        rig.engine.GetDownloadStatistics(params.CloudURL, &stats);
+        EXPECT_EQ(stats.validSourceCount, fault == Behaviour::Stall ? 2 : 0);
+        ++n;
+    }
+}
+
+TEST(DownloadEngineTest, APeerThatDiesMidwayLeavesTheRestToTheOtherAndTheOrigin)
+{
+    EngineRig rig(20);
+    auto bytes = patternBytes(4 * 1024 * 1024, 20);
+    const auto params = rig.AddFile("dies", 20, bytes);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener listener(bytes->size());
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &listener));
+    bool killed = false;
+    ASSERT_TRUE(listener.WaitEnd(60, [&] {
+        if (!killed && rig.p2p.blocksServed(rig.peerA) > 200) {
+            rig.p2p.setBehaviour(rig.peerA, Behaviour::Dead);
+            killed = true;
+        }
+    }));
+    EXPECT_EQ(listener.completes, 1);
+    EXPECT_TRUE(listener.bytes == *bytes);
+}
+
+TEST(DownloadEngineTest, RangesAreCutToTheirBytesAndOverlappingRangesBothReceive)
+{
+    EngineRig rig(30);
+    auto bytes = patternBytes(300 * 1024 + 5, 30);
+    const auto params = rig.AddFile("ranges", 30, bytes);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener a(bytes->size()), b(bytes->size());
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 1000, 2000, &a));
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 2500, static_cast<int32_t>(bytes->size()) - 2500, &b));
+    ASSERT_TRUE(a.WaitEnd(30));
+    ASSERT_TRUE(b.WaitEnd(30));
+    EXPECT_EQ(a.received, 2000);
+    EXPECT_EQ(a.bytes.substr(1000, 2000), bytes->substr(1000, 2000));
+    EXPECT_EQ(b.received, static_cast<int64_t>(bytes->size()) - 2500);
+    EXPECT_EQ(b.bytes.substr(2500), bytes->substr(2500));
+    EXPECT_FALSE(rig.engine.AddDownloadSegment("http://127.0.0.1:1/none", 0, 10, &a));
+    EXPECT_EQ(rig.engine.RemoveDownloadSegment(params.CloudURL, 1, 2), nullptr);
+}
+
+TEST(DownloadEngineTest, AFileWithNoSourceFailsOnceTheOriginIsGivenUp)
+{
+    ManualTicks ticks(1000);
+    EngineRig rig(40);
+    mubix_p2p::P2PFileParams params;
+    std::memcpy(params.hashId, hashId(40).data(), 16);
+    params.CloudURL = rig.origin.Url("missing");
+    params.FileSize = 5000;
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener listener(5000);
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, 5000, &listener));
+    // Twenty refusals in a row with their pauses: time is moved on while the engine works.
+    ASSERT_TRUE(listener.WaitEnd(60, [&] { ticks.Advance(500); }));
+    ASSERT_EQ(listener.failures.size(), 1u);
+    EXPECT_EQ(listener.failures[0], mubix_p2p::DE_NO_SOURCE);
+    EXPECT_GE(rig.origin.Requests(), 20);
+    EXPECT_EQ(listener.completes, 0);
+}
+
+TEST(DownloadEngineTest, StoppingAFileFailsItsOpenRangesAndItRestartsWithANewRange)
+{
+    EngineRig rig(50);
+    auto bytes = patternBytes(64 * 1024, 50);
+    rig.p2p.setBehaviour(rig.peerA, Behaviour::Stall);
+    rig.p2p.setBehaviour(rig.peerB, Behaviour::Stall);
+    rig.origin.IgnoreRanges(false);
+    const auto params = rig.AddFile("stop", 50, bytes);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener first(bytes->size());
+    // A range the origin is not asked for while the stalled peers hold it: past block 200.
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &first));
+    rig.engine.StopDownloadFile(params.CloudURL);
+    ASSERT_TRUE(first.WaitEnd(10));
+    if (first.completes == 0) {
+        ASSERT_EQ(first.failures.size(), 1u);
+        EXPECT_EQ(first.failures[0], mubix_p2p::DE_STOPPED);
+    }
+    EXPECT_EQ(rig.engine.RemoveDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size())), &first);
+
+    CollectingListener second(bytes->size());
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &second));
+    ASSERT_TRUE(second.WaitEnd(30));
+    EXPECT_EQ(second.completes, 1);
+    EXPECT_TRUE(second.bytes == *bytes);
+}

@@ -1,0 +1,235 @@
+#include "CurlFetch.h"
+#include "HttpPeers.h"
+#include "ManualTicks.h"
+#include "LoopbackOrigin.h"
+
+#include "p2p/communicate/Network.h"
+#include "p2p/mvproxy/MVProxy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+using mubix_p2p::detail::MVProxy;
+
+namespace {
+
+const std::string kHash = "0123456789abcdef0123456789abcdef";
+
+// A network service with its local server, and the proxy on it.
+class ProxyHost {
+public:
+    explicit ProxyHost(int offset)
+    {
+        communicate::NetworkConfig config;
+        config.port = testPortBase(600 + offset);
+        config.httpPort = testPortBase(700 + offset);
+        net.SetConfig(config);
+        net.Start();
+        proxy = std::make_unique<MVProxy>(&net);
+    }
+    ~ProxyHost()
+    {
+        proxy.reset();
+        net.Stop();
+    }
+    communicate::Network net;
+    std::unique_ptr<MVProxy> proxy;
+};
+
+class MVProxyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() / ("mvproxy-" + std::to_string(getpid()) + "-"
+                                                        + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        video = patternBytes(3 * 1024 * 1024 + 17, 7);
+        origin.Put("v.mp4", video);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string SavePath() const { return (dir / (kHash + ".mp4")).string(); }
+    std::string Address(ProxyHost& host, int size = -1)
+    {
+        std::string address;
+        EXPECT_TRUE(host.proxy->CreateMVProxy(origin.Url("v.mp4"), kHash, size < 0 ? int(video->size()) : size, "",
+                                              0, SavePath(), address));
+        return address;
+    }
+
+    std::filesystem::path dir;
+    std::shared_ptr<const std::string> video;
+    OriginServer origin;
+};
+
+} // namespace
+
+TEST_F(MVProxyTest, ReadsWithAndWithoutRangesInParallelEqualTheOriginAndASecondReadIsCached)
+{
+    ProxyHost host(0);
+    const std::string url = Address(host);
+    ASSERT_NE(url.find("/mv/h/" + kHash + ".mp4"), std::string::npos);
+    EXPECT_EQ(Address(host), url);
+
+    auto whole = std::async(std::launch::async, [&] { return CurlFetch::Get(url); });
+    auto head = std::async(std::launch::async, [&] { return CurlFetch::Get(url, "0-99999"); });
+    auto tail = std::async(std::launch::async, [&] { return CurlFetch::Get(url, "2000000-"); });
+    const CurlFetch w = whole.get(), h = head.get(), t = tail.get();
+    EXPECT_EQ(w.status, 200);
+    EXPECT_TRUE(w.body == *video);
+    EXPECT_EQ(h.status, 206);
+    EXPECT_TRUE(h.body == video->substr(0, 100000));
+    EXPECT_EQ(t.status, 206);
+    EXPECT_TRUE(t.body == video->substr(2000000));
+
+    const int asked = origin.Requests();
+    const CurlFetch again = CurlFetch::Get(url, "1000-2999999");
+    EXPECT_EQ(again.status, 206);
+    EXPECT_TRUE(again.body == video->substr(1000, 2999000));
+    EXPECT_EQ(origin.Requests(), asked);
+    int64_t size = 0, downloaded = 0;
+    int status = -1;
+    EXPECT_TRUE(host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, status));
+    EXPECT_EQ(size, int64_t(video->size()));
+    EXPECT_EQ(downloaded, size);
+}
+
+TEST_F(MVProxyTest, AnEndPastTheVideoIsCutAndAPlayerThatLeavesCostsNothing)
+{
+    ProxyHost host(1);
+    const std::string url = Address(host);
+    const CurlFetch past = CurlFetch::Get(url, "3145000-9999999");
+    EXPECT_EQ(past.status, 206);
+    EXPECT_TRUE(past.body == video->substr(3145000));
+
+    const CurlFetch left = CurlFetch::Get(url, "", 200000);
+    EXPECT_EQ(left.result, CURLE_WRITE_ERROR);
+    const CurlFetch after = CurlFetch::Get(url);
+    EXPECT_EQ(after.status, 200);
+    EXPECT_TRUE(after.body == *video);
+}
+
+TEST_F(MVProxyTest, TheSideFileSurvivesARestartAndTheFetchResumesWhereItStopped)
+{
+    {
+        ProxyHost first(2);
+        const CurlFetch part = CurlFetch::Get(Address(first), "0-1048575");
+        ASSERT_TRUE(part.body == video->substr(0, 1048576));
+    }
+    ASSERT_TRUE(std::filesystem::exists(SavePath() + ".info"));
+    ProxyHost second(3);
+    const std::string url = Address(second);
+    int64_t size = 0, downloaded = 0;
+    int status = -1;
+    ASSERT_TRUE(second.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, status));
+    EXPECT_EQ(downloaded, 1048576);
+    const CurlFetch all = CurlFetch::Get(url);
+    EXPECT_TRUE(all.body == *video);
+    const auto ranges = origin.RangeHeaders();
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.back(), "bytes=1048576-" + std::to_string(video->size() - 1));
+    // Complete in its cache, the video is answered with its file path.
+    std::string address;
+    ASSERT_TRUE(second.proxy->CreateMVProxy(origin.Url("v.mp4"), kHash, int(video->size()), "", 0, SavePath(), address));
+    EXPECT_EQ(address, SavePath());
+}
+
+// Time runs fast while the block runs, so the source's back-off passes at once.
+class FastTime {
+public:
+    FastTime()
+        : ticks_(1000)
+        , thread_([this] {
+            while (!stop_) {
+                ticks_.Advance(1000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        })
+    {
+    }
+    ~FastTime()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    ManualTicks ticks_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(MVProxyTest, AFailingOriginTurnsThePlayerToTheOrigin)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int size;
+    };
+    const Case cases[] = {
+        {"size mismatch", "v.mp4", 5000}, // a hard failure: redirected at once
+        {"missing", "gone.mp4", 5000},    // three soft failures with their pauses
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FastTime fast;
+        ProxyHost host(10 + n);
+        std::string address;
+        const std::string suffix = std::to_string(n++);
+        ASSERT_TRUE(host.proxy->CreateMVProxy(origin.Url(c.file), kHash + suffix, c.size, "", 0, SavePath() + suffix,
+                                              address));
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t m, void*) { return s * m; });
+        curl_easy_perform(curl);
+        long status = 0;
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        EXPECT_EQ(status, 302);
+        EXPECT_EQ(std::string(location ? location : ""), origin.Url(c.file));
+        curl_easy_cleanup(curl);
+    }
+}
+
+TEST_F(MVProxyTest, AnOriginThatIgnoresRangesIsNeverWrittenAtTheRangeStart)
+{
+    origin.IgnoreRanges(true);
+    FastTime fast;
+    ProxyHost host(5);
+    const std::string url = Address(host);
+    const CurlFetch mid = CurlFetch::Get(url, "1000000-1000999");
+    // Refused three times, the player is sent to the origin, which answers the whole file.
+    EXPECT_TRUE(mid.body.empty() || mid.body == *video);
+    int64_t size = 0, downloaded = 0;
+    int status = -1;
+    host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, status);
+    EXPECT_EQ(downloaded, 0);
+    EXPECT_EQ(status, 5);
+}
+
+// Reliability: a hundred range requests at once all get their own bytes.
+TEST_F(MVProxyTest, AHundredConcurrentRangeRequestsAllGetTheirBytes)
+{
+    ProxyHost host(6);
+    const std::string url = Address(host);
+    std::vector<std::future<bool>> reads;
+    for (int i = 0; i < 100; ++i) {
+        reads.push_back(std::async(std::launch::async, [&, i] {
+            const size_t start = static_cast<size_t>(i) * 31337 % (video->size() - 50000);
+            const size_t length = 1000 + static_cast<size_t>(i) * 397;
+            const CurlFetch f =
+                CurlFetch::Get(url, std::to_string(start) + "-" + std::to_string(start + length - 1));
+            return f.status == 206 && f.body == video->substr(start, length);
+        }));
+    }
+    int right = 0;
+    for (auto& r : reads)
+        right += r.get() ? 1 : 0;
+    EXPECT_EQ(right, 100);
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "ByteRangeAnswer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+// An HTTP origin on loopback port 0 for the engine tests and benchmarks: files answered with
+// ranges as the demo service answers them, with a count of what was asked.
+class OriginServer {
+public:
+    OriginServer()
+    {
+        server_.Get(R"(/f/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            ++requests_;
+            std::shared_ptr<const std::string> body;
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                auto it = files_.find(req.matches[1]);
+                if (it != files_.end())
+                    body = it->second;
+            }
+            if (!body) {
+                res.status = 404;
+                return;
+            }
+            if (!req.ranges.empty()) {
+                ++rangedRequests_;
+                std::lock_guard<std::mutex> hold(lock_);
+                ranges_.push_back(req.get_header_value("Range"));
+            }
+            if (ignoreRanges_)
+                const_cast<httplib::Request&>(req).ranges.clear();
+            else if (!ByteRangeAnswer::fit(req, res, body->size()))
+                return;
+            sent_ += static_cast<int64_t>(body->size());
+            res.set_content_provider(body->size(), "application/octet-stream",
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, length);
+                                     });
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~OriginServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+
+    void Put(const std::string& name, std::shared_ptr<const std::string> body)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        files_[name] = std::move(body);
+    }
+    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/f/" + name; }
+    int Requests() const { return requests_; }
+    int RangedRequests() const { return rangedRequests_; }
+    void IgnoreRanges(bool on) { ignoreRanges_ = on; }
+    std::vector<std::string> RangeHeaders()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return ranges_;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex lock_;
+    std::map<std::string, std::shared_ptr<const std::string>> files_;
+    std::vector<std::string> ranges_;
+    std::atomic<int> requests_{0};
+    std::atomic<int> rangedRequests_{0};
+    std::atomic<int64_t> sent_{0};
+    std::atomic<bool> ignoreRanges_{false};
+};
+
+// Bytes that differ at every position of a block, so a block at the wrong place shows.
+inline std::shared_ptr<const std::string> patternBytes(size_t size, uint32_t seed)
+{
+    auto s = std::make_shared<std::string>(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        (*s)[i] = static_cast<char>(x >> 24);
+    }
+    return s;
+}
