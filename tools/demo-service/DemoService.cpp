@@ -2,6 +2,7 @@
 
 #include "CatalogueRoutes.h"
 #include "ConfigRoutes.h"
+#include "LyricRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "TrackerRoutes.h"
@@ -14,6 +15,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
     CatalogueRoutes::install(m_router, m_catalogue);
+    LyricRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)
