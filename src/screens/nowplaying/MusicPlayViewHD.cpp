@@ -20,6 +20,7 @@
 #include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/nowplaying/PlayViewImage.h"
+#include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
 #include "settings/ConfigProtocol.h"
@@ -206,6 +207,9 @@ void MusicPlayViewHD::buildRightPanel()
     m_rightFunctionView = new ui::View(QRectF(W - 87, H / 2 - 30 - 174, 87, 348));
     m_rightFunctionView->setAutoresizingMask(FlexibleLeftMargin);
     m_rightFunctionView->setBackgroundColor(QColor(0, 0, 0, 60));
+    ui::Button* search = button(QRectF(0, 0, 87, 87), QStringLiteral("searchLyric"));
+    search->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricEvent(); }, this);
+    m_rightFunctionView->addSubview(search);
     m_btLyricType = new ui::Button(QRectF(0, 348 - 87, 87, 87));
     m_btLyricType->addTarget(ui::Control::TouchUpInside, [this] { setLyricType(m_lyricType == 0 ? 1 : 0); }, this);
     ui::Button* reset = button(QRectF(0, 174 - 22, 87, 44), QStringLiteral("rightrecover"));
@@ -510,3 +514,49 @@ void MusicPlayViewHD::showPlayList()
 }
 
 void MusicPlayViewHD::singerBtnClicked() { Back(); }
+
+void MusicPlayViewHD::SearchLyricEvent()
+{
+    if (m_searchPanel)
+        return;
+    setAutoSimplify(false);
+    setSimplify(false);
+    m_alertMaskView = new ui::View(bounds());
+    m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
+    addSubview(m_alertMaskView);
+    m_searchPanel = new SearchLyricHD(QRectF((width() - 520) / 2, 72, 520, 420));
+    m_searchPanel->setDelegate(this);
+    const SongInfoPtr song = currentSong();
+    const QString title = song ? song->musictitle() : QString();
+    const QString singer = SongImageLogic::tokenArtistName(title);
+    m_searchPanel->setSingerText(SongImageLogic::fitArtistName(singer));
+    m_searchPanel->setSongText(singer == title ? title : title.mid(singer.size() + 3));
+    addSubview(m_searchPanel);
+}
+
+void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
+{
+    if (panel != m_searchPanel)
+        return;
+    m_searchPanel = nullptr;
+    panel->deleteLater();
+    panel->removeFromSuperview();
+    delete m_alertMaskView;
+    m_alertMaskView = nullptr;
+    setAutoSimplify(true);
+    setSimplify(false);
+}
+
+void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric)
+{
+    if (m_lyricDownLoad)
+        m_lyricDownLoad->setDelegate(nullptr);
+    ShowVlrTip(kSearching);
+    m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(currentSong(), lyric, this);
+    SearchLyricHDClose(panel);
+}
+
+void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image)
+{
+    SetSingerImage(QImage(fileengine::pathFromImagePath(image)));
+}

@@ -3,6 +3,7 @@
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
 #include "platform/Clock.h"
 #include "screens/nowplaying/PlayBarViewHDDelegate.h"
+#include "screens/nowplaying/SearchLyricHDDelegate.h"
 #include "screens/nowplaying/SongImageLogicThreadDelegate.h"
 #include "ui/View.h"
 
@@ -15,6 +16,7 @@ class Label;
 class TapGestureRecognizer;
 } // namespace ui
 class MultilineLyric;
+class SearchLyricHD;
 class PlayBarViewHD;
 class SongImageLogicThread;
 class SongLyricDownLoadLogicThread;
@@ -28,7 +30,8 @@ class TowlineLyric;
 class MusicPlayViewHD : public ui::View,
                         public PlayBarViewHDDelegate,
                         public SongImageLogicThreadDelegate,
-                        public SongLyricDownLoadLogicThreadDelegate {
+                        public SongLyricDownLoadLogicThreadDelegate,
+                        public SearchLyricHDDelegate {
     Q_OBJECT
 public:
     static constexpr qint64 kSimplifyDelayMs = 5000;
@@ -61,6 +64,9 @@ public:
     void CarryForwardVlrEvent();
     void ResetVlrTimeEvent();
     void AddOrRemoveLoveEvent();
+    // Opens the lyric search panel over the screen, filled with the playing song's names.
+    void SearchLyricEvent();
+    SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
     // PlayBarViewHDDelegate
     void showPlayList() override;
@@ -68,6 +74,10 @@ public:
     // SongImageLogicThreadDelegate
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                     int error) override;
+    // SearchLyricHDDelegate
+    void SearchLyricHDClose(SearchLyricHD* panel) override;
+    void SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric) override;
+    void SearchLyricHDSelectHeadImage(SearchLyricHD* panel, const QString& image) override;
     // SongLyricDownLoadLogicThreadDelegate
     void SongLyricDownLoadLogicThreadResult(const std::shared_ptr<SongLyricDownLoadLogicThread>& job,
                                             const QString& vlrFileName, int errorCode) override;
@@ -119,6 +129,8 @@ private:
     ui::Label* m_lyricTwoViewTips = nullptr;
     ui::Label* m_lyricMultiViewTips = nullptr;
     ui::View* m_noneTipView = nullptr;
+    ui::View* m_alertMaskView = nullptr;
+    SearchLyricHD* m_searchPanel = nullptr;
     ui::TapGestureRecognizer* m_simplifyGesture = nullptr;
     std::shared_ptr<SongImageLogicThread> m_songImageThread;
     std::shared_ptr<SongLyricDownLoadLogicThread> m_lyricDownLoad;
