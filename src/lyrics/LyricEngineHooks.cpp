@@ -44,3 +44,9 @@ void LyricEngineHooks::setAudioCurTime(double seconds)
     if (auto fn = hooks().setAudioCurTime)
         fn(seconds);
 }
+
+double LyricEngineHooks::currentSongDuration()
+{
+    auto fn = hooks().currentSongDuration;
+    return fn ? fn() : 0.0;
+}

@@ -14,12 +14,15 @@ public:
     static void setNeedProgress(bool on);
     static double audioCurrentTime();
     static void setAudioCurTime(double seconds);
+    // The length in seconds of the song the engine holds; 0 when none.
+    static double currentSongDuration();
 
     struct Hooks {
         std::function<void(bool)> setSendProgressRealTime;
         std::function<void(bool)> setNeedProgress;
         std::function<double()> audioCurrentTime;
         std::function<void(double)> setAudioCurTime;
+        std::function<double()> currentSongDuration;
     };
     static void install(Hooks hooks);
 };

@@ -168,7 +168,8 @@ TEST_F(LyricViews, DraggingTheRowsSeeksTenSecondsPerRow)
     LyricEngineHooks::install({{},
                                [&](bool on) { announcing.append(on); },
                                [&] { return now; },
-                               [&](double s) { seeks.append(s); }});
+                               [&](double s) { seeks.append(s); },
+                               {}});
     MultilineLyric view(QRectF(0, 0, 600, 400));
     view.setLyricType(LyricControl::MultiLine);
     EXPECT_EQ(view.lyricProgress()->showImageView()->frame().y(), 184);

@@ -75,6 +75,10 @@ void installLyricEngineHooks()
         [](bool on) { musicplayengine::CreateSingleton()->setNeedProgress(on); },
         [] { return musicplayengine::CreateSingleton()->audioCurrentTime(); },
         [](double seconds) { musicplayengine::CreateSingleton()->setAudioCurTime(seconds); },
+        [] {
+            const SongInfoPtr song = musicplayengine::CreateSingleton()->curPlaySongInfo();
+            return song ? song->duration() : 0.0;
+        },
     });
 }
 
