@@ -10,9 +10,11 @@
 #include "platform/InstanceLock.h"
 #include "playback/PlaybackServices.h"
 #include "playback/StatisticReporters.h"
+#include "screens/nowplaying/PlayBarHost.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"
 #include "ui/Image.h"
+#include "ui/View.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -81,6 +83,11 @@ int main(int argc, char** argv)
 
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     ui::Window window;
+    // Until the root screen holds it, the play bar lies along the bottom of the window.
+    auto* playBarArea = new ui::View(QRectF(0, window.rootView()->height() - 95, window.rootView()->width(), 95));
+    playBarArea->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
+    window.rootView()->addSubview(playBarArea);
+    PlayBarHost::attach(playBarArea, window.rootView());
     window.makeKeyAndVisible();
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.

@@ -112,6 +112,8 @@ const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
         {"radio", "/fm/app/i/", true, false},
         {"songurl", kTrackerPath, false, false},
         {"userlogin", "/new/app/i/user.php", false, false},
+        {"auto", "/lyric/i/", false, false},
+        {"manual", "/lyric/i/", false, false},
     };
     return paths;
 }

@@ -2,6 +2,7 @@
 
 #include "CatalogueRoutes.h"
 #include "ConfigRoutes.h"
+#include "LyricRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "StatisticRoutes.h"
@@ -18,6 +19,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     CatalogueRoutes::install(m_router, m_catalogue);
     StatisticRoutes::install(m_router, m_reports);
     VideoRoutes::install(m_router, m_catalogue);
+    LyricRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

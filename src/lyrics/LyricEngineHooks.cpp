@@ -1,0 +1,52 @@
+#include "lyrics/LyricEngineHooks.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_mutex;
+LyricEngineHooks::Hooks g_hooks;
+
+LyricEngineHooks::Hooks hooks()
+{
+    std::lock_guard lock(g_mutex);
+    return g_hooks;
+}
+
+} // namespace
+
+void LyricEngineHooks::install(Hooks installed)
+{
+    std::lock_guard lock(g_mutex);
+    g_hooks = std::move(installed);
+}
+
+void LyricEngineHooks::setSendProgressRealTime(bool on)
+{
+    if (auto fn = hooks().setSendProgressRealTime)
+        fn(on);
+}
+
+void LyricEngineHooks::setNeedProgress(bool on)
+{
+    if (auto fn = hooks().setNeedProgress)
+        fn(on);
+}
+
+double LyricEngineHooks::audioCurrentTime()
+{
+    auto fn = hooks().audioCurrentTime;
+    return fn ? fn() : 0.0;
+}
+
+void LyricEngineHooks::setAudioCurTime(double seconds)
+{
+    if (auto fn = hooks().setAudioCurTime)
+        fn(seconds);
+}
+
+double LyricEngineHooks::currentSongDuration()
+{
+    auto fn = hooks().currentSongDuration;
+    return fn ? fn() : 0.0;
+}

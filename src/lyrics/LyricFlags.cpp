@@ -1,0 +1,3 @@
+#include "lyrics/LyricFlags.h"
+
+std::atomic<bool> g_isPlayView{false};

@@ -1,0 +1,159 @@
+#include "lyrics/SongLyricDownLoadLogicThread.h"
+
+#include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/fileengine.h"
+#include "library/VlrManager.h"
+#include "lyrics/LyricProtocol.h"
+#include "lyrics/LyricsLog.h"
+#include "lyrics/SongLyricDownLoadLogic.h"
+#include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
+#include "lyrics/vlr.h"
+#include "platform/FileName.h"
+#include "lyrics/LyricServiceAddress.h"
+#include "settings/HttpRequest.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace {
+
+// Titles come from the service: a "/" would name a folder and NUL ends nothing well.
+QString plainName(QString name)
+{
+    name.replace(u'/', u'_');
+    name.replace(QChar(0), u'_');
+    return name;
+}
+
+} // namespace
+
+SongLyricDownLoadLogicThread::SongLyricDownLoadLogicThread(SongInfoPtr song,
+                                                           std::optional<LyricSearchContent> lyricContent,
+                                                           SongLyricDownLoadLogicThreadDelegate* delegate)
+    : m_song(std::move(song))
+    , m_lyricContent(std::move(lyricContent))
+    , m_delegate(delegate)
+{
+}
+
+SongLyricDownLoadLogicThread::~SongLyricDownLoadLogicThread()
+{
+    if (m_httpRequest) {
+        m_httpRequest->setCompletionHandler({});
+        m_httpRequest->setFailedHandler({});
+    }
+}
+
+QString SongLyricDownLoadLogicThread::VlrPath() const
+{
+    QString name;
+    if (m_lyricContent)
+        name = QStringLiteral("%1-%2.vlr").arg(m_lyricContent->singerName, m_lyricContent->songName);
+    else if (m_song)
+        name = SongLyricDownLoadLogic::makeVLRFileName(m_song->musictitle().isEmpty() ? QString() : m_song->musictitle());
+    if (name.isNull())
+        return {};
+    name = plainName(name);
+    if (!platform::FileName::isPlain(name)) {
+        qCWarning(lcLyrics) << "no lyric file name for" << name;
+        return {};
+    }
+    return name;
+}
+
+QString SongLyricDownLoadLogicThread::requestURL() const
+{
+    if (m_lyricContent)
+        return LyricProtocol::requestLyricURL(m_lyricContent->lyricID);
+    if (!m_song || m_song->musictitle().isEmpty())
+        return {};
+    QString url = QStringLiteral("%1?%2&keyword=%3&timelength=%4")
+                      .arg(LyricServiceAddress::baseUrl(QStringLiteral("auto")), QStringLiteral("cmd=200"),
+                           OAURLEncodingAdditions::utf8Encoding(m_song->musictitle()),
+                           QString::asprintf("%.f", m_song->duration() * 1000));
+    if (!m_song->strFileHash().isEmpty())
+        url += QStringLiteral("&hash=") + m_song->strFileHash();
+    return url;
+}
+
+void SongLyricDownLoadLogicThread::GetVlrAsync()
+{
+    const QString name = VlrPath();
+    const QString url = name.isNull() ? QString() : requestURL();
+    auto self = shared_from_this();
+    if (!name.isNull() && fileengine::isFileExistByFullPath(fileengine::lyricPath() + u'/' + name)) {
+        // Never before the caller has the job in hand.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, name] { self->CallDelegatePath(name, Found); self->finish(); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (url.isNull()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self] { self->CallDelegatePath(QString(), NoLyric); self->finish(); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (m_httpRequest) {
+        m_httpRequest->setCompletionHandler({});
+        m_httpRequest->setFailedHandler({});
+        m_httpRequest.reset();
+    }
+    m_httpRequest = HttpRequest::create(url);
+    m_httpRequest->SetMXUserAgent(QStringLiteral("Avatar"));
+    // A lyric file larger than the reader takes is of no use.
+    m_httpRequest->setMaxResponseBytes(vlr::kMaxFileBytes);
+    m_httpRequest->setCompletionHandler([self](HttpRequest& request) { self->requestFinished(request); });
+    m_httpRequest->setFailedHandler([self](HttpRequest& request) { self->requestFailed(request); });
+    m_httpRequest->startAsynchronous();
+}
+
+void SongLyricDownLoadLogicThread::requestFinished(HttpRequest& request)
+{
+    const QString name = VlrPath();
+    if (request.responseStatusCode() != 200) {
+        qCWarning(lcLyrics) << "lyric request answered" << request.responseStatusCode();
+        CallDelegatePath(QString(), Failed);
+    } else if (request.responseData().isEmpty()) {
+        CallDelegatePath(QString(), NoLyric);
+    } else {
+        fileengine::writeFileToLyricPath(request.responseData(), name);
+        if (m_lyricContent && !VlrManager::createList(name.toLower(), int(m_lyricContent->lyricID)))
+            qCWarning(lcLyrics) << "cannot record the lyric id of" << name;
+        CallDelegatePath(name, Found);
+    }
+    finish();
+}
+
+void SongLyricDownLoadLogicThread::requestFailed(HttpRequest& request)
+{
+    qCWarning(lcLyrics) << "lyric request failed:" << request.errorText();
+    CallDelegatePath(QString(), Failed);
+    finish();
+}
+
+void SongLyricDownLoadLogicThread::finish()
+{
+    if (m_httpRequest) {
+        // The handlers hold this job; let go of them so the job can go.
+        m_httpRequest->setCompletionHandler({});
+        m_httpRequest->setFailedHandler({});
+        m_httpRequest.reset();
+    }
+    if (m_manager)
+        m_manager->OnFinish(this);
+}
+
+void SongLyricDownLoadLogicThread::CallDelegatePath(const QString& name, int code)
+{
+    if (!m_delegate)
+        return;
+    auto self = shared_from_this();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, name, code] {
+            if (auto* delegate = self->m_delegate)
+                delegate->SongLyricDownLoadLogicThreadResult(self, name, code);
+        },
+        Qt::QueuedConnection);
+}

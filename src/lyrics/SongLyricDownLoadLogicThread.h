@@ -1,0 +1,51 @@
+#pragma once
+
+#include "library/SongInfo.h"
+#include "lyrics/LyricSearchContent.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class HttpRequest;
+class SongLyricDownLoadLogic;
+class SongLyricDownLoadLogicThreadDelegate;
+
+// One lyric request: the file in the lyrics folder if it is there, else a download from the lyric
+// service stored under a name made from the song's title (or the chosen candidate's names); its
+// one result reaches the delegate on the main thread. Main thread only.
+class SongLyricDownLoadLogicThread : public std::enable_shared_from_this<SongLyricDownLoadLogicThread> {
+public:
+    enum Code { Found = 0, NoLyric = 1, Failed = 2 };
+
+    SongLyricDownLoadLogicThread(SongInfoPtr song, std::optional<LyricSearchContent> lyricContent,
+                                 SongLyricDownLoadLogicThreadDelegate* delegate);
+    ~SongLyricDownLoadLogicThread();
+
+    SongInfoPtr song() const { return m_song; }
+    const std::optional<LyricSearchContent>& lyricContent() const { return m_lyricContent; }
+    SongLyricDownLoadLogicThreadDelegate* delegate() const { return m_delegate; }
+    // A cleared delegate receives nothing, also for a result already queued.
+    void setDelegate(SongLyricDownLoadLogicThreadDelegate* delegate) { m_delegate = delegate; }
+    void setManager(SongLyricDownLoadLogic* manager) { m_manager = manager; }
+
+    // The file name within the lyrics folder; null when there is none to make, or when the name
+    // would leave the folder.
+    QString VlrPath() const;
+    // The address of the request; null when there is nothing to ask for.
+    QString requestURL() const;
+    void GetVlrAsync();
+    void CallDelegatePath(const QString& name, int code);
+
+private:
+    void requestFinished(HttpRequest& request);
+    void requestFailed(HttpRequest& request);
+    void finish();
+
+    SongInfoPtr m_song;
+    std::optional<LyricSearchContent> m_lyricContent;
+    SongLyricDownLoadLogicThreadDelegate* m_delegate = nullptr;
+    SongLyricDownLoadLogic* m_manager = nullptr;
+    std::shared_ptr<HttpRequest> m_httpRequest;
+};

@@ -1,0 +1,112 @@
+#include "lyrics/vlr.h"
+
+#include "foundation/CodePage.h"
+#include "foundation/StrictUtf8.h"
+#include "lyrics/LyricsLog.h"
+#include "lyrics/vlrdelegate.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+const unsigned char vlr::magic[16] = {0x9a, 0x1f, 0xc3, 0xe8, 0x6b, 0x0d, 0x27, 0xf4,
+                                      0xe5, 0xa8, 0x9c, 0x3b, 0x1d, 0x6f, 0x0e, 0x72};
+
+bool vlr::Translate(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    const qint64 size = info.size();
+    if (size < kHeaderLength)
+        return false;
+    if (size > kMaxFileBytes) {
+        qCWarning(lcLyrics) << "lyric file of" << size << "bytes not read:" << path;
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcLyrics) << "cannot read lyric file" << path << file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.read(size);
+    if (bytes.isEmpty() || bytes.size() < size)
+        return false;
+    QByteArray body = bytes.mid(kHeaderLength);
+    scramble(body);
+    // An empty body is an empty text.
+    const QByteArray plain = body.isEmpty() ? QByteArray("") : uncompressZippedData(body);
+    QString text;
+    if (plain.isNull())
+        qCWarning(lcLyrics) << "lyric file does not inflate:" << path;
+    else if (text = StrictUtf8::decode(plain); text.isNull())
+        qCWarning(lcLyrics) << "lyric file is not UTF-8:" << path;
+    if (m_delegate)
+        m_delegate->explaSongWord(text);
+    return true;
+}
+
+void vlr::scramble(QByteArray& body)
+{
+    char* data = body.data();
+    for (qsizetype i = 0; i < body.size(); ++i)
+        data[i] = char(uchar(data[i]) ^ magic[i % 16]);
+}
+
+QByteArray vlr::uncompressZippedData(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return data;
+    const qsizetype half = data.size() / 2;
+    QByteArray out(data.size() + half, Qt::Uninitialized);
+    z_stream stream = {};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    if (inflateInit2(&stream, 47) != Z_OK)
+        return {};
+    bool done = false;
+    for (;;) {
+        if (qsizetype(stream.total_out) >= out.size()) {
+            if (out.size() + half > kMaxTextBytes) {
+                qCWarning(lcLyrics) << "lyric text passes" << kMaxTextBytes << "bytes; not inflated further";
+                break;
+            }
+            out.resize(out.size() + half);
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
+        stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
+        const int status = inflate(&stream, Z_SYNC_FLUSH);
+        if (status == Z_STREAM_END) {
+            done = true;
+            break;
+        }
+        if (status != Z_OK)
+            break;
+    }
+    const bool ended = inflateEnd(&stream) == Z_OK;
+    if (!done || !ended)
+        return {};
+    out.truncate(qsizetype(stream.total_out));
+    return out;
+}
+
+void vlr::explaSongWord(const QString& text)
+{
+    if (m_delegate)
+        m_delegate->explaSongWord(text);
+}
+
+QByteArray vlr::Unicode2GBK(const QString& text)
+{
+    return CodePage::encode(text, CodePage::kGb18030).value_or(QByteArray());
+}
+
+QString vlr::GBKtoUTF8(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xff));
+    return CodePage::decode(bytes, CodePage::kGb18030).value_or(QString());
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+class vlrdelegate;
+
+// Reader of the service's lyric files (".vlr"): a 4-byte header, then a zlib (or gzip) stream
+// whose bytes are XORed with a 16-byte table. Keeps no state between calls.
+class vlr {
+public:
+    static constexpr int kHeaderLength = 4;
+    // Lyric files are a few kilobytes; anything larger is not read, nor inflated beyond this.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    static constexpr qint64 kMaxTextBytes = 8 * 1024 * 1024;
+
+    // The scrambling table of the format.
+    static const unsigned char magic[16];
+
+    vlrdelegate* vlrdel() const { return m_delegate; }
+    void setVlrdel(vlrdelegate* delegate) { m_delegate = delegate; }
+    QVariantList id3info() const { return m_id3info; }
+    void setId3info(const QVariantList& info) { m_id3info = info; }
+
+    // Reads the file at path and hands its text to the delegate. True when the file is missing
+    // (the delegate is not called) or was read; false when it is shorter than its header, too
+    // large, or cannot be read whole.
+    bool Translate(const QString& path);
+    // Inflates a zlib or gzip stream; the input itself when empty, null on failure or when the
+    // result would pass kMaxTextBytes.
+    static QByteArray uncompressZippedData(const QByteArray& data);
+    // XORs the bytes in place with the table, index 0 at the first byte.
+    static void scramble(QByteArray& body);
+    void explaSongWord(const QString& text);
+    static QByteArray Unicode2GBK(const QString& text);
+    static QString GBKtoUTF8(const QString& text);
+
+private:
+    vlrdelegate* m_delegate = nullptr;
+    QVariantList m_id3info;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+class MXRecordSoundBaseSetting;
+class QAudioSource;
+class QIODevice;
+
+// Records 16-bit mono sound at 8000 Hz from the default audio input and hands every buffer of
+// 1000 bytes to its setting. Without an input device start() fails with kNoInputDevice and the
+// recorder stays idle.
+class MXRecordSound : public QObject {
+    Q_OBJECT
+public:
+    enum RecordState { Idle = 0, Recording = 1, Stopping = 2, Paused = 3 };
+    // Results: 0 success, else the failure.
+    static constexpr int kNoError = 0;
+    static constexpr int kNoInputDevice = -66681; // no audio input to record from
+    static constexpr int kStartFailed = -66680;
+    static constexpr int kFrameSize = 1000;
+
+    MXRecordSound();
+    ~MXRecordSound() override;
+
+    MXRecordSoundBaseSetting* setting() const { return m_setting.get(); }
+    void setSetting(std::shared_ptr<MXRecordSoundBaseSetting> setting);
+    int recordState() const { return m_recordState; }
+    bool isRunning() const { return m_run; }
+    static QAudioFormat dataFormat();
+
+    int start();
+    int stop();
+    int pause();
+    // (average, peak) in decibels of the channel; (0, 0) without metering or while not running.
+    std::pair<float, float> getLeLevelMetering(int channel) const;
+
+    // One filled buffer from the input; empty ones are ignored.
+    void inputBuffer(const QByteArray& buffer);
+
+private:
+    int audioQueueInit();
+    void ClearaudioQueue();
+    void readAvailable();
+
+    std::shared_ptr<MXRecordSoundBaseSetting> m_setting;
+    std::unique_ptr<QAudioSource> m_queue;
+    QIODevice* m_input = nullptr;
+    QByteArray m_pending;
+    std::atomic<int> m_recordState{Idle};
+    std::atomic<bool> m_run{false};
+};

@@ -1,0 +1,566 @@
+#include "screens/nowplaying/MusicPlayViewHD.h"
+
+#include "foundation/MXCommonTools.h"
+#include "foundation/UIFontMXFont.h"
+#include "foundation/fileengine.h"
+#include "lyrics/LyricEngineHooks.h"
+#include "lyrics/LyricFlags.h"
+#include "lyrics/MultilineLyric.h"
+#include "lyrics/SongLyricDownLoadLogic.h"
+#include "lyrics/SongLyricDownLoadLogicThread.h"
+#include "lyrics/TowlineLyric.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "playback/MyFavorPlayList.h"
+#include "playback/PlayQueueBase.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/PlayState.h"
+#include "playback/musicplayengine.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/nowplaying/PlayListViewHD.h"
+#include "screens/nowplaying/PlayViewFlags.h"
+#include "screens/nowplaying/PlayViewImage.h"
+#include "screens/nowplaying/SearchLyricHD.h"
+#include "screens/nowplaying/SongImageLogic.h"
+#include "screens/nowplaying/SongImageLogicThread.h"
+#include "settings/ConfigProtocol.h"
+#include "ui/Animation.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/Touch.h"
+#include "ui/Window.h"
+
+#include <QPointer>
+
+namespace {
+
+MusicPlayViewHD* g_screen = nullptr;
+
+const QString kSlogan = QStringLiteral("Mubix音乐 聆听好音乐");
+const QString kSearching = QStringLiteral("正在搜索歌词");
+
+SongInfoPtr currentSong()
+{
+    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+    return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
+}
+
+ui::Button* button(const QRectF& frame, const QString& image)
+{
+    auto* b = new ui::Button(frame);
+    b->setImage(PlayViewImage::named(image + QStringLiteral("-nomal.png")));
+    b->setImage(PlayViewImage::named(image + QStringLiteral("-click.png")), ui::Control::Highlighted);
+    return b;
+}
+
+ui::Label* tipLabel(const QRectF& frame)
+{
+    auto* label = new ui::Label(frame);
+    label->setFont(UIFontMXFont::MXFontWithSize(37));
+    label->setTextColor(Qt::white);
+    label->setShadowColor(Qt::transparent);
+    label->setTextAlignment(Qt::AlignCenter);
+    label->setText(kSlogan);
+    label->setAlpha(0);
+    return label;
+}
+
+// The engine calls of the lyric views, which lie below the engine.
+void installLyricEngineHooks()
+{
+    LyricEngineHooks::install({
+        [](bool on) { musicplayengine::CreateSingleton()->setSendProgressRealTime(on); },
+        [](bool on) { musicplayengine::CreateSingleton()->setNeedProgress(on); },
+        [] { return musicplayengine::CreateSingleton()->audioCurrentTime(); },
+        [](double seconds) { musicplayengine::CreateSingleton()->setAudioCurTime(seconds); },
+        [] {
+            const SongInfoPtr song = musicplayengine::CreateSingleton()->curPlaySongInfo();
+            return song ? song->duration() : 0.0;
+        },
+    });
+}
+
+} // namespace
+
+MusicPlayViewHD* MusicPlayViewHD::ShareInstance()
+{
+    if (!g_screen)
+        g_screen = new MusicPlayViewHD(QRectF(0, 0, ui::Window::kLongSide, ui::Window::kShortSide));
+    return g_screen;
+}
+
+void MusicPlayViewHD::resetInstance()
+{
+    delete g_screen;
+    g_screen = nullptr;
+}
+
+MusicPlayViewHD::MusicPlayViewHD(const QRectF& frame)
+    : ui::View(frame)
+{
+    installLyricEngineHooks();
+    initView();
+    setSimplify(false);
+    setClipsToBounds(true);
+    m_simplifyGesture = new ui::TapGestureRecognizer(this);
+    m_simplifyGesture->setShouldReceiveTouch([this](const ui::Touch& touch) {
+        ui::View* touched = m_backView->hitTest(touch.locationIn(m_backView));
+        return touchTogglesLook(touched);
+    });
+    m_simplifyGesture->addTarget([this] { setSimplify(!m_simplify); });
+    m_backView->addGestureRecognizer(m_simplifyGesture);
+    RegistNotification();
+}
+
+MusicPlayViewHD::~MusicPlayViewHD()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (m_simplifyTimer)
+        platform::Clock::shared()->cancel(m_simplifyTimer);
+    if (m_songImageThread)
+        SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImageThread);
+    if (m_lyricDownLoad)
+        m_lyricDownLoad->setDelegate(nullptr);
+    if (g_screen == this)
+        g_screen = nullptr;
+}
+
+void MusicPlayViewHD::initView()
+{
+    const qreal W = width();
+    const qreal H = height();
+    const int all = FlexibleWidth | FlexibleHeight | FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin
+        | FlexibleBottomMargin;
+    m_backView = new ui::View(QRectF(0, 0, W, H));
+    m_backView->setAutoresizingMask(all);
+    addSubview(m_backView);
+    m_musicImageView = new ui::ImageView(QRectF(0, 0, W, H));
+    m_musicImageView->setImage(PlayViewImage::named(QStringLiteral("backgroundImage.png")));
+    m_musicImageView->setAutoresizingMask(all);
+    m_backView->addSubview(m_musicImageView);
+    m_musicImageViewTop = new ui::ImageView(QRectF(0, 0, W, H));
+    m_musicImageViewTop->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
+    m_musicImageViewTop->setClipsToBounds(true);
+    m_musicImageViewTop->setAutoresizingMask(all);
+    m_backView->addSubview(m_musicImageViewTop);
+    // The veil over the pictures keeps the lyric readable.
+    m_maskBackView = new ui::View(QRectF(0, 0, W, H));
+    m_maskBackView->setBackgroundColor(QColor(0, 0, 0, 110));
+    m_maskBackView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_backView->addSubview(m_maskBackView);
+
+    m_lyricTwoView = new ui::View(QRectF(95, H - 95 - 35 - 100, W - 190, 100));
+    m_lyricTwoView->setAutoresizingMask(FlexibleTopMargin);
+    m_lyricTwoViewTips = tipLabel(QRectF(0, 0, W - 190, 100));
+    m_twolineLyric = new TowlineLyric(QRectF(0, 0, W - 190, 100));
+    m_lyricTwoView->addSubview(m_lyricTwoViewTips);
+    m_lyricTwoView->addSubview(m_twolineLyric);
+    m_backView->addSubview(m_lyricTwoView);
+    m_lyricMultiView = new ui::View(QRectF(20, 190, W - 40, H - 380));
+    m_lyricMultiView->setAlpha(0);
+    m_lyricMultiViewTips = tipLabel(QRectF(0, 0, W - 40, H - 380));
+    m_multilineLyric = new MultilineLyric(QRectF(0, 0, W - 40, H - 380));
+    m_lyricMultiView->addSubview(m_lyricMultiViewTips);
+    m_lyricMultiView->addSubview(m_multilineLyric);
+    m_backView->addSubview(m_lyricMultiView);
+
+    buildTopIcons();
+    m_labelTitle = new ui::Label(QRectF(129, 20, W - 200, 30));
+    m_labelTitle->setText(QStringLiteral("歌手名-歌曲名001002"));
+    m_labelTitle->setTextColor(Qt::white);
+    m_labelTitle->setShadowColor(QColor(0, 0, 0, 178));
+    m_labelTitle->setShadowOffset(QPointF(0, 1));
+    m_labelTitle->setAlpha(0.7);
+    m_labelTitle->setFont(UIFontMXFont::MXFontWithSize(25));
+    m_labelTitle->setAutoresizingMask(FlexibleWidth | FlexibleRightMargin | FlexibleBottomMargin);
+    m_backView->addSubview(m_labelTitle);
+    buildRightPanel();
+
+    m_bottomView = new ui::View(QRectF(0, H - 95, W, 95));
+    m_bottomView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleWidth | FlexibleTopMargin);
+    m_playBar = new PlayBarViewHD(QRectF(0, 0, W, 95));
+    m_playBar->setBarDelegate(this);
+    m_bottomView->addSubview(m_playBar);
+    m_backView->addSubview(m_bottomView);
+
+    setLyricType(ConfigProtocol::lyricWinMode());
+    buildNoneTipView();
+    setShowNoneTipView(true);
+}
+
+void MusicPlayViewHD::buildTopIcons()
+{
+    m_topIconView = new ui::View(QRectF(0, 25, 370, 71));
+    m_topIconView->setAutoresizingMask(FlexibleRightMargin | FlexibleBottomMargin);
+    ui::Button* back = button(QRectF(34, 0, 63, 63), QStringLiteral("back"));
+    back->addTarget(ui::Control::TouchUpInside, [this] { Back(); }, this);
+    m_buttonLove = button(QRectF(129, 38, 33, 33), QStringLiteral("love"));
+    m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
+    m_buttonLove->addTarget(ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
+    m_topIconView->addSubview(back);
+    m_topIconView->addSubview(m_buttonLove);
+    m_backView->addSubview(m_topIconView);
+}
+
+void MusicPlayViewHD::buildRightPanel()
+{
+    const qreal W = width();
+    const qreal H = height();
+    m_rightFunctionView = new ui::View(QRectF(W - 87, H / 2 - 30 - 174, 87, 348));
+    m_rightFunctionView->setAutoresizingMask(FlexibleLeftMargin);
+    m_rightFunctionView->setBackgroundColor(QColor(0, 0, 0, 60));
+    ui::Button* search = button(QRectF(0, 0, 87, 87), QStringLiteral("searchLyric"));
+    search->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricEvent(); }, this);
+    m_rightFunctionView->addSubview(search);
+    m_btLyricType = new ui::Button(QRectF(0, 348 - 87, 87, 87));
+    m_btLyricType->addTarget(ui::Control::TouchUpInside, [this] { setLyricType(m_lyricType == 0 ? 1 : 0); }, this);
+    ui::Button* reset = button(QRectF(0, 174 - 22, 87, 44), QStringLiteral("rightrecover"));
+    reset->addTarget(ui::Control::TouchUpInside, [this] { ResetVlrTimeEvent(); }, this);
+    ui::Button* up = button(QRectF(0, 174 - 22 - 5 - 64, 87, 64), QStringLiteral("arrowsUp"));
+    up->addTarget(ui::Control::TouchUpInside, [this] { CarryForwardVlrEvent(); }, this);
+    ui::Button* down = button(QRectF(0, 174 + 22 + 5, 87, 64), QStringLiteral("arrowsDown"));
+    down->addTarget(ui::Control::TouchUpInside, [this] { ForwardVlrEvent(); }, this);
+    for (ui::View* v : {static_cast<ui::View*>(m_btLyricType), static_cast<ui::View*>(reset),
+                        static_cast<ui::View*>(up), static_cast<ui::View*>(down)})
+        m_rightFunctionView->addSubview(v);
+    m_backView->addSubview(m_rightFunctionView);
+}
+
+void MusicPlayViewHD::buildNoneTipView()
+{
+    const qreal W = width();
+    const qreal H = height();
+    m_noneTipView = new ui::View(QRectF(0, 0, W, H));
+    m_noneTipView->setBackgroundColor(QColor(0x0b, 0x10, 0x18));
+    auto* title = new ui::Label(QRectF(0, H / 2 - 7 - 27, W, 27));
+    title->setText(QStringLiteral("无歌曲播放"));
+    title->setFont(UIFontMXFont::MXFontWithSize(27));
+    title->setTextAlignment(Qt::AlignCenter);
+    title->setTextColor(QColor(0xff, 0xff, 0xff));
+    title->setShadowColor(Qt::transparent);
+    auto* hint = new ui::Label(QRectF(0, H / 2 + 7, W, 23));
+    hint->setText(QStringLiteral("你可选择喜欢的歌曲来聆听"));
+    hint->setFont(UIFontMXFont::MXFontWithSize(23));
+    hint->setTextAlignment(Qt::AlignCenter);
+    hint->setTextColor(QColor(0xcc, 0xcc, 0xcc));
+    hint->setShadowColor(Qt::transparent);
+    ui::Button* back = button(QRectF(34, 25, 63, 63), QStringLiteral("back"));
+    back->addTarget(ui::Control::TouchUpInside, [this] { Back(); }, this);
+    m_noneTipView->addSubview(title);
+    m_noneTipView->addSubview(hint);
+    m_noneTipView->addSubview(back);
+}
+
+void MusicPlayViewHD::present(ui::View* host)
+{
+    setFrame(host->bounds());
+    host->addSubview(this);
+    g_isPlayView = true;
+    g_isEnter = true;
+    setSimplify(false);
+}
+
+void MusicPlayViewHD::Back()
+{
+    g_isPlayView = false;
+    g_isEnter = false;
+    removeFromSuperview();
+}
+
+void MusicPlayViewHD::setSimplify(bool simplify)
+{
+    if (!simplify)
+        scheduleSimplify();
+    if (m_simplify == simplify)
+        return;
+    m_simplify = simplify;
+    ui::Animation::animate(kLookSeconds, [this, simplify] {
+        const qreal barY = simplify ? m_backView->height() : m_backView->height() - m_bottomView->height();
+        m_bottomView->setFrame(QRectF(QPointF(m_bottomView->frame().x(), barY), m_bottomView->frame().size()));
+        const QRectF two = m_lyricTwoView->frame();
+        m_lyricTwoView->setFrame(QRectF(QPointF(two.x(), barY - two.height() - 35), two.size()));
+        m_topIconView->setAlpha(simplify ? 0 : 1);
+        m_rightFunctionView->setAlpha(simplify ? 0 : 1);
+    });
+}
+
+// Every request for the full look restarts the count to the simplified look.
+void MusicPlayViewHD::scheduleSimplify()
+{
+    auto clock = platform::Clock::shared();
+    if (m_simplifyTimer)
+        clock->cancel(m_simplifyTimer);
+    m_simplifyTimer = 0;
+    if (!m_autoSimplify)
+        return;
+    m_simplifyTimer = clock->schedule(kSimplifyDelayMs, this, [this] {
+        m_simplifyTimer = 0;
+        setSimplify(true);
+    });
+}
+
+bool MusicPlayViewHD::touchTogglesLook(ui::View* touched) const
+{
+    if (qobject_cast<ui::Button*>(touched)) {
+        const_cast<MusicPlayViewHD*>(this)->setSimplify(false);
+        return false;
+    }
+    for (ui::View* v = touched; v && v->superview(); v = v->superview()) {
+        if (v == m_topIconView || v == m_bottomView || v == m_rightFunctionView) {
+            const_cast<MusicPlayViewHD*>(this)->setSimplify(false);
+            return false;
+        }
+    }
+    return true;
+}
+
+void MusicPlayViewHD::setLyricType(int type)
+{
+    const bool multi = type == 1;
+    const QString image = multi ? QStringLiteral("simplifyLyric") : QStringLiteral("simplifyLyric2");
+    m_btLyricType->setImage(PlayViewImage::named(image + QStringLiteral("-nomal.png")));
+    m_btLyricType->setImage(PlayViewImage::named(image + QStringLiteral("-click.png")), ui::Control::Highlighted);
+    m_lyricTwoView->setAlpha(multi ? 0 : 1);
+    m_lyricMultiView->setAlpha(multi ? 1 : 0);
+    const int kind = multi ? LyricControl::MultiLine : LyricControl::TwoLine;
+    m_twolineLyric->setLyricType(kind);
+    m_multilineLyric->setLyricType(kind);
+    m_lyricType = type;
+    ConfigProtocol::setLyricWinMode(type);
+}
+
+void MusicPlayViewHD::setShowNoneTipView(bool show)
+{
+    if (show && !m_noneTipView->superview())
+        addSubview(m_noneTipView);
+    else if (!show)
+        m_noneTipView->removeFromSuperview();
+    for (ui::View* v : {m_topIconView, m_rightFunctionView, static_cast<ui::View*>(m_labelTitle), m_bottomView})
+        v->setHidden(show);
+}
+
+void MusicPlayViewHD::RegistNotification()
+{
+    auto center = platform::NotificationCenter::defaultCenter();
+    QPointer<MusicPlayViewHD> self(this);
+    center->addObserver(QStringLiteral("PALY_STATE"), this, [self](const QString&, const QVariantMap& info) {
+        const int cur = info.value(QStringLiteral("CurState")).toInt();
+        platform::performOnMain([self, cur] {
+            if (self)
+                self->NotiPlayStateChange(cur);
+        });
+    });
+    center->addObserver(QStringLiteral("show_music_title"), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->showNoMusic();
+        });
+    });
+    center->addObserver(QStringLiteral("show_current_song_title"), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->showCurrentSongTitle();
+        });
+    });
+}
+
+void MusicPlayViewHD::ReSongView()
+{
+    const SongInfoPtr song = currentSong();
+    m_labelTitle->setText(song ? song->musictitle() : QString());
+    m_buttonLove->setSelected(song && MyFavorPlayList::myFavorPlayList()->isFavorItemExist(song));
+    setShowNoneTipView(!song);
+}
+
+void MusicPlayViewHD::NotiPlayStateChange(int cur)
+{
+    const SongInfoPtr song = currentSong();
+    if (musicplayengine::CreateSingleton()->isSongPlayBegin()) {
+        ReSongView();
+        auto images = SongImageLogic::ShareInstance();
+        images->CancelGetSongImage(m_songImageThread);
+        m_songImageThread = images->GetSongImage(song, this);
+        if (m_songImageThread && m_songImageThread->songImageWillGetOnNet())
+            SetSingerImage(QImage());
+        if (!m_lyricDownLoad || m_lyricDownLoad->song() != song) {
+            if (m_lyricDownLoad)
+                m_lyricDownLoad->setDelegate(nullptr);
+            ShowVlrTip(kSearching);
+            m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(song, this);
+        }
+    }
+    if (cur == PlayStateSongChosen || cur == PlayStateRestored)
+        ShowVlrTip(kSearching);
+}
+
+void MusicPlayViewHD::showCurrentSongTitle()
+{
+    SetSingerImage(QImage());
+    ReSongView();
+}
+
+void MusicPlayViewHD::showNoMusic()
+{
+    SetSingerImage(QImage());
+    m_labelTitle->setText(QString());
+    m_twolineLyric->setLyric(QString());
+    m_multilineLyric->setLyric(QString());
+    setShowNoneTipView(true);
+}
+
+void MusicPlayViewHD::SetSingerImage(const QImage& image)
+{
+    m_musicImageViewTop->setImage(image);
+    m_musicImageViewTop->setAlpha(0);
+    ui::Animation::animate(kLookSeconds, [this] { m_musicImageViewTop->setAlpha(1); });
+}
+
+void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request,
+                                                 const QString& image, int error)
+{
+    if (request != m_songImageThread)
+        return;
+    m_songImageThread.reset();
+    // No singer picture: the base background shows.
+    const QImage picture = error == 0 ? QImage(fileengine::pathFromImagePath(image)) : QImage();
+    SetSingerImage(picture);
+}
+
+void MusicPlayViewHD::SongLyricDownLoadLogicThreadResult(const std::shared_ptr<SongLyricDownLoadLogicThread>& job,
+                                                         const QString& vlrFileName, int errorCode)
+{
+    if (job != m_lyricDownLoad)
+        return;
+    if (errorCode == 0) {
+        m_twolineLyric->setLyric(vlrFileName);
+        m_multilineLyric->setLyric(vlrFileName);
+        for (ui::View* tip : {m_lyricTwoViewTips, m_lyricMultiViewTips})
+            tip->setAlpha(0);
+        m_twolineLyric->setAlpha(1);
+        m_multilineLyric->setAlpha(1);
+    } else {
+        m_twolineLyric->setLyric(QString());
+        m_multilineLyric->setLyric(QString());
+        ShowVlrTip(kSlogan);
+    }
+    m_lyricDownLoad.reset();
+}
+
+void MusicPlayViewHD::ShowVlrTip(const QString& text)
+{
+    for (ui::Label* tip : {m_lyricTwoViewTips, m_lyricMultiViewTips}) {
+        tip->setAlpha(1);
+        tip->setText(text);
+    }
+    m_twolineLyric->setAlpha(0);
+    m_multilineLyric->setAlpha(0);
+}
+
+void MusicPlayViewHD::ForwardVlrEvent()
+{
+    if (m_twolineLyric->curLyricFileName().isNull()) {
+        showTipsForPlayView(QStringLiteral("当前无歌词"));
+        return;
+    }
+    m_twolineLyric->adjustShowProgress(0.5);
+    showTipsForPlayView(QStringLiteral("歌词前进0.5秒"));
+}
+
+void MusicPlayViewHD::CarryForwardVlrEvent()
+{
+    if (m_twolineLyric->curLyricFileName().isNull()) {
+        showTipsForPlayView(QStringLiteral("当前无歌词"));
+        return;
+    }
+    m_twolineLyric->adjustShowProgress(-0.5);
+    showTipsForPlayView(QStringLiteral("歌词退后0.5秒"));
+}
+
+void MusicPlayViewHD::ResetVlrTimeEvent()
+{
+    m_twolineLyric->resetShowProgress();
+    showTipsForPlayView(QStringLiteral("歌词调整已经取消"));
+}
+
+void MusicPlayViewHD::AddOrRemoveLoveEvent()
+{
+    const SongInfoPtr song = currentSong();
+    if (!song)
+        return;
+    auto favourites = MyFavorPlayList::myFavorPlayList();
+    if (favourites->isFavorItemExist(song))
+        favourites->deleteSong(song);
+    else
+        favourites->addFavorItem(song);
+    m_buttonLove->setSelected(favourites->isFavorItemExist(song));
+}
+
+void MusicPlayViewHD::showTipsForPlayView(const QString& text) { MXCommonTools::showTip(text, 1); }
+
+void MusicPlayViewHD::showPlayList()
+{
+    setAutoSimplify(false);
+    setSimplify(false);
+    PlayListViewHD* list = PlayListViewHD::SharePlayListViewHD();
+    QPointer<MusicPlayViewHD> self(this);
+    list->setOnRemove([self](PlayListViewHD* removed) {
+        if (!self)
+            return;
+        self->setAutoSimplify(true);
+        self->setSimplify(false);
+        removed->setOnRemove({});
+    });
+    list->setFrame(bounds());
+    addSubview(list);
+    list->ScrollToNowPlay();
+}
+
+void MusicPlayViewHD::singerBtnClicked() { Back(); }
+
+void MusicPlayViewHD::SearchLyricEvent()
+{
+    if (m_searchPanel)
+        return;
+    setAutoSimplify(false);
+    setSimplify(false);
+    m_alertMaskView = new ui::View(bounds());
+    m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
+    addSubview(m_alertMaskView);
+    m_searchPanel = new SearchLyricHD(QRectF((width() - 520) / 2, 72, 520, 420));
+    m_searchPanel->setDelegate(this);
+    const SongInfoPtr song = currentSong();
+    const QString title = song ? song->musictitle() : QString();
+    const QString singer = SongImageLogic::tokenArtistName(title);
+    m_searchPanel->setSingerText(SongImageLogic::fitArtistName(singer));
+    m_searchPanel->setSongText(singer == title ? title : title.mid(singer.size() + 3));
+    addSubview(m_searchPanel);
+}
+
+void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
+{
+    if (panel != m_searchPanel)
+        return;
+    m_searchPanel = nullptr;
+    panel->deleteLater();
+    panel->removeFromSuperview();
+    delete m_alertMaskView;
+    m_alertMaskView = nullptr;
+    setAutoSimplify(true);
+    setSimplify(false);
+}
+
+void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric)
+{
+    if (m_lyricDownLoad)
+        m_lyricDownLoad->setDelegate(nullptr);
+    ShowVlrTip(kSearching);
+    m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(currentSong(), lyric, this);
+    SearchLyricHDClose(panel);
+}
+
+void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image)
+{
+    SetSingerImage(QImage(fileengine::pathFromImagePath(image)));
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
+#include "platform/Clock.h"
+#include "screens/nowplaying/PlayBarViewHDDelegate.h"
+#include "screens/nowplaying/SearchLyricHDDelegate.h"
+#include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+#include "ui/View.h"
+
+#include <memory>
+
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class TapGestureRecognizer;
+} // namespace ui
+class MultilineLyric;
+class SearchLyricHD;
+class PlayBarViewHD;
+class SongImageLogicThread;
+class SongLyricDownLoadLogicThread;
+class TowlineLyric;
+
+// The full-screen now-playing screen: the singer's picture behind everything, the title, the
+// lyric in two lines or many, the button row, the right-hand lyric panel (search, offset, layout)
+// and a play bar of its own. Five seconds after the full look was last asked for it turns to the
+// simplified look (only picture, title and lyric); a tap on the background toggles it. One
+// instance for the process; a host shows it with present(host).
+class MusicPlayViewHD : public ui::View,
+                        public PlayBarViewHDDelegate,
+                        public SongImageLogicThreadDelegate,
+                        public SongLyricDownLoadLogicThreadDelegate,
+                        public SearchLyricHDDelegate {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSimplifyDelayMs = 5000;
+    static constexpr double kLookSeconds = 0.25;
+
+    // The one screen, built on first use at the tablet's landscape size.
+    static MusicPlayViewHD* ShareInstance();
+    // Forgets the screen (tests); the next use builds a new one.
+    static void resetInstance();
+
+    explicit MusicPlayViewHD(const QRectF& frame);
+    ~MusicPlayViewHD() override;
+
+    // Lays the screen over host, filling it, and marks it presented; Back() takes it away.
+    void present(ui::View* host);
+    void Back();
+
+    void setSimplify(bool simplify);
+    bool simplify() const { return m_simplify; }
+    void setAutoSimplify(bool on) { m_autoSimplify = on; }
+    bool autoSimplify() const { return m_autoSimplify; }
+    void setLyricType(int type);
+    int lyricType() const { return m_lyricType; }
+    void setShowNoneTipView(bool show);
+    void ReSongView();
+    void ShowVlrTip(const QString& text);
+    void SetSingerImage(const QImage& image);
+
+    void ForwardVlrEvent();
+    void CarryForwardVlrEvent();
+    void ResetVlrTimeEvent();
+    void AddOrRemoveLoveEvent();
+    // Opens the lyric search panel over the screen, filled with the playing song's names.
+    void SearchLyricEvent();
+    SearchLyricHD* searchPanel() const { return m_searchPanel; }
+
+    // PlayBarViewHDDelegate
+    void showPlayList() override;
+    void singerBtnClicked() override;
+    // SongImageLogicThreadDelegate
+    void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
+                                    int error) override;
+    // SearchLyricHDDelegate
+    void SearchLyricHDClose(SearchLyricHD* panel) override;
+    void SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric) override;
+    void SearchLyricHDSelectHeadImage(SearchLyricHD* panel, const QString& image) override;
+    // SongLyricDownLoadLogicThreadDelegate
+    void SongLyricDownLoadLogicThreadResult(const std::shared_ptr<SongLyricDownLoadLogicThread>& job,
+                                            const QString& vlrFileName, int errorCode) override;
+
+    // The pieces, for tests and hosts.
+    PlayBarViewHD* playBar() const { return m_playBar; }
+    TowlineLyric* twolineLyric() const { return m_twolineLyric; }
+    MultilineLyric* multilineLyric() const { return m_multilineLyric; }
+    ui::Label* labelTitle() const { return m_labelTitle; }
+    ui::Label* lyricTwoViewTips() const { return m_lyricTwoViewTips; }
+    ui::Label* lyricMultiViewTips() const { return m_lyricMultiViewTips; }
+    ui::View* noneTipView() const { return m_noneTipView; }
+    ui::View* bottomView() const { return m_bottomView; }
+    ui::View* lyricTwoView() const { return m_lyricTwoView; }
+    ui::View* lyricMultiView() const { return m_lyricMultiView; }
+    ui::View* topIconView() const { return m_topIconView; }
+    ui::View* rightFunctionView() const { return m_rightFunctionView; }
+    ui::Button* buttonLove() const { return m_buttonLove; }
+    ui::ImageView* musicImageViewTop() const { return m_musicImageViewTop; }
+
+private:
+    void initView();
+    void buildTopIcons();
+    void buildRightPanel();
+    void buildNoneTipView();
+    void RegistNotification();
+    void NotiPlayStateChange(int cur);
+    void showCurrentSongTitle();
+    void showNoMusic();
+    void showTipsForPlayView(const QString& text);
+    bool touchTogglesLook(ui::View* touched) const;
+    void scheduleSimplify();
+
+    ui::View* m_backView = nullptr;
+    ui::ImageView* m_musicImageView = nullptr;
+    ui::ImageView* m_musicImageViewTop = nullptr;
+    ui::View* m_maskBackView = nullptr;
+    ui::View* m_topIconView = nullptr;
+    ui::Label* m_labelTitle = nullptr;
+    ui::Button* m_buttonLove = nullptr;
+    ui::View* m_rightFunctionView = nullptr;
+    ui::Button* m_btLyricType = nullptr;
+    ui::View* m_bottomView = nullptr;
+    PlayBarViewHD* m_playBar = nullptr;
+    ui::View* m_lyricMultiView = nullptr;
+    ui::View* m_lyricTwoView = nullptr;
+    TowlineLyric* m_twolineLyric = nullptr;
+    MultilineLyric* m_multilineLyric = nullptr;
+    ui::Label* m_lyricTwoViewTips = nullptr;
+    ui::Label* m_lyricMultiViewTips = nullptr;
+    ui::View* m_noneTipView = nullptr;
+    ui::View* m_alertMaskView = nullptr;
+    SearchLyricHD* m_searchPanel = nullptr;
+    ui::TapGestureRecognizer* m_simplifyGesture = nullptr;
+    std::shared_ptr<SongImageLogicThread> m_songImageThread;
+    std::shared_ptr<SongLyricDownLoadLogicThread> m_lyricDownLoad;
+    platform::Clock::TimerId m_simplifyTimer = 0;
+    bool m_simplify = true;
+    bool m_autoSimplify = true;
+    int m_lyricType = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "screens/nowplaying/PlayBarViewHDDelegate.h"
+
+#include <QObject>
+
+namespace ui {
+class View;
+}
+class PlayBarViewHD;
+
+// The root screen's play bar with what its taps open: the singer picture presents the
+// now-playing screen over the root view, the queue button lays the play-queue list over it.
+// A host area adds it with one line: PlayBarHost::attach(area, rootView);
+class PlayBarHost : public QObject, public PlayBarViewHDDelegate {
+    Q_OBJECT
+public:
+    // Fills area with a play bar that follows its width; root is the view the screens open over.
+    // The host lives as long as the bar.
+    static PlayBarViewHD* attach(ui::View* area, ui::View* root);
+
+    void singerBtnClicked() override;
+    void showPlayList() override;
+
+private:
+    PlayBarHost(PlayBarViewHD* bar, ui::View* root);
+
+    ui::View* m_root;
+};

@@ -1,0 +1,3 @@
+#include "screens/nowplaying/PlayViewFlags.h"
+
+std::atomic<bool> g_isEnter{false};

@@ -1,0 +1,261 @@
+#include "screens/nowplaying/SearchLyricHD.h"
+
+#include "foundation/UIFontMXFont.h"
+#include "lyrics/LyricProtocol.h"
+#include "platform/Clock.h"
+#include "playback/musicplayengine.h"
+#include "screens/nowplaying/NowPlayingLog.h"
+#include "screens/nowplaying/SearchLyricHDDelegate.h"
+#include "screens/nowplaying/SongImageLogic.h"
+#include "settings/HttpRequest.h"
+#include "ui/Animation.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+#include "ui/TextField.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kCellIdentifier = QStringLiteral("SearchLyricHDCell");
+
+ui::Button* textButton(const QRectF& frame, const QString& title)
+{
+    auto* button = new ui::Button(frame);
+    button->setTitle(title);
+    button->setTitleColor(Qt::white);
+    button->setBackgroundColor(QColor(0x0e, 0xa9, 0xe4));
+    return button;
+}
+
+ui::TextField* field(const QRectF& frame, const QString& placeholder)
+{
+    auto* f = new ui::TextField(frame);
+    f->setPlaceholder(placeholder);
+    f->setTextColor(QColor(0x33, 0x33, 0x33));
+    f->setBackgroundColor(Qt::white);
+    return f;
+}
+
+} // namespace
+
+SearchLyricHD::SearchLyricHD(const QRectF& frame)
+    : ui::View(frame)
+{
+    const qreal W = frame.width();
+    const qreal H = frame.height();
+    setBackgroundColor(QColor(0xf4, 0xf2, 0xee));
+    setClipsToBounds(true);
+    m_searchView = new ui::View(QRectF(0, 0, W, H));
+    m_singerTextField = field(QRectF(30, 60, W - 60, 40), QStringLiteral("歌手"));
+    m_songTextField = field(QRectF(30, 115, W - 60, 40), QStringLiteral("歌曲"));
+    ui::Button* searchLyric = textButton(QRectF(30, 180, (W - 75) / 2, 44), QStringLiteral("搜索歌词"));
+    searchLyric->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricOnNet(); }, this);
+    ui::Button* searchHead = textButton(QRectF(45 + (W - 75) / 2, 180, (W - 75) / 2, 44), QStringLiteral("搜索头像"));
+    searchHead->addTarget(ui::Control::TouchUpInside, [this] { SearchHeadOnNet(); }, this);
+    ui::Button* close = textButton(QRectF(W - 74, 8, 64, 36), QStringLiteral("关闭"));
+    close->addTarget(ui::Control::TouchUpInside, [this] { CloseEvent(); }, this);
+    for (ui::View* v : {static_cast<ui::View*>(m_singerTextField), static_cast<ui::View*>(m_songTextField),
+                        static_cast<ui::View*>(searchLyric), static_cast<ui::View*>(searchHead),
+                        static_cast<ui::View*>(close)})
+        m_searchView->addSubview(v);
+    addSubview(m_searchView);
+
+    // The result page waits one panel width to the right.
+    m_lyricResultView = new ui::View(QRectF(W, 0, W, H));
+    ui::Button* back = textButton(QRectF(10, 8, 64, 36), QStringLiteral("返回"));
+    back->addTarget(ui::Control::TouchUpInside, [this] { BackToSearch(); }, this);
+    ui::Button* confirm = textButton(QRectF(W - 74, 8, 64, 36), QStringLiteral("确定"));
+    confirm->addTarget(ui::Control::TouchUpInside, [this] { ConfirmLyric(); }, this);
+    m_resultTable = new ui::TableView(QRectF(0, 52, W, H - 52));
+    m_resultTable->setRowHeight(44);
+    m_resultTable->setDataSource(this);
+    m_resultTable->setDelegate(this);
+    m_lyricResultView->addSubview(back);
+    m_lyricResultView->addSubview(confirm);
+    m_lyricResultView->addSubview(m_resultTable);
+    addSubview(m_lyricResultView);
+
+    m_tipsView = new ui::Label(QRectF(W / 2 - 110, H / 2 - 25, 220, 50));
+    m_tipsView->setTextAlignment(Qt::AlignCenter);
+    m_tipsView->setTextColor(Qt::white);
+    m_tipsView->setBackgroundColor(QColor(0, 0, 0, 170));
+    m_tipsView->setFont(UIFontMXFont::MXFontWithSize(17));
+    m_tipsView->setHidden(true);
+    addSubview(m_tipsView);
+}
+
+SearchLyricHD::~SearchLyricHD()
+{
+    if (m_songImgThread)
+        SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImgThread);
+    if (m_request) {
+        m_request->setCompletionHandler({});
+        m_request->setFailedHandler({});
+    }
+}
+
+QString SearchLyricHD::singerText() const { return m_singerTextField->text(); }
+void SearchLyricHD::setSingerText(const QString& text) { m_singerTextField->setText(text); }
+QString SearchLyricHD::songText() const { return m_songTextField->text(); }
+void SearchLyricHD::setSongText(const QString& text) { m_songTextField->setText(text); }
+
+bool SearchLyricHD::isShowingResults() const { return m_lyricResultView->frame().x() == 0; }
+
+QString SearchLyricHD::tipText() const { return m_tipsView->isHidden() ? QString() : m_tipsView->text(); }
+
+void SearchLyricHD::SearchLyricOnNet()
+{
+    if (singerText().isEmpty() && songText().isEmpty())
+        return;
+    LockUserTouchWithMessage(QStringLiteral("正在搜索歌词"));
+    const QString keyword = QStringLiteral("%1-%2").arg(singerText(), songText());
+    const auto engine = musicplayengine::CreateSingleton();
+    const SongInfoPtr playing = engine->curPlaySongInfo();
+    const int length = int(engine->audioDuration() * 1000);
+    m_request = HttpRequest::create(
+        LyricProtocol::requestSearchURL(keyword, playing ? playing->strFileHash() : QString(), length));
+    m_request->SetMXUserAgent(QStringLiteral("Lyric"));
+    m_request->addRequestHeader("Accept-Encoding", "gzip");
+    m_request->setMaxResponseBytes(LyricProtocol::kMaxReplyBytes);
+    QPointer<SearchLyricHD> self(this);
+    m_request->setCompletionHandler([self](HttpRequest& request) {
+        if (self)
+            self->handleReceiveLyric(request.responseStatusCode() == 200 ? request.responseData() : QByteArray());
+    });
+    m_request->setFailedHandler([self](HttpRequest& request) {
+        qCWarning(lcNowPlaying) << "lyric search failed:" << request.errorText();
+        if (self)
+            self->UnLockUserTouch();
+    });
+    m_request->startAsynchronous();
+}
+
+void SearchLyricHD::handleReceiveLyric(const QByteArray& reply)
+{
+    m_request.reset();
+    m_lsr = LyricProtocol::tokenLyricSearchContent(reply);
+    if (m_lsr && m_lsr->itemCount > 0) {
+        m_resultTable->reloadData();
+        ChangeToLyricResult();
+        UnLockUserTouch();
+    } else {
+        UnLockUserTouchWithMessage(QStringLiteral("没有匹配的歌词"));
+    }
+}
+
+void SearchLyricHD::ChangeToLyricResult()
+{
+    m_singerTextField->resignFirstResponder();
+    m_songTextField->resignFirstResponder();
+    ui::Animation::animate(kSlideSeconds, [this] {
+        m_searchView->setFrame(QRectF(QPointF(-width(), 0), m_searchView->size()));
+        m_lyricResultView->setFrame(QRectF(QPointF(0, 0), m_lyricResultView->size()));
+    });
+}
+
+void SearchLyricHD::BackToSearch()
+{
+    m_selectRow = -1;
+    m_resultTable->reloadData();
+    ui::Animation::animate(kSlideSeconds, [this] {
+        m_searchView->setFrame(QRectF(QPointF(0, 0), m_searchView->size()));
+        m_lyricResultView->setFrame(QRectF(QPointF(width(), 0), m_lyricResultView->size()));
+    });
+}
+
+void SearchLyricHD::ConfirmLyric()
+{
+    if (m_selectRow < 0 || !m_lsr || m_selectRow >= m_lsr->lyricSearchContent.size() || !m_delegate)
+        return;
+    m_delegate->SearchLyricHDSelectionLyric(this, m_lsr->lyricSearchContent[m_selectRow]);
+}
+
+void SearchLyricHD::CloseEvent()
+{
+    if (m_delegate)
+        m_delegate->SearchLyricHDClose(this);
+    else
+        removeFromSuperview();
+}
+
+void SearchLyricHD::SearchHeadOnNet()
+{
+    if (singerText().isEmpty() && songText().isEmpty())
+        return;
+    LockUserTouchWithMessage(QStringLiteral("正在搜索头像"));
+    auto song = std::make_shared<SongInfo>();
+    song->setMusictitle(QStringLiteral("%1 - %2").arg(singerText(), songText()));
+    song->setFileName(songText());
+    auto logic = SongImageLogic::ShareInstance();
+    logic->CancelGetSongImage(m_songImgThread);
+    m_songImgThread = logic->GetSongImage(song, this);
+}
+
+void SearchLyricHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request,
+                                               const QString& image, int error)
+{
+    if (request != m_songImgThread)
+        return;
+    m_songImgThread.reset();
+    if (error == 0 && m_delegate)
+        m_delegate->SearchLyricHDSelectHeadImage(this, image);
+    static const char* const texts[] = {"找到头像", "网络错误", "头像下载失败"};
+    UnLockUserTouchWithMessage(error >= 0 && error <= 2 ? QString::fromUtf8(texts[error])
+                                                        : QStringLiteral("没有匹配的头像"));
+}
+
+void SearchLyricHD::LockUserTouchWithMessage(const QString& text)
+{
+    ++m_tipGeneration;
+    m_searchView->setUserInteractionEnabled(false);
+    m_tipsView->setText(text);
+    m_tipsView->setHidden(false);
+}
+
+void SearchLyricHD::UnLockUserTouch()
+{
+    ++m_tipGeneration;
+    m_searchView->setUserInteractionEnabled(true);
+    m_tipsView->setHidden(true);
+}
+
+void SearchLyricHD::UnLockUserTouchWithMessage(const QString& text)
+{
+    const quint64 generation = ++m_tipGeneration;
+    m_searchView->setUserInteractionEnabled(true);
+    m_tipsView->setText(text);
+    m_tipsView->setHidden(false);
+    platform::Clock::shared()->schedule(1500, this, [this, generation] {
+        if (generation == m_tipGeneration)
+            m_tipsView->setHidden(true);
+    });
+}
+
+int SearchLyricHD::numberOfRows(ui::TableView*, int)
+{
+    // Rows without a candidate are not shown: the count is capped at the candidates received.
+    return m_lsr ? int(qMin<qsizetype>(m_lsr->itemCount, m_lsr->lyricSearchContent.size())) : 0;
+}
+
+ui::TableViewCell* SearchLyricHD::cellForRow(ui::TableView* table, const ui::IndexPath& path)
+{
+    ui::TableViewCell* cell = table->dequeueReusableCell(kCellIdentifier);
+    if (!cell)
+        cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, kCellIdentifier);
+    const LyricSearchContent& candidate = m_lsr->lyricSearchContent[path.row];
+    cell->textLabel()->setText(
+        QStringLiteral("%1   %2 - %3").arg(QString::number(path.row + 1), candidate.singerName, candidate.songName));
+    const bool selected = path.row == m_selectRow;
+    cell->textLabel()->setTextColor(selected ? QColor(0x0e, 0xa9, 0xea) : QColor(0x33, 0x33, 0x33));
+    cell->setBackgroundColor(selected ? QColor(0xee, 0xeb, 0xe7) : Qt::transparent);
+    return cell;
+}
+
+void SearchLyricHD::didSelectRow(ui::TableView* table, const ui::IndexPath& path)
+{
+    m_selectRow = path.row;
+    table->reloadData();
+}

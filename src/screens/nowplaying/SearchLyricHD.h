@@ -1,0 +1,78 @@
+#pragma once
+
+#include "lyrics/LyricSearchResponse.h"
+#include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+#include "ui/TableViewDataSource.h"
+#include "ui/TableViewDelegate.h"
+#include "ui/View.h"
+
+#include <memory>
+#include <optional>
+
+namespace ui {
+class Button;
+class Label;
+class TableView;
+class TextField;
+} // namespace ui
+class HttpRequest;
+class SearchLyricHDDelegate;
+class SongImageLogicThread;
+
+// The panel in which the user finds another lyric or singer picture for the playing song: a
+// search page with singer and song fields, and beside it a result page listing the lyric
+// candidates. It fetches only the candidate list; the chosen candidate or the found picture goes
+// to its delegate.
+class SearchLyricHD : public ui::View,
+                      public ui::TableViewDataSource,
+                      public ui::TableViewDelegate,
+                      public SongImageLogicThreadDelegate {
+    Q_OBJECT
+public:
+    static constexpr double kSlideSeconds = 0.25;
+
+    explicit SearchLyricHD(const QRectF& frame);
+    ~SearchLyricHD() override;
+
+    void setDelegate(SearchLyricHDDelegate* delegate) { m_delegate = delegate; }
+    QString singerText() const;
+    void setSingerText(const QString& text);
+    QString songText() const;
+    void setSongText(const QString& text);
+
+    void SearchLyricOnNet();
+    void SearchHeadOnNet();
+    void ConfirmLyric();
+    void BackToSearch();
+    void CloseEvent();
+    int selectRow() const { return m_selectRow; }
+    bool isShowingResults() const;
+    QString tipText() const;
+    ui::TableView* resultTable() const { return m_resultTable; }
+
+    int numberOfRows(ui::TableView* table, int section) override;
+    ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;
+    void didSelectRow(ui::TableView* table, const ui::IndexPath& path) override;
+    void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
+                                    int error) override;
+
+private:
+    void LockUserTouchWithMessage(const QString& text);
+    void UnLockUserTouch();
+    void UnLockUserTouchWithMessage(const QString& text);
+    void handleReceiveLyric(const QByteArray& reply);
+    void ChangeToLyricResult();
+
+    ui::View* m_searchView;
+    ui::TextField* m_singerTextField;
+    ui::TextField* m_songTextField;
+    ui::View* m_lyricResultView;
+    ui::TableView* m_resultTable;
+    ui::Label* m_tipsView;
+    std::optional<LyricSearchResponse> m_lsr;
+    int m_selectRow = -1;
+    std::shared_ptr<HttpRequest> m_request;
+    std::shared_ptr<SongImageLogicThread> m_songImgThread;
+    SearchLyricHDDelegate* m_delegate = nullptr;
+    quint64 m_tipGeneration = 0;
+};

@@ -1,0 +1,177 @@
+#include "screens/nowplaying/SongImageLogicThread.h"
+
+#include "catalogue/FullImageResponseHD.h"
+#include "catalogue/ImageProtocol.h"
+#include "catalogue/PlainURLReader.h"
+#include "foundation/fileengine.h"
+#include "library/SingerPicManager.h"
+#include "platform/MainThread.h"
+#include "screens/nowplaying/NowPlayingLog.h"
+#include "screens/nowplaying/SongImageLogic.h"
+#include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+SongImageLogicThread::~SongImageLogicThread()
+{
+    if (m_httpRequest) {
+        m_httpRequest->setCompletionHandler({});
+        m_httpRequest->setFailedHandler({});
+    }
+}
+
+void SongImageLogicThread::setSong(const SongInfoPtr& song)
+{
+    {
+        std::lock_guard lock(m_fieldsMutex);
+        m_song = song;
+    }
+    MakeUrlAndCheck();
+}
+
+QString SongImageLogicThread::songImageUrl() const
+{
+    std::lock_guard lock(m_fieldsMutex);
+    return m_songImageUrl;
+}
+
+QString SongImageLogicThread::localFileName() const
+{
+    std::lock_guard lock(m_fieldsMutex);
+    return m_localFileName;
+}
+
+QString SongImageLogicThread::singerName() const
+{
+    std::lock_guard lock(m_fieldsMutex);
+    return m_singerName;
+}
+
+void SongImageLogicThread::MakeUrlAndCheck()
+{
+    const SongInfoPtr song = this->song();
+    QString singer = song ? SongImageLogic::fitArtistName(SongImageLogic::tokenArtistName(song->musictitle())) : QString();
+    if (singer.isEmpty() && song)
+        singer = song->fileName();
+    {
+        std::lock_guard lock(m_fieldsMutex);
+        m_singerName = singer;
+    }
+    m_songImageWillGetOnNet = false;
+    if (singer.isEmpty())
+        return;
+    const QString url = ImageProtocol::fullSingerImageRequestURLHD(singer);
+    const QString record = SingerPicManager::LocalVerSion(singer);
+    {
+        std::lock_guard lock(m_fieldsMutex);
+        m_songImageUrl = url;
+        m_localFileName = record;
+    }
+    m_songImageWillGetOnNet = record.isEmpty() || !m_useCache || !fileengine::isMxImageFileExist(record);
+}
+
+int SongImageLogicThread::GetImageOnLocal()
+{
+    const QString record = localFileName();
+    const int code = record.isEmpty() ? NothingFound : Found;
+    DownLoadImageDelegateEvent(code == Found ? record : QString(), code);
+    return code;
+}
+
+void SongImageLogicThread::GetImageAsync()
+{
+    if (singerName().isEmpty()) {
+        finishWith(QString(), NoSinger);
+    } else if (!localFileName().isEmpty() && m_useCache) {
+        finishWith(localFileName(), Found);
+    } else if (ConfigProtocol::GetAutoDownHeadPic() && !songImageUrl().isEmpty()) {
+        // The HTTP client is set up and answers on the main thread.
+        auto self = shared_from_this();
+        platform::performOnMain([self] { self->DownLOadImageOnNet(); });
+    } else {
+        finishWith(QString(), NothingFound);
+    }
+}
+
+void SongImageLogicThread::DownLOadImageOnNet()
+{
+    if (m_httpRequest) {
+        m_httpRequest->setCompletionHandler({});
+        m_httpRequest->setFailedHandler({});
+    }
+    m_httpRequest = HttpRequest::create(songImageUrl());
+    m_httpRequest->SetMXUserAgent(QStringLiteral("Avatar"));
+    auto self = shared_from_this();
+    m_httpRequest->setCompletionHandler([self](HttpRequest& request) { self->listFinished(request); });
+    m_httpRequest->setFailedHandler([self](HttpRequest& request) {
+        qCWarning(lcNowPlaying) << "singer-image list failed:" << request.errorText();
+        self->m_httpRequest.reset();
+        self->finishWith(QString(), ListFailed);
+    });
+    m_httpRequest->startAsynchronous();
+}
+
+void SongImageLogicThread::listFinished(HttpRequest& request)
+{
+    const int status = request.responseStatusCode();
+    const QByteArray body = request.responseData();
+    m_httpRequest.reset();
+    if (status != 200) {
+        qCWarning(lcNowPlaying) << "singer-image list answered" << status;
+        finishWith(QString(), ListFailed);
+        return;
+    }
+    const FullImageResponseHD list(body);
+    const QString url = list.status == 0 && !list.urls.isEmpty() ? list.urls.first() : QString();
+    if (url.isEmpty()) {
+        finishWith(QString(), NothingFound);
+        return;
+    }
+    auto self = shared_from_this();
+    OperationQueue::dispatchGlobal([self, url] {
+        const QString singer = self->singerName();
+        const int code = self->NetImageToLocal(url, singer);
+        self->finishWith(code == Found ? SingerPicManager::LocalVerSion(singer) : QString(), code);
+    });
+}
+
+int SongImageLogicThread::NetImageToLocal(const QString& imageUrl, const QString& singer)
+{
+    const QByteArray bytes = PlainURLReader::read(imageUrl, kMaxPictureBytes);
+    if (QImage::fromData(bytes).isNull()) {
+        qCWarning(lcNowPlaying) << "singer picture is not an image:" << imageUrl;
+        return NotAnImage;
+    }
+    if (!SingerPicManager::createList(singer, imageUrl))
+        qCWarning(lcNowPlaying) << "cannot record the singer picture of" << singer;
+    const QString record = SingerPicManager::LocalVerSion(singer);
+    if (record.isEmpty())
+        return RecordUnreadable;
+    fileengine::writeFileToImagePath(bytes, record);
+    return Found;
+}
+
+void SongImageLogicThread::finishWith(const QString& fileName, int code)
+{
+    DownLoadImageDelegateEvent(fileName, code);
+    if (m_silogic)
+        SongImageLogic::ShareInstance()->OnThreadFinish(shared_from_this());
+}
+
+void SongImageLogicThread::DownLoadImageDelegateEvent(const QString& fileName, int code)
+{
+    if (!m_delegate)
+        return;
+    auto self = shared_from_this();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, fileName, code] {
+            if (SongImageLogicThreadDelegate* delegate = self->m_delegate)
+                delegate->SongImageLogicThreadResult(self, fileName, code);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "library/SongInfo.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class HttpRequest;
+class SongImageLogic;
+class SongImageLogicThreadDelegate;
+
+// One singer-picture lookup. Setting the song computes at once the singer name, the list address,
+// the stored record and whether the network must be asked; the lookup itself runs off the main
+// thread and answers its delegate once on the main thread.
+class SongImageLogicThread : public std::enable_shared_from_this<SongImageLogicThread> {
+public:
+    enum Code { Found = 0, ListFailed = 1, NotAnImage = 2, NothingFound = 3, RecordUnreadable = 4, NoSinger = 5 };
+    // A singer picture larger than this is not taken.
+    static constexpr qsizetype kMaxPictureBytes = 8 * 1024 * 1024;
+
+    SongImageLogicThread() = default;
+    ~SongImageLogicThread();
+
+    SongInfoPtr song() const { return m_song; }
+    void setSong(const SongInfoPtr& song);
+    bool useCache() const { return m_useCache; }
+    void setUseCache(bool on) { m_useCache = on; }
+    SongImageLogicThreadDelegate* delegate() const { return m_delegate; }
+    void setDelegate(SongImageLogicThreadDelegate* delegate) { m_delegate = delegate; }
+    void setSilogic(SongImageLogic* logic) { m_silogic = logic; }
+    QString songImageUrl() const;
+    QString localFileName() const;
+    QString singerName() const;
+    bool songImageWillGetOnNet() const { return m_songImageWillGetOnNet; }
+
+    void MakeUrlAndCheck();
+    int GetImageOnLocal();
+    void GetImageAsync();
+    void DownLOadImageOnNet();
+    int NetImageToLocal(const QString& imageUrl, const QString& singer);
+    void DownLoadImageDelegateEvent(const QString& fileName, int code);
+
+private:
+    void listFinished(HttpRequest& request);
+    void finishWith(const QString& fileName, int code);
+
+    mutable std::mutex m_fieldsMutex; // the texts below, computed on one thread and read on others
+    SongInfoPtr m_song;
+    QString m_songImageUrl;
+    QString m_localFileName;
+    QString m_singerName;
+    std::atomic<bool> m_useCache{true};
+    std::atomic<bool> m_songImageWillGetOnNet{false};
+    std::atomic<SongImageLogicThreadDelegate*> m_delegate{nullptr};
+    SongImageLogic* m_silogic = nullptr;
+    std::shared_ptr<HttpRequest> m_httpRequest;
+};

@@ -1,0 +1,153 @@
+#include "LyricServiceFixture.h"
+
+#include "library/SongInfo.h"
+#include "library/VlrManager.h"
+#include "lyrics/SongLyricDownLoadLogic.h"
+#include "lyrics/SongLyricDownLoadLogicThread.h"
+#include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
+
+#include <QThread>
+
+namespace {
+
+struct Result {
+    std::shared_ptr<SongLyricDownLoadLogicThread> job;
+    QString name;
+    int code = -1;
+    bool onMainThread = false;
+};
+
+class Recorder : public SongLyricDownLoadLogicThreadDelegate {
+public:
+    void SongLyricDownLoadLogicThreadResult(const std::shared_ptr<SongLyricDownLoadLogicThread>& job,
+                                            const QString& name, int code) override
+    {
+        results.append({job, name, code, QThread::currentThread() == QCoreApplication::instance()->thread()});
+    }
+    bool waitFor(int n) { return processEventsUntil([&] { return results.size() >= n; }); }
+    QList<Result> results;
+};
+
+SongInfoPtr songOf(const QString& title, double seconds, const QString& hash = QString())
+{
+    auto song = std::make_shared<SongInfo>();
+    song->setMusictitle(title);
+    song->setDuration(seconds);
+    song->setStrFileHash(hash);
+    return song;
+}
+
+QByteArray lyricFile(const QString& name) { return fileengine::readDataFromLyricPath(name); }
+
+} // namespace
+
+using LyricDownloader = LyricServiceTest;
+
+TEST_F(LyricDownloader, FetchesAndStoresTheSongsLyricThenFindsItInTheFolder)
+{
+    Recorder recorder;
+    auto logic = SongLyricDownLoadLogic::ShareInstance();
+    const DemoSong& demo = catalogue.songs()[0];
+    const SongInfoPtr song = songOf(QStringLiteral("Demo Band - Demo Tone 1"), 215.4996);
+    auto job = logic->GetSongLyric(song, &recorder);
+    EXPECT_TRUE(recorder.results.isEmpty()) << "never before the caller holds the job";
+    ASSERT_TRUE(recorder.waitFor(1));
+    const Result& first = recorder.results[0];
+    EXPECT_EQ(first.job, job);
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(first.name, QStringLiteral("Demo Band - Demo Tone 1.vlr"));
+    EXPECT_TRUE(first.onMainThread);
+    const std::string expected = DemoLyrics::file(demo);
+    EXPECT_EQ(lyricFile(first.name), QByteArray(expected.data(), qsizetype(expected.size())));
+
+    const auto asked = service.requestsTo(QString::fromLatin1(DemoLyrics::kPath));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].rawQuery(),
+              QByteArray("cmd=200&keyword=Demo%20Band%20-%20Demo%20Tone%201&timelength=215500"));
+    EXPECT_TRUE(asked[0].headers.value(QStringLiteral("user-agent")).endsWith(QStringLiteral("-Avatar")));
+
+    logic->GetSongLyric(song, &recorder);
+    ASSERT_TRUE(recorder.waitFor(2));
+    EXPECT_EQ(recorder.results[1].code, 0);
+    EXPECT_EQ(lyricRequests(), 1) << "the stored file answers without the network";
+    EXPECT_EQ(logic->runningJobCount(), 0);
+}
+
+TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
+{
+    service.route("GET", QStringLiteral("/missing/"), FakeService::Reply::text("gone", 404));
+    service.route("GET", QStringLiteral("/huge/"), FakeService::Reply::text(QByteArray(vlr::kMaxFileBytes + 1, 'x')));
+    struct Case {
+        const char* name;
+        QString auto_;   // the configured address of the automatic lyric
+        QString title;
+        int code;
+    };
+    const Case cases[] = {
+        {"unknown song: empty body", QString(), QStringLiteral("Nobody - Nothing"), 1},
+        {"404", service.url(QStringLiteral("/missing/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"larger than a lyric", service.url(QStringLiteral("/huge/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"no title", QString(), QString(), 1},
+        {"no service", QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString configured = c.auto_;
+        CatalogueConfig::setServerConfig({[] { return true; },
+                                          [configured](const QString& key) {
+                                              return key == QStringLiteral("auto") ? configured : QString();
+                                          },
+                                          {}, {}});
+        Recorder recorder;
+        SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(c.title, 20), &recorder);
+        ASSERT_TRUE(recorder.waitFor(1));
+        EXPECT_EQ(recorder.results[0].code, c.code);
+        EXPECT_TRUE(recorder.results[0].name.isNull());
+        EXPECT_TRUE(QDir(fileengine::lyricPath()).isEmpty());
+        EXPECT_EQ(SongLyricDownLoadLogic::ShareInstance()->runningJobCount(), 0);
+    }
+    Recorder none;
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(nullptr, &none);
+    ASSERT_TRUE(none.waitFor(1));
+    EXPECT_EQ(none.results[0].code, 1);
+}
+
+TEST_F(LyricDownloader, AChosenCandidateIsFetchedByIdAndRecorded)
+{
+    Recorder recorder;
+    LyricSearchContent chosen;
+    chosen.lyricID = 2;
+    chosen.singerName = QStringLiteral("A");
+    chosen.songName = QStringLiteral("B");
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("x - y"), 10), chosen, &recorder);
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.results[0].code, 0);
+    EXPECT_EQ(recorder.results[0].name, QStringLiteral("A-B.vlr"));
+    EXPECT_EQ(service.requestsTo(QString::fromLatin1(DemoLyrics::kPath))[0].rawQuery(), QByteArray("cmd=201&kid=2"));
+    EXPECT_EQ(VlrManager::vlrIdByVlrpath(QStringLiteral("a-b.vlr")), 2);
+    const std::string expected = DemoLyrics::file(catalogue.songs()[1]);
+    EXPECT_EQ(lyricFile(QStringLiteral("A-B.vlr")), QByteArray(expected.data(), qsizetype(expected.size())));
+}
+
+TEST_F(LyricDownloader, NamesFromTitlesStayInTheLyricsFolder)
+{
+    service.route("GET", QStringLiteral("/any/"), FakeService::Reply::text("lyric bytes"));
+    CatalogueConfig::setServerConfig({[] { return true; },
+                                      [this](const QString&) { return service.url(QStringLiteral("/any/")); }, {}, {}});
+    Recorder recorder;
+    LyricSearchContent chosen;
+    chosen.singerName = QStringLiteral("../..");
+    chosen.songName = QStringLiteral("/etc/passwd");
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("AC/DC - ../Song"), 10), &recorder);
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(nullptr, chosen, &recorder);
+    ASSERT_TRUE(recorder.waitFor(2));
+    QStringList names;
+    for (const Result& r : recorder.results) {
+        EXPECT_EQ(r.code, 0);
+        names << r.name;
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral(".._..-_etc_passwd.vlr"), QStringLiteral("AC_DC - .._Song.vlr")}));
+    EXPECT_EQ(QDir(fileengine::lyricPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/etc")));
+}

@@ -1,0 +1,116 @@
+#include "LyricsFixture.h"
+
+#include "VlrWriter.h"
+
+namespace {
+
+const std::string kText = VlrWriter::text({{1000, 700, {{0, 400, "Hel"}, {400, 300, "lo"}}},
+                                           {2000, 500, {{0, 500, "\xe4\xbd\xa0\xe5\xa5\xbd"}}}},
+                                          "Demo");
+
+} // namespace
+
+using VlrReader = LyricsTest;
+
+TEST_F(VlrReader, ReadsBackWhatTheWriterMade)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    std::string trailing = VlrWriter::pack(kText);
+    trailing += "trailing bytes after the stream";
+    std::string zeroHeader = VlrWriter::pack(kText);
+    zeroHeader.replace(0, 4, std::string(4, '\0'));
+    const Case cases[] = {
+        {"zlib", VlrWriter::pack(kText)},
+        {"gzip member", VlrWriter::pack(kText, true)},
+        {"zero header", zeroHeader},
+        {"bytes after the stream", trailing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextCatcher catcher;
+        vlr reader;
+        reader.setVlrdel(&catcher);
+        EXPECT_TRUE(reader.Translate(writeLyric(QStringLiteral("a.vlr"), bytes(c.file))));
+        ASSERT_EQ(catcher.calls, 1);
+        EXPECT_EQ(*catcher.received, QString::fromStdString(kText));
+    }
+}
+
+TEST_F(VlrReader, InflatesALargeTextWhoseBufferGrowsManyTimes)
+{
+    std::vector<VlrWriter::Row> rows;
+    for (int i = 0; i < 8000; ++i)
+        rows.push_back({i * 1000, 900, {{0, 450, "la la la "}, {450, 450, "la la la"}}});
+    const std::string text = VlrWriter::text(rows);
+    ASSERT_GT(text.size(), 300u * 1024);
+    const std::string file = VlrWriter::pack(text);
+    ASSERT_GT(text.size() / file.size(), 10u) << "the compression ratio the test needs";
+    TextCatcher catcher;
+    vlr reader;
+    reader.setVlrdel(&catcher);
+    EXPECT_TRUE(reader.Translate(writeLyric(QStringLiteral("big.vlr"), bytes(file))));
+    EXPECT_EQ(catcher.received->size(), qsizetype(text.size()));
+}
+
+TEST_F(VlrReader, BrokenFilesGiveTheirResultAndNeverCrash)
+{
+    // A plain zlib body: the reader's unscrambling makes garbage of it.
+    std::string plainBody = VlrWriter::pack(kText).substr(4);
+    VlrWriter::scramble(plainBody);
+    const std::string unscrambled = "head" + plainBody;
+    std::string truncated = VlrWriter::pack(kText);
+    truncated.resize(truncated.size() / 2);
+    std::string notUtf8 = VlrWriter::pack(std::string("\xff\xfe\xc0 not text", 12));
+    std::string garbage = "vlr1";
+    for (int i = 0; i < 300; ++i)
+        garbage += char((i * 131 + 7) & 0xff);
+    struct Case {
+        const char* name;
+        std::optional<std::string> file; // none: no file at all
+        bool result;
+        int calls;
+        std::optional<QString> text;     // the text handed over: null, empty or a text
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, true, 0, std::nullopt},
+        {"0 bytes", std::string(), false, 0, std::nullopt},
+        {"1 byte", std::string("v"), false, 0, std::nullopt},
+        {"3 bytes", std::string("vlr"), false, 0, std::nullopt},
+        {"header only", std::string("vlr1"), true, 1, QStringLiteral("")},
+        {"one body byte", std::string("vlr1x"), true, 1, QString()},
+        {"body not scrambled", unscrambled, true, 1, QString()},
+        {"truncated zlib", truncated, true, 1, QString()},
+        {"not UTF-8", notUtf8, true, 1, QString()},
+        {"garbage", garbage, true, 1, QString()},
+        {"larger than a lyric", std::string(size_t(vlr::kMaxFileBytes) + 1, 'x'), false, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fileengine::lyricPath() + QStringLiteral("/broken.vlr");
+        QFile::remove(path);
+        if (c.file)
+            writeLyric(QStringLiteral("broken.vlr"), bytes(*c.file));
+        TextCatcher catcher;
+        vlr reader;
+        reader.setVlrdel(&catcher);
+        EXPECT_EQ(reader.Translate(path), c.result);
+        EXPECT_EQ(catcher.calls, c.calls);
+        if (c.text) {
+            ASSERT_TRUE(catcher.received.has_value());
+            EXPECT_EQ(catcher.received->isNull(), c.text->isNull());
+            EXPECT_EQ(*catcher.received, *c.text);
+        }
+    }
+}
+
+TEST_F(VlrReader, TheTableRestartsAtTheFirstBodyByte)
+{
+    QByteArray body(40, '\0');
+    vlr::scramble(body);
+    EXPECT_EQ(uchar(body[0]), 0x9a);
+    EXPECT_EQ(uchar(body[16]), 0x9a) << "file offset 20 takes the first byte of the table again";
+    EXPECT_EQ(uchar(body[15]), 0x72);
+}

@@ -1,0 +1,53 @@
+#include "NowPlayingFixture.h"
+
+#include "library/SingerPicManager.h"
+#include "screens/nowplaying/HDPlayMusicImageLoader.h"
+
+#include <QBuffer>
+
+using CoverLoader = NowPlayingTest;
+
+TEST_F(CoverLoader, OneAnswerCoversEveryListOfThatSongAndIsSaved)
+{
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ASSERT_TRUE(SingerPicManager::createList(QStringLiteral("Demo Band"), QStringLiteral("http://pics/band.png")));
+    const QString file = SingerPicManager::LocalVerSion(QStringLiteral("Demo Band"));
+    fileengine::writeFileToImagePath(png, file);
+
+    int arrived = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("nofication_for_refreshLocalPlayList_forgetImage"), this,
+        [&](const QString&, const QVariantMap&) { ++arrived; });
+    auto song = std::make_shared<SongInfo>();
+    song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+    HDPlayMusicImageLoader* loader = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance();
+    loader->loadCollectionListItemImage(song, QStringLiteral("Morning"));
+    loader->loadCollectionListItemImage(song, QStringLiteral("Evening"));
+    EXPECT_FALSE(loader->listPicisHave(QStringLiteral("Morning"))) << "still running";
+    ASSERT_TRUE(processEventsUntil([&] { return arrived >= 2; }));
+    EXPECT_TRUE(loader->listPicisHave(QStringLiteral("Evening")));
+    EXPECT_EQ(loader->getCollectionItemInfoForListName(QStringLiteral("Morning"))->imageSavepath, file);
+    EXPECT_EQ(loader->getColletionImageForCach(file).size(), QSize(200, 200));
+
+    const QVariantMap saved = loader->getRequestDict();
+    EXPECT_EQ(saved.value(QStringLiteral("Morning")).toStringList(),
+              (QStringList{file, QStringLiteral("Demo Band - Demo Tone 1")}));
+    loader->reNameCollectionListItem(QStringLiteral("Morning"), QStringLiteral("Dawn"));
+    EXPECT_FALSE(loader->getCollectionItemInfoForListName(QStringLiteral("Morning")));
+    EXPECT_TRUE(loader->getCollectionItemInfoForListName(QStringLiteral("Dawn")));
+    loader->delectCollectionListItemWithMusicName(QStringLiteral("Demo Band - Demo Tone 1"));
+    EXPECT_TRUE(loader->returnRequestDict().isEmpty());
+
+    loader->setRequestDict(saved); // as at the next start
+    EXPECT_TRUE(loader->listPicisHave(QStringLiteral("Evening")));
+    EXPECT_EQ(loader->returnRequestDict().size(), 2);
+    loader->delectCollectionListItem(QStringLiteral("Evening"));
+    EXPECT_EQ(ConfigProtocol::getLocalCollectionImageDict().keys(), QStringList{QStringLiteral("Morning")});
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    HDPlayMusicImageLoader::resetInstance();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "support/ConnectedEnvironment.h"
+#include "support/DemoLyricRoute.h"
+#include "support/FakeService.h"
+#include "support/ProcessEvents.h"
+#include "support/TempHome.h"
+
+#include "DemoLyrics.h"
+#include "catalogue/CatalogueConfig.h"
+#include "catalogue/DownLoadUrlProtocol.h"
+#include "foundation/fileengine.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "lyrics/LyricFlags.h"
+#include "lyrics/LyricShower.h"
+#include "lyrics/SongLyricDownLoadLogic.h"
+#include "platform/AudioSink.h"
+#include "platform/CaptureAudioSink.h"
+#include "platform/NotificationCenter.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/musicplayengine.h"
+#include "screens/nowplaying/SongImageLogic.h"
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/HttpSharedQueue.h"
+#include "settings/MXConfigure.h"
+#include "settings/ServiceEnvironment.h"
+#include "settings/ServiceHost.h"
+#include "ui/Animator.h"
+#include "ui/Window.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+// The application's objects as main() makes them, a fake service answering the song tracker,
+// the song and the lyric service as the demo service does, and a window to render into.
+class NowPlayingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fileengine::InitPath();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        ConfigProtocol::resetCache();
+        ServiceEnvironment::setInstance(std::make_shared<ConnectedEnvironment>());
+        ServiceHost::setOverride(service.baseUrl());
+        CatalogueConfig::reset();
+        CdnProtocol::reset();
+        MXConfigure::reset();
+        DownLoadUrlProtocol::installSongURLServices();
+        platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture, 1.0));
+        service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+        routeDemoLyrics(service, catalogue);
+        window = std::make_unique<ui::Window>();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        musicplayengine::destroySingleton();
+        QCoreApplication::processEvents();
+        g_isPlayView = false;
+        ui::Animator::instance()->reset();
+        HttpSharedQueue::shutdown();
+        SongLyricDownLoadLogic::reset();
+        SongImageLogic::reset();
+        LyricShower::reset();
+        PlayQueueMgr::reset();
+        platform::AudioSink::setFactory({});
+        ServiceHost::setOverride(QString());
+        ServiceEnvironment::setInstance(nullptr);
+        CatalogueConfig::reset();
+        CdnProtocol::reset();
+        MXConfigure::reset();
+        DataPersistenceFactory::reset();
+        ConfigProtocol::resetCache();
+    }
+
+    static QString output(const QString& name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
+        QDir().mkpath(folder);
+        return folder + u'/' + name;
+    }
+
+    TempHome home;
+    const DemoCatalogue catalogue = DemoCatalogue::standard();
+    FakeService service;
+    std::shared_ptr<platform::CaptureAudioSink::Capture> capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    std::unique_ptr<ui::Window> window;
+};

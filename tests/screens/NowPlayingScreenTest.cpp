@@ -1,0 +1,122 @@
+#include "NowPlayingFixture.h"
+
+#include "foundation/MXCommonTools.h"
+#include "library/SingerPicManager.h"
+#include "lyrics/MultilineLyric.h"
+#include "lyrics/TowlineLyric.h"
+#include "playback/PlayQueueBase.h"
+#include "playback/ToneFiles.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/nowplaying/PlayViewFlags.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+namespace {
+
+SongInfoPtr demoSong(double seconds)
+{
+    auto song = std::make_shared<SongInfo>();
+    song->setFileName(QStringLiteral("Demo Tone 1"));
+    song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+    song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    song->setStoreType(1);
+    song->setDuration(seconds);
+    return song;
+}
+
+// A stored picture of the singer, so the screen finds it in the image folder.
+void storeSingerPicture()
+{
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(0x8a, 0x4f, 0x7d));
+    QPainter(&picture).fillRect(QRect(150, 60, 100, 180), QColor(0xf0, 0xc0, 0x60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    ASSERT_TRUE(SingerPicManager::createList(QStringLiteral("Demo Band"), QStringLiteral("http://pics/demo-band.png")));
+    fileengine::writeFileToImagePath(png, SingerPicManager::LocalVerSion(QStringLiteral("Demo Band")));
+}
+
+} // namespace
+
+// A song plays: the screen shows its title and singer picture, fetches its lyric, and the lyric
+// follows the audio position in both layouts.
+TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
+{
+    storeSingerPicture();
+    const QByteArray file = ToneFiles::mp3(8);
+    service.serveFile(QStringLiteral("/songs/demo.mp3"), file);
+    service.route("GET", QStringLiteral("/i/"), [this](const FakeService::Request&) {
+        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
+                            {"fileSize", 1000},   {"bitRate", 128000},
+                            {"extName", "mp3"},   {"timeLength", 8}};
+        return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    });
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->setLyricType(0);
+    screen->present(window->rootView());
+    EXPECT_TRUE(g_isPlayView);
+    EXPECT_FALSE(screen->noneTipView()->superview() == nullptr) << "no song yet";
+
+    const SongInfoPtr song = demoSong(8);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(song);
+    queue->setCurPlayIndex(0);
+    // As a list starts a song: the title first, then the engine.
+    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
+    musicplayengine::CreateSingleton()->prePlay(song, true);
+
+    TowlineLyric* two = screen->twolineLyric();
+    ASSERT_TRUE(processEventsUntil([&] { return two->nowRow() >= 1 && two->oneVlrMaskView()->width() > 0; }, 15000))
+        << "row " << two->nowRow();
+    EXPECT_EQ(screen->labelTitle()->text(), QStringLiteral("Demo Band - Demo Tone 1"));
+    EXPECT_EQ(screen->noneTipView()->superview(), nullptr);
+    EXPECT_FALSE(screen->musicImageViewTop()->image().isNull()) << "the stored singer picture";
+    EXPECT_EQ(screen->lyricTwoViewTips()->alpha(), 0);
+    EXPECT_EQ(screen->playBar()->musicTitle()->text(), QStringLiteral("Demo Band - Demo Tone 1"));
+    EXPECT_TRUE(screen->playBar()->playOrPause()->isSelected());
+    EXPECT_TRUE(QFile::exists(fileengine::lyricPath() + QStringLiteral("/Demo Band - Demo Tone 1.vlr")));
+    ASSERT_TRUE(window->savePng(output(QStringLiteral("NowPlayingTwoLine.png"))));
+
+    screen->setLyricType(1);
+    MultilineLyric* multi = screen->multilineLyric();
+    ASSERT_TRUE(processEventsUntil([&] { return multi->nowRow() >= 2 && multi->singleVlrView()->width() > 0; }, 15000));
+    EXPECT_EQ(screen->lyricMultiView()->alpha(), 1);
+    EXPECT_EQ(screen->lyricTwoView()->alpha(), 0);
+    ASSERT_TRUE(window->savePng(output(QStringLiteral("NowPlayingMultiLine.png"))));
+
+    screen->Back();
+    EXPECT_FALSE(g_isPlayView);
+    EXPECT_FALSE(g_isEnter);
+    MusicPlayViewHD::resetInstance();
+}
+
+TEST_F(NowPlayingTest, TheOffsetButtonsMoveTheLyricOfTheFile)
+{
+    MusicPlayViewHD screen(QRectF(0, 0, 1024, 768));
+    screen.ForwardVlrEvent(); // no lyric: nothing stored
+    const std::string lyric = DemoLyrics::file(catalogue.songs()[0]);
+    QFile out(fileengine::lyricPath() + QStringLiteral("/x.vlr"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lyric.data(), qint64(lyric.size()));
+    out.close();
+    screen.twolineLyric()->setLyric(QStringLiteral("x.vlr"));
+    screen.multilineLyric()->setLyric(QStringLiteral("x.vlr"));
+    for (int i = 0; i < 3; ++i)
+        screen.ForwardVlrEvent();
+    EXPECT_EQ(LyricShower::lyricShower()->lyricAdjustTimeLen(QStringLiteral("x.vlr")), 1.5);
+    EXPECT_EQ(screen.multilineLyric()->lyricAdjustTime(), 1.5);
+    screen.CarryForwardVlrEvent();
+    EXPECT_EQ(screen.twolineLyric()->lyricAdjustTime(), 1.0);
+    screen.ResetVlrTimeEvent();
+    EXPECT_EQ(LyricShower::lyricShower()->lyricAdjustTimeLen(QStringLiteral("x.vlr")), 0.0);
+    EXPECT_EQ(screen.multilineLyric()->lyricAdjustTime(), 0.0);
+}

@@ -1,0 +1,134 @@
+#include "NowPlayingFixture.h"
+
+#include "platform/ManualClock.h"
+#include "playback/PlayFlags.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/nowplaying/PlaySlider.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/Renderer.h"
+
+#include <QPainter>
+
+namespace {
+
+void post(const QString& name, const QVariantMap& info = {})
+{
+    platform::NotificationCenter::defaultCenter()->post(name, info);
+}
+
+} // namespace
+
+using PlayBar = NowPlayingTest;
+
+TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
+{
+    PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+    EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Mubix音乐"));
+    EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("聆听好音乐"));
+    EXPECT_TRUE(bar.playTime()->isHidden());
+
+    musicplayengine::CreateSingleton()->setMusicDuration(3725);
+    post(QStringLiteral("show_current_song_title"), {{QStringLiteral("object"), QStringLiteral("Demo Band - Demo Tone 2")}});
+    post(QStringLiteral("PLAY_PROGRSS"), {{QStringLiteral("CurDuration"), 3725.0}});
+    EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Demo Band - Demo Tone 2"));
+    EXPECT_EQ(bar.curTime()->text(), QStringLiteral("62:05"));
+    EXPECT_EQ(bar.musicTime()->text(), QStringLiteral("/62:05"));
+    EXPECT_FALSE(bar.playTime()->isHidden());
+    post(QStringLiteral("PLAY_PROGRSS"), {{QStringLiteral("CurDuration"), 65.0}});
+    EXPECT_EQ(bar.curTime()->text(), QStringLiteral("01:05"));
+    EXPECT_NEAR(bar.progressSlider()->value(), 65.0 / 3725, 1e-6);
+    post(QStringLiteral("PLAY_PROGRSS"), {{QStringLiteral("CurDuration"), -3.0}});
+    EXPECT_EQ(bar.curTime()->text(), QStringLiteral("01:05")) << "a negative position is dropped";
+    post(QStringLiteral("slider_value_change"), {{QStringLiteral("object"), 600.0}});
+    EXPECT_EQ(bar.curTime()->text(), QStringLiteral("10:00"));
+    ASSERT_TRUE(ui::Renderer::savePng(&bar, output(QStringLiteral("PlayBarViewHD.png"))));
+
+    post(QStringLiteral("show_music_title"));
+    EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Mubix音乐"));
+    EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("聆听好音乐"));
+    EXPECT_TRUE(bar.playTime()->isHidden());
+}
+
+TEST_F(PlayBar, TheModeButtonCyclesEveryBarAndIsStored)
+{
+    ConfigProtocol::setPlayMode(0);
+    PlayBarViewHD root(QRectF(0, 0, 1024, 95));
+    PlayBarViewHD own(QRectF(0, 0, 1024, 95));
+    for (int expected : {1, 2, 0}) {
+        root.playmode()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+        EXPECT_EQ(root.modeIndex(), expected);
+        EXPECT_EQ(own.modeIndex(), expected) << "both bars follow";
+        EXPECT_EQ(ConfigProtocol::playMode(), expected);
+        EXPECT_EQ(musicplayengine::CreateSingleton()->playMode(), expected);
+    }
+    g_playListType = PlayListRadio;
+    root.playmode()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    EXPECT_EQ(root.modeIndex(), 0) << "a radio station keeps its mode";
+    g_playListType = 0;
+    post(QStringLiteral("play_mode_disable"));
+    EXPECT_FALSE(root.playmode()->isEnabled());
+    post(QStringLiteral("play_mode_enable"));
+    EXPECT_TRUE(root.playmode()->isEnabled());
+}
+
+TEST_F(PlayBar, SingerPictureFramesAndScaling)
+{
+    PlayBarViewHD bar(QRectF(0, 0, 768, 95));
+    bar.layoutPortrait();
+    EXPECT_EQ(bar.singerImageShow()->frame(), QRectF(20, 2, 91, 91));
+    bar.setPlaybarSingerImage(QImage(10, 10, QImage::Format_RGB32));
+    EXPECT_EQ(bar.singerImageShow()->frame(), QRectF(30.4, 12.4, 70, 70));
+    bar.layoutLansape();
+    EXPECT_EQ(bar.singerImageShow()->frame(), QRectF(33.6, 12.4, 70, 70));
+
+    QImage wide(400, 200, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QPainter(&wide).fillRect(QRect(0, 0, 100, 200), Qt::blue); // cut off by the centring
+    const QImage scaled = PlayBarViewHD::imageWithImage(wide, QSize(200, 200));
+    EXPECT_EQ(scaled.size(), QSize(200, 200));
+    EXPECT_EQ(scaled.pixelColor(2, 100), QColor(Qt::red));
+}
+
+TEST_F(PlayBar, TheStepButtonsRestForASecond)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    {
+        PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+        bar.barClicked(PlayBarViewHD::NextTag);
+        EXPECT_FALSE(bar.nextBtn()->isUserInteractionEnabled());
+        clock->advance(999);
+        EXPECT_FALSE(bar.nextBtn()->isUserInteractionEnabled());
+        clock->advance(1);
+        EXPECT_TRUE(bar.nextBtn()->isUserInteractionEnabled());
+    }
+    platform::Clock::setInstance(nullptr);
+}
+
+TEST_F(PlayBar, TheScreensLookTurnsSimpleAfterFiveSeconds)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    {
+        MusicPlayViewHD screen(QRectF(0, 0, 1024, 768));
+        EXPECT_FALSE(screen.simplify());
+        clock->advance(4999);
+        EXPECT_FALSE(screen.simplify());
+        screen.setSimplify(false); // a touch on a control restarts the count
+        clock->advance(4999);
+        EXPECT_FALSE(screen.simplify());
+        clock->advance(1);
+        EXPECT_TRUE(screen.simplify());
+        clock->advance(300);
+        EXPECT_EQ(screen.bottomView()->frame().y(), 768) << "the bar leaves by the bottom edge";
+        EXPECT_EQ(screen.lyricTwoView()->frame().y() + 100, 768 - 35);
+        EXPECT_EQ(screen.topIconView()->alpha(), 0);
+        screen.setSimplify(false);
+        clock->advance(300);
+        EXPECT_EQ(screen.lyricTwoView()->frame().y() + 100, 768 - 130);
+    }
+    ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+}
