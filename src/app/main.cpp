@@ -7,6 +7,7 @@
 #include "platform/AppHome.h"
 #include "platform/InstanceLock.h"
 #include "playback/PlaybackServices.h"
+#include "screens/account/AccountEntry.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"
 #include "ui/Image.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     ui::Window window;
     window.makeKeyAndVisible();
+    // The account: the signed-in user answers the service, and the remembered one logs in.
+    AccountEntry::startAtLaunch();
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
     playback.shutdown();

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "DemoAccounts.h"
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 
+#include <memory>
 #include <string>
 
 // The whole demo service: the catalogue and the router with every route module installed.
 // main() serves it on the service host; tests serve it on a free loopback port.
 class DemoService {
 public:
-    explicit DemoService(DemoCatalogue catalogue);
+    // The accounts live in the file at accountsPath; an empty path keeps them in memory.
+    explicit DemoService(DemoCatalogue catalogue, const std::string& accountsPath = {});
 
     // The address clients reach the service at, when it is not the bound loopback port.
     void setBaseUrl(const std::string& baseUrl);
@@ -19,9 +22,11 @@ public:
 
     DemoCatalogue& catalogue() { return m_catalogue; }
     DemoRouter& router() { return m_router; }
+    DemoAccounts& accounts() { return *m_accounts; }
 
 private:
     DemoCatalogue m_catalogue;
     DemoRouter m_router;
+    std::unique_ptr<DemoAccounts> m_accounts;
     bool m_baseUrlFixed = false;
 };
