@@ -10,10 +10,12 @@
 #include "account/UserOpBLL.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "foundation/NSStringMD5.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/OperationQueue.h"
+#include "settings/ServiceEnvironment.h"
 #include "settings/httpthread.h"
 
 #include <thread>
@@ -21,6 +23,8 @@
 namespace {
 
 const QString kLoginResponse = QStringLiteral("login_response");
+constexpr int kNetworkWaitMs = 3000;
+constexpr int kNetworkPollMs = 100;
 const QString kImageResponse = QStringLiteral("upUserImage_response");
 
 using Instance = platform::SharedInstance<UserLoginListData, UserLoginListData>;
@@ -106,6 +110,11 @@ bool UserLoginListData::startAutoLoginAtLaunch()
         return false;
     std::thread([bySign, name] {
         platform::performOnMain([] { LoginOutcome::post(LoginOutcome::kLoginning); }, true);
+        // At launch the network poller may not have looked yet; give it a moment before the
+        // request's connectivity gate asks it.
+        for (int waited = 0; waited < kNetworkWaitMs && !ServiceEnvironment::instance()->isNetConnected();
+             waited += kNetworkPollMs)
+            platform::Clock::shared()->sleepFor(kNetworkPollMs);
         g_isautologiin = true;
         const auto flow = getInstanceLogindata();
         if (bySign)

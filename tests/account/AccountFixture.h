@@ -120,26 +120,16 @@ protected:
         }
         return found;
     }
-    // Runs the main loop until the request is over: its success or failure notice arrived.
-    bool waitForOutcome(int count = 1)
-    {
-        return processEventsUntil([&] {
-            int outcomes = 0;
-            for (const Notice& n : notices())
-                outcomes += n.name != LoginOutcome::kLoginError ? 1 : 0;
-            return outcomes >= count && !isStartLogin;
-        });
-    }
-
     // A password login from the panel, waited for.
     bool logIn(const QString& name, const QString& password)
     {
         const qsizetype before = notices().size();
         UserLoginListData::getInstanceLogindata()->doLoginName(name, password, QString(""), true, true);
+        // The outcome was announced and the reply's handling has ended the request.
         return processEventsUntil([&] {
             for (qsizetype i = before; i < notices().size(); ++i) {
                 if (notices()[i].name != LoginOutcome::kLoginError)
-                    return true;
+                    return !isStartLogin;
             }
             return false;
         });
