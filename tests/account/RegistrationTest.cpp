@@ -76,8 +76,7 @@ TEST_F(Registration, ARefusedLoginAfterRegistrationEndsTheRequest)
 
 TEST(VipStatusRules, ModeFlagAndTodaysCount)
 {
-    // Checked with the mode and count given directly through the configuration and database
-    // would need both; the rules are covered where the flag decides alone.
+    // The modes where the VIP flag alone decides (today's download count plays no part).
     VIPFlag::reset();
     CatalogueConfig::setServerConfig({[] { return true; },
                                       [](const QString& k) { return k == "vipstatus" ? QString("2") : QString(); },
