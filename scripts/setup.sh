@@ -11,6 +11,8 @@ packages=(
   libtag1-dev libicu-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk dbus
+  # The saved password goes to the desktop's Secret Service when one runs.
+  libsecret-1-dev
   # The playback benchmark sets the engine's real-time CPU beside mpv's on the same song URL.
   mpv
   # The peer-to-peer benchmark sets the engine beside aria2c fetching the same file.

@@ -11,6 +11,7 @@
 #include "playback/PlaybackServices.h"
 #include "playback/StatisticReporters.h"
 #include "screens/nowplaying/PlayBarHost.h"
+#include "screens/account/AccountEntry.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"
 #include "ui/Image.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv)
     window.rootView()->addSubview(playBarArea);
     PlayBarHost::attach(playBarArea, window.rootView());
     window.makeKeyAndVisible();
+    // The account: the signed-in user answers the service, and the remembered one logs in.
+    AccountEntry::startAtLaunch();
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
     StatisticReporters::uninstall();

@@ -6,7 +6,24 @@
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 
+#include <mutex>
+
 using EnvironmentInstance = platform::SharedInstance<ServiceEnvironment, ServiceEnvironment>;
+
+namespace {
+
+struct NameSource {
+    std::mutex mutex;
+    std::function<QString()> source;
+};
+
+NameSource& nameSource()
+{
+    static auto* s = new NameSource;
+    return *s;
+}
+
+} // namespace
 
 bool ServiceEnvironment::isNetConnected() const { return NetworkMgr::networkMgrInstance()->isNetConnected(); }
 
@@ -14,8 +31,21 @@ bool ServiceEnvironment::isOffline() const { return OfflineMgr::shareOfflineMgr(
 
 bool ServiceEnvironment::isUseWifi() const { return MXCommonTools::isUseWifi(); }
 
-// Seam: nobody signs in until the account subsystem exists; it answers here once built.
-QString ServiceEnvironment::loginUserName() const { return QString(); }
+QString ServiceEnvironment::loginUserName() const
+{
+    std::function<QString()> source;
+    {
+        std::lock_guard lock(nameSource().mutex);
+        source = nameSource().source;
+    }
+    return source ? source() : QString();
+}
+
+void ServiceEnvironment::setLoginUserNameSource(std::function<QString()> source)
+{
+    std::lock_guard lock(nameSource().mutex);
+    nameSource().source = std::move(source);
+}
 
 void ServiceEnvironment::checkForcedUpdate()
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // What the HTTP layer and the server configuration ask of subsystems that are built
@@ -16,8 +17,11 @@ public:
     virtual bool isOffline() const;
     virtual bool isUseWifi() const;
 
-    // The signed-in user's name; empty when nobody is signed in.
+    // The signed-in user's name; empty when nobody is signed in. The default answer asks the
+    // source the account layer installs at start-up.
     virtual QString loginUserName() const;
+    // nullptr: nobody is ever signed in.
+    static void setLoginUserNameSource(std::function<QString()> source);
 
     // Gives the forced-update prompt its chance to check; called on the main thread.
     virtual void checkForcedUpdate();

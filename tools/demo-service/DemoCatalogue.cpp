@@ -114,6 +114,7 @@ const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
         {"userlogin", "/new/app/i/user.php", false, false},
         {"auto", "/lyric/i/", false, false},
         {"manual", "/lyric/i/", false, false},
+        {"userregister", "/new/app/i/user.php", false, false},
     };
     return paths;
 }

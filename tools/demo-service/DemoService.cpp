@@ -1,5 +1,6 @@
 #include "DemoService.h"
 
+#include "AccountRoutes.h"
 #include "CatalogueRoutes.h"
 #include "ConfigRoutes.h"
 #include "LyricRoutes.h"
@@ -9,9 +10,11 @@
 #include "TrackerRoutes.h"
 #include "VideoRoutes.h"
 
-DemoService::DemoService(DemoCatalogue catalogue)
+DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPath)
     : m_catalogue(std::move(catalogue))
+    , m_accounts(std::make_unique<DemoAccounts>(accountsPath, m_catalogue.baseUrl()))
 {
+    AccountRoutes::install(m_router, *m_accounts);
     ConfigRoutes::install(m_router, m_catalogue);
     SingerLibraryRoutes::install(m_router, m_catalogue);
     TrackerRoutes::install(m_router, m_catalogue);
@@ -25,13 +28,16 @@ DemoService::DemoService(DemoCatalogue catalogue)
 void DemoService::setBaseUrl(const std::string& baseUrl)
 {
     m_catalogue.setBaseUrl(baseUrl);
+    m_accounts->setBaseUrl(m_catalogue.baseUrl());
     m_baseUrlFixed = true;
 }
 
 int DemoService::bind(int port)
 {
     const int bound = m_router.bind(port);
-    if (bound > 0 && !m_baseUrlFixed)
+    if (bound > 0 && !m_baseUrlFixed) {
         m_catalogue.setBaseUrl("http://127.0.0.1:" + std::to_string(bound));
+        m_accounts->setBaseUrl(m_catalogue.baseUrl());
+    }
     return bound;
 }

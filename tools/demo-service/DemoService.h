@@ -1,16 +1,19 @@
 #pragma once
 
+#include "DemoAccounts.h"
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 #include "ReportSink.h"
 
+#include <memory>
 #include <string>
 
 // The whole demo service: the catalogue and the router with every route module installed.
 // main() serves it on the service host; tests serve it on a free loopback port.
 class DemoService {
 public:
-    explicit DemoService(DemoCatalogue catalogue);
+    // The accounts live in the file at accountsPath; an empty path keeps them in memory.
+    explicit DemoService(DemoCatalogue catalogue, const std::string& accountsPath = {});
 
     // The address clients reach the service at, when it is not the bound loopback port.
     void setBaseUrl(const std::string& baseUrl);
@@ -22,10 +25,12 @@ public:
     DemoRouter& router() { return m_router; }
     // The reports the statistics services took.
     ReportSink& reports() { return m_reports; }
+    DemoAccounts& accounts() { return *m_accounts; }
 
 private:
     DemoCatalogue m_catalogue;
     DemoRouter m_router;
     ReportSink m_reports;
+    std::unique_ptr<DemoAccounts> m_accounts;
     bool m_baseUrlFixed = false;
 };

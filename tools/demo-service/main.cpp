@@ -107,7 +107,9 @@ int main()
     // A new version on every start: the client replaces a document cached by an earlier run.
     catalogue.setConfigVersion(int(std::time(nullptr) & 0x7fffffff));
 
-    DemoService service(std::move(catalogue));
+    // Accounts outlive the service: a registered user logs in again after a restart.
+    const std::string accounts = DemoAccounts::defaultPath();
+    DemoService service(std::move(catalogue), accounts);
     service.setBaseUrl(base);
     if (service.bind(*port) < 0) {
         std::fprintf(stderr, "demo-service: cannot listen on 127.0.0.1:%d\n", *port);
@@ -131,5 +133,7 @@ int main()
     std::fflush(stdout);
     std::fprintf(stderr, "demo-service: serving %zu songs at %s, peers through udp port %d\n",
                  service.catalogue().songs().size(), base.c_str(), p2p.commandPort());
+    std::fprintf(stderr, "demo-service: accounts in %s (demo account \"%s\", password \"%s\")\n", accounts.c_str(),
+                 DemoAccounts::kDemoName, DemoAccounts::kDemoPassword);
     return service.router().run() ? 0 : 1;
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "account/NetUserInfo.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Request formats and the reply parser of the user service's login ("userlogin", "?cmd=404").
+//
+// Every value from the user goes into a form escaped (ReToURLStr), while the key digest is made
+// over the values as typed, so the service compares what the user typed. The salts of the keys
+// are settings ("userLoginSalt", "userKeySalt") with the values the service expects by default.
+class AccountLogin {
+public:
+    AccountLogin() = delete;
+
+    static constexpr const char* kLoginSaltKey = "userLoginSalt";
+    static constexpr const char* kLoginSaltDefault = "pmadorfluxent";
+    static constexpr const char* kKeySaltKey = "userKeySalt";
+    static constexpr const char* kKeySaltDefault = "quarntelabfix";
+    // Path of the user service's built-in address.
+    static constexpr const char* kUserServicePath = "/new/app/i/user.php";
+
+    static QString loginSalt();
+    static QString keySalt();
+
+    // "<userlogin>?cmd=404" (the built-in address when the configuration names none); "" when no
+    // server configuration is available.
+    static QString loginURL();
+    // The configured "userlogin" address, or the built-in one.
+    static QString userServiceAddress();
+
+    // MD5 over name, password, third text and the login salt.
+    static QString loginKey(const QString& name, const QString& password, const QString& imei);
+    // "username=..&password=..&plat=..&version=..&imei=..&key=..", every value escaped.
+    static QString loginPostInfo(const QString& name, const QString& password, const QString& imei);
+    // The form enciphered for the wire: "crypt=" and the upper-case hex of the DES cipher text.
+    static QByteArray loginPostData(const QString& name, const QString& password, const QString& imei);
+
+    // The sign-token login form (sent in clear): user id and token escaped.
+    static QString autologinPostInfo(const QString& userId, const QString& sign, const QString& imei);
+    // The device code of the sign-token login: md5Decimal of the device id.
+    static QString deviceCode();
+
+    // The inflated login reply as a record: "nores" as id when it does not decode or its status
+    // is not 1 (then with the reply's error code). Nothing is stored.
+    static NetUserInfo parseLoginReply(const QByteArray& inflated, bool autoLogin);
+    // parseLoginReply, and on status 1 the record is saved to "userInfo.plist" (without its sign
+    // token, which only the secret store keeps) and copied into the process-wide record, then
+    // "update_user_right" and "user_query_user_vip_gift" are posted.
+    static NetUserInfo tokenLoginRespose(const QByteArray& inflated);
+
+    // The text shown for a failed login's error code.
+    static QString failureText(qint32 errorCode);
+    // Codes of refusals that are the user's business, not a service failure.
+    static bool isUserRefusal(qint32 errorCode) { return errorCode >= 103 && errorCode <= 108; }
+};

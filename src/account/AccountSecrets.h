@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The account's secrets in the platform's secret store: the password saved for a user name and
+// the sign token of the logged-in user, which the automatic login at start-up sends instead of
+// the password. Neither is ever written to the settings or a log.
+class AccountSecrets {
+public:
+    AccountSecrets() = delete;
+
+    // Failures to store are logged (without the secret) and otherwise ignored.
+    static void storePassword(const QString& userName, const QString& password);
+    // The password saved for the name; null when none.
+    static QString password(const QString& userName);
+
+    static void storeSignToken(const QString& userId, const QString& sign);
+    // The sign token saved for the user id; null when none.
+    static QString signToken(const QString& userId);
+};

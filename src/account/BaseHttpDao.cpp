@@ -1,0 +1,61 @@
+#include "account/BaseHttpDao.h"
+
+#include "account/AccountLog.h"
+#include "account/HttpException.h"
+#include "foundation/StringTool.h"
+#include "settings/HttpRequest.h"
+
+std::shared_ptr<HttpRequest> BaseHttpDao::createFormRequest(const QString& url, const QVariantMap& header) const
+{
+    auto request = HttpRequest::create(url);
+    request->setTimeOutSeconds(kFormTimeOutSeconds);
+    const QVariant tag = header.value(QStringLiteral("UserAgent"));
+    if (tag.isValid())
+        request->SetMXUserAgent(tag.toString());
+    return request;
+}
+
+QByteArray BaseHttpDao::post(const QString& url, const QByteArray& body, const QByteArray& contentType,
+                             const QVariantMap& header, bool emptyIsError) const
+{
+    std::shared_ptr<HttpRequest> request;
+    for (int attempt = 0; attempt <= kRetries; ++attempt) {
+        request = createFormRequest(url, header);
+        request->setRequestMethod(QStringLiteral("POST"));
+        request->setPostBody(body);
+        request->addRequestHeader("Content-Type", contentType);
+        request->setTimeOutSeconds(kPostTimeOutSeconds);
+        request->startSynchronous();
+        if (!request->failed())
+            break;
+    }
+    if (request->responseStatusCode() != 200) {
+        qCWarning(lcAccount) << "service answered" << request->responseStatusCode() << request->errorText();
+        throw HttpException(HttpException::kTransportError,
+                            QStringLiteral("返回码不是200:%1").arg(request->responseStatusCode()));
+    }
+    if (request->failed()) {
+        qCWarning(lcAccount) << "service exchange failed:" << request->errorText();
+        throw HttpException(HttpException::kTransportError,
+                            QStringLiteral("错误码:%1;错误信息:%2").arg(request->responseStatusCode()).arg(request->errorText()));
+    }
+    const QByteArray data = request->responseData();
+    if (emptyIsError && data.isEmpty())
+        throw HttpException(HttpException::kTransportError, QStringLiteral("返回数据为空"));
+    return data;
+}
+
+QByteArray BaseHttpDao::doPostThrowHttpExceptionWithUrl(const QString& url, const QByteArray& postData,
+                                                        const QVariantMap& header) const
+{
+    return post(url, postData, "application/octet-stream", header, true);
+}
+
+QByteArray BaseHttpDao::doPostThrowHttpExceptionWithUrl(const QString& url, const QVariantMap& postParams,
+                                                        const QVariantMap& header) const
+{
+    QStringList pairs;
+    for (auto it = postParams.cbegin(); it != postParams.cend(); ++it)
+        pairs << StringTool::ReToURLStr(it.key()) + u'=' + StringTool::ReToURLStr(it.value().toString());
+    return post(url, pairs.join(u'&').toUtf8(), "application/x-www-form-urlencoded", header, false);
+}

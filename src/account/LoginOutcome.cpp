@@ -1,0 +1,45 @@
+#include "account/LoginOutcome.h"
+
+#include "account/AccountSecrets.h"
+#include "onlinelist/SingerMessageViewHeadImageData.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "settings/ConfigProtocol.h"
+
+const QString LoginOutcome::kLoginSuccess = QStringLiteral("nofication_for_hdloginsuccess");
+const QString LoginOutcome::kLoginFail = QStringLiteral("nofication_for_hdloginsfail");
+const QString LoginOutcome::kRegisterFail = QStringLiteral("nofication_for_hdRegistefail");
+const QString LoginOutcome::kLoginning = QStringLiteral("nofication_for_hdloginning");
+const QString LoginOutcome::kLoginError = QStringLiteral("login_erron_message");
+
+void LoginOutcome::rememberUser(const NetUserInfo& user)
+{
+    ConfigProtocol::setUserNameMessage(user.userName);
+    ConfigProtocol::setIsSavePassWord(true);
+    ConfigProtocol::setIsAutoLogin(true);
+    ConfigProtocol::setUserId(user.userID);
+    ConfigProtocol::setUserEmail(user.email);
+    ConfigProtocol::setUserGrade(user.grade);
+    ConfigProtocol::setUserSignValue(QString());
+    AccountSecrets::storeSignToken(user.userID, user.userSign);
+}
+
+void LoginOutcome::dropHeadImage() { SingerMessageViewHeadImageData::setHeadImageData(QByteArray()); }
+
+void LoginOutcome::loadHeadImage(const QString& address)
+{
+    SingerMessageViewHeadImageData::getHeadImageDataInstance()->startDownloadUsrHeadImage(address);
+}
+
+void LoginOutcome::postOnMain(const QString& name, const QString& text)
+{
+    platform::performOnMain([name, text] { post(name, text); }, true);
+}
+
+void LoginOutcome::post(const QString& name, const QString& text)
+{
+    QVariantMap info;
+    if (!text.isNull())
+        info.insert(QStringLiteral("object"), text);
+    platform::NotificationCenter::defaultCenter()->post(name, info);
+}

@@ -1,0 +1,143 @@
+#include "account/RegisterListData.h"
+
+#include "account/AccountJob.h"
+#include "account/AccountLog.h"
+#include "account/AccountLogin.h"
+#include "account/AccountRegister.h"
+#include "account/AccountSecrets.h"
+#include "account/LoginFlags.h"
+#include "account/LoginOutcome.h"
+#include "account/VIPFlag.h"
+#include "foundation/NSDataCdnProtocol.h"
+#include "platform/SharedInstance.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/OperationQueue.h"
+
+namespace {
+
+const QString kRegisterResponse = QStringLiteral("register_response");
+const QString kLoginResponse = QStringLiteral("login_response");
+
+using Instance = platform::SharedInstance<RegisterListData, RegisterListData>;
+
+} // namespace
+
+std::shared_ptr<RegisterListData> RegisterListData::getInstanceRegisterdata() { return Instance::get(); }
+
+void RegisterListData::reset() { Instance::set(nullptr); }
+
+void RegisterListData::send(const QString& url, const QByteArray& body, bool gzip, const QString& userAgent,
+                            const QString& message)
+{
+    auto queue = AccountJob::post(url, body, gzip, userAgent, message, shared_from_this());
+    std::lock_guard lock(m_lock);
+    m_httpQueue = std::move(queue);
+}
+
+void RegisterListData::doRegisterName(const QString& name, const QString& password, const QString& confirmation,
+                                      const QString& email)
+{
+    isStartLogin = true;
+    {
+        std::lock_guard lock(m_lock);
+        m_userName = name;
+        m_userPassword = password;
+        m_userConformPwd = confirmation;
+        m_userEmail = email;
+    }
+    send(AccountRegister::registerURL(), AccountRegister::registerPostData(name, password, confirmation, email), true,
+         QStringLiteral("user"), kRegisterResponse);
+}
+
+void RegisterListData::doLoginName(const QString& name, const QString& password, const QString& email)
+{
+    LoginFlags::setUserLonginName(name);
+    isStartLogin = true;
+    LoginOutcome::post(LoginOutcome::kLoginError);
+    {
+        std::lock_guard lock(m_lock);
+        m_userName = name;
+        m_userPassword = password;
+    }
+    send(AccountLogin::loginURL(), AccountLogin::loginPostData(name, password, email), false, QStringLiteral("User"),
+         kLoginResponse);
+}
+
+void RegisterListData::didReceiveData(const QByteArray& data, const QString& message)
+{
+    if (message == kRegisterResponse)
+        onRegisterReply(data);
+    else if (message == kLoginResponse)
+        onLoginReply(data);
+}
+
+void RegisterListData::onRegisterReply(const QByteArray& data)
+{
+    const RegisterResponseInfo reply = AccountRegister::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    if (!reply.bSuccess) {
+        qCWarning(lcAccount) << "registration refused:" << reply.errInfo;
+        isStartLogin = false;
+        LoginOutcome::postOnMain(LoginOutcome::kRegisterFail,
+                                 reply.errInfo.isEmpty() ? QStringLiteral("注册失败") : reply.errInfo);
+        return;
+    }
+    QString name, password, email;
+    {
+        std::lock_guard lock(m_lock);
+        name = m_userName;
+        password = m_userPassword;
+        email = m_userEmail;
+    }
+    LoginOutcome::dropHeadImage();
+    ConfigProtocol::setUserId(reply.userID);
+    ConfigProtocol::setUserNameMessage(name);
+    if (!email.isNull())
+        ConfigProtocol::setUserEmail(email);
+    AccountSecrets::storePassword(name, password);
+    LoginFlags::setUserLonginName(name);
+    qCInfo(lcAccount) << "registered user" << reply.userID;
+    doLoginName(name, password, email);
+}
+
+void RegisterListData::onLoginReply(const QByteArray& data)
+{
+    const NetUserInfo user = AccountLogin::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    if (!user.userName.isEmpty()) {
+        onLoginSucceeded(user);
+        return;
+    }
+    qCWarning(lcAccount) << "login after registration refused, error code" << user.errorCode;
+    // The request is over: the user may try again from the login panel.
+    isStartLogin = false;
+    LoginOutcome::post(LoginOutcome::kLoginFail, AccountLogin::failureText(user.errorCode));
+}
+
+void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
+{
+    LoginOutcome::dropHeadImage();
+    isLoginSucceed = true;
+    const auto vip = VIPFlag::CurVIPFlag();
+    vip->setIsVip(user.userisVIP == 1);
+    if (user.userisVIP == 1)
+        vip->setUserOutTime(user.userVIPexpireData);
+    vip->setIsLogin(true);
+    LoginOutcome::rememberUser(user);
+    QString name, password;
+    {
+        std::lock_guard lock(m_lock);
+        name = m_userName;
+        password = m_userPassword;
+    }
+    AccountSecrets::storePassword(name, password);
+    isStartLogin = false;
+    qCInfo(lcAccount) << "logged in as new user" << user.userID;
+    LoginOutcome::loadHeadImage(user.headImageUrl);
+    LoginOutcome::post(LoginOutcome::kLoginSuccess);
+}
+
+void RegisterListData::netError(const QString& error, const QString& message)
+{
+    qCWarning(lcAccount) << "user service unreachable:" << message << error;
+    isStartLogin = false;
+    LoginOutcome::postOnMain(LoginOutcome::kRegisterFail, error);
+}

@@ -1,0 +1,3 @@
+#include "screens/account/AccountScreensLog.h"
+
+Q_LOGGING_CATEGORY(lcAccountScreens, "mubix.screens.account")

@@ -1,0 +1,47 @@
+#include "screens/account/HDuserLoginView.h"
+
+#include "account/LoginOutcome.h"
+#include "account/UserLoginListData.h"
+#include "screens/account/HDuserLoginViewDelegate.h"
+#include "settings/ConfigProtocol.h"
+#include "ui/TextField.h"
+
+HDuserLoginView::HDuserLoginView(const QRectF& frame)
+    : AccountFormPanel(frame)
+{
+    addRow({120, "hd_userName_tagImage.png", QStringLiteral("用户名"), false});
+    addRow({180, "hd_password_tagImage.png", QStringLiteral("密码"), true});
+    // The remembered user, when the next start would log in automatically anyway.
+    if (ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
+        const QString name = ConfigProtocol::getUserNameMessage();
+        hdUserNameTextField()->setText(name);
+        hdPassWordTextField()->setText(UserLoginListData::getInstanceLogindata()->getPassvord(name));
+    }
+    setbottomView({230, QStringLiteral("还没有Mubix帐号?"), QStringLiteral("快速注册"), 1, "hd_loginBtn_nomal.png",
+                   "hd_loginBtn_click.png", 0});
+}
+
+void HDuserLoginView::clickViewBtn(int tag)
+{
+    if (tag == 0)
+        DoLoginForHD();
+    else if (auto* d = m_delegate.get())
+        d->clickUserLoginViewBtn(tag);
+}
+
+void HDuserLoginView::DoLoginForHD()
+{
+    resignAll();
+    const QString name = trimmed(hdUserNameTextField()->text());
+    const QString password = trimmed(hdPassWordTextField()->text());
+    auto* d = m_delegate.get();
+    if (name.isEmpty() || password.isEmpty()) {
+        if (d)
+            d->doLoginShowErroTips(this, name.isEmpty() ? QStringLiteral("用户名不能为空") : QStringLiteral("密码不能为空"));
+        return;
+    }
+    LoginOutcome::post(LoginOutcome::kLoginning);
+    if (d)
+        d->doLoginShowTips(this);
+    UserLoginListData::getInstanceLogindata()->doLoginName(name, password, QStringLiteral(""), true, true);
+}

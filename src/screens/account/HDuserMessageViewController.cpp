@@ -1,0 +1,83 @@
+#include "screens/account/HDuserMessageViewController.h"
+
+#include "account/LoginFlags.h"
+#include "account/UserOpBLL.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/UIFontMXFont.h"
+#include "platform/NotificationCenter.h"
+#include "screens/account/AccountArtwork.h"
+#include "settings/ConfigProtocol.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/Touch.h"
+
+HDuserMessageViewController::HDuserMessageViewController(const QSizeF& hostSize)
+    : ui::View(QRectF(QPointF(0, 0), hostSize))
+{
+    setBackgroundColor(QColor(0, 0, 0, 0));
+    auto* tap = new ui::TapGestureRecognizer(this);
+    tap->addTarget([this] { removeFromSuperview(); });
+    // A tap on the log-out button is the button's own.
+    tap->setShouldReceiveTouch([this](const ui::Touch& touch) {
+        return !(m_cancelLoginBtn->superview() && qobject_cast<ui::Button*>(touch.view));
+    });
+    addGestureRecognizer(tap);
+
+    m_bgImageView = new ui::ImageView(QRectF(61, 5, 294, 169));
+    m_bgImageView->setImage(AccountArtwork::image(QStringLiteral("hd_userImageBg.png")));
+    m_bgImageView->setAutoresizingMask(FlexibleRightMargin | FlexibleBottomMargin);
+    m_bgImageView->setUserInteractionEnabled(true);
+    addSubview(m_bgImageView);
+    addViewItem();
+}
+
+void HDuserMessageViewController::addViewItem()
+{
+    m_cancelLoginBtn = new ui::Button(QRectF(111, 99, 72, 40));
+    m_cancelLoginBtn->setBackgroundImage(AccountArtwork::image(QStringLiteral("hd_cancelLoginBtn_Nomal.png")),
+                                         ui::Control::Normal);
+    m_cancelLoginBtn->setBackgroundImage(AccountArtwork::image(QStringLiteral("hd_cancelLoginBtn_click.png")),
+                                         ui::Control::Highlighted);
+    m_cancelLoginBtn->addTarget(ui::Control::TouchUpInside, [this] { netlistFileSizeLimit(); }, this);
+    m_bgImageView->addSubview(m_cancelLoginBtn);
+
+    m_userNameLabel = new ui::Label(QRectF(28, 15, 238, 100));
+    m_userNameLabel->setFont(UIFontMXFont::MXFontWithSize(20));
+    m_userNameLabel->setTextAlignment(Qt::AlignCenter);
+    m_userNameLabel->setNumberOfLines(3);
+    m_userNameLabel->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333")));
+    m_userNameLabel->setText(isLoginSucceed ? ConfigProtocol::getUserNameMessage() : QString());
+    m_bgImageView->addSubview(m_userNameLabel);
+}
+
+void HDuserMessageViewController::netlistFileSizeLimit()
+{
+    if (m_alert)
+        m_alert->setDelegate(nullptr);
+    m_alert = new ui::AlertView(QStringLiteral("注销提示"), QStringLiteral("注销帐号将不能使用网络收藏夹"), this,
+                                QStringLiteral("取消"), {QStringLiteral("确定")});
+    m_alert->show();
+}
+
+void HDuserMessageViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index)
+{
+    if (alert != m_alert || index == alert->cancelButtonIndex())
+        return;
+    setOutLoginMessage();
+}
+
+void HDuserMessageViewController::setOutLoginMessage()
+{
+    isLoginSucceed = false;
+    isStartLogin = false;
+    g_isautologiin = false;
+    UserOpBLL::reSetShareUserInfo();
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->post(QStringLiteral("nofication_for_hdloginCancel"));
+    center->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
+    center->post(QStringLiteral("updata_user_headimage"));
+    removeFromSuperview();
+}

@@ -1,0 +1,194 @@
+#include "AccountFixture.h"
+#include "account/AccountLogin.h"
+#include "DemoForm.h"
+#include "account/AccountSecrets.h"
+#include "foundation/MXCommonTools.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/httpthread.h"
+#include "support/LogCapture.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+
+QStringList filesUnder(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+using LoginFlow = AccountTest;
+
+TEST_F(LoginFlow, PasswordLoginRemembersTheUserAndKeepsThePasswordSecret)
+{
+    LogCapture accountLog("mubix.account");
+    ASSERT_TRUE(logIn(" demo", "demo123")) << "the flow sends what it is given";
+    EXPECT_EQ(noticesNamed(LoginOutcome::kLoginFail).size(), 1) << "the name is compared as typed";
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    ASSERT_EQ(noticesNamed(LoginOutcome::kLoginSuccess).size(), 1);
+    EXPECT_TRUE(isLoginSucceed);
+    EXPECT_FALSE(isStartLogin);
+
+    const NetUserInfo user = UserOpBLL::shareUserInfo();
+    EXPECT_EQ(user.userID, "10001");
+    EXPECT_EQ(user.userName, "demo");
+    EXPECT_FALSE(user.userSign.isEmpty());
+    EXPECT_FALSE(user.isAutoLogin);
+    EXPECT_EQ(ConfigProtocol::getUserNameMessage(), "demo");
+    EXPECT_EQ(ConfigProtocol::getUserId(), "10001");
+    EXPECT_TRUE(ConfigProtocol::getIsAutoLogin());
+    EXPECT_TRUE(ConfigProtocol::getIsSavePassWord());
+    EXPECT_EQ(UserLoginListData::getInstanceLogindata()->getPassvord("demo"), "demo123");
+    EXPECT_EQ(AccountSecrets::signToken("10001"), user.userSign);
+
+    // The password and the sign token live in the private secret file only.
+    EXPECT_EQ(QFileInfo(secrets->path()).permissions() & 0x0077, 0) << "readable by the owner only";
+    for (const QString& file : filesUnder(home.path())) {
+        if (home.file(file) == secrets->path())
+            continue;
+        const QByteArray bytes = readAll(home.file(file));
+        EXPECT_FALSE(bytes.contains("demo123")) << file.toStdString();
+        EXPECT_FALSE(bytes.contains(user.userSign.toUtf8())) << file.toStdString();
+    }
+    for (const QString& line : accountLog.lines())
+        EXPECT_FALSE(line.contains("demo123") || line.contains(user.userSign)) << line.toStdString();
+
+    const auto saved = UserOpBLL::getUserInfoFrompListFile("userInfo.plist");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->userName, "demo");
+    EXPECT_TRUE(processEventsUntil([] { return !SingerMessageViewHeadImageData::headImageData().isEmpty(); }))
+        << "the head image is downloaded";
+}
+
+TEST_F(LoginFlow, EveryFailureGivesItsTextAndLeavesTheLoggedInUserAsItWas)
+{
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    const NetUserInfo before = UserOpBLL::shareUserInfo();
+    const QByteArray savedBefore = readAll(home.file("Documents/userInfo.plist"));
+    const QVariantMap settingsBefore = ConfigProtocol::LoadUserMessage();
+
+    struct Case {
+        const char* what;
+        FakeService::Reply reply;
+        QString text;
+    };
+    const QList<Case> cases{
+        {"wrong password", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(107))),
+         "密码错误"},
+        {"unknown user", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(103))),
+         "用户名不存在"},
+        {"refused", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(100))), "登录失败"},
+        {"busy", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(104))), "服务繁忙"},
+        {"undecodable", FakeService::Reply::text("<html>"), "服务繁忙"},
+        {"server error", FakeService::Reply::text("", 500), httpthread::kServerError.arg(500)},
+        // Saved and copied, but no login: last, since it changes the record.
+        {"status 1 without a name", FakeService::Reply::json(R"({"status":1,"uid":"666"})"), "服务繁忙"},
+    };
+    for (const Case& c : cases) {
+        answerAlways(c.reply);
+        const qsizetype failures = noticesNamed(LoginOutcome::kLoginFail).size();
+        ASSERT_TRUE(logIn("demo", "other")) << c.what;
+        const auto fails = noticesNamed(LoginOutcome::kLoginFail);
+        ASSERT_EQ(fails.size(), failures + 1) << c.what;
+        EXPECT_EQ(fails.last().text, c.text) << c.what;
+        EXPECT_TRUE(fails.last().onMain) << c.what;
+        EXPECT_TRUE(isLoginSucceed) << c.what;
+        EXPECT_FALSE(isStartLogin) << c.what;
+        EXPECT_TRUE(UserOpBLL::OnLoginUserName().isNull()) << c.what;
+        EXPECT_EQ(ConfigProtocol::LoadUserMessage(), settingsBefore) << c.what;
+        EXPECT_EQ(UserLoginListData::getInstanceLogindata()->getPassvord("demo"), "demo123") << c.what;
+        if (QString(c.what) != "status 1 without a name") {
+            EXPECT_EQ(UserOpBLL::shareUserInfo(), before) << c.what;
+            EXPECT_EQ(readAll(home.file("Documents/userInfo.plist")), savedBefore) << c.what;
+        }
+    }
+}
+
+TEST_F(LoginFlow, TransportFailuresGiveTheJobsText)
+{
+    useConfiguration(false);
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    EXPECT_EQ(noticesNamed(LoginOutcome::kLoginFail).last().text, httpthread::kTimedOut);
+
+    useConfiguration(true);
+    env->connected = false;
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    EXPECT_EQ(noticesNamed(LoginOutcome::kLoginFail).last().text, httpthread::kNoNetwork);
+    EXPECT_FALSE(isLoginSucceed);
+    EXPECT_FALSE(isStartLogin);
+    EXPECT_EQ(UserOpBLL::shareUserInfo().userID, "0");
+    EXPECT_FALSE(QFile::exists(home.file("Documents/userInfo.plist")));
+}
+
+TEST_F(LoginFlow, NextStartLogsInWithTheSignTokenAlone)
+{
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    // A new process: nothing in memory, the settings and secrets on disk.
+    UserOpBLL::reset();
+    LoginFlags::reset();
+    UserLoginListData::reset();
+    ConfigProtocol::resetCache();
+    service.clearLog();
+
+    ASSERT_TRUE(UserLoginListData::startAutoLoginAtLaunch());
+    ASSERT_TRUE(processEventsUntil([&] { return noticesNamed(LoginOutcome::kLoginSuccess).size() == 2; }));
+    EXPECT_TRUE(processEventsUntil([] { return !g_isautologiin; }));
+    const auto requests = service.requestsTo(kUserPath);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_FALSE(requests[0].body.startsWith("crypt=")) << "the sign-token form goes in clear";
+    EXPECT_FALSE(requests[0].body.contains("demo123"));
+    EXPECT_EQ(UserLoginListData::getInstanceLogindata()->loginType(), UserLoginListData::kSignLogin);
+    EXPECT_TRUE(UserOpBLL::shareUserInfo().isAutoLogin);
+    EXPECT_EQ(UserOpBLL::shareUserInfo().userName, "demo");
+}
+
+TEST_F(LoginFlow, AutomaticLoginFallsBackToThePasswordAndStaysSilentOnRefusal)
+{
+    ConfigProtocol::setIsAutoLogin(true);
+    ConfigProtocol::setIsSavePassWord(true);
+    EXPECT_FALSE(UserLoginListData::startAutoLoginAtLaunch()) << "nothing stored";
+    ConfigProtocol::setUserNameMessage("demo");
+    ConfigProtocol::setUserEmail("m@x.cn");
+    AccountSecrets::storePassword("demo", "wrong");
+
+    ASSERT_TRUE(UserLoginListData::startAutoLoginAtLaunch());
+    ASSERT_TRUE(processEventsUntil([&] { return !noticesNamed(LoginOutcome::kLoginError).isEmpty() && !isStartLogin; }));
+    EXPECT_TRUE(processEventsUntil([] { return !g_isautologiin; }));
+    EXPECT_TRUE(noticesNamed(LoginOutcome::kLoginFail).isEmpty()) << "a refused start-up login says nothing";
+    const auto requests = service.requestsTo(kUserPath);
+    ASSERT_EQ(requests.size(), 1);
+    const auto form = DemoForm::parse(MXCommonTools::userInfoDecrypt(requests[0].body.mid(6)).toStdString());
+    EXPECT_EQ(form.at("imei"), "m@x.cn");
+}
+
+TEST_F(LoginFlow, AReplyWritesOnlyTheAccountsOwnFiles)
+{
+    const QStringList before = filesUnder(home.path());
+    answerAlways(FakeService::Reply::json(
+        R"({"status":1,"uid":"../../../x","username":"../../evil/name","email":"/tmp/e","icon":"file:///etc/passwd",)"
+        R"("sign":"../s","nickname":"../n"})"));
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    ASSERT_EQ(noticesNamed(LoginOutcome::kLoginSuccess).size(), 1);
+    QStringList added;
+    for (const QString& f : filesUnder(home.path())) {
+        if (!before.contains(f))
+            added << f;
+    }
+    // The settings files, the saved user record and the secrets, nothing named by the reply.
+    EXPECT_EQ(added, QStringList({"Documents/MubixConfigPlist.plist", "Documents/userInfo.plist",
+                                  "Documents/userMessageInfo.plist", "Library/secrets.plist"}));
+    EXPECT_TRUE(SingerMessageViewHeadImageData::headImageData().isEmpty()) << "only http(s) head images";
+}

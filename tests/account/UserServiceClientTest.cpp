@@ -1,0 +1,71 @@
+#include "AccountFixture.h"
+#include "account/HttpException.h"
+#include "account/UserOpHttpDao.h"
+
+#include <future>
+
+namespace {
+
+const QVariantMap kHeader{{"UserAgent", "User"}};
+
+// The clients block their thread, which may not be the main one.
+template <typename Work> auto offMain(Work work)
+{
+    auto done = std::async(std::launch::async, work);
+    EXPECT_TRUE(processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return done.get();
+}
+
+// The code and reason of what the call raised; code -1 when it raised nothing.
+template <typename Call> std::pair<qint64, QString> raised(Call call)
+{
+    return offMain([call]() -> std::pair<qint64, QString> {
+        try {
+            call();
+        } catch (const HttpException& e) {
+            return {e.errorCode(), e.reason()};
+        }
+        return {-1, QString()};
+    });
+}
+
+} // namespace
+
+using UserServiceClient = AccountTest;
+
+TEST_F(UserServiceClient, LogsInByPasswordAndBySignToken)
+{
+    const UserOpHttpDao dao;
+    const NetUserInfo byPassword =
+        offMain([&] { return dao.loginThrowHttpExceptionWithUserName("demo", "demo123", kHeader); });
+    EXPECT_EQ(byPassword.userID, "10001");
+    EXPECT_FALSE(byPassword.isInitFromLocal);
+    const auto request = service.requestsTo(kUserPath).last();
+    EXPECT_EQ(request.query.value("cmd"), "404");
+    EXPECT_TRUE(request.headers.value("user-agent").endsWith("-User"));
+
+    const NetUserInfo bySign =
+        offMain([&] { return dao.loginThrowHttpExceptionWithUid("10001", byPassword.userSign, kHeader); });
+    EXPECT_EQ(bySign.userName, "demo");
+    EXPECT_EQ(UserOpBLL::shareUserInfo().userID, "0") << "the client stores nothing";
+}
+
+TEST_F(UserServiceClient, RaisesWithTheServicesStatusOrTheTransportCode)
+{
+    const UserOpHttpDao dao;
+    EXPECT_EQ(raised([&] { dao.loginThrowHttpExceptionWithUserName("demo", "nope", kHeader); }).first, 0);
+
+    answerAlways(FakeService::Reply::json(R"({"status":3,"error":"no such open id"})"));
+    EXPECT_EQ(raised([&] { dao.verifyThrowHttpExceptionOpenID("oid", 2, kHeader); }),
+              std::make_pair(qint64(3), QString("no such open id")));
+
+    answerAlways(FakeService::Reply::text("", 500));
+    EXPECT_EQ(raised([&] { dao.loginThrowHttpExceptionWithUid("1", "s", kHeader); }),
+              std::make_pair(qint64(999), QString("返回码不是200:500")));
+
+    answerAlways(FakeService::Reply::text(""));
+    EXPECT_EQ(raised([&] { BaseHttpDao().doPostThrowHttpExceptionWithUrl(service.url(kUserPath), QByteArray("x"), {}); }),
+              std::make_pair(qint64(999), QString("返回数据为空")));
+    EXPECT_EQ(raised([&] { dao.loginThrowHttpExceptionWithUid("1", "s", kHeader); }).first, 0)
+        << "an empty form reply reads as no JSON";
+}

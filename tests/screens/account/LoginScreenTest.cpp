@@ -1,0 +1,200 @@
+#include "AccountScreenFixture.h"
+
+#include "account/AccountSecrets.h"
+#include "settings/ConfigProtocol.h"
+
+using LoginScreen = AccountScreenTest;
+
+TEST_F(LoginScreen, OpensOnTheLoginPanelWithTheKeyboardOnTheName)
+{
+    HDloginViewController* s = openLoginScreen();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->superview(), root());
+    EXPECT_EQ(s->frame(), root()->bounds());
+    EXPECT_EQ(s->controllerBgView()->frame(), QRectF(70, 0, root()->width(), root()->height()));
+    ASSERT_TRUE(s->hduserLoginView());
+    EXPECT_FALSE(s->hdregisteView());
+    EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->isFirstResponder());
+    EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->text().isEmpty());
+    savePng("LoginScreen");
+}
+
+TEST_F(LoginScreen, EmptyFieldsAreRefusedForOneSecondAndNothingIsSent)
+{
+    HDloginViewController* s = openLoginScreen();
+    type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral(" \u3000 "));
+    tap(s->hduserLoginView()->hdRegistBtn());
+    ASSERT_TRUE(s->tips());
+    EXPECT_EQ(s->tips()->text(), "用户名不能为空");
+    EXPECT_FALSE(s->tips()->showsSpinner());
+    advance(950);
+    EXPECT_TRUE(s->tips());
+    advance(100);
+    EXPECT_FALSE(s->tips());
+
+    type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral("demo"));
+    s->hduserLoginView()->DoLoginForHD();
+    ASSERT_TRUE(s->tips());
+    EXPECT_EQ(s->tips()->text(), "密码不能为空");
+    EXPECT_EQ(service.requestCount(kUserPath), 0);
+}
+
+TEST_F(LoginScreen, ALoginThroughThePanelSlidesTheScreenAwayAndReleasesIt)
+{
+    HDloginViewController* s = openLoginScreen();
+    type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral("  demo "));
+    type(s->hduserLoginView()->hdPassWordTextField(), QStringLiteral("demo123\t"));
+    QPointer<HDloginViewController> watched(s);
+    tap(s->hduserLoginView()->hdRegistBtn());
+    ASSERT_TRUE(s->tips());
+    EXPECT_TRUE(s->tips()->showsSpinner());
+    EXPECT_EQ(s->tips()->text(), "登录中，请稍候...");
+    savePng("LoginScreenWaiting");
+
+    ASSERT_TRUE(processEventsUntil([&] { return isLoginSucceed.load(); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        advance(50);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !watched;
+    }));
+    EXPECT_FALSE(AccountEntry::hdloginViewController());
+    EXPECT_EQ(UserOpBLL::shareUserInfo().userName, "demo") << "the panel trims the typed name";
+}
+
+TEST_F(LoginScreen, ARefusedLoginShowsItsTextThenThePanelAsItWas)
+{
+    HDloginViewController* s = openLoginScreen();
+    type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral("demo"));
+    type(s->hduserLoginView()->hdPassWordTextField(), QStringLiteral("nope"));
+    s->hduserLoginView()->DoLoginForHD();
+    ASSERT_TRUE(processEventsUntil([&] { return s->tips() && !s->tips()->showsSpinner(); }));
+    EXPECT_EQ(s->tips()->text(), "密码错误");
+    savePng("LoginScreenRefused");
+    advance(1000);
+    EXPECT_FALSE(s->tips());
+    EXPECT_EQ(s->hduserLoginView()->hdUserNameTextField()->text(), "demo");
+    EXPECT_EQ(s->hduserLoginView()->hdPassWordTextField()->text(), "nope");
+    EXPECT_EQ(s->superview(), root());
+}
+
+TEST_F(LoginScreen, RegistrationPanelSlidesInAndKeepsWhatWasTyped)
+{
+    HDloginViewController* s = openLoginScreen();
+    tap(s->hduserLoginView()->hdLoginBtn());
+    advance(600);
+    HDregisteView* panel = s->hdregisteView();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(s->ViewTag(), 1);
+    EXPECT_EQ(panel->frame().x(), 0);
+    EXPECT_TRUE(panel->hdUserNameTextField()->isFirstResponder());
+    type(panel->hdUserNameTextField(), QStringLiteral("kept"));
+    savePng("RegistrationPanel");
+
+    tap(panel->hdLoginBtn());
+    advance(600);
+    EXPECT_EQ(s->ViewTag(), 0);
+    EXPECT_EQ(panel->frame().x(), s->hduserLoginView()->width());
+    tap(s->hduserLoginView()->hdLoginBtn());
+    advance(600);
+    EXPECT_EQ(s->hdregisteView(), panel);
+    EXPECT_EQ(panel->hdUserNameTextField()->text(), "kept");
+}
+
+TEST_F(LoginScreen, RegistrationRefusesWhatTheRulesDoNotAllow)
+{
+    HDloginViewController* s = openLoginScreen();
+    s->clickUserLoginViewBtn(1);
+    advance(600);
+    HDregisteView* panel = s->hdregisteView();
+    struct Case {
+        QString name, password, confirmation, email, refusal;
+    };
+    const QList<Case> cases{
+        {"abc", "secret1", "secret1", "", "帐号长度不对"},
+        {"    ", "secret1", "secret1", "", "帐号长度不对"},
+        {"abcd", "12345", "12345", "", "密码错误"},
+        {"abcd", "12345678901234567", "12345678901234567", "", "密码错误"},
+        {"abcd", "secret1", "secret2", "", "密码错误"},
+        {"abcd", "secret1", "secret1", "a@b.c", "邮箱格式不对"},
+        {"abcd", "secret1", "secret1", "a@b.abcde", "邮箱格式不对"},
+    };
+    for (const Case& c : cases) {
+        panel->hdUserNameTextField()->setText(c.name);
+        panel->hdPassWordTextField()->setText(c.password);
+        panel->hdConfigPassWordTextField()->setText(c.confirmation);
+        panel->hdEmailTextField()->setText(c.email);
+        panel->DoRegisteForHD();
+        ASSERT_TRUE(s->tips()) << c.refusal.toStdString();
+        EXPECT_EQ(s->tips()->text(), c.refusal) << c.name.toStdString() << "/" << c.password.toStdString();
+        advance(1000);
+    }
+    EXPECT_EQ(service.requestCount(kUserPath), 0);
+
+    // The name field takes at most 20 characters, typed or pasted.
+    panel->hdUserNameTextField()->setText(QString(19, u'n'));
+    panel->hdUserNameTextField()->becomeFirstResponder();
+    panel->hdUserNameTextField()->insertText("x");
+    EXPECT_EQ(panel->hdUserNameTextField()->text().size(), 20);
+    panel->hdUserNameTextField()->insertText("y");
+    EXPECT_EQ(panel->hdUserNameTextField()->text().size(), 20);
+    EXPECT_TRUE(HDregisteView::isValidateEmail("a.b-c@d-e.fgh"));
+    EXPECT_FALSE(HDregisteView::isValidateEmail("x a@b.cn"));
+}
+
+TEST_F(LoginScreen, RegisteringLogsTheNewUserIn)
+{
+    HDloginViewController* s = openLoginScreen();
+    s->clickUserLoginViewBtn(1);
+    advance(600);
+    HDregisteView* panel = s->hdregisteView();
+    panel->hdUserNameTextField()->setText(QStringLiteral("newbie"));
+    panel->hdPassWordTextField()->setText(QStringLiteral("secret1"));
+    panel->hdConfigPassWordTextField()->setText(QStringLiteral("secret1"));
+    tap(panel->hdRegistBtn());
+    ASSERT_TRUE(s->tips());
+    EXPECT_EQ(s->tips()->text(), "注册中，请稍候...");
+    ASSERT_TRUE(processEventsUntil([&] { return !noticesNamed(LoginOutcome::kLoginSuccess).isEmpty(); }));
+    EXPECT_TRUE(isLoginSucceed);
+    EXPECT_EQ(UserOpBLL::shareUserInfo().userName, "newbie");
+    EXPECT_EQ(ConfigProtocol::getUserEmail(), "");
+}
+
+TEST_F(LoginScreen, RememberedUserIsFilledIn)
+{
+    ConfigProtocol::setUserNameMessage("demo");
+    AccountSecrets::storePassword("demo", "demo123");
+    ConfigProtocol::setIsAutoLogin(true);
+    ConfigProtocol::setIsSavePassWord(false);
+    HDloginViewController* s = openLoginScreen();
+    EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->text().isEmpty());
+
+    ConfigProtocol::setIsSavePassWord(true);
+    s = openLoginScreen();
+    EXPECT_EQ(s->hduserLoginView()->hdUserNameTextField()->text(), "demo");
+    EXPECT_EQ(s->hduserLoginView()->hdPassWordTextField()->text(), "demo123");
+}
+
+TEST_F(LoginScreen, BackSlidesAwayAndAWaitingRequestStillCompletes)
+{
+    HDloginViewController* s = openLoginScreen();
+    s->hduserLoginView()->hdUserNameTextField()->setText("demo");
+    s->hduserLoginView()->hdPassWordTextField()->setText("demo123");
+    s->hduserLoginView()->DoLoginForHD();
+    tap(s->backBtn());
+    advance(600);
+    EXPECT_FALSE(s->superview());
+    EXPECT_EQ(AccountEntry::hdloginViewController(), s) << "held until the outcome";
+    ASSERT_TRUE(processEventsUntil([&] { return isLoginSucceed.load(); }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        advance(50);
+        return !AccountEntry::hdloginViewController();
+    }));
+}
+
+TEST_F(LoginScreen, NothingOpensWhileARequestIsUnderWay)
+{
+    isStartLogin = true;
+    AccountEntry::userButtonClicked(root());
+    EXPECT_FALSE(AccountEntry::hdloginViewController());
+    EXPECT_FALSE(AccountEntry::hduserMessageViewController());
+}

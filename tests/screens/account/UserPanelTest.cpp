@@ -1,0 +1,80 @@
+#include "AccountScreenFixture.h"
+
+#include "settings/ConfigProtocol.h"
+#include "ui/AlertView.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+using UserPanel = AccountScreenTest;
+
+namespace {
+
+struct NoticeCounter {
+    QStringList names;
+    NoticeCounter()
+    {
+        for (const char* name :
+             {"nofication_for_hdloginCancel", "nofication_for_refreshNetCollectionList", "updata_user_headimage"})
+            platform::NotificationCenter::defaultCenter()->addObserver(
+                QLatin1String(name), this, [this](const QString& n, const QVariantMap&) { names << n; });
+    }
+    ~NoticeCounter() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
+};
+
+} // namespace
+
+TEST_F(UserPanel, ShowsTheNameAndClosesOnATapOutsideTheButton)
+{
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    AccountEntry::userButtonClicked(root());
+    HDuserMessageViewController* panel = AccountEntry::hduserMessageViewController();
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(AccountEntry::hdloginViewController());
+    EXPECT_EQ(panel->userNameLabel()->text(), "demo");
+    EXPECT_EQ(panel->bgImageView()->frame(), QRectF(61, 5, 294, 169));
+    savePng("UserPanel");
+
+    tap(panel->userNameLabel());
+    EXPECT_FALSE(panel->superview());
+    EXPECT_TRUE(isLoginSucceed);
+}
+
+TEST_F(UserPanel, LogOutAfterConfirmationClearsTheLoginButNotTheRememberedUser)
+{
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    // The login's own head-image notice has come and gone.
+    ASSERT_TRUE(processEventsUntil([] { return OperationQueue::globalQueue()->activeThreadCount() == 0; }));
+    QApplication::processEvents();
+    AccountEntry::userButtonClicked(root());
+    HDuserMessageViewController* panel = AccountEntry::hduserMessageViewController();
+    NoticeCounter notices;
+
+    tap(panel->cancelLoginBtn());
+    advance(300);
+    ui::AlertView* alert = panel->hDdelectAlertView();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "注销提示");
+    EXPECT_EQ(panel->superview(), root()) << "the button does not close the panel";
+    savePng("UserPanelConfirm");
+    tap(alert->buttonAtIndex(alert->cancelButtonIndex()));
+    advance(300);
+    EXPECT_TRUE(isLoginSucceed);
+    EXPECT_TRUE(notices.names.isEmpty());
+
+    tap(panel->cancelLoginBtn());
+    advance(300);
+    alert = panel->hDdelectAlertView();
+    tap(alert->buttonAtIndex(alert->firstOtherButtonIndex()));
+    advance(300);
+    EXPECT_FALSE(isLoginSucceed);
+    EXPECT_FALSE(UserOpBLL::shareUserInfo().isLogin());
+    EXPECT_EQ(notices.names, QStringList({"nofication_for_hdloginCancel", "nofication_for_refreshNetCollectionList",
+                                          "updata_user_headimage"}));
+    EXPECT_FALSE(panel->superview());
+    EXPECT_TRUE(ConfigProtocol::getIsAutoLogin()) << "the next start still logs in";
+    EXPECT_EQ(ConfigProtocol::getUserNameMessage(), "demo");
+
+    AccountEntry::userButtonClicked(root());
+    ASSERT_TRUE(AccountEntry::hdloginViewController());
+    EXPECT_EQ(AccountEntry::hdloginViewController()->hduserLoginView()->hdUserNameTextField()->text(), "demo");
+}
