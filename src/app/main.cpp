@@ -1,16 +1,5 @@
-#include "catalogue/DownLoadUrlProtocol.h"
-#include "commonview/SkinManager.h"
-#include "foundation/fileengine.h"
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
-#include "platform/AppBundle.h"
-#include "platform/AppHome.h"
 #include "platform/InstanceLock.h"
-#include "playback/PlaybackServices.h"
-#include "settings/CdnProtocol.h"
-#include "settings/NetworkMgr.h"
-#include "ui/Image.h"
-#include "ui/Window.h"
+#include "screens/shell/AppDelegate.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -60,24 +49,11 @@ int main(int argc, char** argv)
         return 1;
     quitOnSignals(app);
 
-    platform::AppHome::ensureBaseFolders();
-    fileengine::InitPath();
-    // The database, brought to the current schema; a damaged one is set aside for a fresh one.
-    DataPersistenceFactory::dataPersistence()->initDataPersistence();
-    DBVersionControl::makeChangeOnDBTable();
-    SkinManager::installCurrentSkinNameSource();
-    CdnProtocol::fetchAtStartup();
-    DownLoadUrlProtocol::installSongURLServices();
-
-    PlaybackServices playback;
-    playback.start();
-
-    ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
-    ui::Window window;
-    window.makeKeyAndVisible();
+    // Every subsystem comes up in one order; the window shows the root screen when start() returns.
+    AppDelegate delegate;
+    delegate.start();
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
-    playback.shutdown();
-    NetworkMgr::resetInstance();
+    delegate.shutdown();
     return status;
 }

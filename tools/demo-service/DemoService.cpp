@@ -2,6 +2,7 @@
 
 #include "CatalogueRoutes.h"
 #include "ConfigRoutes.h"
+#include "FeedbackRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "TrackerRoutes.h"
@@ -10,6 +11,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     : m_catalogue(std::move(catalogue))
 {
     ConfigRoutes::install(m_router, m_catalogue);
+    FeedbackRoutes::install(m_router);
     SingerLibraryRoutes::install(m_router, m_catalogue);
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
