@@ -199,6 +199,7 @@ void AppDelegate::popUpdateWin()
 {
     m_updatePrompt = 0;
     VersionUpdatePopWin::versionUpdatePopWin()->popVersionUpdateWin();
+    step(QStringLiteral("updatePromptAsked"));
 }
 
 void AppDelegate::theAppWindows(bool enabled)

@@ -79,6 +79,8 @@ void onTerminate()
         }
     }
     writeReport(name, reason, 0);
+    // The abort that follows must not write over this report.
+    std::signal(SIGABRT, SIG_DFL);
     if (g_previousTerminate)
         g_previousTerminate();
     std::abort();

@@ -2,10 +2,10 @@
 
 #include "foundation/CodePage.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "screens/shell/SettingPanelParts.h"
 #include "screens/shell/ShellLog.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -45,11 +45,7 @@ private:
     QPointer<FeedbackForm> m_form;
 };
 
-namespace {
-
-QColor hex(const char* text) { return UIColorColorEx::colorWithHexString(QString::fromLatin1(text)); }
-
-} // namespace
+using Parts = SettingPanelParts;
 
 FeedbackForm::FeedbackForm(std::function<void(const QString&)> tip, std::function<void()> close)
     : m_tip(std::move(tip))
@@ -72,32 +68,15 @@ QString FeedbackForm::feedbackUrl()
 
 ui::View* FeedbackForm::build(ui::View* parent)
 {
-    m_fbBgView = new ui::View(QRectF(0, 0, 600, 650));
-    m_fbBgView->setCenter(QPointF(parent->width() / 2, parent->height() / 2));
-    m_fbBgView->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin |
-                                    ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
-    parent->addSubview(m_fbBgView);
-
-    auto* top = new ui::ImageView(QRectF(0, 0, 600, 56));
-    top->setImage(ui::Image::named(QStringLiteral("hd_feedback_top.png")));
-    top->setUserInteractionEnabled(true);
-    auto* title = new ui::Label(top->frame());
-    title->setText(QStringLiteral("意见反馈"));
-    title->setTextColor(hex("#ffffff"));
-    title->setTextAlignment(Qt::AlignCenter);
-    title->setFont(UIFontMXFont::boldMXFontWithSize(20));
-    top->addSubview(title);
-    auto* close = new ui::Button(QRectF(535, 3, 50, 50));
-    close->setImage(ui::Image::named(QStringLiteral("hd_setclose_normal.png")));
-    close->setImage(ui::Image::named(QStringLiteral("hd_setclose_press.png")), ui::Control::Highlighted);
-    close->setImageEdgeInsets(ui::EdgeInsets{10.5, 10.5, 10.5, 10.5});
-    close->setTag(5);
-    close->addTarget(ui::Control::TouchUpInside, [this] { m_close(); }, this);
-    top->addSubview(close);
+    m_fbBgView = SettingPanelParts::centredPanel(parent, QSizeF(600, 650));
+    ui::ImageView* top = SettingPanelParts::titleBar(QRectF(0, 0, 600, 56), QStringLiteral("hd_feedback_top.png"),
+                                                     QStringLiteral("意见反馈"));
+    top->addSubview(SettingPanelParts::closeButton(QRectF(535, 3, 50, 50), ui::EdgeInsets{10.5, 10.5, 10.5, 10.5}, 5,
+                                                   [this] { m_close(); }, this));
 
     auto* body = new ui::ImageView(QRectF(0, 0, 600, 367));
     body->setImage(ui::Image::named(QStringLiteral("hd_feedback_body.png")));
-    body->setBackgroundColor(hex("#f4f1ec"));
+    body->setBackgroundColor(Parts::hex("#f4f1ec"));
     body->setUserInteractionEnabled(true);
 
     m_inpuBackView = new ui::ImageView(QRectF(23, 79, 552, 146));
@@ -107,14 +86,15 @@ ui::View* FeedbackForm::build(ui::View* parent)
     m_inpuBackView->setUserInteractionEnabled(true);
     m_message = new ui::TextField(QRectF(10, 10, 532, 106));
     m_message->setFont(UIFontMXFont::MXFontWithSize(14));
-    m_message->setTextColor(hex("#333333"));
+    m_message->setTextColor(Parts::hex("#333333"));
     m_message->setClipsToBounds(true);
     m_message->setDelegate(this);
+    m_message->addTarget(ui::Control::EditingChanged, [this] { refreshHashCount(); }, this);
     m_inpuBackView->addSubview(m_message);
     m_labelHasCount = new ui::Label(QRectF(500, 120, 30, 20));
     m_labelHasCount->setText(QString::number(kMessageLimit));
     m_labelHasCount->setTextAlignment(Qt::AlignRight);
-    m_labelHasCount->setTextColor(hex("#333333"));
+    m_labelHasCount->setTextColor(Parts::hex("#333333"));
     m_inpuBackView->addSubview(m_labelHasCount);
     body->addSubview(m_inpuBackView);
 
@@ -127,7 +107,7 @@ ui::View* FeedbackForm::build(ui::View* parent)
     m_contact->setText(ConfigProtocol::getUsercontact());
     m_contact->setPlaceholder(QStringLiteral("输入您的手机/QQ/邮箱"));
     m_contact->setFont(UIFontMXFont::MXFontWithSize(15));
-    m_contact->setTextColor(hex("#333333"));
+    m_contact->setTextColor(Parts::hex("#333333"));
     m_contact->setDelegate(this);
     m_contact->setTag(1);
     m_contact->setClipsToBounds(true);
@@ -136,7 +116,7 @@ ui::View* FeedbackForm::build(ui::View* parent)
     auto* caption = new ui::Label(QRectF(23, 240, 80, 45));
     caption->setText(QStringLiteral("联系方式："));
     caption->setFont(UIFontMXFont::MXFontWithSize(15));
-    caption->setTextColor(hex("#333333"));
+    caption->setTextColor(Parts::hex("#333333"));
     body->addSubview(caption);
 
     m_comitbutton = new ui::Button(QRectF(473, 298, 102, 40));
@@ -144,7 +124,7 @@ ui::View* FeedbackForm::build(ui::View* parent)
     m_comitbutton->setBackgroundImage(ui::Image::named(QStringLiteral("feedback_btn_normal.png")));
     m_comitbutton->setBackgroundImage(ui::Image::named(QStringLiteral("feedback_btn_click.png")),
                                       ui::Control::Highlighted);
-    m_comitbutton->setBackgroundColor(hex("#53acdd"));
+    m_comitbutton->setBackgroundColor(Parts::hex("#53acdd"));
     m_comitbutton->addTarget(ui::Control::TouchDown, [this] { sendmess(); }, this);
     body->addSubview(m_comitbutton);
     body->addSubview(top);
@@ -159,15 +139,7 @@ bool FeedbackForm::shouldChangeCharacters(ui::TextField* field, int location, in
     QString after = field->text();
     after.replace(location, length, replacement);
     if (field == m_message) {
-        if (checkHasCount(after) > kMessageLimit)
-            return false;
-        // The count follows once the text has changed.
-        QPointer<FeedbackForm> self(this);
-        platform::performOnMain([self] {
-            if (self)
-                self->refreshHashCount();
-        });
-        return true;
+        return checkHasCount(after) <= kMessageLimit;
     }
     if (replacement == QStringLiteral("\n"))
         return true;

@@ -1,12 +1,13 @@
 #include "screens/shell/MXSleepTimerController.h"
 
-#include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
 #include "screens/shell/MXRounderView.h"
+#include "screens/shell/SettingPanelParts.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/ConfigProtocol.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr float kTwoPi = float(2 * M_PI);
 constexpr float kFourPi = float(4 * M_PI);
 
-QColor hex(const char* text) { return UIColorColorEx::colorWithHexString(QString::fromLatin1(text)); }
+const auto hex = SettingPanelParts::hex;
 
 ui::Label* makeLabel(const QRectF& frame, const QString& text, const QFont& font, const QColor& color)
 {
@@ -48,26 +49,16 @@ MXSleepTimerController::~MXSleepTimerController()
 void MXSleepTimerController::viewDidLoad()
 {
     ui::View* root = view();
-    m_backgroundView = new ui::View(QRectF(0, 0, 385, 550));
-    m_backgroundView->setCenter(QPointF(root->width() / 2, root->height() / 2));
-    m_backgroundView->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin |
-                                          ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
-    root->addSubview(m_backgroundView);
+    m_backgroundView = SettingPanelParts::centredPanel(root, QSizeF(385, 550));
 
-    auto* header = new ui::ImageView(QRectF(0, 0, m_backgroundView->width(), 55));
-    header->setImage(ui::Image::named(QStringLiteral("hd_settop.png")));
-    header->setUserInteractionEnabled(true);
-    header->addSubview(makeLabel(header->frame(), QStringLiteral("定时睡眠"), UIFontMXFont::boldMXFontWithSize(20),
-                                 hex("#ffffff")));
-    auto* close = new ui::Button(QRectF(328, 0, 50, 50));
-    close->setImage(ui::Image::named(QStringLiteral("hd_setclose_normal.png")));
-    close->setImage(ui::Image::named(QStringLiteral("hd_setclose_press.png")), ui::Control::Highlighted);
-    close->setImageEdgeInsets(ui::EdgeInsets{13.5, 10.5, 7.5, 10.5});
-    close->setTag(4);
-    close->addTarget(ui::Control::TouchUpInside, [this] {
-        if (m_onClose)
-            m_onClose(this);
-    }, this);
+    ui::ImageView* header = SettingPanelParts::titleBar(QRectF(0, 0, m_backgroundView->width(), 55),
+                                                        QStringLiteral("hd_settop.png"), QStringLiteral("定时睡眠"));
+    ui::Button* close = SettingPanelParts::closeButton(QRectF(328, 0, 50, 50), ui::EdgeInsets{13.5, 10.5, 7.5, 10.5}, 4,
+                                                       [this] {
+                                                           if (m_onClose)
+                                                               m_onClose(this);
+                                                       },
+                                                       this);
 
     auto* body = new ui::ImageView(QRectF(0, 0, 385, 550));
     body->setImage(ui::Image::named(QStringLiteral("hd_setbody.png")));
@@ -82,11 +73,11 @@ void MXSleepTimerController::viewDidLoad()
     body->addSubview(m_rounderView);
     const QPointF dialCentre(m_rounderView->width() / 2, m_rounderView->height() / 2);
 
-    m_timeLabel = makeLabel(QRectF(0, 0, 160, 40), QString(), QFont(QString(), 40), hex("#333333"));
+    m_timeLabel = makeLabel(QRectF(0, 0, 160, 40), QString(), ui::Font::systemFont(40), hex("#333333"));
     m_timeLabel->setCenter(dialCentre);
     setTimeLabelCountDownTime(0);
     m_rounderView->addSubview(m_timeLabel);
-    auto* units = makeLabel(QRectF(0, 0, 140, 25), QStringLiteral("时       分       秒"), QFont(QString(), 17),
+    auto* units = makeLabel(QRectF(0, 0, 140, 25), QStringLiteral("时       分       秒"), ui::Font::systemFont(17),
                             hex("#666666"));
     units->setCenter(dialCentre + QPointF(0, 30));
     m_rounderView->addSubview(units);
@@ -294,7 +285,7 @@ void MXSleepTimerController::showCourseTip()
     auto* label = new ui::Label(QRectF(image->frame().x() + image->width() / 2, image->frame().y() + 10, 200, 80));
     label->setText(QStringLiteral("滑动圆圈可调整时间"));
     label->setTextColor(Qt::white);
-    label->setFont(QFont(QString(), 17));
+    label->setFont(ui::Font::systemFont(17));
     m_tipBackgound->addSubview(label);
 }
 

@@ -14,6 +14,7 @@
 #include "settings/ConfigProtocol.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -145,7 +146,7 @@ void MubixHDRootViewController::createLeftNavView()
     m_leftNavView->addSubview(m_headImageView);
     m_userNameLabel = new ui::Label(QRectF(0, 72, 75, 20));
     m_userNameLabel->setText(kNotLoggedIn);
-    m_userNameLabel->setFont(QFont(QStringLiteral("STHeitiSC-Light"), 13));
+    m_userNameLabel->setFont(ui::Font::named(QStringLiteral("STHeitiSC-Light"), 13));
     m_userNameLabel->setTextAlignment(Qt::AlignCenter);
     m_userNameLabel->setTextColor(Qt::white);
     m_userNameLabel->setShadowColor(QColor(0, 0, 0, 102));

@@ -1,9 +1,9 @@
 #include "screens/shell/MubixHDSettingView.h"
 
-#include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
 #include "screens/shell/FeedbackForm.h"
 #include "screens/shell/MXSleepTimerController.h"
+#include "screens/shell/SettingPanelParts.h"
 #include "screens/shell/SettingTipView.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
@@ -11,6 +11,7 @@
 #include "statistic/StatisticInfo.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr int kRowPitch = 52;
 constexpr int kRowHeight = 50;
 constexpr double kSlideSeconds = 0.3;
-
-QColor hex(const char* text) { return UIColorColorEx::colorWithHexString(QString::fromLatin1(text)); }
 
 // Places a frame of the given size so that the point at (ax, ay) of it (fractions of its size)
 // lands on the given point.
@@ -73,7 +72,7 @@ void MubixHDSettingView::initView()
     m_itemView = new ui::View(QRectF(0, 0, 294, 169));
     m_bgView = new ui::ImageView(QRectF(0, 0, 294, 169));
     m_bgView->setImage(ui::Image::named(QStringLiteral("hdmx_setting_bg.png")));
-    m_bgView->setBackgroundColor(hex("#f4f1ec"));
+    m_bgView->setBackgroundColor(SettingPanelParts::hex("#f4f1ec"));
     m_bgView->setUserInteractionEnabled(true);
     m_bgView->setAutoresizingMask(ui::View::FlexibleRightMargin | ui::View::FlexibleTopMargin);
 
@@ -84,11 +83,8 @@ void MubixHDSettingView::initView()
     ui::Button* timerRow = addRow(QStringLiteral("定时睡眠"), QRectF(20, 0, 250, 52));
     m_leftTimeLabel = new ui::Label(QRectF(140, 0, 115, 52));
     m_leftTimeLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_leftTimeLabel->setTextColor(hex("#53acdd"));
-    QFont small;
-    small.setPointSizeF(17);
-    small.setBold(true);
-    m_leftTimeLabel->setFont(small);
+    m_leftTimeLabel->setTextColor(SettingPanelParts::hex("#53acdd"));
+    m_leftTimeLabel->setFont(ui::Font::boldSystemFont(17));
     const auto timer = SleepTimerManager::timerManager();
     if (timer->isCountDowning() && timer->leftTime() > 0) {
         m_leftTimeLabel->setText(timer->leftTimeWithStr());
@@ -121,11 +117,8 @@ ui::Button* MubixHDSettingView::addRow(const QString& text, const QRectF& labelF
     row->setBackgroundImage(ui::Image::named(QStringLiteral("hd_setbtnbg.png")), ui::Control::Highlighted);
     auto* label = new ui::Label(labelFrame);
     label->setText(text);
-    label->setTextColor(hex("#333333"));
-    QFont font;
-    font.setPointSizeF(20);
-    font.setBold(true);
-    label->setFont(font);
+    label->setTextColor(SettingPanelParts::hex("#333333"));
+    label->setFont(ui::Font::boldSystemFont(20));
     row->addSubview(label);
     AddItemToItemView(row);
     return row;
@@ -140,7 +133,7 @@ void MubixHDSettingView::AddItemToItemView(ui::Button* row)
     if (n > 0) {
         auto* line = new ui::ImageView(QRectF(0, kRowPitch * n - 2, m_itemView->width(), 2));
         line->setImage(ui::Image::named(QStringLiteral("hd_setline.png")));
-        line->setBackgroundColor(hex("#dddddd"));
+        line->setBackgroundColor(SettingPanelParts::hex("#dddddd"));
         line->setAutoresizingMask(ui::View::FlexibleWidth);
         m_itemView->addSubview(line);
     }
@@ -226,6 +219,7 @@ void MubixHDSettingView::upToTimerEvent()
             const ui::View* menu = view();
             slideOut(panel->view(), kTopCentre, QPointF(menu->width() / 2, menu->height()));
         });
+        m_timerVC->view()->setFrame(view()->bounds());
     }
     ui::View* menu = view();
     ui::View* panel = m_timerVC->view();
@@ -277,39 +271,22 @@ void MubixHDSettingView::initFeedBackView()
 void MubixHDSettingView::initEditionView()
 {
     ui::View* menu = view();
-    m_backgroundView = new ui::View(QRectF(0, 0, 388, 650));
-    m_backgroundView->setCenter(QPointF(menu->width() / 2, menu->height() / 2));
-    m_backgroundView->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin |
-                                          ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
-    menu->addSubview(m_backgroundView);
+    m_backgroundView = SettingPanelParts::centredPanel(menu, QSizeF(388, 650));
     auto* body = new ui::ImageView(QRectF(0, 0, 388, 650));
     body->setImage(ui::Image::named(QStringLiteral("hd_setbody.png")));
-    body->setBackgroundColor(hex("#f4f1ec"));
+    body->setBackgroundColor(SettingPanelParts::hex("#f4f1ec"));
     body->setUserInteractionEnabled(true);
     auto* text = new ui::Label(QRectF(25, 68, 342, 549));
     text->setFont(UIFontMXFont::boldMXFontWithSize(13));
-    text->setTextColor(hex("#666666"));
+    text->setTextColor(SettingPanelParts::hex("#666666"));
     text->setNumberOfLines(0);
     text->setText(QStringLiteral("版本号：Mubix音乐（iPad）") + QStringLiteral("V-%1").arg(StatisticInfo::builtVersion()) +
                   QStringLiteral("\n\n本软件供个人欣赏音乐使用。\n歌曲版权归其权利人所有。"));
     body->addSubview(text);
-    auto* top = new ui::ImageView(QRectF(0, 0, 388, 55));
-    top->setImage(ui::Image::named(QStringLiteral("hd_settop.png")));
-    top->setBackgroundColor(hex("#53acdd"));
-    top->setUserInteractionEnabled(true);
-    auto* title = new ui::Label(top->frame());
-    title->setText(QStringLiteral("版本信息"));
-    title->setTextColor(hex("#ffffff"));
-    title->setTextAlignment(Qt::AlignCenter);
-    title->setFont(UIFontMXFont::boldMXFontWithSize(20));
-    top->addSubview(title);
-    auto* close = new ui::Button(QRectF(328, 0, 50, 50));
-    close->setImage(ui::Image::named(QStringLiteral("hd_setclose_normal.png")));
-    close->setImage(ui::Image::named(QStringLiteral("hd_setclose_press.png")), ui::Control::Highlighted);
-    close->setImageEdgeInsets(ui::EdgeInsets{13.5, 10.5, 7.5, 10.5});
-    close->setTag(VersionCloseTag);
-    close->addTarget(ui::Control::TouchUpInside, [this] { buttonClick(VersionCloseTag); }, this);
-    top->addSubview(close);
+    ui::ImageView* top =
+        SettingPanelParts::titleBar(QRectF(0, 0, 388, 55), QStringLiteral("hd_settop.png"), QStringLiteral("版本信息"));
+    top->addSubview(SettingPanelParts::closeButton(QRectF(328, 0, 50, 50), ui::EdgeInsets{13.5, 10.5, 7.5, 10.5},
+                                                   VersionCloseTag, [this] { buttonClick(VersionCloseTag); }, this));
     body->addSubview(top);
     m_backgroundView->addSubview(body);
     ui::View* panel = m_backgroundView;
