@@ -38,14 +38,15 @@ tab nav_setting_nomal "$grey" "设置" "${gear[@]}"
 tab nav_setting_click "$blue" "设置" "${gear[@]}"
 
 # The column and the screen behind the pages.
-convert -size 75x100 gradient:'#2b2f36-#1d2026' "$out/nav_left_bg.png"
+convert -size 16x100 gradient:'#2b2f36-#1d2026' "$out/nav_left_bg.png"
 convert -size 140x140 xc:none -fill "$blue" -draw "roundrectangle 4,4 136,136 14,14" "$out/nav_icon_hover_bg@2x.png"
 convert -size 130x130 xc:none -fill '#3c424c' -draw "circle 65,65 65,2" "$out/nav_user_head_bg@2x.png"
 convert -size 126x126 xc:none -fill '#8a93a0' -draw "circle 63,46 63,22" -draw "ellipse 63,120 44,40 180,360" \
   "$out/nav_default_user_nomal@2x.png"
 convert -size 142x2 xc:'#41464f' "$out/nav_separate_line@2x.png"
-convert -size 1024x1024 gradient:'#e9e4dc-#d8d2c8' "$out/backgroundImage.png"
-convert -size 200x190 gradient:'#33373e-#202328' "$out/play_bar_bg2@2x.png"
+# Gradients stretch without loss, so they are drawn small: a small file decodes at once.
+convert -size 16x256 gradient:'#e9e4dc-#d8d2c8' "$out/backgroundImage.png"
+convert -size 16x190 gradient:'#33373e-#202328' "$out/play_bar_bg2@2x.png"
 
 # The settings menu and its panels.
 convert -size 60x60 xc:none -fill '#f7f5f1' -stroke '#c9c3b8' -strokewidth 2 -draw "roundrectangle 1,1 58,58 10,10" \
@@ -53,9 +54,9 @@ convert -size 60x60 xc:none -fill '#f7f5f1' -stroke '#c9c3b8' -strokewidth 2 -dr
 convert -size 20x4 xc:'#e1dbd1' "$out/hd_setline@2x.png"
 convert -size 20x100 xc:'#e6f3fa' "$out/hd_setbtnbg@2x.png"
 convert -size 776x110 gradient:'#5fb6e3-#3e9ccd' "$out/hd_settop@2x.png"
-convert -size 776x1300 xc:'#f7f5f1' "$out/hd_setbody@2x.png"
+convert -size 16x16 xc:'#f7f5f1' "$out/hd_setbody@2x.png"
 convert -size 1200x112 gradient:'#5fb6e3-#3e9ccd' "$out/hd_feedback_top@2x.png"
-convert -size 1200x734 xc:'#f7f5f1' "$out/hd_feedback_body@2x.png"
+convert -size 16x16 xc:'#f7f5f1' "$out/hd_feedback_body@2x.png"
 cross=(-stroke white -strokewidth 5 -draw "line 14,14 44,44" -draw "line 44,14 14,44")
 convert -size 58x58 xc:none "${cross[@]}" "$out/hd_setclose_normal@2x.png"
 convert -size 58x58 xc:none -fill '#ffffff55' -draw "circle 29,29 29,2" "${cross[@]}" "$out/hd_setclose_press@2x.png"
@@ -87,7 +88,10 @@ frame weiboInputFrame-on "$blue"
 frame feedback_contact_input_nomal '#d5cfc4'
 frame feedback_contact_input_click "$blue"
 
+# No time stamps in the files, so that drawing them again changes nothing.
+mogrify -strip -define png:exclude-chunks=date,time "$out"/*.png
+
 # The greeting: three rising notes with a soft end, 1.6 s, 16-bit PCM.
 ffmpeg -nostdin -loglevel error -y -f lavfi \
   -i "aevalsrc='0.25*sin(2*PI*(if(lt(t,0.4),523.25,if(lt(t,0.8),659.25,783.99)))*t)*exp(-1.2*t)':s=44100:d=1.6" \
-  -ac 2 -c:a pcm_s16le login.wav
+  -ac 2 -c:a pcm_s16le -bitexact -fflags +bitexact login.wav

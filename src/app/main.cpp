@@ -1,5 +1,7 @@
 #include "platform/InstanceLock.h"
 #include "screens/shell/AppDelegate.h"
+#include "ui/FirstPaintProbe.h"
+#include "ui/Window.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -52,6 +54,7 @@ int main(int argc, char** argv)
     // Every subsystem comes up in one order; the window shows the root screen when start() returns.
     AppDelegate delegate;
     delegate.start();
+    ui::FirstPaintProbe::installIfAsked(delegate.window()->viewport());
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();

@@ -2,6 +2,7 @@
 
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "commonview/SkinManager.h"
+#include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
 #include "library/DBVersionControl.h"
@@ -28,10 +29,12 @@
 #include "settings/NetworkMgr.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "statistic/StatisticInfo.h"
+#include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
 #include "ui/View.h"
 #include "ui/Window.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMutex>
 
@@ -81,6 +84,10 @@ QStringList AppDelegate::startupSteps() const
 
 void AppDelegate::start()
 {
+    // The fonts of the first screen load on a thread meanwhile (the font database locks itself).
+    std::thread([] {
+        QFontMetricsF(UIFontMXFont::MXFontWithSize(13)).horizontalAdvance(QStringLiteral("未登录我的"));
+    }).detach();
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
     registerNotification();
@@ -123,6 +130,19 @@ void AppDelegate::start()
     });
     m_window->makeKeyAndVisible();
     step(QStringLiteral("window"));
+    // The rest waits for the window's first paint, so the first screen shows at once.
+    QPointer<AppDelegate> self(this);
+    ui::FirstPaintProbe::afterFirstPaint(m_window->viewport(), [self] {
+        if (self)
+            self->finishLaunching();
+    });
+}
+
+void AppDelegate::finishLaunching()
+{
+    if (m_shutDown || m_launched)
+        return;
+    m_launched = true;
 
     m_playback = std::make_unique<PlaybackServices>();
     m_playback->start();
@@ -145,6 +165,7 @@ void AppDelegate::start()
     step(QStringLiteral("libraryWatcher"));
     followApplicationState();
     m_startUsedTime = m_clock->nowSeconds() - m_startTime;
+    step(QStringLiteral("launched"));
 }
 
 void AppDelegate::startupThreadProc()

@@ -34,9 +34,12 @@ public:
     // The one application object, or null outside its life.
     static AppDelegate* App();
 
-    // The first phase: answers once the window shows the root screen. The start-up thread may
-    // still be opening the database and importing the music folder.
+    // The first phase up to the window with the root screen; the rest of it (playback and the
+    // queue of the last run, the update prompt, the login, the greeting, the library watcher)
+    // follows from the main loop once the window has painted (launched() then holds). The
+    // start-up thread may still be opening the database and importing the music folder.
     void start();
+    bool launched() const { return m_launched; }
     // Waits for the start-up thread (tests, and shutdown).
     void waitForStartupThread();
     // Stores the queue and stops every thread; once.
@@ -68,6 +71,7 @@ public:
 
 private:
     void step(const QString& name);
+    void finishLaunching();
     void registerNotification();
     void startupThreadProc();
     void mainUIDisplayed();
@@ -91,4 +95,5 @@ private:
     double m_startTime = 0;
     double m_startUsedTime = 0;
     bool m_shutDown = false;
+    bool m_launched = false;
 };

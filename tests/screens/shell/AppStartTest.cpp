@@ -45,6 +45,8 @@ public:
         platform::AppHome::setOverride(home);
         platform::Clock::setInstance(clock);
         app.start();
+        // The first phase ends from the main loop once the window has painted.
+        processEventsUntil([this] { return app.launched(); });
     }
 
     void finger(QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
@@ -110,7 +112,7 @@ QString firstRun(const QString& home)
                                    QStringLiteral("songLists"),     QStringLiteral("network"),
                                    QStringLiteral("window"),        QStringLiteral("playback"),
                                    QStringLiteral("updatePrompt"),  QStringLiteral("greeting"),
-                                   QStringLiteral("libraryWatcher")};
+                                   QStringLiteral("libraryWatcher"), QStringLiteral("launched")};
     qsizetype last = -1;
     for (const QString& name : mainOrder) {
         const qsizetype at = steps.indexOf(name);
