@@ -19,6 +19,7 @@
 #include "playback/PlaybackServices.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
+#include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
@@ -187,6 +188,8 @@ void AppDelegate::waitForStartupThread()
 
 void AppDelegate::registerNotification()
 {
+    m_tips = std::make_unique<AppTips>([this]() -> ui::View* { return m_root ? m_root->view() : nullptr; });
+    m_tips->registerNotifications();
     auto center = platform::NotificationCenter::defaultCenter();
     center->addObserver(QStringLiteral("main_ui_displayed"), this,
                         [this](const QString&, const QVariantMap&) { mainUIDisplayed(); });
@@ -275,6 +278,7 @@ void AppDelegate::shutdown()
     }
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     waitForStartupThread();
+    m_tips.reset();
     m_root.reset();
     m_window.reset();
     // Stores the queue for the next run and stops the engine and the HTTP client.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+class AppTips;
 class MubixHDRootViewController;
 class PlaybackServices;
 namespace ui {
@@ -50,6 +51,8 @@ public:
 
     ui::Window* window() const { return m_window.get(); }
     MubixHDRootViewController* rootViewController() const { return m_root.get(); }
+    // The application-wide tip bubble; any thread.
+    AppTips* tips() const { return m_tips.get(); }
     bool bUsingFail() const { return m_bUsingFail; }
     bool bToBackground() const { return m_bToBackground; }
     int playListType() const { return m_playListType; }
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<ui::Window> m_window;
     std::unique_ptr<MubixHDRootViewController> m_root;
     std::unique_ptr<PlaybackServices> m_playback;
+    std::unique_ptr<AppTips> m_tips;
     std::thread m_startupThread;
     mutable std::mutex m_stepsMutex;
     QStringList m_steps;

@@ -4,7 +4,7 @@
 #include "screens/shell/FeedbackForm.h"
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/SettingPanelParts.h"
-#include "screens/shell/SettingTipView.h"
+#include "screens/shell/TipBubbleView.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -108,7 +108,7 @@ void MubixHDSettingView::initView()
     menu->addSubview(m_bgView);
     m_bgView->setFrame(alignedFrame(QSizeF(294, m_itemView->height() + 17.5), QPointF(0, 1),
                                     QPointF(61, menu->height() - 100)));
-    m_tipsView = new SettingTipView;
+    m_tipsView = new TipBubbleView;
 }
 
 ui::Button* MubixHDSettingView::addRow(const QString& text, const QRectF& labelFrame)

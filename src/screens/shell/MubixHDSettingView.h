@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "screens/shell/MubixHDViewController.h"
-#include "screens/shell/SettingTipView.h"
+#include "screens/shell/TipBubbleView.h"
 
 #include <QList>
 #include <QPointer>
@@ -48,7 +48,7 @@ public:
     MXSleepTimerController* timerController() const { return m_timerVC.get(); }
     FeedbackForm* feedbackForm() const { return m_feedback.get(); }
     ui::View* versionPanel() const { return m_backgroundView; }
-    SettingTipView* tipsView() const { return m_tipsView; }
+    TipBubbleView* tipsView() const { return m_tipsView; }
 
 protected:
     void viewDidLoad() override;
@@ -78,5 +78,5 @@ private:
     std::unique_ptr<MXSleepTimerController> m_timerVC;
     std::unique_ptr<FeedbackForm> m_feedback;
     ui::View* m_backgroundView = nullptr;
-    QPointer<SettingTipView> m_tipsView;
+    QPointer<TipBubbleView> m_tipsView;
 };

@@ -4,7 +4,7 @@
 #include "screens/shell/FeedbackForm.h"
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/MubixHDSettingView.h"
-#include "screens/shell/SettingTipView.h"
+#include "screens/shell/TipBubbleView.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"

@@ -1,8 +1,8 @@
-#include "screens/shell/SettingTipView.h"
+#include "screens/shell/TipBubbleView.h"
 
 #include <QPainter>
 
-SettingTipView::SettingTipView()
+TipBubbleView::TipBubbleView()
     : ui::Label(QRectF(0, 0, 200, 30))
 {
     setTextColor(Qt::white);
@@ -10,34 +10,41 @@ SettingTipView::SettingTipView()
     setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
 }
 
-SettingTipView::~SettingTipView()
+TipBubbleView::~TipBubbleView()
 {
     if (m_removal && m_clock)
         m_clock->cancel(m_removal);
 }
 
-void SettingTipView::showIn(ui::View* parent, const QString& text)
+void TipBubbleView::showIn(ui::View* parent, const QString& text)
 {
-    setFrame((parent->width() - 200) / 2, (parent->height() - 30) / 2 - 50, 200, 30);
+    showIn(parent, text, QPointF(parent->width() / 2, parent->height() / 2 - 50), 1500);
+}
+
+void TipBubbleView::showIn(ui::View* parent, const QString& text, const QPointF& centre, qint64 forMs)
+{
     setText(text);
+    const qreal width = qMax<qreal>(200, sizeThatFits(QSizeF(parent->width(), 30)).width() + 40);
+    setFrame(0, 0, width, 30);
+    setCenter(centre);
     parent->addSubview(this);
     if (m_removal && m_clock)
         m_clock->cancel(m_removal);
     m_clock = platform::Clock::shared();
-    m_removal = m_clock->schedule(1500, this, [this] {
+    m_removal = m_clock->schedule(forMs, this, [this] {
         m_removal = 0;
         removeTip();
     });
 }
 
-// The menu keeps the bubble; off screen it waits for the next tip.
-void SettingTipView::removeTip()
+// The owner keeps the bubble; off screen it waits for the next tip.
+void TipBubbleView::removeTip()
 {
     if (superview())
         removeFromSuperview();
 }
 
-void SettingTipView::draw(QPainter* painter, const QRectF& rect)
+void TipBubbleView::draw(QPainter* painter, const QRectF& rect)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
