@@ -24,6 +24,7 @@
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/ShellLog.h"
+#include "screens/shell/StartFailureReport.h"
 #include "screens/shell/loginview.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -108,8 +109,13 @@ void AppDelegate::start()
     step(QStringLiteral("songLists"));
     NetworkMgr::networkMgrInstance();
     step(QStringLiteral("network"));
-    if (CrashHandler::collectLastCrash())
+    // The last run died: its report waits in the stored error, and the monitor hears that the
+    // start failed (no run marks its start a success).
+    if (CrashHandler::collectLastCrash()) {
         step(QStringLiteral("lastCrash"));
+        if (!ConfigProtocol::startSuccess())
+            std::thread(&StartFailureReport::send).detach();
+    }
     std::function<void(const QString&, const QString&)> sender;
     {
         QMutexLocker l(&g_hooksMutex);
