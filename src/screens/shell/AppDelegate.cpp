@@ -130,11 +130,7 @@ void AppDelegate::start()
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
     m_window = std::make_unique<ui::Window>();
     m_root = std::make_unique<MubixHDRootViewController>();
-    m_window->rootView()->addSubview(m_root->view());
-    connect(m_window.get(), &ui::Window::orientationChanged, this, [this](bool portrait) {
-        m_root->view()->setFrame(m_window->rootView()->bounds());
-        m_root->willRotateToInterfaceOrientation(portrait);
-    });
+    m_root->followWindow(m_window.get());
     m_window->makeKeyAndVisible();
     step(QStringLiteral("window"));
     // The rest waits for the window's first paint, so the first screen shows at once.

@@ -76,7 +76,7 @@ void MubixHDNavigationController::pushSubViewController(const Page& page, bool a
     const qreal stackHeight = m_view->height();
     ui::View* pageView = page->view();
     ui::Animation::performWithoutAnimation([&] { pageView->setFrame(stackWidth, 0, w, stackHeight); });
-    pageView->setAutoresizingMask(ui::View::FlexibleHeight);
+    pageView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     m_view->addSubview(pageView);
     const int x = kColumnWidth - indent();
     ui::Animation::animate(kSlideSeconds, [&] {

@@ -386,6 +386,16 @@ void MubixHDRootViewController::willRotateToInterfaceOrientation(bool portrait)
     }
 }
 
+void MubixHDRootViewController::followWindow(ui::Window* window)
+{
+    window->rootView()->addSubview(view());
+    view()->setFrame(window->rootView()->bounds());
+    connect(window, &ui::Window::orientationChanged, this, [this, window](bool portrait) {
+        view()->setFrame(window->rootView()->bounds());
+        willRotateToInterfaceOrientation(portrait);
+    });
+}
+
 void MubixHDRootViewController::onSettingClicked()
 {
     if (m_settingView)

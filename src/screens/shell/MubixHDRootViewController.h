@@ -20,6 +20,7 @@ class ImageView;
 class Label;
 class PanGestureRecognizer;
 class View;
+class Window;
 }
 
 // The window's root screen: a background picture, the 75-point left column (user area, six tab
@@ -71,6 +72,9 @@ public:
     static void setUserButtonHandler(std::function<void()> handler);
     void setPlayBarSingerImage(const QImage& image);
     void willRotateToInterfaceOrientation(bool portrait);
+    // Fills the window's root view and turns with the window (a window taller than wide is
+    // portrait).
+    void followWindow(ui::Window* window);
     void showVivIrWhenReceivePush();
 
 protected:

@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/TableView.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
     void show()
     {
         screen = std::make_unique<MubixHDRootViewController>();
-        root()->addSubview(screen->view());
+        screen->followWindow(window.get());
         clock->advance(1);
     }
     QPointF tabCentre(int index) const { return QPointF(40, 96 + 70 * index + 35); }
@@ -167,4 +168,23 @@ TEST_F(RootScreen, PlayBarFactoryPlugsTheBarIn)
     MubixHDRootViewController::setPlayBarFactory({});
     EXPECT_EQ(screen->playBar(), made);
     EXPECT_EQ(made->superview(), screen->view());
+}
+
+// A window taller than wide is portrait: the stack and its pages take the portrait geometry and
+// hear the rotation.
+TEST_F(RootScreen, TurningTheWindowUprightRelaysTheCurrentStack)
+{
+    show();
+    screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("p")));
+    clock->advance(300);
+    window->resize(600, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isPortrait());
+    EXPECT_TRUE(MubixHDRootViewController::isScreenPortrait());
+    EXPECT_EQ(screen->currentStack()->view()->frame(), QRectF(75, 0, 693, 909));
+    auto* page = static_cast<TestPageOneViewController*>(screen->currentStack()->topViewController());
+    EXPECT_EQ(page->view()->frame(), QRectF(120, 0, 573, 909));
+    EXPECT_EQ(page->table()->frame(), QRectF(0, 300, 320, 370)) << "the page heard relayoutPortrait";
+    EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 1024 - 95, 768, 95));
+    render("root_screen_portrait");
 }
