@@ -216,7 +216,8 @@ void AppDelegate::setupAfterUIShow()
     m_secondPhase = 0;
     m_bUsingFail = CrashHandler::previousRunFailed();
     CrashHandler::install();
-    musicplayengine::CreateSingleton();
+    // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
+    musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
     m_secondPhaseDone = true;
     step(QStringLiteral("secondPhase"));
 }

@@ -4,6 +4,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayMgr.h"
+#include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDSettingView.h"
@@ -449,7 +450,7 @@ void MubixHDRootViewController::registerNotify()
 // A song that ended moves on to the next by the play mode, off the main thread.
 void MubixHDRootViewController::playStateChange(const QVariantMap& info)
 {
-    if (info.value(QStringLiteral("CurState")).toInt() != 6)
+    if (info.value(QStringLiteral("CurState")).toInt() != PlayStateSongOver)
         return;
     platform::performOnMain([] {
         musicplayengine::CreateSingleton()->setNeedProgress(false);

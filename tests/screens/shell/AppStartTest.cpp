@@ -11,6 +11,7 @@
 #include "playback/PlayEngine.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/musicplayengine.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -128,8 +129,10 @@ QString firstRun(const QString& home)
     CHECK(StatisticInfo::channelFlag() == QStringLiteral("1002"), "no channel code");
     CHECK(platform::Singleton<NetworkMgr>::current(), "no network state at start");
     CHECK(!steps.contains(QStringLiteral("secondPhase")), "second phase before its time");
+    ConfigProtocol::setPlayMode(2);
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
     CHECK(run.app.secondPhaseDone() && !run.app.bUsingFail(), "second phase");
+    CHECK(musicplayengine::CreateSingleton()->playMode() == 2, "engine not in the stored play mode");
     run.clock->advance(AppDelegate::kUpdatePromptDelayMs);
     CHECK(run.app.startupSteps().contains(QStringLiteral("updatePromptAsked")), "update prompt not asked");
 
