@@ -1,21 +1,6 @@
-#include "catalogue/DownLoadUrlProtocol.h"
-#include "commonview/SkinManager.h"
-#include "download/MVProxyServer.h"
-#include "download/P2PMgr.h"
-#include "foundation/fileengine.h"
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
-#include "platform/AppBundle.h"
-#include "platform/AppHome.h"
 #include "platform/InstanceLock.h"
-#include "playback/PlaybackServices.h"
-#include "playback/StatisticReporters.h"
-#include "screens/nowplaying/PlayBarHost.h"
-#include "screens/account/AccountEntry.h"
-#include "settings/CdnProtocol.h"
-#include "settings/NetworkMgr.h"
-#include "ui/Image.h"
-#include "ui/View.h"
+#include "screens/shell/AppDelegate.h"
+#include "ui/FirstPaintProbe.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -66,38 +51,12 @@ int main(int argc, char** argv)
         return 1;
     quitOnSignals(app);
 
-    platform::AppHome::ensureBaseFolders();
-    fileengine::InitPath();
-    // The database, brought to the current schema; a damaged one is set aside for a fresh one.
-    DataPersistenceFactory::dataPersistence()->initDataPersistence();
-    DBVersionControl::makeChangeOnDBTable();
-    SkinManager::installCurrentSkinNameSource();
-    CdnProtocol::fetchAtStartup();
-    MVProxyServer::bindAtStartup();
-    DownLoadUrlProtocol::installSongURLServices();
-
-    PlaybackServices playback;
-    playback.start();
-
-    // Statistics, monitors and the user action log behind every reporting point.
-    installStatisticReporters();
-
-    ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
-    ui::Window window;
-    // Until the root screen holds it, the play bar lies along the bottom of the window.
-    auto* playBarArea = new ui::View(QRectF(0, window.rootView()->height() - 95, window.rootView()->width(), 95));
-    playBarArea->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
-    window.rootView()->addSubview(playBarArea);
-    PlayBarHost::attach(playBarArea, window.rootView());
-    window.makeKeyAndVisible();
-    // The account: the signed-in user answers the service, and the remembered one logs in.
-    AccountEntry::startAtLaunch();
+    // Every subsystem comes up in one order; the window shows the root screen when start() returns.
+    AppDelegate delegate;
+    delegate.start();
+    ui::FirstPaintProbe::installIfAsked(delegate.window()->viewport());
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
-    StatisticReporters::uninstall();
-    playback.shutdown();
-    MVProxyServer::unbind();
-    P2PMgr::shutdown();
-    NetworkMgr::resetInstance();
+    delegate.shutdown();
     return status;
 }

@@ -14,6 +14,7 @@ const QHash<QString, QByteArray>& defaults()
         {QStringLiteral("DesUserInfoKey"), QByteArray::fromHex("a7b19e5c38f6d2e0")},
         {QStringLiteral("DesUserInfoIv"), QByteArray::fromHex("e94c07d2b85f61a3")},
         {QStringLiteral("DesStringKey"), QByteArray("90817263")},
+        {QStringLiteral("MonitorSignKey"), QByteArray("BcDwe#4978")},
     };
     return table;
 }

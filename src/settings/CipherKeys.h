@@ -4,8 +4,8 @@
 #include <QString>
 
 // The DES keys and initialisation vectors, by name: "DesImageUrlKey", "DesImageUrlIv",
-// "DesUserInfoKey", "DesUserInfoIv", and "DesStringKey" (the key text of the generic string
-// cipher). Every reader goes through value(), so the material can come from the settings with
+// "DesUserInfoKey", "DesUserInfoIv", "DesStringKey" (the key text of the generic string
+// cipher) and "MonitorSignKey" (the prefix of the monitor reports' signing text). Every reader goes through value(), so the material can come from the settings with
 // the built-in bytes as defaults.
 class CipherKeys {
 public:

@@ -222,7 +222,13 @@ void View::insertSubview(View* view, qsizetype index)
 void View::insertSubviewBelow(View* view, View* sibling)
 {
     const qsizetype at = m_subviews.indexOf(sibling);
-    insertSubview(view, at < 0 ? m_subviews.size() : at);
+    if (at < 0) {
+        addSubview(view);
+        return;
+    }
+    // Moving a view that already sits below the sibling shifts the sibling down by one.
+    const qsizetype own = m_subviews.indexOf(view);
+    insertSubview(view, own >= 0 && own < at ? at - 1 : at);
 }
 
 void View::insertSubviewAbove(View* view, View* sibling)

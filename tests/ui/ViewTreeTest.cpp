@@ -54,6 +54,9 @@ TEST(ViewTree, SubviewsStackInInsertionOrderAndTagsAreFound)
     EXPECT_EQ(parent.subviews(), (QList<View*>{b, c, a}));
     parent.insertSubviewBelow(a, b);
     EXPECT_EQ(parent.subviews(), (QList<View*>{a, b, c}));
+    parent.insertSubviewBelow(a, c); // from further below: lands directly under c
+    EXPECT_EQ(parent.subviews(), (QList<View*>{b, a, c}));
+    parent.insertSubviewBelow(a, b);
     parent.addSubview(a); // adding again brings it to the front
     EXPECT_EQ(parent.subviews(), (QList<View*>{b, c, a}));
     EXPECT_GT(a->zValue(), c->zValue());

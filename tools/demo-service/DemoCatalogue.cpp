@@ -115,6 +115,7 @@ const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
         {"auto", "/lyric/i/", false, false},
         {"manual", "/lyric/i/", false, false},
         {"userregister", "/new/app/i/user.php", false, false},
+        {"feedback", "/new/app/i/feedback.php", false, false},
     };
     return paths;
 }

@@ -3,6 +3,7 @@
 #include "AccountRoutes.h"
 #include "CatalogueRoutes.h"
 #include "ConfigRoutes.h"
+#include "FeedbackRoutes.h"
 #include "LyricRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
@@ -16,6 +17,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
 {
     AccountRoutes::install(m_router, *m_accounts);
     ConfigRoutes::install(m_router, m_catalogue);
+    FeedbackRoutes::install(m_router);
     SingerLibraryRoutes::install(m_router, m_catalogue);
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);

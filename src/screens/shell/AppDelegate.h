@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class AppTips;
+class MubixHDRootViewController;
+class PlaybackServices;
+namespace ui {
+class Window;
+}
+
+// The application: brings every subsystem up in one fixed order (start()), shows the window with
+// the root screen, finishes start-up 5 s after the root screen exists, follows the window into
+// the background and back, and shuts down in reverse (shutdown()). Work that blocks runs on
+// threads: the database and the music folder on the start-up thread, the server configuration
+// on the operation pool. Reached everywhere through App(). Main thread.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kSecondPhaseDelayMs = 5000;
+    static constexpr qint64 kUpdatePromptDelayMs = 20000;
+
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The one application object, or null outside its life.
+    static AppDelegate* App();
+
+    // The first phase up to the window with the root screen; the rest of it (playback and the
+    // queue of the last run, the update prompt, the login, the greeting, the library watcher)
+    // follows from the main loop once the window has painted (launched() then holds). The
+    // start-up thread may still be opening the database and importing the music folder.
+    void start();
+    bool launched() const { return m_launched; }
+    // Waits for the start-up thread (tests, and shutdown).
+    void waitForStartupThread();
+    // Stores the queue and stops every thread; once.
+    void shutdown();
+
+    // The names of the start-up steps in the order they ran (the start-up thread's among them).
+    QStringList startupSteps() const;
+
+    ui::Window* window() const { return m_window.get(); }
+    MubixHDRootViewController* rootViewController() const { return m_root.get(); }
+    // The application-wide tip bubble; any thread.
+    AppTips* tips() const { return m_tips.get(); }
+    bool bUsingFail() const { return m_bUsingFail; }
+    bool bToBackground() const { return m_bToBackground; }
+    int playListType() const { return m_playListType; }
+    void setPlayListType(int type) { m_playListType = type; }
+    double startUsedTime() const { return m_startUsedTime; }
+    bool secondPhaseDone() const { return m_secondPhaseDone; }
+
+    // Whether the window takes touches (off while a page slides).
+    void theAppWindows(bool enabled);
+
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationDidBecomeActive();
+
+    // Seams for subsystems that come later: the automatic login (account screens), the re-send
+    // of the last error report (statistics). Installed with one line before start().
+    static void setAutoLoginHandler(std::function<void()> handler);
+    static void setLastErrorSender(std::function<void(const QString& name, const QString& text)> sender);
+
+private:
+    void step(const QString& name);
+    void installScreens();
+    void finishLaunching();
+    void registerNotification();
+    void startupThreadProc();
+    void mainUIDisplayed();
+    void setupAfterUIShow();
+    void popUpdateWin();
+    void followApplicationState();
+
+    std::unique_ptr<ui::Window> m_window;
+    std::unique_ptr<MubixHDRootViewController> m_root;
+    std::unique_ptr<PlaybackServices> m_playback;
+    std::unique_ptr<AppTips> m_tips;
+    std::thread m_startupThread;
+    mutable std::mutex m_stepsMutex;
+    QStringList m_steps;
+    std::shared_ptr<platform::Clock> m_clock;
+    platform::Clock::TimerId m_secondPhase = 0;
+    platform::Clock::TimerId m_updatePrompt = 0;
+    std::atomic<bool> m_bUsingFail{false};
+    std::atomic<bool> m_bToBackground{false};
+    std::atomic<bool> m_secondPhaseDone{false};
+    int m_playListType = 0;
+    double m_startTime = 0;
+    double m_startUsedTime = 0;
+    bool m_shutDown = false;
+    bool m_launched = false;
+};

@@ -1,0 +1,75 @@
+#include "screens/shell/AppTips.h"
+
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "screens/shell/ScreenInfo.h"
+#include "screens/shell/TipBubbleView.h"
+#include "ui/AlertView.h"
+
+AppTips::AppTips(std::function<ui::View*()> host)
+    : m_host(std::move(host))
+{
+}
+
+AppTips::~AppTips()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (m_loadingTip && !m_loadingTip->superview())
+        delete m_loadingTip.data();
+}
+
+void AppTips::registerNotifications()
+{
+    auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("net_list_fize_size_limit"), this, [this](const QString&, const QVariantMap&) {
+        QPointer<AppTips> self(this);
+        platform::performOnMain([self] {
+            if (self)
+                self->netlistFileSizeLimit();
+        });
+    });
+    center->addObserver(QStringLiteral("cannot_play_later_for_radio_playing"), this,
+                        [this](const QString&, const QVariantMap&) { showTipsViewOnMain(kRadioPlaying); });
+}
+
+void AppTips::showTipsViewOnMain(const QString& text)
+{
+    QPointer<AppTips> self(this);
+    platform::performOnMain([self, text] {
+        if (self)
+            self->showTip(text);
+    });
+}
+
+void AppTips::removeTipsOnMain()
+{
+    QPointer<AppTips> self(this);
+    platform::performOnMain([self] {
+        if (self && self->m_loadingTip)
+            self->m_loadingTip->removeTip();
+    });
+}
+
+// A new tip replaces the one shown; it stays 2 s from its own showing, in the middle of the
+// screen in either orientation.
+void AppTips::showTip(const QString& text)
+{
+    ui::View* parent = m_host ? m_host() : nullptr;
+    if (!parent)
+        return;
+    if (m_loadingTip) {
+        m_loadingTip->removeTip();
+        delete m_loadingTip.data();
+    }
+    m_loadingTip = new TipBubbleView;
+    const QPointF centre(ScreenInfo::width() / 2, ScreenInfo::height() / 2);
+    m_loadingTip->showIn(parent, text, parent->convertPointFrom(centre, nullptr), kTipMs);
+}
+
+// One OK button; the alert takes itself away when tapped, and a new notice shows a new one.
+void AppTips::netlistFileSizeLimit()
+{
+    auto* alert = new ui::AlertView(kQuotaTitle, kQuotaMessage, nullptr, QStringLiteral("确定"));
+    if (!alert->show())
+        delete alert;
+}

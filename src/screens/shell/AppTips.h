@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "screens/shell/TipBubbleView.h"
+namespace ui {
+class View;
+}
+
+// The application-wide tip bubble and the notices that show one: at most one tip at a time,
+// centred on the screen for 2 s (a new one replaces it), and the quota alert of the cloud lists.
+// Tips may be asked for from any thread; they show on the main thread.
+class AppTips : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint64 kTipMs = 2000;
+    static inline const QString kQuotaTitle = QStringLiteral("收藏提示");
+    static inline const QString kQuotaMessage = QStringLiteral("您的收藏空间已达上限，请升级为VIP即可获得无限量超大空间");
+    static inline const QString kRadioPlaying = QStringLiteral("电台播放中，暂不可插入歌曲");
+
+    // host answers the view tips lie over (the root screen's, or the now-playing screen's while
+    // it is shown).
+    explicit AppTips(std::function<ui::View*()> host);
+    ~AppTips() override;
+
+    void showTipsViewOnMain(const QString& text);
+    void removeTipsOnMain();
+    TipBubbleView* loadingTip() const { return m_loadingTip.data(); }
+    // Observes "net_list_fize_size_limit" and "cannot_play_later_for_radio_playing".
+    void registerNotifications();
+
+private:
+    void showTip(const QString& text);
+    void netlistFileSizeLimit();
+
+    std::function<ui::View*()> m_host;
+    QPointer<TipBubbleView> m_loadingTip;
+};

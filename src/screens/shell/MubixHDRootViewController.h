@@ -1,0 +1,113 @@
+#pragma once
+
+#include "screens/shell/MubixHDViewController.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class MubixHDNavigationController;
+class MubixHDSettingView;
+class PageCache;
+namespace ui {
+class Button;
+class GestureRecognizer;
+class ImageView;
+class Label;
+class PanGestureRecognizer;
+class View;
+class Window;
+}
+
+// The window's root screen: a background picture, the 75-point left column (user area, six tab
+// buttons, settings button), the page stack of the current tab right of the column, and the
+// play bar along the bottom. Each tab keeps its stack while another is shown; the current tab is
+// remembered as "StackIndex". Every screen opens its detail pages through pushViewController.
+// Main thread only.
+class MubixHDRootViewController : public MubixHDViewController {
+    Q_OBJECT
+public:
+    using Page = std::shared_ptr<MubixHDViewController>;
+    using PlayBarFactory = std::function<ui::View*(const QRectF& frame, ui::View* root)>;
+
+    static constexpr int kPlayBarHeight = 95;
+    static constexpr int kCacheLimit = 100;
+    static constexpr int kDownTipTag = 11112;
+
+    MubixHDRootViewController();
+    ~MubixHDRootViewController() override;
+
+    // The play bar's maker, given the bar's frame and the root view its screens open over. The
+    // default host is an empty bar with its background image; the application installs the real
+    // bar before the root screen is built.
+    static void setPlayBarFactory(PlayBarFactory factory);
+
+    void pushViewController(const Page& page, bool animated = true);
+    void popViewController(bool animated);
+    static bool isScreenPortrait();
+    static bool isScreenLanscape();
+
+    MubixHDNavigationController* currentStack() const { return m_navControllerToShow; }
+    MubixHDNavigationController* stackForTitle(const QString& title) const;
+    Page tabPage(int index) const { return m_tabPages.at(size_t(index)); }
+    ui::Button* tabButton(int index) const { return m_tabButtons.at(size_t(index)); }
+    ui::Button* settingButton() const { return m_settingButton; }
+    ui::View* playBar() const { return m_playBar; }
+    ui::View* leftNavView() const { return m_leftNavView; }
+    ui::Label* userNameLabel() const { return m_userNameLabel; }
+    MubixHDSettingView* settingView() const { return m_settingView.get(); }
+    PageCache& pageCache() const { return *m_cache; }
+
+    void onLeftBtnClicked(int tag);
+    void switchNavViewWithTag(int tag);
+    void setButtonStateWithTag(int tag);
+    void showLastNavigateView();
+    static void clearupIndex(int stackIndex);
+    void onSettingClicked();
+    // The user area: the head button's handler comes with the account screens.
+    static void setUserButtonHandler(std::function<void()> handler);
+    void setPlayBarSingerImage(const QImage& image);
+    void willRotateToInterfaceOrientation(bool portrait);
+    // Fills the window's root view and turns with the window (a window taller than wide is
+    // portrait).
+    void followWindow(ui::Window* window);
+    void showVivIrWhenReceivePush();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void createLeftNavView();
+    void showViewController(const Page& page);
+    void genNavigateViewControllerFromController(const Page& page);
+    void removeCacheWithObj(const Page& page);
+    void removeObjectForTilte(const QString& title);
+    bool panShouldReceive(const QPointF& scenePoint) const;
+    void pan(ui::GestureRecognizer* recognizer);
+    void restoreSubView();
+    void removeTopSubView();
+    void registerNotify();
+    void setUserName(const QString& name);
+    void playStateChange(const QVariantMap& info);
+
+    std::unique_ptr<PageCache> m_cache;
+    QHash<QString, std::shared_ptr<MubixHDNavigationController>> m_controllers;
+    MubixHDNavigationController* m_navControllerToShow = nullptr;
+    // The current stack after its tab was dropped from the cache, kept while it is shown.
+    std::shared_ptr<MubixHDNavigationController> m_orphanStack;
+    std::array<Page, 6> m_tabPages;
+    std::array<ui::Button*, 6> m_tabButtons{};
+    ui::View* m_leftNavView = nullptr;
+    ui::Button* m_settingButton = nullptr;
+    ui::Button* m_headImageView = nullptr;
+    ui::Label* m_userNameLabel = nullptr;
+    ui::View* m_playBar = nullptr;
+    ui::PanGestureRecognizer* m_panGesture = nullptr;
+    QPointF m_ptBegin;
+    QPointF m_currentCenter;
+    std::unique_ptr<MubixHDSettingView> m_settingView;
+};

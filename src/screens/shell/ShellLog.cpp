@@ -1,0 +1,3 @@
+#include "screens/shell/ShellLog.h"
+
+Q_LOGGING_CATEGORY(lcShell, "mubix.shell")

@@ -1,0 +1,109 @@
+#include "screens/shell/loginview.h"
+
+#include "platform/AppBundle.h"
+#include "platform/AudioSession.h"
+#include "platform/AudioSink.h"
+#include "platform/Clock.h"
+#include "screens/shell/ShellLog.h"
+#include "settings/ConfigProtocol.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QtEndian>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+QMutex g_hookMutex;
+std::function<void(qint64)> g_finished;
+
+struct Pcm {
+    int sampleRate = 0;
+    int channels = 0;
+    QByteArray samples;
+};
+
+// The "fmt " and "data" chunks of a RIFF WAVE file of 16-bit PCM; empty on anything else.
+Pcm readWav(const QByteArray& file)
+{
+    Pcm pcm;
+    if (file.size() < 12 || !file.startsWith("RIFF") || file.mid(8, 4) != "WAVE")
+        return pcm;
+    qsizetype at = 12;
+    while (at + 8 <= file.size()) {
+        const QByteArray id = file.mid(at, 4);
+        const quint32 size = qFromLittleEndian<quint32>(file.constData() + at + 4);
+        const qsizetype body = at + 8;
+        if (size > quint32(file.size() - body))
+            break;
+        if (id == "fmt " && size >= 16) {
+            const auto format = qFromLittleEndian<quint16>(file.constData() + body);
+            const auto bits = qFromLittleEndian<quint16>(file.constData() + body + 14);
+            if (format != 1 || bits != 16)
+                return Pcm();
+            pcm.channels = qFromLittleEndian<quint16>(file.constData() + body + 2);
+            pcm.sampleRate = int(qFromLittleEndian<quint32>(file.constData() + body + 4));
+        } else if (id == "data") {
+            pcm.samples = file.mid(body, size);
+        }
+        at = body + size + (size & 1);
+    }
+    if (pcm.channels <= 0 || pcm.sampleRate <= 0)
+        return Pcm();
+    return pcm;
+}
+
+} // namespace
+
+QString loginview::soundPath() { return platform::AppBundle::resourcePath(QStringLiteral("login.wav")); }
+
+void loginview::setFinishedHook(std::function<void(qint64)> hook)
+{
+    QMutexLocker l(&g_hookMutex);
+    g_finished = std::move(hook);
+}
+
+bool loginview::playHelloMubix()
+{
+    if (!ConfigProtocol::playHelloMubix())
+        return false;
+    std::thread([] {
+        const qint64 frames = playbackgrounbSound(soundPath());
+        std::function<void(qint64)> hook;
+        {
+            QMutexLocker l(&g_hookMutex);
+            hook = g_finished;
+        }
+        if (hook)
+            hook(frames);
+    }).detach();
+    return true;
+}
+
+qint64 loginview::playbackgrounbSound(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCInfo(lcShell) << "No greeting sound at" << path;
+        return 0;
+    }
+    const Pcm pcm = readWav(file.readAll());
+    if (pcm.samples.isEmpty()) {
+        qCWarning(lcShell) << "Greeting sound is not 16-bit PCM WAV:" << path;
+        return 0;
+    }
+    platform::AudioSession::sharedInstance()->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    std::unique_ptr<platform::AudioSink> sink = platform::AudioSink::create();
+    if (!sink || !sink->open(pcm.sampleRate, pcm.channels)) {
+        qCWarning(lcShell) << "No audio output for the greeting";
+        return 0;
+    }
+    const qint64 available = pcm.samples.size() / qint64(sizeof(qint16) * pcm.channels);
+    const qint64 frames = std::min<qint64>(available, qint64(pcm.sampleRate) * kPlaySeconds);
+    sink->write(reinterpret_cast<const qint16*>(pcm.samples.constData()), frames);
+    platform::Clock::shared()->sleepFor(kPlaySeconds * 1000);
+    sink->reset();
+    return frames;
+}

@@ -1,0 +1,78 @@
+#include "ShellFixture.h"
+
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/AppTips.h"
+#include "screens/shell/TipBubbleView.h"
+#include "support/ProcessEvents.h"
+#include "ui/AlertView.h"
+
+#include <thread>
+
+namespace {
+
+class AppEvents : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        tips = std::make_unique<AppTips>([this] { return root(); });
+        tips->registerNotifications();
+    }
+    void TearDown() override
+    {
+        tips.reset();
+        ShellFixture::TearDown();
+    }
+    bool tipShown() const { return tips->loadingTip() && tips->loadingTip()->superview(); }
+
+    std::unique_ptr<AppTips> tips;
+};
+
+} // namespace
+
+TEST_F(AppEvents, ANewTipReplacesTheOldOneAndStaysTwoSecondsFromItsOwnStart)
+{
+    tips->showTipsViewOnMain("first");
+    QPointer<TipBubbleView> first = tips->loadingTip();
+    clock->advance(1000);
+    tips->showTipsViewOnMain("second");
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(tips->loadingTip()->text(), "second");
+    EXPECT_EQ(tips->loadingTip()->center(), QPointF(512, 384));
+    clock->advance(1500);
+    EXPECT_TRUE(tipShown());
+    clock->advance(500);
+    EXPECT_FALSE(tipShown());
+}
+
+TEST_F(AppEvents, NoticesFromWorkerThreadsShowOnTheMainThread)
+{
+    std::thread([] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("cannot_play_later_for_radio_playing"));
+    }).join();
+    ASSERT_TRUE(processEventsUntil([&] { return tipShown(); }));
+    EXPECT_EQ(tips->loadingTip()->text(), AppTips::kRadioPlaying);
+
+    std::thread([] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("net_list_fize_size_limit")); })
+        .join();
+    const auto alertShown = [&] {
+        for (ui::View* v : window->overlayView()->subviews())
+            if (qobject_cast<ui::AlertView*>(v))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(processEventsUntil(alertShown));
+    render("quota_alert");
+}
+
+TEST_F(AppEvents, BackgroundMarksACleanPointAndForegroundTakesItBack)
+{
+    AppDelegate app;
+    ConfigProtocol::setUsingSucess(false);
+    app.applicationDidEnterBackground();
+    EXPECT_TRUE(app.bToBackground());
+    EXPECT_TRUE(ConfigProtocol::usingSuccess());
+    app.applicationWillEnterForeground();
+    EXPECT_FALSE(app.bToBackground());
+    EXPECT_FALSE(ConfigProtocol::usingSuccess());
+}

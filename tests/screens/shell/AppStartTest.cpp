@@ -1,0 +1,216 @@
+#include "ShellService.h"
+#include "playback/ToneFiles.h"
+
+#include "foundation/MXCommonTools.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/SongInfo.h"
+#include "library/SqliteDataPersistence.h"
+#include "platform/AppHome.h"
+#include "platform/ManualClock.h"
+#include "platform/Singleton.h"
+#include "playback/PlayEngine.h"
+#include "playback/PlayQueueBase.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/musicplayengine.h"
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/MubixHDNavigationController.h"
+#include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/TabPages.h"
+#include "screens/shell/TestPageOneViewController.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/NetworkMgr.h"
+#include "statistic/StatisticInfo.h"
+#include "support/ProcessEvents.h"
+#include "ui/Button.h"
+#include "ui/Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The application's objects brought up as main() does, against the demo service in a home of
+// the test's own, with the clock in the test's hand.
+class AppRun {
+public:
+    explicit AppRun(const QString& home)
+    {
+        platform::AppHome::setOverride(home);
+        platform::Clock::setInstance(clock);
+        app.start();
+        // The first phase ends from the main loop once the window has painted.
+        processEventsUntil([this] { return app.launched(); });
+    }
+
+    void finger(QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
+    {
+        ui::Window* window = app.window();
+        const QPointF at = window->mapFromScene(scenePos);
+        QMouseEvent event(type, at, window->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window->viewport(), &event);
+    }
+    void tap(const QPointF& p)
+    {
+        finger(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        finger(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    void drag(const QPointF& from, const QPointF& to)
+    {
+        finger(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 10; ++i) {
+            clock->advance(100);
+            finger(QEvent::MouseMove, from + (to - from) * (i / 10.0), Qt::LeftButton);
+        }
+        finger(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    void settle() { clock->advance(400); }
+    MubixHDRootViewController* root() const { return app.rootViewController(); }
+    QPointF tabCentre(int index) const { return QPointF(40, 96 + 70 * index + 35); }
+
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    ShellService service;
+    AppDelegate app;
+};
+
+#define CHECK(cond, what)                                                                                              \
+    if (!(cond))                                                                                                       \
+    return QStringLiteral(what)
+
+QList<SongInfoPtr> localSongs(const QString& home)
+{
+    QList<SongInfoPtr> songs;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = home + QStringLiteral("/Documents/mxmusic/s%1.mp3").arg(i);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(ToneFiles::mp3(1));
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(QStringLiteral("s%1").arg(i));
+        song->setSongURL(path);
+        song->setStoreType(2);
+        songs.append(song);
+    }
+    return songs;
+}
+
+// First run: start-up in order, the tabs, a page pushed and dragged away, a queue left behind.
+QString firstRun(const QString& home)
+{
+    AppRun run(home);
+    run.app.waitForStartupThread();
+    const QStringList steps = run.app.startupSteps();
+    const QStringList mainOrder = {QStringLiteral("notifications"), QStringLiteral("channel"),
+                                   QStringLiteral("folders"),       QStringLiteral("configuration"),
+                                   QStringLiteral("songLists"),     QStringLiteral("network"),
+                                   QStringLiteral("window"),        QStringLiteral("playback"),
+                                   QStringLiteral("updatePrompt"),  QStringLiteral("greeting"),
+                                   QStringLiteral("libraryWatcher"), QStringLiteral("launched")};
+    qsizetype last = -1;
+    for (const QString& name : mainOrder) {
+        const qsizetype at = steps.indexOf(name);
+        CHECK(at > last, "main-thread start-up steps out of order");
+        last = at;
+    }
+    const qsizetype db = steps.indexOf(QStringLiteral("database"));
+    CHECK(db > steps.indexOf(QStringLiteral("folders")), "database before the folders");
+    CHECK(steps.indexOf(QStringLiteral("musicFolder")) > db, "music folder before the database");
+    CHECK(steps.indexOf(QStringLiteral("sharedSongs")) > db, "shared songs before the database");
+    CHECK(QFile::exists(home + QStringLiteral("/Documents/mubix2.sqlite")), "no database file");
+    CHECK(DataPersistenceFactory::dataPersistence()->isOpen(), "database not open");
+    CHECK(StatisticInfo::channelFlag() == QStringLiteral("1002"), "no channel code");
+    CHECK(platform::Singleton<NetworkMgr>::current(), "no network state at start");
+    CHECK(!steps.contains(QStringLiteral("secondPhase")), "second phase before its time");
+    ConfigProtocol::setPlayMode(2);
+    run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
+    CHECK(run.app.secondPhaseDone() && !run.app.bUsingFail(), "second phase");
+    CHECK(musicplayengine::CreateSingleton()->playMode() == 2, "engine not in the stored play mode");
+    run.clock->advance(AppDelegate::kUpdatePromptDelayMs);
+    CHECK(run.app.startupSteps().contains(QStringLiteral("updatePromptAsked")), "update prompt not asked");
+
+    // The tabs: each tap shows that tab's stack and is remembered.
+    MubixHDRootViewController* root = run.root();
+    CHECK(root->currentStack() && root->currentStack()->rootController()->title() == TabPages::title(0), "first tab");
+    for (int i : {1, 2, 4, 5, 3}) {
+        run.tap(run.tabCentre(i));
+        CHECK(root->currentStack()->rootController()->title() == TabPages::title(i), "tab not switched");
+        CHECK(ConfigProtocol::getStackIndex() == i, "tab not remembered");
+        CHECK(root->tabButton(i)->isSelected() && !root->tabButton(i)->isUserInteractionEnabled(), "tab button");
+    }
+    // A page pushed slides in to x 120; a drag of 300 points to the right pops it.
+    root->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("TestPageOne")));
+    run.settle();
+    MubixHDViewController* top = root->currentStack()->topViewController();
+    CHECK(top && top->view()->frame().x() == MubixHDNavigationController::kSubPageX, "page not pushed");
+    const QPointF onPage = top->view()->convertPoint(QPointF(400, 500), nullptr);
+    run.drag(onPage, onPage + QPointF(300, 0));
+    run.settle();
+    CHECK(!root->currentStack()->topViewController(), "drag did not pop the page");
+
+    // The queue the user leaves behind.
+    const QList<SongInfoPtr> songs = localSongs(home);
+    MXCommonTools::addRemmenberPlayList(1, songs.at(1), songs);
+    CHECK(processEventsUntil([] { return PlayEngine::instance() && PlayEngine::instance()->curPlaySongInfo(); }),
+          "queue not opened");
+    run.app.shutdown();
+    CHECK(ConfigProtocol::getUserPlayListAndSong().toList().size() == 3, "queue not stored");
+    ConfigProtocol::resetCache();
+    CHECK(ConfigProtocol::getStackIndex() == 3, "tab not stored");
+    return {};
+}
+
+// Second run: the remembered tab and queue come back.
+QString secondRun(const QString& home)
+{
+    AppRun run(home);
+    MubixHDRootViewController* root = run.root();
+    if (root->currentStack()->rootController()->title() != TabPages::title(3))
+        return QStringLiteral("tab not restored: %1, stored %2")
+            .arg(root->currentStack()->rootController()->title())
+            .arg(ConfigProtocol::getStackIndex());
+    CHECK(root->tabButton(3)->isSelected(), "restored tab's button not selected");
+    CHECK(processEventsUntil([] {
+              const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+              return queue && queue->songCount() == 3 && queue->curPlayIndex() == 1;
+          }),
+          "queue not restored");
+    run.app.shutdown();
+    return {};
+}
+
+void runInChild(QString (*body)(const QString&), const QString& home)
+{
+    // The process ends as the application's does; nothing is reset for a next test.
+    const QString failure = body(home);
+    std::fprintf(stderr, "%s\n", qPrintable(failure));
+    std::_Exit(failure.isEmpty() ? 0 : 2);
+}
+
+} // namespace
+
+// Each run in a process of its own, where nothing of the application exists before, as at the
+// start of main().
+TEST(AppStart, StartsInOrderRemembersTabAndQueueAcrossARestart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A child runs this body again up to its own run: both find the parent's home by name.
+    const char* kHomeVariable = "MUBIX_SHELL_TEST_HOME";
+    std::unique_ptr<QTemporaryDir> made;
+    QString home = qEnvironmentVariable(kHomeVariable);
+    if (home.isEmpty()) {
+        made = std::make_unique<QTemporaryDir>();
+        home = made->path();
+        qputenv(kHomeVariable, home.toLocal8Bit());
+    }
+    EXPECT_EXIT(runInChild(firstRun, home), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runInChild(secondRun, home), ::testing::ExitedWithCode(0), "");
+    qunsetenv(kHomeVariable);
+}

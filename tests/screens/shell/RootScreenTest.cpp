@@ -1,0 +1,190 @@
+#include "ShellFixture.h"
+
+#include "screens/shell/EmptyTabPage.h"
+#include "screens/shell/MubixHDNavigationController.h"
+#include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/MubixHDSettingView.h"
+#include "screens/shell/PageCache.h"
+#include "screens/shell/TabPages.h"
+#include "screens/shell/TestPageOneViewController.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+
+namespace {
+
+// A root page that counts the times it became the visible top again.
+class CountingPage : public EmptyTabPage {
+public:
+    using EmptyTabPage::EmptyTabPage;
+    void topViewWillAppear() override { ++appeared; }
+    int appeared = 0;
+};
+
+class RootScreen : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        screen.reset();
+        for (int i = 0; i < TabPages::Count; ++i)
+            TabPages::setFactory(i, {});
+        ShellFixture::TearDown();
+    }
+    void show()
+    {
+        screen = std::make_unique<MubixHDRootViewController>();
+        screen->followWindow(window.get());
+        clock->advance(1);
+    }
+    QPointF tabCentre(int index) const { return QPointF(40, 96 + 70 * index + 35); }
+    QString currentTitle() const { return screen->currentStack()->rootController()->title(); }
+
+    std::unique_ptr<MubixHDRootViewController> screen;
+};
+
+} // namespace
+
+TEST_F(RootScreen, FirstStartShowsTheMineTabAndTheColumn)
+{
+    show();
+    EXPECT_EQ(currentTitle(), "我的");
+    EXPECT_TRUE(screen->tabButton(0)->isSelected());
+    EXPECT_FALSE(screen->tabButton(0)->isUserInteractionEnabled());
+    for (int i = 1; i < TabPages::Count; ++i)
+        EXPECT_TRUE(screen->tabButton(i)->isUserInteractionEnabled()) << i;
+    EXPECT_EQ(screen->pageCache().totalCost(), 20);
+    EXPECT_EQ(screen->currentStack()->view()->frame(), QRectF(75, 0, 949, 653));
+    EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 673, 1024, 95));
+    EXPECT_EQ(screen->userNameLabel()->text(), "未登录");
+    render("root_screen");
+}
+
+TEST_F(RootScreen, StackIndexOutsideTheTabsSelectsMineAndClearsNothing)
+{
+    ConfigProtocol::setStackIndex(9);
+    ConfigProtocol::setSingerIndex(2);
+    show();
+    EXPECT_EQ(currentTitle(), "我的");
+    EXPECT_EQ(ConfigProtocol::getSingerIndex(), 2);
+}
+
+TEST_F(RootScreen, ClearupIndexResetsTheOtherTabsRememberedSubTabs)
+{
+    struct Case {
+        int stack;
+        QList<int> kept; // local music, singer, radio, MV
+    };
+    for (const Case& c : {Case{0, {1, 0, 0, 0}}, Case{1, {0, 0, 0, 0}}, Case{3, {0, 1, 0, 0}}, Case{4, {0, 0, 1, 0}},
+                          Case{5, {0, 0, 0, 1}}, Case{7, {1, 1, 1, 1}}}) {
+        ConfigProtocol::setLocalMusicIndex(1);
+        ConfigProtocol::setSingerIndex(1);
+        ConfigProtocol::setRadioIndex(1);
+        ConfigProtocol::setMVIndex(1);
+        MubixHDRootViewController::clearupIndex(c.stack);
+        EXPECT_EQ((QList<int>{ConfigProtocol::getLocalMusicIndex(), ConfigProtocol::getSingerIndex(),
+                              ConfigProtocol::getRadioIndex(), ConfigProtocol::getMVIndex()}),
+                  c.kept)
+            << c.stack;
+    }
+}
+
+TEST_F(RootScreen, EachTabKeepsItsStackWithItsOpenPages)
+{
+    std::shared_ptr<CountingPage> search;
+    TabPages::setFactory(TabPages::Search, [&](const QString& title) {
+        search = std::make_shared<CountingPage>(title);
+        return search;
+    });
+    show();
+    tap(tabCentre(1));
+    EXPECT_EQ(currentTitle(), "搜索");
+    EXPECT_EQ(ConfigProtocol::getStackIndex(), 1);
+    screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("list")));
+    clock->advance(300);
+    tap(tabCentre(2));
+    EXPECT_EQ(currentTitle(), "乐库");
+    tap(tabCentre(1));
+    ASSERT_NE(screen->currentStack()->topViewController(), nullptr);
+    EXPECT_EQ(screen->currentStack()->topViewController()->view()->frame().x(), 120);
+    EXPECT_EQ(search->appeared, 0) << "the list page on top hears it, not the root page";
+    EXPECT_EQ(screen->pageCache().totalCost(), 20 + 20 + 10);
+}
+
+TEST_F(RootScreen, DraggingTheTopPagePopsItOnlyPastTwoHundredPoints)
+{
+    show();
+    screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("p")));
+    clock->advance(300);
+    ui::View* page = screen->currentStack()->topViewController()->view();
+    const QPointF start = page->convertPoint(QPointF(400, 500), nullptr);
+    const QPointF centre = page->center();
+    drag(start, start + QPointF(150, 0), 10, 100);
+    clock->advance(300);
+    EXPECT_EQ(page->center(), centre) << "slow short drag springs back";
+    drag(start, start + QPointF(250, 0), 10, 100);
+    clock->advance(300);
+    EXPECT_EQ(screen->currentStack()->topViewController(), nullptr);
+    // On the root page a drag does nothing.
+    drag(QPointF(500, 300), QPointF(800, 300));
+    EXPECT_EQ(currentTitle(), "我的");
+}
+
+TEST_F(RootScreen, AnEvictedTabStaysOnScreenUntilLeftThenComesBackNew)
+{
+    show();
+    tap(tabCentre(4));
+    const auto radio = screen->tabPage(4);
+    screen->pageCache().removeAllObjects();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->tabPage(4), nullptr);
+    EXPECT_EQ(currentTitle(), "电台") << "the current stack stays shown";
+    tap(tabCentre(0));
+    tap(tabCentre(4));
+    EXPECT_NE(screen->tabPage(4), radio);
+    EXPECT_EQ(currentTitle(), "电台");
+}
+
+TEST_F(RootScreen, SettingsButtonOpensTheMenuAndATapBesideItClosesIt)
+{
+    show();
+    tap(screen->settingButton()->convertPoint(QPointF(35, 35), nullptr));
+    MubixHDSettingView* menu = screen->settingView();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->view()->superview(), screen->view());
+    // Without an activity row: four rows, 223.5 points high, bottom 100 points above the edge.
+    EXPECT_EQ(menu->items().size(), 4);
+    EXPECT_EQ(menu->bgView()->frame(), QRectF(61, 768 - 100 - 223.5, 294, 223.5));
+    render("settings_menu");
+    tap(QPointF(700, 300));
+    EXPECT_EQ(menu->view()->superview(), nullptr);
+}
+
+TEST_F(RootScreen, PlayBarFactoryPlugsTheBarIn)
+{
+    ui::View* made = nullptr;
+    MubixHDRootViewController::setPlayBarFactory([&](const QRectF& frame, ui::View*) { return made = new ui::View(frame); });
+    show();
+    MubixHDRootViewController::setPlayBarFactory({});
+    EXPECT_EQ(screen->playBar(), made);
+    EXPECT_EQ(made->superview(), screen->view());
+}
+
+// A window taller than wide is portrait: the stack and its pages take the portrait geometry and
+// hear the rotation.
+TEST_F(RootScreen, TurningTheWindowUprightRelaysTheCurrentStack)
+{
+    show();
+    screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("p")));
+    clock->advance(300);
+    window->resize(600, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isPortrait());
+    EXPECT_TRUE(MubixHDRootViewController::isScreenPortrait());
+    EXPECT_EQ(screen->currentStack()->view()->frame(), QRectF(75, 0, 693, 909));
+    auto* page = static_cast<TestPageOneViewController*>(screen->currentStack()->topViewController());
+    EXPECT_EQ(page->view()->frame(), QRectF(120, 0, 573, 909));
+    EXPECT_EQ(page->table()->frame(), QRectF(0, 300, 320, 370)) << "the page heard relayoutPortrait";
+    EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 1024 - 95, 768, 95));
+    render("root_screen_portrait");
+}

@@ -1,0 +1,149 @@
+#include "ShellFixture.h"
+#include "ShellService.h"
+
+#include "screens/shell/FeedbackForm.h"
+#include "screens/shell/MXSleepTimerController.h"
+#include "screens/shell/MubixHDSettingView.h"
+#include "screens/shell/TipBubbleView.h"
+#include "screens/shell/SleepTimerManager.h"
+#include "settings/CdnProtocol.h"
+#include "settings/NetworkMgr.h"
+#include "support/ProcessEvents.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
+
+namespace {
+
+class SettingsMenu : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        menu.reset();
+        SleepTimerManager::reset();
+        ShellFixture::TearDown();
+    }
+    void open()
+    {
+        menu = std::make_unique<MubixHDSettingView>(QStringLiteral("设置"), root());
+        menu->showView();
+    }
+    QPointF rowCentre(int row) const { return menu->items().at(row)->convertPoint(QPointF(137, 25), nullptr); }
+    bool onScreen() const { return menu->view()->superview() != nullptr; }
+
+    std::unique_ptr<MubixHDSettingView> menu;
+};
+
+} // namespace
+
+TEST_F(SettingsMenu, GreetingSwitchStoresItsStateOnlyWhenTapped)
+{
+    ConfigProtocol::setPlayHelloMubx(false);
+    open();
+    EXPECT_FALSE(menu->greetingOn());
+    EXPECT_FALSE(ConfigProtocol::playHelloMubix()) << "opening alone writes nothing";
+    ui::Button* greeting = menu->items().at(1);
+    EXPECT_EQ(greeting->imageForState(ui::Control::Normal), ui::Image::named("hd_hello_off.png"));
+    tap(rowCentre(1));
+    EXPECT_TRUE(ConfigProtocol::playHelloMubix());
+    EXPECT_EQ(greeting->imageForState(ui::Control::Normal), ui::Image::named("hd_hello_on.png"));
+    EXPECT_TRUE(onScreen()) << "the menu stays";
+}
+
+TEST_F(SettingsMenu, SubPanelsDimTheMenuAndClosingOneClosesTheWholeMenu)
+{
+    open();
+    tap(rowCentre(0));
+    ASSERT_NE(menu->timerController(), nullptr);
+    EXPECT_TRUE(menu->bgView()->isHidden());
+    EXPECT_EQ(menu->grayView()->alpha(), 0.5);
+    tap(QPointF(20, 20)); // the dimmed layer takes no taps
+    EXPECT_TRUE(onScreen());
+    clock->advance(400);
+    render("sleep_timer_in_menu");
+    menu->timerController()->setCloseHandler(nullptr);
+    menu->buttonClick(MubixHDSettingView::VersionTag);
+    clock->advance(400);
+    render("version_panel");
+    menu->buttonClick(MubixHDSettingView::VersionCloseTag);
+    EXPECT_TRUE(onScreen()) << "closes after the slide";
+    clock->advance(400);
+    EXPECT_FALSE(onScreen());
+    open();
+    EXPECT_FALSE(menu->bgView()->isHidden());
+}
+
+TEST_F(SettingsMenu, RemainingSleepTimeTicksInItsRow)
+{
+    SleepTimerManager::timerManager()->setTimeInterval(120);
+    SleepTimerManager::timerManager()->startCountDown();
+    open();
+    EXPECT_EQ(menu->leftTimeLabel()->text(), "02:01");
+    clock->advance(61 * 1000);
+    EXPECT_EQ(menu->leftTimeLabel()->text(), "01:00");
+    SleepTimerManager::timerManager()->stopCountDown();
+    clock->advance(1000);
+    EXPECT_EQ(menu->leftTimeLabel()->text(), "");
+}
+
+TEST_F(SettingsMenu, FeedbackCountsUnitsAndKeepsTheLimits)
+{
+    for (const auto& [text, units] : {std::pair{QString(), 0}, {QStringLiteral("a"), 1}, {QStringLiteral("ab"), 1},
+                                      {QStringLiteral("abc"), 2}, {QStringLiteral("音乐"), 2},
+                                      {QString::fromUtf8("\xF0\x9F\x8E\xB5"), 2}})
+        EXPECT_EQ(FeedbackForm::checkHasCount(text), units) << text.toStdString();
+    open();
+    menu->buttonClick(MubixHDSettingView::FeedbackTag);
+    clock->advance(400);
+    FeedbackForm* form = menu->feedbackForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->formView()->frame().y(), 10);
+    form->message()->setText(QString(399, QChar(0x4E50)));
+    form->message()->insertText(QStringLiteral("乐"));
+    form->message()->insertText(QStringLiteral("乐"));
+    EXPECT_EQ(form->message()->text().size(), 400);
+    EXPECT_EQ(form->hasCountLabel()->text(), "0");
+    form->contact()->setText(QString(50, QLatin1Char('1')));
+    form->contact()->insertText(QStringLiteral("2"));
+    EXPECT_EQ(form->contact()->text().size(), 50);
+    render("feedback_form");
+}
+
+TEST_F(SettingsMenu, FeedbackTipsForMissingFieldsAndTheServiceAnswer)
+{
+    ShellService service;
+    // As at start-up: the network state exists before the first request asks it.
+    const auto network = NetworkMgr::networkMgrInstance();
+    clock->advance(1); // its first look
+    ASSERT_TRUE(processEventsUntil([&] { return network->isNetConnected(); }));
+    CdnProtocol::reset();
+    std::thread([] {
+        const auto config = CdnProtocol::cndprotocol();
+        config->LoclCDNConfigVer();
+        config->CDNConfigVer();
+        config->CDNConfigPath();
+    }).join();
+    ASSERT_FALSE(CdnProtocol::cndprotocol()->getValueForKey("feedback").isEmpty());
+    open();
+    menu->buttonClick(MubixHDSettingView::FeedbackTag);
+    FeedbackForm* form = menu->feedbackForm();
+    form->contact()->setText(QString());
+    form->sendmess();
+    EXPECT_EQ(menu->tipsView()->text(), "请输入联系方式");
+    EXPECT_EQ(ConfigProtocol::getUsercontact(), "");
+    form->contact()->setText("me@example.org");
+    form->sendmess();
+    EXPECT_EQ(menu->tipsView()->text(), "请输入反馈内容");
+    EXPECT_EQ(ConfigProtocol::getUsercontact(), "me@example.org");
+    form->message()->setText("a&b=c");
+    form->sendmess();
+    EXPECT_TRUE(form->message()->text().isEmpty()) << "emptied at once";
+    ASSERT_TRUE(processEventsUntil([&] { return menu->tipsView()->text() != "请输入反馈内容"; }, 10000));
+    EXPECT_EQ(menu->tipsView()->text(), "发布成功，感谢您的反馈");
+    clock->advance(1000 + 400);
+    EXPECT_FALSE(onScreen());
+    CdnProtocol::reset();
+    NetworkMgr::resetInstance();
+}

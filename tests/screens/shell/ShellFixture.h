@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/UiFixture.h"
+
+#include "platform/AppBundle.h"
+#include "platform/NotificationCenter.h"
+#include "settings/ConfigProtocol.h"
+#include "support/TempHome.h"
+#include "ui/Image.h"
+
+#include <QDir>
+
+// A shown landscape window with the manual clock, a home of its own, and the bundle's images,
+// for the shell's screens. Renders land in the test's output folder.
+class ShellFixture : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<TempHome>();
+        ConfigProtocol::resetCache();
+        ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
+        UiFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        UiFixture::TearDown();
+        ConfigProtocol::resetCache();
+        home.reset();
+    }
+    // Saves what the window shows, for a person to look at.
+    void render(const QString& name) const
+    {
+        QDir().mkpath(QStringLiteral("renders"));
+        window->savePng(QStringLiteral("renders/") + name + QStringLiteral(".png"));
+    }
+
+    std::unique_ptr<TempHome> home;
+};

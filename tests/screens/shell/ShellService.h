@@ -1,0 +1,34 @@
+#pragma once
+
+#include "DemoService.h"
+#include "settings/ServiceHost.h"
+
+#include <QString>
+
+#include <memory>
+
+// The demo service's routes served in process on a free loopback port, and the application
+// pointed at it. The catalogue's songs are not made: the shell asks only for the configuration
+// and the feedback service.
+class ShellService {
+public:
+    ShellService()
+        : m_service(std::make_unique<DemoService>(DemoCatalogue::standard()))
+    {
+        const int port = m_service->bind(0);
+        m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        m_service->router().start();
+        ServiceHost::setOverride(m_baseUrl);
+    }
+    ~ShellService()
+    {
+        m_service->router().stop();
+        ServiceHost::setOverride(QString());
+    }
+
+    QString baseUrl() const { return m_baseUrl; }
+
+private:
+    std::unique_ptr<DemoService> m_service;
+    QString m_baseUrl;
+};
