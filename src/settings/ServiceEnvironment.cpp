@@ -17,6 +17,11 @@ bool ServiceEnvironment::isUseWifi() const { return MXCommonTools::isUseWifi(); 
 // Seam: nobody signs in until the account subsystem exists; it answers here once built.
 QString ServiceEnvironment::loginUserName() const { return QString(); }
 
+QString ServiceEnvironment::loginUserID() const { return QString(); }
+
+// An account that is not a VIP holds 1000 songs in its cloud lists.
+quint32 ServiceEnvironment::userCloudCount() const { return 1000; }
+
 void ServiceEnvironment::checkForcedUpdate()
 {
     EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()->popEnforceVersionUpdateWin();

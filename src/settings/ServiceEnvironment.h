@@ -18,6 +18,10 @@ public:
 
     // The signed-in user's name; empty when nobody is signed in.
     virtual QString loginUserName() const;
+    // The signed-in user's numeric id as decimal text; empty when nobody is signed in.
+    virtual QString loginUserID() const;
+    // The account's cloud list capacity in songs; 0xFFFFFFFF is unlimited.
+    virtual quint32 userCloudCount() const;
 
     // Gives the forced-update prompt its chance to check; called on the main thread.
     virtual void checkForcedUpdate();

@@ -109,6 +109,7 @@ const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
         {"radio", "/fm/app/i/", true, false},
         {"songurl", kTrackerPath, false, false},
         {"userlogin", "/new/app/i/user.php", false, false},
+        {"netfavorite", "/cloudlist", false, false},
     };
     return paths;
 }

@@ -1,6 +1,7 @@
 #include "DemoService.h"
 
 #include "CatalogueRoutes.h"
+#include "CloudListRoutes.h"
 #include "ConfigRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
@@ -14,6 +15,7 @@ DemoService::DemoService(DemoCatalogue catalogue)
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
     CatalogueRoutes::install(m_router, m_catalogue);
+    CloudListRoutes::install(m_router, m_cloudLists);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

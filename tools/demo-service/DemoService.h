@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloudListService.h"
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 
@@ -19,9 +20,11 @@ public:
 
     DemoCatalogue& catalogue() { return m_catalogue; }
     DemoRouter& router() { return m_router; }
+    CloudListService& cloudLists() { return m_cloudLists; }
 
 private:
     DemoCatalogue m_catalogue;
+    CloudListService m_cloudLists;
     DemoRouter m_router;
     bool m_baseUrlFixed = false;
 };
