@@ -222,6 +222,7 @@ TEST_F(CloudController, ASyncCutOffKeepsTheHeldListsWholeAndTheNextSyncCompletes
 {
     sync("42");
     controller()->addNetCloctionList("A");
+    settle();
     controller()->addNetCloctionList("B");
     settle();
     controller()->addMoreCloctionListItem("A", {cloudSong("a1", hashText(1))});
