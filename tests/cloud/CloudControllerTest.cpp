@@ -202,12 +202,14 @@ TEST_F(CloudController, CapacityAndSizeLimitsRefuseAdditions)
     for (int i = 10; i < 20; ++i)
         many.append(cloudSong(QString::number(i), hashText(i)));
     EXPECT_TRUE(controller()->addMoreCloctionListItem("L", many));
+    settle();
+    EXPECT_EQ(controller()->usedCount(), 13u);
     // An unknown list is no refusal: nothing is sent, the songs are remembered all the same.
     const int asked = service.requestCount(kPath);
     EXPECT_TRUE(controller()->addMoreCloctionListItem("Nowhere", many));
     EXPECT_EQ(controller()->addinfoArray().size(), 10);
     settle();
-    EXPECT_EQ(service.requestCount(kPath), asked + 1);
+    EXPECT_EQ(service.requestCount(kPath), asked);
 
     // One song: the 5 GiB total includes what the controller has counted so far.
     const quint64 room = CloudMusicMenguData::kTotalSizeLimit - controller()->totalFileSize();
