@@ -61,6 +61,12 @@ void CloudMusicMenguData::setHooks(CloudListHooks hooks)
     m_hooks = std::move(hooks);
 }
 
+void CloudMusicMenguData::editHooks(const std::function<void(CloudListHooks&)>& edit)
+{
+    QMutexLocker lock(&m_lock);
+    edit(m_hooks);
+}
+
 void CloudMusicMenguData::waitUntilRequestsStarted() { m_httpQueue->waitUntilAllOperationsAreStarted(); }
 
 void CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent, const QString& tag)

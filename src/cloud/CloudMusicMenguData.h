@@ -45,6 +45,8 @@ public:
     ~CloudMusicMenguData() override;
 
     void setHooks(CloudListHooks hooks);
+    // Changes some hooks and keeps the others, for installers of different layers.
+    void editHooks(const std::function<void(CloudListHooks&)>& edit);
 
     // Synchronisation.
     void listLMVersion(const QString& userID);

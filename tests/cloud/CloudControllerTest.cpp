@@ -2,6 +2,8 @@
 
 #include "cloud/CloudListSync.h"
 #include "foundation/CProtocolStream.h"
+#include "playback/CloudMusicList.h"
+#include "playback/CloudSongListUpkeep.h"
 
 namespace {
 
@@ -275,4 +277,23 @@ TEST_F(CloudController, SongsAddedToThePlayingCloudListJoinTheCloudSongList)
     controller()->addMoreCloctionListItem("P", {cloudSong("two", hashText(2)), cloudSong("three", hashText(3))});
     settle();
     EXPECT_EQ(playing.entries(), (QStringList{"two", "three"}));
+}
+
+TEST_F(CloudController, ThePlayersCloudSongListFollowsTheEditsOfThePlayingList)
+{
+    CloudMusicList::reset();
+    CloudSongListUpkeep::install();
+    sync("42");
+    controller()->addNetCloctionList("P");
+    settle();
+    PlayListConProtocol::playListConProtocol()->setNowplaylistname("is_mubixcloudlistP");
+    controller()->addMoreCloctionListItem("P", {cloudSong("one", hashText(1)), cloudSong("two", hashText(2))});
+    settle();
+    const auto list = CloudMusicList::cloudMusicList();
+    ASSERT_EQ(list->songCount(), 2);
+    controller()->deleteCloctionListItem("P", controller()->ListInfoDict().value("P")[0].fileID);
+    settle();
+    ASSERT_EQ(list->songCount(), 1);
+    EXPECT_EQ(list->songInfoForIndex(0)->fileName(), "two");
+    CloudMusicList::reset();
 }
