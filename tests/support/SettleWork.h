@@ -7,20 +7,24 @@
 #include <QDeadlineTimer>
 #include <QThreadPool>
 
-// Runs the main loop until the HTTP client has no request in flight and the global queue no
-// work running, also after a pass over the handlers they queued on the main thread (which may
-// start more work); false when that did not happen within timeoutMs.
+// Runs the main loop until the HTTP client has no request in flight and the global queue has
+// nothing running or waiting, and that still holds after two passes over the handlers queued on
+// the main thread (a handler may start more work); false when that did not happen within
+// timeoutMs.
 inline bool settleWork(int timeoutMs = 10000)
 {
     const auto idle = [] {
-        return HttpSharedQueue::idle() && OperationQueue::globalQueue()->activeThreadCount() == 0;
+        const auto pool = OperationQueue::globalQueue();
+        return HttpSharedQueue::idle() && pool->activeThreadCount() == 0 && pool->waitForDone(0);
     };
     QDeadlineTimer deadline(timeoutMs);
+    int quietPasses = 0;
     while (!deadline.hasExpired()) {
         if (!processEventsUntil(idle, int(qMax<qint64>(1, deadline.remainingTime()))))
             return false;
         QCoreApplication::processEvents();
-        if (idle())
+        quietPasses = idle() ? quietPasses + 1 : 0;
+        if (quietPasses == 2)
             return true;
     }
     return false;
