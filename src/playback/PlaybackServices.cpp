@@ -4,6 +4,7 @@
 #include "platform/MprisService.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"
+#include "playback/CloudSongListUpkeep.h"
 #include "playback/DriveByWire.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
@@ -29,6 +30,7 @@ void PlaybackServices::start()
     m_running = true;
     EnginePlayControl::install();
     RadioQueuePlayer::install();
+    CloudSongListUpkeep::install();
     m_audioSession = std::make_unique<AudioSessionControl>(*musicplayengine::CreateSingleton());
     m_audioSession->setAudioSession();
     m_audioSession->activeAudioSession(true);

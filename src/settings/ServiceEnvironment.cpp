@@ -47,6 +47,11 @@ void ServiceEnvironment::setLoginUserNameSource(std::function<QString()> source)
     nameSource().source = std::move(source);
 }
 
+QString ServiceEnvironment::loginUserID() const { return QString(); }
+
+// An account that is not a VIP holds 1000 songs in its cloud lists.
+quint32 ServiceEnvironment::userCloudCount() const { return 1000; }
+
 void ServiceEnvironment::checkForcedUpdate()
 {
     EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()->popEnforceVersionUpdateWin();

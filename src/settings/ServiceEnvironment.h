@@ -22,6 +22,10 @@ public:
     virtual QString loginUserName() const;
     // nullptr: nobody is ever signed in.
     static void setLoginUserNameSource(std::function<QString()> source);
+    // The signed-in user's numeric id as decimal text; empty when nobody is signed in.
+    virtual QString loginUserID() const;
+    // The account's cloud list capacity in songs; 0xFFFFFFFF is unlimited.
+    virtual quint32 userCloudCount() const;
 
     // Gives the forced-update prompt its chance to check; called on the main thread.
     virtual void checkForcedUpdate();

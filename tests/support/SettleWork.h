@@ -2,30 +2,30 @@
 
 #include "settings/HttpSharedQueue.h"
 #include "settings/OperationQueue.h"
+#include "support/ProcessEvents.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 #include <QThreadPool>
 
-// Runs the main loop until the work a test set going has come to rest: no HTTP request in
-// flight, nothing running on the global concurrent queue, and the main loop has turned a few
-// times with both quiet, so handlers they posted have run and started nothing new. A check that
-// something did NOT happen is made after this, not after a guessed pause. Returns false if the
-// work is still busy when timeoutMs passes.
-inline bool settleWork(int timeoutMs = 5000)
+// Runs the main loop until the HTTP client has no request in flight and the global queue has
+// nothing running or waiting, and that still holds after two passes over the handlers queued on
+// the main thread (a handler may start more work); false when that did not happen within
+// timeoutMs.
+inline bool settleWork(int timeoutMs = 10000)
 {
-    constexpr int kQuietTurns = 3;
+    const auto idle = [] {
+        const auto pool = OperationQueue::globalQueue();
+        return HttpSharedQueue::idle() && pool->activeThreadCount() == 0 && pool->waitForDone(0);
+    };
     QDeadlineTimer deadline(timeoutMs);
-    int quietTurns = 0;
-    while (quietTurns < kQuietTurns) {
-        if (deadline.hasExpired())
+    int quietPasses = 0;
+    while (!deadline.hasExpired()) {
+        if (!processEventsUntil(idle, int(qMax<qint64>(1, deadline.remainingTime()))))
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const bool quiet = HttpSharedQueue::idle() && OperationQueue::globalQueue()->activeThreadCount() == 0;
-        quietTurns = quiet ? quietTurns + 1 : 0;
-        if (!quiet)
-            QThread::msleep(1);
+        QCoreApplication::processEvents();
+        quietPasses = idle() ? quietPasses + 1 : 0;
+        if (quietPasses == 2)
+            return true;
     }
-    return true;
+    return false;
 }

@@ -116,6 +116,7 @@ const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
         {"manual", "/lyric/i/", false, false},
         {"userregister", "/new/app/i/user.php", false, false},
         {"feedback", "/new/app/i/feedback.php", false, false},
+        {"netfavorite", "/cloudlist", false, false},
     };
     return paths;
 }

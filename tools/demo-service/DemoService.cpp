@@ -2,6 +2,7 @@
 
 #include "AccountRoutes.h"
 #include "CatalogueRoutes.h"
+#include "CloudListRoutes.h"
 #include "ConfigRoutes.h"
 #include "FeedbackRoutes.h"
 #include "LyricRoutes.h"
@@ -25,6 +26,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     StatisticRoutes::install(m_router, m_reports);
     VideoRoutes::install(m_router, m_catalogue);
     LyricRoutes::install(m_router, m_catalogue);
+    CloudListRoutes::install(m_router, m_cloudLists);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

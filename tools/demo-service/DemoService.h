@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DemoAccounts.h"
+#include "CloudListService.h"
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 #include "ReportSink.h"
@@ -26,9 +27,11 @@ public:
     // The reports the statistics services took.
     ReportSink& reports() { return m_reports; }
     DemoAccounts& accounts() { return *m_accounts; }
+    CloudListService& cloudLists() { return m_cloudLists; }
 
 private:
     DemoCatalogue m_catalogue;
+    CloudListService m_cloudLists;
     DemoRouter m_router;
     ReportSink m_reports;
     std::unique_ptr<DemoAccounts> m_accounts;

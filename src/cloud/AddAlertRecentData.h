@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+template <typename, typename> class SharedInstance;
+}
+
+class SongInfo;
+
+// An add worker that names its targets by tag: cloud tag 1 is the default cloud list, tag n >= 2
+// the (n-2)-th own cloud list. It remembers up to four recent cloud targets ("网络" + list name;
+// a local name "本地" + list name only pushes the oldest out of a full memory), holds the songs
+// waiting for a cloud list that is being created, and keeps the flag of a batch of downloads
+// whose end the download manager has not reported yet. Its messages go to "ALERT_INFO".
+class AddAlertRecentData {
+public:
+    static constexpr int kMemorySize = 4;
+    static const QString kLocalPrefix; // "本地"
+    static const QString kNetPrefix;   // "网络"
+
+    static std::shared_ptr<AddAlertRecentData> getAddAlertRecentData();
+    // Drops the process-wide worker and its notice registrations; for tests.
+    static void resetInstance();
+    ~AddAlertRecentData();
+
+    // Recent memory: entries are (key, value) pairs, oldest first; the key names the target.
+    void setRecentDate(const QString& name);
+    QList<QPair<QString, QString>> getRecentData() const;
+    // Nothing (an empty optional) when no entry of the kind is held.
+    std::optional<QList<QPair<QString, QString>>> getLocalRecentData() const;
+    std::optional<QList<QPair<QString, QString>>> getNetRecentData() const;
+    bool isHaveLoacalRecentData() const;
+    bool isHaveNetRecentData() const;
+    // "RECENTADD_NETLOAD": renames ("OLD_VALUE" to "NEW_VALUE") or forgets a remembered target.
+    void checkRecentData(const QVariantMap& info);
+
+    // Songs waiting for a cloud list that is being created, by its name.
+    void setCollectionAddData(const QString& name, const QList<std::shared_ptr<SongInfo>>& songs);
+    QPair<QString, QList<std::shared_ptr<SongInfo>>> getCollectionAddData() const;
+
+    // The list name of a cloud tag; a null text when the tag names none.
+    static QString cloudListName(int tag);
+    // One song to a cloud list; refused songs leave a message instead.
+    void addOneMusicToCollection(const std::shared_ptr<SongInfo>& song, int tag);
+    // Several songs on the global queue; songs without a hash, device-library and shared-in
+    // songs are left out.
+    void addMoreMusicsToCollectionList(const QList<std::shared_ptr<SongInfo>>& songs, int tag);
+    void doMoreMusicsToCollectionList(const QList<std::shared_ptr<SongInfo>>& songs, int tag);
+
+    // Songs recorded as added, one per file name, newest last.
+    void setAddObject(const std::shared_ptr<SongInfo>& song);
+    QList<std::shared_ptr<SongInfo>> getAllAddArray() const;
+
+    bool isAddCachItem() const;
+    void setAddCachItem(bool set);
+    // "DOWNLOAD_INFO": reason 20 (a batch of downloads added) clears the batch flag.
+    void downInfoNotify(const QVariantMap& info);
+
+    QString lastMessage() const;
+    void showAlerView(const QString& text);
+    // Posts "ALERT_INFO" with the download message of the outcome.
+    void showAlertView(bool allAdded);
+
+private:
+    AddAlertRecentData();
+    template <typename, typename> friend class platform::SharedInstance;
+    std::optional<QList<QPair<QString, QString>>> entriesWith(const QString& prefix) const;
+
+    mutable QMutex m_lock;
+    QList<QPair<QString, QString>> m_recentDateArray;
+    QList<std::shared_ptr<SongInfo>> m_allAddArray;
+    QPair<QString, QList<std::shared_ptr<SongInfo>>> m_collectionAdd;
+    QString m_message;
+    bool m_isAddCachItem = false;
+};

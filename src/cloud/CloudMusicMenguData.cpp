@@ -1,0 +1,591 @@
+#include "cloud/CloudMusicMenguData.h"
+
+#include "cloud/CloudListSync.h"
+#include "cloud/CloudLog.h"
+#include "cloud/CollectListMgr.h"
+#include "cloud/PlayListConProtocol.h"
+#include "foundation/MXCommonTools.h"
+#include "library/SongInfo.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SharedInstance.h"
+#include "settings/OperationQueue.h"
+#include "settings/ServiceEnvironment.h"
+#include "settings/httpthread.h"
+
+namespace {
+
+using ControllerInstance = platform::SharedInstance<CloudMusicMenguData, CloudMusicMenguData>;
+
+const QString kTagVersion = QStringLiteral("listLMVersion");
+const QString kTagListInfo = QStringLiteral("allListInfo");
+const QString kTagFiles = QStringLiteral("oneListInfo");
+const QString kTagCreate = QStringLiteral("addNetCloctionList");
+const QString kTagDelete = QStringLiteral("delectNetCloctionList");
+const QString kTagRename = QStringLiteral("reNameNetCloctionList_");
+const QString kTagAdd = QStringLiteral("collectListItemAdd_");
+const QString kTagRemove = QStringLiteral("deleteCloctionListItem_");
+const QString kAgentUpdate = QStringLiteral("Update");
+const QString kAgentCloud = QStringLiteral("CloudMusic");
+
+bool isGood(quint16 status) { return status == 144; }
+
+// Sizes counted down never wrap below zero: a wrapped total would refuse every later addition.
+void subtractSize(quint64& total, quint64 size) { total = size > total ? 0 : total - size; }
+
+} // namespace
+
+const QString CloudMusicMenguData::kRefreshList = QStringLiteral("nofication_for_refreshNetCollectionList");
+const QString CloudMusicMenguData::kSyncFailed = QStringLiteral("nofication_for_NetCollectionListSyinFail");
+const QString CloudMusicMenguData::kRefreshMusic = QStringLiteral("nofication_for_refreshNetCollectionMusicList");
+const QString CloudMusicMenguData::kRefreshMusicRemove =
+    QStringLiteral("nofication_for_refreshNetCollectionMusicList_forremovemusicItem");
+const QString CloudMusicMenguData::kListCreated = QStringLiteral("nofication_for_addView_creatNetCollectionList");
+const QString CloudMusicMenguData::kSizeLimit = QStringLiteral("net_list_fize_size_limit");
+const QString CloudMusicMenguData::kDefaultListName = QStringLiteral("默认收藏");
+
+CloudMusicMenguData::CloudMusicMenguData()
+    : m_httpQueue(std::make_unique<OperationQueue>(4))
+{
+}
+
+CloudMusicMenguData::~CloudMusicMenguData() = default;
+
+std::shared_ptr<CloudMusicMenguData> CloudMusicMenguData::CloudMusicMenu() { return ControllerInstance::get(); }
+
+void CloudMusicMenguData::resetInstance() { ControllerInstance::set(nullptr); }
+
+void CloudMusicMenguData::setHooks(CloudListHooks hooks)
+{
+    QMutexLocker lock(&m_lock);
+    m_hooks = std::move(hooks);
+}
+
+void CloudMusicMenguData::editHooks(const std::function<void(CloudListHooks&)>& edit)
+{
+    QMutexLocker lock(&m_lock);
+    edit(m_hooks);
+}
+
+void CloudMusicMenguData::waitUntilRequestsStarted() { m_httpQueue->waitUntilAllOperationsAreStarted(); }
+
+void CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent, const QString& tag)
+{
+    if (body.isEmpty())
+        return;
+    auto job = httpthread::initWithRequestPostData(CloudListSync::cloudListURL(), body);
+    job->setUserAgent(userAgent);
+    job->setMessgage(tag);
+    job->setHttpdelegate(shared_from_this());
+    m_httpQueue->addOperation(job);
+}
+
+void CloudMusicMenguData::post(const QString& name, const QVariant& object, const QVariantMap& extra)
+{
+    QVariantMap info = extra;
+    if (object.isValid())
+        info.insert(QStringLiteral("object"), object);
+    platform::NotificationCenter::defaultCenter()->post(name, info);
+}
+
+void CloudMusicMenguData::showTipsForCloudePoration(const QString& text)
+{
+    std::function<void(const QString&)> show;
+    {
+        QMutexLocker lock(&m_lock);
+        show = m_hooks.showTip;
+    }
+    if (show)
+        show(text);
+    else
+        qCInfo(lcCloud) << "cloud list tip:" << text;
+}
+
+void CloudMusicMenguData::tip(const QString& text)
+{
+    auto self = shared_from_this();
+    platform::performOnMain([self, text] { self->showTipsForCloudePoration(text); }, true);
+}
+
+void CloudMusicMenguData::failureTip(const QString& text, const QString& offlineText)
+{
+    tip(ServiceEnvironment::instance()->isNetConnected() ? text : offlineText);
+}
+
+void CloudMusicMenguData::monitor(int successState)
+{
+    std::function<void(int, int, int)> send;
+    {
+        QMutexLocker lock(&m_lock);
+        send = m_hooks.sendMonitor;
+    }
+    if (send)
+        send(kMonitorCloudList, successState, 1);
+}
+
+void CloudMusicMenguData::pushNotifyForNetErro() { post(kSyncFailed, errReason()); }
+
+// ---- synchronisation ----
+
+void CloudMusicMenguData::listLMVersion(const QString& userID)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_userID.isNull() || userID != m_userID) {
+            m_listInfoDict.clear();
+            m_defaultList.clear();
+            m_customList.clear();
+        }
+    }
+    send(CloudListSync::cloudLMVersion(userID), kAgentUpdate, kTagVersion);
+}
+
+void CloudMusicMenguData::refreshTableViewByRequestServerAgain() { listLMVersion(userID()); }
+
+void CloudMusicMenguData::resync()
+{
+    auto self = shared_from_this();
+    platform::performOnMain([self] { self->refreshTableViewByRequestServerAgain(); }, true);
+}
+
+void CloudMusicMenguData::allListInfo(const QString& userID, quint32 lmVersion)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_customlist = 0;
+    }
+    send(CloudListSync::cloudListInfos(userID, lmVersion, 0), kAgentCloud, kTagListInfo);
+}
+
+void CloudMusicMenguData::oneListInfo(const QString& userID, quint32 listID, quint32 fmVersion,
+                                      const QString& listName)
+{
+    send(CloudListSync::cloudListFileInfo(userID.isNull() ? QString() : userID, listID, fmVersion, 0), kAgentCloud,
+         listName + kTagFiles);
+}
+
+void CloudMusicMenguData::didReceiveData(const QByteArray& data, const QString& message)
+{
+    QMutexLocker replies(&m_replyLock);
+    if (message == kTagVersion)
+        onVersion(data);
+    if (message == kTagListInfo) {
+        onListInfos(data);
+    } else if (message.endsWith(kTagFiles)) {
+        onFiles(data, message);
+    } else if (message == kTagCreate) {
+        onCreate(data);
+    } else if (message == kTagDelete) {
+        onDelete(data);
+    } else if (message.startsWith(kTagRename)) {
+        onRename(data, message.mid(kTagRename.size()));
+    } else if (message.startsWith(kTagAdd)) {
+        onAdd(data, message.mid(kTagAdd.size()));
+    } else if (message.startsWith(kTagRemove)) {
+        onRemove(data, message.mid(kTagRemove.size()));
+    }
+}
+
+void CloudMusicMenguData::netError(const QString& error, const QString& message)
+{
+    qCWarning(lcCloud) << "cloud list request" << message << "failed:" << error;
+    {
+        QMutexLocker lock(&m_lock);
+        m_errReason = error;
+    }
+    auto self = shared_from_this();
+    platform::performOnMain([self] { self->pushNotifyForNetErro(); }, true);
+    platform::performOnMain([self, error] { self->showTipsForCloudePoration(error); }, false);
+}
+
+void CloudMusicMenguData::onVersion(const QByteArray& data)
+{
+    const auto info = CloudListSync::tokenLMVersionInfo(data);
+    if (!info || !isGood(info->errorCode)) {
+        qCWarning(lcCloud) << "cloud version reply failed, status" << (info ? info->errorCode : 0);
+        pushNotifyForNetErro();
+        return;
+    }
+    allListInfo(QString::number(info->userID), info->lmVersion);
+}
+
+void CloudMusicMenguData::onListInfos(const QByteArray& data)
+{
+    const auto reply = CloudListSync::tokenCloudListInfos(data);
+    {
+        QMutexLocker lock(&m_lock);
+        m_totalServerFileSize = 0;
+    }
+    if (!reply || !isGood(reply->errorCode)) {
+        qCWarning(lcCloud) << "cloud list-info reply failed, status" << (reply ? reply->errorCode : 0);
+        pushNotifyForNetErro();
+        return;
+    }
+    QList<CloudListInfo> wanted;
+    QString user;
+    {
+        QMutexLocker lock(&m_lock);
+        m_userID = user = QString::number(reply->userID);
+        QList<CloudListInfo> own;
+        for (const CloudListInfo& list : reply->listInfos) {
+            if (list.listName != kDefaultListName && list.listID != 1) {
+                own.append(list);
+                ++m_customlist;
+                wanted.append(list);
+            } else if (list.listID == 1) {
+                m_defaultList = {list};
+                wanted.append(list);
+            }
+        }
+        m_customList = own;
+    }
+    for (const CloudListInfo& list : wanted)
+        oneListInfo(user, list.listID, list.listFMVersion, list.listName);
+    post(kRefreshList);
+}
+
+void CloudMusicMenguData::onFiles(const QByteArray& data, const QString& tag)
+{
+    const QString name = tag.left(tag.indexOf(kTagFiles));
+    const auto reply = CloudListSync::tokenOneCloudListInfos(data);
+    bool done = false;
+    {
+        QMutexLocker lock(&m_lock);
+        if (!reply || !isGood(reply->errorCode)) {
+            m_errReason = QStringLiteral("服务器错误:%1").arg(reply ? reply->errorCode : 0);
+            qCWarning(lcCloud) << "cloud files reply for" << name << "failed:" << m_errReason;
+        } else {
+            --m_customlist;
+            m_listInfoDict.insert(name, reply->fileInfos);
+            for (const CloudListFile& file : reply->fileInfos)
+                m_totalServerFileSize += file.fileSize;
+        }
+        if (m_customlist == 0) {
+            m_totalFileSize = m_totalServerFileSize;
+            done = true;
+        }
+    }
+    if (done)
+        post(kRefreshList);
+}
+
+// ---- edits ----
+
+void CloudMusicMenguData::addNetCloctionList(const QString& name)
+{
+    send(CollectListMgr::collectLisgMgr()->collectListAdd(name), kAgentCloud, kTagCreate);
+}
+
+void CloudMusicMenguData::delectNetCloctionList(const QString& name)
+{
+    send(CollectListMgr::collectLisgMgr()->collectListDelete(name), kAgentCloud, kTagDelete);
+}
+
+void CloudMusicMenguData::reNameNetCloctionList(const QString& name, const QString& newName, qint32 orderWeight)
+{
+    send(CollectListMgr::collectLisgMgr()->collectListModify(name, newName, orderWeight), kAgentCloud,
+         kTagRename + name);
+}
+
+void CloudMusicMenguData::addCloctionListItem(const QString& name, const std::shared_ptr<SongInfo>& song)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_addinfoArray = {song};
+    }
+    const QByteArray body = CollectListMgr::collectLisgMgr()->collectListItemAdd(name, song);
+    if (body.isEmpty())
+        return;
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_totalFileSize + song->fileSize() > kTotalSizeLimit) {
+            lock.unlock();
+            qCInfo(lcCloud) << "cloud list addition refused: the total size limit is reached";
+            post(kSizeLimit);
+            return;
+        }
+        m_totalFileSize += song->fileSize();
+    }
+    send(body, kAgentCloud, kTagAdd + name);
+}
+
+bool CloudMusicMenguData::addMoreCloctionListItem(const QString& name, const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_addinfoArray = songs;
+    }
+    const QByteArray body = CollectListMgr::collectLisgMgr()->collectListBatchItemAdd(name, songs);
+    if (body.isEmpty())
+        return true;
+    const quint32 capacity = ServiceEnvironment::instance()->userCloudCount();
+    if (capacity != 0xFFFFFFFFu && quint64(capacity) < quint64(usedCount()) + quint64(songs.size())) {
+        qCInfo(lcCloud) << "cloud list addition refused: capacity" << capacity << "reached";
+        post(kSizeLimit);
+        return false;
+    }
+    send(body, kAgentCloud, kTagAdd + name);
+    return true;
+}
+
+void CloudMusicMenguData::deleteCloctionListItem(const QString& name, quint32 fileID)
+{
+    send(CollectListMgr::collectLisgMgr()->collectListItemDelete(name, fileID), kAgentCloud, kTagRemove + name);
+}
+
+void CloudMusicMenguData::deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs)
+{
+    send(CollectListMgr::collectLisgMgr()->collectListBatchItemDelete(name, fileIDs), kAgentCloud,
+         kTagRemove + name);
+}
+
+void CloudMusicMenguData::onCreate(const QByteArray& data)
+{
+    const auto reply = CollectListMgr::collectLisgMgr()->tokenCollectListResponse(data);
+    if (!reply || !isGood(reply->errorCode))
+        return failureTip(QStringLiteral("新建网络列表失败"), QStringLiteral("新建网络列表失败，请检查网络是否连通"));
+    if (reply->isNeedSync)
+        return resync();
+    if (reply->collectLists.isEmpty())
+        return;
+    tip(QStringLiteral("新建网络列表成功"));
+    const CloudListInfo list = reply->collectLists.first();
+    {
+        QMutexLocker lock(&m_lock);
+        m_customList.append(list);
+        m_listInfoDict.insert(list.listName, {});
+    }
+    if (!list.listName.isNull())
+        post(kListCreated, QVariant(), {{list.listName, list.listName}});
+    post(kRefreshList);
+}
+
+void CloudMusicMenguData::onDelete(const QByteArray& data)
+{
+    const auto reply = CollectListMgr::collectLisgMgr()->tokenCollectListResponse(data);
+    if (!reply || !isGood(reply->errorCode))
+        return failureTip(QStringLiteral("删除收藏列表失败"), QStringLiteral("删除收藏列表失败，请检查网络是否连通"));
+    if (reply->isNeedSync)
+        return resync();
+    if (reply->collectLists.isEmpty())
+        return;
+    const CloudListInfo list = reply->collectLists.first();
+    bool removed = false;
+    {
+        QMutexLocker lock(&m_lock);
+        for (int i = 0; i < m_customList.size(); ++i) {
+            if (m_customList[i].listName == list.listName) {
+                m_customList.removeAt(i);
+                removed = true;
+                break;
+            }
+        }
+        if (!list.listName.isNull())
+            for (const CloudListFile& file : m_listInfoDict.value(list.listName))
+                subtractSize(m_totalFileSize, file.fileSize);
+    }
+    if (!removed)
+        return;
+    tip(QStringLiteral("成功删除收藏列表"));
+    post(kRefreshList);
+}
+
+void CloudMusicMenguData::onRename(const QByteArray& data, const QString& oldName)
+{
+    const auto reply = CollectListMgr::collectLisgMgr()->tokenCollectListResponse(data);
+    if (!reply || !isGood(reply->errorCode))
+        return failureTip(QStringLiteral("重命名收藏列表失败"), QStringLiteral("重命名收藏列表失败"));
+    if (reply->isNeedSync)
+        return resync();
+    if (reply->collectLists.isEmpty() || oldName.isEmpty())
+        return;
+    const CloudListInfo list = reply->collectLists.first();
+    {
+        QMutexLocker lock(&m_lock);
+        if (!list.listName.isNull() && m_listInfoDict.contains(oldName))
+            m_listInfoDict.insert(list.listName, m_listInfoDict.take(oldName));
+        // The held record of the list takes the new name, as the edit manager's table did.
+        for (CloudListInfo& held : m_customList)
+            if (held.listID == list.listID)
+                held.listName = list.listName;
+    }
+    tip(QStringLiteral("重命名收藏列表成功"));
+    post(kRefreshList);
+}
+
+void CloudMusicMenguData::onAdd(const QByteArray& data, const QString& name)
+{
+    const auto reply = CollectListMgr::collectLisgMgr()->tokenCollectListItemModifyResponse(data);
+    if (!reply || !isGood(reply->errorCode)) {
+        failureTip(QStringLiteral("收藏失败"), QStringLiteral("添加收藏歌曲失败，请检查网络是否连通"));
+        if (ServiceEnvironment::instance()->isNetConnected())
+            monitor(0);
+        return;
+    }
+    if (reply->isNeedSync) {
+        resync();
+    } else if (!name.isEmpty()) {
+        QList<std::shared_ptr<SongInfo>> added;
+        std::function<void(const QList<std::shared_ptr<SongInfo>>&)> addToPlaying;
+        if (!reply->collectListItems.isEmpty()) {
+            QMutexLocker lock(&m_lock);
+            m_listInfoDict.insert(name, reply->collectListItems + m_listInfoDict.value(name));
+            added = m_addinfoArray;
+            addToPlaying = m_hooks.addToCloudSongList;
+        }
+        const QString playing = PlayListConProtocol::playListConProtocol()->nowplaylistname();
+        if (!added.isEmpty() && playing == QLatin1String(PlayListConProtocol::kCloudListPrefix) + name && addToPlaying)
+            addToPlaying(added);
+        tip(QStringLiteral("歌曲收藏成功"));
+        post(kRefreshMusic);
+        post(kRefreshList);
+    }
+    monitor(1);
+}
+
+void CloudMusicMenguData::onRemove(const QByteArray& data, const QString& name)
+{
+    const auto reply = CollectListMgr::collectLisgMgr()->tokenCollectListItemDeleteResponse(data);
+    if (!reply || !isGood(reply->errorCode))
+        return failureTip(QStringLiteral("移出歌曲失败"), QStringLiteral("移除收藏歌曲失败，请检查网络是否连通"));
+    if (reply->isNeedSync) {
+        resync();
+    } else if (!reply->collectListItems.isEmpty() && !name.isEmpty()) {
+        QStringList removedHashes;
+        std::function<void(const QString&)> dropFromPlaying;
+        {
+            QMutexLocker lock(&m_lock);
+            dropFromPlaying = m_hooks.removeFromCloudSongList;
+            QList<CloudListFile> kept;
+            quint64 removedSize = 0;
+            for (const CloudListFile& file : m_listInfoDict.value(name)) {
+                bool matched = false;
+                for (const quint32 id : reply->collectListItems) {
+                    if (file.fileID == id) {
+                        removedSize += file.fileSize;
+                        removedHashes.append(MXCommonTools::md5ToString(file.fileHash));
+                        matched = true;
+                    }
+                }
+                if (!matched)
+                    kept.append(file);
+            }
+            subtractSize(m_totalFileSize, removedSize);
+            if (m_listInfoDict.contains(name) || !kept.isEmpty())
+                m_listInfoDict.insert(name, kept);
+        }
+        if (dropFromPlaying)
+            for (const QString& hash : removedHashes)
+                dropFromPlaying(hash);
+        tip(QStringLiteral("移出歌曲成功"));
+        post(kRefreshMusic);
+        post(kRefreshList);
+        post(kRefreshMusicRemove);
+    }
+    std::function<void()> removeTip;
+    {
+        QMutexLocker lock(&m_lock);
+        removeTip = m_hooks.removeTip;
+    }
+    if (removeTip)
+        removeTip();
+}
+
+// ---- reads ----
+
+QList<CloudListInfo> CloudMusicMenguData::DefaultList() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_defaultList;
+}
+
+QList<CloudListInfo> CloudMusicMenguData::CustomList() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_customList;
+}
+
+QMap<QString, QList<CloudListFile>> CloudMusicMenguData::ListInfoDict() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_listInfoDict;
+}
+
+QString CloudMusicMenguData::userID() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_userID;
+}
+
+QString CloudMusicMenguData::errReason() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_errReason;
+}
+
+QList<std::shared_ptr<SongInfo>> CloudMusicMenguData::addinfoArray() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_addinfoArray;
+}
+
+QString CloudMusicMenguData::ListID() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_listID;
+}
+
+void CloudMusicMenguData::setListID(const QString& name)
+{
+    QMutexLocker lock(&m_lock);
+    m_listID = name;
+}
+
+int CloudMusicMenguData::customlist() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_customlist;
+}
+
+quint64 CloudMusicMenguData::totalFileSize() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_totalFileSize;
+}
+
+quint32 CloudMusicMenguData::usedCount() const
+{
+    QMutexLocker lock(&m_lock);
+    quint32 count = 0;
+    for (const auto& files : m_listInfoDict)
+        count += quint32(files.size());
+    return count;
+}
+
+quint64 CloudMusicMenguData::usedSize() const
+{
+    QMutexLocker lock(&m_lock);
+    quint64 size = 0;
+    for (const auto& files : m_listInfoDict)
+        for (const CloudListFile& file : files)
+            size += file.fileSize;
+    return size;
+}
+
+std::optional<CloudListFile> CloudMusicMenguData::fileinfo(const QString& listName, int index) const
+{
+    QMutexLocker lock(&m_lock);
+    const auto files = m_listInfoDict.constFind(listName);
+    if (files == m_listInfoDict.constEnd() || index < 0 || index >= files->size())
+        return std::nullopt;
+    return files->at(index);
+}
+
+void CloudMusicMenguData::removeCloudInfo()
+{
+    QMutexLocker lock(&m_lock);
+    m_listInfoDict.clear();
+    m_defaultList.clear();
+    m_customList.clear();
+    m_customlist = 0;
+}

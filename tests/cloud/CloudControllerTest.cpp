@@ -1,0 +1,299 @@
+#include "CloudFixture.h"
+
+#include "cloud/CloudListSync.h"
+#include "foundation/CProtocolStream.h"
+#include "playback/CloudMusicList.h"
+#include "playback/CloudSongListUpkeep.h"
+
+namespace {
+
+QStringList names(const QList<CloudListInfo>& lists)
+{
+    QStringList out;
+    for (const auto& list : lists)
+        out.append(list.listName);
+    return out;
+}
+
+QStringList fileNames(const QList<CloudListFile>& files)
+{
+    QStringList out;
+    for (const auto& file : files)
+        out.append(file.fileName);
+    return out;
+}
+
+// The command number of a request envelope.
+quint16 commandOf(const QByteArray& request)
+{
+    CProtocolStream body(CloudListSync::CloudProtocolUnPack(request), 0);
+    return body.GetLength() >= 2 ? body.ReadUShort() : 0;
+}
+
+} // namespace
+
+using CloudController = CloudServiceTest;
+
+TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsOnce)
+{
+    sync("42");
+    EXPECT_EQ(controller()->userID(), "42");
+    ASSERT_EQ(controller()->DefaultList().size(), 1);
+    EXPECT_EQ(controller()->DefaultList()[0].listID, 1u);
+    EXPECT_TRUE(controller()->CustomList().isEmpty());
+    EXPECT_TRUE(controller()->ListInfoDict().contains(CloudMusicMenguData::kDefaultListName));
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshList), 1);
+    // Version, list infos, the default list's files: each went to the configured endpoint.
+    QList<quint16> commands;
+    for (const auto& request : service.requestsTo(kPath)) {
+        commands.append(commandOf(request.body));
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_TRUE(request.headers.value("user-agent").endsWith(commands.last() == 6 ? "-Update" : "-CloudMusic"));
+    }
+    EXPECT_EQ(commands, (QList<quint16>{6, 10, 20}));
+}
+
+// Create, fill, rename, thin out and delete a list; the held lists after each step, and a
+// second client that syncs sees what the first one made.
+TEST_F(CloudController, EditsChangeTheHeldListsStepByStep)
+{
+    sync("42");
+    controller()->addNetCloctionList("Road");
+    settle();
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"Road"});
+    EXPECT_TRUE(controller()->ListInfoDict().value("Road").isEmpty());
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kListCreated), 1);
+    EXPECT_EQ(tips.entries().last(), "新建网络列表成功");
+
+    EXPECT_TRUE(controller()->addMoreCloctionListItem("Road", {cloudSong("a", hashText(1)), cloudSong("b", hashText(2))}));
+    settle();
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("Road")), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(controller()->usedCount(), 2u);
+    EXPECT_EQ(tips.count("歌曲收藏成功"), 1);
+    EXPECT_EQ(tips.count("monitor 20 1 1"), 1);
+    controller()->addCloctionListItem("Road", cloudSong("c", hashText(3), 5000));
+    settle();
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("Road")), (QStringList{"c.mp3", "a.mp3", "b.mp3"}));
+    EXPECT_EQ(controller()->ListInfoDict().value("Road")[0].fileTimeLen, 200u);
+
+    controller()->reNameNetCloctionList("Road", "Trip", 1);
+    settle();
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"Trip"});
+    EXPECT_FALSE(controller()->ListInfoDict().contains("Road"));
+    EXPECT_EQ(controller()->ListInfoDict().value("Trip").size(), 3);
+
+    const quint32 firstID = controller()->ListInfoDict().value("Trip")[0].fileID;
+    notices.clear();
+    controller()->deleteCloctionListItem("Trip", firstID);
+    settle();
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("Trip")), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(notices.entries(), (QStringList{CloudMusicMenguData::kRefreshMusic, CloudMusicMenguData::kRefreshList,
+                                              CloudMusicMenguData::kRefreshMusicRemove}));
+    EXPECT_EQ(cloud.songCount(42), 2u);
+
+    // A second client (a fresh controller and edit manager) sees the same lists.
+    CollectListMgr::resetInstance();
+    CloudMusicMenguData::resetInstance();
+    controller()->setHooks(hooks());
+    sync("42");
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"Trip"});
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("Trip")), (QStringList{"a.mp3", "b.mp3"}));
+
+    controller()->delectNetCloctionList("Trip");
+    settle();
+    EXPECT_TRUE(controller()->CustomList().isEmpty());
+    EXPECT_EQ(tips.entries().last(), "成功删除收藏列表");
+    // The deleted list's files still count until a sync for another user.
+    EXPECT_EQ(controller()->usedCount(), 2u);
+    sync("43");
+    EXPECT_EQ(controller()->usedCount(), 0u);
+}
+
+// Another device changed the lists: the next edit learns from its reply that this client was
+// behind, applies nothing, and a full sync brings both changes.
+TEST_F(CloudController, AnEditBehindTheServiceStartsAFullSync)
+{
+    sync("42");
+    controller()->addNetCloctionList("Mine");
+    settle();
+    otherDeviceAddsList(42, "Theirs");
+    tips.clear();
+    controller()->addNetCloctionList("Later");
+    settle();
+    EXPECT_EQ(tips.count("新建网络列表成功"), 0);
+    QStringList held = names(controller()->CustomList());
+    held.sort();
+    EXPECT_EQ(held, (QStringList{"Later", "Mine", "Theirs"}));
+
+    // The same for a song list: the other device added a song to "Mine" first.
+    otherDeviceAddsSong(42, listID("Mine"), "x.mp3", 7);
+    controller()->addMoreCloctionListItem("Mine", {cloudSong("y", hashText(8))});
+    settle();
+    EXPECT_EQ(tips.count("歌曲收藏成功"), 0);
+    QStringList files = fileNames(controller()->ListInfoDict().value("Mine"));
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"x.mp3", "y.mp3"}));
+}
+
+TEST_F(CloudController, FailureStatusesAndHttpFailuresAreReported)
+{
+    sync("42");
+    controller()->addNetCloctionList("L");
+    settle();
+    script([](const QByteArray& request) -> std::optional<FakeService::Reply> {
+        if (commandOf(request) == 6)
+            return FakeService::Reply::text("", 500);
+        CProtocolStream failure;
+        failure.WriteUShort(147);
+        FakeService::Reply reply;
+        reply.body = CloudListSync::CloudProtocolPack(failure.GetData());
+        return reply;
+    });
+    const struct {
+        std::function<void()> edit;
+        QString tip;
+    } cases[] = {
+        {[] { controller()->addNetCloctionList("M"); }, "新建网络列表失败"},
+        {[] { controller()->delectNetCloctionList("L"); }, "删除收藏列表失败"},
+        {[] { controller()->reNameNetCloctionList("L", "N", 1); }, "重命名收藏列表失败"},
+        {[] { controller()->addMoreCloctionListItem("L", {cloudSong("s", hashText(5))}); }, "收藏失败"},
+    };
+    for (const auto& c : cases) {
+        tips.clear();
+        c.edit();
+        settle();
+        EXPECT_EQ(tips.entries().value(0), c.tip);
+        EXPECT_EQ(names(controller()->CustomList()), QStringList{"L"});
+    }
+    EXPECT_EQ(tips.count("monitor 20 0 1"), 1);
+
+    // Offline when the failure arrives: the offline wording.
+    env->connected = false;
+    tips.clear();
+    CProtocolStream failure;
+    failure.WriteUShort(149);
+    controller()->didReceiveData(CloudListSync::CloudProtocolPack(failure.GetData()), "addNetCloctionList");
+    EXPECT_EQ(tips.entries(), QStringList{"新建网络列表失败，请检查网络是否连通"});
+    env->connected = true;
+
+    // An HTTP failure: the failure notice with the job's text, and the text as a tip.
+    tips.clear();
+    notices.clear();
+    controller()->listLMVersion("42");
+    settle();
+    EXPECT_EQ(notices.entries(), QStringList{CloudMusicMenguData::kSyncFailed});
+    EXPECT_EQ(controller()->errReason(), "服务器错误:500");
+    EXPECT_TRUE(processEventsUntil([&] { return tips.count("服务器错误:500") == 1; }));
+}
+
+TEST_F(CloudController, CapacityAndSizeLimitsRefuseAdditions)
+{
+    sync("42");
+    controller()->addNetCloctionList("L");
+    settle();
+    env->capacity = 3;
+    EXPECT_TRUE(controller()->addMoreCloctionListItem("L", {cloudSong("a", hashText(1)), cloudSong("b", hashText(2))}));
+    settle();
+    EXPECT_FALSE(controller()->addMoreCloctionListItem("L", {cloudSong("c", hashText(3)), cloudSong("d", hashText(4))}));
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kSizeLimit), 1);
+    EXPECT_TRUE(controller()->addMoreCloctionListItem("L", {cloudSong("c", hashText(3))}));
+    settle();
+    EXPECT_EQ(controller()->usedCount(), 3u);
+    env->capacity = 0xFFFFFFFF;
+    QList<std::shared_ptr<SongInfo>> many;
+    for (int i = 10; i < 20; ++i)
+        many.append(cloudSong(QString::number(i), hashText(i)));
+    EXPECT_TRUE(controller()->addMoreCloctionListItem("L", many));
+    settle();
+    EXPECT_EQ(controller()->usedCount(), 13u);
+    // An unknown list is no refusal: nothing is sent, the songs are remembered all the same.
+    const int asked = service.requestCount(kPath);
+    EXPECT_TRUE(controller()->addMoreCloctionListItem("Nowhere", many));
+    EXPECT_EQ(controller()->addinfoArray().size(), 10);
+    settle();
+    EXPECT_EQ(service.requestCount(kPath), asked);
+
+    // One song: the 5 GiB total includes what the controller has counted so far.
+    const quint64 room = CloudMusicMenguData::kTotalSizeLimit - controller()->totalFileSize();
+    notices.clear();
+    controller()->addCloctionListItem("L", cloudSong("big", hashText(30), quint32(std::min<quint64>(room + 1, 0xFFFFFFFF))));
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kSizeLimit), room + 1 <= 0xFFFFFFFF ? 1 : 0);
+}
+
+// The files reply of one list is cut off (the job's silent retry too): the held state stays
+// whole, that list keeping the files it had, and the next sync completes it.
+TEST_F(CloudController, ASyncCutOffKeepsTheHeldListsWholeAndTheNextSyncCompletesIt)
+{
+    sync("42");
+    controller()->addNetCloctionList("A");
+    settle();
+    controller()->addNetCloctionList("B");
+    settle();
+    controller()->addMoreCloctionListItem("A", {cloudSong("a1", hashText(1))});
+    controller()->addMoreCloctionListItem("B", {cloudSong("b1", hashText(2))});
+    settle();
+    otherDeviceAddsSong(42, listID("A"), "a2.mp3", 3);
+    otherDeviceAddsSong(42, listID("B"), "b2.mp3", 4);
+
+    const quint32 bID = listID("B");
+    std::atomic<int> cut{0};
+    script([&](const QByteArray& request) -> std::optional<FakeService::Reply> {
+        CProtocolStream body(CloudListSync::CloudProtocolUnPack(request), 0);
+        if (body.ReadUShort() != 20)
+            return std::nullopt;
+        body.ReadUShort();
+        body.ReadInt();
+        if (body.ReadUInt32() != bID)
+            return std::nullopt;
+        ++cut;
+        FakeService::Reply reply;
+        reply.body = cloud.answer(request);
+        reply.dropAfter = 12;
+        return reply;
+    });
+    sync("42");
+    EXPECT_GE(cut.load(), 1);
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("A")), (QStringList{"a2.mp3", "a1.mp3"}));
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("B")), QStringList{"b1.mp3"});
+    EXPECT_EQ(names(controller()->CustomList()), (QStringList{"A", "B"}));
+    EXPECT_FALSE(controller()->errReason().isEmpty());
+    EXPECT_GE(notices.count(CloudMusicMenguData::kSyncFailed), 1);
+
+    script(nullptr);
+    sync("42");
+    EXPECT_EQ(fileNames(controller()->ListInfoDict().value("B")), (QStringList{"b2.mp3", "b1.mp3"}));
+    EXPECT_EQ(controller()->usedCount(), 4u);
+}
+
+TEST_F(CloudController, SongsAddedToThePlayingCloudListJoinTheCloudSongList)
+{
+    sync("42");
+    controller()->addNetCloctionList("P");
+    settle();
+    controller()->addMoreCloctionListItem("P", {cloudSong("one", hashText(1))});
+    settle();
+    EXPECT_TRUE(playing.entries().isEmpty());
+    PlayListConProtocol::playListConProtocol()->setNowplaylistname("is_mubixcloudlistP");
+    controller()->addMoreCloctionListItem("P", {cloudSong("two", hashText(2)), cloudSong("three", hashText(3))});
+    settle();
+    EXPECT_EQ(playing.entries(), (QStringList{"two", "three"}));
+}
+
+TEST_F(CloudController, ThePlayersCloudSongListFollowsTheEditsOfThePlayingList)
+{
+    CloudMusicList::reset();
+    CloudSongListUpkeep::install();
+    sync("42");
+    controller()->addNetCloctionList("P");
+    settle();
+    PlayListConProtocol::playListConProtocol()->setNowplaylistname("is_mubixcloudlistP");
+    controller()->addMoreCloctionListItem("P", {cloudSong("one", hashText(1)), cloudSong("two", hashText(2))});
+    settle();
+    const auto list = CloudMusicList::cloudMusicList();
+    ASSERT_EQ(list->songCount(), 2);
+    controller()->deleteCloctionListItem("P", controller()->ListInfoDict().value("P")[0].fileID);
+    settle();
+    ASSERT_EQ(list->songCount(), 1);
+    EXPECT_EQ(list->songInfoForIndex(0)->fileName(), "two");
+    CloudMusicList::reset();
+}
