@@ -116,6 +116,12 @@ void UserOpBLL::installServiceSources()
 {
     ServiceEnvironment::setLoginUserNameSource([] { return signedInUserName(); });
     ConfigProtocol::setLoggedInUserIdSource([] { return shareUserInfo().userID; });
+    ServiceEnvironment::setAccountSources(
+        [] {
+            const NetUserInfo user = shareUserInfo();
+            return user.isLogin() ? user.userID : QString();
+        },
+        [] { return quint32(shareUserInfo().userCloudCount()); });
 }
 
 void UserOpBLL::reset()

@@ -12,15 +12,24 @@ using EnvironmentInstance = platform::SharedInstance<ServiceEnvironment, Service
 
 namespace {
 
-struct NameSource {
+// What the account layer answers about the signed-in user.
+struct AccountSources {
     std::mutex mutex;
-    std::function<QString()> source;
+    std::function<QString()> userName;
+    std::function<QString()> userId;
+    std::function<quint32()> cloudCount;
 };
 
-NameSource& nameSource()
+AccountSources& accountSources()
 {
-    static auto* s = new NameSource;
+    static auto* s = new AccountSources;
     return *s;
+}
+
+template <typename T> std::function<T()> sourceOf(std::function<T()> AccountSources::*member)
+{
+    std::lock_guard lock(accountSources().mutex);
+    return accountSources().*member;
 }
 
 } // namespace
@@ -33,24 +42,35 @@ bool ServiceEnvironment::isUseWifi() const { return MXCommonTools::isUseWifi(); 
 
 QString ServiceEnvironment::loginUserName() const
 {
-    std::function<QString()> source;
-    {
-        std::lock_guard lock(nameSource().mutex);
-        source = nameSource().source;
-    }
+    const auto source = sourceOf(&AccountSources::userName);
     return source ? source() : QString();
 }
 
 void ServiceEnvironment::setLoginUserNameSource(std::function<QString()> source)
 {
-    std::lock_guard lock(nameSource().mutex);
-    nameSource().source = std::move(source);
+    std::lock_guard lock(accountSources().mutex);
+    accountSources().userName = std::move(source);
 }
 
-QString ServiceEnvironment::loginUserID() const { return QString(); }
+QString ServiceEnvironment::loginUserID() const
+{
+    const auto source = sourceOf(&AccountSources::userId);
+    return source ? source() : QString();
+}
 
-// An account that is not a VIP holds 1000 songs in its cloud lists.
-quint32 ServiceEnvironment::userCloudCount() const { return 1000; }
+// Without an account layer, an account that is not a VIP holds 1000 songs in its cloud lists.
+quint32 ServiceEnvironment::userCloudCount() const
+{
+    const auto source = sourceOf(&AccountSources::cloudCount);
+    return source ? source() : 1000;
+}
+
+void ServiceEnvironment::setAccountSources(std::function<QString()> userId, std::function<quint32()> cloudCount)
+{
+    std::lock_guard lock(accountSources().mutex);
+    accountSources().userId = std::move(userId);
+    accountSources().cloudCount = std::move(cloudCount);
+}
 
 void ServiceEnvironment::checkForcedUpdate()
 {

@@ -26,6 +26,8 @@ public:
     virtual QString loginUserID() const;
     // The account's cloud list capacity in songs; 0xFFFFFFFF is unlimited.
     virtual quint32 userCloudCount() const;
+    // The account layer's answers to the two above; nullptr gives the defaults.
+    static void setAccountSources(std::function<QString()> userId, std::function<quint32()> cloudCount);
 
     // Gives the forced-update prompt its chance to check; called on the main thread.
     virtual void checkForcedUpdate();

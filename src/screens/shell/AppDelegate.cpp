@@ -4,6 +4,7 @@
 #include "account/LoginFlags.h"
 #include "account/UserLoginListData.h"
 #include "account/UserOpBLL.h"
+#include "cloud/CloudMusicMenguData.h"
 #include "commonview/RootScreen.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SkinManager.h"
@@ -39,6 +40,7 @@
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/NetworkMgr.h"
+#include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "statistic/ErrorStatistic.h"
 #include "statistic/StatisticInfo.h"
@@ -202,6 +204,13 @@ void AppDelegate::installScreens()
         QStringLiteral("hd_to_login_page"), this,
         [rootView](const QString&, const QVariantMap&) {
             platform::performOnMain([rootView] { AccountEntry::userButtonClicked(rootView()); });
+        });
+    // A login brings the account's cloud lists up to date.
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("nofication_for_hdloginsuccess"), this, [](const QString&, const QVariantMap&) {
+            const QString userId = ServiceEnvironment::instance()->loginUserID();
+            if (!userId.isEmpty())
+                CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     RootScreen::setViewSource(rootView);
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
