@@ -24,6 +24,10 @@
 
 using platform::RemoteControlCenter;
 
+namespace {
+template <typename T> std::vector<T> asVector(const QList<T>& list) { return std::vector<T>(list.begin(), list.end()); }
+} // namespace
+
 // Calls a method of the player over the bus and waits for the answer.
 static QDBusMessage callPlayer(QDBusConnection& bus, const QString& interface, const QString& method,
                                const QVariantList& args = {})
@@ -199,17 +203,17 @@ TEST_F(RemoteControl, SeekAndSetPositionMoveWithinTheSongOrNotAtAll)
         seeked.positions.clear();
         canSeek = c.seekable;
         EXPECT_EQ(call(client, player, c.method, c.args).type(), QDBusMessage::ReplyMessage);
-        // Compared as standard vectors: Qt's comparison of two empty lists of doubles passes a null
+        // Compared as standard vectors: Qt's comparison of two empty lists of numbers passes a null
         // pointer to memcmp, which the undefined-behaviour sanitizer stops at.
-        EXPECT_EQ(std::vector<double>(seeks.begin(), seeks.end()), std::vector<double>(c.seeks.begin(), c.seeks.end()));
-        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(asVector(seeks), asVector(c.seeks));
+        EXPECT_EQ(asVector(events), asVector(c.events));
         // A round trip lets a Seeked signal arrive before it is counted.
         call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Position"});
         QList<qlonglong> expected;
         for (double s : c.seeks)
             expected << qlonglong(s * 1000000);
         processEventsUntil([&] { return seeked.positions.size() >= expected.size(); });
-        EXPECT_EQ(seeked.positions, expected);
+        EXPECT_EQ(asVector(seeked.positions), asVector(expected));
     }
     canSeek = true;
     const QDBusMessage position = call(client, "org.freedesktop.DBus.Properties", "Get", {player, "Position"});
