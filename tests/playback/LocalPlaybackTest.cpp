@@ -331,8 +331,14 @@ TEST_F(LocalSound, EveryStopSilencesThePlayer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (log->open == 0) {
+            {
+                std::lock_guard<std::mutex> l(mutex);
+                states.clear();
+            }
             engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
             ASSERT_TRUE(processEventsUntil([this] { return log->open == 1 && engine->isPlaying(); }, 10000));
+            // The start is announced by playing the player once more: stop after that, not before.
+            ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
         }
         const int resets = log->resets;
         c.stop(*engine);
