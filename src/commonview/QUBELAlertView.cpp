@@ -67,7 +67,7 @@ const char* const kLogin = "登 录";
 } // namespace qubelalert
 using namespace qubelalert;
 
-struct QUBELAlertView::Spec {
+struct QUBELAlertView::Layout {
     Look look;
     bool callerFrame;
     Dim dim;
@@ -89,7 +89,7 @@ constexpr const char* kTall = "alert_bg_vipRegister";
 
 // The variants, in the order of the Variant enumeration.
 // clang-format off
-const QUBELAlertView::Spec QUBELAlertView::kSpecs[] = {
+const QUBELAlertView::Layout QUBELAlertView::kLayouts[] = {
     // Confirm
     {Look::Framed, true, Dim::ScreenBy580, {269, 166}, {1.5, 41, 265.5, 1}, true,
      {"提示", {19, 13, 200, 25}, 17, "#1b1b1b", 1}, {nullptr, {19, 50, 226, 53}, 16, "#3c3c3c", 3}, 2,
@@ -184,11 +184,11 @@ QUBELAlertView::QUBELAlertView(Variant variant, const QRectF& frame, const QRect
 
 QUBELAlertView* QUBELAlertView::make(Variant variant, const QRectF& callerFrame, const QString& argument)
 {
-    const Spec& spec = kSpecs[int(variant)];
+    const Layout& layout = kLayouts[int(variant)];
     const qreal sh = screenHeight();
-    const QRectF frame = spec.callerFrame ? callerFrame : QRectF(0, 0, 320, sh);
+    const QRectF frame = layout.callerFrame ? callerFrame : QRectF(0, 0, 320, sh);
     QRectF dim;
-    switch (spec.dim) {
+    switch (layout.dim) {
     case Dim::ScreenBy580: dim = QRectF(0, 0, sh, 580); break;
     case Dim::Narrow: dim = QRectF(0, 0, 320, sh); break;
     case Dim::NarrowBy580: dim = QRectF(0, 0, 320, 580); break;
@@ -196,17 +196,17 @@ QUBELAlertView* QUBELAlertView::make(Variant variant, const QRectF& callerFrame,
     case Dim::NarrowOwnHeight: dim = QRectF(0, 0, 320, frame.height()); break;
     }
     auto* dialog = new QUBELAlertView(variant, frame, dim);
-    dialog->build(spec, argument);
+    dialog->build(layout, argument);
     return dialog;
 }
 
-void QUBELAlertView::build(const Spec& spec, const QString& argument)
+void QUBELAlertView::build(const Layout& layout, const QString& argument)
 {
     // The panel: framed panels have the variant's size, the others their image's.
     const bool stretchable = m_variant == Variant::ConfirmTitle;
-    const QImage panelImage = stretchable ? WidgetArtwork::named(QString::fromLatin1(spec.panelImage))
-                                          : WidgetArtwork::skinned(QString::fromLatin1(spec.panelImage));
-    QSizeF panelSize = spec.panel;
+    const QImage panelImage = stretchable ? WidgetArtwork::named(QString::fromLatin1(layout.panelImage))
+                                          : WidgetArtwork::skinned(QString::fromLatin1(layout.panelImage));
+    QSizeF panelSize = layout.panel;
     if (panelSize.isEmpty())
         panelSize = QSizeF(std::trunc(ui::ImageView::pointSize(panelImage).width()),
                            ui::ImageView::pointSize(panelImage).height());
@@ -220,53 +220,53 @@ void QUBELAlertView::build(const Spec& spec, const QString& argument)
     addSubview(m_alertBG);
     const qreal w = panelSize.width();
 
-    if (spec.look == Look::Framed) {
-        m_headBottomLineView = new ui::View(spec.rule);
+    if (layout.look == Look::Framed) {
+        m_headBottomLineView = new ui::View(layout.rule);
         setBottomLineColor();
         m_alertBG->addSubview(m_headBottomLineView);
     }
-    if (spec.hasTitle) {
-        auto* title = new ui::Label(spec.title.frame.in(w));
+    if (layout.hasTitle) {
+        auto* title = new ui::Label(layout.title.frame.in(w));
         title->setTextAlignment(Qt::AlignLeft);
-        title->setText(text(spec.title.text));
-        title->setFont(UIFontMXFont::MXFontWithSize(spec.title.size));
-        title->setTextColor(colour(spec.title.colour));
+        title->setText(text(layout.title.text));
+        title->setFont(UIFontMXFont::MXFontWithSize(layout.title.size));
+        title->setTextColor(colour(layout.title.colour));
         m_alertBG->addSubview(title);
         if (m_variant == Variant::DelectIpodMusic)
             m_titleLabel = title;
     }
-    m_messageLabel = new ui::Label(spec.message.frame.in(w));
+    m_messageLabel = new ui::Label(layout.message.frame.in(w));
     m_messageLabel->setTextAlignment(Qt::AlignLeft);
-    m_messageLabel->setNumberOfLines(spec.message.lines);
-    m_messageLabel->setTextColor(colour(spec.message.colour));
-    m_messageLabel->setFont(UIFontMXFont::MXFontWithSize(spec.message.size));
-    m_messageLabel->setText(spec.message.text ? text(spec.message.text) : argument);
+    m_messageLabel->setNumberOfLines(layout.message.lines);
+    m_messageLabel->setTextColor(colour(layout.message.colour));
+    m_messageLabel->setFont(UIFontMXFont::MXFontWithSize(layout.message.size));
+    m_messageLabel->setText(layout.message.text ? text(layout.message.text) : argument);
     m_alertBG->addSubview(m_messageLabel);
 
-    for (int i = 0; i < spec.buttonCount; ++i) {
-        ui::Button* button = addButton(spec, i);
+    for (int i = 0; i < layout.buttonCount; ++i) {
+        ui::Button* button = addButton(layout, i);
         (i == 0 ? m_okButton : m_cancelButton) = button;
     }
-    if (spec.buttonCount > 0)
+    if (layout.buttonCount > 0)
         m_alertBG->setUserInteractionEnabled(true);
     insertSubviewBelow(m_alphaview, m_alertBG);
 }
 
-ui::Button* QUBELAlertView::addButton(const Spec& spec, int index)
+ui::Button* QUBELAlertView::addButton(const Layout& layout, int index)
 {
-    const ButtonSpec& kind = spec.buttons[index];
-    const bool framed = spec.look == Look::Framed;
+    const ButtonSpec& kind = layout.buttons[index];
+    const bool framed = layout.look == Look::Framed;
     auto* button = new ui::Button(kind.frame.in(m_alertBG->width()));
     button->setBackgroundImage(
         WidgetArtwork::skinned(QString::fromLatin1(framed ? "Popupbox_btn_nomal.png" : "alert_cancel_default.png")));
     button->setBackgroundImage(
         WidgetArtwork::skinned(QString::fromLatin1(framed ? "Popupbox_btn_press.png" : "alert_cancel_pressed.png")),
         ui::Control::Highlighted);
-    button->setTitleColor(colour(spec.buttonColour));
+    button->setTitleColor(colour(layout.buttonColour));
     button->setTitle(text(kind.title));
-    button->setTag(spec.buttonCount == 2 ? index : 1);
-    if (spec.buttonFontSize > 0)
-        button->titleLabel()->setFont(UIFontMXFont::MXFontWithSize(spec.buttonFontSize));
+    button->setTag(layout.buttonCount == 2 ? index : 1);
+    if (layout.buttonFontSize > 0)
+        button->titleLabel()->setFont(UIFontMXFont::MXFontWithSize(layout.buttonFontSize));
     const auto action = Action(kind.action);
     button->addTarget(
         ui::Control::TouchUpInside, [this, action, button] { send(action, button); }, this);

@@ -87,14 +87,14 @@ public:
     void setUserParam(const QVariant& param) { m_userParam = param; }
 
 private:
-    struct Spec;
+    struct Layout;
     enum class Action;
-    static const Spec kSpecs[];
+    static const Layout kLayouts[];
 
     QUBELAlertView(Variant variant, const QRectF& frame, const QRectF& dimFrame);
     static QUBELAlertView* make(Variant variant, const QRectF& frame, const QString& text = {});
-    void build(const Spec& spec, const QString& text);
-    ui::Button* addButton(const Spec& spec, int index);
+    void build(const Layout& layout, const QString& text);
+    ui::Button* addButton(const Layout& layout, int index);
     void send(Action action, ui::Button* sender);
 
     Variant m_variant;
