@@ -13,6 +13,16 @@ namespace {
 QStringList g_folders;
 QHash<QString, QImage> g_cache;
 
+// Painting is fastest from premultiplied 32-bit pixels; converting once here keeps every later
+// paint from converting (a 16-bit PNG would be converted, on worker threads, at each paint).
+QImage paintable(QImage image)
+{
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (image.format() != format)
+        image.convertTo(format);
+    return image;
+}
+
 QImage load(const QString& name)
 {
     // Names come from the code, but keep them inside the folders all the same.
@@ -25,11 +35,11 @@ QImage load(const QString& name)
         const QDir dir(folder);
         QImage image(dir.filePath(base));
         if (!image.isNull())
-            return image;
+            return paintable(std::move(image));
         image.load(dir.filePath(stem + QLatin1String("@2x") + ext));
         if (!image.isNull()) {
             image.setDevicePixelRatio(2.0);
-            return image;
+            return paintable(std::move(image));
         }
     }
     return {};

@@ -72,7 +72,7 @@ void ImageView::draw(QPainter* painter, const QRectF& rect)
     if (shown.isNull())
         return;
     // Like the tablet, an image that overflows is cut only by a clipping view.
-    painter->drawImage(placeImage(pointSize(shown), rect, m_mode), shown);
+    m_scaledCache.draw(painter, placeImage(pointSize(shown), rect, m_mode), shown);
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ScaledImageCache.h"
 #include "ui/View.h"
 
 #include <QImage>
@@ -38,6 +39,7 @@ private:
     QImage m_highlightedImage;
     ContentMode m_mode = ContentMode::ScaleToFill;
     bool m_highlighted = false;
+    ScaledImageCache m_scaledCache;
 };
 
 } // namespace ui

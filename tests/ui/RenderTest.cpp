@@ -8,6 +8,7 @@
 #include "ui/Renderer.h"
 
 #include <QFontInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 
 using ui::Renderer;
@@ -166,6 +167,43 @@ TEST_F(RenderTest, ImagesComeFromTheImageFoldersAndViewsSaveAsPng)
     EXPECT_EQ(qAlpha(saved.pixel(20, 2)), 0); // above the fitted image
     delete view;
     ui::Image::setSearchPaths({});
+}
+
+// A narrow gradient, stretched far past the view by aspect fill, looks the same whether the view
+// keeps a scaled copy or the painter scales it; a new image replaces the kept copy.
+TEST_F(RenderTest, StretchedImagesShowTheSamePixelsAsAPlainScaledDraw)
+{
+    QImage strip(4, 64, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            strip.setPixel(x, y, qRgb(y * 4, 255 - y * 4, 40));
+    struct Case { QSizeF frame; ui::ImageView::ContentMode mode; };
+    const Case cases[] = {{{120, 80}, ui::ImageView::ContentMode::ScaleToFill},
+                          {{120, 80}, ui::ImageView::ContentMode::ScaleAspectFill},   // 120 x 1920, cut
+                          {{1200, 80}, ui::ImageView::ContentMode::ScaleAspectFill}}; // past the kept size
+    for (const Case& c : cases) {
+        ui::ImageView view(QRectF(QPointF(0, 0), c.frame));
+        view.setImage(strip);
+        view.setContentMode(c.mode);
+        const QImage shown = Renderer::render(&view);
+
+        QImage expected(c.frame.toSize(), shown.format());
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(ui::ImageView::placeImage(QSizeF(strip.size()), QRectF(QPointF(0, 0), c.frame), c.mode), strip);
+        painter.end();
+        for (const QPoint at : {QPoint(1, 1), QPoint(60, 40), QPoint(100, 78)}) {
+            const QRgb a = shown.pixel(at), b = expected.pixel(at);
+            EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)), 12)
+                << c.frame.width() << "x" << c.frame.height() << " at " << at.x() << "," << at.y();
+        }
+    }
+    ui::ImageView view(QRectF(0, 0, 40, 40));
+    view.setImage(strip);
+    Renderer::render(&view);
+    view.setImage(solid(Qt::blue, 2, 2));
+    EXPECT_EQ(Renderer::render(&view).pixel(20, 20), qRgb(0, 0, 255));
 }
 
 } // namespace
