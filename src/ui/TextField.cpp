@@ -200,7 +200,11 @@ void TextField::draw(QPainter* painter, const QRectF& rect)
         painter->setBrush(Qt::NoBrush);
         break;
     }
-    const QRectF area = textRect(rect);
+    drawText(painter, textRect(rect));
+}
+
+void TextField::drawText(QPainter* painter, const QRectF& area)
+{
     const int flags = int(m_alignment) | Qt::AlignVCenter | Qt::TextSingleLine;
     painter->setFont(m_font);
     const QString shown = displayText() + m_preedit;

@@ -55,6 +55,10 @@ public:
     void touchesEnded(const Touch& touch) override;
 
 protected:
+    // Draws the text, or the placeholder when empty, inside area, and the caret while editing.
+    virtual void drawText(QPainter* painter, const QRectF& area);
+    // What an input method is composing, not yet part of the text.
+    QString preeditText() const { return m_preedit; }
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
     void draw(QPainter* painter, const QRectF& rect) override;

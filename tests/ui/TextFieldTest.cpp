@@ -1,6 +1,8 @@
 #include "UiFixture.h"
 
+#include "ui/Renderer.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -99,6 +101,47 @@ TEST_F(TextFieldTest, SecureEntryShowsBulletsAndTheDelegateMayRefuseToBegin)
     // Hiding the field ends its editing.
     field->setHidden(true);
     EXPECT_FALSE(field->isEditing());
+}
+
+// A text view keeps editing on Return: the line feed is typed, asked of the delegate like any
+// other change, and the text wraps onto the lines below.
+TEST_F(TextFieldTest, ATextViewTypesLineFeedsAndWrapsDownwards)
+{
+    auto* view = new ui::TextView(QRectF(100, 100, 200, 120));
+    Guard guard;
+    view->setDelegate(&guard);
+    root()->addSubview(view);
+    tap(QPointF(150, 150));
+    ASSERT_TRUE(view->isEditing());
+    type(Qt::Key_A, QStringLiteral("ab"));
+    type(Qt::Key_Return);
+    type(Qt::Key_C, QStringLiteral("c"));
+    EXPECT_TRUE(view->isEditing());
+    EXPECT_EQ(view->text(), QStringLiteral("ab\nc"));
+    EXPECT_TRUE(guard.calls.contains("begin"));
+    EXPECT_FALSE(guard.calls.contains("return"));
+    type(Qt::Key_Return); // a sixth character is refused
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    EXPECT_EQ(view->text(), QStringLiteral("ab\nc\n\n\n").left(6));
+
+    // Each line of text leaves ink lower in the view than the one before.
+    view->setDelegate(nullptr);
+    view->resignFirstResponder();
+    view->setText(QStringLiteral("first\nsecond\nthird"));
+    const QImage image = ui::Renderer::render(view);
+    auto inkRows = [&](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qAlpha(image.pixel(x, y)) > 0 && qGray(image.pixel(x, y)) < 128;
+        return ink;
+    };
+    const int line = int(QFontMetricsF(view->font()).height());
+    EXPECT_GT(inkRows(0, line), 0);
+    EXPECT_GT(inkRows(line, 2 * line), 0);
+    EXPECT_GT(inkRows(2 * line, 3 * line), 0);
+    EXPECT_EQ(inkRows(3 * line + 2, image.height()), 0);
 }
 
 } // namespace

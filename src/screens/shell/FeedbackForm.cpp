@@ -17,6 +17,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 
 // Hears the job on its thread and hands the outcome to the form on the main thread; the form
 // may be gone by then.
@@ -84,7 +85,7 @@ ui::View* FeedbackForm::build(ui::View* parent)
     m_inpuBackView->setHighlightedImage(ui::Image::named(QStringLiteral("weiboInputFrame-on.png")));
     m_inpuBackView->setBackgroundColor(Qt::white);
     m_inpuBackView->setUserInteractionEnabled(true);
-    m_message = new ui::TextField(QRectF(10, 10, 532, 106));
+    m_message = new ui::TextView(QRectF(10, 10, 532, 106));
     m_message->setFont(UIFontMXFont::MXFontWithSize(14));
     m_message->setTextColor(Parts::hex("#333333"));
     m_message->setClipsToBounds(true);
