@@ -51,9 +51,13 @@ void CTcpWorker::Stop()
 
 void CTcpWorker::AddSocket(CTcpSocket* socket)
 {
-    common::AutoLocker hold(lock_);
-    socket->SetWorking(true);
-    pending_.push_back(socket);
+    {
+        common::AutoLocker hold(lock_);
+        socket->SetWorking(true);
+        pending_.push_back(socket);
+    }
+    // The loop may sit in poll for its whole timeout; a new connection should not wait for it.
+    Wake();
 }
 
 void CTcpWorker::Notify(CTcpSocket* socket, KTcpEvent event, int value)

@@ -184,6 +184,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         common::AutoLocker hold(tableLock_);
         table_[pack->socket->GetSocket()] = pack;
         worker_.AddSocket(pack->socket.get());
+    } else {
+        worker_.Wake(); // a request on a kept connection goes out now, not at the next poll timeout
     }
     return true;
 }
