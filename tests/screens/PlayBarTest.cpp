@@ -3,6 +3,7 @@
 #include "platform/ManualClock.h"
 #include "playback/PlayFlags.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayBarHost.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "ui/Button.h"
@@ -130,5 +131,32 @@ TEST_F(PlayBar, TheScreensLookTurnsSimpleAfterFiveSeconds)
         EXPECT_EQ(screen.lyricTwoView()->frame().y() + 100, 768 - 130);
     }
     ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+}
+
+// A song queued to play later makes the queue button swell to 1.6 and come back, 0.3 s each way.
+TEST_F(PlayBar, QueueingASongPulsesTheQueueButton)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    {
+        ui::View root(QRectF(0, 0, 1024, 768));
+        auto* area = new ui::View(QRectF(0, 673, 1024, 95));
+        root.addSubview(area);
+        PlayBarViewHD* bar = PlayBarHost::attach(area, &root);
+        post(QStringLiteral("showAnimation"));
+        QCoreApplication::processEvents();
+        auto scale = [bar] { return bar->playListBtn()->transform().m11(); };
+        clock->advance(150);
+        EXPECT_GT(scale(), 1.05);
+        EXPECT_LT(scale(), 1.55);
+        clock->advance(150);
+        EXPECT_NEAR(scale(), 1.6, 0.01);
+        clock->advance(20);
+        EXPECT_LT(scale(), 1.6);
+        clock->advance(300);
+        EXPECT_NEAR(scale(), 1.0, 0.01);
+        EXPECT_TRUE(bar->playListBtn()->affineTransform().isIdentity());
+    }
     platform::Clock::setInstance(nullptr);
 }

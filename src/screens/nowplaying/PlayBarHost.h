@@ -11,7 +11,8 @@ class PlayBarViewHD;
 
 // The root screen's play bar with what its taps open: the singer picture presents the
 // now-playing screen over the root view, the queue button lays the play-queue list over it.
-// A host area adds it with one line: PlayBarHost::attach(area, rootView);
+// A host area adds it with one line: PlayBarHost::attach(area, rootView); "showAnimation" makes
+// the queue button pulse.
 class PlayBarHost : public QObject, public PlayBarViewHDDelegate {
     Q_OBJECT
 public:
@@ -21,9 +22,13 @@ public:
 
     void singerBtnClicked() override;
     void showPlayList() override;
+    ~PlayBarHost() override;
 
 private:
     PlayBarHost(PlayBarViewHD* bar, ui::View* root);
+    // The queue button swells and comes back (0.3 s each way) when a song was queued to play later.
+    void didClickCueButton();
 
+    PlayBarViewHD* m_bar;
     ui::View* m_root;
 };
