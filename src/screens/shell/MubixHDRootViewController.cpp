@@ -1,5 +1,7 @@
 #include "screens/shell/MubixHDRootViewController.h"
 
+#include "account/LoginFlags.h"
+#include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -33,6 +35,7 @@ MubixHDRootViewController::PlayBarFactory g_playBarFactory;
 std::function<void()> g_userButtonHandler;
 
 const QString kNotLoggedIn = QStringLiteral("未登录");
+const QString kDefaultHeadImage = QStringLiteral("nav_default_user_nomal.png");
 
 } // namespace
 
@@ -113,6 +116,7 @@ void MubixHDRootViewController::viewDidLoad()
     root->addSubview(m_playBar);
 
     registerNotify();
+    setUserLonginMessage();
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("main_ui_displayed"));
     showLastNavigateView();
 }
@@ -133,7 +137,7 @@ void MubixHDRootViewController::createLeftNavView()
     headBg->setClipsToBounds(true);
     m_leftNavView->addSubview(headBg);
     m_headImageView = new ui::Button(QRectF(6, 5, 63, 63));
-    m_headImageView->setImage(ui::Image::named(QStringLiteral("nav_default_user_nomal.png")));
+    m_headImageView->setImage(ui::Image::named(kDefaultHeadImage));
     m_headImageView->setClipsToBounds(true);
     m_headImageView->addTarget(ui::Control::TouchUpInside, [] {
         std::function<void()> handler;
@@ -433,6 +437,27 @@ void MubixHDRootViewController::setUserName(const QString& name)
     });
 }
 
+void MubixHDRootViewController::updateUserHeadImage()
+{
+    QPointer<MubixHDRootViewController> self(this);
+    platform::performOnMain([self] {
+        if (self)
+            self->setUserLonginMessage();
+    });
+}
+
+// The logged-in user's downloaded head image, else the default picture.
+void MubixHDRootViewController::setUserLonginMessage()
+{
+    QImage head;
+    if (isLoginSucceed) {
+        const QByteArray data = SingerMessageViewHeadImageData::headImageData();
+        if (!data.isEmpty() && !head.loadFromData(data))
+            qCWarning(lcShell) << "the user's head image does not decode";
+    }
+    m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage) : head);
+}
+
 void MubixHDRootViewController::registerNotify()
 {
     auto center = platform::NotificationCenter::defaultCenter();
@@ -443,6 +468,8 @@ void MubixHDRootViewController::registerNotify()
     for (const char* name : {"nofication_for_hdloginCancel", "nofication_for_hdloginsfail", "nofication_for_hdRegistefail"})
         center->addObserver(QString::fromLatin1(name), this,
                             [this](const QString&, const QVariantMap&) { setUserName(kNotLoggedIn); });
+    center->addObserver(QStringLiteral("updata_user_headimage"), this,
+                        [this](const QString&, const QVariantMap&) { updateUserHeadImage(); });
     center->addObserver(QStringLiteral("nofication_for_hdloginning"), this,
                         [this](const QString&, const QVariantMap&) { setUserName(QStringLiteral("登录中")); });
 }
