@@ -25,6 +25,8 @@
 #include "ui/Window.h"
 
 #include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <thread>
 
@@ -36,6 +38,22 @@ std::function<void()> g_userButtonHandler;
 
 const QString kNotLoggedIn = QStringLiteral("未登录");
 const QString kDefaultHeadImage = QStringLiteral("nav_default_user_nomal.png");
+
+// The head image filling the round user button.
+QImage roundHead(const QImage& head, const QSizeF& size)
+{
+    const QSize pixels = size.toSize();
+    QImage round(pixels, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(QPointF(0, 0), size));
+    painter.setClipPath(circle);
+    painter.drawImage(QRect(QPoint(0, 0), pixels), head);
+    return round;
+}
 
 } // namespace
 
@@ -455,7 +473,8 @@ void MubixHDRootViewController::setUserLonginMessage()
         if (!data.isEmpty() && !head.loadFromData(data))
             qCWarning(lcShell) << "the user's head image does not decode";
     }
-    m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage) : head);
+    m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage)
+                                            : roundHead(head, m_headImageView->frame().size()));
 }
 
 void MubixHDRootViewController::registerNotify()

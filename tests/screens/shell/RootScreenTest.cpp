@@ -84,7 +84,10 @@ TEST_F(RootScreen, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
 
     isLoginSucceed = true;
     headImageChanged();
-    EXPECT_EQ(screen->headImageButton()->imageForState(ui::Button::Normal).pixelColor(5, 5), QColor(Qt::red));
+    const QImage shown = screen->headImageButton()->imageForState(ui::Button::Normal);
+    EXPECT_EQ(shown.size(), QSize(63, 63));
+    EXPECT_EQ(shown.pixelColor(31, 31), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(2, 2).alpha(), 0) << "cut round";
     render("root_screen_head_image");
 
     SingerMessageViewHeadImageData::setHeadImageData("not a picture");
