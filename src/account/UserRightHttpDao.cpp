@@ -37,7 +37,11 @@ QString UserRightHttpDao::host_url()
 {
     if (StatisticInfo::channelFlag() == QLatin1String(kTestChannel))
         return QLatin1String(kTestServerUrl);
-    const QStringList servers = NetListProtocol::userRightServerIps().split(u',');
+    const QStringList servers = NetListProtocol::userRightServerIps().split(u',', Qt::SkipEmptyParts);
+    if (servers.isEmpty()) {
+        qCWarning(lcAccount) << "no rights server configured";
+        return QStringLiteral("http://");
+    }
     return QStringLiteral("http://") + servers.at(QRandomGenerator::global()->bounded(servers.size())).trimmed();
 }
 

@@ -201,6 +201,8 @@ TEST_F(RightsTest, RightsServerIsPickedFromTheConfiguredList)
     for (int i = 0; i < 64; ++i)
         picked << UserRightHttpDao::host_url();
     EXPECT_EQ(picked, (QSet<QString>{"http://h1:1", "http://h2:2"}));
+    useRightsServers(",");
+    EXPECT_EQ(UserRightHttpDao::host_url(), "http://") << "nothing to pick: the ask fails, the process goes on";
 }
 
 TEST_F(RightsTest, ChargeTypesComeFromTheFirstMatchingEntryWithoutCase)
