@@ -77,7 +77,12 @@ NetUserInfo AccountLogin::parseLoginReply(const QByteArray& inflated, bool autoL
         u.errorCode = json ? qint32(CatalogueJson::intValue(*json, "errorcode")) : 0;
         return u;
     }
-    const QJsonObject& j = *json;
+    return userInfoFromReply(*json, autoLogin);
+}
+
+NetUserInfo AccountLogin::userInfoFromReply(const QJsonObject& j, bool autoLogin)
+{
+    NetUserInfo u;
     const auto text = [&j](const char* key) {
         return j.contains(QLatin1String(key)) ? CatalogueJson::text(j, key) : QString();
     };
@@ -107,14 +112,19 @@ NetUserInfo AccountLogin::tokenLoginRespose(const QByteArray& inflated)
     NetUserInfo u = parseLoginReply(inflated, g_isautologiin);
     if (u.userID == QLatin1String("nores"))
         return u;
-    NetUserInfo saved = u;
-    saved.userSign = QString();
-    UserOpBLL::saveUserInfo(saved, QLatin1String(UserOpBLL::kUserInfoFile));
-    UserOpBLL::copyToShareUserInfo(u);
+    storeLoggedInUser(u);
     const auto center = platform::NotificationCenter::defaultCenter();
     center->post(QStringLiteral("update_user_right"));
     center->post(QStringLiteral("user_query_user_vip_gift"));
     return u;
+}
+
+void AccountLogin::storeLoggedInUser(const NetUserInfo& user)
+{
+    NetUserInfo saved = user;
+    saved.userSign = QString();
+    UserOpBLL::saveUserInfo(saved, QLatin1String(UserOpBLL::kUserInfoFile));
+    UserOpBLL::copyToShareUserInfo(user);
 }
 
 QString AccountLogin::failureText(qint32 errorCode)

@@ -3,6 +3,7 @@
 #include "account/NetUserInfo.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 // Request formats and the reply parser of the user service's login ("userlogin", "?cmd=404").
@@ -45,10 +46,16 @@ public:
     // The inflated login reply as a record: "nores" as id when it does not decode or its status
     // is not 1 (then with the reply's error code). Nothing is stored.
     static NetUserInfo parseLoginReply(const QByteArray& inflated, bool autoLogin);
+    // The record of a decoded login reply with status 1; isInitFromLocal cleared.
+    static NetUserInfo userInfoFromReply(const QJsonObject& reply, bool autoLogin);
     // parseLoginReply, and on status 1 the record is saved to "userInfo.plist" (without its sign
     // token, which only the secret store keeps) and copied into the process-wide record, then
     // "update_user_right" and "user_query_user_vip_gift" are posted.
     static NetUserInfo tokenLoginRespose(const QByteArray& inflated);
+
+    // Saves the record to "userInfo.plist" (without its sign token, which only the secret store
+    // keeps) and copies it into the process-wide record.
+    static void storeLoggedInUser(const NetUserInfo& user);
 
     // The text shown for a failed login's error code.
     static QString failureText(qint32 errorCode);

@@ -54,8 +54,13 @@ QByteArray BaseHttpDao::doPostThrowHttpExceptionWithUrl(const QString& url, cons
 QByteArray BaseHttpDao::doPostThrowHttpExceptionWithUrl(const QString& url, const QVariantMap& postParams,
                                                         const QVariantMap& header) const
 {
+    return post(url, formBody(postParams), "application/x-www-form-urlencoded", header, false);
+}
+
+QByteArray BaseHttpDao::formBody(const QVariantMap& fields)
+{
     QStringList pairs;
-    for (auto it = postParams.cbegin(); it != postParams.cend(); ++it)
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         pairs << StringTool::ReToURLStr(it.key()) + u'=' + StringTool::ReToURLStr(it.value().toString());
-    return post(url, pairs.join(u'&').toUtf8(), "application/x-www-form-urlencoded", header, false);
+    return pairs.join(u'&').toUtf8();
 }

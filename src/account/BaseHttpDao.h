@@ -28,6 +28,9 @@ public:
     QByteArray doPostThrowHttpExceptionWithUrl(const QString& url, const QVariantMap& postParams,
                                                const QVariantMap& header) const;
 
+    // The fields as a form body, every key and value escaped.
+    static QByteArray formBody(const QVariantMap& fields);
+
 private:
     QByteArray post(const QString& url, const QByteArray& body, const QByteArray& contentType,
                     const QVariantMap& header, bool emptyIsError) const;

@@ -1,20 +1,48 @@
 #pragma once
 
+#include "account/AskForDownLoadRep.h"
+#include "account/AskForSongInfo.h"
 #include "account/NetUserInfo.h"
 #include "account/UserRightInfo.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
+#include <memory>
 #include <optional>
+
+class UserOpHttpDao;
+class UserRightHttpDao;
 
 // The account store: the process-wide user record and rights record, the name of the password
 // login under way, and the saved user record "userInfo.plist" in the documents folder.
 //
 // The records are changed in place on reply threads and on the main thread while others read
 // them, so readers get copies made under the store's lock and writers change them under it.
+//
+// An instance is a blocking client of the user service and the rights server (tagged "User"):
+// it logs in, refreshes the process-wide rights and asks for download rights. Its calls wait
+// for the service, so they belong on a background thread.
 class UserOpBLL {
 public:
-    UserOpBLL() = delete;
+    UserOpBLL();
+    ~UserOpBLL();
+    UserOpBLL(const UserOpBLL&) = delete;
+    UserOpBLL& operator=(const UserOpBLL&) = delete;
+
+    // Logs in and keeps the user (saved record and process-wide record); the password login
+    // then refreshes the rights. A refusal or failure raises HttpException and keeps nothing.
+    NetUserInfo loginThrowHttpExceptionWithUserName(const QString& name, const QString& password);
+    NetUserInfo loginThrowHttpExceptionWithUid(const QString& uid, const QString& sign);
+    // Fills the process-wide rights from the rights server, or with the defaults of the user's
+    // VIP type when it cannot be asked; posts "user_got_user_right". Rights without play-and-save
+    // turn keeping buffered songs off.
+    void refreshUserRight();
+    // The rights server's answer for the songs and the process-wide user.
+    AskForDownLoadRep askForDownLoadWithSongInfo(const QList<AskForSongInfo>& songs) const;
+    // Nothing to undo on the service.
+    void logout() {}
 
     static constexpr const char* kUserInfoFile = "userInfo.plist";
 
@@ -52,4 +80,10 @@ public:
 
     // Fresh records and no login name, as at process start; for tests.
     static void reset();
+
+private:
+    static QVariantMap header();
+
+    std::unique_ptr<UserOpHttpDao> m_userOpDao;
+    std::unique_ptr<UserRightHttpDao> m_userRightDao;
 };

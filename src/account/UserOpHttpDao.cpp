@@ -22,7 +22,9 @@ QJsonObject statusOneOrThrow(const QByteArray& reply)
     return *json;
 }
 
-QVariantMap openIdFields(const char* cmd, const QString& openId, qint32 partnerId)
+} // namespace
+
+QVariantMap UserOpHttpDao::openIdFields(const char* cmd, const QString& openId, qint32 partnerId)
 {
     return {{QStringLiteral("cmd"), QLatin1String(cmd)},
             {QStringLiteral("openid"), openId},
@@ -32,7 +34,17 @@ QVariantMap openIdFields(const char* cmd, const QString& openId, qint32 partnerI
             {QStringLiteral("version"), StatisticInfo::appVersion()}};
 }
 
-} // namespace
+QVariantMap UserOpHttpDao::signLoginFields(const QString& uid, const QString& sign)
+{
+    const QString device = StatisticInfo::udid();
+    return {{QStringLiteral("cmd"), QStringLiteral("404")},
+            {QStringLiteral("uid"), uid},
+            {QStringLiteral("sign"), sign},
+            {QStringLiteral("imei"), device},
+            {QStringLiteral("plat"), StatisticInfo::urlplat()},
+            {QStringLiteral("version"), StatisticInfo::appVersion()},
+            {QStringLiteral("key"), NSStringMD5::md5(uid + sign + device + AccountLogin::loginSalt())}};
+}
 
 QString UserOpHttpDao::loginUrl() { return AccountLogin::userServiceAddress(); }
 
@@ -49,15 +61,8 @@ NetUserInfo UserOpHttpDao::loginThrowHttpExceptionWithUserName(const QString& na
 NetUserInfo UserOpHttpDao::loginThrowHttpExceptionWithUid(const QString& uid, const QString& sign,
                                                           const QVariantMap& header) const
 {
-    const QString device = StatisticInfo::udid();
-    const QVariantMap fields{{QStringLiteral("cmd"), QStringLiteral("404")},
-                             {QStringLiteral("uid"), uid},
-                             {QStringLiteral("sign"), sign},
-                             {QStringLiteral("imei"), device},
-                             {QStringLiteral("plat"), StatisticInfo::urlplat()},
-                             {QStringLiteral("version"), StatisticInfo::appVersion()},
-                             {QStringLiteral("key"), NSStringMD5::md5(uid + sign + device + AccountLogin::loginSalt())}};
-    return dataToNetUserInfoThrowHttpException(doPostThrowHttpExceptionWithUrl(loginUrl(), fields, header));
+    return dataToNetUserInfoThrowHttpException(
+        doPostThrowHttpExceptionWithUrl(loginUrl(), signLoginFields(uid, sign), header));
 }
 
 UserSign UserOpHttpDao::verifyThrowHttpExceptionOpenID(const QString& openId, qint32 partnerId,
@@ -70,9 +75,15 @@ UserSign UserOpHttpDao::verifyThrowHttpExceptionOpenID(const QString& openId, qi
 UserSign UserOpHttpDao::registThrowHttpExceptionWithOpenID(const QString& openId, const QString& nickName,
                                                            qint32 partnerId, const QVariantMap& header) const
 {
+    return dataToUserSignThrowHttpException(
+        doPostThrowHttpExceptionWithUrl(loginUrl(), registerFields(openId, nickName, partnerId), header));
+}
+
+QVariantMap UserOpHttpDao::registerFields(const QString& openId, const QString& nickName, qint32 partnerId)
+{
     QVariantMap fields = openIdFields("415", openId, partnerId);
     fields.insert(QStringLiteral("nickname"), nickName);
-    return dataToUserSignThrowHttpException(doPostThrowHttpExceptionWithUrl(loginUrl(), fields, header));
+    return fields;
 }
 
 NetUserInfo UserOpHttpDao::dataToNetUserInfoThrowHttpException(const QByteArray& reply)

@@ -24,4 +24,10 @@ public:
 
     // The configured "userlogin" address, else the built-in one.
     static QString loginUrl();
+
+    // The form fields of the sign-token login ("404"), the open-id verification ("412", cmd)
+    // and the open-id registration ("415").
+    static QVariantMap signLoginFields(const QString& uid, const QString& sign);
+    static QVariantMap openIdFields(const char* cmd, const QString& openId, qint32 partnerId);
+    static QVariantMap registerFields(const QString& openId, const QString& nickName, qint32 partnerId);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DemoAccounts.h"
+#include "account/HttpException.h"
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
 #include "account/RegisterListData.h"
@@ -18,7 +19,30 @@
 
 #include <QThread>
 
+#include <future>
 #include <mutex>
+
+// The blocking clients wait on their thread, which may not be the main one: the work runs on a
+// thread of its own while the main loop turns.
+template <typename Work> auto offMain(Work work)
+{
+    auto done = std::async(std::launch::async, work);
+    EXPECT_TRUE(processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return done.get();
+}
+
+// The code and reason of the exception of type E the call raised; code -1 when it raised none.
+template <typename E = HttpException, typename Call> std::pair<qint64, QString> raised(Call call)
+{
+    return offMain([call]() -> std::pair<qint64, QString> {
+        try {
+            call();
+        } catch (const E& e) {
+            return {e.errorCode(), e.reason()};
+        }
+        return {-1, QString()};
+    });
+}
 
 // A loopback user service that answers as the demo service does, a fresh home, fresh login
 // state and a secret store in the home's private folder.

@@ -2,32 +2,9 @@
 #include "account/HttpException.h"
 #include "account/UserOpHttpDao.h"
 
-#include <future>
-
 namespace {
 
 const QVariantMap kHeader{{"UserAgent", "User"}};
-
-// The clients block their thread, which may not be the main one.
-template <typename Work> auto offMain(Work work)
-{
-    auto done = std::async(std::launch::async, work);
-    EXPECT_TRUE(processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    return done.get();
-}
-
-// The code and reason of what the call raised; code -1 when it raised nothing.
-template <typename Call> std::pair<qint64, QString> raised(Call call)
-{
-    return offMain([call]() -> std::pair<qint64, QString> {
-        try {
-            call();
-        } catch (const HttpException& e) {
-            return {e.errorCode(), e.reason()};
-        }
-        return {-1, QString()};
-    });
-}
 
 } // namespace
 

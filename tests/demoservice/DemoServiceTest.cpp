@@ -1,6 +1,10 @@
 #include "SharedDemoService.h"
 #include "ToneSongMaker.h"
 
+#include "account/HttpException.h"
+#include "account/SongOpBLL.h"
+#include "account/ThreeBigHttpDao.h"
+#include "account/UserRightHttpDao.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
 #include "foundation/NSStringMD5.h"
@@ -278,6 +282,43 @@ TEST_F(DemoServiceTest, UnsignedOrUnknownLookupsAreRefused)
         ASSERT_TRUE(missing) << path;
         EXPECT_EQ(missing->status, 404) << path;
     }
+}
+
+TEST_F(DemoServiceClient, RightsAndChargeTypesComeFromTheDemoService)
+{
+    QString server, failure;
+    UserRightInfo rights;
+    offMain([&] {
+        const auto config = CdnProtocol::cndprotocol();
+        config->LoclCDNConfigVer();
+        config->CDNConfigVer();
+        config->CDNConfigPath();
+        server = UserRightHttpDao::host_url();
+        NetUserInfo diamond;
+        diamond.userVIPType = 1;
+        try {
+            rights = UserRightHttpDao().getUserRightThrowHttpExceptionWithUserInfo(diamond, {});
+        } catch (const HttpException& e) {
+            failure = e.reason();
+        }
+    });
+    EXPECT_EQ(server, base() + "/userright");
+    EXPECT_EQ(failure, QString());
+    EXPECT_TRUE(rights.isFromNet);
+    EXPECT_EQ(rights.maxDownloadQuality, 4u);
+
+    // Every second song of the catalogue is charged.
+    ThreeBigHttpDao::setAddress(base() + "/QueryNameInfo.asp");
+    QList<SongInfoPtr> songs;
+    for (size_t i = 0; i < 2; ++i) {
+        auto song = std::make_shared<SongInfo>();
+        song->setStrFileHash(QString::fromStdString(catalogue().songs().at(i).hash));
+        songs << song;
+    }
+    offMain([&] { SongOpBLL().checkSongChargeTypeWithUnKnSongs(songs); });
+    EXPECT_EQ(songs[0]->chargeType(), 0);
+    EXPECT_EQ(songs[1]->chargeType(), 1);
+    ThreeBigHttpDao::setAddress(QString());
 }
 
 } // namespace

@@ -22,7 +22,7 @@ std::string field(const httplib::Request& req, const std::string& name)
 
 void AccountRoutes::install(DemoRouter& router, DemoAccounts& accounts)
 {
-    for (const char* cmd : {"404", "401", "411"}) {
+    for (const char* cmd : {"404", "401", "411", "412", "415"}) {
         router.handle(kUserPath, cmd, [&accounts, cmd](const httplib::Request& req, httplib::Response& res) {
             reply(res, accounts.answer(cmd, req.body));
         });

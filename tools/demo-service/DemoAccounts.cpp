@@ -132,6 +132,8 @@ DemoAccounts::Answer DemoAccounts::answer(const std::string& cmd, const std::str
         return registration(crypt != form.end() ? decipher(crypt->second) : std::string());
     if (cmd == "411")
         return {200, vipList()};
+    if (cmd == "412" || cmd == "415")
+        return openId(form, cmd == "415");
     return {404, "unknown command", "text/plain"};
 }
 
@@ -233,6 +235,34 @@ DemoAccounts::Answer DemoAccounts::registration(const std::string& plain)
     return {200, registerReply(account.uid)};
 }
 
+DemoAccounts::Answer DemoAccounts::openId(std::map<std::string, std::string> form, bool registering)
+{
+    const std::string& id = form["openid"];
+    const std::string& partner = form["partnerid"];
+    if (id.empty() || form["key"] != DemoText::md5Hex(id + partner + m_keySalt))
+        return {200, openIdRefusal(2, "校验失败")};
+    const std::string bound = partner + ":" + id;
+    Account* account = nullptr;
+    for (Account& a : m_accounts) {
+        if (a.openId == bound)
+            account = &a;
+    }
+    if (!account && !registering)
+        return {200, openIdRefusal(3, "帐号未绑定")};
+    if (!account) {
+        Account made;
+        made.uid = std::to_string(10001 + m_accounts.size());
+        made.name = "open" + made.uid;
+        made.nickname = form["nickname"].empty() ? made.name : form["nickname"];
+        made.openId = bound;
+        m_accounts.push_back(made);
+        account = &m_accounts.back();
+    }
+    account->sign = newSign(*account);
+    save();
+    return {200, signReply(*account)};
+}
+
 DemoAccounts::Answer DemoAccounts::uploadHeadImage(const std::string& uid, const std::string& key,
                                                    const std::string& image)
 {
@@ -305,6 +335,16 @@ std::string DemoAccounts::registerRefusal(const std::string& error)
     return DemoJson::object().add("status", 0).add("error", error).str();
 }
 
+std::string DemoAccounts::signReply(const Account& account)
+{
+    return DemoJson::object().add("status", 1).add("uid", account.uid).add("sign", account.sign).str();
+}
+
+std::string DemoAccounts::openIdRefusal(int status, const std::string& error)
+{
+    return DemoJson::object().add("status", status).add("error", error).str();
+}
+
 std::string DemoAccounts::vipList()
 {
     return DemoJson::object()
@@ -337,6 +377,7 @@ void DemoAccounts::load()
         a.passwordDigest = f[2];
         a.email = DemoForm::unescape(f[3]);
         a.sign = f[4];
+        a.openId = DemoForm::unescape(f[5]);
         a.nickname = DemoForm::unescape(f[6]);
         a.vipType = std::atoi(f[7].c_str());
         a.isVip = std::atoi(f[8].c_str());
@@ -356,7 +397,7 @@ void DemoAccounts::save() const
         std::ofstream out(temp, std::ios::trunc);
         for (const Account& a : m_accounts) {
             out << escapeField(a.uid) << '\t' << escapeField(a.name) << '\t' << a.passwordDigest << '\t'
-                << escapeField(a.email) << '\t' << a.sign << '\t' << '\t'
+                << escapeField(a.email) << '\t' << a.sign << '\t' << escapeField(a.openId) << '\t'
                 << escapeField(a.nickname) << '\t' << a.vipType << '\t' << a.isVip << '\t' << a.grade << '\n';
         }
     }

@@ -16,6 +16,7 @@ class DemoAccounts {
 public:
     struct Account {
         std::string uid, name, passwordDigest, email, sign, nickname;
+        std::string openId; // "<partner id>:<open id>" of an account made by an open-id registration
         std::string icon; // where its head image is served, filled for replies
         int vipType = 0;
         int isVip = 0;
@@ -40,8 +41,8 @@ public:
     void setCipher(const std::string& key, const std::string& iv);
     void setSalts(const std::string& loginSalt, const std::string& keySalt);
 
-    // Answers a command of the user service ("404" login, "401" registration, "411" VIP list)
-    // to a request body.
+    // Answers a command of the user service ("404" login, "401" registration, "411" VIP list,
+    // "412" open-id verification, "415" open-id registration) to a request body.
     Answer answer(const std::string& cmd, const std::string& body);
     // The upload of a head image (command 403).
     Answer uploadHeadImage(const std::string& uid, const std::string& key, const std::string& image);
@@ -58,6 +59,8 @@ public:
     static std::string registerRefusal(const std::string& error);
     static std::string vipList();
     static std::string imageReply(const std::string& icon);
+    static std::string signReply(const Account& account);
+    static std::string openIdRefusal(int status, const std::string& error);
 
     // The path where the head images of the accounts are served: path + uid.
     static constexpr const char* kHeadImagePath = "/user/head/";
@@ -69,6 +72,9 @@ private:
     Answer login(const std::string& plain);
     Answer loginBySign(std::map<std::string, std::string> form);
     Answer registration(const std::string& plain);
+    // The open-id requests: the key is checked, then the account bound to the open id is found
+    // (412) or made (415).
+    Answer openId(std::map<std::string, std::string> form, bool registering);
     std::string decipher(const std::string& hex) const;
     std::string digest(const std::string& uid, const std::string& password) const;
     Account* find(const std::string& name, bool byUid);

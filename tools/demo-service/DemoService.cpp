@@ -6,6 +6,7 @@
 #include "ConfigRoutes.h"
 #include "FeedbackRoutes.h"
 #include "LyricRoutes.h"
+#include "RightsRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "StatisticRoutes.h"
@@ -15,6 +16,7 @@
 DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPath)
     : m_catalogue(std::move(catalogue))
     , m_accounts(std::make_unique<DemoAccounts>(accountsPath, m_catalogue.baseUrl()))
+    , m_rights(RightsRoutes::catalogueRights(m_catalogue))
 {
     AccountRoutes::install(m_router, *m_accounts);
     ConfigRoutes::install(m_router, m_catalogue);
@@ -27,6 +29,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     VideoRoutes::install(m_router, m_catalogue);
     LyricRoutes::install(m_router, m_catalogue);
     CloudListRoutes::install(m_router, m_cloudLists);
+    RightsRoutes::install(m_router, m_rights);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

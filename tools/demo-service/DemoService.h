@@ -3,6 +3,7 @@
 #include "DemoAccounts.h"
 #include "CloudListService.h"
 #include "DemoCatalogue.h"
+#include "DemoRights.h"
 #include "DemoRouter.h"
 #include "ReportSink.h"
 
@@ -35,5 +36,6 @@ private:
     DemoRouter m_router;
     ReportSink m_reports;
     std::unique_ptr<DemoAccounts> m_accounts;
+    DemoRights m_rights;
     bool m_baseUrlFixed = false;
 };

@@ -1,12 +1,12 @@
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
 
+#include "screens/nowplaying/AudioLevel.h"
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/MXRecordSoundBaseSettingDelegate.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 
 #include <QFile>
 
-#include <cmath>
 
 void MXRecordSoundBaseSetting::AQInputCallback(MXRecordSound* recorder, const QByteArray& buffer)
 {
@@ -39,19 +39,11 @@ void MXRecordSoundBaseSetting::onClearaudioQueue(MXRecordSound*) { m_buffData.cl
 
 void MXRecordSoundBaseSetting::measure(const QByteArray& buffer)
 {
-    const auto* samples = reinterpret_cast<const qint16*>(buffer.constData());
-    const qsizetype count = buffer.size() / 2;
-    if (count == 0)
+    const auto level = AudioLevel::measure(buffer);
+    if (!level)
         return;
-    double sum = 0;
-    int peak = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        sum += double(samples[i]) * samples[i];
-        peak = std::max(peak, std::abs(int(samples[i])));
-    }
-    const auto db = [](double amplitude) { return float(20 * std::log10(std::max(amplitude, 1.0) / 32768.0)); };
     std::lock_guard lock(m_levelMutex);
-    m_level = {db(std::sqrt(sum / double(count))), db(peak)};
+    m_level = *level;
 }
 
 std::pair<float, float> MXRecordSoundBaseSetting::lastLevel() const

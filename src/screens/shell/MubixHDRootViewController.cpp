@@ -1,5 +1,7 @@
 #include "screens/shell/MubixHDRootViewController.h"
 
+#include "account/LoginFlags.h"
+#include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -23,6 +25,8 @@
 #include "ui/Window.h"
 
 #include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <thread>
 
@@ -33,6 +37,23 @@ MubixHDRootViewController::PlayBarFactory g_playBarFactory;
 std::function<void()> g_userButtonHandler;
 
 const QString kNotLoggedIn = QStringLiteral("未登录");
+const QString kDefaultHeadImage = QStringLiteral("nav_default_user_nomal.png");
+
+// The head image filling the round user button.
+QImage roundHead(const QImage& head, const QSizeF& size)
+{
+    const QSize pixels = size.toSize();
+    QImage round(pixels, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(QPointF(0, 0), size));
+    painter.setClipPath(circle);
+    painter.drawImage(QRect(QPoint(0, 0), pixels), head);
+    return round;
+}
 
 } // namespace
 
@@ -113,6 +134,7 @@ void MubixHDRootViewController::viewDidLoad()
     root->addSubview(m_playBar);
 
     registerNotify();
+    setUserLonginMessage();
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("main_ui_displayed"));
     showLastNavigateView();
 }
@@ -133,7 +155,7 @@ void MubixHDRootViewController::createLeftNavView()
     headBg->setClipsToBounds(true);
     m_leftNavView->addSubview(headBg);
     m_headImageView = new ui::Button(QRectF(6, 5, 63, 63));
-    m_headImageView->setImage(ui::Image::named(QStringLiteral("nav_default_user_nomal.png")));
+    m_headImageView->setImage(ui::Image::named(kDefaultHeadImage));
     m_headImageView->setClipsToBounds(true);
     m_headImageView->addTarget(ui::Control::TouchUpInside, [] {
         std::function<void()> handler;
@@ -433,6 +455,28 @@ void MubixHDRootViewController::setUserName(const QString& name)
     });
 }
 
+void MubixHDRootViewController::updateUserHeadImage()
+{
+    QPointer<MubixHDRootViewController> self(this);
+    platform::performOnMain([self] {
+        if (self)
+            self->setUserLonginMessage();
+    });
+}
+
+// The logged-in user's downloaded head image, else the default picture.
+void MubixHDRootViewController::setUserLonginMessage()
+{
+    QImage head;
+    if (isLoginSucceed) {
+        const QByteArray data = SingerMessageViewHeadImageData::headImageData();
+        if (!data.isEmpty() && !head.loadFromData(data))
+            qCWarning(lcShell) << "the user's head image does not decode";
+    }
+    m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage)
+                                            : roundHead(head, m_headImageView->frame().size()));
+}
+
 void MubixHDRootViewController::registerNotify()
 {
     auto center = platform::NotificationCenter::defaultCenter();
@@ -443,6 +487,8 @@ void MubixHDRootViewController::registerNotify()
     for (const char* name : {"nofication_for_hdloginCancel", "nofication_for_hdloginsfail", "nofication_for_hdRegistefail"})
         center->addObserver(QString::fromLatin1(name), this,
                             [this](const QString&, const QVariantMap&) { setUserName(kNotLoggedIn); });
+    center->addObserver(QStringLiteral("updata_user_headimage"), this,
+                        [this](const QString&, const QVariantMap&) { updateUserHeadImage(); });
     center->addObserver(QStringLiteral("nofication_for_hdloginning"), this,
                         [this](const QString&, const QVariantMap&) { setUserName(QStringLiteral("登录中")); });
 }

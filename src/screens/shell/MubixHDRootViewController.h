@@ -59,6 +59,7 @@ public:
     ui::View* playBar() const { return m_playBar; }
     ui::View* leftNavView() const { return m_leftNavView; }
     ui::Label* userNameLabel() const { return m_userNameLabel; }
+    ui::Button* headImageButton() const { return m_headImageView; }
     MubixHDSettingView* settingView() const { return m_settingView.get(); }
     PageCache& pageCache() const { return *m_cache; }
 
@@ -92,6 +93,9 @@ private:
     void removeTopSubView();
     void registerNotify();
     void setUserName(const QString& name);
+    // The user button shows the logged-in user's head image ("updata_user_headimage").
+    void updateUserHeadImage();
+    void setUserLonginMessage();
     void playStateChange(const QVariantMap& info);
 
     std::unique_ptr<PageCache> m_cache;

@@ -1,5 +1,8 @@
 #include "ShellFixture.h"
 
+#include "account/LoginFlags.h"
+#include "onlinelist/SingerMessageViewHeadImageData.h"
+
 #include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -11,6 +14,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
+
+#include <QBuffer>
 
 namespace {
 
@@ -58,6 +63,42 @@ TEST_F(RootScreen, FirstStartShowsTheMineTabAndTheColumn)
     EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 673, 1024, 95));
     EXPECT_EQ(screen->userNameLabel()->text(), "未登录");
     render("root_screen");
+}
+
+TEST_F(RootScreen, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
+{
+    show();
+    const QImage standard = screen->headImageButton()->imageForState(ui::Button::Normal);
+    QImage head(40, 40, QImage::Format_RGB32);
+    head.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    head.save(&out, "PNG");
+    const auto headImageChanged = [] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("updata_user_headimage"));
+    };
+
+    SingerMessageViewHeadImageData::setHeadImageData(png);
+    headImageChanged();
+    EXPECT_EQ(screen->headImageButton()->imageForState(ui::Button::Normal), standard) << "nobody is logged in";
+
+    isLoginSucceed = true;
+    headImageChanged();
+    const QImage shown = screen->headImageButton()->imageForState(ui::Button::Normal);
+    EXPECT_EQ(shown.size(), QSize(63, 63));
+    EXPECT_EQ(shown.pixelColor(31, 31), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(2, 2).alpha(), 0) << "cut round";
+    render("root_screen_head_image");
+
+    SingerMessageViewHeadImageData::setHeadImageData("not a picture");
+    headImageChanged();
+    EXPECT_EQ(screen->headImageButton()->imageForState(ui::Button::Normal), standard);
+
+    SingerMessageViewHeadImageData::setHeadImageData(png);
+    isLoginSucceed = false; // log-out
+    headImageChanged();
+    EXPECT_EQ(screen->headImageButton()->imageForState(ui::Button::Normal), standard);
+    SingerMessageViewHeadImageData::setHeadImageData({});
 }
 
 TEST_F(RootScreen, StackIndexOutsideTheTabsSelectsMineAndClearsNothing)
