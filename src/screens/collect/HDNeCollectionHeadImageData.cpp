@@ -7,13 +7,9 @@
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace {
 HDNeCollectionHeadImageData* g_store = nullptr;
-
-bool onMainThread() { return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread(); }
 } // namespace
 
 HDNeCollectionHeadImageData* HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()
@@ -38,7 +34,7 @@ void HDNeCollectionHeadImageData::loadNetCollectionListItemImage(const SongInfoP
 {
     if (!song)
         return;
-    if (onMainThread())
+    if (platform::isMainThread())
         return record(song, listName);
     platform::performOnMain([song, listName] {
         if (g_store)

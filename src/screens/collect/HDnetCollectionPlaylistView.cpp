@@ -241,11 +241,8 @@ void HDnetCollectionPlaylistView::didClickRowWhenEdit(int, const CellInfoPtr&)
 
 void HDnetCollectionPlaylistView::leaveEditLater()
 {
-    const QPointer<HDnetCollectionPlaylistView> self = this;
-    platform::performOnMain([self] {
-        if (self)
-            self->setHeadViewStation();
-    });
+    // Queued, so that the action reads the selection before edit mode clears it.
+    QMetaObject::invokeMethod(this, [this] { setHeadViewStation(); }, Qt::QueuedConnection);
 }
 
 void HDnetCollectionPlaylistView::setHeadViewStation()
