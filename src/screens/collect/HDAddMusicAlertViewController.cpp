@@ -47,11 +47,22 @@ void HDAddMusicAlertViewController::showAddAlertView()
         });
 }
 
+namespace {
+// Pages go later: the tap that replaces a page runs inside that page's own handler.
+void dropLater(ui::View* view)
+{
+    if (!view)
+        return;
+    view->removeFromSuperview();
+    view->deleteLater();
+}
+} // namespace
+
 void HDAddMusicAlertViewController::dropPages()
 {
-    delete m_firstView;
-    delete m_secondView;
-    delete m_loginHint;
+    dropLater(m_firstView);
+    dropLater(m_secondView);
+    dropLater(m_loginHint);
 }
 
 void HDAddMusicAlertViewController::switchFirstViewAndSecondViewWithTag(int tag)
@@ -117,7 +128,7 @@ void HDAddMusicAlertViewController::SecondTableViewReturnClickRowTag(int row)
 {
     m_localSelectRow = row;
     if (row == 0) {
-        delete m_nameField;
+        dropLater(m_nameField);
         m_nameField = new AddAlertListTextFiledView(QRectF(0, 55, kPanelWidth, 46));
         m_nameField->setOnReturn([this](const QString& text) { doReturnKey(text); });
         m_nameField->setOnCancel([this] { doTextFieldCancelReturn(); });
@@ -133,7 +144,7 @@ void HDAddMusicAlertViewController::doTextFieldCancelReturn()
     m_localSelectRow = 1;
     if (m_nameField) {
         m_nameField->addAlertplayListTextField()->resignFirstResponder();
-        delete m_nameField;
+        dropLater(m_nameField);
     }
     if (m_secondView)
         m_secondView->reFreshAddAlertSecondTableViewForCancelTextField();

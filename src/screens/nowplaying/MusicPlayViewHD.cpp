@@ -547,8 +547,6 @@ void MusicPlayViewHD::AddtoCollectEvent()
     m_addDialog = std::move(dialog);
 }
 
-ui::View* MusicPlayViewHD::addDialogView() const { return m_addDialog ? m_addDialog->view() : nullptr; }
-
 void MusicPlayViewHD::RemoveAlertViewController()
 {
     if (m_addDialog) {

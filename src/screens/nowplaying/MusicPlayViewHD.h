@@ -67,7 +67,7 @@ public:
     void AddOrRemoveLoveEvent();
     // Opens the add-to-list dialog for the current song over the screen.
     void AddtoCollectEvent();
-    ui::View* addDialogView() const;
+    AddAlertBase* addDialog() const { return m_addDialog.get(); }
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
     void RemoveAlertViewController();
