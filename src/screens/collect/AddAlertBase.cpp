@@ -2,6 +2,7 @@
 
 #include "cloud/CloudMusicMenguData.h"
 #include "cloud/CloudSongMaker.h"
+#include "commonview/AlertPanelMotion.h"
 #include "commonview/RootScreen.h"
 #include "commonview/WidgetArtwork.h"
 #include "library/ManageMusicPlayList.h"
@@ -10,7 +11,6 @@
 #include "screens/collect/CollectArtwork.h"
 #include "screens/collect/CollectLog.h"
 #include "screens/collect/HDaddMusicData.h"
-#include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -96,19 +96,7 @@ void AddAlertBase::dismissAnimated()
 {
     if (!m_view)
         return;
-    const QRectF from = m_body->frame();
-    const QPointer<ui::View> body = m_body;
-    const QPointer<ui::View> view = m_view;
-    ui::Animation::animate(
-        0.25,
-        [body, view, from] {
-            body->setFrame(from.translated(0, -150));
-            view->setAlpha(0);
-        },
-        [view](bool) {
-            if (view)
-                view->removeFromSuperview();
-        });
+    AlertPanelMotion::liftOut(m_view, m_body, this);
 }
 
 void AddAlertBase::rebuildNetNames()

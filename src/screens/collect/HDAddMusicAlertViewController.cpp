@@ -1,6 +1,7 @@
 #include "screens/collect/HDAddMusicAlertViewController.h"
 
 #include "account/LoginFlags.h"
+#include "commonview/AlertPanelMotion.h"
 #include "commonview/RootScreen.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
@@ -9,7 +10,6 @@
 #include "screens/collect/AddAlertListPage.h"
 #include "screens/collect/AddAlertListTextFiledView.h"
 #include "screens/collect/HDaddMusicData.h"
-#include "ui/Animation.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -30,21 +30,7 @@ void HDAddMusicAlertViewController::showAddAlertView()
     if (!root || !view())
         return;
     root->addSubview(view());
-    const QRectF rest = bodyImageView()->frame();
-    bodyImageView()->setFrame(rest.translated(0, -150));
-    view()->setAlpha(0);
-    const QPointer<ui::View> body = bodyImageView();
-    const QPointer<ui::View> whole = view();
-    ui::Animation::animate(
-        0.25,
-        [body, whole, rest] {
-            body->setFrame(rest.translated(0, 20));
-            whole->setAlpha(1);
-        },
-        [body, rest](bool) {
-            if (body)
-                ui::Animation::animate(0.2, [body, rest] { body->setFrame(rest); });
-        });
+    AlertPanelMotion::dropIn(view(), bodyImageView());
 }
 
 namespace {
