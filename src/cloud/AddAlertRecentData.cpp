@@ -2,11 +2,19 @@
 
 #include "cloud/CloudLog.h"
 #include "cloud/CloudMusicMenguData.h"
+#include "cloud/CloudSongMaker.h"
+#include "account/LoginFlags.h"
+#include "foundation/fileengine.h"
+#include "library/LocalListAdd.h"
+#include "library/MyMusicData.h"
 #include "library/SongInfo.h"
+#include "statistic/UserActionMgr.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SharedInstance.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -24,7 +32,47 @@ QString refusal(const SongInfo* song)
     return {};
 }
 
+bool isSharedOrLibrary(const QString& url)
+{
+    return url.startsWith(QLatin1String("ipod-library:")) || url.contains(QLatin1String("Documents/ShareSongs"));
+}
+
+AddAlertRecentData::DownloadHooks& downloadHooks()
+{
+    static AddAlertRecentData::DownloadHooks hooks;
+    return hooks;
+}
+
+bool hookAnswer(const std::function<bool(const QString&)>& hook, const QString& hash)
+{
+    return hook ? hook(hash) : false;
+}
+
+// A song whose file is on the device, or (songs of cloud lists have no URL) one the download
+// manager reports downloaded.
+bool onDevice(const SongInfo& song)
+{
+    if (!song.songURL().isEmpty())
+        return fileengine::isFileExistByFullPath(song.songURL());
+    const auto& hooks = downloadHooks();
+    return hooks.isDownloaded && hooks.isDownloaded(song.strFileHash(), song.fileName());
+}
+
+bool queuedOrDownloaded(const SongInfo& song)
+{
+    const auto& hooks = downloadHooks();
+    return hookAnswer(hooks.isQueued, song.strFileHash())
+        || (hooks.isDownloaded && hooks.isDownloaded(song.strFileHash(), song.fileName()));
+}
+
+bool isMp3(const SongInfo& song)
+{
+    return QFileInfo(song.songURL()).suffix().compare(QLatin1String("mp3"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+void AddAlertRecentData::setDownloadHooks(DownloadHooks hooks) { downloadHooks() = std::move(hooks); }
 
 const QString AddAlertRecentData::kLocalPrefix = QStringLiteral("本地");
 const QString AddAlertRecentData::kNetPrefix = QStringLiteral("网络");
@@ -38,6 +86,10 @@ AddAlertRecentData::AddAlertRecentData()
     center->addObserver(QStringLiteral("DOWNLOAD_INFO"), this, [this](const QString&, const QVariantMap& info) {
         downInfoNotify(info);
     });
+    center->addObserver(QStringLiteral("ADDVIEW_CREATLOCALLIST_NETLOAD"), this,
+                        [this](const QString&, const QVariantMap& info) { addLocalList(info); });
+    center->addObserver(QStringLiteral("ADDVIEW_CREATCOLLECTIONLIST_NETLOAD"), this,
+                        [this](const QString&, const QVariantMap& info) { addCollectionList(info); });
 }
 
 AddAlertRecentData::~AddAlertRecentData() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
@@ -219,4 +271,234 @@ void AddAlertRecentData::showAlertView(bool allAdded)
         QStringLiteral("ALERT_INFO"),
         {{QStringLiteral("message"), allAdded ? QStringLiteral("全部歌曲已添加下载！") : QStringLiteral("已下载全部歌曲！")},
          {QStringLiteral("sec"), 2}});
+}
+
+void AddAlertRecentData::recordAddTo(bool multiple)
+{
+    const auto log = UserActionMgr::shareInstance();
+    if (!log)
+        return;
+    if (multiple)
+        log->setM_addToType(1);
+    log->addAddToAction();
+}
+
+QString AddAlertRecentData::localListName(int tag)
+{
+    const QStringList names = MyMusicData::GetMubixMusicList().value_or(QStringList());
+    return tag >= 1 && tag <= names.size() ? names[tag - 1] : QString();
+}
+
+void AddAlertRecentData::addMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int index, int tag)
+{
+    const QString list = localListName(tag);
+    if (index < 0 || index >= songs.size() || !songs[index] || list.isNull())
+        return;
+    if (LocalListAdd::add(*songs[index], list).addedToList)
+        recordAddTo(false);
+    showAlerView(QStringLiteral("歌曲收藏成功"));
+}
+
+void AddAlertRecentData::addMoreMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int tag)
+{
+    auto self = getAddAlertRecentData();
+    OperationQueue::dispatchGlobal([self, songs, tag] { self->doAddMoreMusicsToLocalList(songs, tag); });
+}
+
+int AddAlertRecentData::doAddMoreMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int tag)
+{
+    const QString list = localListName(tag);
+    int count = 0;
+    if (!list.isNull()) {
+        for (auto it = songs.crbegin(); it != songs.crend(); ++it)
+            if (*it && LocalListAdd::add(**it, list).counts())
+                ++count;
+        showAlerView(count ? QStringLiteral("添加%1首歌曲").arg(count) : QStringLiteral("歌曲收藏成功..."));
+    }
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("add_collection_finished"));
+    return count;
+}
+
+void AddAlertRecentData::setLocalAddData(const QString& name, const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    QMutexLocker lock(&m_lock);
+    m_localAdd = {name, songs};
+}
+
+QPair<QString, QList<std::shared_ptr<SongInfo>>> AddAlertRecentData::getLocalAddData() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_localAdd;
+}
+
+void AddAlertRecentData::addLocalList(const QVariantMap& info)
+{
+    const auto pending = getLocalAddData();
+    if (pending.first.isNull() || info.isEmpty())
+        return;
+    const QString name = info.firstKey();
+    if (!name.isEmpty())
+        setRecentDate(kLocalPrefix + name);
+    if (name != pending.first || pending.second.isEmpty())
+        return;
+    const int tag = int(MyMusicData::GetMubixMusicList().value_or(QStringList()).indexOf(name)) + 1;
+    if (pending.second.size() == 1)
+        addMusicsToLocalList(pending.second, 0, tag);
+    else
+        addMoreMusicsToLocalList(pending.second, tag);
+}
+
+void AddAlertRecentData::addCollectionList(const QVariantMap& info)
+{
+    if (!isLoginSucceed)
+        return;
+    const auto pending = getCollectionAddData();
+    if (!pending.first.isNull() && !info.isEmpty()) {
+        const QString name = info.firstKey();
+        if (!name.isEmpty())
+            setRecentDate(kNetPrefix + name);
+        if (name.trimmed() == pending.first.trimmed() && !pending.second.isEmpty()) {
+            const auto own = CloudMusicMenguData::CloudMusicMenu()->getCustomList();
+            int tag = 0;
+            for (int i = 0; i < own.size() && !tag; ++i)
+                if (own[i].listName.trimmed() == name)
+                    tag = i + 2;
+            if (pending.second.size() == 1)
+                addOneMusicToCollection(pending.second.first(), tag);
+            else
+                addMoreMusicsToCollectionList(pending.second, tag);
+        }
+    }
+    recordAddTo(false);
+}
+
+std::optional<QString> AddAlertRecentData::recentTarget(int memoryIndex) const
+{
+    QMutexLocker lock(&m_lock);
+    if (memoryIndex < 0 || memoryIndex >= m_recentDateArray.size())
+        return std::nullopt;
+    return m_recentDateArray[memoryIndex].first;
+}
+
+void AddAlertRecentData::addOneMusicToRecent(const QList<std::shared_ptr<SongInfo>>& songs, int index, int memoryIndex)
+{
+    const auto target = recentTarget(memoryIndex);
+    if (!target || index < 0 || index >= songs.size() || !songs[index])
+        return;
+    const SongInfo& song = *songs[index];
+    const QString list = target->mid(2);
+    if (target->startsWith(kLocalPrefix)) {
+        const auto outcome = LocalListAdd::add(song, list);
+        if (outcome.alreadyInList || outcome.rowExisted)
+            showAlerView(QStringLiteral("此歌曲已添加..."));
+    } else if (isMp3(song)) {
+        CloudMusicMenguData::CloudMusicMenu()->addCloctionListItem(list, songs[index]);
+    } else {
+        showAlerView(QStringLiteral("暂时只支持mp3歌曲的添加..."));
+    }
+}
+
+void AddAlertRecentData::addMoreMusicsToRecent(const QList<std::shared_ptr<SongInfo>>& songs, int memoryIndex)
+{
+    auto self = getAddAlertRecentData();
+    OperationQueue::dispatchGlobal([self, songs, memoryIndex] { self->doAddMoreMusicsToRecent(songs, memoryIndex); });
+}
+
+void AddAlertRecentData::doAddMoreMusicsToRecent(const QList<std::shared_ptr<SongInfo>>& songs, int memoryIndex)
+{
+    // An index outside the memory does nothing, as the one-song form.
+    const auto target = recentTarget(memoryIndex);
+    if (!target)
+        return;
+    const QString list = target->mid(2);
+    QString result;
+    if (target->startsWith(kLocalPrefix)) {
+        int count = 0;
+        for (const auto& song : songs)
+            if (song && LocalListAdd::add(*song, list).addedToList)
+                ++count;
+        result = QStringLiteral("收藏了%1首歌曲").arg(count);
+    } else {
+        QList<std::shared_ptr<SongInfo>> mp3s;
+        for (const auto& song : songs)
+            if (song && isMp3(*song))
+                mp3s.append(song);
+        if (!mp3s.isEmpty())
+            CloudMusicMenguData::CloudMusicMenu()->addMoreCloctionListItem(list, mp3s);
+        result = QStringLiteral("添加%1首到网络收藏").arg(mp3s.size());
+    }
+    QMutexLocker lock(&m_lock);
+    m_rencentAddNumStr = result;
+}
+
+QString AddAlertRecentData::rencentAddNumStr() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_rencentAddNumStr;
+}
+
+void AddAlertRecentData::addMusicsToCashList(const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    if (songs.isEmpty() || !songs.first())
+        return;
+    const auto& song = songs.first();
+    const bool cloudFile = song->songURL().isEmpty();
+    if (onDevice(*song) || (cloudFile && queuedOrDownloaded(*song)) || (!cloudFile && isSharedOrLibrary(song->songURL())))
+        return showAlerView(QStringLiteral("歌曲已下载"));
+    const auto& hooks = downloadHooks();
+    if (!hooks.addPrepareDownTask) {
+        qCWarning(lcCloud) << "no download manager to prepare" << song->fileName();
+        return;
+    }
+    if (hooks.setWaitingCache)
+        hooks.setWaitingCache(true);
+    hooks.addPrepareDownTask(song);
+}
+
+void AddAlertRecentData::addMoreMusicsToCashList(const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    if (isAddCachItem())
+        return;
+    auto self = getAddAlertRecentData();
+    OperationQueue::dispatchGlobal([self, songs] { self->doManyCach(songs); });
+    recordAddTo(true);
+}
+
+void AddAlertRecentData::doManyCach(const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    const auto& hooks = downloadHooks();
+    if (hooks.setWaitingCache)
+        hooks.setWaitingCache(true);
+    {
+        // Only one batch at a time: the flag is tested and set together.
+        QMutexLocker lock(&m_lock);
+        if (m_isAddCachItem)
+            return;
+        m_isAddCachItem = true;
+    }
+    QList<std::shared_ptr<SongInfo>> taken;
+    for (const auto& song : songs) {
+        if (!song || onDevice(*song))
+            continue;
+        if (!song->songURL().isEmpty() && (queuedOrDownloaded(*song) || isSharedOrLibrary(song->songURL())))
+            continue;
+        auto copy = std::make_shared<SongInfo>();
+        copy->setFileName(CloudSongMaker::titleOf(song->fileName()));
+        copy->setStrFileHash(song->strFileHash());
+        copy->setFileSize(song->fileSize());
+        copy->setMp3FileSize(song->mp3FileSize());
+        copy->setM4aFileSize(song->m4aFileSize());
+        copy->setSuperMp3Hash(song->superMp3Hash());
+        copy->setSuperMp3Size(song->superMp3Size());
+        taken.append(copy);
+    }
+    if (taken.isEmpty() || !hooks.addBetchPrepareDownTask) {
+        if (!taken.isEmpty())
+            qCWarning(lcCloud) << "no download manager to prepare" << taken.size() << "songs";
+        setAddCachItem(false);
+        if (taken.isEmpty())
+            showAlerView(QStringLiteral("选择歌曲已下载"));
+        return;
+    }
+    hooks.addBetchPrepareDownTask(taken);
 }

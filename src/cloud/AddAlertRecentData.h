@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,17 @@ class SongInfo;
 // whose end the download manager has not reported yet. Its messages go to "ALERT_INFO".
 class AddAlertRecentData {
 public:
+    // What the worker asks of the download manager, installed by it; an empty hook leaves a
+    // log line (and nothing counts as queued or downloaded).
+    struct DownloadHooks {
+        std::function<bool(const QString& hash)> isQueued;
+        std::function<bool(const QString& hash, const QString& fileName)> isDownloaded;
+        std::function<void(bool waiting)> setWaitingCache;
+        std::function<void(const std::shared_ptr<SongInfo>& song)> addPrepareDownTask;
+        std::function<void(const QList<std::shared_ptr<SongInfo>>& songs)> addBetchPrepareDownTask;
+    };
+    static void setDownloadHooks(DownloadHooks hooks);
+
     static constexpr int kMemorySize = 4;
     static const QString kLocalPrefix; // "本地"
     static const QString kNetPrefix;   // "网络"
@@ -56,6 +68,34 @@ public:
     void addMoreMusicsToCollectionList(const QList<std::shared_ptr<SongInfo>>& songs, int tag);
     void doMoreMusicsToCollectionList(const QList<std::shared_ptr<SongInfo>>& songs, int tag);
 
+    // Local tag n >= 1: the n-th own local play list; a null text when the tag names none.
+    static QString localListName(int tag);
+    // One song (songs[index]) to a local list; nothing for an index or tag that names nothing.
+    void addMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int index, int tag);
+    // Several songs on the global queue, last first; "add_collection_finished" afterwards.
+    void addMoreMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int tag);
+    int doAddMoreMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int tag);
+
+    // Songs waiting for a local list that is being created, by its name.
+    void setLocalAddData(const QString& name, const QList<std::shared_ptr<SongInfo>>& songs);
+    QPair<QString, QList<std::shared_ptr<SongInfo>>> getLocalAddData() const;
+    // "ADDVIEW_CREATLOCALLIST_NETLOAD" / "ADDVIEW_CREATCOLLECTIONLIST_NETLOAD": the first key
+    // of the notice names the created list; its waiting songs go to it.
+    void addLocalList(const QVariantMap& info);
+    void addCollectionList(const QVariantMap& info);
+
+    // Adds to a remembered target (index into the memory); nothing for an index outside it.
+    void addOneMusicToRecent(const QList<std::shared_ptr<SongInfo>>& songs, int index, int memoryIndex);
+    void addMoreMusicsToRecent(const QList<std::shared_ptr<SongInfo>>& songs, int memoryIndex);
+    void doAddMoreMusicsToRecent(const QList<std::shared_ptr<SongInfo>>& songs, int memoryIndex);
+    QString rencentAddNumStr() const;
+
+    // Download preparation: the first song alone, or a batch on the global queue (dropped while
+    // an earlier batch has not been reported done).
+    void addMusicsToCashList(const QList<std::shared_ptr<SongInfo>>& songs);
+    void addMoreMusicsToCashList(const QList<std::shared_ptr<SongInfo>>& songs);
+    void doManyCach(const QList<std::shared_ptr<SongInfo>>& songs);
+
     // Songs recorded as added, one per file name, newest last.
     void setAddObject(const std::shared_ptr<SongInfo>& song);
     QList<std::shared_ptr<SongInfo>> getAllAddArray() const;
@@ -74,11 +114,15 @@ private:
     AddAlertRecentData();
     template <typename, typename> friend class platform::SharedInstance;
     std::optional<QList<QPair<QString, QString>>> entriesWith(const QString& prefix) const;
+    std::optional<QString> recentTarget(int memoryIndex) const;
+    static void recordAddTo(bool multiple);
 
     mutable QMutex m_lock;
     QList<QPair<QString, QString>> m_recentDateArray;
     QList<std::shared_ptr<SongInfo>> m_allAddArray;
     QPair<QString, QList<std::shared_ptr<SongInfo>>> m_collectionAdd;
+    QPair<QString, QList<std::shared_ptr<SongInfo>>> m_localAdd;
+    QString m_rencentAddNumStr;
     QString m_message;
     bool m_isAddCachItem = false;
 };

@@ -1,10 +1,10 @@
 #include "commonview/HDdelectAlertView.h"
 
+#include "commonview/AlertPanelMotion.h"
 #include "commonview/RootScreen.h"
 #include "commonview/WidgetArtwork.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
-#include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -13,12 +13,8 @@
 namespace {
 constexpr qreal kPanelWidth = 382;
 constexpr qreal kPanelTop = 72;
-constexpr qreal kDropFrom = 150;
-constexpr qreal kBounce = 20;
 constexpr int kOkTag = 0;
 constexpr int kCancelTag = 1;
-
-QRectF shifted(const QRectF& frame, qreal dy) { return frame.translated(0, dy); }
 } // namespace
 
 HDdelectAlertView::HDdelectAlertView(const QString& title)
@@ -103,45 +99,14 @@ void HDdelectAlertView::showHdDelectAlerView()
     if (!root || !m_view)
         return;
     root->addSubview(m_view);
-    const QRectF rest = m_body->frame();
-    m_body->setFrame(shifted(rest, -kDropFrom));
-    m_view->setAlpha(0);
-    const QPointer<ui::View> body = m_body;
-    const QPointer<ui::View> view = m_view;
-    ui::Animation::animate(
-        0.25,
-        [body, view, rest] {
-            body->setFrame(shifted(rest, kBounce));
-            view->setAlpha(1);
-        },
-        [body, rest](bool) {
-            if (body)
-                ui::Animation::animate(0.2, [body, rest] { body->setFrame(rest); });
-        });
+    AlertPanelMotion::dropIn(m_view, m_body);
 }
 
 void HDdelectAlertView::hideHdDelectAlerView()
 {
     if (!m_view)
         return;
-    const QRectF from = m_body->frame();
-    const QPointer<ui::View> body = m_body;
-    const QPointer<ui::View> view = m_view;
-    const QPointer<HDdelectAlertView> self = this;
-    ui::Animation::animate(
-        0.25,
-        [body, view, from] {
-            body->setFrame(shifted(from, -kDropFrom));
-            view->setAlpha(0);
-        },
-        [view, self](bool) {
-            if (!view)
-                return;
-            view->removeFromSuperview();
-            // A dialog deleted while it rose away left its view to us.
-            if (!self)
-                delete view.data();
-        });
+    AlertPanelMotion::liftOut(m_view, m_body, this);
 }
 
 void HDdelectAlertView::clickAlertBtn(ui::Button* sender)

@@ -1,6 +1,10 @@
 #include "CloudFixture.h"
 
 #include "cloud/AddAlertRecentData.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/ManageMusicPlayList.h"
+#include "library/MyMusicData.h"
 
 namespace {
 
@@ -88,4 +92,107 @@ TEST_F(AddTargets, CloudAddsGoByTagAndLeaveOutSongsTheCloudCannotHold)
     worker()->addOneMusicToCollection(cloudSong("one", hashText(5)), 1);
     settle();
     EXPECT_EQ(controller()->ListInfoDict().value("默认收藏").size(), 1);
+}
+
+namespace {
+
+// The add targets with the library database open, for local lists.
+class AddTargetsLocal : public AddTargets {
+protected:
+    void SetUp() override
+    {
+        AddTargets::SetUp();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        MyMusicData::reset();
+    }
+    void TearDown() override
+    {
+        AddAlertRecentData::setDownloadHooks({});
+        MyMusicData::reset();
+        DataPersistenceFactory::reset();
+        AddTargets::TearDown();
+    }
+    static QStringList held(const QString& list)
+    {
+        QStringList keys;
+        for (const auto& row : ManageMusicPlayList::findMusicListInfoByListName(list))
+            keys.append(row->MusicPath());
+        keys.sort();
+        return keys;
+    }
+};
+
+std::shared_ptr<SongInfo> online(const QString& name, int n)
+{
+    auto song = cloudSong(name, hashText(n));
+    song->setStoreType(1);
+    return song;
+}
+
+} // namespace
+
+TEST_F(AddTargetsLocal, LocalTagsAddByKeyOnceAndCountWhatTheyAdd)
+{
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName("L"));
+    MyMusicData::setmubixmusicList();
+    EXPECT_EQ(AddAlertRecentData::localListName(1), "L");
+    EXPECT_TRUE(AddAlertRecentData::localListName(2).isNull());
+
+    auto file = cloudSong("file", hashText(9));
+    file->setSongURL("/music/file.mp3");
+    worker()->addMusicsToLocalList({online("a", 1)}, 0, 1);
+    EXPECT_EQ(worker()->lastMessage(), "歌曲收藏成功");
+    EXPECT_EQ(worker()->doAddMoreMusicsToLocalList({online("a", 1), online("b", 2), file}, 1), 2);
+    EXPECT_EQ(worker()->lastMessage(), "添加2首歌曲");
+    EXPECT_EQ(held("L"), (QStringList{hashText(1), hashText(2)})); // songs with an all-music row
+    EXPECT_TRUE(ManageMusicPlayList::MusicIdIsInPlaylist("/music/file.mp3", "L"));
+    // A tag naming no list adds nothing.
+    EXPECT_EQ(worker()->doAddMoreMusicsToLocalList({online("c", 3)}, 5), 0);
+}
+
+TEST_F(AddTargetsLocal, RememberedCloudTargetsTakeOnlyMp3Files)
+{
+    sync("42");
+    worker()->setRecentDate("网络默认收藏");
+    auto mp3 = cloudSong("m", hashText(1));
+    mp3->setSongURL("/music/m.MP3");
+    auto m4a = cloudSong("n", hashText(2));
+    m4a->setSongURL("/music/n.m4a");
+    worker()->doAddMoreMusicsToRecent({mp3, m4a}, 0);
+    settle();
+    EXPECT_EQ(worker()->rencentAddNumStr(), "添加1首到网络收藏");
+    EXPECT_EQ(controller()->ListInfoDict().value("默认收藏").size(), 1);
+    worker()->addOneMusicToRecent({m4a}, 0, 0);
+    EXPECT_EQ(worker()->lastMessage(), "暂时只支持mp3歌曲的添加...");
+    worker()->doAddMoreMusicsToRecent({mp3}, 3); // outside the memory: nothing
+    EXPECT_EQ(worker()->rencentAddNumStr(), "添加1首到网络收藏");
+}
+
+TEST_F(AddTargetsLocal, BatchDownloadPreparationGoesToTheDownloadManagerOnce)
+{
+    QList<QList<std::shared_ptr<SongInfo>>> batches;
+    AddAlertRecentData::DownloadHooks hooks;
+    hooks.isQueued = [](const QString& hash) { return hash == hashText(2); };
+    hooks.addBetchPrepareDownTask = [&batches](const QList<std::shared_ptr<SongInfo>>& songs) { batches.append(songs); };
+    AddAlertRecentData::setDownloadHooks(hooks);
+
+    auto named = cloudSong("歌手 - 歌.", hashText(1));
+    auto queued = cloudSong("queued.mp3", hashText(2));
+    queued->setSongURL("/music/queued.mp3");
+    worker()->doManyCach({named, queued, cloudSong("plain", hashText(3))});
+    ASSERT_EQ(batches.size(), 1);
+    ASSERT_EQ(batches[0].size(), 2);
+    EXPECT_EQ(batches[0][0]->fileName(), "歌手 - 歌");
+    EXPECT_EQ(batches[0][1]->fileName(), "plain");
+    EXPECT_TRUE(worker()->isAddCachItem());
+    // A second batch before the end is reported does nothing.
+    worker()->addMoreMusicsToCashList({cloudSong("later", hashText(4))});
+    settle();
+    EXPECT_EQ(batches.size(), 1);
+    platform::NotificationCenter::defaultCenter()->post("DOWNLOAD_INFO", {{"DOWNLOAD_NOTIFY_REASON", 20}});
+    // Nothing left to take: the flag goes and the message says so.
+    worker()->doManyCach({queued});
+    EXPECT_FALSE(worker()->isAddCachItem());
+    EXPECT_EQ(worker()->lastMessage(), "选择歌曲已下载");
 }

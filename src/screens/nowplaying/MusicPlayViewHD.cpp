@@ -16,6 +16,8 @@
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
+#include "screens/collect/CollectEntry.h"
+#include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/nowplaying/PlayViewFlags.h"
@@ -199,8 +201,11 @@ void MusicPlayViewHD::buildTopIcons()
     m_buttonLove = button(QRectF(129, 38, 33, 33), QStringLiteral("love"));
     m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
     m_buttonLove->addTarget(ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
+    ui::Button* collect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
+    collect->addTarget(ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
+    m_topIconView->addSubview(collect);
     m_backView->addSubview(m_topIconView);
 }
 
@@ -518,6 +523,43 @@ void MusicPlayViewHD::showPlayList()
 }
 
 void MusicPlayViewHD::singerBtnClicked() { Back(); }
+
+void MusicPlayViewHD::AddtoCollectEvent()
+{
+    if (m_searchPanel || m_addDialog)
+        return;
+    const SongInfoPtr song = currentSong();
+    setAutoSimplify(false);
+    setSimplify(false);
+    m_alertMaskView = new ui::View(bounds());
+    m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
+    addSubview(m_alertMaskView);
+    auto dialog = std::make_unique<HDAddMusicAlertViewController>();
+    dialog->setAddAlertViewBackColorAlpha();
+    dialog->pushSongs(song ? QList<SongInfoPtr>{song} : QList<SongInfoPtr>{});
+    dialog->setRemoveRequest([this](AddAlertBase*) { RemoveAlertViewController(); });
+    dialog->setManageCloudListsAction([this] {
+        Back();
+        CollectEntry::pushCloudListsPage();
+    });
+    dialog->view()->setFrame(bounds());
+    addSubview(dialog->view());
+    m_addDialog = std::move(dialog);
+}
+
+void MusicPlayViewHD::RemoveAlertViewController()
+{
+    if (m_addDialog) {
+        // The dialog may ask for its removal from inside its own handler.
+        if (m_addDialog->view())
+            m_addDialog->view()->removeFromSuperview();
+        m_addDialog.release()->deleteLater();
+    }
+    delete m_alertMaskView;
+    m_alertMaskView = nullptr;
+    setAutoSimplify(true);
+    setSimplify(false);
+}
 
 void MusicPlayViewHD::SearchLyricEvent()
 {

@@ -15,6 +15,7 @@ class ImageView;
 class Label;
 class TapGestureRecognizer;
 } // namespace ui
+class AddAlertBase;
 class MultilineLyric;
 class SearchLyricHD;
 class PlayBarViewHD;
@@ -64,8 +65,12 @@ public:
     void CarryForwardVlrEvent();
     void ResetVlrTimeEvent();
     void AddOrRemoveLoveEvent();
+    // Opens the add-to-list dialog for the current song over the screen.
+    void AddtoCollectEvent();
+    AddAlertBase* addDialog() const { return m_addDialog.get(); }
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
+    void RemoveAlertViewController();
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
     // PlayBarViewHDDelegate
@@ -131,6 +136,7 @@ private:
     ui::View* m_noneTipView = nullptr;
     ui::View* m_alertMaskView = nullptr;
     SearchLyricHD* m_searchPanel = nullptr;
+    std::unique_ptr<AddAlertBase> m_addDialog;
     ui::TapGestureRecognizer* m_simplifyGesture = nullptr;
     std::shared_ptr<SongImageLogicThread> m_songImageThread;
     std::shared_ptr<SongLyricDownLoadLogicThread> m_lyricDownLoad;

@@ -73,6 +73,10 @@ void drawGlyph(QPainter& p, const QString& name)
         if (name.contains(QStringLiteral("hover")))
             p.setBrush(QColor(0xe4, 0x3b, 0x4e));
         p.drawPath(heart);
+    } else if (name.startsWith(QStringLiteral("collect"))) {
+        p.drawEllipse(QRectF(8, 8, 48, 48));
+        p.drawLine(QPointF(32, 20), QPointF(32, 44));
+        p.drawLine(QPointF(20, 32), QPointF(44, 32));
     } else if (name.startsWith(QStringLiteral("arrowsUp"))) {
         p.drawPolyline(QPolygonF({{18, 40}, {32, 24}, {46, 40}}));
     } else if (name.startsWith(QStringLiteral("arrowsDown"))) {

@@ -28,6 +28,7 @@
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
+#include "screens/collect/CollectEntry.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
@@ -36,6 +37,7 @@
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/ShellLog.h"
 #include "screens/shell/StartFailureReport.h"
+#include "screens/shell/TabPages.h"
 #include "screens/shell/loginview.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -213,6 +215,8 @@ void AppDelegate::installScreens()
                 CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     RootScreen::setViewSource(rootView);
+    // Until the Mine hub is there, its tab shows the cloud lists.
+    TabPages::setFactory(TabPages::Mine, [](const QString&) { return CollectEntry::makeCloudListsPage(); });
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.

@@ -1,0 +1,47 @@
+#include "library/LocalListAdd.h"
+
+#include "library/LibraryLog.h"
+#include "library/ManageAllMusic.h"
+#include "library/ManageMusicPlayList.h"
+
+namespace {
+constexpr int kOwnList = 1;
+}
+
+QString LocalListAdd::listKey(const SongInfo& song) { return song.isOnline() ? song.strFileHash() : song.songURL(); }
+
+bool LocalListAdd::hasHash(const SongInfo& song) { return song.isOnline() || !song.strFileHash().isEmpty(); }
+
+LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& listName)
+{
+    Outcome outcome;
+    const QString key = listKey(song);
+    if (ManageMusicPlayList::MusicIdIsInPlaylist(key, listName)) {
+        outcome.alreadyInList = true;
+    } else if (!(hasHash(song) && ManageMusicPlayList::MusicIdIsInPlaylist(song.strFileHash(), listName))) {
+        outcome.addedToList = ManageMusicPlayList::AddMusic(key, listName, kOwnList);
+        if (!outcome.addedToList)
+            qCWarning(lcLibrary) << "could not add" << song.fileName() << "to the list" << listName;
+    }
+    if (!song.isOnline())
+        return outcome;
+    if (!ManageAllMusic::findMusicBy(QStringLiteral("musicpath"), key).isEmpty()) {
+        outcome.rowExisted = true;
+        return outcome;
+    }
+    ManageAllMusic::NewRow row;
+    row.musicName = row.singer = song.fileName();
+    row.musicPath = row.musicHash = song.strFileHash();
+    row.musicTime = song.duration();
+    row.musicAttribution = ManageAllMusic::OriginOnlineRef;
+    row.fileSize = song.fileSize();
+    row.bitRate = song.bitrate();
+    row.mp3FileSize = song.mp3FileSize();
+    row.m4aFileSize = song.m4aFileSize();
+    row.superMp3Hash = song.superMp3Hash();
+    row.superMp3FileSize = song.superMp3Size();
+    outcome.insertedRow = ManageAllMusic::createWithMusicName(row);
+    if (!outcome.insertedRow)
+        qCWarning(lcLibrary) << "could not record the online song" << song.fileName();
+    return outcome;
+}

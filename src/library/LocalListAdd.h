@@ -1,0 +1,25 @@
+#pragma once
+
+#include "library/SongInfo.h"
+
+#include <QString>
+
+// Puts one song into a local play list the way every add-to-list action does: the list key is
+// the song's hash when it is online, else its path; a song with a hash also counts as present
+// when the list holds the hash. An online song gets an all-music row (origin "online
+// reference") when none has its hash as path, so that the list can show it.
+class LocalListAdd {
+public:
+    struct Outcome {
+        bool alreadyInList = false; // the list held the song's key
+        bool addedToList = false;
+        bool insertedRow = false;   // an all-music row was made for an online song
+        bool rowExisted = false;    // an online song whose all-music row was there already
+        bool counts() const { return addedToList || insertedRow; }
+    };
+
+    LocalListAdd() = delete;
+    static QString listKey(const SongInfo& song);
+    static bool hasHash(const SongInfo& song);
+    static Outcome add(const SongInfo& song, const QString& listName);
+};

@@ -1,0 +1,56 @@
+#include "screens/collect/CollectEntry.h"
+
+#include "screens/collect/CollectLog.h"
+#include "screens/collect/HDAddMusicAlertViewController.h"
+#include "screens/collect/HDAlbumAddAlertViewController.h"
+#include "screens/collect/HDNetCollectionViewController.h"
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/MubixHDRootViewController.h"
+#include "ui/View.h"
+
+namespace {
+// The last dialog opened through here; its view leaves the screen when it asks for removal.
+std::unique_ptr<AddAlertBase>& heldDialog()
+{
+    static std::unique_ptr<AddAlertBase> dialog;
+    return dialog;
+}
+} // namespace
+
+void CollectEntry::showAddToListDialog(const QList<SongInfoPtr>& songs)
+{
+    auto dialog = std::make_unique<HDAddMusicAlertViewController>();
+    dialog->setRemoveRequest([](AddAlertBase* shown) { shown->dismissAnimated(); });
+    dialog->setManageCloudListsAction([] { pushCloudListsPage(); });
+    dialog->pushSongs(songs);
+    dialog->showAddAlertView();
+    heldDialog() = std::move(dialog);
+}
+
+void CollectEntry::showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title)
+{
+    auto dialog = std::make_unique<HDAlbumAddAlertViewController>(title);
+    dialog->setRemoveRequest([](AddAlertBase* shown) {
+        if (shown->view())
+            shown->view()->removeFromSuperview();
+    });
+    dialog->pushSongs(songs);
+    dialog->showAddAlertView();
+    heldDialog() = std::move(dialog);
+}
+
+std::shared_ptr<MubixHDViewController> CollectEntry::makeCloudListsPage(const QString& title)
+{
+    return std::make_shared<HDNetCollectionViewController>(title);
+}
+
+void CollectEntry::pushCloudListsPage()
+{
+    if (!AppDelegate::App() || !AppDelegate::App()->rootViewController()) {
+        qCWarning(lcCollect) << "no root screen to show the cloud lists on";
+        return;
+    }
+    AppDelegate::App()->rootViewController()->pushViewController(makeCloudListsPage(), true);
+}
+
+void CollectEntry::reset() { heldDialog().reset(); }

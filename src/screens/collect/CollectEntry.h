@@ -1,0 +1,27 @@
+#pragma once
+
+#include "library/SongInfo.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class MubixHDViewController;
+
+// Where other screens open the collection screens.
+class CollectEntry {
+public:
+    CollectEntry() = delete;
+    // The add-to-list dialog for the songs, over the root screen (one at a time; a new one
+    // replaces the last). Callers check that songs are chosen first.
+    static void showAddToListDialog(const QList<SongInfoPtr>& songs);
+    // The dialog that collects every song of an online list or album into a new list named title.
+    static void showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title);
+    // The page of the user's cloud lists (the Mine hub's cloud tab shows it).
+    static std::shared_ptr<MubixHDViewController> makeCloudListsPage(const QString& title = QStringLiteral("网络收藏"));
+    // Pushes the cloud lists page on the root screen's current page stack.
+    static void pushCloudListsPage();
+    // Drops the held dialogs (tests, shutdown).
+    static void reset();
+};

@@ -1,0 +1,3 @@
+#include "screens/collect/CollectLog.h"
+
+Q_LOGGING_CATEGORY(lcCollect, "mubix.collect")

@@ -1,0 +1,75 @@
+#include "CollectFixture.h"
+
+namespace {
+using Worker = CollectScreenTest;
+
+std::shared_ptr<SongInfo> librarySong(const QString& name, int n)
+{
+    auto song = cloudSong(name, hashText(n));
+    song->setSongURL(QStringLiteral("ipod-library://item/%1").arg(n));
+    return song;
+}
+} // namespace
+
+TEST_F(Worker, CloudAddsSendOnlySongsTheCloudTakes)
+{
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    worker->addMoreMusicsToCollectionListOnThread({librarySong("x", 1), librarySong("y", 2)},
+                                                  CloudMusicMenguData::kDefaultListName);
+    EXPECT_EQ(shownTip(), "添加中,请稍候...");
+    finish();
+    EXPECT_EQ(shownTip(), "不支持所选歌曲");
+
+    // One library song, one online song and one without a URL but with a hash: two go.
+    auto noUrl = cloudSong("z", hashText(3));
+    worker->addMoreMusicsToCollectionListOnThread({librarySong("x", 1), onlineSong("o", 4), noUrl},
+                                                  CloudMusicMenguData::kDefaultListName);
+    finish();
+    EXPECT_EQ(shownTip(), "添加2首到网络收藏");
+    EXPECT_EQ(songsOf(CloudMusicMenguData::kDefaultListName), (QStringList{"o.mp3", "z.mp3"}));
+    // The result is taken down a second later.
+    advance(1000);
+    EXPECT_EQ(shownTip(), "");
+
+    // Beyond the capacity the controller refuses and the worker says so.
+    env->capacity = 2;
+    worker->addMoreMusicsToCollectionListOnThread({onlineSong("p", 5)}, CloudMusicMenguData::kDefaultListName);
+    finish();
+    EXPECT_EQ(shownTip(), "歌曲添加失败");
+}
+
+TEST_F(Worker, SongsWaitForTheirNewListAndTheFirstSongsStay)
+{
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    worker->setNetCollectionListAddDict("新", {onlineSong("first", 1)});
+    worker->setNetCollectionListAddDict("新", {onlineSong("second", 2)});
+    // A creation notice for a name nothing waits for changes nothing.
+    controller()->addNetCloctionList("其他");
+    finish();
+    EXPECT_EQ(worker->waitAddDataDict().keys(), QStringList{"新"});
+    controller()->addNetCloctionList("新");
+    finish();
+    EXPECT_EQ(songsOf("新"), QStringList{"first.mp3"});
+    EXPECT_TRUE(worker->waitAddDataDict().isEmpty());
+}
+
+TEST_F(Worker, TipsReplaceEachOtherAndEarlyRemovalsAreNotCancelled)
+{
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    worker->showTipsForNotChooseAddMusic();
+    EXPECT_EQ(shownTip(), "你还没选择歌曲");
+    advance(500);
+    worker->showTipsForNotLogin();
+    EXPECT_EQ(shownTip(), "您还没登录");
+    advance(500); // the first tip's removal takes the second one off
+    EXPECT_EQ(shownTip(), "");
+
+    // A progress tip turns into its result in place.
+    worker->showTipsForAddMusicView("添加中,请稍候...");
+    HDtipsViewController* overlay = worker->tips();
+    EXPECT_EQ(overlay->_tipLayer()->tipType(), HDTipsView::Indicator);
+    worker->showTipsForAddMusicsFinish("完成");
+    EXPECT_EQ(worker->tips(), overlay);
+    EXPECT_EQ(overlay->_tipLayer()->tipType(), HDTipsView::Normal);
+    EXPECT_EQ(shownTip(), "完成");
+}

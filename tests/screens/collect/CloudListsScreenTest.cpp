@@ -1,0 +1,154 @@
+#include "CollectFixture.h"
+
+#include "commonview/CollectionListHeadView.h"
+#include "commonview/HDEditSimpleTableView.h"
+#include "commonview/HDdelectAlertView.h"
+#include "commonview/PageHeadManagerView.h"
+#include "screens/collect/AddAlertListTextFiledView.h"
+#include "screens/collect/CloudListNameDialog.h"
+#include "screens/collect/HDNetCollectionTableView.h"
+#include "screens/collect/HDnetCollectionPlaylistView.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
+
+namespace {
+
+class CloudListsScreen : public CollectScreenTest {
+protected:
+    void SetUp() override
+    {
+        CollectScreenTest::SetUp();
+        HDNetCollectionViewController::setPusher([this](const std::shared_ptr<MubixHDViewController>& next) {
+            pushed = std::dynamic_pointer_cast<HDnetCollectionPlaylistView>(next);
+        });
+    }
+    HDNetCollectionViewController& open()
+    {
+        page = std::make_shared<HDNetCollectionViewController>();
+        root()->addSubview(page->view());
+        page->topViewWillAppear();
+        return *page;
+    }
+    QStringList tiles() const
+    {
+        QStringList names;
+        for (const auto& tile : page->collectionListArray())
+            names.append(QStringLiteral("%1 %2").arg(tile.localItemTitle).arg(tile.localItemSongsCount));
+        return names;
+    }
+    void nameList(const QString& text)
+    {
+        CloudListNameDialog* dialog = page->nameDialog();
+        ASSERT_TRUE(dialog);
+        dialog->nameField()->addAlertplayListTextField()->setText(text);
+        dialog->clickAlertBtn(AddAlertBase::kOkTag);
+        finish();
+        advance(500);
+    }
+
+    std::shared_ptr<HDNetCollectionViewController> page;
+    std::shared_ptr<HDnetCollectionPlaylistView> pushed;
+};
+
+} // namespace
+
+TEST_F(CloudListsScreen, CreateRenameAndDeleteAList)
+{
+    HDNetCollectionViewController& screen = open();
+    EXPECT_EQ(tiles(), QStringList{"默认收藏 0"});
+    EXPECT_FALSE(screen.noMusicView());
+    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "云存储空间：0首/1000首");
+
+    screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::NewList);
+    nameList("晚安");
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "晚安 0"}));
+    HDaddMusicData::getHDaddMusicDataInstance()->addMoreMusicsToCollectionListOnThread(
+        {onlineSong("a - one", 1), onlineSong("b - two", 2)}, "晚安");
+    finish();
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "晚安 2"}));
+    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "云存储空间：2首/1000首");
+    savePng("cloud-lists");
+
+    // Edit mode: the first tile has no delete button and ignores taps; others rename.
+    screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::Edit);
+    EXPECT_TRUE(screen.grid()->isEditIng());
+    const CloudListNameDialog* createDialog = screen.nameDialog();
+    screen.grid()->clickBtn(0);
+    EXPECT_EQ(screen.nameDialog(), createDialog);
+    screen.grid()->clickBtn(1);
+    ASSERT_TRUE(screen.nameDialog());
+    EXPECT_TRUE(screen.nameDialog()->isRename());
+    savePng("cloud-lists-rename");
+    nameList("早安");
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "早安 2"}));
+
+    screen.grid()->clickDelectBtn(1);
+    ASSERT_TRUE(screen.delectAlertView());
+    screen.doDelectAlertViewOkBtn(nullptr);
+    finish();
+    EXPECT_EQ(tiles(), QStringList{"默认收藏 0"});
+    sync(QString::fromLatin1(kUser)); // the service agrees
+    EXPECT_TRUE(ownLists().isEmpty());
+}
+
+TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
+{
+    HDNetCollectionViewController& screen = open();
+    otherDeviceAddsList(42, "另一台");
+    screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::Sync);
+    EXPECT_TRUE(screen.isNetCollectionMusicSying());
+    EXPECT_EQ(shownTip(), "同步中，请稍候...");
+    finish();
+    EXPECT_FALSE(screen.isNetCollectionMusicSying());
+    EXPECT_EQ(shownTip(), "同步完成");
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "另一台 0"}));
+
+    logout();
+    platform::NotificationCenter::defaultCenter()->post(CloudMusicMenguData::kRefreshList);
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_TRUE(screen.noMusicView());
+    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "");
+    screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::NewList);
+    EXPECT_EQ(shownTip(), "您还没登录");
+    EXPECT_FALSE(screen.nameDialog());
+}
+
+TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
+{
+    controller()->addNetCloctionList("歌单");
+    finish();
+    HDaddMusicData::getHDaddMusicDataInstance()->addMoreMusicsToCollectionListOnThread(
+        {onlineSong("a - one", 1), onlineSong("b - two", 2), onlineSong("c - three", 3)}, "歌单");
+    finish();
+    HDNetCollectionViewController& screen = open();
+    screen.returnNextViewItemTag(1);
+    screen.returnNextViewItemTag(0); // the gate lets one open through until the page shows again
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->listTitle(), "歌单");
+    EXPECT_EQ(controller()->ListID(), "歌单");
+
+    root()->addSubview(pushed->view());
+    advance(300);
+    HDEditSimpleTableView* table = pushed->tableView();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->cellInfos().size(), 3);
+    EXPECT_EQ(table->cellInfos()[0]->m_title(), "a - one");
+    savePng("cloud-list-songs");
+
+    // An action without a selection only tips.
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Edit);
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);
+    EXPECT_EQ(shownTip(), "你还没选择歌曲");
+    EXPECT_TRUE(table->isEditing());
+
+    table->selectAll(true);
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);
+    EXPECT_EQ(shownTip(), "移出中，请稍候...");
+    finish();
+    EXPECT_TRUE(songsOf("歌单").isEmpty());
+    EXPECT_FALSE(table->isEditing());
+    EXPECT_TRUE(table->isHidden());
+    EXPECT_TRUE(pushed->noMusicView());
+    screen.topViewWillAppear();
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "歌单 0"}));
+}
