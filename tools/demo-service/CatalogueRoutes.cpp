@@ -399,11 +399,21 @@ void installVideos(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     router.handlePrefix("/interface/index/", [c](const Request&, Response& res) {
         const DemoSong& song = c->demo().songs().front();
         DemoJson sd = DemoJson::object();
-        sd.add("hash", song.hash)
-            .add("filesize", static_cast<long long>(song.mp3.size()))
-            .add("timelength", int(song.timeLength))
-            .add("bitrate", song.bitRate / 1000)
-            .add("downurl", c->demo().songFileUrl(song));
+        // The first demo video when there is one, else the first song stands in for the video.
+        const std::vector<std::string> videos = c->demo().videoNames();
+        const std::string* video = videos.empty() ? nullptr : c->demo().videoByName(videos.front());
+        if (video)
+            sd.add("hash", DemoText::md5Hex(*video))
+                .add("filesize", static_cast<long long>(video->size()))
+                .add("timelength", 20)
+                .add("bitrate", 0)
+                .add("downurl", c->demo().videoUrl(videos.front()));
+        else
+            sd.add("hash", song.hash)
+                .add("filesize", static_cast<long long>(song.mp3.size()))
+                .add("timelength", int(song.timeLength))
+                .add("bitrate", song.bitRate / 1000)
+                .add("downurl", c->demo().songFileUrl(song));
         DemoJson o = DemoJson::object();
         o.add("status", 1)
             .add("error", "")

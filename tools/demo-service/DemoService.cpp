@@ -6,6 +6,7 @@
 #include "ConfigRoutes.h"
 #include "FeedbackRoutes.h"
 #include "LyricRoutes.h"
+#include "MVSearchRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "StatisticRoutes.h"
@@ -25,6 +26,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     CatalogueRoutes::install(m_router, m_catalogue);
     StatisticRoutes::install(m_router, m_reports);
     VideoRoutes::install(m_router, m_catalogue);
+    MVSearchRoutes::install(m_router, m_catalogue);
     LyricRoutes::install(m_router, m_catalogue);
     CloudListRoutes::install(m_router, m_cloudLists);
 }

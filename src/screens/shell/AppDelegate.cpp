@@ -28,7 +28,9 @@
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
+#include "screens/mv/HDMVTabView.h"
 #include "screens/nowplaying/PlayBarHost.h"
+#include "screens/search/HDSearchViewController.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
@@ -36,6 +38,7 @@
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/ShellLog.h"
 #include "screens/shell/StartFailureReport.h"
+#include "screens/shell/TabPages.h"
 #include "screens/shell/loginview.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -219,6 +222,8 @@ void AppDelegate::installScreens()
     UserOpBLL::installServiceSources();
     setAutoLoginHandler([] { UserLoginListData::startAutoLoginAtLaunch(); });
     setLastErrorSender([](const QString& name, const QString& text) { ErrorStatistic().sendtErr(text, name); });
+    TabPages::setFactory(TabPages::Search, [](const QString& t) { return std::make_shared<HDSearchViewController>(t); });
+    TabPages::setFactory(TabPages::MV, [](const QString& t) { return std::make_shared<HDMVTabView>(t); });
 }
 
 void AppDelegate::startupThreadProc()
