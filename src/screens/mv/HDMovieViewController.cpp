@@ -14,6 +14,7 @@
 #include "playback/musicplayengine.h"
 #include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVScreensLog.h"
+#include "screens/mv/PassThroughView.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "settings/ServiceEnvironment.h"
@@ -23,6 +24,7 @@
 #include "statistic/UserActionMgr.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
+#include "ui/TapGestureRecognizer.h"
 #include "ui/Label.h"
 
 #include <QCoreApplication>
@@ -138,7 +140,13 @@ void HDMovieViewController::initView()
     m_movieView->setHidden(true);
     view()->addSubview(m_movieView);
 
-    m_playerView = new ui::View(QRectF(0, 0, W, H));
+    // A tap on the picture (not on a control) shows or hides the controls.
+    auto* catcher = new ui::View(QRectF(0, 0, W, H));
+    auto* tap = new ui::TapGestureRecognizer(this);
+    tap->addTarget([this] { touchesBegan(); });
+    catcher->addGestureRecognizer(tap);
+    view()->addSubview(catcher);
+    m_playerView = new PassThroughView(QRectF(0, 0, W, H));
     view()->addSubview(m_playerView);
     m_navigationView = new ui::View(QRectF(0, 0, W, 45));
     m_playerView->addSubview(m_navigationView);
@@ -329,6 +337,21 @@ void HDMovieViewController::stateChanged(MoviePlayer::State state)
 }
 
 void HDMovieViewController::showControls(bool shown) { m_playerView->setHidden(!shown); }
+
+// A touch on the picture: the hidden controls show and hide again after 5 s; shown ones hide.
+void HDMovieViewController::touchesBegan()
+{
+    if (m_isEnd)
+        return;
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = 0;
+    if (!m_playerView->isHidden()) {
+        showControls(false);
+        return;
+    }
+    showControls(true);
+    m_hideTimer = platform::Clock::shared()->schedule(5000, this, [this] { showControls(false); });
+}
 
 void HDMovieViewController::getVideoDatas()
 {

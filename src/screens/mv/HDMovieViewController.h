@@ -101,6 +101,7 @@ private:
     void showAlertView(const QString& text, bool needCancel);
     void showEndScreen();
     void showControls(bool shown);
+    void touchesBegan();
     double proxyFraction() const;
 
     MVList m_curMVItem;
