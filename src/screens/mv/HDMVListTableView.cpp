@@ -196,7 +196,8 @@ void HDMVListTableView::fillTile(ui::TableViewCell* row, const QRectF& frame, in
     row->contentView()->addSubview(tile);
 }
 
-void HDMVListTableView::setThumbnail(ui::Button* button, const QImage& image) { button->setImage(image); }
+// Stretched over the button: thumbnails come in any size.
+void HDMVListTableView::setThumbnail(ui::Button* button, const QImage& image) { button->setBackgroundImage(image); }
 
 void HDMVListTableView::startIconDownload(const std::shared_ptr<MVList>& video, const ui::IndexPath& path, int k)
 {

@@ -31,11 +31,6 @@ QRectF HDSearchMVViewController::tileFrame(int i) const
     return rowItemNumber() == 3 ? QRectF(i * 205, 0, 180, 182) : QRectF(i * 185, 0, 185, 182);
 }
 
-void HDSearchMVViewController::setThumbnail(ui::Button* button, const QImage& image)
-{
-    button->setBackgroundImage(image);
-}
-
 QList<std::shared_ptr<MVList>> HDSearchMVViewController::videosOf(const NetListReplyPtr& reply) const
 {
     const KeySearchMVInfo* r = reply ? reply->as<KeySearchMVInfo>() : nullptr;

@@ -7,8 +7,7 @@ class Label;
 }
 
 // The music videos found for the keyword: the video grid on the keyword's video list, three
-// tiles a row (205 pt apart) in portrait and five in landscape, thumbnails as the buttons'
-// background, an empty-result text, a fresh loading bubble on every retry, and no reports.
+// tiles a row (205 pt apart) in portrait and five in landscape, an empty-result text, a fresh loading bubble on every retry, and no reports.
 class HDSearchMVViewController : public HDMVListTableView {
     Q_OBJECT
 public:
@@ -21,7 +20,6 @@ protected:
     void errViewClick() override { showTipsViewOnMain(); }
     MVListTableViewCellItem::Layout tileLayout() const override { return MVListTableViewCellItem::Layout::Search; }
     QRectF tileFrame(int i) const override;
-    void setThumbnail(ui::Button* button, const QImage& image) override;
     QList<std::shared_ptr<MVList>> videosOf(const NetListReplyPtr& reply) const override;
     void reportReply(bool) override {}
     QString fromWhere() const override { return QStringLiteral("搜索"); }
