@@ -7,6 +7,7 @@
 #include "DemoText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 namespace {
@@ -33,9 +34,14 @@ int intParam(const Request& req, const char* key, int fallback = 0)
     }
 }
 
+// Keywords match in any letter case, as a user types them.
 bool contains(const std::string& text, const std::string& part)
 {
-    return !part.empty() && text.find(part) != std::string::npos;
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    return !part.empty() && lower(text).find(lower(part)) != std::string::npos;
 }
 
 void sendJson(Response& res, const DemoJson& json) { res.set_content(json.str(), "application/json; charset=utf-8"); }
