@@ -7,6 +7,7 @@
 #include "DemoText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 
 namespace {
@@ -33,9 +34,14 @@ int intParam(const Request& req, const char* key, int fallback = 0)
     }
 }
 
+// Keywords match in any letter case, as a user types them.
 bool contains(const std::string& text, const std::string& part)
 {
-    return !part.empty() && text.find(part) != std::string::npos;
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    return !part.empty() && lower(text).find(lower(part)) != std::string::npos;
 }
 
 void sendJson(Response& res, const DemoJson& json) { res.set_content(json.str(), "application/json; charset=utf-8"); }
@@ -399,11 +405,21 @@ void installVideos(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     router.handlePrefix("/interface/index/", [c](const Request&, Response& res) {
         const DemoSong& song = c->demo().songs().front();
         DemoJson sd = DemoJson::object();
-        sd.add("hash", song.hash)
-            .add("filesize", static_cast<long long>(song.mp3.size()))
-            .add("timelength", int(song.timeLength))
-            .add("bitrate", song.bitRate / 1000)
-            .add("downurl", c->demo().songFileUrl(song));
+        // The first demo video when there is one, else the first song stands in for the video.
+        const std::vector<std::string> videos = c->demo().videoNames();
+        const std::string* video = videos.empty() ? nullptr : c->demo().videoByName(videos.front());
+        if (video)
+            sd.add("hash", DemoText::md5Hex(*video))
+                .add("filesize", static_cast<long long>(video->size()))
+                .add("timelength", 20)
+                .add("bitrate", 0)
+                .add("downurl", c->demo().videoUrl(videos.front()));
+        else
+            sd.add("hash", song.hash)
+                .add("filesize", static_cast<long long>(song.mp3.size()))
+                .add("timelength", int(song.timeLength))
+                .add("bitrate", song.bitRate / 1000)
+                .add("downurl", c->demo().songFileUrl(song));
         DemoJson o = DemoJson::object();
         o.add("status", 1)
             .add("error", "")

@@ -7,6 +7,7 @@
 #include "FeedbackRoutes.h"
 #include "LyricRoutes.h"
 #include "RightsRoutes.h"
+#include "MVSearchRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "StatisticRoutes.h"
@@ -27,6 +28,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     CatalogueRoutes::install(m_router, m_catalogue);
     StatisticRoutes::install(m_router, m_reports);
     VideoRoutes::install(m_router, m_catalogue);
+    MVSearchRoutes::install(m_router, m_catalogue);
     LyricRoutes::install(m_router, m_catalogue);
     CloudListRoutes::install(m_router, m_cloudLists);
     RightsRoutes::install(m_router, m_rights);

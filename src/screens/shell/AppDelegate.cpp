@@ -29,7 +29,9 @@
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
+#include "screens/mv/HDMVTabView.h"
 #include "screens/nowplaying/PlayBarHost.h"
+#include "screens/search/HDSearchViewController.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
@@ -223,6 +225,8 @@ void AppDelegate::installScreens()
     UserOpBLL::installServiceSources();
     setAutoLoginHandler([] { UserLoginListData::startAutoLoginAtLaunch(); });
     setLastErrorSender([](const QString& name, const QString& text) { ErrorStatistic().sendtErr(text, name); });
+    TabPages::setFactory(TabPages::Search, [](const QString& t) { return std::make_shared<HDSearchViewController>(t); });
+    TabPages::setFactory(TabPages::MV, [](const QString& t) { return std::make_shared<HDMVTabView>(t); });
 }
 
 void AppDelegate::startupThreadProc()

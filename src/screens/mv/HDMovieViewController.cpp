@@ -1,0 +1,684 @@
+#include "screens/mv/HDMovieViewController.h"
+
+#include "commonview/HDdelectAlertView.h"
+#include "commonview/NavigationBar.h"
+#include "commonview/RootScreen.h"
+#include "download/MVProxyServer.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/UIFontMXFont.h"
+#include "library/MVPersistence.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "playback/BackPlayRegisView.h"
+#include "playback/musicplayengine.h"
+#include "screens/mv/MVArtwork.h"
+#include "screens/mv/MVScreensLog.h"
+#include "screens/mv/PassThroughView.h"
+#include "screens/nowplaying/PlaySlider.h"
+#include "screens/nowplaying/PlayViewFlags.h"
+#include "settings/ServiceEnvironment.h"
+#include "statistic/MubixPlayEndAciton.h"
+#include "statistic/RealtimeMonitor.h"
+#include "statistic/StatisticMgr.h"
+#include "statistic/UserActionMgr.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/TapGestureRecognizer.h"
+#include "ui/Label.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+constexpr qreal W = 1024;
+constexpr qreal H = 768;
+
+std::shared_ptr<HDMovieViewController>& presentedSlot()
+{
+    static std::shared_ptr<HDMovieViewController> slot;
+    return slot;
+}
+
+ui::Label* label(ui::View* parent, const QRectF& frame, const QString& hex, qreal size, Qt::Alignment align)
+{
+    auto* l = new ui::Label(frame);
+    l->setTextColor(MXCommonTools::colorWithHexString(hex));
+    l->setFont(UIFontMXFont::boldMXFontWithSize(size));
+    l->setTextAlignment(align);
+    l->setBackgroundColor(Qt::transparent);
+    parent->addSubview(l);
+    return l;
+}
+
+ui::Button* button(ui::View* parent, const QRectF& frame, const QString& normal, const QString& pressed,
+                   std::function<void()> action, QObject* context)
+{
+    auto* b = new ui::Button(frame);
+    b->setImage(MVArtwork::image(normal));
+    if (!pressed.isEmpty())
+        b->setImage(MVArtwork::image(pressed), ui::Control::Highlighted);
+    b->addTarget(ui::Control::TouchUpInside, std::move(action), context);
+    parent->addSubview(b);
+    return b;
+}
+
+ui::ImageView* picture(ui::View* parent, const QRectF& frame, const QString& name)
+{
+    auto* v = new ui::ImageView(frame);
+    v->setImage(MVArtwork::image(name));
+    v->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+    parent->addSubview(v);
+    return v;
+}
+
+} // namespace
+
+std::shared_ptr<HDMovieViewController> HDMovieViewController::present(const MVList& item, const QString& fromWhere)
+{
+    g_isEnter = true;
+    auto player = std::make_shared<HDMovieViewController>(item, fromWhere);
+    presentedSlot() = player;
+    if (ui::View* root = RootScreen::view()) {
+        ui::View* v = player->view();
+        v->setFrame(root->bounds());
+        root->addSubview(v);
+    } else {
+        qCWarning(lcMVScreens) << "no root screen to show the video player over";
+        player->view();
+    }
+    BackPlayRegisView::resignBackPlay();
+    return player;
+}
+
+std::shared_ptr<HDMovieViewController> HDMovieViewController::presented() { return presentedSlot(); }
+
+HDMovieViewController::HDMovieViewController(const MVList& item, const QString& fromWhere)
+    : MubixHDViewController(QStringLiteral("mv"))
+    , m_curMVItem(item)
+    , m_fromWhere(fromWhere)
+{
+    if (auto engine = musicplayengine::CreateSingleton(); engine->isPlaying())
+        engine->pauseAudio();
+    UserActionMgr::shareInstance()->playMVAction();
+    g_isplaymv = true;
+}
+
+HDMovieViewController::~HDMovieViewController()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    platform::Clock::shared()->cancel(m_timer);
+    platform::Clock::shared()->cancel(m_hideTimer);
+    platform::Clock::shared()->cancel(m_toastTimer);
+    if (m_mvPlayer)
+        m_mvPlayer->setListener({});
+    m_mvPlayer.reset();
+    if (m_lookup.joinable())
+        m_lookup.join();
+    if (m_probe.joinable())
+        m_probe.join();
+}
+
+void HDMovieViewController::viewDidLoad()
+{
+    view()->setBackgroundColor(Qt::black);
+    view()->setFrame(0, 0, W, H);
+    view()->setClipsToBounds(true);
+    initView();
+    showLoading();
+    registerObservers();
+    startLookup();
+}
+
+void HDMovieViewController::initView()
+{
+    m_movieView = new ui::ImageView(QRectF(0, -10, W, H));
+    m_movieView->setContentMode(ui::ImageView::ContentMode::ScaleAspectFit);
+    m_movieView->setBackgroundColor(Qt::black);
+    m_movieView->setHidden(true);
+    view()->addSubview(m_movieView);
+
+    // A tap on the picture (not on a control) shows or hides the controls.
+    auto* catcher = new ui::View(QRectF(0, 0, W, H));
+    auto* tap = new ui::TapGestureRecognizer(this);
+    tap->addTarget([this] { touchesBegan(); });
+    catcher->addGestureRecognizer(tap);
+    view()->addSubview(catcher);
+    m_playerView = new PassThroughView(QRectF(0, 0, W, H));
+    view()->addSubview(m_playerView);
+    m_navigationView = new ui::View(QRectF(0, 0, W, 45));
+    m_playerView->addSubview(m_navigationView);
+    picture(m_navigationView, QRectF(0, 0, W, 45), QStringLiteral("hd_mvnavigation.png"));
+    picture(m_navigationView, QRectF(104, 0, 2, 45), QStringLiteral("hd_mvcutLine.png"));
+    picture(m_navigationView, QRectF(W - 104, 0, 2, 45), QStringLiteral("hd_mvcutLine.png"));
+    m_titleLabel = label(m_navigationView, QRectF(110, 0, W - 220, 45), QStringLiteral("#bbbbbb"), 22, Qt::AlignCenter);
+    button(m_navigationView, QRectF(0, 0, 104, 45), QStringLiteral("hd_mvreturn_normal.png"),
+           QStringLiteral("hd_mvreturn_press.png"), [this] { returnToMain(); }, this);
+    m_cacheBtn = button(m_navigationView, QRectF(W - 104, 0, 104, 45), QStringLiteral("hd_mvCache.png"),
+                        QStringLiteral("hd_mvCache_press.png"), [this] { saveMV(0); }, this);
+    m_cacheBtn->setHidden(true);
+    m_cacheProgress = label(m_navigationView, QRectF(W - 104, 0, 104, 45), QStringLiteral("#bbbbbb"), 20, Qt::AlignCenter);
+    m_cacheProgress->setHidden(true);
+
+    m_controlView = new ui::View(QRectF(0, H - 115, W, 95));
+    m_controlView->setUserInteractionEnabled(false);
+    m_playerView->addSubview(m_controlView);
+    picture(m_controlView, QRectF(0, 0, W, 95), QStringLiteral("hd_mvcontrol.png"));
+    picture(m_controlView, QRectF(123, 0, 2, 95), QStringLiteral("hd_mvcutLine.png"));
+    picture(m_controlView, QRectF(W - 206, 0, 2, 95), QStringLiteral("hd_mvcutLine.png"));
+    m_playButton = button(m_controlView, QRectF(0, 0, 123, 95), QStringLiteral("hd_mvpause.png"), QString(),
+                          [this] { playAndPause(); }, this);
+    m_progressView = new PlaySlider(QRectF(161, 43, 545, 9));
+    m_progressView->setShowsThumb(false);
+    m_progressView->setUserInteractionEnabled(false);
+    m_progressView->setMinimumTrackColor(QColor(0x28, 0x9a, 0xbf, 120));
+    m_progressView->setMaximumTrackColor(QColor(0x55, 0x55, 0x55));
+    m_controlView->addSubview(m_progressView);
+    m_slider = new PlaySlider(QRectF(158, 34, 545, 27));
+    m_slider->setMaximumTrackColor(Qt::transparent);
+    m_slider->addTarget(ui::Control::TouchUpInside | ui::Control::TouchUpOutside,
+                        [this] { sliderValueChanged(double(m_slider->value()) * m_movieLength); }, this);
+    m_controlView->addSubview(m_slider);
+    m_sliderLeftLabel = label(m_controlView, QRectF(713, 38, 40, 20), QStringLiteral("#289abf"), 15, Qt::AlignLeft | Qt::AlignVCenter);
+    m_sliderLeftLabel->setText(QStringLiteral("00:00"));
+    m_sliderRightLabel = label(m_controlView, QRectF(750, 38, 45, 20), QStringLiteral("#bbbbbb"), 15, Qt::AlignLeft | Qt::AlignVCenter);
+    m_sliderRightLabel->setText(QStringLiteral("/00:00"));
+
+    m_grayView = new ui::View(QRectF(0, 0, W, H));
+    m_grayView->setHidden(true);
+    auto* shade = new ui::View(QRectF(0, 0, W, H));
+    shade->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333"), 0.2));
+    m_grayView->addSubview(shade);
+    view()->addSubview(m_grayView);
+    const auto endButton = [this](qreal cx, const char* normal, const char* pressed, std::function<void()> action) {
+        ui::Button* b = button(m_grayView, QRectF(cx - 87.5, H / 2 - 70, 175, 140), QString::fromLatin1(normal),
+                               QString::fromLatin1(pressed), std::move(action), this);
+        b->setAlpha(0.7);
+        return b;
+    };
+    endButton(W / 3, "hd_mvEndReturn.png", "hd_mvEndReturn_press.png", [this] { returnToMain(); });
+    endButton(W / 2, "hd_mvEndRestart.png", "hd_mvEndRestart_press.png", [this] { restartMV(); });
+    m_endSaveBtn = endButton(2 * W / 3, "hd_mvSave.png", "hd_mvSave_press.png", [this] { saveMV(1); });
+}
+
+void HDMovieViewController::showLoading()
+{
+    const QImage logo = MVArtwork::image(QStringLiteral("hd_mvlogo.png"));
+    const QSizeF size = ui::ImageView::pointSize(logo);
+    m_logo = picture(view(), QRectF(W / 2 - size.width() / 2, H / 2 - 80 - size.height() / 2, size.width(), size.height()),
+                     QStringLiteral("hd_mvlogo.png"));
+}
+
+void HDMovieViewController::registerObservers()
+{
+    auto center = platform::NotificationCenter::defaultCenter();
+    const QPointer<HDMovieViewController> self(this);
+    center->addObserver(QStringLiteral("push_view_need_skip"), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->receivePush();
+        });
+    });
+    center->addObserver(QStringLiteral("DeviceAvailable"), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self && self->m_mvPlayer)
+                self->m_mvPlayer->play();
+        });
+    });
+}
+
+void HDMovieViewController::startLookup()
+{
+    const std::weak_ptr<HDMovieViewController> weak = weak_from_this();
+    const MVList item = m_curMVItem;
+    const bool connected = ServiceEnvironment::instance()->isNetConnected();
+    m_titleLabel->setText(MVAddressResolver::title(item));
+    m_lookup = std::thread([weak, item, connected] {
+        const MVAddressResolver::Result result = MVAddressResolver::resolve(item, connected);
+        platform::performOnMain([weak, result] {
+            if (auto self = weak.lock())
+                self->lookedUp(result);
+        });
+    });
+}
+
+void HDMovieViewController::lookedUp(const MVAddressResolver::Result& r)
+{
+    m_isLocal = r.isLocal;
+    m_mvHash = r.mvHash;
+    m_savePath = r.savePath;
+    m_getMp4Path = r.keptPath;
+    m_isTotal = r.isTotal;
+    if (!r.mvHash.isEmpty())
+        m_curMVItem.mvHash = r.mvHash;
+    m_curMVItem.timelength = r.timelength;
+    if (r.offline) {
+        showAlertView(QStringLiteral("检测到处于无网络状态，无法播放在线mv"), false);
+        return;
+    }
+    if (r.trackerFailed)
+        return;
+    if (m_isLocal) {
+        m_cacheBtn->setImage(MVArtwork::image(QStringLiteral("hd_mvCached.png")));
+        m_cacheBtn->setUserInteractionEnabled(false);
+    }
+    setLength(r.movieLength);
+    playMV(r.address);
+}
+
+void HDMovieViewController::setLength(int seconds)
+{
+    m_movieLength = seconds;
+    if (seconds > 0)
+        m_sliderRightLabel->setText(QLatin1Char('/') + MVAddressResolver::clockText(seconds / 60, seconds % 60));
+}
+
+void HDMovieViewController::playMV(const QString& address)
+{
+    if (m_isClickReturnBtn)
+        return;
+    if (!address.isEmpty()) {
+        m_mvPlayer = MoviePlayer::create();
+        const QPointer<HDMovieViewController> self(this);
+        MoviePlayer::Listener listener;
+        listener.readyToPlay = [self] {
+            if (self)
+                self->readyToPlay();
+        };
+        listener.frameShown = [self](const QImage& image) {
+            if (!self)
+                return;
+            self->m_movieView->setImage(image);
+            ++self->m_framesShown;
+        };
+        listener.stateChanged = [self](MoviePlayer::State state) {
+            if (self)
+                self->stateChanged(state);
+        };
+        listener.finished = [self](MoviePlayer::FinishReason reason) {
+            if (self)
+                self->myMovieFinishedCallback(reason);
+        };
+        m_mvPlayer->setListener(std::move(listener));
+        m_mvPlayer->play(address);
+        m_startPlayTime = platform::Clock::shared()->nowSeconds();
+    } else {
+        const QPointer<HDMovieViewController> self(this);
+        platform::Clock::shared()->schedule(0, this, [self] {
+            if (self)
+                self->returnToMain();
+        });
+    }
+    StatisticMgr::statisticMgr()->sendMvActive(m_isLocal);
+    RealtimeMonitor::realtimeMonitor()->sendMonitor(41, 1, 0);
+    m_isPlaying = true;
+    m_timer = platform::Clock::shared()->schedule(kTickMs, this, [this] { getVideoDatas(); });
+}
+
+void HDMovieViewController::readyToPlay()
+{
+    if (m_logo)
+        m_logo->setHidden(true);
+    m_cacheBtn->setHidden(false);
+    m_controlView->setUserInteractionEnabled(true);
+    m_movieView->setHidden(false);
+    view()->bringSubviewToFront(m_playerView);
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = platform::Clock::shared()->schedule(3000, this, [this] { showControls(false); });
+}
+
+void HDMovieViewController::stateChanged(MoviePlayer::State state)
+{
+    const bool playing = state == MoviePlayer::State::Playing;
+    m_playButton->setImage(MVArtwork::image(playing ? QStringLiteral("hd_mvpause.png") : QStringLiteral("hd_mvplay.png")));
+    m_isPlaying = playing;
+}
+
+void HDMovieViewController::showControls(bool shown) { m_playerView->setHidden(!shown); }
+
+// A touch on the picture: the hidden controls show and hide again after 5 s; shown ones hide.
+void HDMovieViewController::touchesBegan()
+{
+    if (m_isEnd)
+        return;
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = 0;
+    if (!m_playerView->isHidden()) {
+        showControls(false);
+        return;
+    }
+    showControls(true);
+    m_hideTimer = platform::Clock::shared()->schedule(5000, this, [this] { showControls(false); });
+}
+
+void HDMovieViewController::getVideoDatas()
+{
+    updateOnMain();
+    if (m_movieLength < 1)
+        probeAgain();
+    m_timer = platform::Clock::shared()->schedule(kTickMs, this, [this] { getVideoDatas(); });
+}
+
+// The length read again from the address the player plays, when the first probe found none.
+void HDMovieViewController::probeAgain()
+{
+    if (m_probing.exchange(true) || !m_mvPlayer)
+        return;
+    if (m_probe.joinable())
+        m_probe.join();
+    const QString address = m_isLocal ? m_getMp4Path : QString();
+    const double known = m_mvPlayer->duration();
+    if (known > 0) {
+        setLength(int(known));
+        m_probing = false;
+        return;
+    }
+    if (address.isEmpty()) {
+        m_probing = false;
+        return;
+    }
+    const std::weak_ptr<HDMovieViewController> weak = weak_from_this();
+    m_probe = std::thread([weak, address] {
+        const double seconds = MoviePlayer::probeDuration(address);
+        platform::performOnMain([weak, seconds] {
+            if (auto self = weak.lock()) {
+                if (seconds > 0)
+                    self->setLength(int(seconds));
+                self->m_probing = false;
+            }
+        });
+    });
+}
+
+double HDMovieViewController::proxyFraction() const
+{
+    return m_mvHash.isEmpty() ? -1.0 : double(MVProxyServer::GetDownloadProgressForMvHash(m_mvHash));
+}
+
+void HDMovieViewController::updateOnMain()
+{
+    if (m_movieLength <= 0)
+        return;
+    if (!m_isLocal) {
+        const double p = proxyFraction();
+        if (!m_mvHash.isEmpty() && p >= m_isTotal)
+            m_isTotal = p + kProgressStep;
+        if (m_isNeedSave) {
+            if (m_isTotal >= 1.0) {
+                m_cacheBtn->setImage(MVArtwork::image(QStringLiteral("hd_mvCached.png")));
+                m_cacheBtn->setUserInteractionEnabled(false);
+                m_cacheBtn->setHidden(false);
+                m_endSaveBtn->setImage(MVArtwork::image(QStringLiteral("hd_finishSaveMV.png")));
+                m_endSaveBtn->setUserInteractionEnabled(false);
+                m_cacheProgress->setHidden(true);
+                if (m_needAlert) {
+                    showAlertViewOnMainUI(QStringLiteral("mv已缓存"));
+                    m_needAlert = false;
+                }
+                moveMV();
+            } else {
+                m_cacheBtn->setHidden(true);
+                m_cacheProgress->setText(QStringLiteral("%1%").arg(int(m_isTotal * 100)));
+                m_cacheProgress->setHidden(false);
+            }
+        }
+        m_progressView->setValue(float(m_isTotal));
+    } else {
+        m_endSaveBtn->setImage(MVArtwork::image(QStringLiteral("hd_finishSaveMV.png")));
+        m_endSaveBtn->setUserInteractionEnabled(false);
+    }
+    const double t = m_mvPlayer ? m_mvPlayer->currentPlaybackTime() : 0;
+    if (t > 0) {
+        m_slider->setValue(float(t / m_movieLength));
+        const int minute = int(t / 60);
+        m_sliderLeftLabel->setText(MVAddressResolver::clockText(minute, int(t - 60 * minute)));
+        if (t >= m_movieLength) {
+            m_isEnd = true;
+            m_mvPlayer->pause();
+            showEndScreen();
+        }
+    }
+}
+
+void HDMovieViewController::showEndScreen()
+{
+    showControls(false);
+    m_grayView->setHidden(false);
+    view()->bringSubviewToFront(m_grayView);
+}
+
+void HDMovieViewController::sliderValueChanged(double value)
+{
+    int target = int(value);
+    if (!m_isLocal && value > m_movieLength * m_isTotal)
+        target = int(m_movieLength * m_isTotal);
+    if (m_movieLength > 0)
+        m_slider->setValue(float(double(target) / m_movieLength));
+    if (m_mvPlayer)
+        m_mvPlayer->setCurrentPlaybackTime(target);
+    m_sliderLeftLabel->setText(MVAddressResolver::clockText(target / 60, target % 60));
+}
+
+void HDMovieViewController::playAndPause()
+{
+    if (!m_mvPlayer)
+        return;
+    if (!m_isPlaying) {
+        m_mvPlayer->play();
+        m_playButton->setImage(MVArtwork::image(QStringLiteral("hd_mvpause.png")));
+        m_isPlaying = true;
+    } else {
+        m_mvPlayer->pause();
+        m_playButton->setImage(MVArtwork::image(QStringLiteral("hd_mvplay.png")));
+        m_isPlaying = false;
+        m_isSuccess = true;
+        sendPlayMVLog();
+    }
+}
+
+void HDMovieViewController::restartMV()
+{
+    if (m_mvPlayer) {
+        m_mvPlayer->setCurrentPlaybackTime(0);
+        m_mvPlayer->play();
+    }
+    m_grayView->setHidden(true);
+    m_isEnd = false;
+}
+
+void HDMovieViewController::saveMV(int tag)
+{
+    if (!m_isNeedSave) {
+        showAlertViewOnMainUI(QStringLiteral("mv已添加到缓存队列"));
+        if (m_isTotal >= 1.0) {
+            m_cacheProgress->setHidden(true);
+            m_cacheBtn->setImage(MVArtwork::image(QStringLiteral("hd_mvCached.png")));
+            m_cacheBtn->setUserInteractionEnabled(false);
+            m_cacheBtn->setHidden(false);
+        }
+    }
+    UserActionMgr::shareInstance()->saveMVAction();
+    m_isNeedSave = true;
+    if (tag == 1) {
+        moveMV();
+        showAlertView(QStringLiteral("mv已缓存，请点击确定退出"), false);
+    }
+}
+
+// Keeps the cached file once: into the MV folder under its hash, a store row and the notice.
+void HDMovieViewController::moveMV()
+{
+    if (m_isSave)
+        return;
+    if (m_mvHash.isEmpty()) {
+        qCWarning(lcMVScreens) << "a video without a hash cannot be kept";
+        return;
+    }
+    const QString folder = MXCommonTools::MVFileDir();
+    if (!QDir(folder).exists()) {
+        QDir().mkpath(folder);
+        MXCommonTools::addSkipBackupAttributeToItemAtPath(folder);
+    }
+    const QString target = MXCommonTools::MVFilePath(m_mvHash);
+    QFile::remove(target);
+    if (!QFile::rename(m_savePath, target) && !QFile::copy(m_savePath, target))
+        qCWarning(lcMVScreens) << "cannot move the cached video" << m_savePath << "to" << target;
+    else
+        QFile::remove(m_savePath);
+    MVPersistence::shareInstance()->addMVItem(m_curMVItem, m_mvHash);
+    RealtimeMonitor::realtimeMonitor()->sendMonitor(48, 1, 0);
+    m_isSave = true;
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("mv_cache_change"));
+}
+
+void HDMovieViewController::removeMV()
+{
+    if (!m_savePath.isEmpty())
+        QFile::remove(m_savePath);
+}
+
+void HDMovieViewController::returnToMain()
+{
+    m_isClickReturnBtn = true;
+    if (!m_isLocal) {
+        if (m_isNeedSave && !m_mvHash.isEmpty()) {
+            const double p = proxyFraction();
+            if (m_isTotal <= p)
+                m_isTotal = p;
+            if (m_isTotal < 1.0) {
+                if (m_mvPlayer)
+                    m_mvPlayer->pause();
+                showAlertView(QStringLiteral("mv正在缓存中，退出将会取消mv缓存"), true);
+                return;
+            }
+        } else if (!m_isNeedSave && m_isTotal >= 1.0) {
+            removeMV();
+        }
+    }
+    if (m_mvPlayer)
+        m_mvPlayer->stop();
+    if (g_isplaymv)
+        myMovieFinishedCallback(MoviePlayer::FinishReason::Ended);
+}
+
+void HDMovieViewController::doDelectAlertViewOkBtn(ui::Button*)
+{
+    m_isNeedSave = false;
+    if (m_cacheNotFinish)
+        m_cacheNotFinish->view()->removeFromSuperview();
+    returnToMain();
+}
+
+void HDMovieViewController::doDelectAlertViewCancelBtn(ui::Button*)
+{
+    if (m_mvPlayer) {
+        if (m_mvPlayer->currentPlaybackTime() < m_movieLength) {
+            m_mvPlayer->play();
+        } else {
+            m_isEnd = true;
+            m_mvPlayer->pause();
+            showEndScreen();
+        }
+    }
+    if (m_cacheNotFinish)
+        m_cacheNotFinish->view()->removeFromSuperview();
+}
+
+void HDMovieViewController::receivePush()
+{
+    m_isClickReturnBtn = true;
+    if (m_isTotal >= 1.0 && !m_isSave)
+        removeMV();
+    if (m_mvPlayer)
+        m_mvPlayer->stop();
+    if (g_isplaymv)
+        myMovieFinishedCallback(MoviePlayer::FinishReason::Ended);
+}
+
+void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason reason)
+{
+    if (!m_isClickReturnBtn || !g_isplaymv)
+        return;
+    platform::Clock::shared()->cancel(m_timer);
+    m_timer = 0;
+    if (reason == MoviePlayer::FinishReason::PlaybackError) {
+        RealtimeMonitor::realtimeMonitor()->sendMonitor(41, 0, 0);
+        m_isSuccess = false;
+        m_errorCode = 1;
+    } else {
+        m_isSuccess = true;
+        m_errorCode = 0;
+    }
+    sendPlayMVLog();
+    g_isplaymv = false;
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    BackPlayRegisView::initBackPlay();
+    g_isEnter = false;
+    view()->removeFromSuperview();
+    // The player goes once the caller's turn of the main loop is over.
+    if (presentedSlot().get() == this) {
+        auto keep = std::move(presentedSlot());
+        QMetaObject::invokeMethod(qApp, [keep] {}, Qt::QueuedConnection);
+    }
+}
+
+void HDMovieViewController::sendPlayMVLog()
+{
+    if (!m_mvPlayer)
+        return;
+    MubixPlayEndAciton record;
+    record.songHash = m_mvHash;
+    record.playType = 2;
+    const double position = m_mvPlayer->currentPlaybackTime();
+    record.palyTime = position > 0 ? position : double(m_movieLength.load());
+    record.startTime = m_startPlayTime;
+    record.sourceFrom = m_fromWhere;
+    record.isSuccess = m_isSuccess;
+    record.isFromOffLineFile = false;
+    record.mediaType = 2;
+    record.fileName = m_curMVItem.filename;
+    record.singerName = m_curMVItem.singer;
+    record.mediaTotalTime = m_movieLength;
+    record.errorCode = quint32(m_errorCode);
+    UserActionMgr::shareInstance()->addUserActionRecord(record);
+}
+
+void HDMovieViewController::showAlertViewOnMainUI(const QString& text)
+{
+    if (m_mvAlertView)
+        m_mvAlertView->removeFromSuperview();
+    delete m_mvAlertView;
+    m_mvAlertView = new ui::ImageView(QRectF((W - 210) / 2, H / 2 - 40, 210, 79));
+    m_mvAlertView->setBackgroundColor(QColor(0, 0, 0, 102));
+    m_mvAlertLabel = new ui::Label(QRectF(15, 0, 180, 79));
+    m_mvAlertLabel->setTextAlignment(Qt::AlignCenter);
+    m_mvAlertLabel->setNumberOfLines(1);
+    m_mvAlertLabel->setTextColor(Qt::white);
+    m_mvAlertLabel->setShadowColor(Qt::gray);
+    m_mvAlertLabel->setShadowOffset(QPointF(0, 0.5));
+    m_mvAlertLabel->setFont(UIFontMXFont::MXFontWithSize(17));
+    m_mvAlertLabel->setText(text);
+    m_mvAlertView->addSubview(m_mvAlertLabel);
+    view()->addSubview(m_mvAlertView);
+    platform::Clock::shared()->cancel(m_toastTimer);
+    m_toastTimer = platform::Clock::shared()->schedule(3000, this, [this] {
+        if (m_mvAlertView)
+            m_mvAlertView->setHidden(true);
+    });
+}
+
+void HDMovieViewController::showAlertView(const QString& text, bool needCancel)
+{
+    if (m_cacheNotFinish && m_cacheNotFinish->view())
+        m_cacheNotFinish->view()->removeFromSuperview();
+    m_cacheNotFinish = std::make_unique<HDdelectAlertView>(QStringLiteral("mv"));
+    m_cacheNotFinish->setHeadLableStr(QStringLiteral("退出提示"));
+    m_cacheNotFinish->MessageLabel()->setText(text);
+    m_cacheNotFinish->setDelegate(this);
+    if (!needCancel)
+        m_cacheNotFinish->sethideCancelBtn();
+    m_cacheNotFinish->view()->setFrame(0, 0, W, H);
+    view()->addSubview(m_cacheNotFinish->view());
+}

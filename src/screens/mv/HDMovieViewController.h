@@ -1,0 +1,151 @@
+#pragma once
+
+#include "commonview/HDdelectAlertViewDelegate.h"
+#include "library/MVList.h"
+#include "playback/MoviePlayer.h"
+#include "screens/mv/MVAddressResolver.h"
+#include "screens/shell/MubixHDViewController.h"
+
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class HDdelectAlertView;
+class PlaySlider;
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class View;
+}
+
+// The full-screen music-video player, shown over the root screen. It pauses the music, finds a
+// playable address (a kept file, or the caching loopback proxy fed by the video tracker) on a
+// worker thread, plays it, and every second shows how far the proxy has cached the video. The
+// user may keep the video once cached (the file moves into the MV folder and the kept-video
+// store), seek within the cached part, play, pause and restart, and leave; leaving while a kept
+// video still caches asks first, and confirming drops the keep request. Main thread only.
+class HDMovieViewController : public MubixHDViewController,
+                              public HDdelectAlertViewDelegate,
+                              public std::enable_shared_from_this<HDMovieViewController> {
+    Q_OBJECT
+public:
+    static constexpr double kProgressStep = 0.0024787521766663585; // e^-6
+    static constexpr qint64 kTickMs = 1000;
+
+    // Opens the player for the item over the root screen, as every opener does.
+    static std::shared_ptr<HDMovieViewController> present(const MVList& item, const QString& fromWhere);
+    // The player shown now, or null.
+    static std::shared_ptr<HDMovieViewController> presented();
+
+    HDMovieViewController(const MVList& item, const QString& fromWhere);
+    ~HDMovieViewController() override;
+
+    const MVList& item() const { return m_curMVItem; }
+    QString fromWhere() const { return m_fromWhere; }
+    bool isLocal() const { return m_isLocal; }
+    QString mvHash() const { return m_mvHash; }
+    QString savePath() const { return m_savePath; }
+    int movieLength() const { return m_movieLength; }
+    double shownFraction() const { return m_isTotal; }
+    bool isPlaying() const { return m_isPlaying; }
+    bool isSave() const { return m_isSave; }
+    bool isEnd() const { return m_isEnd; }
+    int framesShown() const { return m_framesShown; }
+    MoviePlayer* moviePlayer() const { return m_mvPlayer.get(); }
+    ui::ImageView* movieView() const { return m_movieView; }
+    ui::Label* titleLabel() const { return m_titleLabel; }
+    ui::Button* cacheButton() const { return m_cacheBtn; }
+    ui::Label* cacheProgress() const { return m_cacheProgress; }
+    ui::Label* positionLabel() const { return m_sliderLeftLabel; }
+    ui::Label* lengthLabel() const { return m_sliderRightLabel; }
+    ui::Label* toastLabel() const { return m_mvAlertLabel; }
+    ui::View* endScreen() const { return m_grayView; }
+    HDdelectAlertView* dialog() const { return m_cacheNotFinish.get(); }
+
+    // The controls.
+    void returnToMain();
+    void saveMV(int tag);
+    void playAndPause();
+    void restartMV();
+    void sliderValueChanged(double value);
+    // One tick's update of progress, keeping and position.
+    void updateOnMain();
+
+    void doDelectAlertViewOkBtn(ui::Button* sender) override;
+    void doDelectAlertViewCancelBtn(ui::Button* sender) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void initView();
+    void showLoading();
+    void registerObservers();
+    void startLookup();
+    void lookedUp(const MVAddressResolver::Result& result);
+    void setLength(int seconds);
+    void playMV(const QString& address);
+    void readyToPlay();
+    void stateChanged(MoviePlayer::State state);
+    void getVideoDatas();
+    void probeAgain();
+    void moveMV();
+    void removeMV();
+    void receivePush();
+    void myMovieFinishedCallback(MoviePlayer::FinishReason reason);
+    void sendPlayMVLog();
+    void showAlertViewOnMainUI(const QString& text);
+    void showAlertView(const QString& text, bool needCancel);
+    void showEndScreen();
+    void showControls(bool shown);
+    void touchesBegan();
+    double proxyFraction() const;
+
+    MVList m_curMVItem;
+    QString m_fromWhere;
+    QString m_mvHash;
+    QString m_savePath;
+    QString m_getMp4Path;
+    std::unique_ptr<MoviePlayer> m_mvPlayer;
+    std::atomic<int> m_movieLength{0};
+    double m_isTotal = 0;
+    bool m_isLocal = false;
+    bool m_isClickReturnBtn = false;
+    bool m_isPlaying = false;
+    bool m_isNeedSave = false;
+    bool m_isSave = false;
+    bool m_needAlert = true;
+    bool m_isEnd = false;
+    bool m_isSuccess = false;
+    int m_errorCode = 0;
+    double m_startPlayTime = 0;
+    int m_framesShown = 0;
+    quint64 m_timer = 0;
+    quint64 m_hideTimer = 0;
+    quint64 m_toastTimer = 0;
+    std::thread m_lookup;
+    std::thread m_probe;
+    std::atomic<bool> m_probing{false};
+
+    ui::View* m_playerView = nullptr;
+    ui::View* m_navigationView = nullptr;
+    ui::View* m_controlView = nullptr;
+    ui::ImageView* m_movieView = nullptr;
+    ui::ImageView* m_logo = nullptr;
+    ui::Label* m_titleLabel = nullptr;
+    ui::Button* m_cacheBtn = nullptr;
+    ui::Label* m_cacheProgress = nullptr;
+    ui::Button* m_playButton = nullptr;
+    PlaySlider* m_progressView = nullptr;
+    PlaySlider* m_slider = nullptr;
+    ui::Label* m_sliderLeftLabel = nullptr;
+    ui::Label* m_sliderRightLabel = nullptr;
+    ui::View* m_grayView = nullptr;
+    ui::Button* m_endSaveBtn = nullptr;
+    ui::ImageView* m_mvAlertView = nullptr;
+    ui::Label* m_mvAlertLabel = nullptr;
+    std::unique_ptr<HDdelectAlertView> m_cacheNotFinish;
+};

@@ -1,0 +1,3 @@
+#include "screens/mv/MVScreensLog.h"
+
+Q_LOGGING_CATEGORY(lcMVScreens, "mubix.screens.mv")

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "catalogue/KeySearchSingerInfo.h"
+#include "commonview/HDSimpleTableViewDelegate.h"
+#include "commonview/PageHeadViewDelegate.h"
+#include "screens/mv/MVNetListPage.h"
+
+#include "commonview/HDTipsView.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class HDSearchSimpleTableView;
+class PageHeadManagerView;
+class PageHeadView;
+namespace ui {
+class Label;
+}
+
+// The songs of a keyword search: the search song table with the singer header row when the
+// keyword names a singer, play on tap (the song now playing pauses and resumes instead), an edit
+// mode for play-later, caching and adding to a list, and "music_search_return" after every
+// handled page so that the container's counts follow. Main thread only.
+class HDSearchMusicViewController : public MVNetListPage, public HDSimpleTableViewDelegate, public PageHeadViewDelegate {
+    Q_OBJECT
+public:
+    struct SingerPage {
+        QString singerName;
+        qint32 singerID = 0;
+        qint32 songcount = 0;
+        qint32 albumcount = 0;
+        QString uniqueCode; // the singer's song list, made current in the registry
+    };
+    using SingerPageOpener = std::function<void(const SingerPage&)>;
+    using SongsHandler = std::function<void(const QList<SongInfoPtr>&)>;
+
+    // Opens a singer's own page from the header row (nothing by default).
+    static void setSingerPageOpener(SingerPageOpener opener);
+    // Caching and adding the selected songs to a list (a tip that it is not offered, by default).
+    static void setCacheSongsHandler(SongsHandler handler);
+    static void setAddToListHandler(SongsHandler handler);
+
+    explicit HDSearchMusicViewController(const QString& title);
+    ~HDSearchMusicViewController() override;
+
+    void setUniqueCode(const QString& code);
+    HDSearchSimpleTableView* tableView() const { return m_simpleTableView; }
+    ui::Label* notSearchResultLabel() const { return m_notSearchResultLabel; }
+    const KeySearchSingerInfo* result() const { return m_resInfo; }
+    PageHeadView* normalBar() const { return m_pvNormal; }
+    PageHeadView* editBar() const { return m_pvEdit; }
+
+    void didReceiveData(HDDataItem* item) override;
+    void didRequestDataError(const QString& error) override;
+    void didClickRow(int row, const CellInfoPtr& info) override;
+    void didClickRowWhenEdit(int row, const CellInfoPtr& info) override;
+    void PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, ui::Button* button, int type) override;
+
+    void relayoutPortrait() override;
+    void relayoutLanscape() override;
+    void topViewWillSwitch() override;
+
+protected:
+    void viewDidLoad() override;
+    void didGotData(const NetListReplyPtr& reply) override;
+    void errViewClick() override;
+
+private:
+    void handle(const NetListReplyPtr& reply, bool timed);
+    void fillContent();
+    void loadSingerPicture();
+    void updateSingerHeadImage(const QVariantList& entry);
+    void leaveEditMode(PageHeadView* bar);
+    QList<SongInfoPtr> selectedSongs() const;
+    void showTips();
+    void removeTips();
+    void relayout(int style, qreal width);
+
+    QString m_contentUniqueCode;
+    NetListReplyPtr m_reply;
+    const KeySearchSingerInfo* m_resInfo = nullptr;
+    qint64 m_keySearchStartTime = 0;
+    bool m_isSelectAll = true;
+    HDSearchSimpleTableView* m_simpleTableView = nullptr;
+    PageHeadManagerView* m_phmv = nullptr;
+    PageHeadView* m_pvNormal = nullptr;
+    PageHeadView* m_pvEdit = nullptr;
+    QPointer<HDTipsView> m_loadingTip;
+    ui::Label* m_notSearchResultLabel = nullptr;
+};

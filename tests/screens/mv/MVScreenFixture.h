@@ -1,0 +1,131 @@
+#pragma once
+
+#include "settings/ServiceFixture.h"
+#include "support/SettleWork.h"
+
+#include "catalogue/CatalogueConfig.h"
+#include "catalogue/MVProtocol.h"
+#include "download/MVProxyServer.h"
+#include "download/P2PMgr.h"
+#include "foundation/NSDataMD5.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/MVList.h"
+#include "library/MVPersistence.h"
+#include "onlinelist/HDNetListData.h"
+#include "platform/AudioSink.h"
+#include "platform/CaptureAudioSink.h"
+#include "platform/Singleton.h"
+#include "screens/mv/HDMovieViewController.h"
+#include "ui/Window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+// The MV screens over a shown window: a fresh home and database, a loopback origin serving the
+// test video, the video tracker's answer for it, the MV proxy bound, and sound captured in real
+// time.
+class MVScreenTest : public ServiceTest {
+protected:
+    static constexpr const char* kHash = "mvcatalogue1";
+
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        CatalogueConfig::reset();
+        CatalogueConfig::setServiceHost(service.baseUrl());
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture, 1.0));
+        video = readMedia(QStringLiteral("mv_4s.mp4"));
+        ASSERT_FALSE(video.isEmpty());
+        videoHash = NSDataMD5::md5(video);
+        serveVideo(0);
+        answerTracker();
+        ASSERT_TRUE(MVProxyServer::initDownloadProxy(0));
+        window = std::make_unique<ui::Window>();
+        window->makeKeyAndVisible();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (auto player = HDMovieViewController::presented())
+            player->returnToMain();
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleWork();
+        MVProxyServer::unbind();
+        P2PMgr::shutdown();
+        platform::AudioSink::setFactory({});
+        HDNetListData::reset();
+        DataPersistenceFactory::reset();
+        CatalogueConfig::reset();
+        ServiceTest::TearDown();
+    }
+
+    static QByteArray readMedia(const QString& name)
+    {
+        QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/media/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The origin sends the video in 16 KiB pieces, pausing between them.
+    void serveVideo(int pauseMs)
+    {
+        service.route("GET", "/v.mp4", [this, pauseMs](const FakeService::Request& r) {
+            FakeService::Reply reply;
+            reply.contentType = "video/mp4";
+            qint64 from = 0, to = video.size() - 1;
+            const QString range = r.headers.value(QStringLiteral("range"));
+            if (range.startsWith(QLatin1String("bytes="))) {
+                const QStringList parts = range.mid(6).split(QLatin1Char('-'));
+                from = parts.value(0).toLongLong();
+                if (!parts.value(1).isEmpty())
+                    to = qMin<qint64>(to, parts.value(1).toLongLong());
+                reply.status = 206;
+                reply.headers.insert("Content-Range",
+                                     QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(video.size()).toLatin1());
+            }
+            reply.body = video.mid(from, to - from + 1);
+            reply.chunkSize = pauseMs > 0 ? 16 * 1024 : 0;
+            reply.chunkDelayMs = pauseMs;
+            return reply;
+        });
+    }
+    void answerTracker()
+    {
+        const QString path = QUrl(MVProtocol::TrackerMvUrlWithHashStr(QLatin1String(kHash))).path();
+        const QByteArray body = QStringLiteral(R"({"status": 1, "mvdata": {"sd": {"hash": "%1", "filesize": %2,
+            "timelength": 4, "downurl": "%3"}}})")
+                                    .arg(videoHash)
+                                    .arg(video.size())
+                                    .arg(service.url(QStringLiteral("/v.mp4")))
+                                    .toUtf8();
+        service.route("GET", path, FakeService::Reply::json(body));
+    }
+    MVList item() const
+    {
+        MVList v;
+        v.singer = QStringLiteral("Demo Trio");
+        v.filename = QStringLiteral("Colour Bars");
+        v.hash = QLatin1String(kHash);
+        v.description = QStringLiteral("the test video");
+        return v;
+    }
+    int trackerRequests() const
+    {
+        return service.requestCount(QUrl(MVProtocol::TrackerMvUrlWithHashStr(QLatin1String(kHash))).path());
+    }
+    static QString output(const QString& name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
+        QDir().mkpath(folder);
+        return folder + u'/' + name;
+    }
+
+    QByteArray video;
+    QString videoHash;
+    std::shared_ptr<platform::CaptureAudioSink::Capture> capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    std::unique_ptr<ui::Window> window;
+};

@@ -1,0 +1,172 @@
+#include "settings/ServiceFixture.h"
+#include "support/SettleWork.h"
+
+#include "catalogue/CatalogueConfig.h"
+#include "catalogue/SearchPromptProtocol.h"
+#include "library/BookMarkManager.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "onlinelist/HDNetListData.h"
+#include "screens/search/HDClearAlertViewController.h"
+#include "screens/search/HDSearchViewController.h"
+#include "screens/search/HDSearchViewIndex.h"
+#include "screens/search/SearchBoxControlClass.h"
+#include "screens/search/VivirSearchData.h"
+#include "ui/Button.h"
+#include "ui/TableView.h"
+#include "ui/TextField.h"
+#include "ui/Window.h"
+
+#include <QApplication>
+
+namespace {
+
+// The search page on a shown window against a loopback keyword service: "?cmd=301" answers the
+// hot keywords, "?cmd=302" suggests "<keyword> one" and "<keyword> two" ("ab" after a delay).
+class SearchPageTest : public ServiceTest {
+protected:
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        CatalogueConfig::reset();
+        CatalogueConfig::setServiceHost(service.baseUrl());
+        const QString keywords = service.url(QStringLiteral("/k.php"));
+        CatalogueConfig::setServerConfig({[] { return true; },
+                                          [keywords](const QString& k) {
+                                              return k == QLatin1String("topkeyword") ? keywords : QString();
+                                          },
+                                          [](const QString&) { return QString(); },
+                                          [](const QString&) { return QString(); }});
+        service.route("GET", "/k.php", [](const FakeService::Request& r) {
+            const QString k = r.query.value(QStringLiteral("keyword"));
+            if (r.query.value(QStringLiteral("cmd")) == QLatin1String("301"))
+                return FakeService::Reply::json(
+                    R"({"status": 1, "data": [{"keyword": "h1"}, {"keyword": "h2"}, {"keyword": "h3"},
+                        {"keyword": "h4"}], "gamedata": []})");
+            auto reply = FakeService::Reply::json(
+                QStringLiteral(R"({"status": 1, "recordcount": 2, "data": [{"keyword": "%1 one"}, {"keyword": "%1 two"}]})")
+                    .arg(k)
+                    .toUtf8());
+            reply.delayMs = k == QLatin1String("ab") ? 400 : 0;
+            return reply;
+        });
+        window = std::make_unique<ui::Window>();
+        window->makeKeyAndVisible();
+        page = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
+        window->rootView()->addSubview(page->view());
+        ASSERT_TRUE(processEventsUntil([&] { return table()->numberOfRowsInSection(0) == 2; }));
+    }
+    void TearDown() override
+    {
+        page.reset();
+        window.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleWork();
+        VivirSearchData::reset();
+        SearchBoxControlClass::reset();
+        SearchPromptProtocol::sharedSearchPromptProtocol()->reset();
+        HDNetListData::reset();
+        DataPersistenceFactory::reset();
+        CatalogueConfig::reset();
+        ServiceTest::TearDown();
+    }
+
+    ui::TextField* field() const { return page->searchTextField(); }
+    ui::TableView* table() const { return page->searchTableView(); }
+    int rows() const { return table()->numberOfRowsInSection(0); }
+    void type(const QString& text)
+    {
+        field()->insertText(text);
+        QApplication::processEvents();
+    }
+    void search(const QString& term)
+    {
+        field()->becomeFirstResponder();
+        field()->setText(term);
+        page->textFieldShouldReturn(field());
+    }
+
+    std::unique_ptr<ui::Window> window;
+    std::shared_ptr<HDSearchViewController> page;
+};
+
+} // namespace
+
+TEST_F(SearchPageTest, HotKeywordsFillRowsOfThree)
+{
+    EXPECT_EQ(page->viewTag(), 0);
+    EXPECT_EQ(rows(), 2);
+    ASSERT_TRUE(window->savePng(QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens/SearchHot.png")));
+}
+
+// A suggestion list for "ab" that arrives after the field reads "abc" is cached, never shown;
+// typing back to "ab" shows it from the cache without asking again.
+TEST_F(SearchPageTest, ALateSuggestionForAnOlderTextIsNotShown)
+{
+    field()->becomeFirstResponder();
+    type(QStringLiteral("ab"));
+    type(QStringLiteral("c"));
+    ASSERT_TRUE(processEventsUntil([&] { return page->bookmark() == QStringList{"abc one", "abc two"}; }));
+    auto box = SearchBoxControlClass::sharedSearchBoxControlClass();
+    ASSERT_TRUE(processEventsUntil([&] {
+        box->setKeyWord(QStringLiteral("ab"));
+        return box->isHaveKeyWord();
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(page->bookmark(), (QStringList{"abc one", "abc two"}));
+    EXPECT_FALSE(page->isBookMark());
+
+    const int asked = service.requestCount(QStringLiteral("/k.php"));
+    field()->deleteBackward();
+    EXPECT_EQ(page->bookmark(), (QStringList{"ab one", "ab two"}));
+    EXPECT_EQ(service.requestCount(QStringLiteral("/k.php")), asked);
+}
+
+// Searches go into the history, newest first with the clearing row last; Cancel in the dialog
+// keeps it, OK empties the table and the store.
+TEST_F(SearchPageTest, TheHistoryListsSearchesAndIsClearedOnlyOnOk)
+{
+    search(QStringLiteral("abc"));
+    ASSERT_TRUE(page->searchViewIndex());
+    EXPECT_EQ(g_searchKeyName, QStringLiteral("abc"));
+    search(QStringLiteral("  Demo  "));
+    EXPECT_EQ(g_searchKeyName, QStringLiteral("Demo"));
+    search(QStringLiteral("abc"));
+
+    page->cancelSearchView();
+    EXPECT_EQ(page->viewTag(), 0);
+    EXPECT_TRUE(field()->text().isEmpty());
+    field()->becomeFirstResponder();
+    EXPECT_EQ(page->viewTag(), 1);
+    EXPECT_FALSE(page->searchViewIndex());
+    EXPECT_EQ(page->bookmark(), (QStringList{"abc", "Demo"}));
+    ASSERT_EQ(rows(), 3);
+
+    page->didSelectRow(table(), ui::IndexPath{0, 2});
+    ASSERT_TRUE(page->alertView());
+    page->alertView()->CancelButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    EXPECT_FALSE(page->alertView());
+    EXPECT_EQ(rows(), 3);
+
+    page->didSelectRow(table(), ui::IndexPath{0, 2});
+    page->alertView()->OkButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    EXPECT_FALSE(page->alertView());
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(BookMarkManager::SelectAllBookMarkORDERBYID().isEmpty());
+}
+
+// A history row searches its term as the user typed it before, and a keyword typed with a quote
+// reaches the service escaped and the history bound.
+TEST_F(SearchPageTest, AHistoryRowSearchesItsTermAndQuotesAreSafe)
+{
+    search(QStringLiteral("it's & more"));
+    page->cancelSearchView();
+    field()->becomeFirstResponder();
+    ASSERT_EQ(page->bookmark(), QStringList{QStringLiteral("it's & more")});
+    page->didSelectRow(table(), ui::IndexPath{0, 0});
+    EXPECT_EQ(field()->text(), QStringLiteral("it's & more"));
+    ASSERT_TRUE(page->searchViewIndex());
+    EXPECT_EQ(HDNetListData::shareNetListData()->curUniqueCode(), HDSearchViewIndex::songCode(QStringLiteral("it's & more")));
+}

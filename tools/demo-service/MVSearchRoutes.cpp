@@ -1,0 +1,42 @@
+#include "MVSearchRoutes.h"
+
+#include "CatalogueRoutes.h"
+#include "DemoCatalogue.h"
+#include "DemoJson.h"
+#include "DemoRouter.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+} // namespace
+
+void MVSearchRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
+{
+    router.handle("/api/v3/search/mv", "", [&catalogue](const httplib::Request& req, httplib::Response& res) {
+        const std::string keyword = lower(req.get_param_value("keyword"));
+        DemoJson info = DemoJson::array();
+        if (!catalogue.songs().empty() && !keyword.empty()) {
+            const DemoSong& first = catalogue.songs().front();
+            if (lower(first.singer).find(keyword) != std::string::npos || lower(first.title).find(keyword) != std::string::npos)
+                info.push(DemoJson::object()
+                              .add("filename", first.singer + " - " + first.title)
+                              .add("singername", first.singer)
+                              .add("hash", CatalogueRoutes::mvHash())
+                              .add("imgurl", catalogue.url("/demo-img/mv.bmp"))
+                              .add("track", 1)
+                              .add("type", 1));
+        }
+        const int total = info.str() == "[]" ? 0 : 1;
+        DemoJson body = DemoJson::object();
+        body.add("status", 1).add("error", "").add("data", DemoJson::object().add("total", total).add("info", info));
+        res.set_content(body.str(), "application/json; charset=utf-8");
+    });
+}
