@@ -28,6 +28,7 @@
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
+#include "screens/local/PersistenceViewController.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
@@ -36,6 +37,7 @@
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/ShellLog.h"
 #include "screens/shell/StartFailureReport.h"
+#include "screens/shell/TabPages.h"
 #include "screens/shell/loginview.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -219,6 +221,8 @@ void AppDelegate::installScreens()
     UserOpBLL::installServiceSources();
     setAutoLoginHandler([] { UserLoginListData::startAutoLoginAtLaunch(); });
     setLastErrorSender([](const QString& name, const QString& text) { ErrorStatistic().sendtErr(text, name); });
+    // The Mine tab: the hub of the user's own music.
+    TabPages::setFactory(TabPages::Mine, [](const QString& title) { return std::make_shared<PersistenceViewController>(title); });
 }
 
 void AppDelegate::startupThreadProc()
