@@ -104,12 +104,16 @@ void HDLocalMusicListViewController::fillContent()
     if (!songs.isEmpty())
         sorted = MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
     HDLocalMusicListSimpTableView* t = musicTable();
+    // A refill while the user picks rows (an import that ended meanwhile) keeps the picks.
+    const QList<CellInfoPtr> picked = t->isEditing() ? t->selectCellInfos() : QList<CellInfoPtr>();
     t->setIndexDict(sorted.sectionStarts);
     t->removeAllCellInfo();
     t->beginAddCellInfo();
     for (const auto& song : sorted.songs)
         t->addCellInfo(song, song->musictitle());
     t->endAddCellInfo();
+    if (!picked.isEmpty())
+        t->setSelectCellInfos(picked);
     showRowsOrPlaceholder(!sorted.songs.isEmpty());
     removeLoadingTip();
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("notification_update_localmusiccount"));

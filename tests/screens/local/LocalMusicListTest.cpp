@@ -9,6 +9,7 @@
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/LocalSongDeletion.h"
 #include "ui/Button.h"
+#include "ui/TableView.h"
 
 #include <QFile>
 
@@ -231,4 +232,24 @@ TEST_F(LocalMusicList, TappingThePlayingRowPausesAndResumes)
     EXPECT_TRUE(engine.calls().contains(QStringLiteral("pause")));
     EXPECT_TRUE(engine.plays().isEmpty());
     EXPECT_EQ(g_playListType, PlayListLocal);
+}
+
+TEST_F(LocalMusicList, TapsInEditModeTickRows)
+{
+    addSongFile(QStringLiteral("A"));
+    addSongFile(QStringLiteral("B"));
+    Page* page = open();
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
+    advance(300);
+    ui::TableView* inner = page->table()->m_tableView();
+    tap(inner->convertRect(QRectF(0, 50, inner->width(), 50), nullptr).center());
+    QApplication::processEvents();
+    ASSERT_EQ(page->table()->selectCellInfos().size(), 1);
+    EXPECT_EQ(page->table()->selectCellInfos().first()->m_title(), QStringLiteral("B"));
+    EXPECT_TRUE(engine.plays().isEmpty());
+
+    // A refill meanwhile (an import that ended) keeps the pick.
+    page->fillContent();
+    ASSERT_EQ(page->table()->selectCellInfos().size(), 1);
+    EXPECT_EQ(page->table()->selectCellInfos().first()->m_title(), QStringLiteral("B"));
 }
