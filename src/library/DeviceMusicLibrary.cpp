@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <taglib/fileref.h>
+#include <taglib/tfilestream.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/tag.h>
@@ -122,7 +123,10 @@ QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const
 
     QList<Item> items;
     for (const QString& path : std::as_const(files)) {
-        TagLib::FileRef ref(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Fast);
+        // Read-only: a file opened for writing signals a change to the folder watch when it
+        // closes, which would start the next import of an unchanged folder.
+        TagLib::FileStream stream(QFile::encodeName(path).constData(), true);
+        TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Fast);
         if (ref.isNull())
             continue; // not a kind of audio file
         const double seconds = audioSeconds(ref);

@@ -132,7 +132,7 @@ QList<ManageAllMusicPtr> ManageMusicPlayList::songsOf(const QString& sql, const 
 
 QList<ManageAllMusicPtr> ManageMusicPlayList::findMusicListInfoByListName(const QString& name)
 {
-    return songsOf(QStringLiteral("SELECT * FROM playlist where listname = ? order by AddedTime DESC"), {name}, true);
+    return songsOf(QStringLiteral("SELECT * FROM playlist where listname = ? order by AddedTime DESC, rowid DESC"), {name}, true);
 }
 
 QList<ManageAllMusicPtr> ManageMusicPlayList::findMusicListInfoByListName(const QString& name, int owner)

@@ -26,7 +26,7 @@ public:
     static bool updateMusicListOfflineStateByName(const QString& name, int state);
     // Distinct list names of the owner, in the order they first come back.
     static QStringList findAllMusicListByOwer(int owner);
-    // The list's songs, newest entry first, each path once.
+    // The list's songs, newest entry first (the later insert first at equal times), each path once.
     static QList<ManageAllMusicPtr> findMusicListInfoByListName(const QString& name);
     static QList<ManageAllMusicPtr> findMusicListInfoByListName(const QString& name, int owner);
     // The all-music row of a song path, or nullptr.

@@ -135,6 +135,12 @@ QString pathInsideFolder(const QString& songURL, const QString& folderName)
     const QString path = QDir::cleanPath(folder + u'/' + rest);
     if (rest.isEmpty() || !path.startsWith(folder + u'/'))
         return {};
+    // A linked folder on the way could lead out of the song folder: the real folder that holds
+    // the file must lie inside the real song folder.
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    const QString realParent = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (realFolder.isEmpty() || (realParent != realFolder && !realParent.startsWith(realFolder + u'/')))
+        return {};
     return path;
 }
 

@@ -30,6 +30,7 @@
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
 #include "screens/mv/HDMVTabView.h"
+#include "screens/local/PersistenceViewController.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "screens/search/HDSearchViewController.h"
 #include "playback/musicplayengine.h"
@@ -217,8 +218,6 @@ void AppDelegate::installScreens()
                 CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     RootScreen::setViewSource(rootView);
-    // Until the Mine hub is there, its tab shows the cloud lists.
-    TabPages::setFactory(TabPages::Mine, [](const QString&) { return CollectEntry::makeCloudListsPage(); });
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.
@@ -227,6 +226,10 @@ void AppDelegate::installScreens()
     setLastErrorSender([](const QString& name, const QString& text) { ErrorStatistic().sendtErr(text, name); });
     TabPages::setFactory(TabPages::Search, [](const QString& t) { return std::make_shared<HDSearchViewController>(t); });
     TabPages::setFactory(TabPages::MV, [](const QString& t) { return std::make_shared<HDMVTabView>(t); });
+    // The Mine tab: the hub of the user's own music.
+    TabPages::setFactory(TabPages::Mine, [](const QString& title) { return std::make_shared<PersistenceViewController>(title); });
+    PersistenceViewController::setPageFactory(PersistenceViewController::CloudLists,
+                                              [](const QString& title) { return CollectEntry::makeCloudListsPage(title); });
 }
 
 void AppDelegate::startupThreadProc()

@@ -1,0 +1,145 @@
+// The local music screen over a library of 10,000 songs (half song files of the application, half
+// songs of the music folder, Chinese and Latin titles): the time from opening the screen to its
+// first rows painted, and the frames per second of a scroll through the whole list. Runs offscreen.
+#include "OffscreenBenchMain.h"
+
+#include "commonview/HDEditSimpleTableView.h"
+#include "foundation/fileengine.h"
+#include "library/AppSongLists.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/ManageAllMusic.h"
+#include "library/SqliteDataPersistence.h"
+#include "platform/AppHome.h"
+#include "screens/local/HDLocalMusicListViewController.h"
+#include "ui/Scene.h"
+#include "ui/TableView.h"
+#include "ui/Window.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSongs = 10000;
+
+QString titleOf(int i)
+{
+    static const QStringList words = {QStringLiteral("爱"),   QStringLiteral("Apple"), QStringLiteral("月亮"),
+                                      QStringLiteral("Zoo"),  QStringLiteral("3 Doors"), QStringLiteral("海"),
+                                      QStringLiteral("Blue"), QStringLiteral("夜曲")};
+    return QStringLiteral("%1 %2").arg(words.at(i % words.size())).arg(i);
+}
+
+// A home with the library of kSongs songs, made once for the whole run.
+class Library {
+public:
+    Library()
+    {
+        platform::AppHome::setOverride(m_home.path());
+        platform::AppHome::ensureBaseFolders();
+        fileengine::InitPath();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        const QString folder = fileengine::GetDocumentPath() + QStringLiteral("/mxmusic");
+        QDir().mkpath(folder);
+        const QDateTime added = QDateTime::currentDateTime().addDays(-1);
+        DataPersistenceFactory::dataPersistence()->runInTransaction([&](SqliteConnection& c) {
+            for (int i = 0; i < kSongs; ++i) {
+                ManageAllMusic::NewRow row;
+                row.musicName = titleOf(i);
+                row.musicAttribution = i % 2 ? ManageAllMusic::OriginDevice : ManageAllMusic::OriginProgramFile;
+                if (row.musicAttribution == ManageAllMusic::OriginProgramFile) {
+                    row.musicPath = folder + QStringLiteral("/%1.mp3").arg(i);
+                    QFile file(row.musicPath);
+                    file.open(QIODevice::WriteOnly);
+                } else {
+                    row.musicPath = QStringLiteral("ipod-library://item%1/Music/%2.mp3").arg(m_home.path()).arg(i);
+                }
+                row.bitRate = i % 3 ? 128 : 320;
+                row.modifiedDate = added.addSecs(i);
+                if (!ManageAllMusic::insertOn(c, row))
+                    return false;
+            }
+            return true;
+        });
+    }
+    ~Library()
+    {
+        DataPersistenceFactory::reset();
+        platform::AppHome::setOverride(QString());
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+void renderWindow(ui::Window& window, QImage& frame)
+{
+    QPainter painter(&frame);
+    window.viewScene()->render(&painter, QRectF(0, 0, 1024, 768), QRectF(0, 0, 1024, 768));
+}
+
+// Opens the screen as the hub does and waits until its table shows its first rows.
+std::unique_ptr<HDLocalMusicListViewController> openPage(ui::Window& window)
+{
+    auto page = std::make_unique<HDLocalMusicListViewController>();
+    page->view()->setFrame(255, 0, 769, 673);
+    window.rootView()->addSubview(page->view());
+    // The table reloads on the next pass of the main loop after its rows are in.
+    while (page->table()->m_tableView()->indexPathsForVisibleRows().isEmpty())
+        QCoreApplication::processEvents();
+    return page;
+}
+
+// One iteration opens the screen as the hub does and paints the window until the first rows show.
+void BM_LocalMusicFirstRows(benchmark::State& state)
+{
+    Library library;
+    ui::Window window;
+    QImage frame(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    int rows = 0;
+    for (auto _ : state) {
+        AppSongLists::instance()->reset();
+        auto page = openPage(window);
+        renderWindow(window, frame);
+        rows = int(page->table()->cellInfos().size());
+        state.PauseTiming();
+        page.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_LocalMusicFirstRows)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One iteration is one frame: the list moves 48 pt and the window is drawn; the run is one pass
+// from the first row to the last.
+void BM_LocalMusicScroll(benchmark::State& state)
+{
+    Library library;
+    ui::Window window;
+    QImage frame(1024, 768, QImage::Format_ARGB32_Premultiplied);
+    auto page = openPage(window);
+    renderWindow(window, frame);
+    qreal y = 0;
+    for (auto _ : state) {
+        y += 48;
+        page->table()->m_tableView()->setContentOffset(QPointF(0, y));
+        renderWindow(window, frame);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["last_row_shown"] = page->table()->m_tableView()->indexPathsForVisibleRows().value(0).row;
+}
+BENCHMARK(BM_LocalMusicScroll)->Iterations((kSongs * 50 - 562) / 48)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return runOffscreenBenchmarks(argc, argv); }

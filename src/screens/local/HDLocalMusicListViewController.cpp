@@ -1,0 +1,264 @@
+#include "screens/local/HDLocalMusicListViewController.h"
+
+#include "commonview/HDLocalMusicListSimpTableView.h"
+#include "commonview/HDdelectAlertView.h"
+#include "foundation/MXCommonTools.h"
+#include "library/AppSongLists.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/HDLocalSyncMgr.h"
+#include "library/LibraryFlags.h"
+#include "library/ManageAllMusic.h"
+#include "library/iPodMusicData.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "playback/PlayFailedIpodItems.h"
+#include "playback/PlayFlags.h"
+#include "screens/local/LocalSongDeletion.h"
+#include "screens/local/LocalTips.h"
+#include "settings/OperationQueue.h"
+
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPointer>
+
+HDLocalMusicListViewController::HDLocalMusicListViewController(const QString& title)
+    : LocalSongListPage(title)
+{
+    buildFrame(true);
+}
+
+HDLocalMusicListViewController::~HDLocalMusicListViewController()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    hideDelectAlert();
+}
+
+HDLocalMusicListSimpTableView* HDLocalMusicListViewController::musicTable() const
+{
+    return static_cast<HDLocalMusicListSimpTableView*>(table());
+}
+
+HDEditSimpleTableView* HDLocalMusicListViewController::makeTable(const QRectF& frame)
+{
+    auto* t = new HDLocalMusicListSimpTableView(frame);
+    t->setListType(true);
+    return t;
+}
+
+LocalSongListPage::Bars HDLocalMusicListViewController::bars() const
+{
+    return {{Edit}, {PlayAll, Synchronize}, {SelectAll}, {Cancel, Delete, Separator, AddToList, Separator, PlayLater}};
+}
+
+int HDLocalMusicListViewController::playListType() const { return PlayListLocal; }
+
+void HDLocalMusicListViewController::viewDidLoad()
+{
+    LocalSongListPage::viewDidLoad();
+    registerNotify();
+    QPointer<HDLocalMusicListViewController> self(this);
+    platform::Clock::shared()->schedule(kImportCheckDelayMs, this, [self] {
+        if (self)
+            self->synIpodInBack();
+    });
+}
+
+void HDLocalMusicListViewController::registerNotify()
+{
+    const auto center = platform::NotificationCenter::defaultCenter();
+    QPointer<HDLocalMusicListViewController> self(this);
+    const auto onMain = [self](void (HDLocalMusicListViewController::*step)(), bool wait) {
+        return [self, step, wait](const QString&, const QVariantMap&) {
+            platform::performOnMain(
+                [self, step] {
+                    if (self)
+                        (self.data()->*step)();
+                },
+                wait);
+        };
+    };
+    center->addObserver(QStringLiteral("ipod_music_synch_data_already_to_db"), this,
+                        onMain(&HDLocalMusicListViewController::importWritten, false));
+    center->addObserver(QStringLiteral("ipod_syn_end"), this, onMain(&HDLocalMusicListViewController::importEnded, false));
+    center->addObserver(QStringLiteral("share_song_dir_change"), this,
+                        onMain(&HDLocalMusicListViewController::fillContent, false));
+    center->addObserver(QStringLiteral("ipod_itools_senddatafinish"), this,
+                        onMain(&HDLocalMusicListViewController::startImport, false));
+    center->addObserver(QStringLiteral("push_view_need_skip"), this,
+                        onMain(&HDLocalMusicListViewController::hideDelectAlert, false));
+}
+
+void HDLocalMusicListViewController::fillContent()
+{
+    QList<SongInfoPtr> songs;
+    for (const auto& music : iPodMusicData::GetMusicListDictOnIpad())
+        songs << music;
+    // A file removed behind the application's back is left out.
+    for (const auto& song : ManageAllMusic::allCacheSongsDesHasingAddTime()) {
+        // The stored path is nearly always the current one: one look before the re-rooted ones.
+        if (QFileInfo::exists(song->songURL()) || MXCommonTools::isLocalFileExsit(song->songURL()))
+            songs << song;
+    }
+    MXCommonTools::SongSections sorted;
+    if (!songs.isEmpty())
+        sorted = MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
+    HDLocalMusicListSimpTableView* t = musicTable();
+    // A refill while the user picks rows (an import that ended meanwhile) keeps the picks.
+    const QList<CellInfoPtr> picked = t->isEditing() ? t->selectCellInfos() : QList<CellInfoPtr>();
+    t->setIndexDict(sorted.sectionStarts);
+    t->removeAllCellInfo();
+    t->beginAddCellInfo();
+    for (const auto& song : sorted.songs)
+        t->addCellInfo(song, song->musictitle());
+    t->endAddCellInfo();
+    if (!picked.isEmpty())
+        t->setSelectCellInfos(picked);
+    showRowsOrPlaceholder(!sorted.songs.isEmpty());
+    removeLoadingTip();
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("notification_update_localmusiccount"));
+}
+
+void HDLocalMusicListViewController::didClickRow(int row, const CellInfoPtr& selCellInfo)
+{
+    playRow(row, selCellInfo, true);
+}
+
+bool HDLocalMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Button*, int type)
+{
+    if (type == Synchronize) {
+        LocalTips::showWorking(kImportTip);
+        HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+        return true;
+    }
+    if (type != Delete)
+        return false;
+    if (!hasSelection()) {
+        LocalTips::showNotChosen();
+        return true;
+    }
+    m_toDelete = selectedSongs();
+    leaveEditModeQueued(bar);
+    deleteMoreMusic();
+    return true;
+}
+
+bool HDLocalMusicListViewController::isIpodMusicInfo(const SongInfoPtr& song)
+{
+    return song && song->songURL().startsWith(QStringLiteral("ipod-library:"));
+}
+
+void HDLocalMusicListViewController::deleteMoreMusic()
+{
+    const int selected = int(m_toDelete.size());
+    QList<SongInfoPtr> deletable;
+    for (const auto& song : m_toDelete) {
+        if (!isIpodMusicInfo(song))
+            deletable << song;
+    }
+    m_toDelete = deletable;
+    const int n = int(deletable.size());
+    QString message;
+    if (n == 0)
+        message = QStringLiteral("共选择%1首歌曲，%2首iPod歌曲不可删除，%3首可删除").arg(selected).arg(selected).arg(0);
+    else if (n == 1 && selected == 1)
+        message = QStringLiteral("确定删除“%1”歌曲？").arg(deletable.first()->musictitle());
+    else if (n == selected)
+        message = QStringLiteral("确定删除选择的%1首歌曲吗？").arg(n);
+    else
+        message = QStringLiteral("共选择%1首歌曲，%2首iPod歌曲不可删除，%3首可删除， 确定删除？")
+                      .arg(selected)
+                      .arg(selected - n)
+                      .arg(n);
+    delectPlayListItem(message);
+}
+
+void HDLocalMusicListViewController::delectPlayListItem(const QString& message)
+{
+    hideDelectAlert();
+    m_delectAlert = std::make_unique<HDdelectAlertView>(message);
+    m_delectAlert->setDelegate(this);
+    m_delectAlert->setDelectAlertTitle(message);
+    m_delectAlert->showHdDelectAlerView();
+}
+
+void HDLocalMusicListViewController::hideDelectAlert()
+{
+    if (m_delectAlert)
+        m_delectAlert->hideHdDelectAlerView();
+}
+
+void HDLocalMusicListViewController::doDelectAlertViewOkBtn(ui::Button*)
+{
+    hideDelectAlert();
+    QPointer<HDLocalMusicListViewController> self(this);
+    LocalSongDeletion::start(m_toDelete, LocalSongDeletion::Origin::LocalMusicList, [self] {
+        if (self)
+            self->fillContent();
+    });
+}
+
+void HDLocalMusicListViewController::doDelectAlertViewCancelBtn(ui::Button*) { hideDelectAlert(); }
+
+int HDLocalMusicListViewController::knownDeviceSongs()
+{
+    const auto lists = AppSongLists::instance();
+    QMutexLocker lock(&lists->downloadListLock());
+    return int(lists->musicList().size());
+}
+
+void HDLocalMusicListViewController::synIpodInBack()
+{
+    if (g_isStart)
+        return;
+    // Counting the music folder reads every file's tags: off the main thread.
+    QPointer<HDLocalMusicListViewController> self(this);
+    OperationQueue::dispatchGlobal([self] {
+        if (knownDeviceSongs() == DeviceMusicLibrary::defaultMediaLibrary()->songCount())
+            return;
+        bool start = false;
+        platform::performOnMain(
+            [self, &start] {
+                start = self && !g_isStart.exchange(true);
+                if (start)
+                    LocalTips::showWorking(kImportTip);
+            },
+            true);
+        if (start)
+            HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+    });
+}
+
+void HDLocalMusicListViewController::startImport()
+{
+    if (g_isStart)
+        return;
+    g_isStart = true;
+    LocalTips::showWorking(kImportTip);
+    HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+    PlayFailedIpodItems::playFailedIpodItems()->removeAllItems();
+}
+
+void HDLocalMusicListViewController::importWritten()
+{
+    g_isStart = false;
+    QPointer<HDLocalMusicListViewController> self(this);
+    OperationQueue::dispatchGlobal([self] {
+        if (knownDeviceSongs() != DeviceMusicLibrary::defaultMediaLibrary()->songCount()) {
+            if (!g_isStart.exchange(true))
+                HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+            return;
+        }
+        platform::performOnMain([self] {
+            LocalTips::showFinished(kImportDone);
+            if (self)
+                self->fillContent();
+        });
+    });
+}
+
+void HDLocalMusicListViewController::importEnded()
+{
+    g_isStart = false;
+    LocalTips::showFinished(kImportDone);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "commonview/HDdelectAlertViewDelegate.h"
+#include "screens/local/LocalSongListPage.h"
+
+#include <memory>
+
+class HDdelectAlertView;
+class HDLocalMusicListSimpTableView;
+
+// "本地音乐": the songs of the music folder and the song files of the application, sorted by
+// title under the letter index. Plays, queues and adds to lists like every song list; deletes
+// song files after a confirmation (songs of the music folder cannot be deleted); keeps the
+// music folder's songs imported while it shows.
+class HDLocalMusicListViewController : public LocalSongListPage, public HDdelectAlertViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr qint64 kImportCheckDelayMs = 500;
+    static inline const QString kImportTip = QStringLiteral("正在同步音乐...");
+    static inline const QString kImportDone = QStringLiteral("同步完成");
+
+    explicit HDLocalMusicListViewController(const QString& title = QStringLiteral("本地音乐"));
+    ~HDLocalMusicListViewController() override;
+
+    void fillContent() override;
+    void didClickRow(int row, const CellInfoPtr& selCellInfo) override;
+    void doDelectAlertViewOkBtn(ui::Button* sender) override;
+    void doDelectAlertViewCancelBtn(ui::Button* sender) override;
+
+    HDLocalMusicListSimpTableView* musicTable() const;
+    HDdelectAlertView* delectAlertView() const { return m_delectAlert.get(); }
+    // The songs the confirmation would delete.
+    QList<SongInfoPtr> m_delSongs() const { return m_toDelete; }
+
+    // Whether a song of the music folder (never deleted).
+    static bool isIpodMusicInfo(const SongInfoPtr& song);
+
+protected:
+    void viewDidLoad() override;
+    HDEditSimpleTableView* makeTable(const QRectF& frame) override;
+    Bars bars() const override;
+    int playListType() const override;
+    bool handleHeadButton(PageHeadView* bar, ui::Button* button, int type) override;
+
+private:
+    void registerNotify();
+    void deleteMoreMusic();
+    void delectPlayListItem(const QString& message);
+    void hideDelectAlert();
+    void synIpodInBack();
+    void startImport();
+    void importWritten();
+    void importEnded();
+    static int knownDeviceSongs();
+
+    std::unique_ptr<HDdelectAlertView> m_delectAlert;
+    QList<SongInfoPtr> m_toDelete;
+};

@@ -1,0 +1,195 @@
+#include "screens/local/HDlocalEditListViewController.h"
+
+#include "commonview/CollectionListHeadView.h"
+#include "commonview/HDEditSimpleTableView.h"
+#include "commonview/HDLocalPlayListNoMusicView.h"
+#include "commonview/HDTipsView.h"
+#include "commonview/PageHeadManagerView.h"
+#include "commonview/PageHeadView.h"
+#include "foundation/MXCommonTools.h"
+#include "library/ManageAllMusic.h"
+#include "library/ManageMusicPlayList.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "screens/local/LocalScreenHooks.h"
+#include "screens/local/LocalSongListPage.h"
+#include "screens/local/LocalTips.h"
+#include "screens/shell/ScreenInfo.h"
+#include "settings/OperationQueue.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+namespace {
+
+enum HeadType { SelectAll = 0, Finish = 8 };
+
+QRectF listFrame()
+{
+    const QSizeF s = LocalSongListPage::pageSize();
+    return QRectF(0, 111, s.width() - 195, s.height() - 226);
+}
+
+void addSongs(const QList<SongInfoPtr>& songs, const QString& list)
+{
+    if (list.isNull())
+        return;
+    for (const auto& song : songs)
+        ManageMusicPlayList::AddMusic(song->songURL(), list, 1);
+}
+
+} // namespace
+
+HDlocalEditListViewController::HDlocalEditListViewController(const QString& listTitle)
+    : MubixHDViewController(listTitle)
+    , m_localTitle(listTitle)
+{
+    const QSizeF s = LocalSongListPage::pageSize();
+    view()->setFrame(195, 0, s.width() - 195, s.height() - 115);
+}
+
+HDlocalEditListViewController::~HDlocalEditListViewController()
+{
+    if (m_pending)
+        platform::Clock::shared()->cancel(m_pending);
+}
+
+void HDlocalEditListViewController::viewDidLoad()
+{
+    ui::View* v = view();
+    v->setBackgroundColor(QColor(0xf8, 0xf6, 0xef));
+    m_isSelectAll = true;
+    m_loadingTip = LocalTips::addLoadingTip(v);
+    QPointer<HDlocalEditListViewController> self(this);
+    m_pending = platform::Clock::shared()->schedule(kBuildDelayMs, this, [self] {
+        if (self) {
+            self->m_pending = 0;
+            self->initView();
+        }
+    });
+}
+
+void HDlocalEditListViewController::initView()
+{
+    if (m_loadingTip) {
+        m_loadingTip->removeFromSuperview();
+        m_loadingTip->deleteLater();
+    }
+    addHeadView();
+    fillContend();
+}
+
+void HDlocalEditListViewController::addHeadView()
+{
+    const qreal w = view()->width();
+    m_phmv = new PageHeadManagerView(QRectF(0, 60, w, 50));
+    m_phmv->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleWidth
+                                | ui::View::FlexibleRightMargin | ui::View::FlexibleBottomMargin);
+    m_phmv->SetSpaceStyle(ScreenInfo::isPortrait() ? 2 : 0);
+    m_bar = new PageHeadView();
+    m_bar->AddLeftButtonWithType(SelectAll);
+    m_bar->AddRightButtonWithType(Finish);
+    m_bar->setDelegate(this);
+    m_bar->setLeftSpace(15);
+    m_bar->setRightSpace(15);
+    m_phmv->AddPageHeadView(m_bar);
+    m_bar->ReLayoutSubView();
+    m_head = new CollectionListHeadView(QRectF(0, 0, w + 14, 62));
+    // The list's name is plain text in the title.
+    m_head->collectionTitelLable()->setText(QStringLiteral("添加歌曲到%1").arg(m_localTitle));
+    view()->addSubview(m_head);
+    view()->addSubview(m_phmv);
+}
+
+void HDlocalEditListViewController::fillContend()
+{
+    QList<SongInfoPtr> songs;
+    for (int owner : {1, 0}) {
+        for (const auto& row : ManageAllMusic::findMusicByOwer(owner)) {
+            // A song file removed behind the application's back is not offered.
+            if (owner == ManageAllMusic::OriginProgramFile && !MXCommonTools::isLocalFileExsit(row->MusicPath()))
+                continue;
+            auto song = std::make_shared<SongInfo>();
+            song->copyFromManageAllMusic(row.get());
+            songs << song;
+        }
+    }
+    if (songs.isEmpty()) {
+        if (m_noMusic)
+            m_noMusic->removeFromSuperview();
+        m_noMusic = new HDLocalPlayListNoMusicView(listFrame(), 0);
+        m_noMusic->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
+                                       | ui::View::FlexibleBottomMargin);
+        view()->addSubview(m_noMusic);
+        return;
+    }
+    m_table = new HDEditSimpleTableView(listFrame());
+    view()->addSubview(m_table);
+    m_table->beginEdit();
+    m_table->removeAllCellInfo();
+    m_table->beginAddCellInfo();
+    for (const auto& song : songs)
+        m_table->addCellInfo(song, song->musictitle());
+    m_table->endAddCellInfo();
+    if (m_noMusic) {
+        m_noMusic->removeFromSuperview();
+        m_noMusic->deleteLater();
+        m_noMusic = nullptr;
+    }
+}
+
+void HDlocalEditListViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadView*, ui::Button* button, int type)
+{
+    if (type == SelectAll) {
+        m_isSelectAll = !(button && button->isSelected());
+        if (button)
+            button->setSelected(m_isSelectAll);
+        if (m_table)
+            m_table->selectAll(m_isSelectAll);
+    } else if (type == Finish) {
+        finish();
+    }
+}
+
+void HDlocalEditListViewController::finish()
+{
+    if (m_isClickFinishBtn.exchange(true))
+        return;
+    QList<SongInfoPtr> songs;
+    if (m_table) {
+        for (const auto& row : m_table->selectCellInfos()) {
+            if (auto song = LocalSongListPage::songOf(row))
+                songs << song;
+        }
+    }
+    if (!songs.isEmpty())
+        LocalTips::showWorking(kAddingTip);
+    const QString list = m_localTitle;
+    QPointer<HDlocalEditListViewController> self(this);
+    OperationQueue::dispatchGlobal([songs, list, self] {
+        if (songs.isEmpty()) {
+            platform::performOnMain([self] {
+                if (self)
+                    self->m_isClickFinishBtn = false;
+                LocalScreenHooks::pop();
+            });
+            return;
+        }
+        addSongs(songs, list);
+        platform::performOnMain([] { LocalTips::showFinished(kAddedTip); }, true);
+        platform::Clock::shared()->sleepFor(kCloseDelayMs);
+        platform::performOnMain([] { LocalScreenHooks::pop(); });
+    });
+}
+
+void HDlocalEditListViewController::relayoutPortrait() { relayout(); }
+
+void HDlocalEditListViewController::relayoutLanscape() { relayout(); }
+
+void HDlocalEditListViewController::relayout()
+{
+    const QSizeF s = LocalSongListPage::pageSize();
+    if (m_head)
+        m_head->setCollectionListHeadViewFrame(QRectF(0, 0, s.width() - 195, 62));
+    if (m_table)
+        m_table->setMXFrame(listFrame());
+}

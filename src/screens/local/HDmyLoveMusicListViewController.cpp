@@ -1,0 +1,118 @@
+#include "screens/local/HDmyLoveMusicListViewController.h"
+
+#include "commonview/HDEditSimpleTableView.h"
+#include "library/ManageAllMusic.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "playback/MyFavorPlayList.h"
+#include "playback/PlayFlags.h"
+#include "screens/local/LocalTips.h"
+#include "settings/OperationQueue.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kChanged = QStringLiteral("my_favor_list_change");
+
+QString extensionOf(const QString& url) { return url.split(u'.').last(); }
+
+} // namespace
+
+HDmyLoveMusicListViewController::HDmyLoveMusicListViewController(const QString& title)
+    : LocalSongListPage(title)
+{
+    buildFrame(false);
+}
+
+void HDmyLoveMusicListViewController::viewDidLoad()
+{
+    LocalSongListPage::viewDidLoad();
+    observe(kChanged, [this](const QVariantMap&) { fillContent(); });
+    observe(QStringLiteral("DOWNLOAD_INFO"), [this](const QVariantMap& info) {
+        if (info.value(QStringLiteral("DOWNLOAD_NOTIFY_REASON")).toInt() != 5)
+            return;
+        refreshSongURL(info.value(QStringLiteral("DOWNLOAD_NOTIFY_TASK_ID")).value<SongInfoPtr>());
+        if (table())
+            table()->refreshNow();
+    });
+}
+
+LocalSongListPage::Bars HDmyLoveMusicListViewController::bars() const
+{
+    return {{Edit}, {PlayAll}, {SelectAll}, {Cancel, AddToList, RemoveFromList, Download, PlayLater}};
+}
+
+int HDmyLoveMusicListViewController::playListType() const { return PlayListRecentOrFavor; }
+
+void HDmyLoveMusicListViewController::fillContent()
+{
+    const auto favourites = MyFavorPlayList::myFavorPlayList();
+    HDEditSimpleTableView* t = table();
+    t->removeAllCellInfo();
+    t->beginAddCellInfo();
+    for (qint32 i = 0; i < favourites->songCount();) {
+        const SongInfoPtr song = favourites->songInfoForIndex(i);
+        if (!song)
+            break;
+        if (song->songURL().startsWith(QStringLiteral("ipod-library:"))
+            && !ManageAllMusic::isiPodMusicExistByPath(song->songURL())) {
+            favourites->delFavorItem(song); // the next song moves into this index
+            continue;
+        }
+        t->addCellInfo(song, song->musictitle());
+        ++i;
+    }
+    t->endAddCellInfo();
+    showRowsOrPlaceholder(!t->cellInfos().isEmpty());
+}
+
+void HDmyLoveMusicListViewController::didClickRow(int row, const CellInfoPtr& selCellInfo)
+{
+    playRow(row, selCellInfo, false);
+}
+
+bool HDmyLoveMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Button*, int type)
+{
+    if (type == Download) {
+        downloadSelection(bar);
+        return true;
+    }
+    if (type != RemoveFromList)
+        return false;
+    if (!hasSelection()) {
+        LocalTips::showNotChosen();
+        return true;
+    }
+    const QList<SongInfoPtr> songs = selectedSongs();
+    QPointer<HDmyLoveMusicListViewController> self(this);
+    OperationQueue::dispatchGlobal([songs, self] {
+        const auto favourites = MyFavorPlayList::myFavorPlayList();
+        favourites->beginChangeFavorItem();
+        for (const auto& song : songs)
+            favourites->delFavorItem(song);
+        favourites->endChangeFavorItem();
+        platform::performOnMain(
+            [self] {
+                if (self)
+                    self->fillContent();
+            },
+            true);
+        platform::NotificationCenter::defaultCenter()->post(kChanged);
+    });
+    leaveEditModeQueued(bar);
+    return true;
+}
+
+void HDmyLoveMusicListViewController::refreshSongURL(const SongInfoPtr& downloaded)
+{
+    if (!downloaded || downloaded->songURL().isEmpty())
+        return;
+    for (const auto& favourite : MyFavorPlayList::myFavorPlayList()->songs()) {
+        if (!favourite->isOnline() || favourite->songURL().isEmpty())
+            continue;
+        if (favourite->fileName() == downloaded->fileName() && favourite->strFileHash() == downloaded->strFileHash()
+            && extensionOf(favourite->songURL()) == extensionOf(downloaded->songURL()))
+            favourite->setSongURL(downloaded->songURL());
+    }
+}

@@ -1,0 +1,3 @@
+#include "screens/local/LocalScreensLog.h"
+
+Q_LOGGING_CATEGORY(lcLocalScreens, "mubix.screens.local")

@@ -1,0 +1,140 @@
+#include "screens/local/LocalSongDeletion.h"
+
+#include "foundation/MXCommonTools.h"
+#include "library/AppSongLists.h"
+#include "library/ManageAllMusic.h"
+#include "library/SongShareMgr.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "playback/MyFavorPlayList.h"
+#include "playback/PlayEngine.h"
+#include "playback/PlayMgr.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RandomPlayQueue.h"
+#include "playback/RecentPlayList.h"
+#include "playback/RemmenbPlayListTool.h"
+#include "screens/local/LocalScreenHooks.h"
+#include "settings/OperationQueue.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr int kRandomMode = 1;
+
+void playNext() { PlayMgr::shareInstance()->playNextMusic(false); }
+
+void sendPlayNextNotify(LocalSongDeletion::Origin origin)
+{
+    if (origin == LocalSongDeletion::Origin::DownloadManager) {
+        platform::performOnMain(playNext, true);
+        return;
+    }
+    platform::performOnMain([] {
+        platform::Clock::shared()->schedule(LocalSongDeletion::kPlayNextDelayMs, QCoreApplication::instance(), playNext);
+    });
+}
+
+// Drops the song from the dictionary of downloaded songs or, for the local music list, from the
+// shared-songs folder's list, then its library rows.
+void forgetSongFile(const SongInfoPtr& song, LocalSongDeletion::Origin origin)
+{
+    const QString url = song->songURL();
+    const auto lists = AppSongLists::instance();
+    bool downloaded = false;
+    {
+        QMutexLocker lock(&lists->downloadListLock());
+        downloaded = lists->downloadMusicList().remove(url) > 0;
+    }
+    if (!downloaded && origin == LocalSongDeletion::Origin::LocalMusicList)
+        SongShareMgr::songShareMgr()->deleteSong(url);
+    ManageAllMusic::deleteLocalMusicByPath(url);
+}
+
+} // namespace
+
+void LocalSongDeletion::start(const QList<SongInfoPtr>& songs, Origin origin, std::function<void()> reload)
+{
+    OperationQueue::dispatchGlobal([songs, origin, reload] { run(songs, origin, reload); });
+}
+
+void LocalSongDeletion::run(const QList<SongInfoPtr>& songs, Origin origin, const std::function<void()>& reload)
+{
+    MXCommonTools::deleteLocalSongInfoArray(songs);
+    batchLocalFileDeleteProc(songs, origin);
+    const auto post = [] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+    };
+    if (origin == Origin::DownloadManager)
+        post();
+    if (reload) {
+        if (origin == Origin::LocalMusicList)
+            platform::performOnMain(reload);
+        if (!songs.isEmpty())
+            platform::performOnMain(reload, true);
+    }
+    if (origin == Origin::LocalMusicList)
+        post();
+}
+
+void LocalSongDeletion::batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs, Origin origin)
+{
+    const auto favourites = MyFavorPlayList::myFavorPlayList();
+    favourites->beginChangeFavorItem();
+    for (const auto& song : songs)
+        favourites->delFavorItem(song);
+    favourites->endChangeFavorItem();
+    const auto recent = RecentPlayList::recentPlayList();
+    for (const auto& song : songs)
+        recent->delItem(song);
+    platform::performOnMain([songs] { deletePlayQueueItems(songs); }, true);
+
+    PlayEngine* engine = PlayEngine::instance();
+    bool stopped = false;
+    for (const auto& song : songs) {
+        LocalScreenHooks::removeFinishedDownload(song->strFileHash());
+        if (!song->songURL().isNull())
+            forgetSongFile(song, origin);
+        if (engine && MXCommonTools::isPlayingSong(song)) {
+            engine->stopAudio();
+            stopped = true;
+        }
+        if (engine && engine->playMode() == kRandomMode)
+            RandomPlayQueue::randomPlayQueue()->deleteSong(song);
+        song->setSongURL(QString());
+        song->setStoreType(1);
+    }
+    PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
+    if (stopped)
+        sendPlayNextNotify(origin);
+}
+
+void LocalSongDeletion::deletePlayQueueItems(const QList<SongInfoPtr>& songs)
+{
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+    PlayEngine* engine = PlayEngine::instance();
+    const SongInfoPtr current = engine ? engine->curPlaySongInfo() : nullptr;
+    const QString currentURL = current ? current->songURL() : QString();
+    if (queue) {
+        bool currentDeleted = false;
+        for (const auto& song : songs) {
+            if (current && song->songURL() == currentURL)
+                currentDeleted = true;
+            else
+                queue->deleteSongsBySongURL(song->songURL());
+        }
+        const qint32 index = queue->songInfoIndexForURL(currentURL);
+        if (!currentDeleted) {
+            queue->setCurPlayIndex(index);
+        } else {
+            // The next-song rule then plays the song that followed the deleted one.
+            queue->setCurPlayIndex(qMax(-1, index - 1));
+            queue->deleteSongsBySongURL(currentURL);
+        }
+        if (engine && engine->playMode() == kRandomMode)
+            RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue(queue->songs());
+    }
+    RemmenbPlayListTool::getRemmenbPlayListToolStance()->addPlayMusicList();
+}

@@ -1,0 +1,255 @@
+#include "LocalScreensFixture.h"
+
+#include "commonview/HDLocalMusicListSimpTableView.h"
+#include "commonview/HDLocalPlayListNoMusicView.h"
+#include "commonview/HDdelectAlertView.h"
+#include "commonview/PageHeadView.h"
+#include "foundation/MXCommonTools.h"
+#include "playback/PlayQueueMgr.h"
+#include "screens/local/HDLocalMusicListViewController.h"
+#include "screens/local/LocalSongDeletion.h"
+#include "ui/Button.h"
+#include "ui/TableView.h"
+
+#include <QFile>
+
+namespace {
+
+using Page = HDLocalMusicListViewController;
+
+class LocalMusicList : public LocalScreensTest {
+protected:
+    Page* open()
+    {
+        Page* page = show<Page>();
+        return page;
+    }
+    static SongInfoPtr rowSong(const Page* page, int row) { return LocalSongListPage::songOf(page->table()->cellInfos().at(row)); }
+    // Selects the rows with these titles in edit mode and taps the delete button.
+    void deleteRows(Page* page, const QStringList& titles)
+    {
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
+        QList<CellInfoPtr> chosen;
+        for (const auto& row : page->table()->cellInfos()) {
+            if (titles.contains(row->m_title()))
+                chosen << row;
+        }
+        page->table()->setSelectCellInfos(chosen);
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::Delete);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(LocalMusicList, SortsMusicFolderSongsAndFilesUnderTheLetterIndex)
+{
+    addMusicFolderSongs({{QStringLiteral("爱"), QString()}});
+    addSongFile(QStringLiteral("Apple"));
+    addSongFile(QStringLiteral("3 Doors"));
+    addSongFile(QStringLiteral("Zoo"));
+    const int updates = postCount(QStringLiteral("notification_update_localmusiccount"));
+
+    Page* page = open();
+
+    EXPECT_EQ(rowTitles(page->table()),
+              QStringList({QStringLiteral("Apple"), QStringLiteral("爱"), QStringLiteral("Zoo"), QStringLiteral("3 Doors")}));
+    const auto index = page->musicTable()->sortIndexDict();
+    EXPECT_EQ(index.value(QStringLiteral("A")), QStringLiteral("0"));
+    EXPECT_EQ(index.value(QStringLiteral("B")), QStringLiteral("2"));
+    EXPECT_EQ(index.value(QStringLiteral("Z")), QStringLiteral("2"));
+    EXPECT_EQ(index.value(QStringLiteral("#")), QStringLiteral("3"));
+    EXPECT_FALSE(page->table()->isHidden());
+    EXPECT_EQ(page->noMusicView(), nullptr);
+    EXPECT_GT(postCount(QStringLiteral("notification_update_localmusiccount")), updates);
+    render(QStringLiteral("local_music_list"));
+}
+
+TEST_F(LocalMusicList, EmptyLibraryShowsThePlaceholder)
+{
+    Page* page = open();
+    EXPECT_TRUE(page->table()->isHidden());
+    ASSERT_NE(page->noMusicView(), nullptr);
+    EXPECT_EQ(page->noMusicView()->frame().y(), 111);
+    EXPECT_EQ(page->noMusicView()->frame().height(), 768 - 226);
+}
+
+TEST_F(LocalMusicList, AFileRemovedBehindTheApplicationsBackLeavesTheList)
+{
+    const QString gone = addSongFile(QStringLiteral("Gone"));
+    addSongFile(QStringLiteral("Kept"));
+    Page* page = open();
+    ASSERT_EQ(page->table()->cellInfos().size(), 2);
+
+    ASSERT_TRUE(QFile::remove(gone));
+    page->fillContent();
+
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("Kept")}));
+    page->didClickRow(0, page->table()->cellInfos().first());
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(engine.plays().first().song->musictitle(), QStringLiteral("Kept"));
+}
+
+TEST_F(LocalMusicList, DeleteConfirmationSaysWhatWillGo)
+{
+    addMusicFolderSongs({{QStringLiteral("Device"), QString()}});
+    addSongFile(QStringLiteral("One"));
+    addSongFile(QStringLiteral("Two"));
+    struct Case {
+        QStringList rows;
+        QString message;
+        int deletable;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("One")}, QStringLiteral("确定删除“One”歌曲？"), 1},
+        {{QStringLiteral("One"), QStringLiteral("Two")}, QStringLiteral("确定删除选择的2首歌曲吗？"), 2},
+        {{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Device")},
+         QStringLiteral("共选择3首歌曲，1首iPod歌曲不可删除，2首可删除， 确定删除？"), 2},
+        {{QStringLiteral("Device")}, QStringLiteral("共选择1首歌曲，1首iPod歌曲不可删除，0首可删除"), 0},
+    };
+    Page* page = open();
+    for (const Case& c : cases) {
+        deleteRows(page, c.rows);
+        ASSERT_NE(page->delectAlertView(), nullptr);
+        EXPECT_EQ(page->delectAlertView()->MessageLabel()->text(), c.message) << c.rows.join(u',').toStdString();
+        EXPECT_EQ(page->m_delSongs().size(), c.deletable);
+        EXPECT_FALSE(page->table()->isEditing());
+        page->doDelectAlertViewCancelBtn(nullptr);
+    }
+    EXPECT_EQ(page->table()->cellInfos().size(), 3);
+}
+
+TEST_F(LocalMusicList, OnlyMusicFolderSongsSelectedDeletesNothing)
+{
+    addMusicFolderSongs({{QStringLiteral("Device"), QString()}});
+    Page* page = open();
+    deleteRows(page, {QStringLiteral("Device")});
+    page->doDelectAlertViewOkBtn(nullptr);
+    ASSERT_TRUE(settleWork());
+    EXPECT_TRUE(QFile::exists(music + QStringLiteral("/Device.mp3")));
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("Device")}));
+    EXPECT_EQ(postCount(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED")), 1);
+}
+
+TEST_F(LocalMusicList, DeletingThePlayingSongStopsItAndPlaysTheNextASecondLater)
+{
+    const QString b = addSongFile(QStringLiteral("B"), 50);
+    addSongFile(QStringLiteral("A"), 60);
+    addSongFile(QStringLiteral("C"), 40);
+    Page* page = open();
+    const QList<SongInfoPtr> songs = page->tableSongs();
+    ASSERT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs(songs);
+    queue->setCurPlayIndex(1);
+    engine.setCurPlaySongInfo(songs.at(1));
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(songs.at(1));
+    RecentPlayList::recentPlayList()->addRecentPlayItem(songs.at(1), 1);
+
+    deleteRows(page, {QStringLiteral("B")});
+    page->doDelectAlertViewOkBtn(nullptr);
+    ASSERT_TRUE(settleWork());
+
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_FALSE(ManageAllMusic::isLocalMusicExistByPath(b));
+    EXPECT_EQ(MyFavorPlayList::myFavorPlayList()->songCount(), 0);
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0);
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("stop")));
+    EXPECT_EQ(queue->songCount(), 2);
+    EXPECT_EQ(queue->curPlayIndex(), 0);
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("A"), QStringLiteral("C")}));
+    EXPECT_GE(postCount(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED")), 1);
+    EXPECT_TRUE(engine.plays().isEmpty());
+
+    advance(LocalSongDeletion::kPlayNextDelayMs);
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(engine.plays().first().song->musictitle(), QStringLiteral("C"));
+}
+
+TEST_F(LocalMusicList, DeletingTheFirstPlayingSongPointsTheQueueBeforeItsStart)
+{
+    addSongFile(QStringLiteral("A"), 60);
+    addSongFile(QStringLiteral("B"), 50);
+    Page* page = open();
+    const QList<SongInfoPtr> songs = page->tableSongs();
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs(songs);
+    queue->setCurPlayIndex(0);
+    engine.setCurPlaySongInfo(songs.at(0));
+
+    LocalSongDeletion::run({songs.at(0)}, LocalSongDeletion::Origin::LocalMusicList, {});
+
+    EXPECT_EQ(queue->curPlayIndex(), -1);
+    EXPECT_EQ(queue->songCount(), 1);
+    advance(LocalSongDeletion::kPlayNextDelayMs);
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(engine.plays().first().song->musictitle(), QStringLiteral("B"));
+}
+
+TEST_F(LocalMusicList, DeletionNeverLeavesTheSongFoldersNorRemovesAFolder)
+{
+    const QString documents = fileengine::GetDocumentPath();
+    const QString outside = db->home.file(QStringLiteral("outside"));
+    QDir().mkpath(outside);
+    QDir().mkpath(documents + QStringLiteral("/mxmusic/sub"));
+    const QString victim = outside + QStringLiteral("/victim.mp3");
+    makeTaggedMp3(victim, QStringLiteral("victim"), QString());
+    ASSERT_TRUE(QFile::link(outside, documents + QStringLiteral("/mxmusic/link")));
+    const QStringList urls = {
+        documents + QStringLiteral("/mxmusic/../../outside/victim.mp3"),
+        documents + QStringLiteral("/mxmusic/link/victim.mp3"),
+        documents + QStringLiteral("/ShareSongs/../../outside/victim.mp3"),
+        documents + QStringLiteral("/mxmusic/sub"),
+        documents + QStringLiteral("/mxmusic/"),
+        outside + QStringLiteral("/victim.mp3"),
+    };
+    QList<SongInfoPtr> songs;
+    for (const QString& url : urls) {
+        auto song = std::make_shared<SongInfo>();
+        song->setSongURL(url);
+        song->setMusictitle(QStringLiteral("victim"));
+        songs << song;
+    }
+
+    LocalSongDeletion::run(songs, LocalSongDeletion::Origin::LocalMusicList, {});
+
+    EXPECT_TRUE(QFile::exists(victim));
+    EXPECT_TRUE(QFileInfo(documents + QStringLiteral("/mxmusic/sub")).isDir());
+    EXPECT_TRUE(QFileInfo(documents + QStringLiteral("/mxmusic")).isDir());
+}
+
+TEST_F(LocalMusicList, TappingThePlayingRowPausesAndResumes)
+{
+    addSongFile(QStringLiteral("A"));
+    Page* page = open();
+    const CellInfoPtr row = page->table()->cellInfos().first();
+    engine.setCurPlaySongInfo(rowSong(page, 0));
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs(page->tableSongs());
+    engine.playing = true;
+
+    page->didClickRow(0, row);
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("pause")));
+    EXPECT_TRUE(engine.plays().isEmpty());
+    EXPECT_EQ(g_playListType, PlayListLocal);
+}
+
+TEST_F(LocalMusicList, TapsInEditModeTickRows)
+{
+    addSongFile(QStringLiteral("A"));
+    addSongFile(QStringLiteral("B"));
+    Page* page = open();
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
+    advance(300);
+    ui::TableView* inner = page->table()->m_tableView();
+    tap(inner->convertRect(QRectF(0, 50, inner->width(), 50), nullptr).center());
+    QApplication::processEvents();
+    ASSERT_EQ(page->table()->selectCellInfos().size(), 1);
+    EXPECT_EQ(page->table()->selectCellInfos().first()->m_title(), QStringLiteral("B"));
+    EXPECT_TRUE(engine.plays().isEmpty());
+
+    // A refill meanwhile (an import that ended) keeps the pick.
+    page->fillContent();
+    ASSERT_EQ(page->table()->selectCellInfos().size(), 1);
+    EXPECT_EQ(page->table()->selectCellInfos().first()->m_title(), QStringLiteral("B"));
+}

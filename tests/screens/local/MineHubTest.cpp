@@ -1,0 +1,135 @@
+#include "LocalScreensFixture.h"
+
+#include "account/LoginFlags.h"
+#include "commonview/SecondTagViewHD.h"
+#include "commonview/SecondTagViewHDCell.h"
+#include "screens/local/LocalSongDeletion.h"
+#include "screens/local/PersistenceViewController.h"
+#include "screens/shell/EmptyTabPage.h"
+
+namespace {
+
+using Hub = PersistenceViewController;
+
+class MineHub : public LocalScreensTest {
+protected:
+    void TearDown() override
+    {
+        for (int cell = 0; cell < Hub::CellCount; ++cell)
+            Hub::setPageFactory(cell, {});
+        LocalScreensTest::TearDown();
+    }
+    Hub* openHub()
+    {
+        Hub* hub = show<Hub>();
+        advance(Hub::kBuildDelayMs);
+        QApplication::processEvents();
+        return hub;
+    }
+    static QString cellText(Hub* hub, int cell) { return hub->secondView()->cellOnIndex(cell)->txtTip(); }
+};
+
+} // namespace
+
+TEST_F(MineHub, OpensOnTheStoredCellOrOnLocalMusic)
+{
+    const QList<QPair<int, int>> cases = {{-2, 0}, {7, 0}, {-1, 0}, {3, 3}, {5, 5}};
+    for (const auto& [stored, expected] : cases) {
+        if (stored != -2)
+            ConfigProtocol::setLocalMusicIndex(stored);
+        Hub* hub = openHub();
+        EXPECT_EQ(hub->currentIndex(), expected) << stored;
+        ASSERT_NE(hub->contentController(), nullptr);
+        EXPECT_EQ(hub->contentController()->title(), Hub::cellTitle(expected));
+        EXPECT_EQ(ConfigProtocol::getLocalMusicIndex(), expected);
+        hub->view()->removeFromSuperview();
+        pages.clear();
+    }
+}
+
+TEST_F(MineHub, CountsFollowTheLists)
+{
+    addMusicFolderSongs({{QStringLiteral("Device"), QString()}});
+    const QString file = addSongFile(QStringLiteral("File"));
+    auto song = std::make_shared<SongInfo>();
+    song->setSongURL(file);
+    song->setMusictitle(QStringLiteral("File"));
+    song->setStoreType(2);
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song);
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song, 1);
+    isLoginSucceed = false;
+
+    Hub* hub = openHub();
+    EXPECT_EQ(cellText(hub, Hub::LocalMusic), QStringLiteral("2首"));
+    EXPECT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("0首"));
+    EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("1首"));
+    EXPECT_EQ(cellText(hub, Hub::LocalLists), QStringLiteral("0个列表"));
+    EXPECT_EQ(cellText(hub, Hub::CloudLists), QStringLiteral("未登录"));
+    EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("1首"));
+    render(QStringLiteral("mine_hub"));
+
+    // Deleting the file from another thread recounts every cell it touched.
+    OperationQueue::dispatchGlobal([song] { LocalSongDeletion::run({song}, LocalSongDeletion::Origin::LocalMusicList, {}); });
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(cellText(hub, Hub::LocalMusic), QStringLiteral("1首"));
+    EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("0首"));
+    EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("0首"));
+}
+
+TEST_F(MineHub, CloudCellWhileLoggedOutAsksForTheLogin)
+{
+    isLoginSucceed = false;
+    Hub* hub = openHub();
+    hub->secondView()->SetSelectedIndex(Hub::CloudLists);
+    ASSERT_NE(hub->contentController(), nullptr);
+    EXPECT_EQ(hub->contentController()->title(), QStringLiteral("网络收藏"));
+    EXPECT_NE(qobject_cast<EmptyTabPage*>(hub->contentController()), nullptr);
+    EXPECT_EQ(postCount(QStringLiteral("hd_to_login_page")), 1);
+}
+
+TEST_F(MineHub, InstalledPagesReplaceThePlaceholders)
+{
+    QStringList made;
+    for (int cell : {int(Hub::Downloads), int(Hub::CloudLists)}) {
+        Hub::setPageFactory(cell, [&made](const QString& title) {
+            made << title;
+            return std::make_shared<EmptyTabPage>(title);
+        });
+    }
+    isLoginSucceed = true;
+    Hub* hub = openHub();
+    hub->secondView()->SetSelectedIndex(Hub::Downloads);
+    hub->secondView()->SetSelectedIndex(Hub::CloudLists);
+    EXPECT_EQ(made, QStringList({QStringLiteral("下载管理"), QStringLiteral("网络收藏")}));
+    isLoginSucceed = false;
+}
+
+TEST_F(MineHub, DownloadBadgeCountsQueuedDownloadsUntilTheCellIsOpened)
+{
+    int allTasks = 3;
+    LocalScreenHooks::setAllDownloadTaskCount([&allTasks] { return allTasks; });
+    Hub* hub = openHub();
+    const auto center = platform::NotificationCenter::defaultCenter();
+    for (int i = 0; i < 2; ++i) {
+        center->post(QStringLiteral("Music_PlayView_PreAdd_Download"));
+        ++allTasks;
+        center->post(QStringLiteral("DOWNLOAD_INFO"), {{QStringLiteral("DOWNLOAD_NOTIFY_REASON"), 3}});
+    }
+    SecondTagViewHDCell* cell = hub->secondView()->cellOnIndex(Hub::Downloads);
+    EXPECT_EQ(cell->numTip(), 2);
+    hub->secondView()->SetSelectedIndex(Hub::Downloads);
+    EXPECT_EQ(cell->numTip(), 0);
+    ++allTasks;
+    center->post(QStringLiteral("DOWNLOAD_INFO"), {{QStringLiteral("DOWNLOAD_NOTIFY_REASON"), 3}});
+    EXPECT_EQ(cell->numTip(), 0);
+}
+
+TEST_F(MineHub, PortraitNarrowsTheStrip)
+{
+    Hub* hub = openHub();
+    hub->relayoutPortrait(true);
+    advance(400);
+    EXPECT_EQ(hub->secondView()->superview()->frame().width(), 135);
+    EXPECT_EQ(hub->contentView()->frame().x(), 135);
+    EXPECT_EQ(hub->secondView()->cellType(), 0);
+}

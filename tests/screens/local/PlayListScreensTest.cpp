@@ -1,0 +1,238 @@
+#include "LocalScreensFixture.h"
+
+#include "commonview/HDLocalPlayListNoMusicView.h"
+#include "commonview/HDdelectAlertView.h"
+#include "commonview/PageHeadManagerView.h"
+#include "commonview/PageHeadView.h"
+#include "commonview/RootScreen.h"
+#include "library/ManageMusicPlayList.h"
+#include "screens/local/AlertForCreateItem.h"
+#include "screens/local/CollectionTableViewCellItem.h"
+#include "screens/local/HDCollectionSimpleTableView.h"
+#include "screens/local/HDMyLocalPlayListViewController.h"
+#include "screens/local/HDlocalEditListViewController.h"
+#include "screens/local/LocalTips.h"
+#include "screens/local/PlayListTextFiledView.h"
+#include "commonview/HDTipsView.h"
+#include "ui/Button.h"
+#include "ui/TextField.h"
+
+namespace {
+
+using Grid = HDMyLocalCollectionViewController;
+
+class PlayLists : public LocalScreensTest {
+protected:
+    Grid* openGrid()
+    {
+        Grid* grid = show<Grid>();
+        advance(Grid::kFirstLoadDelayMs);
+        return grid;
+    }
+    static QStringList listNames(const Grid* grid)
+    {
+        QStringList names;
+        for (const auto& item : grid->collectionListArray())
+            names << item.localItemTitle;
+        return names;
+    }
+    // Types the name into the dialog's field (replacing its text) and taps OK.
+    void nameAndOk(AlertForCreateItem* dialog, const QString& name)
+    {
+        dialog->textFiledView()->playListTextField()->setText(name);
+        tap(dialog->OkButton());
+        QApplication::processEvents();
+    }
+    void createList(Grid* grid, const QString& name)
+    {
+        grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 7);
+        nameAndOk(grid->alertForCreateItem(), name);
+    }
+};
+
+} // namespace
+
+TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
+{
+    Grid* grid = openGrid();
+    ASSERT_NE(grid->noMusicView(), nullptr);
+    EXPECT_TRUE(grid->grid()->isHidden());
+
+    grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 7);
+    AlertForCreateItem* dialog = grid->alertForCreateItem();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->headLable()->text(), QStringLiteral("新建列表"));
+    EXPECT_EQ(dialog->textFiledView()->playListTextField()->text(), QStringLiteral("新建本地列表1"));
+    render(QStringLiteral("list_name_dialog"));
+    tap(dialog->OkButton());
+    QApplication::processEvents();
+    EXPECT_EQ(postCount(QStringLiteral("nofication_for_refreshLocalPlayList")), 1);
+    EXPECT_EQ(listNames(grid), QStringList({QStringLiteral("新建本地列表1")}));
+    EXPECT_FALSE(grid->grid()->isHidden());
+    EXPECT_EQ(grid->noMusicView(), nullptr);
+
+    // Edit mode: a tile tap renames.
+    grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 5);
+    EXPECT_TRUE(grid->grid()->isEditIng());
+    grid->returnRenameItemTag(0);
+    ASSERT_EQ(grid->alertForCreateItem()->headLable()->text(), QStringLiteral("重命名列表"));
+    EXPECT_EQ(grid->alertForCreateItem()->textFiledView()->playListTextField()->text(), QStringLiteral("新建本地列表1"));
+    nameAndOk(grid->alertForCreateItem(), QStringLiteral("晚上"));
+    EXPECT_EQ(lastInfo.value(QStringLiteral("LocalColletionItemRenameNotify")).value(QStringLiteral("newName")),
+              QStringLiteral("晚上"));
+    EXPECT_EQ(listNames(grid), QStringList({QStringLiteral("晚上")}));
+
+    grid->returnDelectItemTag(0);
+    ASSERT_NE(grid->delectAlertView(), nullptr);
+    EXPECT_EQ(grid->delectAlertView()->MessageLabel()->text(), QStringLiteral("确定删除“晚上”列表？"));
+    grid->doDelectAlertViewOkBtn(nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(listNames(grid).isEmpty());
+    EXPECT_FALSE(ManageMusicPlayList::IsCreated(QStringLiteral("晚上")));
+    EXPECT_NE(grid->noMusicView(), nullptr);
+    EXPECT_TRUE(grid->grid()->isEditIng());
+}
+
+TEST_F(PlayLists, NamesAreBoundInSqlAndShownAsPlainText)
+{
+    const QStringList names = {QStringLiteral("a');DROP TABLE x;--"), QStringLiteral("<b>粗</b> %1 \"q\"")};
+    Grid* grid = openGrid();
+    for (const QString& name : names)
+        createList(grid, name);
+    EXPECT_EQ(listNames(grid), names);
+    for (const QString& name : names)
+        EXPECT_TRUE(ManageMusicPlayList::IsCreated(name));
+    advance(100);
+    ASSERT_NE(grid->grid()->tileAt(0), nullptr);
+    EXPECT_EQ(grid->grid()->tileAt(0)->collectionLabel()->text(), names.at(0));
+    EXPECT_EQ(grid->grid()->tileAt(1)->collectionLabel()->text(), names.at(1));
+    render(QStringLiteral("play_list_grid"));
+}
+
+TEST_F(PlayLists, DialogNameRules)
+{
+    ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("新建本地列表1"));
+    ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("新建本地列表2"));
+    EXPECT_EQ(AlertForCreateItem::defaultName(AlertForCreateItem::LocalList), QStringLiteral("新建本地列表3"));
+
+    AlertForCreateItem dialog(QStringLiteral("placeholder"));
+    dialog.setAlertForListType(AlertForCreateItem::LocalList);
+    dialog.setHeadTagAddImageView(AlertForCreateItem::Create);
+    dialog.showCreateAlerView();
+    ui::TextField* field = dialog.textFiledView()->playListTextField();
+
+    // At most 20 UTF-16 units, typed or pasted; a paste that would overflow is refused whole.
+    field->setText(QString(18, u'x'));
+    field->insertText(QStringLiteral("12345"));
+    EXPECT_EQ(field->text().size(), 18);
+    field->insertText(QStringLiteral("12"));
+    EXPECT_EQ(field->text().size(), 20);
+    field->insertText(QStringLiteral("3"));
+    EXPECT_EQ(field->text().size(), 20);
+
+    // Blank names do nothing and keep the dialog.
+    field->setText(QStringLiteral("   "));
+    dialog.clickAlertBtn(0);
+    EXPECT_NE(dialog.view()->superview(), nullptr);
+    EXPECT_EQ(postCount(QStringLiteral("nofication_for_refreshLocalPlayList")), 0);
+
+    // Spaces around a name stay in it.
+    field->setText(QStringLiteral(" 歌 "));
+    dialog.clickAlertBtn(0);
+    EXPECT_TRUE(ManageMusicPlayList::IsCreated(QStringLiteral(" 歌 ")));
+    EXPECT_EQ(dialog.view()->superview(), nullptr);
+}
+
+TEST_F(PlayLists, RenamingToTheSameNameChangesNothing)
+{
+    ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("早上"));
+    AlertForCreateItem dialog(QStringLiteral("早上"));
+    dialog.setAlertForListType(AlertForCreateItem::LocalList);
+    dialog.setHeadTagAddImageView(AlertForCreateItem::Rename);
+    dialog.showCreateAlerView();
+    dialog.clickAlertBtn(0);
+    EXPECT_EQ(dialog.view()->superview(), nullptr);
+    EXPECT_EQ(postCount(QStringLiteral("LocalColletionItemRenameNotify")), 0);
+    EXPECT_EQ(postCount(QStringLiteral("nofication_for_refreshLocalPlayList")), 0);
+}
+
+TEST_F(PlayLists, AddSongsThroughTheAddSongsPageThenRemoveOne)
+{
+    addSongFile(QStringLiteral("One"), 60);
+    addSongFile(QStringLiteral("Two"), 50);
+    addMusicFolderSongs({{QStringLiteral("Three"), QStringLiteral("歌手")}});
+    Grid* grid = openGrid();
+    createList(grid, QStringLiteral("我的列表"));
+    grid->returnNextViewItemTag(0);
+    ASSERT_EQ(pushed.size(), 1);
+    grid->returnNextViewItemTag(0);
+    EXPECT_EQ(pushed.size(), 1); // opening is gated until the grid shows again
+
+    auto* list = qobject_cast<HDMyLocalPlayListViewController*>(pushed.first().get());
+    ASSERT_NE(list, nullptr);
+    root()->addSubview(list->view());
+    advance(HDMyLocalPlayListViewController::kBuildDelayMs);
+    ASSERT_NE(list->noMusicView(), nullptr);
+    EXPECT_EQ(list->table(), nullptr);
+    ASSERT_NE(list->noMusicView()->addMusicBtn(), nullptr);
+    tap(list->noMusicView()->addMusicBtn());
+    ASSERT_EQ(pushed.size(), 2);
+
+    auto* add = qobject_cast<HDlocalEditListViewController*>(pushed.last().get());
+    ASSERT_NE(add, nullptr);
+    root()->addSubview(add->view());
+    advance(HDlocalEditListViewController::kBuildDelayMs);
+    ASSERT_NE(add->hdSimpleTableView(), nullptr);
+    EXPECT_EQ(add->collectionheadView()->collectionTitelLable()->text(), QStringLiteral("添加歌曲到我的列表"));
+    EXPECT_EQ(rowTitles(add->hdSimpleTableView()),
+              QStringList({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("歌手 - Three")}));
+    auto rows = add->hdSimpleTableView()->cellInfos();
+    add->hdSimpleTableView()->setSelectCellInfos({rows.at(0), rows.at(2)});
+    render(QStringLiteral("add_songs_page"));
+    add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
+    add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
+    ASSERT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == HDlocalEditListViewController::kAddedTip; }));
+    EXPECT_EQ(pops, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }));
+    advance(HDlocalEditListViewController::kCloseDelayMs);
+    ASSERT_TRUE(processEventsUntil([&] { return pops == 1; }));
+    EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("我的列表")), 2);
+
+    add->view()->removeFromSuperview();
+    list->topViewWillAppear();
+    advance(HDMyLocalPlayListViewController::kBuildDelayMs);
+    ASSERT_NE(list->table(), nullptr);
+    EXPECT_EQ(rowTitles(list->table()), QStringList({QStringLiteral("歌手 - Three"), QStringLiteral("One")}));
+    render(QStringLiteral("local_play_list"));
+
+    list->PageHeadViewTypeButtonTouhcUpInside(list->pv_normal(), nullptr, LocalSongListPage::Edit);
+    list->table()->setSelectCellInfos({list->table()->cellInfos().first()});
+    list->PageHeadViewTypeButtonTouhcUpInside(list->pv_edit(), nullptr, LocalSongListPage::RemoveFromList);
+    EXPECT_FALSE(list->table()->isEditing());
+    ASSERT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == HDMyLocalPlayListViewController::kRemovedTip; }));
+    EXPECT_EQ(rowTitles(list->table()), QStringList({QStringLiteral("One")}));
+}
+
+TEST_F(PlayLists, FinishWithNothingTickedClosesAtOnce)
+{
+    addSongFile(QStringLiteral("One"));
+    auto* add = show<HDlocalEditListViewController>(QStringLiteral("L"));
+    advance(HDlocalEditListViewController::kBuildDelayMs);
+    add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
+    ASSERT_TRUE(processEventsUntil([&] { return pops == 1; }));
+    EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("L")), 0);
+}
+
+TEST_F(PlayLists, ListsSurviveARestart)
+{
+    addSongFile(QStringLiteral("One"));
+    Grid* grid = openGrid();
+    createList(grid, QStringLiteral("留下"));
+    ManageMusicPlayList::AddMusic(fileengine::GetDocumentPath() + QStringLiteral("/mxmusic/One.mp3"), QStringLiteral("留下"), 1);
+
+    restart();
+
+    Grid* again = openGrid();
+    EXPECT_EQ(listNames(again), QStringList({QStringLiteral("留下")}));
+    EXPECT_EQ(again->collectionListArray().first().localItemSongsCount, 1);
+}

@@ -1,0 +1,134 @@
+#include "LocalScreensFixture.h"
+
+#include "commonview/HDLocalPlayListNoMusicView.h"
+#include "screens/local/HDRecentlyPlayedViewController.h"
+#include "screens/local/HDmyLoveMusicListViewController.h"
+#include "commonview/HDTipsView.h"
+#include "screens/local/LocalTips.h"
+
+namespace {
+
+class RecentAndFavourites : public LocalScreensTest {
+protected:
+    SongInfoPtr song(const QString& title, const QString& url = {})
+    {
+        auto s = std::make_shared<SongInfo>();
+        s->setMusictitle(title);
+        s->setFileName(title);
+        s->setSongURL(url.isNull() ? addSongFile(title) : url);
+        s->setStrFileHash(QStringLiteral("hash-") + title);
+        s->setStoreType(2);
+        return s;
+    }
+    void select(LocalSongListPage* page, const QList<int>& rows)
+    {
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
+        QList<CellInfoPtr> chosen;
+        for (int r : rows)
+            chosen << page->table()->cellInfos().at(r);
+        page->table()->setSelectCellInfos(chosen);
+    }
+};
+
+} // namespace
+
+TEST_F(RecentAndFavourites, RecentListDropsVanishedMusicFolderSongsAndRemovesWithoutAsking)
+{
+    const auto recent = RecentPlayList::recentPlayList();
+    for (const auto& s : {song(QStringLiteral("A")), song(QStringLiteral("Gone"), QStringLiteral("ipod-library://item/nowhere.mp3")),
+                          song(QStringLiteral("B")), song(QStringLiteral("C"))})
+        recent->addRecentPlayItem(s, 1);
+
+    auto* page = show<HDRecentlyPlayedViewController>();
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(recent->songCount(), 3);
+
+    select(page, {0, 2});
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::RemoveFromList);
+    QApplication::processEvents();
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("B")}));
+    EXPECT_FALSE(page->table()->isEditing());
+
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::CleanList);
+    QApplication::processEvents();
+    EXPECT_EQ(recent->songCount(), 0);
+    EXPECT_TRUE(page->table()->isHidden());
+    ASSERT_NE(page->noMusicView(), nullptr);
+}
+
+TEST_F(RecentAndFavourites, EditActionsWithoutSelectionShowTheTip)
+{
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("A")), 1);
+    auto* page = show<HDRecentlyPlayedViewController>();
+    for (int type : {LocalSongListPage::PlayLater, LocalSongListPage::AddToList, LocalSongListPage::Download,
+                     LocalSongListPage::RemoveFromList}) {
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, type);
+        QApplication::processEvents();
+        ASSERT_NE(LocalTips::current(), nullptr);
+        EXPECT_EQ(LocalTips::current()->tipContent(), LocalTips::kNotChosen);
+        EXPECT_TRUE(page->table()->isEditing()) << type;
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::Cancel);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(RecentAndFavourites, FavouritesRemoveSelectedSongsAndFollowChanges)
+{
+    const auto favourites = MyFavorPlayList::myFavorPlayList();
+    auto* page = show<HDmyLoveMusicListViewController>();
+    EXPECT_TRUE(page->table()->isHidden());
+    ASSERT_NE(page->noMusicView(), nullptr);
+
+    favourites->addFavorItem(song(QStringLiteral("A")));
+    favourites->addFavorItem(song(QStringLiteral("B")));
+    favourites->addFavorItem(song(QStringLiteral("C")));
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("my_favor_list_change"));
+    QApplication::processEvents();
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("C"), QStringLiteral("B"), QStringLiteral("A")}));
+    EXPECT_EQ(page->noMusicView(), nullptr);
+
+    select(page, {0, 2});
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::RemoveFromList);
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("B")}));
+    EXPECT_EQ(favourites->songCount(), 1);
+    EXPECT_FALSE(page->table()->isEditing());
+}
+
+TEST_F(RecentAndFavourites, DownloadedFileTakesOverAStreamedFavourite)
+{
+    auto streamed = std::make_shared<SongInfo>();
+    streamed->setFileName(QStringLiteral("X"));
+    streamed->setMusictitle(QStringLiteral("X"));
+    streamed->setStrFileHash(QStringLiteral("h"));
+    streamed->setSongURL(QStringLiteral("http://127.0.0.1/x.mp3"));
+    streamed->setStoreType(1);
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(streamed);
+    const auto downloaded = [](const QString& hash, const QString& url) {
+        auto s = std::make_shared<SongInfo>();
+        s->setFileName(QStringLiteral("X"));
+        s->setStrFileHash(hash);
+        s->setSongURL(url);
+        return s;
+    };
+    HDmyLoveMusicListViewController::refreshSongURL(downloaded(QStringLiteral("other"), QStringLiteral("/d/x.mp3")));
+    HDmyLoveMusicListViewController::refreshSongURL(downloaded(QStringLiteral("h"), QStringLiteral("/d/x.m4a")));
+    const auto favourite = MyFavorPlayList::myFavorPlayList()->songInfoForIndex(0);
+    EXPECT_EQ(favourite->songURL(), QStringLiteral("http://127.0.0.1/x.mp3"));
+    HDmyLoveMusicListViewController::refreshSongURL(downloaded(QStringLiteral("h"), QStringLiteral("/d/x.mp3")));
+    EXPECT_EQ(favourite->songURL(), QStringLiteral("/d/x.mp3"));
+}
+
+TEST_F(RecentAndFavourites, BothListsSurviveARestart)
+{
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song(QStringLiteral("Loved")));
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("Played")), 1);
+
+    restart();
+
+    auto* favourites = show<HDmyLoveMusicListViewController>();
+    auto* recent = show<HDRecentlyPlayedViewController>();
+    EXPECT_EQ(rowTitles(favourites->table()), QStringList({QStringLiteral("Loved")}));
+    EXPECT_EQ(rowTitles(recent->table()), QStringList({QStringLiteral("Played")}));
+}
