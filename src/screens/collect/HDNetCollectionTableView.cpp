@@ -2,7 +2,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "screens/collect/CollectArtwork.h"
-#include "screens/collect/CollectionTableViewDelegate.h"
+#include "commonview/CollectionTableViewDelegate.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/NetCollectionTableViewCellItem.h"
 #include "ui/Button.h"

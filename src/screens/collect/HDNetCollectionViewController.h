@@ -4,7 +4,7 @@
 #include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertViewDelegate.h"
 #include "commonview/PageHeadViewDelegate.h"
-#include "screens/collect/CollectionTableViewDelegate.h"
+#include "commonview/CollectionTableViewDelegate.h"
 #include "screens/collect/NetCollectionItemInfo.h"
 #include "screens/shell/MubixHDViewController.h"
 

@@ -2,7 +2,7 @@
 
 #include "commonview/WidgetArtwork.h"
 #include "screens/local/CollectionTableViewCellItem.h"
-#include "screens/local/CollectionTableViewDelegate.h"
+#include "commonview/CollectionTableViewDelegate.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

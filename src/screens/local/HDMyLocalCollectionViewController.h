@@ -7,7 +7,7 @@
 #include "screens/local/HDCollectionSimpleTableView.h"
 #include "commonview/HDdelectAlertViewDelegate.h"
 #include "commonview/PageHeadViewDelegate.h"
-#include "screens/local/CollectionTableViewDelegate.h"
+#include "commonview/CollectionTableViewDelegate.h"
 #include "screens/local/LocalItemInfo.h"
 #include "screens/shell/MubixHDViewController.h"
 

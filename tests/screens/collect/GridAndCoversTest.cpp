@@ -1,4 +1,4 @@
-#include "screens/collect/CollectionTableViewDelegate.h"
+#include "commonview/CollectionTableViewDelegate.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDNetCollectionTableView.h"
 #include "screens/collect/NetCollectionTableViewCellItem.h"
