@@ -216,7 +216,7 @@ void AppDelegate::installScreens()
         });
     RootScreen::setViewSource(rootView);
     // Until the Mine hub is there, its tab shows the cloud lists.
-    TabPages::setFactory(TabPages::Mine, [](const QString&) { return CollectEntry::makeCloudListsPage(); });
+    TabPages::setFactory(TabPages::Mine, [](const QString& title) { return CollectEntry::makeCloudListsPage(title); });
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.
