@@ -29,8 +29,13 @@
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
+#include "screens/collect/HDNeCollectionHeadImageData.h"
+#include "screens/collect/HDaddMusicData.h"
+#include "screens/local/AlertForCreateItem.h"
+#include "screens/local/LocalScreenHooks.h"
 #include "screens/mv/HDMVTabView.h"
 #include "screens/local/PersistenceViewController.h"
+#include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "screens/search/HDSearchViewController.h"
 #include "playback/musicplayengine.h"
@@ -189,6 +194,9 @@ void AppDelegate::finishLaunching()
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
+    getLocalCollectionListImagePathDict();
+    getNetCollectionListImagePathDict();
+    step(QStringLiteral("coverMaps"));
     followApplicationState();
     m_startUsedTime = m_clock->nowSeconds() - m_startTime;
     step(QStringLiteral("launched"));
@@ -230,6 +238,10 @@ void AppDelegate::installScreens()
     TabPages::setFactory(TabPages::Mine, [](const QString& title) { return std::make_shared<PersistenceViewController>(title); });
     PersistenceViewController::setPageFactory(PersistenceViewController::CloudLists,
                                               [](const QString& title) { return CollectEntry::makeCloudListsPage(title); });
+    LocalScreenHooks::setAddToListSheet([](const LocalScreenHooks::Songs& songs) { CollectEntry::showAddToListDialog(songs); });
+    AlertForCreateItem::setCloudCoverRenamer([](const QString& oldName, const QString& newName) {
+        HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->reNameCollectionListItem(oldName, newName);
+    });
 }
 
 void AppDelegate::startupThreadProc()
@@ -259,6 +271,9 @@ void AppDelegate::registerNotification()
     center->addObserver(QStringLiteral("ipod_music_synch_data_already_to_db"), this,
                         [](const QString&, const QVariantMap&) {
                             g_isStart = false;
+                            platform::performOnMain(
+                                [] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(QStringLiteral("同步完成")); },
+                                true);
                         });
     step(QStringLiteral("notifications"));
 }
@@ -312,8 +327,36 @@ void AppDelegate::followApplicationState()
     });
 }
 
+namespace {
+std::atomic<bool> g_localCoversKept{false};
+std::atomic<bool> g_netCoversKept{false};
+} // namespace
+
+void AppDelegate::getLocalCollectionListImagePathDict()
+{
+    const QVariantMap map = ConfigProtocol::getLocalCollectionImageDict();
+    g_localCoversKept = !map.isEmpty();
+    HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->setRequestDict(map);
+}
+
+void AppDelegate::getNetCollectionListImagePathDict()
+{
+    if (!isLoginSucceed)
+        return;
+    const QVariantMap map = ConfigProtocol::getNetCollectionImageDict();
+    g_netCoversKept = !map.isEmpty();
+    HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->setNetRequestDict(map);
+}
+
+bool AppDelegate::localCollectionListMusicIsPlayed() { return g_localCoversKept; }
+bool AppDelegate::netCollectionListMusicIsPlayed() { return g_netCoversKept; }
+
 void AppDelegate::applicationDidEnterBackground()
 {
+    ConfigProtocol::setLocalCollectionImageDict(HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->getRequestDict());
+    if (isLoginSucceed)
+        ConfigProtocol::setNetCollectionImageDict(
+            HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->getRequestDict());
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
     m_bToBackground = true;
@@ -323,6 +366,8 @@ void AppDelegate::applicationWillEnterForeground()
 {
     ConfigProtocol::setUsingSucess(false);
     m_bToBackground = false;
+    getLocalCollectionListImagePathDict();
+    getNetCollectionListImagePathDict();
 }
 
 void AppDelegate::applicationDidBecomeActive()

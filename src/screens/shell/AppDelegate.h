@@ -67,6 +67,13 @@ public:
     void applicationWillEnterForeground();
     void applicationDidBecomeActive();
 
+    // The stored cover maps of the local and the cloud play lists, handed back to their loaders;
+    // the cloud one only while a user is logged in. Whether each held any entry.
+    static void getLocalCollectionListImagePathDict();
+    static void getNetCollectionListImagePathDict();
+    static bool localCollectionListMusicIsPlayed();
+    static bool netCollectionListMusicIsPlayed();
+
     // Seams for subsystems that come later: the automatic login (account screens), the re-send
     // of the last error report (statistics). Installed with one line before start().
     static void setAutoLoginHandler(std::function<void()> handler);
