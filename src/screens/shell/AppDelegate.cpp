@@ -28,7 +28,9 @@
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
+#include "screens/home/HDVivIrViewController.h"
 #include "screens/nowplaying/PlayBarHost.h"
+#include "screens/radio/RadioStationViewControllerHD.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
@@ -36,7 +38,9 @@
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/ShellLog.h"
 #include "screens/shell/StartFailureReport.h"
+#include "screens/shell/TabPages.h"
 #include "screens/shell/loginview.h"
+#include "screens/singer/HDSingerTabView.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/NetworkMgr.h"
@@ -193,6 +197,9 @@ void AppDelegate::finishLaunching()
 // widgets ask of it.
 void AppDelegate::installScreens()
 {
+    TabPages::setFactory(TabPages::Library, [](const QString& t) { return std::make_shared<HDVivIrViewController>(t); });
+    TabPages::setFactory(TabPages::Singer, [](const QString& t) { return std::make_shared<HDSingerTabView>(t); });
+    TabPages::setFactory(TabPages::Radio, [](const QString& t) { return std::make_shared<RadioStationViewControllerHD>(t); });
     MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
         auto* area = new ui::View(frame);
         PlayBarHost::attach(area, root);
