@@ -121,6 +121,7 @@ void HDVivIrViewController::initView()
     m_vivirScrollView = new ui::ScrollView(QRectF(0, 0, view()->width(), view()->height()));
     m_vivirScrollView->setContentSize(QSizeF(w, kContentHeight));
     m_vivirScrollView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    m_vivirScrollView->setClipsToBounds(true);
     for (ui::View* v : {m_rangeView->view(), m_songlist->view(), m_singerView->view(), m_radioView->view(),
                         static_cast<ui::View*>(m_bannerBgView), m_bannerView->view()})
         m_vivirScrollView->addSubview(v);
