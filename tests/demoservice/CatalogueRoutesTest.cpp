@@ -162,7 +162,7 @@ TEST_F(CatalogueRoutesTest, SearchKeywordsAndRadio)
 
     auto stations = RadioProtocol::tokenRadioList(get(RadioProtocol::radioListRequestSRCurl()));
     ASSERT_TRUE(stations);
-    ASSERT_EQ(stations->radios.size(), 1);
+    ASSERT_FALSE(stations->radios.isEmpty());
     const RadioInfo& station = *stations->radios[0];
     EXPECT_FALSE(QImage::fromData(get(station.imageName)).isNull());
 

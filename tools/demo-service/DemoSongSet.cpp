@@ -20,9 +20,10 @@ std::vector<DemoSong> DemoSongSet::more()
             DemoSong s;
             s.title = "Tune " + std::to_string(n + 4);
             s.singer = singer;
-            // About 16 s: a walk over the scale from a root that moves with the song's number.
+            // 22 s, as the catalogue's songs last 20 to 40: a walk over the scale from a root that
+            // moves with the song's number.
             const int root = 55 + (n * 5) % 12;
-            for (int i = 0; i < 32; ++i)
+            for (int i = 0; i < 44; ++i)
                 s.notes.push_back(root + kScale[(i * (k + 1) + n) % 8]);
             s.noteSeconds = 0.5;
             songs.push_back(s);
