@@ -75,7 +75,7 @@ TEST_F(CatalogueRoutesTest, LibraryAndRanking)
     auto songs = NetListClassSongsProtocol::TokenData(get(NetListClassSongsProtocol::requestURL(1, 2, tag)));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->songs.size(), 2);
-    EXPECT_EQ(songs->recordCount, 3);
+    EXPECT_EQ(songs->recordCount, int(service().catalogue().songs().size()));
     // Every hash of the catalogue is a song the tracker knows.
     const DemoSong* known = service().catalogue().songByHash(songs->songs[0]->strFileHash().toStdString());
     ASSERT_TRUE(known);
@@ -98,7 +98,7 @@ TEST_F(CatalogueRoutesTest, LibraryAndRanking)
     auto ranked =
         RankingSongsProtocol::TokenData(get(RankingSongsProtocol::requestURL(1, 10, ranking->rankingItems[0]->cid)));
     ASSERT_TRUE(ranked);
-    EXPECT_EQ(ranked->songs.size(), 3);
+    EXPECT_EQ(ranked->songs.size(), std::min<qsizetype>(10, qsizetype(service().catalogue().songs().size())));
     EXPECT_FALSE(QImage::fromData(get(ranking->rankingItems[0]->imgURL)).isNull());
 
     auto banners = BannerImageProtocol::tokenData(get(BannerImageProtocol::bannerImagesRequestURLWithCount(5)));
@@ -162,7 +162,7 @@ TEST_F(CatalogueRoutesTest, SearchKeywordsAndRadio)
 
     auto stations = RadioProtocol::tokenRadioList(get(RadioProtocol::radioListRequestSRCurl()));
     ASSERT_TRUE(stations);
-    ASSERT_EQ(stations->radios.size(), 1);
+    ASSERT_FALSE(stations->radios.isEmpty());
     const RadioInfo& station = *stations->radios[0];
     EXPECT_FALSE(QImage::fromData(get(station.imageName)).isNull());
 

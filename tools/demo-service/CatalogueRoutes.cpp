@@ -536,6 +536,12 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
 
 std::string CatalogueRoutes::mvHash() { return DemoText::md5Hex("demo-mv"); }
 
+std::string CatalogueRoutes::songPageJson(const DemoCatalogue& catalogue, const std::vector<const DemoSong*>& songs,
+                                          const httplib::Request& req)
+{
+    return Catalogue(catalogue).songPage(songs, req).str();
+}
+
 void CatalogueRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
     const auto c = std::make_shared<const Catalogue>(catalogue);

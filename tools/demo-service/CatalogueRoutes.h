@@ -1,6 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+struct DemoSong;
+namespace httplib {
+struct Request;
+}
 
 class DemoCatalogue;
 class DemoRouter;
@@ -15,4 +21,8 @@ public:
 
     // The hash of the demo's music video.
     static std::string mvHash();
+
+    // One page ("page", "pagesize" of the request) of songs, as every song list route answers.
+    static std::string songPageJson(const DemoCatalogue& catalogue, const std::vector<const DemoSong*>& songs,
+                                    const httplib::Request& req);
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DemoSongSet.h"
 #include "DemoText.h"
 #include "ToneSongMaker.h"
 
@@ -48,6 +49,8 @@ DemoCatalogue DemoCatalogue::standard()
         song("Demo Tone 2", "Demo Band", repeat({57, 60, 64, 69, 64, 60, 55, 59, 62, 67, 62, 59}, 5), 0.4),
         song("Demo Tone 3", "Demo Trio", repeat({67, 64, 65, 62, 64, 60, 62, 55}, 4), 0.9),
     };
+    for (DemoSong& s : DemoSongSet::more())
+        catalogue.m_songs.push_back(std::move(s));
     return catalogue;
 }
 

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr size_t kWorkers = 64;
+
 // The request target as a printable line: control bytes from outside never reach the terminal.
 std::string printable(const std::string& text)
 {
@@ -24,6 +26,9 @@ DemoRouter::DemoRouter()
     m_server.Get(".*", handler);
     m_server.Post(".*", handler);
     m_server.set_logger([this](const httplib::Request& req, const httplib::Response& res) { log(req, res); });
+    // A grid of the library asks for a few dozen pictures at once, each on a kept-alive
+    // connection: enough workers that none waits for another's connection to close.
+    m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
 }
 
 DemoRouter::~DemoRouter() { stop(); }

@@ -5,6 +5,7 @@
 #include "CloudListRoutes.h"
 #include "ConfigRoutes.h"
 #include "FeedbackRoutes.h"
+#include "HomeRoutes.h"
 #include "LyricRoutes.h"
 #include "RightsRoutes.h"
 #include "MVSearchRoutes.h"
@@ -26,6 +27,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     TrackerRoutes::install(m_router, m_catalogue);
     SongRoutes::install(m_router, m_catalogue);
     CatalogueRoutes::install(m_router, m_catalogue);
+    HomeRoutes::install(m_router, m_catalogue);
     StatisticRoutes::install(m_router, m_reports);
     VideoRoutes::install(m_router, m_catalogue);
     MVSearchRoutes::install(m_router, m_catalogue);

@@ -37,7 +37,12 @@
 #include "screens/local/PersistenceViewController.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/nowplaying/PlayBarHost.h"
+#include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
+#include "screens/home/HDRazOdezoListViewController.h"
+#include "screens/home/HDVivIrViewController.h"
+#include "screens/home/HomeNavigation.h"
+#include "screens/radio/RadioStationViewControllerHD.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
@@ -47,6 +52,7 @@
 #include "screens/shell/StartFailureReport.h"
 #include "screens/shell/TabPages.h"
 #include "screens/shell/loginview.h"
+#include "screens/singer/HDSingerTabView.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/NetworkMgr.h"
@@ -206,6 +212,24 @@ void AppDelegate::finishLaunching()
 // widgets ask of it.
 void AppDelegate::installScreens()
 {
+    TabPages::setFactory(TabPages::Library, [](const QString& t) { return std::make_shared<HDVivIrViewController>(t); });
+    TabPages::setFactory(TabPages::Singer, [](const QString& t) { return std::make_shared<HDSingerTabView>(t); });
+    TabPages::setFactory(TabPages::Radio, [](const QString& t) { return std::make_shared<RadioStationViewControllerHD>(t); });
+    // The song lists' add buttons open the collection screens' dialogs; a singer found by the
+    // search opens the singer's own list page.
+    HDRazOdezoListViewController::setAddToListHook(
+        [](const QList<SongInfoPtr>& songs, const QString&) { CollectEntry::showAddToListDialog(songs); });
+    HDRazOdezoListViewController::setAddWholeListHook([](const QList<SongInfoPtr>& songs, const QString& title) {
+        CollectEntry::showAlbumAddToListDialog(songs, title);
+    });
+    HDSearchMusicViewController::setAddToListHandler([](const QList<SongInfoPtr>& songs) { CollectEntry::showAddToListDialog(songs); });
+    HDSearchMusicViewController::setSingerPageOpener([](const HDSearchMusicViewController::SingerPage& singer) {
+        auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(singer.singerName, singer.singerID,
+                                                                                    singer.songcount, singer.albumcount);
+        HomeNavigation::push(page);
+        page->setTitle(singer.singerName, QString(), QString());
+        page->setUniqueCode(singer.uniqueCode);
+    });
     MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
         auto* area = new ui::View(frame);
         PlayBarHost::attach(area, root);

@@ -1,0 +1,58 @@
+#include "screens/home/GridIconCache.h"
+
+#include "catalogue/VivirPicDataRead.h"
+#include "onlinelist/GridIconLoader.h"
+
+GridIconCache::GridIconCache(int limit)
+    : m_memory(limit)
+{
+}
+
+GridIconCache::~GridIconCache()
+{
+    for (const auto& loader : std::as_const(m_loaders))
+        loader->cancelDownload();
+}
+
+QImage GridIconCache::memory(const QString& address) const
+{
+    const QImage* icon = m_memory.object(address);
+    return icon ? *icon : QImage();
+}
+
+QImage GridIconCache::cached(const QString& address)
+{
+    if (address.isEmpty())
+        return QImage();
+    if (const QImage* icon = m_memory.object(address))
+        return *icon;
+    const QImage icon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(address);
+    if (!icon.isNull())
+        m_memory.insert(address, new QImage(icon));
+    return icon;
+}
+
+void GridIconCache::fetch(int key, const QString& address, Done done)
+{
+    auto running = m_loaders.value(key);
+    if (running && running->issuccess())
+        return;
+    if (running)
+        running->cancelDownload();
+    auto loader = GridIconLoader::create(address, key, [this, address, done = std::move(done)](int k) {
+        const QImage icon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(address);
+        if (icon.isNull())
+            return;
+        m_memory.insert(address, new QImage(icon));
+        if (done)
+            done(k, icon);
+    });
+    m_loaders.insert(key, loader);
+    loader->start();
+}
+
+int GridIconCache::tries(int key) const
+{
+    auto loader = m_loaders.value(key);
+    return loader ? loader->tryTimes() : 0;
+}

@@ -1,0 +1,207 @@
+#include "screens/home/HDBannerView.h"
+
+#include "catalogue/BannerExtraInfo.h"
+#include "catalogue/BannerImageProtocol.h"
+#include "catalogue/BannerImagesRespond.h"
+#include "catalogue/BannerInfo.h"
+#include "catalogue/PlainURLReader.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/UIFontMXFont.h"
+#include "foundation/fileengine.h"
+#include "onlinelist/HDNetListData.h"
+#include "platform/MainThread.h"
+#include "platform/UrlOpener.h"
+#include "screens/home/BannerCarousel.h"
+#include "screens/home/HDRazOdezoListViewController.h"
+#include "screens/home/HDVivIrViewController.h"
+#include "screens/home/HomeArtwork.h"
+#include "screens/home/HomeLog.h"
+#include "screens/home/HomeNavigation.h"
+#include "screens/home/HomeTiles.h"
+#include "screens/home/JobRelay.h"
+#include "screens/shell/MubixHDRootViewController.h"
+#include "settings/OperationQueue.h"
+#include "ui/ImageView.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr qint64 kTurnEveryMs = 5000;
+constexpr qint64 kTurnDelayMs = 4000;
+// A banner picture is small; a reply beyond this is no picture of ours.
+constexpr qsizetype kMaxPictureBytes = 4 * 1024 * 1024;
+
+QString fileNameFor(const QString& address)
+{
+    QString name = address;
+    return name.remove(u'/');
+}
+
+} // namespace
+
+HDBannerView::HDBannerView(const QString& title)
+    : MubixHDViewController(title)
+    , m_httpQueue(std::make_unique<OperationQueue>())
+{
+}
+
+HDBannerView::~HDBannerView()
+{
+    platform::Clock::shared()->cancel(m_timer);
+    platform::Clock::shared()->cancel(m_nextTurn);
+}
+
+void HDBannerView::viewDidLoad()
+{
+    m_isRequested = false;
+    initbanner();
+    downloadBannerInfos();
+    changeImage();
+}
+
+void HDBannerView::initbanner()
+{
+    const bool portrait = MubixHDRootViewController::isScreenPortrait();
+    m_banner = new BannerCarousel(portrait ? QRectF(36, 0, 693, 244) : QRectF(-99, 0, 949, 244));
+    m_banner->setAutoresizingMask(ui::View::FlexibleWidth);
+    view()->addSubview(m_banner);
+    for (int i = 0; i < kBannerCount; ++i) {
+        auto* item = new ui::ImageView(QRectF(0, 0, 500, 200));
+        item->setImage(HomeArtwork::image(QStringLiteral("normal_normal.png")));
+        m_viewItems.append(item);
+    }
+    m_banner->setItems(m_viewItems);
+    m_banner->setSelected([this](int index) { didSelectItemAtIndex(index); });
+}
+
+void HDBannerView::downloadBannerInfos()
+{
+    m_isRequested = true;
+    JobRelay::send(
+        *m_httpQueue, BannerImageProtocol::bannerImagesRequestURLWithCount(kBannerCount), QStringLiteral("RazOdezo"),
+        QStringLiteral("BANNER_INFOS_FLAG"), m_alive, [this](const QByteArray& body) { didReceiveData(body); },
+        [this](const QString&) { netError(); });
+}
+
+void HDBannerView::requestBannerInfos()
+{
+    if (m_errorView)
+        m_errorView->setHidden(true);
+    if (!m_isRequested)
+        downloadBannerInfos();
+}
+
+void HDBannerView::didReceiveData(const QByteArray& body)
+{
+    if (m_errorView)
+        m_errorView->setHidden(true);
+    std::shared_ptr<BannerImagesRespond> banners = BannerImageProtocol::tokenData(body);
+    if (!banners) {
+        qCWarning(lcHome) << "banner list did not parse";
+        return;
+    }
+    m_resInfo = banners;
+    if (banners->status != 0)
+        writeImagesToLoacl(banners);
+}
+
+void HDBannerView::writeImagesToLoacl(std::shared_ptr<BannerImagesRespond> banners)
+{
+    // The pictures are fetched off the main thread; the carousel reloads once they are stored.
+    std::weak_ptr<int> alive = m_alive;
+    OperationQueue::dispatchGlobal([this, alive, banners] {
+        QStringList names;
+        for (const auto& banner : banners->bannerInfos) {
+            const QString name = fileNameFor(banner->bannerURL);
+            names.append(name);
+            if (fileengine::isBannerFileExist(name))
+                continue;
+            const QByteArray bytes = PlainURLReader::read(banner->bannerURL, kMaxPictureBytes);
+            if (bytes.isEmpty())
+                qCWarning(lcHome) << "banner picture" << banner->bannerURL << "not fetched";
+            else
+                fileengine::writeFileToBannerImagePath(bytes, name);
+        }
+        platform::performOnMain(
+            [this, alive] {
+                if (!alive.expired())
+                    showPagesOnMain();
+            },
+            true);
+        fileengine::removeOutdateBannerimages(names);
+    });
+}
+
+void HDBannerView::showPagesOnMain()
+{
+    if (!m_resInfo || m_resInfo->bannerInfos.isEmpty())
+        return;
+    const auto& list = m_resInfo->bannerInfos;
+    for (int i = 0; i < m_viewItems.size(); ++i) {
+        QImage picture;
+        if (list.size() >= m_viewItems.size())
+            picture = QImage::fromData(fileengine::readDataFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)));
+        m_viewItems.at(i)->setImage(picture.isNull() ? HomeArtwork::image(QStringLiteral("normal_normal.png"))
+                                                     : picture);
+    }
+    m_banner->reloadData();
+}
+
+void HDBannerView::netError()
+{
+    m_isRequested = false;
+    showErrorView();
+}
+
+void HDBannerView::showErrorView()
+{
+    if (m_errorView) {
+        m_errorView->setHidden(false);
+        return;
+    }
+    const qreal w = view()->width();
+    m_errorView = HomeTiles::errorStrip(w + 25, [this] { requestBannerInfos(); });
+    m_errorView->setFrame(0, 60, w, 150);
+    view()->addSubview(m_errorView);
+}
+
+void HDBannerView::changeImage()
+{
+    m_timer = platform::Clock::shared()->schedule(kTurnEveryMs, this, [this] {
+        platform::Clock::shared()->cancel(m_nextTurn);
+        m_nextTurn = platform::Clock::shared()->schedule(kTurnDelayMs, this, [this] { changeToNextImage(); });
+        changeImage();
+    });
+}
+
+void HDBannerView::changeToNextImage() { m_banner->scrollToItemAtIndex(m_banner->currentItemIndex() + 1, true); }
+
+void HDBannerView::didSelectItemAtIndex(int index)
+{
+    platform::Clock::shared()->cancel(m_nextTurn);
+    if (index != m_banner->currentItemIndex() || !HDVivIrViewController::VivIrCanClick || !m_resInfo
+        || m_resInfo->status != 1 || index >= m_resInfo->bannerInfos.size())
+        return;
+    const auto banner = m_resInfo->bannerInfos.at(index);
+    if (banner->action == 1) {
+        if (!banner->extra)
+            return;
+        const QString code = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        auto registry = HDNetListData::shareNetListData();
+        registry->setUinqueCode(code, 4, nullptr);
+        registry->setTID(banner->extra->cid, QString(), banner->extra->ctype);
+        const QString title = banner->extra->cname.isNull() ? QString(QStringLiteral("")) : banner->extra->cname;
+        auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(title);
+        page->setUniqueCode(code);
+        HomeNavigation::push(page);
+        page->setTitle(title, banner->description, banner->extra->imageurl);
+        page->setHeadeViewImageWithURL(banner->extra->imageurl);
+    } else if (banner->action == 2) {
+        if (!banner->extra)
+            return;
+        if (!banner->extra->href.isNull())
+            platform::UrlOpener::open(banner->extra->href);
+    }
+    HDVivIrViewController::VivIrCanClick = false;
+}

@@ -1,0 +1,3 @@
+#include "screens/home/HomeLog.h"
+
+Q_LOGGING_CATEGORY(lcHome, "mubix.home")

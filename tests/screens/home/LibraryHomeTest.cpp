@@ -1,0 +1,160 @@
+#include "HomeFixture.h"
+
+#include "catalogue/BannerImagesRespond.h"
+#include "commonview/HDSmallSimpleTableView.h"
+#include "commonview/HDTipsView.h"
+#include "commonview/PageHeadManagerView.h"
+#include "commonview/PageHeadView.h"
+#include "screens/home/BannerCarousel.h"
+#include "screens/home/HDBannerView.h"
+#include "screens/home/HDHotSingerView.h"
+#include "screens/home/HDRadioView.h"
+#include "screens/home/HDRazOdezoImageViewController.h"
+#include "screens/home/HDRazOdezoListViewController.h"
+#include "screens/home/HDVivIrItemView.h"
+#include "screens/home/HomeArtwork.h"
+#include "screens/home/RangeView.h"
+#include "screens/home/SonglistView.h"
+#include "ui/ImageView.h"
+#include "ui/ScrollView.h"
+#include "ui/TableView.h"
+
+using LibraryHome = HomeScreenTest;
+
+namespace {
+
+bool showsPlaceholder(const HDVivIrItemView* tile)
+{
+    return tile->itemBtn()->backgroundImageForState(ui::Control::Normal).cacheKey()
+        == HomeArtwork::image(QStringLiteral("normal_normal.png")).cacheKey();
+}
+
+} // namespace
+
+// The home as a user first sees it, then a song list opened from its tile and a song played.
+TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
+{
+    serveDemo();
+    auto vivir = std::make_shared<HDVivIrViewController>();
+    page = vivir;
+    root()->addSubview(vivir->view());
+    EXPECT_EQ(vivir->loadingTip()->tipContent(), QStringLiteral("加载中..."));
+    EXPECT_FALSE(vivir->scrollView()) << "the page builds its contents 0.1 s after it loads";
+    advance(100);
+    ASSERT_TRUE(vivir->scrollView());
+    EXPECT_EQ(vivir->scrollView()->contentSize().height(), 1184);
+    advance(500);
+
+    SonglistView* lists = vivir->songlist();
+    ASSERT_EQ(lists->buttonItems().size(), 20);
+    EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Afternoon"));
+    EXPECT_FALSE(showsPlaceholder(lists->buttonItems()[0])) << "the icon was fetched into the tile";
+    EXPECT_TRUE(lists->buttonItems()[19]->titleLabel()->text().isEmpty()) << "tiles past the list stay empty";
+    EXPECT_EQ(vivir->rangeView()->buttonItems().size(), 17);
+    EXPECT_FALSE(vivir->rangeView()->buttonItems()[0]->titleLabel()->text().isEmpty());
+    EXPECT_FALSE(vivir->singerView()->buttonItems()[0]->titleLabel()->text().isEmpty());
+    EXPECT_EQ(vivir->radioView()->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Calm FM"));
+    ASSERT_TRUE(vivir->bannerView()->banners());
+    EXPECT_EQ(vivir->bannerView()->banners()->bannerInfos.size(), 10);
+    EXPECT_FALSE(vivir->bannerView()->carousel()->items()[0]->image().isNull());
+    savePng(QStringLiteral("library-home"));
+
+    // The banner turns by itself: 5 s, then 4 s later.
+    const int front = vivir->bannerView()->carousel()->currentItemIndex();
+    advance(9000);
+    EXPECT_EQ(vivir->bannerView()->carousel()->currentItemIndex(), (front + 1) % 10);
+
+    tap(lists->buttonItems()[2]->itemBtn());
+    ASSERT_EQ(pushed.size(), 1u);
+    auto detail = lastPushed<HDRazOdezoListViewController>();
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->contentUniqueCode(), QStringLiteral("SongList__Uni_0002"));
+    tap(lists->buttonItems()[3]->itemBtn());
+    EXPECT_EQ(pushed.size(), 1u) << "the gate holds further taps until the home is on top again";
+
+    advance(300);
+    EXPECT_FALSE(detail->loadingTip());
+    const int rows = int(detail->tableView()->cellInfos().size());
+    EXPECT_GT(rows, 0);
+    EXPECT_EQ(detail->headerPanel()->titleLabel()->text(), QStringLiteral("Morning Walk"));
+    EXPECT_FALSE(detail->collectBtn()->isHidden()) << "a song list offers the whole-list button";
+    savePng(QStringLiteral("online-song-list"));
+
+    detail->didClickRow(1, detail->tableView()->cellInfos()[1]);
+    ASSERT_TRUE(settleWork());
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+    EXPECT_EQ(queue->songs().size(), rows);
+    EXPECT_EQ(queue->curPlayIndex(), 1);
+    EXPECT_EQ(g_playListType, PlayListOnline);
+
+    vivir->topViewWillAppear();
+    tap(vivir->rangeView()->buttonItems()[0]->itemBtn());
+    ASSERT_EQ(pushed.size(), 2u);
+    auto ranking = lastPushed<HDRazOdezoListViewController>();
+    advance(300);
+    EXPECT_TRUE(ranking->collectBtn()->isHidden()) << "a ranking never offers the whole-list button";
+    EXPECT_GT(ranking->tableView()->cellInfos().size(), 0);
+}
+
+// The header bars: nothing chosen gives a tip; play all plays from the first row; select all.
+TEST_F(LibraryHome, HeaderBarsActOnTheChosenRows)
+{
+    serveDemo();
+    auto registry = HDNetListData::shareNetListData();
+    registry->setUinqueCode(QStringLiteral("bars"), 4, nullptr);
+    registry->setTID(503, QString(), 2);
+    auto detail = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("Rainy"));
+    detail->setUniqueCode(QStringLiteral("bars"));
+    page = detail;
+    root()->addSubview(detail->view());
+    advance(300);
+    ASSERT_GT(detail->tableView()->cellInfos().size(), 1);
+
+    QList<QList<SongInfoPtr>> downloads;
+    HDRazOdezoListViewController::setDownloadHook([&](const QList<SongInfoPtr>& songs) { downloads.append(songs); });
+    detail->PageHeadViewTypeButtonTouhcUpInside(detail->normalBar(), nullptr, 5);
+    advance(300);
+    EXPECT_EQ(detail->barHolder()->CurrentIndex(), 1);
+    for (int type : {1, 2, 10}) {
+        detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), nullptr, type);
+        EXPECT_EQ(tips.takeLast(), QStringLiteral("你还没选择歌曲")) << type;
+    }
+    ui::Button* all = detail->editBar()->getButtonWithType(0);
+    detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), all, 0);
+    EXPECT_TRUE(all->isSelected());
+    EXPECT_EQ(detail->tableView()->selectCellInfos().size(), detail->tableView()->cellInfos().size());
+    detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), nullptr, 10);
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_EQ(downloads[0].size(), detail->tableView()->cellInfos().size()) << "the rows chosen at the tap";
+    EXPECT_TRUE(detail->tableView()->selectCellInfos().isEmpty()) << "back on the normal bar";
+    HDRazOdezoListViewController::setDownloadHook(nullptr);
+
+    detail->PageHeadViewTypeButtonTouhcUpInside(detail->normalBar(), nullptr, 9);
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->curPlayIndex(), 0);
+}
+
+// The header panel keeps pictures by address and announces them to the grids.
+TEST_F(LibraryHome, HeaderPanelTakesAStoredPictureAndAnnouncesIt)
+{
+    serveDemo();
+    const QString address = ServiceHost::baseUrl() + QStringLiteral("/demo-img/list777.bmp");
+    QImage shown;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        HDRazOdezoImageViewController::kUpdateHeadImage, this,
+        [&](const QString&, const QVariantMap& info) { shown = info.value(address).value<QImage>(); });
+    HDRazOdezoImageViewController panel;
+    panel.view()->setFrame(0, 0, 700, 165);
+    panel.setTitle(QStringLiteral("List"), QStringLiteral("Text"), address);
+    ASSERT_TRUE(settleWork());
+    ASSERT_FALSE(shown.isNull()) << "fetched, stored and announced";
+    EXPECT_TRUE(fileengine::isMxImageFileExist(QString(address).remove(u'/')));
+
+    demo->router().stop();
+    shown = QImage();
+    HDRazOdezoImageViewController again;
+    again.setTitle(QStringLiteral("List"), QString(), address);
+    EXPECT_FALSE(shown.isNull()) << "a stored picture needs no request";
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+}

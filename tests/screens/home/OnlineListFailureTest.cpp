@@ -1,0 +1,110 @@
+#include "HomeFixture.h"
+
+#include "commonview/HDSmallSimpleTableView.h"
+#include "screens/home/HDRazOdezoListViewController.h"
+#include "screens/home/HDVivIrItemView.h"
+#include "screens/home/SonglistView.h"
+#include "support/FakeService.h"
+#include "ui/TapGestureRecognizer.h"
+
+// The failure roads of the online song list page and of a home grid, against a scripted
+// service: the request fails, the list is empty, the device is offline.
+class OnlineListFailure : public HomeScreenTest {
+protected:
+    void SetUp() override
+    {
+        HomeScreenTest::SetUp();
+        service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+        ServiceHost::setOverride(service.baseUrl());
+    }
+
+    std::shared_ptr<HDRazOdezoListViewController> openList()
+    {
+        auto registry = HDNetListData::shareNetListData();
+        registry->setUinqueCode(QStringLiteral("failing"), 4, nullptr);
+        registry->setTID(501, QString(), 1);
+        auto detail = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("List"));
+        detail->setUniqueCode(QStringLiteral("failing"));
+        page = detail;
+        root()->addSubview(detail->view());
+        return detail;
+    }
+    int listRequests() const { return service.requestCount(kListPath); }
+
+    static inline const QString kListPath = QStringLiteral("/new/app/i/quku.php");
+    FakeService service;
+};
+
+TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* body;
+        bool offline;
+        bool errorShown;
+        bool originAsked;
+    };
+    const Case cases[] = {
+        {"service-error", 500, "", false, true, true},
+        {"empty-list", 200, R"({"status":1,"error":"","recordcount":0,"data":[]})", false, false, false},
+        {"offline", 200, R"({"status":1,"error":"","recordcount":0,"data":[]})", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        service.route("GET", kListPath, FakeService::Reply::json(c.body, c.status));
+        if (c.offline)
+            setOnline(false);
+        auto detail = openList();
+        advance(300);
+        EXPECT_EQ(detail->tableView()->cellInfos().size(), 0);
+        NetErroViewBase* error = detail->errorView();
+        const bool shown = error && !error->isHidden() && error->superview() == detail->tableView();
+        EXPECT_EQ(shown, c.errorShown);
+        EXPECT_EQ(c.offline, listRequests() == 0) << "offline asks nobody";
+        const int asked = listRequests();
+        advance(2000);
+        EXPECT_EQ(listRequests(), asked) << "no further attempt by itself";
+        if (c.errorShown) {
+            savePng(QStringLiteral("online-list-") + QString::fromLatin1(c.name));
+            setOnline(true);
+            service.route("GET", kListPath,
+                          FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"filename":)"
+                                                   R"("A - B","hash":"0123456789abcdef0123456789abcdef","size":1,)"
+                                                   R"("bitrate":128,"extname":"mp3","timelength":10}]})"));
+            detail->didViewClick(ui::Touch{});
+            EXPECT_TRUE(detail->loadingTip()) << "the retry shows the loading tip";
+            advance(300);
+            EXPECT_GT(listRequests(), asked);
+            EXPECT_EQ(detail->tableView()->cellInfos().size(), 1) << "the retry fills the rows";
+        }
+        setOnline(true);
+        page.reset();
+        HDNetListData::reset();
+    }
+}
+
+TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
+{
+    setOnline(false);
+    auto registry = HDNetListData::shareNetListData();
+    registry->setUinqueCode(SonglistView::kUniqueCode, 0, nullptr);
+    auto lists = HDNetListMainControllerBase::make<SonglistView>();
+    page = lists;
+    root()->addSubview(lists->view());
+    advance(300);
+    ASSERT_TRUE(lists->sectionErrorView());
+    EXPECT_FALSE(lists->sectionErrorView()->isHidden());
+    EXPECT_EQ(service.requestCount(kListPath), 0);
+    savePng(QStringLiteral("home-grid-offline"));
+
+    setOnline(true);
+    service.route("GET", kListPath,
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"cid":9,"ctype":1,)"
+                                           R"("cname":"Nine","imgurl":""}]})"));
+    lists->doNewSongsRequestFail();
+    advance(300);
+    EXPECT_TRUE(lists->sectionErrorView()->isHidden());
+    EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Nine"));
+}

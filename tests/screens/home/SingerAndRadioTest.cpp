@@ -1,0 +1,164 @@
+#include "HomeFixture.h"
+
+#include "catalogue/RadioInfo.h"
+#include "catalogue/SingerAlbumResponse.h"
+#include "commonview/HDSmallSimpleTableView.h"
+#include "commonview/HDTipsView.h"
+#include "commonview/SecondTagViewHD.h"
+#include "commonview/SecondTagViewHDCell.h"
+#include "onlinelist/RadioPlayer.h"
+#include "screens/home/HDRazOdezoListViewController.h"
+#include "screens/radio/RadioStationListViewController.h"
+#include "screens/radio/RadioStationListViewControllerNormalCell.h"
+#include "screens/radio/RadioStationViewControllerHD.h"
+#include "screens/singer/HDAlbumViewController.h"
+#include "screens/singer/HDSingerListViewController.h"
+#include "screens/singer/HDSingerTabView.h"
+#include "screens/singer/HDSingerTableView.h"
+#include "screens/singer/SingerListTableViewCellItem.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+
+using SingerAndRadio = HomeScreenTest;
+
+namespace {
+
+SingerListTableViewCellItem* firstTile(ui::TableView* table, const ui::IndexPath& path)
+{
+    ui::TableViewCell* cell = table->cellForRow(path);
+    if (!cell)
+        return nullptr;
+    for (ui::View* v : cell->contentView()->subviews()) {
+        if (auto* item = qobject_cast<SingerListTableViewCellItem*>(v))
+            return item;
+    }
+    return nullptr;
+}
+
+// Takes the station's songs where the playback side would queue and play them.
+struct RecordingRadioPlayer : RadioPlayer {
+    void buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs, const QImage&,
+                         const QString& radioName) override
+    {
+        std::lock_guard lock(mutex);
+        built.append({listName, radioName});
+        songs += int(newSongs.size());
+    }
+    void playFirstNewSong(const QString&, const SongInfoPtr&) override {}
+    std::mutex mutex;
+    QList<QPair<QString, QString>> built;
+    int songs = 0;
+};
+
+} // namespace
+
+// A category, a singer, the singer's albums, an album, and a song played from it.
+TEST_F(SingerAndRadio, SingerCategoryToAlbumToPlay)
+{
+    serveDemo();
+    ConfigProtocol::setSingerIndex(12);
+    auto tab = std::make_shared<HDSingerTabView>();
+    page = tab;
+    root()->addSubview(tab->view());
+    EXPECT_FALSE(tab->secondView()) << "only the bubble for the first 0.5 s";
+    advance(500);
+    ASSERT_TRUE(tab->secondView());
+    EXPECT_EQ(tab->secondView()->cells().size(), 10);
+    EXPECT_EQ(ConfigProtocol::getSingerIndex(), 0) << "an index outside the tabs selects the first";
+    advance(300);
+    HDSingerTableView* table = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(table->singerResponer());
+    EXPECT_EQ(table->singerResponer()->titleArry.value(0), QStringLiteral("热"));
+    EXPECT_GT(table->tableView()->numberOfSections(), 1);
+    savePng(QStringLiteral("singer-tab"));
+
+    // Another category: slot 6 for "日韩男歌手", class 4.
+    tab->SecondTagViewHD_cellDidSelected(tab->secondView(), nullptr, 3);
+    advance(300);
+    EXPECT_EQ(HDSingerListData::initNewSingerListsData()->currentClassId(), QStringLiteral("4"));
+    ASSERT_TRUE(tab->contentController()->tableAt(6));
+    EXPECT_TRUE(table->view()->isHidden());
+    EXPECT_EQ(ConfigProtocol::getSingerIndex(), 3);
+    tab->SecondTagViewHD_cellDidSelected(tab->secondView(), nullptr, 0);
+    advance(100);
+
+    SingerListTableViewCellItem* hot = firstTile(table->tableView(), {0, 0});
+    ASSERT_TRUE(hot);
+    const QString singerName = hot->titleLabel()->text();
+    tap(hot->itemBtnOne());
+    ASSERT_EQ(pushed.size(), 1u);
+    auto singer = lastPushed<HDRazOdezoListViewController>();
+    ASSERT_TRUE(singer && singer->isSingerView());
+    tap(hot->itemBtnOne());
+    EXPECT_EQ(pushed.size(), 1u) << "the singer gate holds until the tab is on top again";
+    advance(300);
+    ASSERT_TRUE(singer->songBtn());
+    EXPECT_GT(singer->tableView()->cellInfos().size(), 0);
+    EXPECT_TRUE(singer->collectBtn()->isHidden());
+    savePng(QStringLiteral("singer-songs"));
+
+    singer->buttonClick(1);
+    advance(300);
+    auto* albums = dynamic_cast<HDAlbumViewController*>(singer->albumViewController());
+    ASSERT_TRUE(albums);
+    ASSERT_TRUE(albums->albums());
+    ASSERT_FALSE(albums->albums()->albums.isEmpty());
+    EXPECT_TRUE(albums->albums()->albums[0]->albumName.startsWith(singerName));
+    savePng(QStringLiteral("singer-albums"));
+    singer->buttonClick(1);
+    EXPECT_EQ(singer->albumViewController(), albums) << "the album page is made once";
+
+    albums->clickBtn(0);
+    ASSERT_EQ(pushed.size(), 2u);
+    auto album = lastPushed<HDRazOdezoListViewController>();
+    advance(300);
+    ASSERT_GT(album->tableView()->cellInfos().size(), 0);
+    album->didClickRow(0, album->tableView()->cellInfos()[0]);
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->songs().size(), album->tableView()->cellInfos().size());
+}
+
+// The radio tab lists the classes, shows a class's stations and plays one.
+TEST_F(SingerAndRadio, RadioTabPlaysAStation)
+{
+    serveDemo();
+    auto player = std::make_shared<RecordingRadioPlayer>();
+    RadioData::setRadioPlayer(player);
+    auto radio = std::make_shared<RadioStationViewControllerHD>();
+    page = radio;
+    root()->addSubview(radio->view());
+    EXPECT_EQ(radio->contentController()->tipView()->tipContent(), QStringLiteral("正在加载"));
+    RadioStationListViewController* grid = radio->contentController();
+    ASSERT_TRUE(processEventsUntil([&] { return grid->normalCells().size() == 18; }, 10000));
+    pump(600);
+    QStringList classes;
+    for (SecondTagViewHDCell* cell : radio->secondView()->cells())
+        classes.append(cell->labelTxt()->text());
+    EXPECT_EQ(classes.first(), QStringLiteral("全部"));
+    EXPECT_TRUE(classes.contains(QStringLiteral("Moods")));
+    EXPECT_EQ(classes.last(), QStringLiteral("最近"));
+    EXPECT_EQ(grid->normalCells().size(), 18);
+    EXPECT_TRUE(grid->isShowRecommend());
+    savePng(QStringLiteral("radio-tab"));
+
+    tap(grid->normalCells()[2]);
+    const auto station = grid->normalCells()[2]->radioInfo();
+    EXPECT_EQ(radio->radioData()->curRadio(), station);
+    EXPECT_EQ(g_playListType, PlayListRadio);
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            std::lock_guard lock(player->mutex);
+            return !player->built.isEmpty();
+        },
+        10000));
+    {
+        std::lock_guard lock(player->mutex);
+        ASSERT_EQ(player->built.size(), 1) << "the station's songs were asked for and handed to the queue";
+        EXPECT_EQ(player->built[0].first, QString::number(station->radioID));
+        EXPECT_GT(player->songs, 0);
+    }
+    ASSERT_FALSE(radio->radioData()->recentlyRadios().isEmpty());
+    EXPECT_EQ(radio->radioData()->recentlyRadios()[0]->radioID, station->radioID) << "recorded as recently played";
+    RadioData::setRadioPlayer(nullptr);
+}
