@@ -59,7 +59,8 @@ HDMVListTableView::~HDMVListTableView()
 {
     for (const auto& d : std::as_const(m_imageDownloadsInProgress))
         d->loader->cancelDownload();
-    if (m_tableView) {
+    // The table goes with the page's view, which its stack may have deleted already.
+    if (m_tableView && isViewLoaded()) {
         m_tableView->setDataSource(nullptr);
         m_tableView->setDelegate(nullptr);
     }

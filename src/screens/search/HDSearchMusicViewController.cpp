@@ -92,7 +92,7 @@ HDSearchMusicViewController::HDSearchMusicViewController(const QString& title)
 HDSearchMusicViewController::~HDSearchMusicViewController()
 {
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
-    if (m_simpleTableView)
+    if (m_simpleTableView && isViewLoaded())
         m_simpleTableView->setControlDelegate(nullptr);
 }
 

@@ -86,12 +86,12 @@ HDSearchViewController::~HDSearchViewController()
     if (auto source = VivirSearchData::initNetSearchData(); source)
         source->setDelegate(nullptr);
     SearchBoxControlClass::sharedSearchBoxControlClass()->setSearchBoxControlClassDelegte(nullptr);
-    if (m_searchTableView) {
+    // The table and the field go with the page's view, which its stack may have deleted already.
+    if (isViewLoaded()) {
         m_searchTableView->setDataSource(nullptr);
         m_searchTableView->setDelegate(nullptr);
-    }
-    if (m_searchTextField)
         m_searchTextField->setDelegate(nullptr);
+    }
 }
 
 void HDSearchViewController::viewDidLoad()
