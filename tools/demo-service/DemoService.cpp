@@ -6,6 +6,7 @@
 #include "ConfigRoutes.h"
 #include "FeedbackRoutes.h"
 #include "LyricRoutes.h"
+#include "ShareRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
 #include "StatisticRoutes.h"
@@ -27,6 +28,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     VideoRoutes::install(m_router, m_catalogue);
     LyricRoutes::install(m_router, m_catalogue);
     CloudListRoutes::install(m_router, m_cloudLists);
+    ShareRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)
