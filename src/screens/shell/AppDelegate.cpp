@@ -30,7 +30,12 @@
 #include "screens/account/AccountEntry.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "playback/musicplayengine.h"
+#include "screens/share/HDPushNotificationHandler.h"
+#include "screens/share/PushEntry.h"
+#include "screens/share/SongShareFlow.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppTips.h"
+#include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/CrashHandler.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
@@ -185,6 +190,8 @@ void AppDelegate::finishLaunching()
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
     followApplicationState();
+    PushEntry::start([] { return ScreenInfo::windowTouches(); });
+    step(QStringLiteral("push"));
     m_startUsedTime = m_clock->nowSeconds() - m_startTime;
     step(QStringLiteral("launched"));
 }
@@ -219,6 +226,24 @@ void AppDelegate::installScreens()
     UserOpBLL::installServiceSources();
     setAutoLoginHandler([] { UserLoginListData::startAutoLoginAtLaunch(); });
     setLastErrorSender([](const QString& name, const QString& text) { ErrorStatistic().sendtErr(text, name); });
+    installShareScreens();
+}
+
+// The share button of the now-playing screen, and what push messages open. A pushed song list
+// opens on a titled page until the online song list screen is installed over this opener.
+void AppDelegate::installShareScreens()
+{
+    MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* screen) {
+        SongShareFlow::shareSong(screen, MusicPlayViewHD::playingSong(), screen->sharePicture());
+    });
+    HDPushNotificationHandler::setLibraryRevealer([this] {
+        if (m_root)
+            m_root->showVivIrWhenReceivePush();
+    });
+    HDPushNotificationHandler::setSongListOpener([this](const QString& title, qint64, int) {
+        if (m_root)
+            m_root->pushViewController(std::make_shared<EmptyTabPage>(title), true);
+    });
 }
 
 void AppDelegate::startupThreadProc()
@@ -330,6 +355,7 @@ void AppDelegate::shutdown()
         m_clock->cancel(m_updatePrompt);
     }
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    PushEntry::stop();
     waitForStartupThread();
     m_tips.reset();
     m_root.reset();
