@@ -3,6 +3,7 @@
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 #include "DemoText.h"
+#include "ShareRoutes.h"
 #include "StatisticRoutes.h"
 
 namespace {
@@ -64,6 +65,7 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     doc += element("chinaip", region, attribute("backup", region));
     doc += std::string("  <conntimeout ") + kTimeOuts + "/>\n";
     doc += StatisticRoutes::configEntries(catalogue);
+    doc += ShareRoutes::configEntries(catalogue);
     return doc + "</config>\n";
 }
 

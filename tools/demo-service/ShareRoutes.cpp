@@ -230,6 +230,12 @@ void ShareRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
     installApi(router, board);
 }
 
+std::string ShareRoutes::configEntries(const DemoCatalogue& catalogue)
+{
+    return "  <enableactivity>1</enableactivity>\n  <weiboshare>" + DemoText::xml(catalogue.url("/clientshare/app/")) +
+           "</weiboshare>\n";
+}
+
 std::string ShareRoutes::tokenReport() { return "{\"status\":1}"; }
 
 std::string ShareRoutes::activityReply(const std::string& pageUrl)

@@ -27,6 +27,8 @@ public:
     static constexpr long long kExpiresIn = 157679999;
 
     static void install(DemoRouter& router, const DemoCatalogue& catalogue);
+    // The server configuration's entries: the activity switch on, the share-link service.
+    static std::string configEntries(const DemoCatalogue& catalogue);
 
     static std::string tokenReport();
     static std::string activityReply(const std::string& pageUrl);

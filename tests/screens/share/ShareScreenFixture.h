@@ -8,6 +8,7 @@
 #include "platform/ManualUrlOpener.h"
 #include "platform/NotificationCenter.h"
 #include "screens/share/ActivityPages.h"
+#include "settings/CdnProtocol.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
 #include "support/ConnectedEnvironment.h"
@@ -41,6 +42,7 @@ protected:
         browser = std::make_shared<TestBrowser>();
         platform::UrlOpener::setInstance(browser);
         RootScreen::setViewSource([this] { return root(); });
+        CdnProtocol::reset();
     }
     void TearDown() override
     {
@@ -48,6 +50,8 @@ protected:
         // Closes kept-alive connections, so the services need not wait for them to time out.
         HttpSharedQueue::shutdown();
         ActivityPages::reset();
+        // A configuration loaded from the demo service goes with it.
+        CdnProtocol::reset();
         RootScreen::setViewSource({});
         demo.reset();
         platform::UrlOpener::setInstance(nullptr);
