@@ -4,6 +4,7 @@
 #include "DemoRouter.h"
 #include "DemoText.h"
 #include "RightsRoutes.h"
+#include "ShareRoutes.h"
 #include "StatisticRoutes.h"
 
 namespace {
@@ -66,6 +67,7 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     doc += std::string("  <conntimeout ") + kTimeOuts + "/>\n";
     doc += StatisticRoutes::configEntries(catalogue);
     doc += RightsRoutes::configEntries(catalogue);
+    doc += ShareRoutes::configEntries(catalogue);
     return doc + "</config>\n";
 }
 

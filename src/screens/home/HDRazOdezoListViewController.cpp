@@ -91,13 +91,14 @@ HDRazOdezoListViewController::~HDRazOdezoListViewController()
 }
 
 std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::openOnlineList(int listId, int ctype,
-                                                                                           int protocolType)
+                                                                                           int protocolType,
+                                                                                           const QString& title)
 {
     const QString code = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     auto registry = HDNetListData::shareNetListData();
     registry->setUinqueCode(code, protocolType, nullptr);
     registry->setTID(listId, QString(), ctype);
-    auto page = make<HDRazOdezoListViewController>(QString());
+    auto page = make<HDRazOdezoListViewController>(title);
     page->downloadHeadAlbumInfoWithID(listId, ctype);
     HomeNavigation::push(page);
     page->setUniqueCode(code);

@@ -48,7 +48,8 @@ public:
     // Registers a list of the registry (protocol type, id, content type) and pushes its page on
     // the root screen; the header panel fetches the list's title, text and picture itself. Used
     // by push messages that open a song list.
-    static std::shared_ptr<HDRazOdezoListViewController> openOnlineList(int listId, int ctype, int protocolType = 4);
+    static std::shared_ptr<HDRazOdezoListViewController> openOnlineList(int listId, int ctype, int protocolType = 4,
+                                                                         const QString& title = QString());
 
     void setTitle(const QString& title, const QString& description, const QString& path);
     void setHeadeViewImage(const QImage& image);

@@ -49,6 +49,12 @@ SongInfoPtr currentSong()
     return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
 }
 
+std::function<void(MusicPlayViewHD*)>& shareHandler()
+{
+    static std::function<void(MusicPlayViewHD*)> handler;
+    return handler;
+}
+
 ui::Button* button(const QRectF& frame, const QString& image)
 {
     auto* b = new ui::Button(frame);
@@ -203,11 +209,29 @@ void MusicPlayViewHD::buildTopIcons()
     m_buttonLove->addTarget(ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
     ui::Button* collect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
     collect->addTarget(ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
+    m_buttonShare = button(QRectF(255, 38, 33, 33), QStringLiteral("share"));
+    m_buttonShare->addTarget(ui::Control::TouchUpInside, [this] { ShareEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
     m_topIconView->addSubview(collect);
+    m_topIconView->addSubview(m_buttonShare);
     m_backView->addSubview(m_topIconView);
 }
+
+void MusicPlayViewHD::setShareHandler(std::function<void(MusicPlayViewHD*)> handler)
+{
+    shareHandler() = std::move(handler);
+}
+
+void MusicPlayViewHD::ShareEvent()
+{
+    if (shareHandler())
+        shareHandler()(this);
+}
+
+SongInfoPtr MusicPlayViewHD::playingSong() { return currentSong(); }
+
+QImage MusicPlayViewHD::sharePicture() const { return m_musicImageView ? m_musicImageView->image() : QImage(); }
 
 void MusicPlayViewHD::buildRightPanel()
 {

@@ -7,6 +7,11 @@
 #include "screens/nowplaying/SongImageLogicThreadDelegate.h"
 #include "ui/View.h"
 
+#include "library/SongInfo.h"
+
+#include <QImage>
+
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -71,6 +76,14 @@ public:
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
     void RemoveAlertViewController();
+    // The share button: hands the screen to the share screens (installed by the application);
+    // without a handler it does nothing.
+    void ShareEvent();
+    static void setShareHandler(std::function<void(MusicPlayViewHD* screen)> handler);
+    // The song playing now and the picture behind the screen, for a share.
+    static SongInfoPtr playingSong();
+    QImage sharePicture() const;
+    ui::Button* buttonShare() const { return m_buttonShare; }
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
     // PlayBarViewHDDelegate
@@ -123,6 +136,7 @@ private:
     ui::View* m_topIconView = nullptr;
     ui::Label* m_labelTitle = nullptr;
     ui::Button* m_buttonLove = nullptr;
+    ui::Button* m_buttonShare = nullptr;
     ui::View* m_rightFunctionView = nullptr;
     ui::Button* m_btLyricType = nullptr;
     ui::View* m_bottomView = nullptr;

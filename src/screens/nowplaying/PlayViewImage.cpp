@@ -90,6 +90,13 @@ void drawGlyph(QPainter& p, const QString& name)
         const int rows = name.startsWith(QStringLiteral("simplifyLyric2")) ? 2 : 4;
         for (int i = 0; i < rows; ++i)
             p.drawLine(QPointF(14, 18 + i * 28 / rows + 4), QPointF(50, 18 + i * 28 / rows + 4));
+    } else if (name.startsWith(QStringLiteral("share"))) {
+        // Three joined dots: the usual share sign.
+        p.drawLine(QPointF(20, 32), QPointF(44, 18));
+        p.drawLine(QPointF(20, 32), QPointF(44, 46));
+        p.setBrush(color);
+        for (const QPointF& c : {QPointF(20, 32), QPointF(44, 18), QPointF(44, 46)})
+            p.drawEllipse(c, 6, 6);
     } else {
         p.drawEllipse(QRectF(14, 14, 36, 36));
     }

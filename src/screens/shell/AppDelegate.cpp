@@ -25,6 +25,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlaybackServices.h"
+#include "onlinelist/HDNetListData.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
@@ -44,6 +45,12 @@
 #include "screens/home/HomeNavigation.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
 #include "playback/musicplayengine.h"
+#include "screens/share/ActivityPages.h"
+#include "screens/share/HDPushNotificationHandler.h"
+#include "share/SearchActivityBLL.h"
+#include "screens/share/PushEntry.h"
+#include "screens/share/SongShareFlow.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -204,6 +211,8 @@ void AppDelegate::finishLaunching()
     getNetCollectionListImagePathDict();
     step(QStringLiteral("coverMaps"));
     followApplicationState();
+    PushEntry::start([] { return ScreenInfo::windowTouches(); });
+    step(QStringLiteral("push"));
     m_startUsedTime = m_clock->nowSeconds() - m_startTime;
     step(QStringLiteral("launched"));
 }
@@ -265,6 +274,38 @@ void AppDelegate::installScreens()
     LocalScreenHooks::setAddToListSheet([](const LocalScreenHooks::Songs& songs) { CollectEntry::showAddToListDialog(songs); });
     AlertForCreateItem::setCloudCoverRenamer([](const QString& oldName, const QString& newName) {
         HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->reNameCollectionListItem(oldName, newName);
+    });
+    installShareScreens();
+    // The search page's activity banner comes from the activity service and opens its page.
+    HDSearchViewController::setActivitySource([]() -> std::optional<SearchActivityInfo> {
+        try {
+            if (std::unique_ptr<SearchActivityInfo> info = SearchActivityBLL().getActivityInfo())
+                return *info;
+        } catch (const std::exception& e) {
+            qCInfo(lcShell) << "no search activity:" << e.what();
+        }
+        return std::nullopt;
+    });
+    HDSearchViewController::setActivityOpener([](const QString& url, const QString& title) {
+        ActivityPages::open(url, title, ActivityPages::kSearchTag, false);
+    });
+}
+
+// The share button of the now-playing screen, and what push messages open. A pushed song list
+// opens on a titled page until the online song list screen is installed over this opener.
+void AppDelegate::installShareScreens()
+{
+    MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* screen) {
+        SongShareFlow::shareSong(screen, MusicPlayViewHD::playingSong(), screen->sharePicture());
+    });
+    HDPushNotificationHandler::setLibraryRevealer([this] {
+        if (m_root)
+            m_root->showVivIrWhenReceivePush();
+    });
+    // Every pushed list gets a registry code of its own, after "01001" was made current.
+    HDPushNotificationHandler::setSongListOpener([](const QString& title, qint64 listId, int listKind) {
+        HDNetListData::shareNetListData()->setUinqueCode(QStringLiteral("01001"), 4, nullptr);
+        HDRazOdezoListViewController::openOnlineList(int(listId), listKind, 4, title);
     });
 }
 
@@ -410,6 +451,7 @@ void AppDelegate::shutdown()
         m_clock->cancel(m_updatePrompt);
     }
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    PushEntry::stop();
     waitForStartupThread();
     m_tips.reset();
     m_root.reset();

@@ -82,6 +82,7 @@ public:
 private:
     void step(const QString& name);
     void installScreens();
+    void installShareScreens();
     void finishLaunching();
     void registerNotification();
     void startupThreadProc();

@@ -1,7 +1,12 @@
 #include "screens/shell/MubixHDSettingView.h"
 
 #include "foundation/UIFontMXFont.h"
+#include "platform/MainThread.h"
+#include "screens/share/ActivityPages.h"
 #include "screens/shell/FeedbackForm.h"
+#include "screens/shell/ShellLog.h"
+#include "settings/OperationQueue.h"
+#include "share/SearchActivityBLL.h"
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/SettingPanelParts.h"
 #include "screens/shell/TipBubbleView.h"
@@ -77,8 +82,9 @@ void MubixHDSettingView::initView()
     m_bgView->setAutoresizingMask(ui::View::FlexibleRightMargin | ui::View::FlexibleTopMargin);
 
     if (CdnProtocol::cndprotocol()->getValueForKey(QStringLiteral("enableactivity")).toInt() == 1) {
-        // The activity page comes with the search screens; until then the row does nothing.
-        addRow(QStringLiteral("活动广场"), QRectF(20, 0, 250, 52));
+        addRow(QStringLiteral("活动广场"), QRectF(20, 0, 250, 52))
+            ->addTarget(ui::Control::TouchUpInside, [this] { goToActivityView(); }, this);
+        getActivityInfo();
     }
     ui::Button* timerRow = addRow(QStringLiteral("定时睡眠"), QRectF(20, 0, 250, 52));
     m_leftTimeLabel = new ui::Label(QRectF(140, 0, 115, 52));
@@ -109,6 +115,34 @@ void MubixHDSettingView::initView()
     m_bgView->setFrame(alignedFrame(QSizeF(294, m_itemView->height() + 17.5), QPointF(0, 1),
                                     QPointF(61, menu->height() - 100)));
     m_tipsView = new TipBubbleView;
+}
+
+// The current activity, fetched off the main thread; a failed fetch leaves the row without a page.
+void MubixHDSettingView::getActivityInfo()
+{
+    QPointer<MubixHDSettingView> self(this);
+    OperationQueue::dispatchGlobal([self] {
+        std::shared_ptr<SearchActivityInfo> info;
+        try {
+            info = SearchActivityBLL().getActivityInfo();
+        } catch (const std::exception& e) {
+            qCWarning(lcShell) << "activity row: no activity:" << e.what();
+            return;
+        }
+        platform::performOnMain([self, info] {
+            if (!self)
+                return;
+            self->m_activityURL = info->url;
+            self->m_activityTitle = info->title;
+        });
+    });
+}
+
+void MubixHDSettingView::goToActivityView()
+{
+    if (m_activityURL.isEmpty())
+        return;
+    ActivityPages::open(m_activityURL, m_activityTitle, ActivityPages::kSettingsTag);
 }
 
 ui::Button* MubixHDSettingView::addRow(const QString& text, const QRectF& labelFrame)

@@ -38,6 +38,9 @@ public:
     void upToTimerEvent();
     void panControl();
     void showTipsView(const QString& text);
+    // The activity row: the page of the current activity, once its fetch answered.
+    void goToActivityView();
+    QString activityURL() const { return m_activityURL; }
 
     const QList<ui::Button*>& items() const { return m_items; }
     ui::View* itemView() const { return m_itemView; }
@@ -63,6 +66,7 @@ private:
     void slideOut(ui::View* panel, const QPointF& alignPoint, const QPointF& to);
     void initFeedBackView();
     void initEditionView();
+    void getActivityInfo();
 
     ui::View* m_rootView;
     ui::View* m_grayView = nullptr;
@@ -79,4 +83,6 @@ private:
     std::unique_ptr<FeedbackForm> m_feedback;
     ui::View* m_backgroundView = nullptr;
     QPointer<TipBubbleView> m_tipsView;
+    QString m_activityURL;
+    QString m_activityTitle;
 };

@@ -118,13 +118,7 @@ TEST_F(SettingsMenu, FeedbackTipsForMissingFieldsAndTheServiceAnswer)
     const auto network = NetworkMgr::networkMgrInstance();
     clock->advance(1); // its first look
     ASSERT_TRUE(processEventsUntil([&] { return network->isNetConnected(); }));
-    CdnProtocol::reset();
-    std::thread([] {
-        const auto config = CdnProtocol::cndprotocol();
-        config->LoclCDNConfigVer();
-        config->CDNConfigVer();
-        config->CDNConfigPath();
-    }).join();
+    ShellService::loadConfiguration();
     ASSERT_FALSE(CdnProtocol::cndprotocol()->getValueForKey("feedback").isEmpty());
     open();
     menu->buttonClick(MubixHDSettingView::FeedbackTag);

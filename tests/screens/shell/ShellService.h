@@ -1,11 +1,13 @@
 #pragma once
 
 #include "DemoService.h"
+#include "settings/CdnProtocol.h"
 #include "settings/ServiceHost.h"
 
 #include <QString>
 
 #include <memory>
+#include <thread>
 
 // The demo service's routes served in process on a free loopback port, and the application
 // pointed at it. The catalogue's songs are not made: the shell asks only for the configuration
@@ -27,6 +29,18 @@ public:
     }
 
     QString baseUrl() const { return m_baseUrl; }
+
+    // Loads the service's configuration as start-up does, off the main thread.
+    static void loadConfiguration()
+    {
+        CdnProtocol::reset();
+        std::thread([] {
+            const auto config = CdnProtocol::cndprotocol();
+            config->LoclCDNConfigVer();
+            config->CDNConfigVer();
+            config->CDNConfigPath();
+        }).join();
+    }
 
 private:
     std::unique_ptr<DemoService> m_service;

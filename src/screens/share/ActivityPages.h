@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class ActivityViewController;
+
+// Opens activity pages over the root screen. Each opener tags its page's view (kSearchTag from
+// the search page, kPushTag from a push message, kSettingsTag from the settings menu) and keeps
+// its last page until it opens the next one. Only http and https addresses open; anything else
+// is ignored. Main thread.
+class ActivityPages {
+public:
+    static constexpr int kSearchTag = 13800;
+    static constexpr int kPushTag = 10086;
+    static constexpr int kSettingsTag = 10010;
+
+    ActivityPages() = delete;
+
+    // Opens the page for url with title, tagged with the opener's tag; closeOthers first removes
+    // every open activity page (the search page leaves them). Null when the address is refused.
+    static std::shared_ptr<ActivityViewController> open(const QString& url, const QString& title, int openerTag,
+                                                        bool closeOthers = true);
+    // Removes every activity page view from the root screen, whoever opened it.
+    static void closeAll();
+    // The page an opener keeps (tests).
+    static std::shared_ptr<ActivityViewController> pageOf(int openerTag);
+    // Forgets every kept page (tests).
+    static void reset();
+};

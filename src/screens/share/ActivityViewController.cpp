@@ -1,0 +1,216 @@
+#include "screens/share/ActivityViewController.h"
+
+#include "commonview/HDTipsView.h"
+#include "commonview/NetErroViewBase.h"
+#include "commonview/RootScreen.h"
+#include "foundation/UIColorColorEx.h"
+#include "foundation/UIFontMXFont.h"
+#include "screens/share/ActivityWebView.h"
+#include "screens/share/ShareImages.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr const char* kLoadingText = "加载中...";
+constexpr const char* kLoadFailedText = "网络获取失败，请重试";
+
+ui::ImageView* bar(const QRectF& frame, const QString& image, int mask)
+{
+    auto* v = new ui::ImageView(frame);
+    v->setImage(ui::Image::named(image));
+    v->setBackgroundColor(QColor(0x2b, 0x2b, 0x2b));
+    v->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+    v->setUserInteractionEnabled(true);
+    v->setAutoresizingMask(ui::View::FlexibleWidth | mask);
+    return v;
+}
+
+ui::Button* barButton(const QRectF& frame, const QString& name, const QString& fallback, const ui::EdgeInsets& insets)
+{
+    auto* b = new ui::Button(frame);
+    ShareImages::dress(b, name + QStringLiteral("_normal.png"), name + QStringLiteral("_click.png"), fallback,
+                       QColor(0xdd, 0xdd, 0xdd));
+    b->setImageEdgeInsets(insets);
+    return b;
+}
+
+} // namespace
+
+ActivityViewController::ActivityViewController(const QString& url, const QString& title)
+    : MubixHDViewController(title)
+    , m_activityURL(url)
+    , m_activityTitle(title)
+{
+}
+
+ActivityViewController::~ActivityViewController()
+{
+    if (m_tipsView && !m_tipsView->superview())
+        delete m_tipsView.data();
+}
+
+void ActivityViewController::viewDidLoad()
+{
+    ui::View* page = view();
+    ui::View* root = RootScreen::view();
+    page->setFrame(root ? root->bounds() : QRectF(0, 0, 1024, 768));
+    page->setBackgroundColor(Qt::white);
+    buildTitleBar(page);
+    buildBottomBar(page);
+    buildWebArea(page);
+    m_webView->loadUrl(m_activityURL);
+}
+
+void ActivityViewController::buildTitleBar(ui::View* page)
+{
+    const qreal w = page->width();
+    auto* titleBar = bar(QRectF(0, 0, w, kTitleBarHeight), QStringLiteral("activity_titlebg.png"),
+                         ui::View::FlexibleBottomMargin);
+    m_titleLabel = new ui::Label(QRectF(52, 0, w - 100, kTitleBarHeight));
+    m_titleLabel->setText(m_activityTitle);
+    m_titleLabel->setTextAlignment(Qt::AlignCenter);
+    m_titleLabel->setTextColor(UIColorColorEx::colorWithHexString(QStringLiteral("#bbbbbb")));
+    m_titleLabel->setFont(UIFontMXFont::boldMXFontWithSize(22));
+    m_titleLabel->setAutoresizingMask(ui::View::FlexibleWidth);
+    titleBar->addSubview(m_titleLabel);
+    auto* separator = new ui::ImageView(QRectF(w - 103, 0, 2, kTitleBarHeight));
+    separator->setImage(ui::Image::named(QStringLiteral("activity_separate.png")));
+    separator->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    titleBar->addSubview(separator);
+    m_closeBtn = barButton(QRectF(w - 50, 0, 46, 46), QStringLiteral("activity_close"), QStringLiteral("✕"),
+                           ui::EdgeInsets{8, 8, 8, 8});
+    m_closeBtn->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    m_closeBtn->addTarget(ui::Control::TouchUpInside, [this] { closeView(); }, this);
+    titleBar->addSubview(m_closeBtn);
+    page->addSubview(titleBar);
+}
+
+void ActivityViewController::buildBottomBar(ui::View* page)
+{
+    const qreal w = page->width();
+    const qreal h = page->height();
+    auto* bottom = bar(QRectF(0, h - kBottomBarHeight, w, kBottomBarHeight), QStringLiteral("activity_bottombg.png"),
+                       ui::View::FlexibleTopMargin);
+    const ui::EdgeInsets arrows{14, 14, 14, 14};
+    const ui::EdgeInsets wide{3, 0, 3, 0};
+    m_backBtn = barButton(QRectF(32, 0, 61, 61), QStringLiteral("activity_back"), QStringLiteral("‹"), arrows);
+    m_backBtn->setAutoresizingMask(ui::View::FlexibleRightMargin);
+    m_backBtn->addTarget(ui::Control::TouchUpInside, [this] { goBackView(); }, this);
+    m_nextBtn = barButton(QRectF(120, 0, 61, 61), QStringLiteral("activity_next"), QStringLiteral("›"), arrows);
+    m_nextBtn->setAutoresizingMask(ui::View::FlexibleRightMargin);
+    m_nextBtn->addTarget(ui::Control::TouchUpInside, [this] { goForwardView(); }, this);
+    m_copyBtn = barButton(QRectF(w - 150, 0, 75, 61), QStringLiteral("activity_copyBtn"), QStringLiteral("复制链接"), wide);
+    m_copyBtn->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    m_copyBtn->addTarget(ui::Control::TouchUpInside, [this] { copyToPasteBoard(); }, this);
+    m_refreshBtn = barButton(QRectF(w - 75, 0, 75, 61), QStringLiteral("activity_refresh"), QStringLiteral("刷新"), wide);
+    m_refreshBtn->setAutoresizingMask(ui::View::FlexibleLeftMargin);
+    m_refreshBtn->addTarget(ui::Control::TouchUpInside, [this] { refreshView(); }, this);
+    for (ui::Button* b : {m_backBtn, m_nextBtn, m_copyBtn, m_refreshBtn})
+        bottom->addSubview(b);
+    page->addSubview(bottom);
+}
+
+void ActivityViewController::buildWebArea(ui::View* page)
+{
+    auto* area = new ui::View(webFrame());
+    area->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    // The page itself shows in the desktop browser; the area names what it shows.
+    m_addressLabel = new ui::Label(area->bounds());
+    m_addressLabel->setTextAlignment(Qt::AlignCenter);
+    m_addressLabel->setNumberOfLines(0);
+    m_addressLabel->setTextColor(QColor(0x66, 0x66, 0x66));
+    m_addressLabel->setFont(UIFontMXFont::MXFontWithSize(17));
+    m_addressLabel->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
+    area->addSubview(m_addressLabel);
+    page->addSubview(area);
+    m_webView = new ActivityWebView(this);
+    connect(m_webView, &ActivityWebView::didStartLoad, this, &ActivityViewController::webViewDidStartLoad);
+    connect(m_webView, &ActivityWebView::didFinishLoad, this, &ActivityViewController::webViewDidFinishLoad);
+    connect(m_webView, &ActivityWebView::didFailLoad, this, &ActivityViewController::webViewDidFailLoad);
+}
+
+QRectF ActivityViewController::webFrame()
+{
+    const QRectF b = view()->bounds();
+    return QRectF(0, kTitleBarHeight, b.width(), b.height() - kTitleBarHeight - kBottomBarHeight);
+}
+
+void ActivityViewController::closeView() { view()->removeFromSuperview(); }
+
+void ActivityViewController::goBackView() { m_webView->goBack(); }
+
+void ActivityViewController::goForwardView() { m_webView->goForward(); }
+
+void ActivityViewController::refreshView() { m_webView->reload(); }
+
+void ActivityViewController::copyToPasteBoard()
+{
+    if (auto* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_activityURL);
+}
+
+bool ActivityViewController::shouldStartLoad(const QString& url)
+{
+    if (url.isEmpty() || url == m_activityURL)
+        return true;
+    m_activityURL = url;
+    m_webView->loadUrl(url);
+    return false;
+}
+
+void ActivityViewController::webViewDidStartLoad()
+{
+    removeTips();
+    m_tipsView = new HDTipsView(QRectF(0, 0, 200, 30));
+    m_tipsView->setTipContent(QString::fromUtf8(kLoadingText), HDTipsView::Indicator);
+    m_tipsView->setCenter(view()->bounds().center());
+    view()->addSubview(m_tipsView);
+    m_refreshBtn->setUserInteractionEnabled(false);
+}
+
+void ActivityViewController::webViewDidFinishLoad()
+{
+    removeTips();
+    const auto arrow = [](ui::Button* b, bool can, const QString& on, const QString& off) {
+        const QImage image = ui::Image::named(can ? on : off);
+        if (!image.isNull())
+            b->setImage(image);
+        b->setEnabled(can);
+        b->setUserInteractionEnabled(can);
+    };
+    arrow(m_backBtn, m_webView->canGoBack(), QStringLiteral("activity_back_normal.png"),
+          QStringLiteral("activity_notback_normal.png"));
+    arrow(m_nextBtn, m_webView->canGoForward(), QStringLiteral("activity_next_normal.png"),
+          QStringLiteral("activity_notnext_normal.png"));
+    m_refreshBtn->setUserInteractionEnabled(true);
+    m_activityURL = m_webView->currentUrl();
+    m_addressLabel->setText(QStringLiteral("活动页面已在浏览器中打开\n") + m_activityURL);
+}
+
+void ActivityViewController::webViewDidFailLoad(const QString&)
+{
+    removeTips();
+    if (m_errorView)
+        m_errorView->removeFromSuperview();
+    delete m_errorView.data();
+    m_errorView = NetErroViewBase::CreateTipView(webFrame(), QString::fromUtf8(kLoadFailedText));
+    m_errorView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight |
+                                     ui::View::FlexibleBottomMargin);
+    m_errorView->setDelegate(this);
+    view()->addSubview(m_errorView);
+    m_refreshBtn->setUserInteractionEnabled(true);
+}
+
+void ActivityViewController::removeTips()
+{
+    if (!m_tipsView)
+        return;
+    m_tipsView->removeFromSuperview();
+    delete m_tipsView.data();
+}

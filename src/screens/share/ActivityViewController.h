@@ -1,0 +1,81 @@
+#pragma once
+
+#include "commonview/HDTipsView.h"
+#include "commonview/NetErrViewDelegate.h"
+#include "commonview/NetErroViewBase.h"
+#include "screens/shell/MubixHDViewController.h"
+
+#include <QPointer>
+
+class ActivityWebView;
+namespace ui {
+class Button;
+class Label;
+class View;
+}
+
+// An activity page: a title bar (title, close) over the web area and a bottom bar (back,
+// forward, copy link, refresh), laid over the root screen by its opener. activityURL follows the
+// addresses the page navigates to, so the copy button copies the page last shown. Main thread.
+class ActivityViewController : public MubixHDViewController, public NetErrViewDelegate {
+    Q_OBJECT
+public:
+    static constexpr int kTitleBarHeight = 46;
+    static constexpr int kBottomBarHeight = 61;
+
+    ActivityViewController(const QString& url, const QString& title);
+    ~ActivityViewController() override;
+
+    QString activityURL() const { return m_activityURL; }
+    void setActivityURL(const QString& url) { m_activityURL = url; }
+    QString activityTitle() const { return m_activityTitle; }
+    void setActivityTitle(const QString& title) { m_activityTitle = title; }
+    ActivityWebView* webView() const { return m_webView; }
+    NetErroViewBase* errorView() const { return m_errorView; }
+
+    void closeView();
+    void goBackView();
+    void goForwardView();
+    void copyToPasteBoard();
+    void refreshView();
+
+    // Whether a navigation may go on in place; any other address is loaded afresh and becomes
+    // activityURL.
+    bool shouldStartLoad(const QString& url);
+
+    void webViewDidStartLoad();
+    void webViewDidFinishLoad();
+    void webViewDidFailLoad(const QString& error);
+
+    ui::Label* titleLabel() const { return m_titleLabel; }
+    ui::Button* backButton() const { return m_backBtn; }
+    ui::Button* nextButton() const { return m_nextBtn; }
+    ui::Button* copyButton() const { return m_copyBtn; }
+    ui::Button* refreshButton() const { return m_refreshBtn; }
+    ui::Button* closeButton() const { return m_closeBtn; }
+    HDTipsView* tipsView() const { return m_tipsView; }
+    ui::Label* addressLabel() const { return m_addressLabel; }
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void buildTitleBar(ui::View* page);
+    void buildBottomBar(ui::View* page);
+    void buildWebArea(ui::View* page);
+    void removeTips();
+    QRectF webFrame();
+
+    QString m_activityURL;
+    QString m_activityTitle;
+    ActivityWebView* m_webView = nullptr;
+    QPointer<HDTipsView> m_tipsView;
+    QPointer<NetErroViewBase> m_errorView;
+    ui::Label* m_titleLabel = nullptr;
+    ui::Label* m_addressLabel = nullptr;
+    ui::Button* m_closeBtn = nullptr;
+    ui::Button* m_backBtn = nullptr;
+    ui::Button* m_nextBtn = nullptr;
+    ui::Button* m_copyBtn = nullptr;
+    ui::Button* m_refreshBtn = nullptr;
+};

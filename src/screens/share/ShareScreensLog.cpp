@@ -1,0 +1,3 @@
+#include "screens/share/ShareScreensLog.h"
+
+Q_LOGGING_CATEGORY(lcShareScreens, "mubix.screens.share")

@@ -1,0 +1,101 @@
+#include "screens/share/SongShareFlow.h"
+
+#include "screens/share/ShareScreensLog.h"
+#include "screens/share/SharedMenuSheet.h"
+#include "screens/share/WeiBoShareViewControllerHDSong.h"
+#include "ui/Image.h"
+#include "ui/View.h"
+
+#include <QPainter>
+
+namespace {
+
+std::unique_ptr<SongShareFlow>& g_flow()
+{
+    static std::unique_ptr<SongShareFlow> flow;
+    return flow;
+}
+
+// The microblog target's picture: the bundle's, else a red disc with the platform's initial.
+QImage microblogIcon()
+{
+    QImage image = ui::Image::named(QStringLiteral("weiboshareSinaIcon.png"));
+    if (!image.isNull())
+        return image;
+    image = QImage(120, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xdf, 0x3d, 0x49));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(4, 4, 112, 112));
+    p.setPen(Qt::white);
+    QFont font;
+    font.setPixelSize(56);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(0, 0, 120, 120), Qt::AlignCenter, QStringLiteral("微"));
+    image.setDevicePixelRatio(2);
+    return image;
+}
+
+} // namespace
+
+bool SongShareFlow::shareSong(ui::View* host, const SongInfoPtr& song, const QImage& picture)
+{
+    if (!host || !song) {
+        qCInfo(lcShareScreens) << "share: no song playing";
+        return false;
+    }
+    g_flow().reset(new SongShareFlow(host, song, picture));
+    SongShareFlow* flow = g_flow().get();
+    auto* sheet = new SharedMenuSheet;
+    sheet->addMenuImg(microblogIcon(), QStringLiteral("新浪微博"));
+    sheet->setDelegate(flow);
+    flow->m_sheet = sheet;
+    if (!sheet->show()) {
+        delete sheet;
+        g_flow().reset();
+        return false;
+    }
+    return true;
+}
+
+SongShareFlow* SongShareFlow::current() { return g_flow().get(); }
+
+void SongShareFlow::reset() { g_flow().reset(); }
+
+SongShareFlow::SongShareFlow(ui::View* host, const SongInfoPtr& song, const QImage& picture)
+    : m_host(host)
+    , m_song(song)
+    , m_picture(picture)
+{
+}
+
+void SongShareFlow::clickMenuAtIndex(int index)
+{
+    if (index == Microblog)
+        openComposer();
+}
+
+void SongShareFlow::openComposer()
+{
+    if (!m_host)
+        return;
+    m_composer = std::make_unique<WeiBoShareViewControllerHDSong>();
+    m_composer->setDelegate(this);
+    ui::View* v = m_composer->view();
+    v->setFrame((m_host->width() - v->width()) / 2, kComposerTop, v->width(), v->height());
+    m_host->addSubview(v);
+    m_composer->setSong(m_song);
+    m_composer->setShareImage(m_picture);
+}
+
+void SongShareFlow::WeiBoShareViewControllerHDClose(WeiBoShareViewControllerHD* composer)
+{
+    if (composer != m_composer.get())
+        return;
+    composer->view()->removeFromSuperview();
+    // Closed from the composer's own timer or button: it goes once that call has returned.
+    m_composer.release()->deleteLater();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the outside services of this folder live. Each is a setting of the main settings with a
+// default under the service host, so the demo service and the tests' fake play them:
+//   "pushServiceHost"   the push service ("/apns/addToken")
+//   "weiboHost"         the microblog platform (authorisation "/oauth2/...", API "/2/...")
+class ShareHosts {
+public:
+    ShareHosts() = delete;
+
+    static QString pushService();
+    static QString weibo();
+};

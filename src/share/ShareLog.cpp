@@ -1,0 +1,3 @@
+#include "share/ShareLog.h"
+
+Q_LOGGING_CATEGORY(lcShare, "mubix.share")

@@ -1,0 +1,190 @@
+#include "share/SinaWeibo.h"
+
+#include "foundation/OAURLEncodingAdditions.h"
+#include "platform/Clock.h"
+#include "platform/UrlOpener.h"
+#include "settings/HttpRequest.h"
+#include "share/ShareHosts.h"
+#include "share/ShareLog.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+QString enc(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
+
+QString randomState()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+SinaWeibo::SinaWeibo(const QString& appKey, const QString& appSecret, const QString& redirectUri,
+                     SinaWeiboDelegate* delegate)
+    : m_appKey(appKey)
+    , m_appSecret(appSecret)
+    , m_redirectUri(redirectUri)
+{
+    m_delegate.set(delegate);
+}
+
+SinaWeibo::~SinaWeibo() { stopRedirectServer(); }
+
+QString SinaWeibo::apiBase() { return ShareHosts::weibo() + QStringLiteral("/2/"); }
+
+bool SinaWeibo::isAuthValid() const
+{
+    return isLoggedIn() && m_expirationDate.isValid() &&
+           m_expirationDate.toMSecsSinceEpoch() > platform::Clock::shared()->nowMs();
+}
+
+void SinaWeibo::logIn()
+{
+    stopRedirectServer();
+    m_redirectServer = new QTcpServer(this);
+    if (!m_redirectServer->listen(QHostAddress::LocalHost, 0)) {
+        failLogin(QStringLiteral("no loopback port for the return"));
+        return;
+    }
+    // The configured redirect names the scheme; the loopback server is where it returns.
+    const QString scheme = m_redirectUri.isEmpty() ? QStringLiteral("http://") : m_redirectUri;
+    m_loopbackRedirect = scheme + QStringLiteral("127.0.0.1:%1/").arg(m_redirectServer->serverPort());
+    m_state = randomState();
+    connect(m_redirectServer, &QTcpServer::newConnection, this, [this] {
+        while (m_redirectServer && m_redirectServer->hasPendingConnections()) {
+            QTcpSocket* socket = m_redirectServer->nextPendingConnection();
+            socket->setParent(this); // outlives the server, which closes on the return
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRedirect(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    m_authorizeUrl = ShareHosts::weibo() + QStringLiteral("/oauth2/authorize?client_id=%1&redirect_uri=%2"
+                                                          "&response_type=code&state=%3&display=client")
+                                               .arg(enc(m_appKey), enc(m_loopbackRedirect), m_state);
+    if (!platform::UrlOpener::open(m_authorizeUrl))
+        failLogin(QStringLiteral("the authorisation page could not be opened"));
+}
+
+void SinaWeibo::logOut()
+{
+    m_accessToken.clear();
+    m_expirationDate = QDateTime();
+    m_userID.clear();
+    m_refreshToken.clear();
+    if (auto* d = m_delegate.get())
+        d->sinaweiboDidLogOut(this);
+}
+
+void SinaWeibo::onRedirect(QTcpSocket* socket)
+{
+    const QByteArray head = socket->peek(8192);
+    if (!head.contains("\r\n"))
+        return; // the request line is not complete yet
+    const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+    const QUrl target(QString::fromLatin1(line.value(1)));
+    const QUrlQuery query(target);
+    if (line.value(0) != "GET" || target.path() != QLatin1String("/") ||
+        query.queryItemValue(QStringLiteral("state")) != m_state) {
+        // Not our return (a stray request, or a state we never sent): the login waits on.
+        answerBrowser(socket, 400, QStringLiteral("unknown request"));
+        return;
+    }
+    const QString code = query.queryItemValue(QStringLiteral("code"));
+    const QString error = query.queryItemValue(QStringLiteral("error"));
+    answerBrowser(socket, 200, QStringLiteral("授权完成，请回到应用。"));
+    stopRedirectServer();
+    if (error == QLatin1String("access_denied") || (code.isEmpty() && error.isEmpty())) {
+        if (auto* d = m_delegate.get())
+            d->sinaweiboLogInDidCancel(this);
+        return;
+    }
+    if (code.isEmpty()) {
+        failLogin(error);
+        return;
+    }
+    exchangeCode(code);
+}
+
+void SinaWeibo::answerBrowser(QTcpSocket* socket, int status, const QString& text)
+{
+    const QByteArray body = "<html><head><meta charset=\"utf-8\"></head><body><p>" + text.toHtmlEscaped().toUtf8() +
+                            "</p></body></html>";
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request") +
+                  "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+void SinaWeibo::exchangeCode(const QString& code)
+{
+    const auto request = HttpRequest::create(ShareHosts::weibo() + QStringLiteral("/oauth2/access_token"));
+    request->setIsNeedCheckIP(false);
+    request->setRequestMethod(QStringLiteral("POST"));
+    request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
+    request->setPostBody(QStringLiteral("client_id=%1&client_secret=%2&grant_type=authorization_code&code=%3"
+                                        "&redirect_uri=%4")
+                             .arg(enc(m_appKey), enc(m_appSecret), enc(code), enc(m_loopbackRedirect))
+                             .toUtf8());
+    QPointer<SinaWeibo> self(this);
+    request->setCompletionHandler([self](HttpRequest& r) {
+        if (self)
+            self->tokenReply(r.responseStatusCode(), r.responseData());
+    });
+    request->setFailedHandler([self](HttpRequest& r) {
+        if (self)
+            self->failLogin(r.errorText());
+    });
+    request->startAsynchronous();
+}
+
+void SinaWeibo::tokenReply(int status, const QByteArray& body)
+{
+    const QJsonObject json = QJsonDocument::fromJson(body).object();
+    const QString token = json.value(QStringLiteral("access_token")).toString();
+    if (status != 200 || token.isEmpty()) {
+        failLogin(QStringLiteral("token refused (HTTP %1): %2").arg(status).arg(json.value(QStringLiteral("error")).toString()));
+        return;
+    }
+    m_accessToken = token;
+    const qint64 expiresIn = json.value(QStringLiteral("expires_in")).toVariant().toLongLong();
+    m_expirationDate = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs() + expiresIn * 1000, Qt::UTC);
+    m_userID = json.value(QStringLiteral("uid")).toVariant().toString();
+    m_refreshToken = json.value(QStringLiteral("refresh_token")).toString();
+    qCInfo(lcShare) << "microblog login succeeded";
+    if (auto* d = m_delegate.get())
+        d->sinaweiboDidLogIn(this);
+}
+
+void SinaWeibo::stopRedirectServer()
+{
+    if (m_redirectServer) {
+        m_redirectServer->close();
+        m_redirectServer->deleteLater();
+    }
+    m_redirectServer = nullptr;
+}
+
+void SinaWeibo::failLogin(const QString& error)
+{
+    qCWarning(lcShare) << "microblog login failed:" << error;
+    stopRedirectServer();
+    if (auto* d = m_delegate.get())
+        d->sinaweiboLogInDidFailWithError(this, error);
+}
+
+SinaWeiboRequest::Ptr SinaWeibo::requestWithURL(const QString& path, const QVariantMap& params,
+                                                const QString& httpMethod, SinaWeiboRequestDelegate* delegate)
+{
+    auto request = SinaWeiboRequest::create(apiBase() + path, httpMethod, params, m_accessToken, delegate);
+    request->connect();
+    return request;
+}

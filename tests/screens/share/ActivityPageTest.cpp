@@ -1,0 +1,86 @@
+#include "ShareScreenFixture.h"
+
+#include "commonview/NetErroViewBase.h"
+#include "screens/share/ActivityViewController.h"
+#include "screens/share/ActivityWebView.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+using ActivityPage = ShareScreenTest;
+
+TEST_F(ActivityPage, OpensOverTheRootWithItsBarsAndHandsThePageToTheBrowser)
+{
+    const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QStringLiteral("活动"),
+                                          ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(pagesOnRoot(), QList<ui::View*>{page->view()});
+    EXPECT_EQ(page->view()->frame(), root()->bounds());
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("活动"));
+    EXPECT_EQ(page->titleLabel()->frame(), QRectF(52, 0, root()->width() - 100, 46));
+    EXPECT_EQ(page->closeButton()->frame(), QRectF(root()->width() - 50, 0, 46, 46));
+    EXPECT_EQ(page->refreshButton()->frame(), QRectF(root()->width() - 75, 0, 75, 61));
+    EXPECT_EQ(browser->opened(), QStringList{QStringLiteral("https://example.org/a")});
+    // First load, no history: both arrows are off; the loading tip has gone.
+    EXPECT_FALSE(page->backButton()->isUserInteractionEnabled());
+    EXPECT_FALSE(page->nextButton()->isUserInteractionEnabled());
+    EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
+    EXPECT_FALSE(page->tipsView());
+    render(QStringLiteral("activity_page"));
+
+    tap(centreOf(page->closeButton()));
+    EXPECT_TRUE(pagesOnRoot().isEmpty());
+}
+
+TEST_F(ActivityPage, ALinkTakenBecomesTheAddressTheCopyButtonCopies)
+{
+    const auto page = ActivityPages::open(QStringLiteral("http://example.org/1"), QString(), ActivityPages::kSearchTag);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->shouldStartLoad(QString()));
+    EXPECT_TRUE(page->shouldStartLoad(QStringLiteral("http://example.org/1")));
+    EXPECT_FALSE(page->shouldStartLoad(QStringLiteral("http://example.org/2")));
+    EXPECT_EQ(page->activityURL(), QStringLiteral("http://example.org/2"));
+    tap(centreOf(page->copyButton()));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://example.org/2"));
+    EXPECT_TRUE(page->backButton()->isUserInteractionEnabled());
+    tap(centreOf(page->backButton()));
+    EXPECT_EQ(browser->opened().constLast(), QStringLiteral("http://example.org/1"));
+    EXPECT_TRUE(page->nextButton()->isUserInteractionEnabled());
+}
+
+TEST_F(ActivityPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)
+{
+    browser->refuse = true;
+    const auto page = ActivityPages::open(QStringLiteral("http://example.org/x"), QString(), ActivityPages::kPushTag);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->errorView());
+    tap(centreOf(page->refreshButton()));
+    int errorViews = 0;
+    for (ui::View* v : page->view()->subviews())
+        errorViews += qobject_cast<NetErroViewBase*>(v) != nullptr;
+    EXPECT_EQ(errorViews, 1);
+    EXPECT_EQ(browser->opened().size(), 2);
+    EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
+    render(QStringLiteral("activity_page_failed"));
+}
+
+TEST_F(ActivityPage, OnlyWebAddressesOpen)
+{
+    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "mubix://x", "", "ftp://h/f"}) {
+        EXPECT_FALSE(ActivityPages::open(QLatin1String(address), QString(), ActivityPages::kPushTag)) << address;
+    }
+    EXPECT_TRUE(pagesOnRoot().isEmpty());
+    EXPECT_TRUE(browser->opened().isEmpty());
+}
+
+TEST_F(ActivityPage, TheSearchPageLeavesOtherPagesOpenTheOthersCloseThem)
+{
+    ActivityPages::open(QStringLiteral("http://a/1"), QString(), ActivityPages::kSettingsTag);
+    ActivityPages::open(QStringLiteral("http://a/2"), QString(), ActivityPages::kSearchTag, false);
+    EXPECT_EQ(pagesOnRoot().size(), 2);
+    ActivityPages::open(QStringLiteral("http://a/3"), QString(), ActivityPages::kSettingsTag);
+    ASSERT_EQ(pagesOnRoot().size(), 1);
+    EXPECT_EQ(pagesOnRoot().constFirst()->tag(), ActivityPages::kSettingsTag);
+}

@@ -1,0 +1,32 @@
+#include "ShareScreenFixture.h"
+
+#include "screens/share/ActivityViewController.h"
+#include "screens/shell/MubixHDSettingView.h"
+#include "settings/CdnProtocol.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+using SettingsActivity = ShareScreenTest;
+
+TEST_F(SettingsActivity, TheActivityRowOpensTheCurrentActivityOverTheRoot)
+{
+    useDemoService();
+    ShellService::loadConfiguration();
+    ASSERT_EQ(CdnProtocol::cndprotocol()->getValueForKey("enableactivity"), QStringLiteral("1"));
+
+    // The search page's activity page lies open under the menu: the menu's page replaces it.
+    ActivityPages::open(QStringLiteral("http://a/search"), QString(), ActivityPages::kSearchTag, false);
+    MubixHDSettingView menu(QStringLiteral("设置"), root());
+    menu.showView();
+    clock->advance(1000);
+    ASSERT_EQ(menu.items().size(), 5);
+    ASSERT_TRUE(processEventsUntil([&] { return !menu.activityURL().isEmpty(); }));
+    tap(menu.items().at(0)->convertPoint(QPointF(137, 25), nullptr));
+    ASSERT_EQ(pagesOnRoot().size(), 1);
+    EXPECT_EQ(pagesOnRoot().constFirst()->tag(), ActivityPages::kSettingsTag);
+    const auto page = ActivityPages::pageOf(ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("活动广场"));
+    EXPECT_EQ(browser->opened().constLast(), demoBase + QStringLiteral("/activity/index.html"));
+    EXPECT_TRUE(menu.view()->superview()) << "the menu stays under the page";
+}

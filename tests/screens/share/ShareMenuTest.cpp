@@ -1,0 +1,116 @@
+#include "ShareScreenFixture.h"
+
+#include "screens/share/SharedMenuSheet.h"
+#include "screens/share/SharedMenuSheetDelegate.h"
+#include "screens/share/UIButtonMenu.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QPointer>
+
+namespace {
+
+class MenuDelegate : public SharedMenuSheetDelegate {
+public:
+    QList<int> built;
+    QList<int> clicked;
+    ui::Button* cancel = nullptr;
+
+    void buttonView(UIButtonMenu*, int index) override { built << index; }
+    ui::Button* cancelBtn() override { return cancel; }
+    void clickMenuAtIndex(int index) override { clicked << index; }
+};
+
+QImage icon()
+{
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
+} // namespace
+
+class ShareMenu : public ShareScreenTest {
+protected:
+    SharedMenuSheet* show(int targets)
+    {
+        auto* sheet = new SharedMenuSheet;
+        for (int i = 0; i < targets; ++i)
+            sheet->addMenuImg(icon(), QStringLiteral("目标%1").arg(i));
+        sheet->setDelegate(&delegate);
+        EXPECT_TRUE(sheet->show());
+        clock->advance(200);
+        return sheet;
+    }
+    void settle()
+    {
+        clock->advance(200);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    MenuDelegate delegate;
+};
+
+TEST_F(ShareMenu, FourTargetsMakeTwoRowsOverTheCancelButton)
+{
+    SharedMenuSheet* sheet = show(4);
+    const qreal W = root()->width();
+    const qreal gap = (W - 210) / 4;
+    QList<UIButtonMenu*> targets;
+    for (ui::View* v : sheet->menuMainView()->subviews())
+        if (auto* t = qobject_cast<UIButtonMenu*>(v))
+            targets << t;
+    ASSERT_EQ(targets.size(), 4);
+    EXPECT_EQ(targets[0]->frame(), QRectF(gap, 20, 70, 100));
+    EXPECT_EQ(targets[2]->frame(), QRectF(gap + 2 * (70 + gap), 20, 70, 100));
+    EXPECT_EQ(targets[3]->frame(), QRectF(gap, 125, 70, 100));
+    EXPECT_EQ(targets[0]->btn()->frame(), QRectF(5, 5, 60, 60));
+    EXPECT_EQ(targets[0]->label()->frame(), QRectF(0, 65, 70, 35));
+    EXPECT_EQ(sheet->cancelButton()->frame(), QRectF((W - 250) / 2, 235, 250, 50));
+    EXPECT_EQ(sheet->cancelButton()->currentTitle(), QStringLiteral("取   消"));
+    EXPECT_EQ(sheet->menuMainView()->frame(), QRectF(0, root()->height() - 300, W, 300));
+    EXPECT_EQ(delegate.built, (QList<int>{0, 1, 2, 3}));
+    render(QStringLiteral("share_menu"));
+}
+
+TEST_F(ShareMenu, ATargetIsReportedAfterTheSlideCancelAndOutsideReportNothing)
+{
+    QPointer<SharedMenuSheet> sheet = show(2);
+    QList<UIButtonMenu*> targets;
+    for (ui::View* v : sheet->menuMainView()->subviews())
+        if (auto* t = qobject_cast<UIButtonMenu*>(v))
+            targets << t;
+    tap(centreOf(targets[1]->btn()));
+    EXPECT_TRUE(delegate.clicked.isEmpty()) << "only once the panel is down";
+    settle();
+    EXPECT_EQ(delegate.clicked, QList<int>{1});
+    EXPECT_FALSE(sheet) << "the sheet goes";
+
+    sheet = show(2);
+    tap(centreOf(sheet->cancelButton()));
+    settle();
+    sheet = show(2);
+    tap(QPointF(10, 10));
+    settle();
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(delegate.clicked, QList<int>{1});
+
+    // A caller's own close reports the first target, as nothing was chosen yet.
+    sheet = show(1);
+    sheet->close();
+    settle();
+    EXPECT_EQ(delegate.clicked, (QList<int>{1, 0}));
+}
+
+TEST_F(ShareMenu, TheDelegatesCancelButtonKeepsItsSizeAndIsCentred)
+{
+    delegate.cancel = new ui::Button(QRectF(0, 0, 100, 40));
+    SharedMenuSheet* sheet = show(0);
+    EXPECT_EQ(sheet->cancelButton(), delegate.cancel);
+    EXPECT_EQ(sheet->cancelButton()->frame(), QRectF((root()->width() - 100) / 2, 130, 100, 40));
+    sheet->setDelegate(nullptr);
+    tap(centreOf(sheet->cancelButton()));
+    settle();
+    EXPECT_TRUE(delegate.clicked.isEmpty());
+}
