@@ -8,6 +8,7 @@
 #include "commonview/RootScreen.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SkinManager.h"
+#include "download/DownloadMgr.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
 #include "foundation/UIFontMXFont.h"
@@ -28,6 +29,7 @@
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
 #include "screens/account/AccountEntry.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "playback/musicplayengine.h"
 #include "screens/shell/AppTips.h"
@@ -213,6 +215,8 @@ void AppDelegate::installScreens()
                 CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     RootScreen::setViewSource(rootView);
+    DownloadScreens::install(rootView);
+    DownloadScreens::installInterimEntry();
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.
@@ -226,6 +230,8 @@ void AppDelegate::startupThreadProc()
     DataPersistenceFactory::dataPersistence()->initDataPersistence();
     DBVersionControl::makeChangeOnDBTable();
     step(QStringLiteral("database"));
+    DownloadMgr::downloadMgr()->allDownTaskFromDB();
+    step(QStringLiteral("downloads"));
     HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
     step(QStringLiteral("musicFolder"));
     SongShareMgr::songShareMgr();
@@ -340,6 +346,8 @@ void AppDelegate::shutdown()
         m_playback->shutdown();
     m_playback.reset();
     MVProxyServer::unbind();
+    DownloadScreens::uninstall();
+    DownloadMgr::resetInstance();
     P2PMgr::shutdown();
     SongShareMgr::shutdown();
     NetworkMgr::resetInstance();

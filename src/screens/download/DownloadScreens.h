@@ -1,0 +1,28 @@
+#pragma once
+
+#include "library/SongInfo.h"
+
+#include <functional>
+
+namespace ui {
+class View;
+}
+
+// Puts the download manager behind the screens: the song table's download button, the quality
+// dialog the root screen shows when a list asks for downloads ("DOWNLOAD_INFO" 1 and 2), the
+// tips that report how an add went, and the way to the download manager page.
+class DownloadScreens {
+public:
+    DownloadScreens() = delete;
+
+    // rootView answers the view the dialog and tips cover.
+    static void install(std::function<ui::View*()> rootView);
+    static void uninstall();
+    // Pushes the download manager page ("下载管理") on the root screen's current stack.
+    static void openDownloadScreen();
+    // Until the Mine hub lists its cells, the Mine tab's page is the download manager.
+    static void installInterimEntry();
+    // The now-playing screen's download button: a device-library song gets "该歌曲己存在",
+    // any other song the quality dialog over host. Answers whether the dialog opened.
+    static bool downloadSong(const SongInfoPtr& song, ui::View* host);
+};
