@@ -74,7 +74,8 @@ const QHash<QString, Art>& arts()
         {QStringLiteral("canceldownload_click.png"), {{19, 19}, disc(0xffb0aaa4, QStringLiteral("×"))}},
         {QStringLiteral("alertForCreaterBgImage.png"), {{387, 133}, rounded(0xfff8f6ef, 0xffb8b2aa, 6)}},
         {QStringLiteral("alertForCreaterHeadImage.png"), {{387, 55}, rounded(0xff2b2b2b, 0, 6)}},
-        {QStringLiteral("alertHeadAddTagImageForDownLoadAlert.png"), {{24, 55}, disc(0xff0ea9e4, QStringLiteral("↓"))}},
+        {QStringLiteral("alertHeadAddTagImageForDownLoadAlert.png"),
+         {{24, 55}, [](QPainter& p, const QRectF& r) { disc(0xff0ea9e4, QStringLiteral("↓"))(p, QRectF(0, (r.height() - 24) / 2, 24, 24)); }}},
         {QStringLiteral("alertForCreateOkNomal.png"), {{102, 40}, rounded(0xff0ea9e4, 0, 5, QStringLiteral("确定"))}},
         {QStringLiteral("alertForCreateOkClick.png"), {{102, 40}, rounded(0xff0b87b6, 0, 5, QStringLiteral("确定"))}},
         {QStringLiteral("alertForCreateCancelNomal.png"),
@@ -84,7 +85,13 @@ const QHash<QString, Art>& arts()
         {QStringLiteral("hdAddAlert_rightNomalImage.png"), {{20, 20}, radio(false)}},
         {QStringLiteral("hdAddAlert_rightSelectImage.png"), {{20, 20}, radio(true)}},
         {QStringLiteral("alertForDownloadSeparator.png"), {{384, 1}, rounded(0xffd8d3ce, 0, 0)}},
-        {QStringLiteral("HQMark.png"), {{24, 12}, rounded(0xffe0a030, 0, 2)}},
+        {QStringLiteral("HQMark.png"),
+         {{24, 12}, [](QPainter& p, const QRectF& r) {
+              rounded(0xffe0a030, 0, 2)(p, r);
+              p.setPen(Qt::white);
+              p.setFont(UIFontMXFont::MXFontWithSize(9));
+              p.drawText(r, Qt::AlignCenter, QStringLiteral("HQ"));
+          }}},
     };
     return table;
 }
