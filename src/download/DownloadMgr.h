@@ -108,8 +108,9 @@ public:
 
     // --- Completion (both transports) ---
     // Enters the song into the library, moves the task to the finished list, writes its rows,
-    // announces it and starts the next task. type: 0 HTTP, 1 segments.
-    void completeTask(const DownTaskPtr& task, int type);
+    // announces it and, unless the transport did already, starts the next task. type: 0 HTTP,
+    // 1 segments.
+    void completeTask(const DownTaskPtr& task, int type, bool startNext = true);
     // A failed attempt of a running task: retried up to kMaxAttempts times, then failed for good.
     // Answers true when the task failed for good.
     bool failAttempt(const DownTaskPtr& task, int failCode, const QString& why, bool retry);
@@ -171,6 +172,7 @@ private:
     std::atomic<int> m_superCountDowned{0};
     std::atomic<int> m_normalCountDowned{0};
     std::atomic<bool> m_bReDown{false};
+    std::atomic<bool> m_progressPending{false};
     std::atomic<bool> m_sentActive{false};
     double m_startTime = 0;
     // Threads the manager started and has not seen end.

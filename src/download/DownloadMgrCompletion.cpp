@@ -62,11 +62,19 @@ void DownloadMgr::addDownMusicItemByTask(const DownTask* task)
         qCWarning(lcDownload) << "the library did not take" << task->savePath();
 }
 
-void DownloadMgr::completeTask(const DownTaskPtr& task, int type)
+// The task leaves the unfinished list and the next one starts first, so that the next file is on
+// its way while this one's rows, library entry and notices are written.
+void DownloadMgr::completeTask(const DownTaskPtr& task, int type, bool startNext)
 {
     if (!task || !isInDownItems(task.get()))
         return;
     const int speed = runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress);
+    task->downProgress = 1.0;
+    task->downDataLen = qint32(fileSizeForDownloadType(task.get()));
+    removeFromDownItems(task);
+    if (startNext)
+        startNextTask();
+
     DownloadReports::cacheEnd(task.get(), true, type, 0, speed);
     DownloadReports::finished();
     DownloadReports::speedStatistics(task.get(), type == 0 ? QStringLiteral("http") : QStringLiteral("p2p"));
@@ -74,12 +82,10 @@ void DownloadMgr::completeTask(const DownTaskPtr& task, int type)
     const bool inLibrary = ManageAllMusic::isLocalMusicExistByHash(hashOfKind(song.get()), task->savePath());
     if (!inLibrary) {
         addDownMusicItemByTask(task.get());
-        std::lock_guard<std::mutex> l(m_itemsLock);
-        m_downFinishItems.prepend(task);
-    }
-    task->downProgress = 1.0;
-    task->downDataLen = qint32(fileSizeForDownloadType(task.get()));
-    if (!inLibrary) {
+        {
+            std::lock_guard<std::mutex> l(m_itemsLock);
+            m_downFinishItems.prepend(task);
+        }
         DownTaskStore::updateTaskProgressToDB(task.get());
         DownTaskStore::updateTaskProgressToCopyDB(task.get());
     } else {
@@ -87,7 +93,6 @@ void DownloadMgr::completeTask(const DownTaskPtr& task, int type)
         DownTaskStore::deleteNotFinishTaskFromCopyDB(task.get());
     }
     MXCommonTools::addSkipBackupAttributeToItemAtPath(task->savePath());
-    removeFromDownItems(task);
     song->setStoreType(2);
     song->setSongURL(task->savePath());
     platform::performOnMain([song] {
@@ -97,7 +102,6 @@ void DownloadMgr::completeTask(const DownTaskPtr& task, int type)
     qCInfo(lcDownload) << "download finished:" << task->savePath() << (inLibrary ? "(already in the library)" : "");
     if (!m_isDeletingDowningTask)
         notifyDownInfo(inLibrary ? DownloadNotice::FinishedKnown : DownloadNotice::Finished, QVariant::fromValue(task));
-    startNextTask();
 }
 
 bool DownloadMgr::failAttempt(const DownTaskPtr& task, int failCode, const QString& why, bool retry)

@@ -120,8 +120,17 @@ void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
         received = qint32(float(p) * float(task->songInfo()->fileSize()));
         old = task->downDataLen.exchange(received);
     }
-    if (!m_isDeletingDowningTask)
-        notifyDownInfo(DownloadNotice::Progress, QVariant::fromValue(task));
+    // Not waited for, so the transfer goes on while the screens draw; while one progress notice
+    // waits for the main thread no other is queued, and the one that runs tells the latest state.
+    if (!m_isDeletingDowningTask && !m_progressPending.exchange(true)) {
+        std::weak_ptr<DownloadMgr> weak = weak_from_this();
+        platform::performOnMain([weak, task] {
+            if (const auto self = weak.lock()) {
+                self->m_progressPending = false;
+                self->notifyDownInfo(DownloadNotice::Progress, QVariant::fromValue(task));
+            }
+        });
+    }
     if (m_bReDown.exchange(false))
         DownloadReports::speedSample(task.get(), qint64(task->songInfo()->fileSize()) - received);
     if (const auto flow = platform::Singleton<FlowStatisticMgr>::current())
@@ -131,10 +140,15 @@ void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
 void DownloadMgr::requestDidFinish(const DownTaskPtr& task, const SongFileRequest::Outcome& outcome)
 {
     if (outcome.error == SongFileRequest::NoError && !outcome.refused && !outcome.finalUrl.isEmpty()) {
+        // The next file starts from here; the completion's writes on the main thread do not hold
+        // it up.
+        const bool wasListed = isInDownItems(task.get());
+        if (wasListed)
+            startNextTask();
         std::weak_ptr<DownloadMgr> weak = weak_from_this();
-        platform::performOnMain([weak, task] {
+        platform::performOnMain([weak, task, wasListed] {
             if (const auto self = weak.lock())
-                self->completeTask(task, 0);
+                self->completeTask(task, 0, !wasListed);
         });
         return;
     }

@@ -199,6 +199,8 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         outcome.errorText = QStringLiteral("cannot open %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(errno)));
         return outcome;
     }
+    // Large blocks reach the disk in few writes.
+    std::setvbuf(t.file.get(), nullptr, _IOFBF, 1 << 20);
     std::fseek(t.file.get(), 0, SEEK_END);
     t.offset = std::ftell(t.file.get());
 

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "screens/download/HDDownMgrViewController.h"
 #include "screens/download/HDDownTip.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -84,12 +85,17 @@ void DownloadScreens::install(std::function<ui::View*()> rootView)
         [](const SongInfoPtr& song) { DownloadMgr::downloadMgr()->addPrepareDownTask(song); });
     platform::NotificationCenter::defaultCenter()->addObserver(
         DownloadNotice::kName, &side(), [](const QString&, const QVariantMap& info) { onDownloadInfo(info); });
+    MusicPlayViewHD::setDownloadHandler(
+        [](const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed) {
+            downloadSong(song, host, std::move(pressed));
+        });
 }
 
 void DownloadScreens::uninstall()
 {
     platform::NotificationCenter::defaultCenter()->removeObserver(&side());
     HDSimpleTableView::setDownloadRequest(nullptr);
+    MusicPlayViewHD::setDownloadHandler(nullptr);
     if (side().tip)
         delete side().tip.data();
     side() = RootSide();
@@ -106,7 +112,7 @@ void DownloadScreens::installInterimEntry()
     TabPages::setFactory(TabPages::Mine, [](const QString&) { return std::make_shared<HDDownMgrViewController>(kTitle); });
 }
 
-bool DownloadScreens::downloadSong(const SongInfoPtr& song, ui::View* host)
+bool DownloadScreens::downloadSong(const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed)
 {
     if (!song || !host)
         return false;
@@ -116,6 +122,7 @@ bool DownloadScreens::downloadSong(const SongInfoPtr& song, ui::View* host)
     }
     auto* tip = new HDDownTip;
     tip->setDeleteWhenRemoved(true);
+    tip->setPressedHandler(std::move(pressed));
     tip->setMultiDownload(false);
     tip->setDownSongInfos({song});
     tip->setRootView(host);

@@ -10,7 +10,8 @@ class View;
 
 // Puts the download manager behind the screens: the song table's download button, the quality
 // dialog the root screen shows when a list asks for downloads ("DOWNLOAD_INFO" 1 and 2), the
-// tips that report how an add went, and the way to the download manager page.
+// tips that report how an add went, the now-playing screen's download button, and the way to the
+// download manager page.
 class DownloadScreens {
 public:
     DownloadScreens() = delete;
@@ -24,5 +25,5 @@ public:
     static void installInterimEntry();
     // The now-playing screen's download button: a device-library song gets "该歌曲己存在",
     // any other song the quality dialog over host. Answers whether the dialog opened.
-    static bool downloadSong(const SongInfoPtr& song, ui::View* host);
+    static bool downloadSong(const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed = {});
 };

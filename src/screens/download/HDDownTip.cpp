@@ -271,6 +271,8 @@ void HDDownTip::PressOK()
     const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : -1;
     if (DownTipDelegate* d = m_delegate.get())
         d->DownTipPressed(code >= 0);
+    if (m_pressed)
+        m_pressed(code >= 0);
     if (code >= 0) {
         QList<SongInfoPtr> songs = m_downSongInfos;
         std::thread([songs, code] { doSongsCachOnThread(songs, code); }).detach();
@@ -285,6 +287,8 @@ void HDDownTip::PressCancel()
     removeTips();
     if (DownTipDelegate* d = m_delegate.get())
         d->DownTipPressed(false);
+    if (m_pressed)
+        m_pressed(false);
 }
 
 QList<SongInfoPtr> HDDownTip::songsForKind(const QList<SongInfoPtr>& songs, int kind)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 namespace ui {
 class Button;
 class ImageView;
@@ -35,6 +37,8 @@ public:
     const QList<SongInfoPtr>& downSongInfos() const { return m_downSongInfos; }
     void setRootView(ui::View* root) { m_rootView = root; }
     void setDelegate(DownTipDelegate* delegate) { m_delegate.set(delegate); }
+    // Told like the delegate, for an owner that is no DownTipDelegate.
+    void setPressedHandler(std::function<void(bool)> pressed) { m_pressed = std::move(pressed); }
     // A dialog nobody keeps deletes itself once it has closed.
     void setDeleteWhenRemoved(bool on) { m_deleteWhenRemoved = on; }
     // 1 or 2 portrait, 3 or 4 landscape; other values do nothing.
@@ -93,4 +97,5 @@ private:
     bool m_isMultiDown = false;
     bool m_deleteWhenRemoved = false;
     ui::WeakDelegate<DownTipDelegate> m_delegate;
+    std::function<void(bool)> m_pressed;
 };

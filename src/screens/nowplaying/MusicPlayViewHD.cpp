@@ -16,6 +16,7 @@
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
+#include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/nowplaying/PlayViewFlags.h"
@@ -32,6 +33,7 @@
 #include "ui/Touch.h"
 #include "ui/Window.h"
 
+#include <QMutex>
 #include <QPointer>
 
 namespace {
@@ -199,8 +201,11 @@ void MusicPlayViewHD::buildTopIcons()
     m_buttonLove = button(QRectF(129, 38, 33, 33), QStringLiteral("love"));
     m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
     m_buttonLove->addTarget(ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
+    m_buttonDownload = button(QRectF(318, 38, 33, 33), QStringLiteral("download"));
+    m_buttonDownload->addTarget(ui::Control::TouchUpInside, [this] { DownLoadSongEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
+    m_topIconView->addSubview(m_buttonDownload);
     m_backView->addSubview(m_topIconView);
 }
 
@@ -518,6 +523,42 @@ void MusicPlayViewHD::showPlayList()
 }
 
 void MusicPlayViewHD::singerBtnClicked() { Back(); }
+
+namespace {
+QMutex g_downloadHandlerLock;
+MusicPlayViewHD::DownloadHandler& downloadHandler()
+{
+    static MusicPlayViewHD::DownloadHandler handler;
+    return handler;
+}
+} // namespace
+
+void MusicPlayViewHD::setDownloadHandler(DownloadHandler handler)
+{
+    QMutexLocker l(&g_downloadHandlerLock);
+    downloadHandler() = std::move(handler);
+}
+
+void MusicPlayViewHD::DownLoadSongEvent()
+{
+    const SongInfoPtr song = currentSong();
+    if (!song)
+        return;
+    DownloadHandler handler;
+    {
+        QMutexLocker l(&g_downloadHandlerLock);
+        handler = downloadHandler();
+    }
+    if (!handler) {
+        qCWarning(lcNowPlaying) << "download asked for" << song->fileName() << "but no download screens are installed";
+        return;
+    }
+    QPointer<MusicPlayViewHD> self(this);
+    handler(song, this, [self](bool confirmed) {
+        if (self && confirmed)
+            self->showTipsForPlayView(QStringLiteral("所选歌曲已经添加到下载列表"));
+    });
+}
 
 void MusicPlayViewHD::SearchLyricEvent()
 {

@@ -73,6 +73,10 @@ void drawGlyph(QPainter& p, const QString& name)
         if (name.contains(QStringLiteral("hover")))
             p.setBrush(QColor(0xe4, 0x3b, 0x4e));
         p.drawPath(heart);
+    } else if (name.startsWith(QStringLiteral("download"))) {
+        p.drawLine(QPointF(32, 12), QPointF(32, 42));
+        p.drawPolyline(QPolygonF({{20, 30}, {32, 42}, {44, 30}}));
+        p.drawLine(QPointF(14, 52), QPointF(50, 52));
     } else if (name.startsWith(QStringLiteral("arrowsUp"))) {
         p.drawPolyline(QPolygonF({{18, 40}, {32, 24}, {46, 40}}));
     } else if (name.startsWith(QStringLiteral("arrowsDown"))) {
