@@ -4,6 +4,7 @@
 #include "download/DownloadLog.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/DownTaskCopyManager.h"
+#include "library/SqliteConnection.h"
 
 #include <cmath>
 
@@ -44,17 +45,29 @@ bool ran(bool ok, const char* what, const DownTask* task)
 
 } // namespace
 
+namespace {
+
+QString insertTaskSql()
+{
+    return QStringLiteral("INSERT INTO DownTask (%1, DownMode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(QLatin1String(kColumns));
+}
+
+QVariantList insertTaskArgs(const DownTask* task) { return taskValues(task) << task->downMode.load(); }
+
+QString insertCopySql()
+{
+    return QStringLiteral("INSERT INTO DownTaskCopy (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(QLatin1String(kColumns));
+}
+
+} // namespace
+
 bool DownTaskStore::addTaskToDB(const DownTask* task)
 {
     if (!task || !task->songInfo())
         return false;
-    QVariantList values = taskValues(task);
-    values << task->downMode.load();
-    return ran(db()->executeUpdate(QStringLiteral("INSERT INTO DownTask (%1, DownMode) VALUES "
-                                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                       .arg(QLatin1String(kColumns)),
-                                   values),
-               "adding the task row", task);
+    return ran(db()->executeUpdate(insertTaskSql(), insertTaskArgs(task)), "adding the task row", task);
 }
 
 bool DownTaskStore::addTaskToCopyDB(const DownTask* task)
@@ -62,11 +75,23 @@ bool DownTaskStore::addTaskToCopyDB(const DownTask* task)
     if (!task || !task->songInfo())
         return false;
     ensureCopyTable();
-    return ran(db()->executeUpdate(QStringLiteral("INSERT INTO DownTaskCopy (%1) VALUES "
-                                                  "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                       .arg(QLatin1String(kColumns)),
-                                   taskValues(task)),
-               "adding the copy row", task);
+    return ran(db()->executeUpdate(insertCopySql(), taskValues(task)), "adding the copy row", task);
+}
+
+bool DownTaskStore::addTasksToBothDB(const QList<DownTaskPtr>& tasks)
+{
+    if (tasks.isEmpty())
+        return true;
+    ensureCopyTable();
+    const bool ok = db()->runInTransaction([&tasks](SqliteConnection& c) {
+        for (const DownTaskPtr& t : tasks)
+            if (!c.exec(insertTaskSql(), insertTaskArgs(t.get())) || !c.exec(insertCopySql(), taskValues(t.get())))
+                return false;
+        return true;
+    });
+    if (!ok)
+        qCWarning(lcDownload) << "the rows of" << tasks.size() << "new downloads were not written";
+    return ok;
 }
 
 bool DownTaskStore::updateProgress(const QString& table, const DownTask* task)

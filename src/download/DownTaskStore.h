@@ -13,6 +13,8 @@ public:
     DownTaskStore() = delete;
 
     static bool addTaskToDB(const DownTask* task);
+    // Both rows of every task, in one transaction: all or none.
+    static bool addTasksToBothDB(const QList<DownTaskPtr>& tasks);
     static bool addTaskToCopyDB(const DownTask* task);
     // Writes the save path, progress and file size of the task's own row (same hash and kind).
     // A progress at or below 0 other than -1 writes nothing and answers true.

@@ -200,6 +200,7 @@ int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
     int superAdded = 0;
     bool someQueued = false;
     QString lastName;
+    QList<DownTaskPtr> queued;
     for (const SongInfoPtr& song : songs) {
         if (m_isCancelBatchDownload)
             break;
@@ -225,9 +226,10 @@ int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
         if (song->downloadFileType() == SongInfo::KindSuperMp3)
             ++superAdded;
         task->downMode = 0; // new tasks always go over HTTP
-        DownTaskStore::addTaskToDB(task.get());
-        DownTaskStore::addTaskToCopyDB(task.get());
+        queued.append(task);
     }
+    // The rows of the batch are written together, before any of its tasks runs.
+    DownTaskStore::addTasksToBothDB(queued);
     if (requestCount() < 1 && !m_isWaitingForCache)
         if (const DownTaskPtr first = firstWaitingTask())
             innerStartDownTask(first);
