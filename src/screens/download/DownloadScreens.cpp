@@ -109,7 +109,12 @@ void DownloadScreens::openDownloadScreen()
 
 void DownloadScreens::installInterimEntry()
 {
-    TabPages::setFactory(TabPages::Mine, [](const QString&) { return std::make_shared<HDDownMgrViewController>(kTitle); });
+    // The stack goes by the tab's title; the page's header says what it is.
+    TabPages::setFactory(TabPages::Mine, [](const QString& tabTitle) {
+        auto page = std::make_shared<HDDownMgrViewController>(kTitle);
+        page->setTitle(tabTitle);
+        return page;
+    });
 }
 
 bool DownloadScreens::downloadSong(const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed)
