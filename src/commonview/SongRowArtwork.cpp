@@ -1,7 +1,7 @@
 #include "commonview/SongRowArtwork.h"
 
+#include "commonview/ArtworkCanvas.h"
 #include "foundation/UIFontMXFont.h"
-#include "ui/Image.h"
 
 #include <QHash>
 #include <QPainter>
@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr qreal kScale = 2.0;
 const QColor kBlue(0x0E, 0xA9, 0xE4);
 const QColor kGrey(0x9A, 0x96, 0x90);
 
@@ -112,17 +111,8 @@ const QHash<QString, Art>& arts()
 
 QImage SongRowArtwork::named(const QString& name)
 {
-    const QImage shipped = ui::Image::named(name);
-    if (!shipped.isNull())
-        return shipped;
     const auto it = arts().constFind(name);
     if (it == arts().cend())
-        return {};
-    QImage image((it->size * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    it->paint(p, QRectF(QPointF(0, 0), it->size));
-    return image;
+        return ArtworkCanvas::shippedOr(name, QSizeF(), nullptr);
+    return ArtworkCanvas::shippedOr(name, it->size, it->paint);
 }

@@ -34,6 +34,8 @@ public:
     std::string url(const std::string& path) const { return m_baseUrl + path; }
 
     const std::vector<DemoSong>& songs() const { return m_songs; }
+    // Adds a song with its file made elsewhere (benchmarks serve large files).
+    void addSong(DemoSong song) { m_songs.push_back(std::move(song)); }
     // The server list text of the peer-to-peer command server ("p2pserver"); empty for none.
     void setP2PServerList(const std::string& list) { m_p2pServerList = list; }
     const std::string& p2pServerList() const { return m_p2pServerList; }

@@ -18,6 +18,7 @@
 #include "playback/musicplayengine.h"
 #include "screens/collect/CollectEntry.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
+#include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/nowplaying/PlayViewFlags.h"
@@ -34,6 +35,7 @@
 #include "ui/Touch.h"
 #include "ui/Window.h"
 
+#include <QMutex>
 #include <QPointer>
 
 namespace {
@@ -211,10 +213,13 @@ void MusicPlayViewHD::buildTopIcons()
     collect->addTarget(ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
     m_buttonShare = button(QRectF(255, 38, 33, 33), QStringLiteral("share"));
     m_buttonShare->addTarget(ui::Control::TouchUpInside, [this] { ShareEvent(); }, this);
+    m_buttonDownload = button(QRectF(318, 38, 33, 33), QStringLiteral("download"));
+    m_buttonDownload->addTarget(ui::Control::TouchUpInside, [this] { DownLoadSongEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
     m_topIconView->addSubview(collect);
     m_topIconView->addSubview(m_buttonShare);
+    m_topIconView->addSubview(m_buttonDownload);
     m_backView->addSubview(m_topIconView);
 }
 
@@ -583,6 +588,42 @@ void MusicPlayViewHD::RemoveAlertViewController()
     m_alertMaskView = nullptr;
     setAutoSimplify(true);
     setSimplify(false);
+}
+
+namespace {
+QMutex g_downloadHandlerLock;
+MusicPlayViewHD::DownloadHandler& downloadHandler()
+{
+    static MusicPlayViewHD::DownloadHandler handler;
+    return handler;
+}
+} // namespace
+
+void MusicPlayViewHD::setDownloadHandler(DownloadHandler handler)
+{
+    QMutexLocker l(&g_downloadHandlerLock);
+    downloadHandler() = std::move(handler);
+}
+
+void MusicPlayViewHD::DownLoadSongEvent()
+{
+    const SongInfoPtr song = currentSong();
+    if (!song)
+        return;
+    DownloadHandler handler;
+    {
+        QMutexLocker l(&g_downloadHandlerLock);
+        handler = downloadHandler();
+    }
+    if (!handler) {
+        qCWarning(lcNowPlaying) << "download asked for" << song->fileName() << "but no download screens are installed";
+        return;
+    }
+    QPointer<MusicPlayViewHD> self(this);
+    handler(song, this, [self](bool confirmed) {
+        if (self && confirmed)
+            self->showTipsForPlayView(QStringLiteral("所选歌曲已经添加到下载列表"));
+    });
 }
 
 void MusicPlayViewHD::SearchLyricEvent()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/SongInfo.h"
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
 #include "platform/Clock.h"
 #include "screens/nowplaying/PlayBarViewHDDelegate.h"
@@ -73,6 +74,13 @@ public:
     // Opens the add-to-list dialog for the current song over the screen.
     void AddtoCollectEvent();
     AddAlertBase* addDialog() const { return m_addDialog.get(); }
+    // The download button: the current song goes to the download screens' quality dialog over
+    // this screen; an OK there shows "所选歌曲已经添加到下载列表".
+    void DownLoadSongEvent();
+    // pressed(true) once the user confirmed the dialog. Installed by the download screens.
+    using DownloadHandler =
+        std::function<void(const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed)>;
+    static void setDownloadHandler(DownloadHandler handler);
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
     void RemoveAlertViewController();
@@ -114,6 +122,7 @@ public:
     ui::View* topIconView() const { return m_topIconView; }
     ui::View* rightFunctionView() const { return m_rightFunctionView; }
     ui::Button* buttonLove() const { return m_buttonLove; }
+    ui::Button* buttonDownload() const { return m_buttonDownload; }
     ui::ImageView* musicImageViewTop() const { return m_musicImageViewTop; }
 
 private:
@@ -137,6 +146,7 @@ private:
     ui::Label* m_labelTitle = nullptr;
     ui::Button* m_buttonLove = nullptr;
     ui::Button* m_buttonShare = nullptr;
+    ui::Button* m_buttonDownload = nullptr;
     ui::View* m_rightFunctionView = nullptr;
     ui::Button* m_btLyricType = nullptr;
     ui::View* m_bottomView = nullptr;

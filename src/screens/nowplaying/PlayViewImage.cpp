@@ -77,6 +77,10 @@ void drawGlyph(QPainter& p, const QString& name)
         p.drawEllipse(QRectF(8, 8, 48, 48));
         p.drawLine(QPointF(32, 20), QPointF(32, 44));
         p.drawLine(QPointF(20, 32), QPointF(44, 32));
+    } else if (name.startsWith(QStringLiteral("download"))) {
+        p.drawLine(QPointF(32, 12), QPointF(32, 42));
+        p.drawPolyline(QPolygonF({{20, 30}, {32, 42}, {44, 30}}));
+        p.drawLine(QPointF(14, 52), QPointF(50, 52));
     } else if (name.startsWith(QStringLiteral("arrowsUp"))) {
         p.drawPolyline(QPolygonF({{18, 40}, {32, 24}, {46, 40}}));
     } else if (name.startsWith(QStringLiteral("arrowsDown"))) {

@@ -8,6 +8,8 @@
 #include "commonview/RootScreen.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SkinManager.h"
+#include "cloud/AddAlertRecentData.h"
+#include "download/DownloadMgr.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
 #include "foundation/UIFontMXFont.h"
@@ -37,6 +39,7 @@
 #include "screens/mv/HDMVTabView.h"
 #include "screens/local/PersistenceViewController.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
@@ -259,6 +262,7 @@ void AppDelegate::installScreens()
                 CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     RootScreen::setViewSource(rootView);
+    DownloadScreens::install(rootView);
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.
@@ -271,6 +275,23 @@ void AppDelegate::installScreens()
     TabPages::setFactory(TabPages::Mine, [](const QString& title) { return std::make_shared<PersistenceViewController>(title); });
     PersistenceViewController::setPageFactory(PersistenceViewController::CloudLists,
                                               [](const QString& title) { return CollectEntry::makeCloudListsPage(title); });
+    PersistenceViewController::setPageFactory(PersistenceViewController::Downloads,
+                                              [](const QString& title) { return DownloadScreens::makeDownloadPage(title); });
+    // The download manager behind the lists' download buttons and the Mine hub's counts.
+    LocalScreenHooks::setCacheSongs([](const LocalScreenHooks::Songs& songs) { DownloadScreens::cacheSongs(songs); });
+    LocalScreenHooks::setFinishedDownloadCount([] { return DownloadMgr::downloadMgr()->finishTaskCount(); });
+    LocalScreenHooks::setAllDownloadTaskCount([] { return DownloadMgr::downloadMgr()->allTaskCount(); });
+    LocalScreenHooks::setFinishedDownloadRemover(
+        [](const QString& hash) { DownloadMgr::downloadMgr()->deleteFinishDownTaskByHash(hash); });
+    HDRazOdezoListViewController::setDownloadHook([](const QList<SongInfoPtr>& songs) { DownloadScreens::cacheSongs(songs); });
+    HDSearchMusicViewController::setCacheSongsHandler([](const QList<SongInfoPtr>& songs) { DownloadScreens::cacheSongs(songs); });
+    AddAlertRecentData::DownloadHooks downloads;
+    downloads.setWaitingCache = [](bool waiting) { DownloadMgr::downloadMgr()->setIsWaitingCache(waiting); };
+    downloads.addPrepareDownTask = [](const SongInfoPtr& song) { DownloadMgr::downloadMgr()->addPrepareDownTask(song); };
+    downloads.addBetchPrepareDownTask = [](const QList<SongInfoPtr>& songs) {
+        DownloadMgr::downloadMgr()->addBetchPrepareDownTask(songs);
+    };
+    AddAlertRecentData::setDownloadHooks(std::move(downloads));
     LocalScreenHooks::setAddToListSheet([](const LocalScreenHooks::Songs& songs) { CollectEntry::showAddToListDialog(songs); });
     AlertForCreateItem::setCloudCoverRenamer([](const QString& oldName, const QString& newName) {
         HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->reNameCollectionListItem(oldName, newName);
@@ -314,6 +335,8 @@ void AppDelegate::startupThreadProc()
     DataPersistenceFactory::dataPersistence()->initDataPersistence();
     DBVersionControl::makeChangeOnDBTable();
     step(QStringLiteral("database"));
+    DownloadMgr::downloadMgr()->allDownTaskFromDB();
+    step(QStringLiteral("downloads"));
     HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
     step(QStringLiteral("musicFolder"));
     SongShareMgr::songShareMgr();
@@ -462,6 +485,8 @@ void AppDelegate::shutdown()
         m_playback->shutdown();
     m_playback.reset();
     MVProxyServer::unbind();
+    DownloadScreens::uninstall();
+    DownloadMgr::resetInstance();
     P2PMgr::shutdown();
     SongShareMgr::shutdown();
     NetworkMgr::resetInstance();

@@ -1,0 +1,249 @@
+#include "download/DownTaskStore.h"
+
+#include "download/DownSegment.h"
+#include "download/DownloadLog.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/DownTaskCopyManager.h"
+#include "library/SqliteConnection.h"
+
+#include <cmath>
+
+namespace {
+
+std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
+
+const QString kDownTask = QStringLiteral("DownTask");
+const QString kDownTaskCopy = QStringLiteral("DownTaskCopy");
+const QString kDownSegment = QStringLiteral("DownSegment");
+
+QVariantList taskValues(const DownTask* task)
+{
+    const SongInfoPtr s = task->songInfo();
+    return {task->savePath(),           task->tempPath(),         task->downProgress.load(),
+            s->songURL(),               double(s->fileSize()),    s->fileName(),
+            s->strFileHash(),           s->duration(),            s->downloadFileType(),
+            s->superMp3Hash(),          double(s->superMp3Size()), double(s->mp3FileSize()),
+            double(s->m4aFileSize()),   task->addTime.load()};
+}
+
+const char* const kColumns = "SavePath, TempPath, DownProgress, SongURL, FileSize, FileName, FileHash, "
+                             "FileDuration, QualityType, SuperMp3Hash, SuperMp3FileSize, Mp3FileSize, M4aFileSize, "
+                             "AddedTime";
+
+void ensureCopyTable()
+{
+    if (!DownTaskCopyManager::isHaveDownTaskCopyTable())
+        DownTaskCopyManager::createDownTaskCopyTable();
+}
+
+bool ran(bool ok, const char* what, const DownTask* task)
+{
+    if (!ok)
+        qCWarning(lcDownload) << what << "failed for" << task->description();
+    return ok;
+}
+
+} // namespace
+
+namespace {
+
+QString insertTaskSql()
+{
+    return QStringLiteral("INSERT INTO DownTask (%1, DownMode) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(QLatin1String(kColumns));
+}
+
+QVariantList insertTaskArgs(const DownTask* task) { return taskValues(task) << task->downMode.load(); }
+
+QString insertCopySql()
+{
+    return QStringLiteral("INSERT INTO DownTaskCopy (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .arg(QLatin1String(kColumns));
+}
+
+} // namespace
+
+bool DownTaskStore::addTaskToDB(const DownTask* task)
+{
+    if (!task || !task->songInfo())
+        return false;
+    return ran(db()->executeUpdate(insertTaskSql(), insertTaskArgs(task)), "adding the task row", task);
+}
+
+bool DownTaskStore::addTaskToCopyDB(const DownTask* task)
+{
+    if (!task || !task->songInfo())
+        return false;
+    ensureCopyTable();
+    return ran(db()->executeUpdate(insertCopySql(), taskValues(task)), "adding the copy row", task);
+}
+
+bool DownTaskStore::addTasksToBothDB(const QList<DownTaskPtr>& tasks)
+{
+    if (tasks.isEmpty())
+        return true;
+    ensureCopyTable();
+    const bool ok = db()->runInTransaction([&tasks](SqliteConnection& c) {
+        for (const DownTaskPtr& t : tasks)
+            if (!c.exec(insertTaskSql(), insertTaskArgs(t.get())) || !c.exec(insertCopySql(), taskValues(t.get())))
+                return false;
+        return true;
+    });
+    if (!ok)
+        qCWarning(lcDownload) << "the rows of" << tasks.size() << "new downloads were not written";
+    return ok;
+}
+
+bool DownTaskStore::updateProgress(const QString& table, const DownTask* task)
+{
+    const double progress = task->downProgress.load();
+    if (progress <= 0 && progress != -1.0)
+        return true;
+    const SongInfoPtr s = task->songInfo();
+    return ran(db()->executeUpdate(QStringLiteral("UPDATE %1 SET SavePath = ?, DownProgress = ?, FileSize = ? "
+                                                  "where FileHash = ? AND QualityType = ?")
+                                       .arg(table),
+                                   {task->savePath(), progress, double(s->fileSize()), s->strFileHash(),
+                                    s->downloadFileType()}),
+               "writing the progress", task);
+}
+
+bool DownTaskStore::updateTaskProgressToDB(const DownTask* task) { return updateProgress(kDownTask, task); }
+
+bool DownTaskStore::updateTaskProgressToCopyDB(const DownTask* task)
+{
+    ensureCopyTable();
+    return updateProgress(kDownTaskCopy, task);
+}
+
+bool DownTaskStore::deleteRows(const QString& table, const DownTask* task, bool unfinishedOnly)
+{
+    if (!task || !task->songInfo())
+        return false;
+    const SongInfoPtr s = task->songInfo();
+    const QString extra = unfinishedOnly ? QStringLiteral(" AND DownProgress < 1.0") : QString();
+    return ran(db()->executeUpdate(
+                   QStringLiteral("DELETE FROM %1 WHERE FileHash = ? AND QualityType = ?%2").arg(table, extra),
+                   {s->strFileHash(), s->downloadFileType()}),
+               "deleting the task rows", task);
+}
+
+bool DownTaskStore::deleteTaskFromDB(const DownTask* task) { return deleteRows(kDownTask, task, false); }
+
+bool DownTaskStore::deleteTaskFromCopyDB(const DownTask* task)
+{
+    ensureCopyTable();
+    return deleteRows(kDownTaskCopy, task, false);
+}
+
+bool DownTaskStore::deleteNotFinishTaskFromDB(const DownTask* task) { return deleteRows(kDownTask, task, true); }
+
+bool DownTaskStore::deleteNotFinishTaskFromCopyDB(const DownTask* task)
+{
+    ensureCopyTable();
+    return deleteRows(kDownTaskCopy, task, true);
+}
+
+bool DownTaskStore::deleteAllFinishDownTaskFromCopyDB()
+{
+    ensureCopyTable();
+    return db()->exeTransactionCode(
+        QStringLiteral("DELETE FROM DownTaskCopy WHERE DownProgress = 1.0 or DownProgress > 1.0"));
+}
+
+DownTaskPtr DownTaskStore::taskFromRow(const ResultSet& rs)
+{
+    auto task = std::make_shared<DownTask>();
+    auto song = std::make_shared<SongInfo>();
+    task->setSavePath(rs.queryStringValue(QStringLiteral("SavePath")));
+    task->setTempPath(rs.queryStringValue(QStringLiteral("TempPath")));
+    task->downProgress = rs.queryDoubleValue(QStringLiteral("DownProgress"));
+    song->setSongURL(rs.queryStringValue(QStringLiteral("SongURL")));
+    song->setFileSize(quint32(std::trunc(rs.queryDoubleValue(QStringLiteral("FileSize")))));
+    song->setFileName(rs.queryStringValue(QStringLiteral("FileName")));
+    song->setMusictitle(song->fileName());
+    song->setStrFileHash(rs.queryStringValue(QStringLiteral("FileHash")));
+    song->setSuperMp3Hash(rs.queryStringValue(QStringLiteral("SuperMp3Hash")));
+    song->setSuperMp3Size(quint32(std::trunc(rs.queryDoubleValue(QStringLiteral("SuperMp3FileSize")))));
+    song->setDownloadFileType(rs.queryIntValue(QStringLiteral("QualityType")));
+    song->setMp3FileSize(quint32(std::trunc(rs.queryDoubleValue(QStringLiteral("Mp3FileSize")))));
+    song->setM4aFileSize(quint32(std::trunc(rs.queryDoubleValue(QStringLiteral("M4aFileSize")))));
+    song->setDuration(std::trunc(rs.queryDoubleValue(QStringLiteral("FileDuration"))));
+    task->downItemFileType = song->downloadFileType();
+    task->downMode = rs.queryIntValue(QStringLiteral("DownMode"));
+    task->downStatus = DownTask::Paused;
+    const double received = task->downProgress.load() * double(song->fileSize());
+    task->downDataLen = received < 0 ? 0 : qint32(received);
+    task->setSongInfo(song);
+    return task;
+}
+
+DownTaskStore::Loaded DownTaskStore::allDownTaskFromDB()
+{
+    Loaded loaded;
+    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM DownTask ORDER BY AddedTime DESC,ID DESC"));
+    while (rs && rs->next()) {
+        DownTaskPtr task = taskFromRow(*rs);
+        const SongInfoPtr song = task->songInfo();
+        const double progress = task->downProgress.load();
+        if (progress >= 1.0) {
+            song->setSongURL(task->savePath());
+            song->setStoreType(2);
+            loaded.finished.append(task);
+        } else if (progress == -1.0) {
+            song->setStoreType(1);
+            task->downStatus = DownTask::Failed;
+            loaded.unfinished.append(task);
+        } else if (!song->strFileHash().isEmpty() && !task->savePath().isEmpty()) {
+            song->setStoreType(1);
+            loaded.unfinished.append(task);
+        } else {
+            qCInfo(lcDownload) << "stored task left out, no hash or save path:" << song->fileName();
+        }
+    }
+    return loaded;
+}
+
+void DownTaskStore::checkSegmentTable()
+{
+    if (db()->tableExists(kDownSegment))
+        return;
+    db()->executeUpdate(QStringLiteral("create table DownSegment(FileName TEXT not null default '', FileHash TEXT not "
+                                       "null default '', FilePath TEXT not null default '', StartIndex integer, "
+                                       "SegmentLength integer, ReceivedBytes integer, RetryCount integer)"));
+}
+
+bool DownTaskStore::addSegmentToDB(const DownSegment& s)
+{
+    return db()->executeUpdate(QStringLiteral("insert into DownSegment(FileName, FileHash, FilePath, StartIndex, "
+                                              "SegmentLength, ReceivedBytes, RetryCount) values(?, ?, ?, ?, ?, ?, ?)"),
+                               {s.fileName, s.fileHash, s.filePath, s.startIndex, s.segmentLength, s.receivedBytes,
+                                s.retryCount});
+}
+
+bool DownTaskStore::updateSegmentToDB(const DownSegment& s)
+{
+    return db()->executeUpdate(QStringLiteral("update DownSegment set StartIndex=?, ReceivedBytes=?, RetryCount=? "
+                                              "where FilePath = ?"),
+                               {s.startIndex, s.receivedBytes, s.retryCount, s.filePath});
+}
+
+bool DownTaskStore::deleteSegmentFromDB(const QString& filePath)
+{
+    return db()->executeUpdate(QStringLiteral("delete from DownSegment where FilePath = ?"), {filePath});
+}
+
+bool DownTaskStore::segmentFromDB(const QString& filePath, DownSegment* segment)
+{
+    auto rs = db()->executeQuery(QStringLiteral("select * from DownSegment where FilePath = ?"), {filePath});
+    if (!rs || !rs->next())
+        return false;
+    segment->filePath = rs->queryStringValue(QStringLiteral("FilePath"));
+    segment->fileHash = rs->queryStringValue(QStringLiteral("FileHash"));
+    segment->fileName = rs->queryStringValue(QStringLiteral("FileName"));
+    segment->startIndex = rs->queryIntValue(QStringLiteral("StartIndex"));
+    segment->segmentLength = rs->queryIntValue(QStringLiteral("SegmentLength"));
+    segment->receivedBytes = rs->queryIntValue(QStringLiteral("ReceivedBytes"));
+    segment->retryCount = rs->queryIntValue(QStringLiteral("RetryCount"));
+    return true;
+}

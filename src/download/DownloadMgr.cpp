@@ -1,0 +1,736 @@
+#include "download/DownloadMgr.h"
+
+#include "download/DownTaskStore.h"
+#include "download/DownloadLog.h"
+#include "download/DownloadNotice.h"
+#include "download/DownloadReports.h"
+#include "download/P2PMgr.h"
+#include "download/SegmentDownloader.h"
+#include "download/SongRequestQueue.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/fileengine.h"
+#include "library/ManageAllMusic.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
+#include "statistic/RealtimeMonitor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+const QString kBufferedWhenListen = QStringLiteral("buffered_when_listen");
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+std::shared_ptr<DownloadMgr> DownloadMgr::downloadMgr()
+{
+    // The engine's bridge reports the segment ranges to the manager's segment transport.
+    return platform::Singleton<DownloadMgr>::shared(
+        [](const std::shared_ptr<DownloadMgr>& mgr) { P2PMgr::setClient(mgr->m_segments); });
+}
+
+std::shared_ptr<DownloadMgr> DownloadMgr::current() { return platform::Singleton<DownloadMgr>::current(); }
+
+void DownloadMgr::resetInstance()
+{
+    if (const auto mgr = current()) {
+        {
+            std::lock_guard<std::mutex> l(mgr->m_threadsLock);
+            mgr->m_stopping = true;
+        }
+        mgr->m_downQueue->cancelAll();
+        mgr->segments().stopAll();
+        mgr->waitForThreads();
+        if (P2PMgr::client() == mgr->m_segments)
+            P2PMgr::setClient(nullptr);
+    }
+    platform::Singleton<DownloadMgr>::reset();
+}
+
+DownloadMgr::DownloadMgr()
+    : m_downQueue(std::make_unique<SongRequestQueue>())
+    , m_segments(std::make_shared<SegmentDownloader>(*this))
+    , m_startTime(platform::Clock::shared()->nowSeconds())
+{
+    for (const QString& dir : {MXCommonTools::targetFileDir(), QFileInfo(MXCommonTools::tempFilePath(QStringLiteral("x"))).absolutePath()}) {
+        fileengine::CreateDir(dir);
+        MXCommonTools::addSkipBackupAttributeToItemAtPath(dir);
+    }
+    DownTaskStore::checkSegmentTable();
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        kBufferedWhenListen, this, [this](const QString&, const QVariantMap& info) {
+            onNotifyBufferedWhenListen(info.value(QStringLiteral("object")).value<DownTaskPtr>());
+        });
+    RealtimeMonitor::setDownloadFailureSource([] {
+        const auto mgr = current();
+        return mgr ? RealtimeMonitor::DownloadFailure{mgr->downloadFailCode(), mgr->downloadFailIp()}
+                   : RealtimeMonitor::DownloadFailure{};
+    });
+}
+
+DownloadMgr::~DownloadMgr()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    m_downQueue->cancelAll();
+    m_segments->stopAll();
+    waitForThreads();
+}
+
+// --- Threads ---
+
+void DownloadMgr::runDetached(std::function<void()> job)
+{
+    {
+        std::lock_guard<std::mutex> l(m_threadsLock);
+        if (m_stopping)
+            return;
+        ++m_threads;
+    }
+    std::thread([this, job = std::move(job)] {
+        job();
+        std::lock_guard<std::mutex> l(m_threadsLock);
+        --m_threads;
+        m_threadsDone.notify_all();
+    }).detach();
+}
+
+// A thread of the manager may be waiting for the main thread to post a notice, so the main
+// thread keeps its loop turning while it waits.
+void DownloadMgr::waitForThreads()
+{
+    std::unique_lock<std::mutex> l(m_threadsLock);
+    m_stopping = true;
+    while (m_threads > 0 || !m_downQueue->isIdle()) {
+        if (onMainThread()) {
+            l.unlock();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            l.lock();
+        } else {
+            m_threadsDone.wait_for(l, std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void DownloadMgr::notifyDownInfo(int reason, const QVariant& target) const { DownloadNotice::post(reason, target); }
+
+// --- Loading ---
+
+bool DownloadMgr::allDownTaskFromDB()
+{
+    const DownTaskStore::Loaded loaded = DownTaskStore::allDownTaskFromDB();
+    {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        m_downItems = loaded.unfinished;
+        m_insertIndex = 0;
+        m_downFinishItems.append(loaded.finished);
+    }
+    qCInfo(lcDownload) << "loaded" << loaded.unfinished.size() << "unfinished and" << loaded.finished.size()
+                       << "finished downloads";
+    // Not waited for: the start-up thread loads while the main thread may be waiting for it.
+    DownloadNotice::post(DownloadNotice::Loaded, QVariant(), false);
+    return true;
+}
+
+// --- Adding ---
+
+QString DownloadMgr::DealFileName(const QString& name)
+{
+    QString clean = name;
+    clean.replace(QLatin1Char('/'), QLatin1Char('&'));
+    clean.remove(QChar(0));
+    return clean;
+}
+
+void DownloadMgr::addPrepareDownTask(const SongInfoPtr& song)
+{
+    notifyDownInfo(DownloadNotice::PrepareOne, QVariant::fromValue(song));
+}
+
+void DownloadMgr::addBetchPrepareDownTask(const QList<SongInfoPtr>& songs)
+{
+    notifyDownInfo(DownloadNotice::PrepareBatch, QVariant::fromValue(songs));
+}
+
+bool DownloadMgr::isAlreadyLocal(const SongInfoPtr&, const QString& name) const
+{
+    // A file that is there but unknown to the library is fetched again.
+    return ManageAllMusic::isLocalMusicExistByLikeName(QLatin1Char('/') + name);
+}
+
+DownTaskPtr DownloadMgr::newTask(const SongInfoPtr& song, const QString& name, bool thisRun)
+{
+    auto task = std::make_shared<DownTask>();
+    task->setSongInfo(song);
+    task->setSavePath(MXCommonTools::targetFilePath(name));
+    task->setTempPath(MXCommonTools::tempFilePath(name));
+    task->downStatus = DownTask::Waiting;
+    task->downItemFileType = song->downloadFileType();
+    task->addTime = thisRun ? m_startTime : 0;
+    task->isAddThisTime = true;
+    return task;
+}
+
+// New tasks go in at the insertion index, so the tasks of this run stay together at the head in
+// the order they were queued. An index that no longer fits the list is brought back into it.
+void DownloadMgr::insertNewTask(const DownTaskPtr& task)
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    const int at = qBound(0, m_insertIndex, int(m_downItems.size()));
+    if (at != m_insertIndex)
+        qCWarning(lcDownload) << "insertion index" << m_insertIndex << "outside the list of" << m_downItems.size();
+    m_downItems.insert(at, task);
+    m_insertIndex = at + 1;
+}
+
+int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
+{
+    m_isCancelBatchDownload = false;
+    int added = 0;
+    int superAdded = 0;
+    bool someQueued = false;
+    QString lastName;
+    QList<DownTaskPtr> queued;
+    for (const SongInfoPtr& song : songs) {
+        if (m_isCancelBatchDownload)
+            break;
+        if (!song)
+            continue;
+        song->setFileName(DealFileName(song->fileName()));
+        const QString name = MXCommonTools::createFileNameFromSongInfo(song.get());
+        if (isAlreadyLocal(song, name)) {
+            notifyDownInfo(DownloadNotice::AlreadyLocal);
+            continue;
+        }
+        if (isDownFileEixstInTaskQueue(song)) {
+            notifyDownInfo(DownloadNotice::AlreadyQueued);
+            someQueued = true;
+            continue;
+        }
+        if (!m_sentActive.exchange(true))
+            DownloadReports::sendActive();
+        const DownTaskPtr task = newTask(song, name, true);
+        insertNewTask(task);
+        ++added;
+        lastName = song->fileName();
+        if (song->downloadFileType() == SongInfo::KindSuperMp3)
+            ++superAdded;
+        task->downMode = 0; // new tasks always go over HTTP
+        queued.append(task);
+    }
+    // The rows of the batch are written together, before any of its tasks runs.
+    DownTaskStore::addTasksToBothDB(queued);
+    if (requestCount() < 1 && !m_isWaitingForCache)
+        if (const DownTaskPtr first = firstWaitingTask())
+            innerStartDownTask(first);
+    m_isWaitingForCache = false;
+    if (added == 1) {
+        ++m_currentDowningTaskCount;
+        notifyDownInfo(DownloadNotice::Queued, lastName);
+    } else if (added > 1) {
+        m_currentDowningTaskCount += added;
+        notifyDownInfo(DownloadNotice::BatchSeveral);
+    } else {
+        notifyDownInfo(someQueued ? DownloadNotice::BatchSeveral : DownloadNotice::BatchNone);
+    }
+    notifyDownInfo(DownloadNotice::BatchEnded, superAdded);
+    return 0;
+}
+
+int DownloadMgr::addDownTask(const SongInfoPtr& song)
+{
+    auto self = shared_from_this();
+    runDetached([self, song] { self->innerAddDownTask(song); });
+    return 0;
+}
+
+int DownloadMgr::innerAddDownTask(const SongInfoPtr& song)
+{
+    if (!song)
+        return 1;
+    const auto forget = [this, &song] {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        m_tempDownItems.removeOne(song);
+    };
+    {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        m_tempDownItems.append(song);
+    }
+    song->changeSongURLForDownload();
+    if (song->songURL().isEmpty()) {
+        notifyDownInfo(DownloadNotice::NoURL, QVariant::fromValue(song));
+        forget();
+        return 1;
+    }
+    song->setFileName(DealFileName(song->fileName()));
+    const QString name = MXCommonTools::createFileNameFromSongInfo(song.get());
+    if (isAlreadyLocal(song, name)) {
+        notifyDownInfo(DownloadNotice::AlreadyLocal);
+        forget();
+        return 3;
+    }
+    if (isDownFileEixstInTaskQueueWithoutTempTask(song)) {
+        notifyDownInfo(DownloadNotice::AlreadyQueued);
+        forget();
+        return 2;
+    }
+    DownloadReports::sendActive();
+    const DownTaskPtr task = newTask(song, name, false);
+    insertNewTask(task);
+    ++m_currentDowningTaskCount;
+    notifyDownInfo(DownloadNotice::Queued, song->fileName());
+    notifyDownInfo(DownloadNotice::SingleQueued, QVariant::fromValue(task));
+    DownTaskStore::addTaskToDB(task.get());
+    DownTaskStore::addTaskToCopyDB(task.get());
+    if (requestCount() < 1 && !m_isWaitingForCache)
+        innerStartDownTask(task);
+    m_isWaitingForCache = false;
+    forget();
+    return 0;
+}
+
+// --- Queries ---
+
+int DownloadMgr::allTaskCount() const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return int(m_downItems.size());
+}
+
+int DownloadMgr::finishTaskCount() const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return int(m_downFinishItems.size());
+}
+
+QList<DownTaskPtr> DownloadMgr::allDownTask() const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return m_downItems;
+}
+
+QList<DownTaskPtr> DownloadMgr::finishDownTask() const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return m_downFinishItems;
+}
+
+int DownloadMgr::workingTaskCount() const
+{
+    int n = 0;
+    for (const DownTaskPtr& t : allDownTask())
+        n += t->downStatus == DownTask::Running ? 1 : 0;
+    return n;
+}
+
+DownTaskPtr DownloadMgr::workingTask() const
+{
+    for (const DownTaskPtr& t : allDownTask())
+        if (t->downStatus == DownTask::Running)
+            return t;
+    return nullptr;
+}
+
+int DownloadMgr::downTaskIndex(const DownTaskPtr& task) const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return int(m_downItems.indexOf(task));
+}
+
+bool DownloadMgr::isTaskInDownTaskQueue(const DownTaskPtr& task) const { return isInDownItems(task.get()); }
+
+bool DownloadMgr::isInDownItems(const DownTask* task) const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    for (const DownTaskPtr& t : m_downItems)
+        if (t.get() == task)
+            return true;
+    return false;
+}
+
+int DownloadMgr::requestCount() const
+{
+    int slot;
+    {
+        std::lock_guard<std::mutex> l(m_queueLock);
+        slot = int(m_newDownqueue.size());
+    }
+    return slot + m_downQueue->count() + m_setups;
+}
+
+DownTaskPtr DownloadMgr::finishItemByIndex(int index) const
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return index >= 0 && index < m_downFinishItems.size() ? m_downFinishItems.at(index) : nullptr;
+}
+
+quint32 DownloadMgr::fileSizeForDownloadType(const DownTask* task)
+{
+    const SongInfoPtr s = task ? task->songInfo() : nullptr;
+    if (!s)
+        return 0;
+    switch (task->downItemFileType.load()) {
+    case SongInfo::KindMp3: return s->mp3FileSize();
+    case SongInfo::KindM4a: return s->m4aFileSize();
+    case SongInfo::KindSuperMp3: return s->superMp3Size();
+    default: return s->fileSize();
+    }
+}
+
+bool DownloadMgr::isDownFileEixstInTaskQueueWithoutTempTask(const SongInfoPtr& song) const
+{
+    if (!song || song->strFileHash().isNull())
+        return false;
+    const int kind = song->downloadFileType();
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    for (const DownTaskPtr& t : m_downItems) {
+        const SongInfoPtr s = t->songInfo();
+        if (kind == SongInfo::KindSuperMp3) {
+            if (!song->superMp3Hash().isEmpty() && !s->superMp3Hash().isEmpty()
+                && MXCommonTools::isHashEqual(song->superMp3Hash(), s->superMp3Hash())
+                && t->downItemFileType == SongInfo::KindSuperMp3)
+                return true;
+        } else if (MXCommonTools::isHashEqual(song->strFileHash(), s->strFileHash()) && t->downItemFileType == kind) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DownloadMgr::isDownFileEixstInTaskQueue(const SongInfoPtr& song) const
+{
+    if (isDownFileEixstInTaskQueueWithoutTempTask(song))
+        return true;
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    return song && m_tempDownItems.contains(song);
+}
+
+bool DownloadMgr::isSuperMp3DownFileEixstInTaskQueueByHash(const QString& hash) const
+{
+    if (hash.isNull())
+        return false;
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    if (m_downItems.isEmpty())
+        return false;
+    for (const DownTaskPtr& t : m_downItems)
+        if (MXCommonTools::isHashEqual(hash, t->songInfo()->superMp3Hash()) && t->downItemFileType == SongInfo::KindSuperMp3)
+            return true;
+    for (const SongInfoPtr& s : m_tempDownItems)
+        if (MXCommonTools::isHashEqual(hash, s->superMp3Hash()) && s->downloadFileType() == SongInfo::KindSuperMp3)
+            return true;
+    return false;
+}
+
+// --- Running ---
+
+DownTaskPtr DownloadMgr::firstWaitingTask() const
+{
+    for (const DownTaskPtr& t : allDownTask())
+        if (t->downStatus == DownTask::Waiting)
+            return t;
+    return nullptr;
+}
+
+void DownloadMgr::startNextTask()
+{
+    if (const DownTaskPtr next = firstWaitingTask())
+        innerStartDownTask(next);
+}
+
+void DownloadMgr::innerStartDownTask(const DownTaskPtr& task)
+{
+    if (!task)
+        return;
+    const double progress = task->downProgress;
+    m_downloadStartProgress = progress;
+    m_downloadStartTime = platform::Clock::shared()->nowSeconds();
+    if (progress == 0) {
+        DownloadReports::countRequest();
+        if (task->attenptTimesWhenFail == 0)
+            DownloadReports::realtime(true, 0);
+    } else if (progress == -1.0) {
+        DownloadReports::realtime(true, 0);
+    }
+    auto self = shared_from_this();
+    ++m_setups;
+    runDetached([self, task] {
+        if (task->downMode == DownTask::kSegmentMode)
+            self->segments().setUp(task);
+        else
+            self->innerStartDownTaskThreadProcHttp(task);
+        --self->m_setups;
+    });
+}
+
+DownTaskPtr DownloadMgr::taskOfRequest(const std::shared_ptr<SongFileRequest>& request) const
+{
+    const void* owner = request ? request->owner() : nullptr;
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    for (const DownTaskPtr& t : m_downItems)
+        if (t.get() == owner)
+            return t;
+    return nullptr;
+}
+
+void DownloadMgr::cancelDownRequest(const std::shared_ptr<SongFileRequest>& request)
+{
+    if (!request)
+        return;
+    const DownTaskPtr task = taskOfRequest(request);
+    request->cancel();
+    request->detach();
+    if (task) {
+        task->downStatus = DownTask::Waiting;
+        notifyDownInfo(DownloadNotice::Paused, QVariant::fromValue(task));
+    }
+}
+
+void DownloadMgr::stopSegmentDownload(const DownTaskPtr& task, bool onThread)
+{
+    // Stopping never starts the engine.
+    const QString url = task->songInfo()->songURL();
+    const auto stop = [url] {
+        if (const auto p2p = P2PMgr::current())
+            p2p->stopDownload(url);
+    };
+    if (onThread)
+        runDetached(stop);
+    else
+        stop();
+}
+
+void DownloadMgr::startOrPauseDownTask(const DownTaskPtr& task)
+{
+    if (!task || !isInDownItems(task.get()))
+        return;
+    DownTaskPtr cur;
+    {
+        std::lock_guard<std::mutex> l(m_queueLock);
+        cur = takeSegmentSlot();
+    }
+    if (cur) {
+        stopSegmentDownload(cur, true);
+        cur->downStatus = DownTask::Paused;
+        notifyDownInfo(DownloadNotice::Paused, QVariant::fromValue(cur));
+        if (cur->songInfo()->songURL() != task->songInfo()->songURL())
+            innerStartDownTask(task);
+        return;
+    }
+    const auto own = m_downQueue->requestFor(task.get());
+    if (m_downQueue->isEmpty()) {
+        task->attenptTimesWhenFail = 0;
+        innerStartDownTask(task);
+    } else if (!own) {
+        cancelDownRequest(m_downQueue->requests().value(0));
+        innerStartDownTask(task);
+    } else {
+        own->cancel();
+        own->detach();
+        task->downStatus = DownTask::Paused;
+        DownTaskStore::updateTaskProgressToDB(task.get());
+        notifyDownInfo(DownloadNotice::Paused, QVariant::fromValue(task));
+    }
+}
+
+void DownloadMgr::startAllDownTask()
+{
+    const QList<DownTaskPtr> items = allDownTask();
+    for (const DownTaskPtr& t : items)
+        if (t->downStatus != DownTask::Running)
+            t->downStatus = DownTask::Waiting;
+    bool slotEmpty;
+    {
+        std::lock_guard<std::mutex> l(m_queueLock);
+        slotEmpty = m_newDownqueue.isEmpty();
+    }
+    if (slotEmpty && !items.isEmpty())
+        innerStartDownTask(items.first());
+}
+
+void DownloadMgr::pauseAllDownTask()
+{
+    for (const auto& request : m_downQueue->requests()) {
+        const DownTaskPtr task = taskOfRequest(request);
+        request->cancel();
+        request->detach();
+        if (task)
+            task->downStatus = DownTask::Paused;
+    }
+    QList<DownTaskPtr> slot;
+    {
+        std::lock_guard<std::mutex> l(m_queueLock);
+        slot = m_newDownqueue;
+    }
+    for (const DownTaskPtr& t : slot) {
+        t->downStatus = DownTask::Paused;
+        stopSegmentDownload(t, false);
+    }
+    for (const DownTaskPtr& t : allDownTask()) {
+        t->downStatus = DownTask::Paused;
+        DownTaskStore::updateTaskProgressToDB(t.get());
+    }
+    notifyDownInfo(DownloadNotice::AllPaused);
+}
+
+void DownloadMgr::startOrPauseAllDownTask()
+{
+    if (!m_bAllTaskStartFlag) {
+        startAllDownTask();
+        m_bAllTaskStartFlag = true;
+    } else {
+        pauseAllDownTask();
+        m_bAllTaskStartFlag = false;
+    }
+}
+
+// --- Deleting ---
+
+void DownloadMgr::removeFromDownItems(const DownTaskPtr& task)
+{
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    if (!m_downItems.removeOne(task))
+        return;
+    if (task->isAddThisTime && m_insertIndex > 0)
+        --m_insertIndex;
+}
+
+void DownloadMgr::deleteDownTask(const DownTaskPtr& task)
+{
+    if (!task)
+        return;
+    DownTaskStore::deleteTaskFromDB(task.get());
+    DownTaskStore::deleteTaskFromCopyDB(task.get());
+    bool wasRunning = false;
+    {
+        std::lock_guard<std::mutex> q(m_queueLock);
+        const DownTaskPtr slot = m_newDownqueue.value(0);
+        if (slot && slot->songInfo()->songURL() == task->songInfo()->songURL()) {
+            stopSegmentDownload(slot, true);
+            m_newDownqueue.clear();
+            wasRunning = true;
+        } else if (!slot) {
+            if (const auto request = m_downQueue->requestFor(task.get())) {
+                request->cancel();
+                request->detach();
+                wasRunning = true;
+            }
+        }
+    }
+    removeFromDownItems(task);
+    notifyDownInfo(DownloadNotice::Deleted);
+    if (wasRunning)
+        startNextTask();
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+}
+
+void DownloadMgr::deleteDownTaskArray(const QList<DownTaskPtr>& tasks)
+{
+    bool anyRunning = false;
+    for (const DownTaskPtr& task : tasks) {
+        if (!task)
+            continue;
+        DownTaskStore::deleteTaskFromDB(task.get());
+        DownTaskStore::deleteTaskFromCopyDB(task.get());
+        {
+            std::lock_guard<std::mutex> q(m_queueLock);
+            if (const auto request = m_downQueue->requestFor(task.get())) {
+                request->cancel();
+                request->detach();
+                anyRunning = true;
+            } else if (const DownTaskPtr slot = m_newDownqueue.value(0);
+                       slot && slot->songInfo()->songURL() == task->songInfo()->songURL()) {
+                stopSegmentDownload(slot, true);
+                m_newDownqueue.clear();
+                anyRunning = true;
+            }
+        }
+        removeFromDownItems(task);
+    }
+    if (!m_isDeletingDowningTask)
+        notifyDownInfo(DownloadNotice::Deleted);
+    if (anyRunning)
+        startNextTask();
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+}
+
+bool DownloadMgr::deleteDownTaskByIndex(int index)
+{
+    const QList<DownTaskPtr> items = allDownTask();
+    if (index < 0 || index >= items.size())
+        return false;
+    deleteDownTask(items.at(index));
+    return true;
+}
+
+void DownloadMgr::deleteFinsihDownTask(const DownTaskPtr& task)
+{
+    if (!task)
+        return;
+    DownTaskStore::deleteTaskFromDB(task.get());
+    DownTaskStore::deleteTaskFromCopyDB(task.get());
+    {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        m_downFinishItems.removeOne(task);
+    }
+    if (!m_isDeletingDowningTask)
+        notifyDownInfo(DownloadNotice::FinishedDeleted);
+}
+
+void DownloadMgr::deleteFinishDownTaskByHash(const QString& hash)
+{
+    for (const DownTaskPtr& t : finishDownTask())
+        if (MXCommonTools::isHashEqual(t->songInfo()->strFileHash(), hash)) {
+            deleteFinsihDownTask(t);
+            return;
+        }
+}
+
+void DownloadMgr::deleteAllFinishDownTask()
+{
+    QList<DownTaskPtr> finished;
+    {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        finished.swap(m_downFinishItems);
+    }
+    for (const DownTaskPtr& t : finished) {
+        DownTaskStore::deleteTaskFromDB(t.get());
+        DownTaskStore::deleteTaskFromCopyDB(t.get());
+    }
+    if (!finished.isEmpty())
+        notifyDownInfo(DownloadNotice::HistoryDeleted);
+}
+
+void DownloadMgr::deleteDownTaskHistory()
+{
+    DownTaskStore::deleteAllFinishDownTaskFromCopyDB();
+    notifyDownInfo(DownloadNotice::HistoryDeleted);
+}
+
+// --- Segment slot ---
+
+DownTaskPtr DownloadMgr::p2pDowningTaskForURL(const QString& url) const
+{
+    for (const DownTaskPtr& t : m_newDownqueue)
+        if (t->songInfo()->songURL() == url)
+            return t;
+    return nullptr;
+}
+
+void DownloadMgr::setSegmentSlot(const DownTaskPtr& task) { m_newDownqueue = {task}; }
+
+DownTaskPtr DownloadMgr::takeSegmentSlot()
+{
+    const DownTaskPtr t = m_newDownqueue.value(0);
+    m_newDownqueue.clear();
+    return t;
+}

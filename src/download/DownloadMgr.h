@@ -1,0 +1,184 @@
+#pragma once
+
+#include "download/DownTask.h"
+#include "download/SongFileRequest.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class SegmentDownloader;
+class SongRequestQueue;
+
+// The process-wide download manager: the unfinished and the finished download tasks, songs
+// added as tasks (duplicates and songs already local refused), one task running at a time over
+// HTTP with resume (or, for tasks stored so, in segments through the peer-to-peer engine),
+// retries, the finished file entered into the library, and every change announced through
+// "DOWNLOAD_INFO" (DownloadNotice). The task rows in the database follow the lists.
+//
+// Locks: m_queueLock guards the HTTP queue decisions, progress and the segment slot; m_itemsLock
+// guards both lists, the insertion index and the songs being added. Where both are taken,
+// m_queueLock comes first. No notice is posted while either is held, since posting waits for
+// the main thread.
+class DownloadMgr : public std::enable_shared_from_this<DownloadMgr> {
+public:
+    // Retries of a failing task before it fails for good.
+    static constexpr int kMaxAttempts = 30;
+
+    static std::shared_ptr<DownloadMgr> downloadMgr();
+    // The instance if there is one; never makes it.
+    static std::shared_ptr<DownloadMgr> current();
+    // Stops every download, waits for the manager's threads and drops the instance (shutdown,
+    // tests). From the main thread it keeps the main loop turning while it waits.
+    static void resetInstance();
+
+    DownloadMgr();
+    ~DownloadMgr();
+    DownloadMgr(const DownloadMgr&) = delete;
+    DownloadMgr& operator=(const DownloadMgr&) = delete;
+
+    // --- Start-up ---
+    // Rebuilds the lists from the stored rows: unfinished tasks paused (or failed), finished ones
+    // in the finished list. Reason 12.
+    bool allDownTaskFromDB();
+
+    // --- Adding ---
+    void addPrepareDownTask(const SongInfoPtr& song);
+    void addBetchPrepareDownTask(const QList<SongInfoPtr>& songs);
+    // Queues the songs on the calling thread (the quality dialog's worker); always 0.
+    int addBatchDownTask(const QList<SongInfoPtr>& songs);
+    // Queues one song on a thread of its own; always 0.
+    int addDownTask(const SongInfoPtr& song);
+    // 1 no song or URL, 2 already queued, 3 already local, 0 queued.
+    int innerAddDownTask(const SongInfoPtr& song);
+    void cancelBatchDownload() { m_isCancelBatchDownload = true; }
+    void setIsWaitingCache(bool waiting) { m_isWaitingForCache = waiting; }
+    // The name with every "/" made "&" (and NUL dropped), so it names a file of one folder.
+    static QString DealFileName(const QString& name);
+
+    // --- Queries ---
+    int allTaskCount() const;
+    int finishTaskCount() const;
+    QList<DownTaskPtr> allDownTask() const;
+    QList<DownTaskPtr> finishDownTask() const;
+    int workingTaskCount() const;
+    DownTaskPtr workingTask() const;
+    int downTaskIndex(const DownTaskPtr& task) const;
+    bool isTaskInDownTaskQueue(const DownTaskPtr& task) const;
+    // Segment slot, HTTP requests and set-ups under way.
+    int requestCount() const;
+    DownTaskPtr finishItemByIndex(int index) const;
+    static quint32 fileSizeForDownloadType(const DownTask* task);
+    int downloadFailCode() const { return m_downloadFailCode; }
+    quint32 downloadFailIp() const { return m_downloadFailIP; }
+    bool isAllDownTaskStarted() const { return m_bAllTaskStartFlag; }
+    bool isDeletingDowningTask() const { return m_isDeletingDowningTask; }
+    int currentDowningTaskCount() const { return m_currentDowningTaskCount; }
+    void setSuperCountDowned(int n) { m_superCountDowned = n; }
+    void setNormalCountDowned(int n) { m_normalCountDowned = n; }
+    int superCountDowned() const { return m_superCountDowned; }
+    int normalCountDowned() const { return m_normalCountDowned; }
+
+    bool isDownFileEixstInTaskQueueWithoutTempTask(const SongInfoPtr& song) const;
+    bool isDownFileEixstInTaskQueue(const SongInfoPtr& song) const;
+    bool isSuperMp3DownFileEixstInTaskQueueByHash(const QString& hash) const;
+    bool isSuperMp3FileAlreadyDownloadByHash(const QString&, const QString&) const { return false; }
+
+    // --- Running, pausing, deleting ---
+    void startNextTask();
+    void innerStartDownTask(const DownTaskPtr& task);
+    // The user's tap: starts the task (pausing the running one) or pauses it when it runs.
+    void startOrPauseDownTask(const DownTaskPtr& task);
+    void startAllDownTask();
+    void pauseAllDownTask();
+    void startOrPauseAllDownTask();
+    void deleteDownTask(const DownTaskPtr& task);
+    void deleteDownTaskArray(const QList<DownTaskPtr>& tasks);
+    bool deleteDownTaskByIndex(int index);
+    void deleteFinsihDownTask(const DownTaskPtr& task);
+    void deleteFinishDownTaskByHash(const QString& hash);
+    void deleteAllFinishDownTask();
+    void deleteDownTaskHistory();
+    void setIsDeletingDowningTask(bool deleting) { m_isDeletingDowningTask = deleting; }
+
+    // --- Completion (both transports) ---
+    // Enters the song into the library, moves the task to the finished list, writes its rows,
+    // announces it and, unless the transport did already, starts the next task. type: 0 HTTP,
+    // 1 segments.
+    void completeTask(const DownTaskPtr& task, int type, bool startNext = true);
+    // A failed attempt of a running task: retried up to kMaxAttempts times, then failed for good.
+    // Answers true when the task failed for good.
+    bool failAttempt(const DownTaskPtr& task, int failCode, const QString& why, bool retry);
+    // Takes a song that the engine buffered whole while playing into the finished list.
+    void onNotifyBufferedWhenListen(const DownTaskPtr& task);
+    void notifyDownInfo(int reason, const QVariant& target = QVariant()) const;
+
+    // --- Segment transport ---
+    SegmentDownloader& segments() { return *m_segments; }
+    std::mutex& queueLock() { return m_queueLock; }
+    // The segment slot's task for the URL, or nullptr; m_queueLock held by the caller.
+    DownTaskPtr p2pDowningTaskForURL(const QString& url) const;
+    void setSegmentSlot(const DownTaskPtr& task); // m_queueLock held
+    DownTaskPtr takeSegmentSlot();                // m_queueLock held
+    bool isInDownItems(const DownTask* task) const;
+
+private:
+    friend class SegmentDownloader;
+    void runDetached(std::function<void()> job);
+    void waitForThreads();
+    // Answers whether the song is already downloaded or in the library (posting 17).
+    bool isAlreadyLocal(const SongInfoPtr& song, const QString& name) const;
+    DownTaskPtr newTask(const SongInfoPtr& song, const QString& name, bool thisRun);
+    void insertNewTask(const DownTaskPtr& task);
+    void removeFromDownItems(const DownTaskPtr& task);
+    DownTaskPtr firstWaitingTask() const;
+    // Cancels a queued request and puts its task back to waiting (reason 9).
+    void cancelDownRequest(const std::shared_ptr<SongFileRequest>& request);
+    DownTaskPtr taskOfRequest(const std::shared_ptr<SongFileRequest>& request) const;
+    void stopSegmentDownload(const DownTaskPtr& task, bool onThread);
+    bool isRegionRefused(const DownTaskPtr& task);
+    bool renewURL(const DownTaskPtr& task);
+    void preparePaths(const DownTaskPtr& task);
+    void innerStartDownTaskThreadProcHttp(const DownTaskPtr& task);
+    void setProgress(const DownTaskPtr& task, double progress);
+    void requestDidFinish(const DownTaskPtr& task, const SongFileRequest::Outcome& outcome);
+    void addDownMusicItemByTask(const DownTask* task);
+    void failForGood(const DownTaskPtr& task, int type);
+
+    std::unique_ptr<SongRequestQueue> m_downQueue;
+    std::shared_ptr<SegmentDownloader> m_segments;
+    mutable std::mutex m_queueLock;
+    mutable std::mutex m_itemsLock;
+    QList<DownTaskPtr> m_newDownqueue;   // the segment slot, m_queueLock
+    QList<DownTaskPtr> m_downItems;      // m_itemsLock
+    QList<DownTaskPtr> m_downFinishItems; // m_itemsLock
+    QList<SongInfoPtr> m_tempDownItems;  // m_itemsLock
+    int m_insertIndex = 0;               // m_itemsLock
+    std::atomic<bool> m_bAllTaskStartFlag{true};
+    std::atomic<int> m_currentDowningTaskCount{0};
+    std::atomic<double> m_previousProgress{0};
+    std::atomic<double> m_downloadStartTime{0};
+    std::atomic<double> m_downloadStartProgress{0};
+    std::atomic<bool> m_isCancelBatchDownload{false};
+    std::atomic<int> m_downloadFailCode{0};
+    std::atomic<quint32> m_downloadFailIP{0};
+    std::atomic<bool> m_isWaitingForCache{false};
+    std::atomic<bool> m_isDeletingDowningTask{false};
+    std::atomic<int> m_superCountDowned{0};
+    std::atomic<int> m_normalCountDowned{0};
+    std::atomic<bool> m_bReDown{false};
+    std::atomic<bool> m_progressPending{false};
+    std::atomic<bool> m_sentActive{false};
+    double m_startTime = 0;
+    // Threads the manager started and has not seen end.
+    mutable std::mutex m_threadsLock;
+    std::condition_variable m_threadsDone;
+    int m_threads = 0;
+    std::atomic<int> m_setups{0};
+    bool m_stopping = false;
+};

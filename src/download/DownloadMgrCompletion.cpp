@@ -1,0 +1,160 @@
+// The end of every download, whichever transport fetched it: the library entry, the finished
+// list, the rows, the notices and the next task; and the failures that end a task.
+#include "download/DownloadMgr.h"
+
+#include "download/DownTaskStore.h"
+#include "download/DownloadLog.h"
+#include "download/DownloadNotice.h"
+#include "download/DownloadReports.h"
+#include "foundation/MXCommonTools.h"
+#include "library/ManageAllMusic.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "settings/NetworkMgr.h"
+#include "platform/Singleton.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The average speed of the run in KiB/s, 0 when no time passed.
+int runSpeed(const DownTask* task, double startTime, double startProgress)
+{
+    const double elapsed = platform::Clock::shared()->nowSeconds() - startTime;
+    if (elapsed <= 0)
+        return 0;
+    return int(double(task->songInfo()->fileSize()) * (task->downProgress - startProgress) / 1024 / elapsed);
+}
+
+bool netConnected()
+{
+    const auto net = platform::Singleton<NetworkMgr>::current();
+    return net && net->isNetConnected();
+}
+
+QString hashOfKind(const SongInfo* song)
+{
+    return song->downloadFileType() == SongInfo::KindSuperMp3 ? song->superMp3Hash() : song->strFileHash();
+}
+
+} // namespace
+
+void DownloadMgr::addDownMusicItemByTask(const DownTask* task)
+{
+    if (!task)
+        return;
+    const SongInfoPtr s = task->songInfo();
+    ManageAllMusic::NewRow row;
+    row.musicName = s->fileName();
+    row.musicPath = task->savePath();
+    row.musicHash = s->strFileHash();
+    row.musicTime = s->duration();
+    row.musicAttribution = ManageAllMusic::OriginProgramFile;
+    row.fileSize = s->fileSize();
+    row.bitRate = s->bitrate();
+    row.mp3FileSize = s->mp3FileSize();
+    row.m4aFileSize = s->m4aFileSize();
+    row.modifiedDate = MXCommonTools::fileModifiedTime(task->savePath());
+    row.superMp3Hash = s->superMp3Hash();
+    row.superMp3FileSize = s->superMp3Size();
+    if (!ManageAllMusic::createWithMusicName(row))
+        qCWarning(lcDownload) << "the library did not take" << task->savePath();
+}
+
+// The task leaves the unfinished list and the next one starts first, so that the next file is on
+// its way while this one's rows, library entry and notices are written.
+void DownloadMgr::completeTask(const DownTaskPtr& task, int type, bool startNext)
+{
+    if (!task || !isInDownItems(task.get()))
+        return;
+    const int speed = runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress);
+    task->downProgress = 1.0;
+    task->downDataLen = qint32(fileSizeForDownloadType(task.get()));
+    removeFromDownItems(task);
+    if (startNext)
+        startNextTask();
+
+    DownloadReports::cacheEnd(task.get(), true, type, 0, speed);
+    DownloadReports::finished();
+    DownloadReports::speedStatistics(task.get(), type == 0 ? QStringLiteral("http") : QStringLiteral("p2p"));
+    const SongInfoPtr song = task->songInfo();
+    const bool inLibrary = ManageAllMusic::isLocalMusicExistByHash(hashOfKind(song.get()), task->savePath());
+    if (!inLibrary) {
+        addDownMusicItemByTask(task.get());
+        {
+            std::lock_guard<std::mutex> l(m_itemsLock);
+            m_downFinishItems.prepend(task);
+        }
+        DownTaskStore::updateTaskProgressToDB(task.get());
+        DownTaskStore::updateTaskProgressToCopyDB(task.get());
+    } else {
+        DownTaskStore::deleteNotFinishTaskFromDB(task.get());
+        DownTaskStore::deleteNotFinishTaskFromCopyDB(task.get());
+    }
+    MXCommonTools::addSkipBackupAttributeToItemAtPath(task->savePath());
+    song->setStoreType(2);
+    song->setSongURL(task->savePath());
+    platform::performOnMain([song] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("NOTIFY_AUTO_DOWNLOAD_PIC_VLR"),
+                                                            {{QStringLiteral("object"), QVariant::fromValue(song)}});
+    });
+    qCInfo(lcDownload) << "download finished:" << task->savePath() << (inLibrary ? "(already in the library)" : "");
+    if (!m_isDeletingDowningTask)
+        notifyDownInfo(inLibrary ? DownloadNotice::FinishedKnown : DownloadNotice::Finished, QVariant::fromValue(task));
+}
+
+bool DownloadMgr::failAttempt(const DownTaskPtr& task, int failCode, const QString& why, bool retry)
+{
+    m_downloadFailCode = failCode;
+    if (!task || !isInDownItems(task.get()))
+        return false;
+    if (retry && task->attenptTimesWhenFail < kMaxAttempts) {
+        if (++task->attenptTimesWhenFail == kMaxAttempts)
+            task->songInfo()->setSongURLCheckTime(QDateTime());
+        std::weak_ptr<DownloadMgr> weak = weak_from_this();
+        platform::performOnMain(
+            [weak, task] {
+                if (const auto self = weak.lock())
+                    self->innerStartDownTask(task);
+            },
+            true);
+        return false;
+    }
+    task->setFailReason(why);
+    qCWarning(lcDownload) << "download failed for good:" << why << task->description();
+    failForGood(task, task->downMode == DownTask::kSegmentMode ? 1 : 0);
+    return true;
+}
+
+void DownloadMgr::failForGood(const DownTaskPtr& task, int type)
+{
+    task->attenptTimesWhenFail = 0;
+    task->downProgress = -1.0;
+    DownTaskStore::updateTaskProgressToDB(task.get());
+    DownTaskStore::updateTaskProgressToCopyDB(task.get());
+    task->downStatus = DownTask::Failed;
+    DownloadReports::failed();
+    if (netConnected())
+        DownloadReports::realtime(false, runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress));
+    DownloadReports::cacheEnd(task.get(), false, type, m_downloadFailCode, 0);
+    notifyDownInfo(DownloadNotice::Failed, QVariant::fromValue(task));
+    startNextTask();
+}
+
+void DownloadMgr::onNotifyBufferedWhenListen(const DownTaskPtr& task)
+{
+    if (!task || !task->songInfo())
+        return;
+    addDownMusicItemByTask(task.get());
+    {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        m_downFinishItems.prepend(task);
+    }
+    notifyDownInfo(DownloadNotice::Finished, QVariant::fromValue(task));
+    DownTaskStore::addTaskToDB(task.get());
+    DownTaskStore::addTaskToCopyDB(task.get());
+    auto center = platform::NotificationCenter::defaultCenter();
+    center->post(QStringLiteral("downloadfinish_replace_notify"));
+    center->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+}

@@ -1,0 +1,158 @@
+// The HTTP transport of the download manager: one request at a time through the request queue,
+// resuming the partial temporary file, progress, and retries.
+#include "download/DownloadMgr.h"
+
+#include "download/DownTaskStore.h"
+#include "download/DownloadLog.h"
+#include "download/DownloadNotice.h"
+#include "download/DownloadReports.h"
+#include "download/SongRequestQueue.h"
+#include "foundation/MXCommonTools.h"
+#include "platform/FileName.h"
+#include "platform/MainThread.h"
+#include "settings/MXConfigure.h"
+#include "statistic/FlowStatisticMgr.h"
+#include "platform/Singleton.h"
+
+namespace {
+// A mobile operator's login page answered instead of the song.
+const QString kOperatorLoginMark = QStringLiteral("ssid=CMCC");
+} // namespace
+
+bool DownloadMgr::isRegionRefused(const DownTaskPtr& task)
+{
+    if (MXConfigure::ShareConfigure()->chinaUserFlag() != 2)
+        return false;
+    notifyDownInfo(DownloadNotice::OutOfRegion, QVariant::fromValue(task->songInfo()));
+    return true;
+}
+
+// Renews the song's address; without one the task fails (reason 19) and the next one starts.
+bool DownloadMgr::renewURL(const DownTaskPtr& task)
+{
+    const SongInfoPtr song = task->songInfo();
+    song->changeSongURLForDownload();
+    if (!song->songURL().isEmpty())
+        return true;
+    task->setFailReason(QStringLiteral("no download address"));
+    notifyDownInfo(DownloadNotice::NoURL, QVariant::fromValue(song));
+    task->downStatus = DownTask::Failed;
+    startNextTask();
+    return false;
+}
+
+// The file name given by the song names the save and temporary paths. A name that could leave
+// its folder keeps the paths the task was queued with.
+void DownloadMgr::preparePaths(const DownTaskPtr& task)
+{
+    const QString name = MXCommonTools::createFileNameFromSongInfo(task->songInfo().get());
+    if (!platform::FileName::isPlain(name)) {
+        qCWarning(lcDownload) << "song file name refused:" << name;
+        return;
+    }
+    task->setSavePath(MXCommonTools::targetFilePath(name));
+    task->setTempPath(MXCommonTools::tempFilePath(name));
+}
+
+void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
+{
+    if (isRegionRefused(task) || !renewURL(task))
+        return;
+    if (!isInDownItems(task.get())) {
+        startNextTask();
+        return;
+    }
+    preparePaths(task);
+    task->downStatus = DownTask::Running;
+    const SongInfoPtr song = task->songInfo();
+    QList<std::shared_ptr<SongFileRequest>> others;
+    {
+        std::lock_guard<std::mutex> l(m_queueLock);
+        bool running = false;
+        for (const auto& r : m_downQueue->requests()) {
+            if (r->owner() == task.get())
+                running = true;
+            else
+                others.append(r);
+        }
+        if (!running) {
+            auto request = std::make_shared<SongFileRequest>(task.get(), song->songURL(), task->tempPath(), task->savePath());
+            request->refuseFinalUrlWith(kOperatorLoginMark);
+            std::weak_ptr<DownloadMgr> weak = weak_from_this();
+            request->setProgress([weak, task](double p) {
+                if (const auto self = weak.lock())
+                    self->setProgress(task, p);
+            });
+            request->setFinished([weak, task](const SongFileRequest::Outcome& outcome) {
+                if (const auto self = weak.lock())
+                    self->requestDidFinish(task, outcome);
+            });
+            m_downQueue->add(request);
+        }
+    }
+    // Another task's request gives way to this one.
+    for (const auto& r : others)
+        cancelDownRequest(r);
+    if (task->downProgress == -1.0) {
+        task->downProgress = 0;
+        DownTaskStore::updateTaskProgressToDB(task.get());
+        DownTaskStore::updateTaskProgressToCopyDB(task.get());
+    }
+    m_bReDown = true;
+    notifyDownInfo(DownloadNotice::Started, QVariant::fromValue(task));
+    m_previousProgress = 0;
+    DownloadReports::mediaType(song->downloadFileType());
+    DownloadReports::cacheBegin(task.get());
+}
+
+void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
+{
+    qint32 received = 0;
+    qint32 old = 0;
+    {
+        std::lock_guard<std::mutex> q(m_queueLock);
+        if (p - m_previousProgress < 0.001 && p < 1.0)
+            return;
+        m_previousProgress = p;
+        if (!isInDownItems(task.get()))
+            return;
+        task->downProgress = p;
+        received = qint32(float(p) * float(task->songInfo()->fileSize()));
+        old = task->downDataLen.exchange(received);
+    }
+    // Not waited for, so the transfer goes on while the screens draw; while one progress notice
+    // waits for the main thread no other is queued, and the one that runs tells the latest state.
+    if (!m_isDeletingDowningTask && !m_progressPending.exchange(true)) {
+        std::weak_ptr<DownloadMgr> weak = weak_from_this();
+        platform::performOnMain([weak, task] {
+            if (const auto self = weak.lock()) {
+                self->m_progressPending = false;
+                self->notifyDownInfo(DownloadNotice::Progress, QVariant::fromValue(task));
+            }
+        });
+    }
+    if (m_bReDown.exchange(false))
+        DownloadReports::speedSample(task.get(), qint64(task->songInfo()->fileSize()) - received);
+    if (const auto flow = platform::Singleton<FlowStatisticMgr>::current())
+        flow->incTotalFlow(double(received - old));
+}
+
+void DownloadMgr::requestDidFinish(const DownTaskPtr& task, const SongFileRequest::Outcome& outcome)
+{
+    if (outcome.error == SongFileRequest::NoError && !outcome.refused && !outcome.finalUrl.isEmpty()) {
+        // The next file starts from here; the completion's writes on the main thread do not hold
+        // it up.
+        const bool wasListed = isInDownItems(task.get());
+        if (wasListed)
+            startNextTask();
+        std::weak_ptr<DownloadMgr> weak = weak_from_this();
+        platform::performOnMain([weak, task, wasListed] {
+            if (const auto self = weak.lock())
+                self->completeTask(task, 0, !wasListed);
+        });
+        return;
+    }
+    // A disk that cannot take the file does not take it on the next attempt either.
+    const bool retry = outcome.error != SongFileRequest::WriteFailed;
+    failAttempt(task, SongFileRequest::failCategory(outcome.error), outcome.errorText, retry);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "download/DownSegment.h"
+#include "download/DownTask.h"
+#include "download/P2PMgrClient.h"
+
+#include <QBitArray>
+#include <QList>
+
+#include <memory>
+#include <mutex>
+
+class DownloadMgr;
+
+// The segment transport of the download manager: a task stored for segment download fetches its
+// song through the peer-to-peer engine with a window of six 64 KiB segments. Finished segments
+// are written into the preallocated temporary file at their offsets, the resume point is kept in
+// "DownSegment", and the last byte places the file and runs the common completion.
+//
+// The engine calls back on its own thread while it holds its segment lock, so nothing here waits
+// for the main thread or calls the engine from inside a callback: notices are posted without
+// waiting, and the completion, retries and range changes run elsewhere.
+class SegmentDownloader : public P2PMgrClient {
+public:
+    static constexpr int kWindow = 6;
+
+    explicit SegmentDownloader(DownloadMgr& mgr);
+
+    // The set-up of a task, on a thread of its own.
+    void setUp(const DownTaskPtr& task);
+    // Forgets the window (the engine's downloads are stopped by the caller).
+    void stopAll();
+
+    // P2PMgrClient
+    QString serverList() override;
+    void onReceiveBuffer(const QString& url, const char* buffer, int bufLen, int byteIndex) override;
+    void onDownloadSuccessful(const QString& url, int begin, int end) override;
+    void onDownloadFailed(const QString& url, int errorCode, int begin, int end) override;
+    void sendP2pStatistic(int peerSpeed, int avgp2s, int avgp2sp, int avgsrc, int pervalidsrc, int perp2pdown,
+                          int perduplicate) override;
+
+    // The position in the window of the segment that holds the offset, or -1.
+    int curDownSegmentByStartIndex(qint64 offset) const;
+    // The ranges (first, last byte) requested now, for tests.
+    QList<QPair<int, int>> windowRanges() const;
+
+private:
+    struct Slot {
+        DownSegment segment;
+        QBitArray have; // bytes of the segment already counted
+    };
+
+    DownTaskPtr slotTask(const QString& url) const;
+    void setDownSegment(const QString& url, const DownSegment& start, const DownTaskPtr& task);
+    void addDownSegment(const QString& url, const DownTaskPtr& task);
+    static bool writeSegment(const DownTask* task, const DownSegment& segment);
+    void finishFile(const QString& url, const DownTaskPtr& task);
+
+    DownloadMgr& m_mgr;
+    mutable std::mutex m_windowLock; // the window and the current segment
+    QList<Slot> m_window;
+    DownSegment m_curDownSegment;
+    qint64 m_fileSize = 0;
+};

@@ -1,0 +1,281 @@
+#include "download/SongFileRequest.h"
+
+#include "download/DownloadLog.h"
+#include "settings/HttpRequest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <cerrno>
+#include <unistd.h>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Seconds without a byte after which a transfer counts as timed out.
+constexpr long kStallSeconds = 10;
+constexpr long kMaxRedirects = 5;
+
+struct FileCloser {
+    void operator()(FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+
+// The state of one transfer shared with curl's callbacks.
+struct Transfer {
+    CURL* curl = nullptr;
+    std::unique_ptr<FILE, FileCloser> file;
+    qint64 offset = 0; // bytes of the temporary file the range continues
+    bool started = false;
+    bool badStatus = false;
+    int writeErrno = 0;
+    const std::atomic<bool>* cancelled = nullptr;
+    std::function<void(double)> progress;
+};
+
+// The first block decides where the body goes: a 206 continues the file, any other 2xx starts
+// it again, an error status is not written at all.
+bool beginBody(Transfer& t)
+{
+    long status = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status >= 300) {
+        t.badStatus = true;
+        return false;
+    }
+    if (status != 206 && t.offset > 0) {
+        if (std::fflush(t.file.get()) != 0 || ::ftruncate(fileno(t.file.get()), 0) != 0) {
+            t.writeErrno = errno;
+            return false;
+        }
+        std::rewind(t.file.get());
+        t.offset = 0;
+    }
+    t.started = true;
+    return true;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (*t.cancelled)
+        return 0;
+    if (!t.started && !beginBody(t))
+        return t.badStatus ? n : 0;
+    if (std::fwrite(data, 1, n, t.file.get()) != n) {
+        t.writeErrno = errno ? errno : ENOSPC;
+        return 0;
+    }
+    return n;
+}
+
+int onProgress(void* user, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    if (*t.cancelled)
+        return 1;
+    if (t.started && total > 0 && t.progress)
+        t.progress(double(t.offset + now) / double(t.offset + total));
+    return 0;
+}
+
+SongFileRequest::Error errorOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return SongFileRequest::TimedOut;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL: return SongFileRequest::CannotCreate;
+    case CURLE_LOGIN_DENIED: return SongFileRequest::AuthenticationNeeded;
+    case CURLE_ABORTED_BY_CALLBACK: return SongFileRequest::Cancelled;
+    case CURLE_TOO_MANY_REDIRECTS: return SongFileRequest::TooManyRedirections;
+    case CURLE_WRITE_ERROR: return SongFileRequest::WriteFailed;
+    default: return SongFileRequest::ConnectionFailure;
+    }
+}
+
+} // namespace
+
+SongFileRequest::SongFileRequest(const void* owner, QString url, QString tempPath, QString savePath)
+    : m_owner(owner)
+    , m_url(std::move(url))
+    , m_tempPath(std::move(tempPath))
+    , m_savePath(std::move(savePath))
+{
+}
+
+void SongFileRequest::setProgress(Progress progress)
+{
+    std::lock_guard<std::mutex> l(m_reportLock);
+    m_progress = std::move(progress);
+}
+
+void SongFileRequest::setFinished(Finished finished)
+{
+    std::lock_guard<std::mutex> l(m_reportLock);
+    m_finished = std::move(finished);
+}
+
+void SongFileRequest::cancel()
+{
+    m_cancelled = true;
+    std::lock_guard<std::mutex> l(m_reportLock);
+    m_progress = nullptr;
+    m_finished = nullptr;
+}
+
+void SongFileRequest::reportProgress(double fraction)
+{
+    Progress report;
+    {
+        std::lock_guard<std::mutex> l(m_reportLock);
+        report = m_progress;
+    }
+    if (report && !m_cancelled)
+        report(fraction);
+}
+
+void SongFileRequest::reportFinished(const Outcome& outcome)
+{
+    Finished report;
+    {
+        std::lock_guard<std::mutex> l(m_reportLock);
+        report = std::move(m_finished);
+        m_progress = nullptr;
+    }
+    m_ended = true;
+    if (report && !m_cancelled)
+        report(outcome);
+}
+
+int SongFileRequest::failCategory(Error error)
+{
+    switch (error) {
+    case TimedOut: return 3;
+    case CannotCreate: return 1;
+    case AuthenticationNeeded: return 7;
+    case Cancelled: return 5;
+    case TooManyRedirections: return 6;
+    case ConnectionFailure: return 1;
+    default: return int(error);
+    }
+}
+
+void SongFileRequest::run()
+{
+    Outcome outcome = transfer();
+    if (outcome.error == NoError && !m_refusedMark.isEmpty() && outcome.finalUrl.contains(m_refusedMark)) {
+        outcome.refused = true;
+        QFile::resize(m_tempPath, 0);
+    } else if (outcome.error == NoError && !m_cancelled) {
+        const QString finalUrl = outcome.finalUrl;
+        outcome = placeFile();
+        outcome.finalUrl = finalUrl;
+    }
+    if (outcome.error != NoError)
+        qCInfo(lcDownload) << "song request" << m_url << "failed:" << outcome.error << outcome.errorText;
+    reportFinished(outcome);
+}
+
+SongFileRequest::Outcome SongFileRequest::transfer()
+{
+    Outcome outcome;
+    outcome.finalUrl = m_url;
+    QDir().mkpath(QFileInfo(m_tempPath).absolutePath());
+    Transfer t;
+    t.cancelled = &m_cancelled;
+    t.progress = [this](double f) { reportProgress(f); };
+    t.file.reset(std::fopen(QFile::encodeName(m_tempPath).constData(), "ab"));
+    if (!t.file) {
+        outcome.error = WriteFailed;
+        outcome.errorText = QStringLiteral("cannot open %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return outcome;
+    }
+    // Large blocks reach the disk in few writes.
+    std::setvbuf(t.file.get(), nullptr, _IOFBF, 1 << 20);
+    std::fseek(t.file.get(), 0, SEEK_END);
+    t.offset = std::ftell(t.file.get());
+
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    t.curl = curl.get();
+    const QByteArray url = m_url.toUtf8();
+    const QByteArray agent = HttpRequest::defaultUserAgentString().toUtf8();
+    const QByteArray range = QByteArray::number(t.offset) + '-';
+    curl_easy_setopt(t.curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(t.curl, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(t.curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(t.curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(t.curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT, kStallSeconds);
+    curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(t.curl, CURLOPT_BUFFERSIZE, 256L * 1024);
+    if (t.offset > 0)
+        curl_easy_setopt(t.curl, CURLOPT_RANGE, range.constData());
+    curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode code = curl_easy_perform(t.curl);
+
+    char* effective = nullptr;
+    if (curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+        outcome.finalUrl = QString::fromUtf8(effective);
+    long status = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OK && std::fflush(t.file.get()) != 0)
+        t.writeErrno = errno;
+    if (t.writeErrno) {
+        outcome.error = WriteFailed;
+        outcome.errorText = QString::fromLocal8Bit(std::strerror(t.writeErrno));
+    } else if (t.badStatus || status == 401 || status == 407) {
+        outcome.error = status == 401 || status == 407 ? AuthenticationNeeded : BadStatus;
+        outcome.errorText = QStringLiteral("HTTP status %1").arg(status);
+        // A range the service cannot give means the partial file is of no use.
+        if (status == 416)
+            t.file.reset(std::fopen(QFile::encodeName(m_tempPath).constData(), "wb"));
+    } else if (code != CURLE_OK) {
+        outcome.error = m_cancelled ? Cancelled : errorOf(code);
+        outcome.errorText = QString::fromUtf8(curl_easy_strerror(code));
+    } else if (!t.started) {
+        // An empty body: nothing was written, so there is no file to place.
+        outcome.error = BadStatus;
+        outcome.errorText = QStringLiteral("empty answer");
+    }
+    return outcome;
+}
+
+// Moves the finished file into place. Within one file system a rename; across file systems a
+// copy into a hidden file beside the destination, renamed once whole, so the song folder never
+// holds half a song.
+SongFileRequest::Outcome SongFileRequest::placeFile()
+{
+    Outcome outcome;
+    outcome.finalUrl = m_url;
+    QDir().mkpath(QFileInfo(m_savePath).absolutePath());
+    const QByteArray from = QFile::encodeName(m_tempPath);
+    const QByteArray to = QFile::encodeName(m_savePath);
+    if (std::rename(from.constData(), to.constData()) == 0)
+        return outcome;
+    const QFileInfo dest(m_savePath);
+    const QString part = dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".part");
+    QFile::remove(part);
+    if (QFile::copy(m_tempPath, part) && std::rename(QFile::encodeName(part).constData(), to.constData()) == 0) {
+        QFile::remove(m_tempPath);
+        return outcome;
+    }
+    QFile::remove(part);
+    outcome.error = WriteFailed;
+    outcome.errorText = QStringLiteral("cannot place %1").arg(m_savePath);
+    return outcome;
+}

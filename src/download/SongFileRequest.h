@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// One HTTP download of a song file: the body goes into the temporary file, continuing a partial
+// temporary file from its length with a range request, and the finished file is moved to the
+// destination. Run by SongRequestQueue on its worker thread; its reports arrive there too.
+// Cancelling drops the reports first, so a cancelled request reports nothing.
+class SongFileRequest {
+public:
+    // The client's error codes.
+    enum Error {
+        NoError = 0,
+        ConnectionFailure = 1,
+        TimedOut = 2,
+        AuthenticationNeeded = 3,
+        Cancelled = 4,
+        CannotCreate = 5,
+        TooManyRedirections = 9,
+        // The service answered with an error status instead of the file.
+        BadStatus = 10,
+        // The file could not be written (disk full, no room allowed, no folder).
+        WriteFailed = 11,
+    };
+
+    struct Outcome {
+        Error error = NoError;
+        QString errorText;
+        // The address the body came from, after redirects.
+        QString finalUrl;
+        // The body came from an address the request refuses (see refuseFinalUrlWith); it was
+        // dropped, not placed.
+        bool refused = false;
+    };
+
+    using Progress = std::function<void(double fraction)>;
+    using Finished = std::function<void(const Outcome& outcome)>;
+
+    // owner identifies the task the request carries.
+    SongFileRequest(const void* owner, QString url, QString tempPath, QString savePath);
+
+    const void* owner() const { return m_owner.load(); }
+    // A cancelled request no longer names a task.
+    void detach() { m_owner = nullptr; }
+    QString url() const { return m_url; }
+
+    // A final address holding the text is not the file (an operator's login page answered in
+    // its place): the body is dropped.
+    void refuseFinalUrlWith(const QString& mark) { m_refusedMark = mark; }
+    void setProgress(Progress progress);
+    void setFinished(Finished finished);
+    // Drops the reports and stops the transfer at its next block.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    // Neither cancelled nor past its end.
+    bool isLive() const { return !m_cancelled && !m_ended; }
+
+    // Runs the transfer on the calling thread (the queue's worker).
+    void run();
+
+    // The category of the download failure that a client error gives.
+    static int failCategory(Error error);
+
+private:
+    void reportProgress(double fraction);
+    void reportFinished(const Outcome& outcome);
+    Outcome transfer();
+    Outcome placeFile();
+
+    std::atomic<const void*> m_owner;
+    QString m_url;
+    QString m_tempPath;
+    QString m_savePath;
+    QString m_refusedMark;
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_ended{false};
+    std::mutex m_reportLock; // guards the two reports
+    Progress m_progress;
+    Finished m_finished;
+};

@@ -1,0 +1,152 @@
+#include "screens/download/DownloadScreens.h"
+
+#include "commonview/HDSimpleTableView.h"
+#include "download/DownloadMgr.h"
+#include "download/DownloadNotice.h"
+#include "platform/MainThread.h"
+#include "platform/NotificationCenter.h"
+#include "screens/download/HDDownMgrViewController.h"
+#include "screens/download/HDDownTip.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/AppTips.h"
+#include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/TabPages.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString kTitle = QStringLiteral("下载管理");
+
+// The root screen's side of the dialog: one dialog kept and reused, and the counts that choose
+// the tip once the add ends.
+struct RootSide {
+    std::function<ui::View*()> rootView;
+    QPointer<HDDownTip> tip;
+    int prepared = 0;
+    int alreadyThere = 0;
+};
+
+RootSide& side()
+{
+    static RootSide s;
+    return s;
+}
+
+void showTip(const QString& text)
+{
+    if (AppDelegate::App() && AppDelegate::App()->tips())
+        AppDelegate::App()->tips()->showTipsViewOnMain(text);
+}
+
+void openDialog(const QList<SongInfoPtr>& songs, bool multi)
+{
+    RootSide& s = side();
+    ui::View* root = s.rootView ? s.rootView() : nullptr;
+    if (!root || songs.isEmpty())
+        return;
+    if (!s.tip)
+        s.tip = new HDDownTip;
+    else
+        s.tip->resetTip();
+    s.prepared = int(songs.size());
+    s.alreadyThere = 0;
+    s.tip->setMultiDownload(multi);
+    s.tip->setDownSongInfos(songs);
+    s.tip->setRootView(root);
+    s.tip->setOrientation(MubixHDRootViewController::isScreenPortrait() ? 1 : 4);
+    s.tip->showTips();
+}
+
+void onDownloadInfo(const QVariantMap& info)
+{
+    RootSide& s = side();
+    switch (DownloadNotice::reason(info)) {
+    case DownloadNotice::PrepareOne: openDialog({DownloadNotice::song(info)}, false); return;
+    case DownloadNotice::PrepareBatch: openDialog(DownloadNotice::songs(info), true); return;
+    case DownloadNotice::AlreadyLocal:
+    case DownloadNotice::AlreadyQueued: ++s.alreadyThere; return;
+    case DownloadNotice::SingleQueued:
+    case DownloadNotice::BatchEnded:
+        showTip(s.alreadyThere >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
+                                                               : QStringLiteral("所选歌曲已添加到下载队列"));
+        s.prepared = s.alreadyThere = 0;
+        return;
+    default: return;
+    }
+}
+
+} // namespace
+
+void DownloadScreens::install(std::function<ui::View*()> rootView)
+{
+    side().rootView = std::move(rootView);
+    HDSimpleTableView::setDownloadRequest(
+        [](const SongInfoPtr& song) { DownloadMgr::downloadMgr()->addPrepareDownTask(song); });
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        DownloadNotice::kName, &side(), [](const QString&, const QVariantMap& info) { onDownloadInfo(info); });
+    MusicPlayViewHD::setDownloadHandler(
+        [](const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed) {
+            downloadSong(song, host, std::move(pressed));
+        });
+}
+
+void DownloadScreens::uninstall()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(&side());
+    HDSimpleTableView::setDownloadRequest(nullptr);
+    MusicPlayViewHD::setDownloadHandler(nullptr);
+    if (side().tip)
+        delete side().tip.data();
+    side() = RootSide();
+}
+
+void DownloadScreens::openDownloadScreen()
+{
+    if (AppDelegate::App() && AppDelegate::App()->rootViewController())
+        AppDelegate::App()->rootViewController()->pushViewController(std::make_shared<HDDownMgrViewController>(kTitle));
+}
+
+std::shared_ptr<MubixHDViewController> DownloadScreens::makeDownloadPage(const QString& title)
+{
+    return std::make_shared<HDDownMgrViewController>(title);
+}
+
+void DownloadScreens::cacheSongs(const QList<SongInfoPtr>& songs)
+{
+    QList<SongInfoPtr> taken;
+    const auto manager = DownloadMgr::downloadMgr();
+    for (const SongInfoPtr& song : songs) {
+        if (!song)
+            continue;
+        const QString url = song->songURL();
+        if (url.startsWith(QLatin1String("ipod-library://")) || url.contains(QLatin1String("Documents/ShareSongs")))
+            continue;
+        if (!manager->isDownFileEixstInTaskQueue(song))
+            taken.append(song);
+    }
+    if (taken.isEmpty())
+        return;
+    platform::performOnMain([taken] { DownloadMgr::downloadMgr()->addBetchPrepareDownTask(taken); });
+}
+
+bool DownloadScreens::downloadSong(const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed)
+{
+    if (!song || !host)
+        return false;
+    if (song->songURL().contains(QLatin1String("ipod-library:"), Qt::CaseInsensitive)) {
+        showTip(QStringLiteral("该歌曲己存在"));
+        return false;
+    }
+    auto* tip = new HDDownTip;
+    tip->setDeleteWhenRemoved(true);
+    tip->setPressedHandler(std::move(pressed));
+    tip->setMultiDownload(false);
+    tip->setDownSongInfos({song});
+    tip->setRootView(host);
+    tip->setOrientation(MubixHDRootViewController::isScreenPortrait() ? 1 : 4);
+    tip->showTips();
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("Music_PlayView_PreAdd_Download"));
+    return true;
+}

@@ -1,0 +1,330 @@
+#include "screens/download/HDDownTip.h"
+
+#include "account/UserOpBLL.h"
+#include "download/DownloadLog.h"
+#include "download/DownloadMgr.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/UIFontMXFont.h"
+#include "screens/download/DownloadArtwork.h"
+#include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/ScreenInfo.h"
+#include "ui/Animation.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TapGestureRecognizer.h"
+
+#include <thread>
+
+namespace {
+
+constexpr qreal kPanelWidth = 387;
+constexpr qreal kTitleHeight = 55;
+constexpr qreal kRowHeight = 45;
+constexpr double kMB = 1048576.0;
+
+QImage art(const char* name) { return DownloadArtwork::named(QString::fromLatin1(name)); }
+
+ui::Button* imageButton(const char* normal, const char* pressed, const QRectF& frame)
+{
+    auto* b = new ui::Button(frame);
+    b->setBackgroundImage(art(normal));
+    b->setBackgroundImage(art(pressed), ui::Control::Highlighted);
+    b->setBackgroundColor(Qt::transparent);
+    return b;
+}
+
+} // namespace
+
+HDDownTip::HDDownTip()
+    : ui::View(QRectF(0, 0, 10, 10))
+{
+}
+
+HDDownTip::~HDDownTip() = default;
+
+ui::Button* HDDownTip::radio(int tag) const { return tag >= 0 && tag < 3 ? m_rows[tag].radio : nullptr; }
+
+ui::Label* HDDownTip::rowText(int tag) const { return tag >= 0 && tag < 3 ? m_rows[tag].text : nullptr; }
+
+void HDDownTip::resetTip()
+{
+    m_superHighSize = m_highSize = m_lowSize = 0;
+    for (Row& row : m_rows) {
+        for (ui::View* v : {static_cast<ui::View*>(row.radio), static_cast<ui::View*>(row.text),
+                            static_cast<ui::View*>(row.separator)})
+            if (v) {
+                v->removeFromSuperview();
+                v->deleteLater();
+            }
+        row = Row();
+    }
+    if (m_hqMark) {
+        m_hqMark->removeFromSuperview();
+        m_hqMark->deleteLater();
+        m_hqMark = nullptr;
+    }
+}
+
+void HDDownTip::createBasicView()
+{
+    if (m_contentView)
+        return;
+    setBackgroundColor(QColor(0, 0, 0, 102));
+    setTag(kTag);
+    auto* panel = new ui::ImageView(art("alertForCreaterBgImage.png"));
+    panel->setFrame(0, 0, kPanelWidth, 133);
+    panel->setUserInteractionEnabled(true);
+    m_contentView = panel;
+    addSubview(panel);
+    auto* header = new ui::ImageView(art("alertForCreaterHeadImage.png"));
+    header->setFrame(0, 0, kPanelWidth, kTitleHeight);
+    const QImage markImage = art("alertHeadAddTagImageForDownLoadAlert.png");
+    auto* mark = new ui::ImageView(markImage);
+    mark->setFrame(23, 0, ui::ImageView::pointSize(markImage).width(), kTitleHeight);
+    header->addSubview(mark);
+    m_headerText = new ui::Label(QRectF(0, 0, kPanelWidth, kTitleHeight));
+    m_headerText->setTextAlignment(Qt::AlignCenter);
+    m_headerText->setTextColor(Qt::white);
+    m_headerText->setFont(UIFontMXFont::MXFontWithSize(20));
+    m_headerText->setBackgroundColor(Qt::transparent);
+    header->addSubview(m_headerText);
+    panel->addSubview(header);
+    m_okButton = imageButton("alertForCreateOkNomal.png", "alertForCreateOkClick.png", QRectF(150, 0, 102, 40));
+    m_okButton->addTarget(ui::Control::TouchUpInside, [this] { PressOK(); }, this);
+    m_cancelButton = imageButton("alertForCreateCancelNomal.png", "alertForCreateCancelClick.png", QRectF(262, 0, 102, 40));
+    m_cancelButton->addTarget(ui::Control::TouchUpInside, [this] { PressCancel(); }, this);
+    panel->addSubview(m_okButton);
+    panel->addSubview(m_cancelButton);
+}
+
+void HDDownTip::AnalyseSongs()
+{
+    double superHigh = 0, high = 0, low = 0;
+    for (const SongInfoPtr& s : m_downSongInfos) {
+        superHigh += s->superMp3Size();
+        high += s->mp3FileSize();
+        low += s->m4aFileSize();
+    }
+    m_superHighSize = float(superHigh / kMB);
+    m_highSize = float(high / kMB);
+    m_lowSize = float(low / kMB);
+}
+
+bool HDDownTip::mayTake(int kind) { return UserOpBLL::mayDownloadFileKind(kind); }
+
+void HDDownTip::addRow(int tag, qreal y, const QString& text)
+{
+    Row& row = m_rows[tag];
+    if (!row.radio) {
+        row.radio = new ui::Button(QRectF(23, y + 13, 20, 20));
+        row.radio->setImage(art("hdAddAlert_rightNomalImage.png"));
+        row.radio->setImage(art("hdAddAlert_rightSelectImage.png"), ui::Control::Selected);
+        row.radio->addTarget(ui::Control::TouchUpInside, [this, tag] { setQuality(tag); }, this);
+        row.text = new ui::Label(QRectF(53, y, 337, kRowHeight));
+        row.text->setBackgroundColor(Qt::transparent);
+        row.text->setFont(UIFontMXFont::MXFontWithSize(17));
+        row.text->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333")));
+        row.text->setUserInteractionEnabled(true);
+        auto* tap = new ui::TapGestureRecognizer(row.text);
+        tap->addTarget([this, tag] { setQuality(tag); });
+        row.text->addGestureRecognizer(tap);
+        row.separator = new ui::ImageView(art("alertForDownloadSeparator.png"));
+        for (ui::View* v : {static_cast<ui::View*>(row.radio), static_cast<ui::View*>(row.text),
+                            static_cast<ui::View*>(row.separator)})
+            m_contentView->addSubview(v);
+    }
+    row.radio->setFrame(23, y + 13, 20, 20);
+    row.text->setText(text);
+    row.text->setFrame(53, y, 337, kRowHeight);
+    row.separator->setFrame(2, y + kRowHeight, 384, 1);
+}
+
+void HDDownTip::AdjustView()
+{
+    if (m_downSongInfos.isEmpty())
+        return;
+    AnalyseSongs();
+    qreal y = kTitleHeight;
+    int sel = m_selectTag;
+    const bool offerSuper = m_superHighSize > 0 && mayTake(SongInfo::KindSuperMp3);
+    if (!offerSuper && sel == SuperHigh)
+        sel = -1;
+    if (offerSuper) {
+        if (sel == -1)
+            sel = SuperHigh;
+        addRow(SuperHigh, y, QString::asprintf("高品音质(%.1fM)", double(m_superHighSize)));
+        const QImage badge = art("HQMark.png");
+        m_hqMark = new ui::ImageView(badge);
+        const QRectF t = m_rows[SuperHigh].text->frame();
+        const qreal textWidth = m_rows[SuperHigh].text->sizeThatFits(QSizeF(1e6, kRowHeight)).width();
+        const QSizeF size = ui::ImageView::pointSize(badge);
+        m_hqMark->setFrame(t.x() + textWidth + 5, t.y() + t.height() / 2 - size.height() / 2, size.width(), size.height());
+        m_contentView->addSubview(m_hqMark);
+        y += kRowHeight;
+    }
+    if (m_highSize > 0 && mayTake(SongInfo::KindMp3)) {
+        if (sel == -1)
+            sel = High;
+        addRow(High, y, QString::asprintf("标准音质(%.1fM)", double(m_highSize)));
+        y += kRowHeight;
+    }
+    if (m_lowSize > 0 && mayTake(SongInfo::KindM4a)) {
+        if (sel == -1)
+            sel = Low;
+        addRow(Low, y, QString::asprintf("流畅音质(%.1fM)", double(m_lowSize)));
+        y += kRowHeight;
+    }
+    m_contentView->setFrame(0, 0, kPanelWidth, y + 78);
+    setOrientation(MubixHDRootViewController::isScreenPortrait() ? 1 : 4);
+    m_okButton->setFrame(150, y + 13, 102, 40);
+    m_cancelButton->setFrame(262, y + 13, 102, 40);
+    m_headerText->setText(m_isMultiDown
+                              ? QStringLiteral("共选择%1首歌曲下载").arg(m_downSongInfos.size())
+                              : QStringLiteral("下载 %1 ").arg(m_downSongInfos.first()->fileName()));
+    setQuality(sel);
+}
+
+void HDDownTip::setOrientation(int orientation)
+{
+    const qreal W = ScreenInfo::width();
+    const qreal H = ScreenInfo::height();
+    const qreal panelHeight = m_contentView ? m_contentView->height() : 0;
+    if (orientation == 1 || orientation == 2) {
+        setFrame(0, 0, W, H);
+        m_contentCenterPoint = QPointF(int(W) / 2 + 1, panelHeight / 2 + 72);
+    } else if (orientation == 3 || orientation == 4) {
+        setFrame(0, 0, H, W);
+        m_contentCenterPoint = QPointF(int(H) / 2, panelHeight / 2 + 72);
+    } else {
+        return;
+    }
+    if (m_contentView)
+        m_contentView->setCenter(m_contentCenterPoint);
+}
+
+void HDDownTip::setQuality(int tag)
+{
+    m_selectTag = tag;
+    for (int i = 0; i < 3; ++i)
+        if (m_rows[i].radio)
+            m_rows[i].radio->setSelected(i == tag);
+}
+
+void HDDownTip::showTips()
+{
+    createBasicView();
+    AdjustView();
+    if (!m_rootView)
+        return;
+    m_rootView->addSubview(this);
+    const QRectF f = m_contentView->frame();
+    m_contentView->setFrame(f.translated(0, -150));
+    setAlpha(0);
+    QPointer<HDDownTip> self(this);
+    ui::Animation::animate(
+        0.25,
+        [this, f] {
+            m_contentView->setFrame(f.translated(0, 20));
+            setAlpha(1);
+        },
+        [self, f](bool) {
+            if (self)
+                ui::Animation::animate(0.2, [self, f] { self->m_contentView->setFrame(f); });
+        });
+}
+
+void HDDownTip::removeTips()
+{
+    if (!m_contentView)
+        return;
+    const QRectF f = m_contentView->frame();
+    QPointer<HDDownTip> self(this);
+    ui::Animation::animate(
+        0.25,
+        [this, f] {
+            m_contentView->setFrame(f.translated(0, -150));
+            setAlpha(0);
+        },
+        [self, f](bool) {
+            if (!self)
+                return;
+            self->m_contentView->setFrame(f);
+            self->removeFromSuperview();
+            if (self->m_deleteWhenRemoved)
+                self->deleteLater();
+        });
+}
+
+int HDDownTip::fileKindOf(int code)
+{
+    switch (code) {
+    case SuperHigh: return SongInfo::KindSuperMp3;
+    case High: return SongInfo::KindMp3;
+    case Low: return SongInfo::KindM4a;
+    default: return SongInfo::KindNone;
+    }
+}
+
+void HDDownTip::PressOK()
+{
+    const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : -1;
+    if (DownTipDelegate* d = m_delegate.get())
+        d->DownTipPressed(code >= 0);
+    if (m_pressed)
+        m_pressed(code >= 0);
+    if (code >= 0) {
+        QList<SongInfoPtr> songs = m_downSongInfos;
+        std::thread([songs, code] { doSongsCachOnThread(songs, code); }).detach();
+    } else {
+        qCInfo(lcDownload) << "no quality the account may download was offered";
+    }
+    removeTips();
+}
+
+void HDDownTip::PressCancel()
+{
+    removeTips();
+    if (DownTipDelegate* d = m_delegate.get())
+        d->DownTipPressed(false);
+    if (m_pressed)
+        m_pressed(false);
+}
+
+QList<SongInfoPtr> HDDownTip::songsForKind(const QList<SongInfoPtr>& songs, int kind)
+{
+    QList<SongInfoPtr> copies;
+    if (kind == SongInfo::KindNone || !mayTake(kind))
+        return copies;
+    const auto mgr = DownloadMgr::downloadMgr();
+    for (const SongInfoPtr& song : songs) {
+        const SongInfoPtr copy = MXCommonTools::cloneSongInfo(song.get());
+        if (!copy)
+            continue;
+        copy->setDownloadFileType(kind);
+        if (kind == SongInfo::KindMp3) {
+            copy->setFileSize(copy->mp3FileSize());
+        } else if (kind == SongInfo::KindM4a) {
+            copy->setFileSize(copy->m4aFileSize());
+        } else {
+            const QString hq = copy->superMp3Hash();
+            if (mgr->isSuperMp3DownFileEixstInTaskQueueByHash(hq)
+                || mgr->isSuperMp3FileAlreadyDownloadByHash(hq, copy->fileName()))
+                continue;
+            if (hq.isEmpty() || copy->superMp3Size() == 0) {
+                copy->setFileSize(copy->mp3FileSize());
+                copy->setDownloadFileType(SongInfo::KindMp3);
+            } else {
+                copy->setFileSize(copy->superMp3Size());
+                copy->setStrFileHash(hq);
+            }
+        }
+        copies.append(copy);
+    }
+    return copies;
+}
+
+void HDDownTip::doSongsCachOnThread(QList<SongInfoPtr> songs, int code)
+{
+    DownloadMgr::downloadMgr()->addBatchDownTask(songsForKind(songs, fileKindOf(code)));
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "support/FakeService.h"
+#include "support/ProcessEvents.h"
+#include "support/TempHome.h"
+
+#include "download/DownTaskStore.h"
+#include "download/DownloadMgr.h"
+#include "download/DownloadNotice.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/fileengine.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "platform/NotificationCenter.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+// Bytes that differ from position to position, so a misplaced block shows.
+inline QByteArray songBytes(qsizetype size, int seed = 1)
+{
+    QByteArray b(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        b[i] = char(((i * 7919) >> 5) + seed * 31);
+    return b;
+}
+
+// An online mp3 song whose address needs no renewal.
+inline SongInfoPtr onlineSong(const QString& name, const QString& url, qint64 size, const QString& hash = QString())
+{
+    auto s = std::make_shared<SongInfo>();
+    s->setFileName(name);
+    s->setMusictitle(name);
+    s->setStrFileHash(hash.isNull() ? MXCommonTools::stringToMd5String(name) : hash);
+    s->setSongURL(url);
+    s->setSongURLCheckTime(QDateTime::currentDateTime());
+    s->setUrlFileType(SongInfo::KindMp3);
+    s->setDownloadFileType(SongInfo::KindMp3);
+    s->setFileSize(quint32(size));
+    s->setMp3FileSize(quint32(size));
+    s->setStoreType(1);
+    return s;
+}
+
+// Every "DOWNLOAD_INFO" reason posted, in order.
+class NoticeLog {
+public:
+    NoticeLog()
+    {
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            DownloadNotice::kName, this, [this](const QString&, const QVariantMap& info) {
+                reasons.append(DownloadNotice::reason(info));
+                infos.append(info);
+            });
+    }
+    ~NoticeLog() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
+    int count(int reason) const { return int(reasons.count(reason)); }
+    QList<int> reasons;
+    QList<QVariantMap> infos;
+};
+
+// A fresh home with the application database and a fresh download manager.
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fileengine::InitPath();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+    }
+    void TearDown() override
+    {
+        DownloadMgr::resetInstance();
+        DataPersistenceFactory::reset();
+    }
+
+    static std::shared_ptr<DownloadMgr> mgr() { return DownloadMgr::downloadMgr(); }
+
+    static SongInfoPtr song(const QString& name, const QString& url, qint64 size, const QString& hash = QString())
+    {
+        return onlineSong(name, url, size, hash);
+    }
+
+    static QByteArray fileAt(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static QStringList songFolder() { return QDir(MXCommonTools::targetFileDir()).entryList(QDir::Files | QDir::Hidden); }
+
+    // Waits, turning the main loop, until every task has left the unfinished list.
+    static bool waitAllFinished(int timeoutMs = 20000)
+    {
+        return processEventsUntil([] { return mgr()->allTaskCount() == 0; }, timeoutMs);
+    }
+
+    TempHome home;
+    NoticeLog notices;
+};

@@ -1,0 +1,177 @@
+#include "DownloadFixture.h"
+
+#include "library/ManageAllMusic.h"
+#include "library/ResultSet.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+class HttpDownloadTest : public DownloadTest {
+protected:
+    FakeService service;
+};
+
+TEST_F(HttpDownloadTest, AFinishedSongIsPlacedEnteredAndTheNextOneStarts)
+{
+    const QByteArray first = songBytes(300000, 1);
+    const QByteArray second = songBytes(200000, 2);
+    service.serveFile(QStringLiteral("/songs/first.mp3"), first);
+    service.serveFile(QStringLiteral("/songs/second.mp3"), second);
+    mgr()->addBatchDownTask({song("First", service.url("/songs/first.mp3"), first.size()),
+                             song("Second", service.url("/songs/second.mp3"), second.size())});
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("First.mp3"))), first);
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
+    const auto finished = mgr()->finishDownTask();
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_EQ(finished.first()->songInfo()->fileName(), QStringLiteral("Second")) << "newest first";
+    EXPECT_EQ(finished.first()->songInfo()->storeType(), 2);
+    EXPECT_EQ(finished.first()->songInfo()->songURL(), MXCommonTools::targetFilePath(QStringLiteral("Second.mp3")));
+    EXPECT_EQ(notices.count(DownloadNotice::Finished), 2);
+    EXPECT_TRUE(ManageAllMusic::isLocalMusicExistByHash(finished.first()->songInfo()->strFileHash(),
+                                                        MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))));
+    EXPECT_EQ(songFolder(), (QStringList{"First.mp3", "Second.mp3"}));
+
+    // After a restart both come back as finished downloads.
+    DownloadMgr::resetInstance();
+    ASSERT_TRUE(mgr()->allDownTaskFromDB());
+    EXPECT_EQ(mgr()->finishDownTask().size(), 2);
+    EXPECT_EQ(mgr()->allTaskCount(), 0);
+}
+
+TEST_F(HttpDownloadTest, ADroppedConnectionResumesWithARangeFromWhatArrived)
+{
+    const QByteArray body = songBytes(400000);
+    const qint64 cut = 150000;
+    int asked = 0;
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"), [&](const FakeService::Request&) {
+        FakeService::Reply r;
+        r.body = body;
+        r.contentType = "audio/mpeg";
+        if (asked++ == 0)
+            r.dropAfter = cut;
+        return r;
+    });
+    mgr()->addBatchDownTask({song("Cut", service.url("/songs/cut.mp3"), body.size())});
+    ASSERT_TRUE(waitAllFinished());
+    const auto requests = service.requestsTo(QStringLiteral("/songs/cut.mp3"));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_FALSE(requests.at(0).headers.contains(QStringLiteral("range")));
+    EXPECT_EQ(requests.at(1).headers.value(QStringLiteral("range")), QStringLiteral("bytes=%1-").arg(cut));
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Cut.mp3"))), body);
+    EXPECT_EQ(mgr()->finishDownTask().first()->attenptTimesWhenFail, 1);
+}
+
+TEST_F(HttpDownloadTest, AServiceThatIgnoresTheRangeStartsTheFileAgain)
+{
+    const QByteArray body = songBytes(200000);
+    int asked = 0;
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/whole.mp3"), [&](const FakeService::Request&) {
+        FakeService::Reply r;
+        r.body = body;
+        r.ignoreRange = true;
+        if (asked++ == 0)
+            r.dropAfter = 50000;
+        return r;
+    });
+    mgr()->addBatchDownTask({song("Whole", service.url("/songs/whole.mp3"), body.size())});
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Whole.mp3"))), body);
+}
+
+// Each failure is retried at once; the 30th clears the address's check time, the 31st fails the
+// task for good. An error page or an operator's login page is a failure, never a song.
+TEST_F(HttpDownloadTest, ThirtyRetriesThenTheTaskFailsForGood)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(FakeService&)> url;
+        int failCode;
+    };
+    const Case cases[] = {
+        {"refused", [](FakeService&) { return QStringLiteral("http://127.0.0.1:9/x.mp3"); }, 1},
+        {"missing", [](FakeService& s) { return s.url("/songs/none.mp3"); }, SongFileRequest::BadStatus},
+        {"operator",
+         [](FakeService& s) {
+             s.serveFile(QStringLiteral("/login"), "please log in");
+             FakeService::Reply r;
+             r.status = 302;
+             r.headers.insert("Location", s.url("/login?ssid=CMCC").toUtf8());
+             s.route(QStringLiteral("GET"), QStringLiteral("/songs/wifi.mp3"), r);
+             return s.url("/songs/wifi.mp3");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.reasons.clear();
+        service.clearLog();
+        const auto s = song(QString::fromLatin1(c.name), c.url(service), 5000);
+        mgr()->addBatchDownTask({s});
+        ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Failed) == 1; }, 20000));
+        const auto task = mgr()->allDownTask().first();
+        EXPECT_EQ(task->downStatus, DownTask::Failed);
+        EXPECT_EQ(task->downProgress, -1.0);
+        EXPECT_EQ(task->attenptTimesWhenFail, 0);
+        EXPECT_EQ(notices.count(DownloadNotice::Started), 31);
+        EXPECT_TRUE(s->songURLCheckTime().isNull()) << "the 30th failure asks for a new address";
+        EXPECT_EQ(mgr()->downloadFailCode(), c.failCode);
+        EXPECT_TRUE(songFolder().isEmpty());
+        mgr()->deleteDownTask(task);
+    }
+}
+
+TEST_F(HttpDownloadTest, TappingTheRunningTaskPausesItAndTappingAgainResumes)
+{
+    const QByteArray body = songBytes(600000);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/slow.mp3"), [&](const FakeService::Request& req) {
+        FakeService::Reply r;
+        r.body = body;
+        if (!req.headers.contains(QStringLiteral("range"))) {
+            r.chunkSize = 20000;
+            r.chunkDelayMs = 30;
+        }
+        return r;
+    });
+    mgr()->addBatchDownTask({song("Slow", service.url("/songs/slow.mp3"), body.size())});
+    ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Progress) >= 3; }));
+    const auto task = mgr()->allDownTask().first();
+    mgr()->startOrPauseDownTask(task);
+    EXPECT_EQ(task->downStatus, DownTask::Paused);
+    EXPECT_EQ(notices.reasons.last(), DownloadNotice::Paused);
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Slow.mp3"))), body);
+    EXPECT_TRUE(service.requestsTo(QStringLiteral("/songs/slow.mp3")).last().headers.contains(QStringLiteral("range")));
+}
+
+// No room for the file (a file-size limit stands in for a full disk): the task fails at once
+// with the reason, and the song folder holds no part of it.
+TEST_F(HttpDownloadTest, AFullDiskFailsTheTaskAndLeavesNoHalfSong)
+{
+    const QByteArray body = songBytes(3 * 1024 * 1024);
+    service.serveFile(QStringLiteral("/songs/big.mp3"), body);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    mgr()->addBatchDownTask({song("Big", service.url("/songs/big.mp3"), body.size())});
+    const bool failed = processEventsUntil([this] { return notices.count(DownloadNotice::Failed) == 1; }, 20000);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(failed);
+    const auto task = mgr()->allDownTask().first();
+    EXPECT_EQ(task->downStatus, DownTask::Failed);
+    EXPECT_EQ(notices.count(DownloadNotice::Started), 1) << "a full disk is not asked again at once";
+    EXPECT_EQ(mgr()->downloadFailCode(), SongFileRequest::WriteFailed);
+    EXPECT_FALSE(task->failReason().isEmpty());
+    EXPECT_TRUE(songFolder().isEmpty());
+
+    // With room again, a tap resumes the file from what was written.
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Big.mp3"))), body);
+}

@@ -1,0 +1,103 @@
+#include "BridgeRig.h"
+#include "DownloadFixture.h"
+
+#include "download/DownSegment.h"
+#include "download/SegmentDownloader.h"
+
+// A stored task for segment download, as rows stored so come back at start-up.
+class SegmentDownloadTest : public DownloadTest {
+protected:
+    void TearDown() override
+    {
+        DownloadTest::TearDown();
+        MVProxyServer::unbind();
+        P2PMgr::shutdown();
+        P2PMgr::setClient(nullptr);
+    }
+
+    DownTaskPtr storedSegmentTask(const QString& name, const QString& url, qint64 size, const QString& hash)
+    {
+        auto task = std::make_shared<DownTask>();
+        task->setSongInfo(song(name, url, size, hash));
+        task->setSavePath(MXCommonTools::targetFilePath(name + QStringLiteral(".mp3")));
+        task->setTempPath(MXCommonTools::tempFilePath(name + QStringLiteral(".mp3")));
+        task->downMode = DownTask::kSegmentMode;
+        task->downProgress = 0.0001; // a stored row that has begun
+        EXPECT_TRUE(DownTaskStore::addTaskToDB(task.get()));
+        EXPECT_TRUE(mgr()->allDownTaskFromDB());
+        const auto tasks = mgr()->allDownTask();
+        return tasks.isEmpty() ? nullptr : tasks.first();
+    }
+};
+
+TEST_F(SegmentDownloadTest, ASongFetchedThroughTheEngineMatchesTheOrigin)
+{
+    BridgeRig rig(700 * 1024 + 123, Behaviour::Serve);
+    ASSERT_TRUE(P2PMgr::p2pMgr()); // the engine starts with the demo network's server list
+    const DownTaskPtr task = storedSegmentTask(QStringLiteral("Peer"), rig.url, rig.file.size(), rig.hashText);
+    ASSERT_TRUE(task);
+    task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(waitAllFinished(60000));
+    EXPECT_TRUE(fileAt(task->savePath()) == rig.file);
+    EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
+    DownSegment row;
+    EXPECT_FALSE(DownTaskStore::segmentFromDB(task->tempPath(), &row)) << "the resume row goes with the last byte";
+    EXPECT_EQ(songFolder(), QStringList{"Peer.mp3"});
+}
+
+TEST_F(SegmentDownloadTest, TheWindowRequestsSixSegmentsFromTheStoredResumePoint)
+{
+    BridgeRig rig(300000, Behaviour::Dead);
+    rig.server.stop(); // nothing answers: the window stays as requested
+    ASSERT_TRUE(P2PMgr::p2pMgr());
+    struct Case {
+        qint32 resume;
+        QList<QPair<int, int>> window;
+        qint32 received;
+    };
+    const Case cases[] = {
+        {-1, {{0, 65535}, {65536, 131071}, {131072, 196607}, {196608, 262143}, {262144, 299999}}, 0},
+        {131072, {{131072, 196607}, {196608, 262143}, {262144, 299999}}, 131072},
+        {400000, {{0, 65535}, {65536, 131071}, {131072, 196607}, {196608, 262143}, {262144, 299999}}, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resume);
+        const QString name = QStringLiteral("Window%1").arg(n++);
+        if (c.resume >= 0) {
+            DownSegment stored;
+            stored.filePath = MXCommonTools::tempFilePath(name + QStringLiteral(".mp3"));
+            stored.startIndex = c.resume;
+            stored.segmentLength = DownSegment::kSize;
+            ASSERT_TRUE(DownTaskStore::addSegmentToDB(stored));
+        }
+        const DownTaskPtr task = storedSegmentTask(name, rig.url, 300000, rig.hashText);
+        ASSERT_TRUE(task);
+        task->downDataLen = 0;
+        task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+        mgr()->startOrPauseDownTask(task);
+        ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Started) > 0; }));
+        EXPECT_EQ(mgr()->segments().windowRanges(), c.window);
+        EXPECT_EQ(task->downDataLen, c.received);
+        EXPECT_EQ(QFileInfo(task->tempPath()).size(), 300000) << "the temporary file is made at full size";
+        DownSegment row;
+        EXPECT_TRUE(DownTaskStore::segmentFromDB(task->tempPath(), &row));
+        notices.reasons.clear();
+        mgr()->deleteDownTask(task);
+    }
+}
+
+TEST(DownSegmentTest, BytesLandAtTheirPlaceAndNeverPastTheSegment)
+{
+    DownSegment seg;
+    seg.startIndex = 1000;
+    seg.segmentLength = 100;
+    const QByteArray data(300, 'x');
+    EXPECT_EQ(seg.put(1050, data.constData(), 300), 50);
+    EXPECT_EQ(seg.put(999, data.constData(), 10), 0);
+    EXPECT_EQ(seg.put(1100, data.constData(), 10), 0);
+    EXPECT_EQ(seg.buffer().size(), DownSegment::kSize);
+    EXPECT_EQ(seg.buffer().mid(50, 50), QByteArray(50, 'x'));
+    EXPECT_EQ(seg.buffer().at(49), '\0');
+}

@@ -1,0 +1,268 @@
+#include "ui/UiFixture.h"
+
+#include "support/ProcessEvents.h"
+#include "support/TempHome.h"
+
+#include "account/UserOpBLL.h"
+#include "download/DownloadMgr.h"
+#include "download/DownloadNotice.h"
+#include "foundation/fileengine.h"
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "screens/download/HDDownLoadCell.h"
+#include "screens/download/HDDownMgrTableView.h"
+#include "screens/download/HDDownMgrViewController.h"
+#include "screens/download/HDDownTip.h"
+#include "ui/Animator.h"
+#include "ui/Label.h"
+#include "ui/Renderer.h"
+#include "ui/TableView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+constexpr qint64 kMB = 1048576;
+
+QString outputPath(const QString& name)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+SongInfoPtr offlineSong(const QString& name, qint64 mp3, qint64 m4a = 0, qint64 hq = 0)
+{
+    auto s = std::make_shared<SongInfo>();
+    s->setFileName(name);
+    s->setMusictitle(name);
+    s->setStrFileHash(QStringLiteral("hash-") + name);
+    s->setSongURL(QStringLiteral("http://127.0.0.1:9/") + name);
+    s->setSongURLCheckTime(QDateTime::currentDateTime());
+    s->setUrlFileType(SongInfo::KindMp3);
+    s->setDownloadFileType(SongInfo::KindMp3);
+    s->setFileSize(quint32(mp3));
+    s->setMp3FileSize(quint32(mp3));
+    s->setM4aFileSize(quint32(m4a));
+    s->setSuperMp3Size(quint32(hq));
+    if (hq)
+        s->setSuperMp3Hash(QStringLiteral("hq-") + name);
+    return s;
+}
+
+DownTaskPtr task(const QString& name, int status, qint64 size, qint64 received)
+{
+    auto t = std::make_shared<DownTask>();
+    t->setSongInfo(offlineSong(name, size));
+    t->downItemFileType = SongInfo::KindMp3;
+    t->downStatus = status;
+    t->downDataLen = qint32(received);
+    return t;
+}
+
+class RecordingOwner : public HDDownMgrDelegate {
+public:
+    void deleteDownLoadSong(const DownTaskPtr& t) override { deleted << t; }
+    void deleteDownLoadSongs(const QList<DownTaskPtr>&) override {}
+    void selectTask(const DownTaskPtr& t) override { selected << t; }
+    void didSelectOrUnselect(bool marked, int index) override { marks << qMakePair(marked, index); }
+    QList<DownTaskPtr> deleted, selected;
+    QList<QPair<bool, int>> marks;
+};
+
+} // namespace
+
+class DownloadScreensTest : public UiFixture {
+protected:
+    void SetUp() override
+    {
+        UiFixture::SetUp();
+        fileengine::InitPath();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+    }
+    void TearDown() override
+    {
+        qDeleteAll(root()->subviews());
+        DownloadMgr::resetInstance();
+        DataPersistenceFactory::reset();
+        UserOpBLL::setShareUserRightInfo(UserRightInfo());
+        UiFixture::TearDown();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            clock->advance(100);
+            QCoreApplication::processEvents();
+        }
+    }
+    static HDDownLoadCell* downCell(HDDownMgrTableView* table, int row)
+    {
+        return qobject_cast<HDDownLoadCell*>(table->m_tableView()->cellForRow(ui::IndexPath{0, row}));
+    }
+    static QPointF onScreen(const ui::View* view) { return view->convertRect(view->bounds(), nullptr).center(); }
+
+    TempHome home;
+};
+
+TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSongs)
+{
+    auto* table = new HDDownMgrTableView(QRectF(0, 0, 573, 600));
+    RecordingOwner owner;
+    table->setDelegate(&owner);
+    root()->addSubview(table);
+    const QList<DownTaskPtr> unfinished{task("等待", DownTask::Waiting, 3 * kMB, 0),
+                                        task("下载中", DownTask::Running, 4 * kMB, kMB),
+                                        task("暂停", DownTask::Paused, 2 * kMB, kMB / 2),
+                                        task("失败", DownTask::Failed, 2 * kMB, 0)};
+    const QList<DownTaskPtr> finished{task("已下载一", DownTask::Held, kMB, kMB), task("已下载二", DownTask::Held, kMB, kMB)};
+    table->setDownList(unfinished);
+    table->setFinishList(finished);
+    table->refreshNow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(table->numberOfRows(table->m_tableView(), 0), 7);
+    const int expected[] = {1, 4, 2, 3};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(downCell(table, r)->getDownState(), expected[r]) << r;
+    EXPECT_EQ(downCell(table, 1)->downloadSizeLabel()->text(), QStringLiteral("1.00M/4.00M"));
+    EXPECT_EQ(downCell(table, 2)->operationInfoLabel()->text(), QStringLiteral("点击继续下载"));
+    EXPECT_EQ(downCell(table, 3)->operationInfoLabel()->text(), QStringLiteral("下载失败，点击重新下载"));
+    EXPECT_EQ(table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel()->text(), QStringLiteral("已下载"));
+    ASSERT_TRUE(ui::Renderer::savePng(table, outputPath(QStringLiteral("HDDownMgrTableView.png")), 2.0));
+
+    // A tap asks the owner and flips the row at once; the delete button removes the row.
+    tap(onScreen(downCell(table, 2)->titleLabel()));
+    EXPECT_EQ(owner.selected, QList<DownTaskPtr>{unfinished[2]});
+    tap(onScreen(downCell(table, 0)->deleteButton()));
+    EXPECT_EQ(owner.deleted, QList<DownTaskPtr>{unfinished[0]});
+    EXPECT_EQ(table->downList().size(), 3);
+
+    // Edit mode marks rows of both groups; every row marked is "all".
+    table->beginEdit();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(table->isSelectAll());
+    table->selectAllOrUnselect();
+    EXPECT_TRUE(table->isSelectAll());
+    EXPECT_EQ(table->allSelectItem().size(), 5);
+    EXPECT_EQ(table->allSelectItem().first(), finished.first()) << "finished tasks first";
+    table->selectAllOrUnselect();
+    EXPECT_TRUE(table->allSelectItem().isEmpty());
+    table->setDownList({});
+    table->setFinishList({});
+    EXPECT_TRUE(table->isSelectAll()) << "an empty table counts as all marked";
+}
+
+TEST_F(DownloadScreensTest, ACellIgnoresSizesItCannotShow)
+{
+    HDDownLoadCell cell(QStringLiteral("c"));
+    cell.setFrame(0, 0, 573, 65);
+    cell.setHasDownSize(1);
+    EXPECT_EQ(cell.downloadSizeLabel()->text(), QStringLiteral("0.0M/0.0M")) << "no total yet";
+    cell.setFileSize(4);
+    cell.setHasDownSize(3);
+    EXPECT_FLOAT_EQ(cell.progress(), 0.75f);
+    cell.setHasDownSize(5);
+    EXPECT_EQ(cell.downloadSizeLabel()->text(), QStringLiteral("3.00M/4.00M")) << "more than the total";
+    cell.setHasDownSize(1);
+    EXPECT_FLOAT_EQ(cell.progress(), 0.25f) << "a restart moves the bar back";
+    cell.setDownloadState(4);
+    EXPECT_EQ(cell.operationInfoLabel()->alpha(), 0);
+    EXPECT_EQ(cell.progressBackground()->alpha(), 1);
+}
+
+TEST_F(DownloadScreensTest, TheDialogOffersTheQualitiesTheAccountMayTake)
+{
+    const auto song = offlineSong(QStringLiteral("三种"), 4 * kMB, 2 * kMB, 9 * kMB);
+    struct Case {
+        bool hqAllowed;
+        int rows;
+        int preselected;
+    };
+    for (const Case c : {Case{false, 2, HDDownTip::High}, Case{true, 3, HDDownTip::SuperHigh}}) {
+        SCOPED_TRACE(c.hqAllowed);
+        UserRightInfo rights;
+        rights.maxDownloadQuality = c.hqAllowed ? 3 : 2;
+        UserOpBLL::setShareUserRightInfo(rights);
+        auto* tip = new HDDownTip;
+        tip->setDeleteWhenRemoved(true);
+        tip->setDownSongInfos({song});
+        tip->setRootView(root());
+        tip->showTips();
+        settle();
+        int offered = 0;
+        for (int t = 0; t < 3; ++t)
+            offered += tip->radio(t) ? 1 : 0;
+        EXPECT_EQ(offered, c.rows);
+        EXPECT_EQ(tip->contentView()->height(), 55 + 45 * c.rows + 78);
+        EXPECT_EQ(tip->okButton()->frame().y(), 55 + 45 * c.rows + 13);
+        EXPECT_EQ(tip->getSelected(), c.preselected);
+        EXPECT_EQ(tip->headerTextLabel()->text(), QStringLiteral("下载 三种 "));
+        EXPECT_EQ(tip->rowText(HDDownTip::High)->text(), QStringLiteral("标准音质(4.0M)"));
+        if (c.hqAllowed) {
+            ASSERT_TRUE(ui::Renderer::savePng(root(), outputPath(QStringLiteral("HDDownTip.png")), 1.0));
+        }
+        tip->PressCancel();
+        settle();
+    }
+    EXPECT_TRUE(root()->subviews().isEmpty()) << "a closed dialog leaves";
+}
+
+TEST_F(DownloadScreensTest, TheChosenQualityGivesEachCopyItsKindSizeAndHash)
+{
+    UserRightInfo rights;
+    rights.maxDownloadQuality = 3;
+    UserOpBLL::setShareUserRightInfo(rights);
+    const auto withHq = offlineSong(QStringLiteral("有"), 4 * kMB, 2 * kMB, 9 * kMB);
+    const auto withoutHq = offlineSong(QStringLiteral("无"), 4 * kMB, 2 * kMB);
+    const auto copies = HDDownTip::songsForKind({withHq, withoutHq}, HDDownTip::fileKindOf(HDDownTip::SuperHigh));
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(copies[0]->downloadFileType(), SongInfo::KindSuperMp3);
+    EXPECT_EQ(copies[0]->fileSize(), quint32(9 * kMB));
+    EXPECT_EQ(copies[0]->strFileHash(), QStringLiteral("hq-有"));
+    EXPECT_EQ(copies[1]->downloadFileType(), SongInfo::KindMp3) << "no high-quality file: the standard one";
+    EXPECT_EQ(copies[1]->fileSize(), quint32(4 * kMB));
+    EXPECT_NE(copies[0], withHq) << "copies, the list's songs stay as they are";
+    const auto fluent = HDDownTip::songsForKind({withHq}, HDDownTip::fileKindOf(HDDownTip::Low));
+    EXPECT_EQ(fluent.first()->fileSize(), quint32(2 * kMB));
+    UserOpBLL::setShareUserRightInfo(UserRightInfo());
+    EXPECT_TRUE(HDDownTip::songsForKind({withHq}, SongInfo::KindSuperMp3).isEmpty()) << "not the account's right";
+}
+
+TEST_F(DownloadScreensTest, ThePageFollowsTheDownloadNoticesAndDeletesMarkedTasks)
+{
+    const auto mgr = DownloadMgr::downloadMgr();
+    mgr->setIsWaitingCache(true);
+    mgr->addBatchDownTask({offlineSong(QStringLiteral("一"), 3 * kMB), offlineSong(QStringLiteral("二"), 2 * kMB)});
+    HDDownMgrViewController page(QStringLiteral("下载管理"));
+    page.view()->setFrame(0, 0, 573, 700);
+    root()->addSubview(page.view());
+    settle();
+    HDDownMgrTableView* table = page.tableView();
+    ASSERT_EQ(table->downList().size(), 2);
+    const DownTaskPtr first = table->downList().first();
+
+    DownloadNotice::post(DownloadNotice::Progress, QVariant::fromValue(first));
+    EXPECT_EQ(downCell(table, 0)->getDownState(), 1) << "a waiting row keeps its look until its start";
+    first->downStatus = DownTask::Running;
+    DownloadNotice::post(DownloadNotice::Started, QVariant::fromValue(first));
+    EXPECT_EQ(downCell(table, 0)->getDownState(), 4);
+    first->downDataLen = qint32(kMB);
+    DownloadNotice::post(DownloadNotice::Progress, QVariant::fromValue(first));
+    EXPECT_EQ(downCell(table, 0)->downloadSizeLabel()->text(), QStringLiteral("1.00M/3.00M"));
+    DownloadNotice::post(DownloadNotice::Failed, QVariant::fromValue(first));
+    EXPECT_EQ(downCell(table, 0)->getDownState(), 3);
+    ASSERT_TRUE(ui::Renderer::savePng(page.view(), outputPath(QStringLiteral("HDDownMgrViewController.png")), 1.0));
+
+    // Edit, mark the first row, delete, confirm.
+    page.PageHeadViewTypeButtonTouhcUpInside(page.normalBar(), nullptr, HDDownMgrViewController::Edit);
+    settle();
+    tap(onScreen(downCell(table, 0)->titleLabel()));
+    page.PageHeadViewTypeButtonTouhcUpInside(page.editBar(), nullptr, HDDownMgrViewController::Delete);
+    ASSERT_TRUE(page.deleteConfirmation());
+    page.doDelectAlertViewOkBtn(nullptr);
+    settle();
+    EXPECT_EQ(mgr->allTaskCount(), 1);
+    EXPECT_EQ(table->downList().size(), 1);
+    EXPECT_FALSE(table->isEditMode()) << "back in normal mode";
+}
