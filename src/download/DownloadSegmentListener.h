@@ -5,7 +5,8 @@
 #include <string>
 
 // The engine's listener for one requested byte range: carries its events to the download
-// manager through the bridge. Whoever removes the range from the engine deletes it.
+// manager through the bridge. P2PMgr, which makes it, owns it until its range is removed from the
+// engine or the engine has stopped.
 class DownloadSegmentListener : public mubix_p2p::IDownloadSegmentListener {
 public:
     DownloadSegmentListener(std::string url, int32_t begin, int32_t length);

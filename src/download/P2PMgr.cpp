@@ -164,10 +164,17 @@ bool P2PMgr::downloadSegment(const QString& url, int begin, int end)
     if (!m_ftpManager)
         return false;
     const int length = end + 1 - begin;
-    auto* listener = new DownloadSegmentListener(url.toStdString(), begin, length);
+    auto owned = std::make_unique<DownloadSegmentListener>(url.toStdString(), begin, length);
+    DownloadSegmentListener* listener = owned.get();
+    {
+        // Kept before the engine sees it: a range may end, and be removed, before the call returns.
+        std::lock_guard hold(m_listenersLock);
+        m_listeners.emplace(listener, std::move(owned));
+    }
     if (m_ftpManager->AddDownloadSegment(url.toStdString(), begin, length, listener))
         return true;
-    delete listener; // refused: the engine never saw it
+    std::lock_guard hold(m_listenersLock);
+    m_listeners.erase(listener); // refused: the engine never saw it
     return false;
 }
 
@@ -179,7 +186,8 @@ bool P2PMgr::removeDownloadSegment(const QString& url, qint32 begin, qint32 end)
         m_ftpManager->RemoveDownloadSegment(url.toStdString(), begin, end + 1 - begin);
     if (!listener)
         return false;
-    delete listener;
+    std::lock_guard hold(m_listenersLock);
+    m_listeners.erase(listener);
     return true;
 }
 

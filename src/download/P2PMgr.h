@@ -14,10 +14,12 @@ class Network;
 }
 namespace mubix_p2p {
 class CFtpManager;
+class IDownloadSegmentListener;
 namespace detail {
 class MVProxy;
 }
 } // namespace mubix_p2p
+class DownloadSegmentListener;
 class WholeFileCheck;
 
 // Where the application meets the peer-to-peer network service and the download engine: the
@@ -63,6 +65,12 @@ private:
     P2PMgr() = default;
     void config();
     void halt();
+
+    // The listeners of ranges handed to the engine, owned here (the engine never deletes one):
+    // freed when their range is removed, or with the manager once the engine has stopped.
+    // Declared first so that they go last, after the engine.
+    std::mutex m_listenersLock;
+    std::map<const mubix_p2p::IDownloadSegmentListener*, std::unique_ptr<DownloadSegmentListener>> m_listeners;
 
     std::unique_ptr<communicate::Network> m_network;
     std::unique_ptr<mubix_p2p::CFtpManager> m_ftpManager;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -52,12 +53,60 @@ public:
         }
     }
 
-private:
-    // Deleted from here, so that a befriended class may keep its destructor private too.
-    static std::shared_ptr<Default> make()
+    // Forgets the instance, waits until every other holder has let it go, and destroys it on the
+    // calling thread, for an instance whose destructor joins threads that may hold it. An instance
+    // set from outside (a test's replacement) is only dropped.
+    static void destroy()
     {
-        return std::shared_ptr<Default>(new Default, [](Default* instance) { delete instance; });
+        std::shared_ptr<Base> instance;
+        {
+            std::lock_guard lock(mutex());
+            holder().swap(instance);
+        }
+        Release* release = instance ? std::get_deleter<Release>(instance) : nullptr;
+        if (!release)
+            return;
+        const std::shared_ptr<Handoff> handoff = release->handoff;
+        {
+            std::lock_guard lock(handoff->mutex);
+            handoff->claimed = true;
+        }
+        instance.reset();
+        Default* last = nullptr;
+        {
+            std::unique_lock lock(handoff->mutex);
+            handoff->released.wait(lock, [&] { return handoff->instance != nullptr; });
+            last = handoff->instance;
+        }
+        delete last;
     }
+
+private:
+    // Where the last holder of a made instance hands it to a waiting destroy().
+    struct Handoff {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool claimed = false;
+        Default* instance = nullptr;
+    };
+    // The deleter of a made instance: the last holder deletes it, unless destroy() claimed it.
+    struct Release {
+        std::shared_ptr<Handoff> handoff = std::make_shared<Handoff>();
+        void operator()(Default* instance) const
+        {
+            std::unique_lock lock(handoff->mutex);
+            if (!handoff->claimed) {
+                lock.unlock();
+                delete instance;
+                return;
+            }
+            handoff->instance = instance;
+            handoff->released.notify_all();
+        }
+    };
+
+    // Deleted from here, so that a befriended class may keep its destructor private too.
+    static std::shared_ptr<Default> make() { return std::shared_ptr<Default>(new Default, Release{}); }
     static std::mutex& mutex()
     {
         static auto* m = new std::mutex;

@@ -39,12 +39,9 @@ bool musicplayengine::isCurrent(const musicplayengine* engine)
 
 void musicplayengine::destroySingleton()
 {
-    std::shared_ptr<musicplayengine> engine = EngineInstance::current();
-    EngineInstance::set(nullptr);
     // The engine's destructor ends its threads, so it runs here rather than on a thread of its
     // own: callers hold the engine for one call at a time and let go soon.
-    while (engine && engine.use_count() > 1)
-        std::this_thread::yield();
+    EngineInstance::destroy();
 }
 
 musicplayengine::musicplayengine()

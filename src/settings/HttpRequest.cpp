@@ -37,6 +37,19 @@ QByteArray HttpRequest::requestHeader(const QByteArray& name) const
     return {};
 }
 
+void HttpRequest::setCompletionHandler(Handler handler)
+{
+    // The old handler leaves with the parameter, after the lock: it may hold this request's owner.
+    std::lock_guard lock(m_mutex);
+    m_onFinished.swap(handler);
+}
+
+void HttpRequest::setFailedHandler(Handler handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onFailed.swap(handler);
+}
+
 QString HttpRequest::MXUserAgentCommon()
 {
     static const QString common = QStringLiteral("%1-%2").arg(QStringLiteral("IPad"), StatisticInfo::appVersion());
@@ -121,8 +134,41 @@ void HttpRequest::refuseByRegion()
     complete({true, QStringLiteral("refused by the service-region rule"), 0, {}, {}});
 }
 
+namespace {
+
+// The report of a finished request on its way to the main thread. Handlers often hold the object
+// that holds the request: a report that never runs (the application ends first) lets go of them,
+// so the two do not keep each other alive.
+class PendingReport {
+public:
+    using Run = std::function<void()>;
+    PendingReport(Run run, Run drop)
+        : m_run(std::move(run))
+        , m_drop(std::move(drop))
+    {
+    }
+    ~PendingReport()
+    {
+        if (!m_ran)
+            m_drop();
+    }
+    void run()
+    {
+        m_ran = true;
+        m_run();
+    }
+
+private:
+    Run m_run;
+    Run m_drop;
+    bool m_ran = false;
+};
+
+} // namespace
+
 void HttpRequest::complete(Outcome outcome, bool report)
 {
+    bool hasHandler = false;
     {
         std::lock_guard lock(m_mutex);
         m_failed = outcome.failed;
@@ -131,18 +177,38 @@ void HttpRequest::complete(Outcome outcome, bool report)
         m_responseData = std::move(outcome.body);
         m_responseHeaders = std::move(outcome.headers);
         m_isFinished = true;
+        hasHandler = m_onFinished || m_onFailed;
     }
     m_done.notify_all();
-    if (report && (m_onFinished || m_onFailed))
-        platform::performOnMain([self = shared_from_this()] { self->report(); });
+    if (!hasHandler)
+        return;
+    if (!report) {
+        dropHandlers();
+        return;
+    }
+    // The handler is looked up when the report runs: a caller may clear it meanwhile.
+    const Ptr self = shared_from_this();
+    auto pending = std::make_shared<PendingReport>([self] { self->report(); }, [self] { self->dropHandlers(); });
+    platform::performOnMain([pending] { pending->run(); });
 }
 
 void HttpRequest::report()
 {
-    // Handlers often hold the object that holds this request: drop them once they have run.
-    Handler finished = std::move(m_onFinished);
-    Handler failed = std::move(m_onFailed);
+    Handler finished, failed;
+    {
+        std::lock_guard lock(m_mutex);
+        finished = std::move(m_onFinished);
+        failed = std::move(m_onFailed);
+    }
     Handler& handler = m_failed ? failed : finished;
     if (handler)
         handler(*this);
+}
+
+void HttpRequest::dropHandlers()
+{
+    Handler finished, failed;
+    std::lock_guard lock(m_mutex);
+    finished.swap(m_onFinished);
+    failed.swap(m_onFailed);
 }

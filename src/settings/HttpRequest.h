@@ -43,8 +43,10 @@ public:
     int timeOutSeconds() const { return m_timeOutSeconds; }
     void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
     qint64 maxResponseBytes() const { return m_maxResponseBytes; }
-    void setCompletionHandler(Handler handler) { m_onFinished = std::move(handler); }
-    void setFailedHandler(Handler handler) { m_onFailed = std::move(handler); }
+    // Handlers may be replaced or cleared from any thread until the report runs; clearing them
+    // cancels it. The request lets go of them once it has reported, or knows it never will.
+    void setCompletionHandler(Handler handler);
+    void setFailedHandler(Handler handler);
 
     // --- User agent and region check ---
     // "IPad-<version>", computed once per process.
@@ -90,13 +92,15 @@ public:
     };
     void deliverBlock(const QByteArray& block) const;
     // Records the result, wakes a synchronous caller and, when report is set, queues the
-    // handler's call to the main thread.
+    // handler's call to the main thread; else lets go of the handlers.
     void complete(Outcome outcome, bool report = true);
 
 private:
     explicit HttpRequest(const QString& url);
     void refuseByRegion();
+    // Calls the handler of the outcome, once; the request keeps no handler afterwards.
     void report();
+    void dropHandlers();
 
     QString m_url;
     QString m_method = QStringLiteral("GET");

@@ -1,6 +1,7 @@
 #include "platform/SharedInstance.h"
 #include "platform/Singleton.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <semaphore>
 #include <thread>
@@ -37,7 +38,52 @@ struct Gated {
     static inline std::binary_semaphore entered{0}, resume{0};
 };
 
+// Records where and when it dies, for destroy().
+struct Tracked {
+    ~Tracked()
+    {
+        diedOn = std::this_thread::get_id();
+        holderHadLetGo = letGo.load();
+    }
+    static inline std::atomic<bool> letGo{false};
+    static inline std::thread::id diedOn;
+    static inline bool holderHadLetGo = false;
+};
+
 } // namespace
+
+TEST(SharedInstance, DestroyWaitsForTheLastHolderAndDestroysOnTheCallingThread)
+{
+    using TrackedInstance = platform::SharedInstance<Tracked, Tracked>;
+    std::binary_semaphore held{0}, release{0};
+    std::thread holder([&] {
+        auto instance = TrackedInstance::get();
+        held.release();
+        release.acquire();
+        Tracked::letGo = true;
+        instance.reset();
+    });
+    held.acquire();
+    std::thread::id destroyerId;
+    std::thread destroyer([&] {
+        destroyerId = std::this_thread::get_id();
+        TrackedInstance::destroy();
+    });
+    while (TrackedInstance::current())
+        std::this_thread::yield();
+    release.release();
+    holder.join();
+    destroyer.join();
+    EXPECT_TRUE(Tracked::holderHadLetGo);
+    EXPECT_EQ(Tracked::diedOn, destroyerId);
+
+    // A replacement set from outside is only dropped; the next get() makes a new instance.
+    TrackedInstance::set(std::make_shared<Tracked>());
+    TrackedInstance::destroy();
+    EXPECT_EQ(Tracked::diedOn, std::this_thread::get_id());
+    EXPECT_NE(TrackedInstance::get(), nullptr);
+    TrackedInstance::destroy();
+}
 
 TEST(SharedInstance, MadeOnFirstUseReplacedByTestsAndMadeAgainAfterAReset)
 {

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTcpServer>
 
 #include <thread>
 
@@ -359,6 +360,44 @@ TEST_F(HttpClient, FailuresLeaveOneLineWithoutTheQuery)
             log.linesWith({QString::fromLatin1(c.line), service.url(QString::fromLatin1(c.path))});
         EXPECT_EQ(lines.size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_FALSE(log.lines().join('\n').contains("hidden"));
+    }
+}
+
+// Whoever holds a request is often held by its handlers. A request that ends without reporting
+// (the client shut down mid-transfer, or the application ended before the main loop ran the
+// report) lets go of them, so the two do not keep each other alive.
+TEST_F(HttpClient, ARequestThatNeverReportsLetsGoOfItsHandlers)
+{
+    QTcpServer silent; // accepts through the kernel's backlog and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    service.route("GET", "/quick", FakeService::Reply::text("ok"));
+    struct Owner {
+        HttpRequest::Ptr request;
+    };
+    for (const bool shutDown : {true, false}) {
+        SCOPED_TRACE(shutDown ? "client shut down" : "report dropped");
+        const QString url = shutDown ? QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())
+                                     : service.url("/quick");
+        auto owner = std::make_shared<Owner>();
+        const HttpRequest::Ptr request = owner->request = HttpRequest::create(url);
+        request->setIsNeedCheckIP(false);
+        request->setCompletionHandler([owner](HttpRequest&) {});
+        request->setFailedHandler([owner](HttpRequest&) {});
+        const std::weak_ptr<Owner> watch = owner;
+        owner.reset();
+        request->startAsynchronous();
+        if (shutDown) {
+            ASSERT_TRUE(silent.waitForNewConnection(5000));
+            HttpSharedQueue::shutdown();
+        } else {
+            // Finished and handed back: the report is posted, and the main loop has not run it.
+            const auto reported = [&] { return request->isFinished() && HttpSharedQueue::idle(); };
+            for (int i = 0; i < 5000 && !reported(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(reported());
+            QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        }
+        EXPECT_TRUE(watch.expired());
     }
 }
 

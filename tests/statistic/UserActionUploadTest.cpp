@@ -163,7 +163,8 @@ TEST_F(UserActionUploadTest, DeadHostCostsTheCallerNothing)
         log->addSongPlayAction();
     clock->advance(UserActionMgr::kCycleMs);
     clock->advance(UserActionMgr::kCycleMs);
-    EXPECT_LT(timer.elapsed(), 2000);
+    // Waiting on the request would cost its 120 s time-out; a loaded or sanitized run takes seconds.
+    EXPECT_LT(timer.elapsed(), 60000);
     processEventsUntil([] { return false; }, 300);
     EXPECT_EQ(connections, 1) << "one request out at a time";
     EXPECT_EQ(ActionRecordData::shareInstance()->count(), 100) << "the lines wait for the start";

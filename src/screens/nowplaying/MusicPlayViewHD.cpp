@@ -133,6 +133,9 @@ MusicPlayViewHD::~MusicPlayViewHD()
         SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImageThread);
     if (m_lyricDownLoad)
         m_lyricDownLoad->setDelegate(nullptr);
+    // While a song plays the tip is out of the view tree, and the screen is its only owner.
+    if (m_noneTipView && !m_noneTipView->superview())
+        delete m_noneTipView;
     if (g_screen == this)
         g_screen = nullptr;
 }
