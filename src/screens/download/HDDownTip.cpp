@@ -187,8 +187,9 @@ void HDDownTip::AdjustView()
 
 void HDDownTip::setOrientation(int orientation)
 {
-    const qreal W = ScreenInfo::width();
-    const qreal H = ScreenInfo::height();
+    // W x H is the screen standing upright; ScreenInfo answers along the current axes.
+    const qreal W = qMin(ScreenInfo::width(), ScreenInfo::height());
+    const qreal H = qMax(ScreenInfo::width(), ScreenInfo::height());
     const qreal panelHeight = m_contentView ? m_contentView->height() : 0;
     if (orientation == 1 || orientation == 2) {
         setFrame(0, 0, W, H);

@@ -197,6 +197,10 @@ TEST_F(DownloadScreensTest, TheDialogOffersTheQualitiesTheAccountMayTake)
         EXPECT_EQ(tip->contentView()->height(), 55 + 45 * c.rows + 78);
         EXPECT_EQ(tip->okButton()->frame().y(), 55 + 45 * c.rows + 13);
         EXPECT_EQ(tip->getSelected(), c.preselected);
+        tip->setOrientation(4); // landscape: the dimmed cover spans the whole screen
+        EXPECT_EQ(tip->frame().size(), QSizeF(1024, 768));
+        tip->setOrientation(1);
+        EXPECT_EQ(tip->frame().size(), QSizeF(768, 1024));
         EXPECT_EQ(tip->headerTextLabel()->text(), QStringLiteral("下载 三种 "));
         EXPECT_EQ(tip->rowText(HDDownTip::High)->text(), QStringLiteral("标准音质(4.0M)"));
         if (c.hqAllowed) {
