@@ -120,3 +120,21 @@ TEST_F(NowPlayingTest, TheOffsetButtonsMoveTheLyricOfTheFile)
     EXPECT_EQ(LyricShower::lyricShower()->lyricAdjustTimeLen(QStringLiteral("x.vlr")), 0.0);
     EXPECT_EQ(screen.multilineLyric()->lyricAdjustTime(), 0.0);
 }
+
+// The screen is made on its first showing, often while a song already plays: it shows that song,
+// not the no-song view.
+TEST_F(NowPlayingTest, AScreenFirstShownWhileASongPlaysShowsThatSong)
+{
+    const SongInfoPtr song = demoSong(8);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(song);
+    queue->setCurPlayIndex(0);
+    MusicPlayViewHD::resetInstance();
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    EXPECT_EQ(screen->labelTitle()->text(), QStringLiteral("Demo Band - Demo Tone 1"));
+    EXPECT_EQ(screen->noneTipView()->superview(), nullptr);
+
+    screen->Back();
+    MusicPlayViewHD::resetInstance();
+}

@@ -297,6 +297,8 @@ void MusicPlayViewHD::present(ui::View* host)
     g_isPlayView = true;
     g_isEnter = true;
     setSimplify(false);
+    // The screen is made on first showing, often after the song began: it shows what plays now.
+    ReSongView();
 }
 
 void MusicPlayViewHD::Back()
@@ -411,23 +413,27 @@ void MusicPlayViewHD::ReSongView()
     setShowNoneTipView(!song);
 }
 
+// The song's title, heart, picture and lyric; the lyric is asked for again only for a new song.
+void MusicPlayViewHD::showSong(const SongInfoPtr& song)
+{
+    ReSongView();
+    auto images = SongImageLogic::ShareInstance();
+    images->CancelGetSongImage(m_songImageThread);
+    m_songImageThread = images->GetSongImage(song, this);
+    if (m_songImageThread && m_songImageThread->songImageWillGetOnNet())
+        SetSingerImage(QImage());
+    if (!m_lyricDownLoad || m_lyricDownLoad->song() != song) {
+        if (m_lyricDownLoad)
+            m_lyricDownLoad->setDelegate(nullptr);
+        ShowVlrTip(kSearching);
+        m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(song, this);
+    }
+}
+
 void MusicPlayViewHD::NotiPlayStateChange(int cur)
 {
-    const SongInfoPtr song = currentSong();
-    if (musicplayengine::CreateSingleton()->isSongPlayBegin()) {
-        ReSongView();
-        auto images = SongImageLogic::ShareInstance();
-        images->CancelGetSongImage(m_songImageThread);
-        m_songImageThread = images->GetSongImage(song, this);
-        if (m_songImageThread && m_songImageThread->songImageWillGetOnNet())
-            SetSingerImage(QImage());
-        if (!m_lyricDownLoad || m_lyricDownLoad->song() != song) {
-            if (m_lyricDownLoad)
-                m_lyricDownLoad->setDelegate(nullptr);
-            ShowVlrTip(kSearching);
-            m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(song, this);
-        }
-    }
+    if (musicplayengine::CreateSingleton()->isSongPlayBegin())
+        showSong(currentSong());
     if (cur == PlayStateSongChosen || cur == PlayStateRestored)
         ShowVlrTip(kSearching);
 }

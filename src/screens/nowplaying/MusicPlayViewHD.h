@@ -132,6 +132,7 @@ private:
     void buildNoneTipView();
     void RegistNotification();
     void NotiPlayStateChange(int cur);
+    void showSong(const SongInfoPtr& song);
     void showCurrentSongTitle();
     void showNoMusic();
     void showTipsForPlayView(const QString& text);
