@@ -138,3 +138,18 @@ TEST_F(NowPlayingTest, AScreenFirstShownWhileASongPlaysShowsThatSong)
     screen->Back();
     MusicPlayViewHD::resetInstance();
 }
+
+// A pushed page is about to open: the open overlay closes and the screen leaves the root view.
+TEST_F(NowPlayingTest, APushedPageClosesTheOverlayAndLeavesTheScreen)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    screen->AddtoCollectEvent();
+    ASSERT_NE(screen->addDialog(), nullptr);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->addDialog(), nullptr);
+    EXPECT_FALSE(g_isPlayView);
+    EXPECT_EQ(screen->superview(), nullptr);
+    MusicPlayViewHD::resetInstance();
+}

@@ -13,6 +13,10 @@
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
 #include "playback/PlayQueueBase.h"
+#include "library/LibraryFlags.h"
+#include "library/iPodMusicData.h"
+#include "library/ManageAllMusic.h"
+#include "playback/PlayMgr.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
@@ -403,6 +407,38 @@ void MusicPlayViewHD::RegistNotification()
                 self->showCurrentSongTitle();
         });
     });
+    center->addObserver(QStringLiteral("ipod_music_synch_data_already_to_db"), this,
+                        [](const QString&, const QVariantMap&) { playFirstMusicAfterImport(); });
+    center->addObserver(QStringLiteral("push_view_need_skip"), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->receivePushNotificationNeedSkip();
+        });
+    });
+}
+
+// An import that playback asked for (a device song was missing) ends by playing the first local
+// song, the device songs first, then the program's own files newest first.
+void MusicPlayViewHD::playFirstMusicAfterImport()
+{
+    if (!g_isIpodSyndingForPlayView.exchange(false))
+        return;
+    QList<SongInfoPtr> songs;
+    for (const MusicInfoPtr& music : iPodMusicData::GetMusicListDictOnIpad())
+        songs.append(music);
+    songs.append(ManageAllMusic::allCacheSongsDesHasingAddTime());
+    if (songs.isEmpty())
+        PlayMgr::shareInstance()->PlayOrPause();
+    else
+        MXCommonTools::playLocalSong(0, songs.first(), songs);
+}
+
+// A pushed page opens over the root screen: the overlay closes and the screen leaves.
+void MusicPlayViewHD::receivePushNotificationNeedSkip()
+{
+    RemoveAlertViewController();
+    if (g_isPlayView)
+        Back();
 }
 
 void MusicPlayViewHD::ReSongView()

@@ -84,6 +84,8 @@ public:
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
     void RemoveAlertViewController();
+    void receivePushNotificationNeedSkip();
+    static void playFirstMusicAfterImport();
     // The share button: hands the screen to the share screens (installed by the application);
     // without a handler it does nothing.
     void ShareEvent();
