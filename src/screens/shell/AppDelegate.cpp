@@ -190,6 +190,8 @@ void AppDelegate::finishLaunching()
 
     m_playback = std::make_unique<PlaybackServices>();
     m_playback->start();
+    // The now-playing screen follows every song from now on, also before it is first shown.
+    MusicPlayViewHD::ShareInstance();
     step(QStringLiteral("playback"));
     // Statistics, monitors and the user action log behind every reporting point.
     installStatisticReporters();
@@ -477,6 +479,7 @@ void AppDelegate::shutdown()
     PushEntry::stop();
     waitForStartupThread();
     m_tips.reset();
+    MusicPlayViewHD::resetInstance(); // made at launch, shown or not
     m_root.reset();
     m_window.reset();
     // Stores the queue for the next run and stops the engine and the HTTP client.
