@@ -54,7 +54,7 @@ struct Text {
     int lines;
 };
 
-struct ButtonSpec {
+struct ButtonLook {
     const char* title;
     Box frame;
     int action;
@@ -77,7 +77,7 @@ struct QUBELAlertView::Layout {
     Text title;
     Text message;
     int buttonCount;
-    ButtonSpec buttons[2];
+    ButtonLook buttons[2];
     const char* buttonColour; // null: black
     qreal buttonFontSize;     // 0: the button's default
     const char* panelImage;
@@ -254,7 +254,7 @@ void QUBELAlertView::build(const Layout& layout, const QString& argument)
 
 ui::Button* QUBELAlertView::addButton(const Layout& layout, int index)
 {
-    const ButtonSpec& kind = layout.buttons[index];
+    const ButtonLook& kind = layout.buttons[index];
     const bool framed = layout.look == Look::Framed;
     auto* button = new ui::Button(kind.frame.in(m_alertBG->width()));
     button->setBackgroundImage(

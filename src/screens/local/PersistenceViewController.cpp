@@ -34,14 +34,14 @@
 
 namespace {
 
-struct CellSpec {
+struct CellLook {
     const char* title;
     const char* icon;
     const char* iconClick;
     int iconType;
 };
 
-const std::array<CellSpec, PersistenceViewController::CellCount> kCells = {{
+const std::array<CellLook, PersistenceViewController::CellCount> kCells = {{
     {"本地音乐", "localmusic-nomal.png", "localmusic-click.png", 1},
     {"下载管理", "down-nomal.png", "down-click.png", 0},
     {"我喜欢", "love-nomal.png", "love-click.png", 1},
@@ -151,11 +151,11 @@ void PersistenceViewController::initView()
     m_contentView->setClipsToBounds(true);
     v->addSubview(m_contentView);
     const QImage badge = persistenceImage("numbertip.png");
-    for (const CellSpec& spec : kCells) {
-        SecondTagViewHDCell* cell = m_secondView->AddCellWithTitle(QString::fromUtf8(spec.title));
-        cell->setIconImage(persistenceImage(spec.icon), persistenceImage(spec.iconClick));
+    for (const CellLook& look : kCells) {
+        SecondTagViewHDCell* cell = m_secondView->AddCellWithTitle(QString::fromUtf8(look.title));
+        cell->setIconImage(persistenceImage(look.icon), persistenceImage(look.iconClick));
         cell->setImgNumBackImage(badge);
-        cell->setIconType(spec.iconType);
+        cell->setIconType(look.iconType);
     }
     int index = ConfigProtocol::getLocalMusicIndex();
     if (index < 0 || index >= CellCount)
