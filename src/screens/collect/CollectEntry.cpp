@@ -1,11 +1,8 @@
 #include "screens/collect/CollectEntry.h"
 
-#include "screens/collect/CollectLog.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDAlbumAddAlertViewController.h"
 #include "screens/collect/HDNetCollectionViewController.h"
-#include "screens/shell/AppDelegate.h"
-#include "screens/shell/MubixHDRootViewController.h"
 #include "ui/View.h"
 
 namespace {
@@ -21,7 +18,6 @@ void CollectEntry::showAddToListDialog(const QList<SongInfoPtr>& songs)
 {
     auto dialog = std::make_unique<HDAddMusicAlertViewController>();
     dialog->setRemoveRequest([](AddAlertBase* shown) { shown->dismissAnimated(); });
-    dialog->setManageCloudListsAction([] { pushCloudListsPage(); });
     dialog->pushSongs(songs);
     dialog->showAddAlertView();
     heldDialog() = std::move(dialog);
@@ -42,15 +38,6 @@ void CollectEntry::showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, con
 std::shared_ptr<MubixHDViewController> CollectEntry::makeCloudListsPage(const QString& title)
 {
     return std::make_shared<HDNetCollectionViewController>(title);
-}
-
-void CollectEntry::pushCloudListsPage()
-{
-    if (!AppDelegate::App() || !AppDelegate::App()->rootViewController()) {
-        qCWarning(lcCollect) << "no root screen to show the cloud lists on";
-        return;
-    }
-    AppDelegate::App()->rootViewController()->pushViewController(makeCloudListsPage(), true);
 }
 
 void CollectEntry::reset() { heldDialog().reset(); }

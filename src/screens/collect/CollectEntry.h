@@ -20,8 +20,6 @@ public:
     static void showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title);
     // The page of the user's cloud lists (the Mine hub's cloud tab shows it).
     static std::shared_ptr<MubixHDViewController> makeCloudListsPage(const QString& title = QStringLiteral("网络收藏"));
-    // Pushes the cloud lists page on the root screen's current page stack.
-    static void pushCloudListsPage();
     // Drops the held dialogs (tests, shutdown).
     static void reset();
 };

@@ -79,29 +79,10 @@ void HDAddMusicAlertViewController::switchFirstViewAndSecondViewWithTag(int tag)
     } else {
         rebuildNetNames();
         names = netCollectionListArray();
-        addManageButton();
     }
     m_secondView = new AddAlertListPage(pageArea(), names, AddAlertListPage::Lists);
     m_secondView->setOnRow([this](int row) { SecondTableViewReturnClickRowTag(row); });
     bodyImageView()->addSubview(m_secondView);
-}
-
-void HDAddMusicAlertViewController::addManageButton()
-{
-    if (!m_manageAction)
-        return;
-    m_manageButton = new ui::Button(QRectF(300, 10, 70, 35));
-    m_manageButton->setTitle(QStringLiteral("管理"));
-    m_manageButton->setTitleColor(Qt::white);
-    m_manageButton->addTarget(
-        ui::Control::TouchUpInside,
-        [this] {
-            const auto action = m_manageAction;
-            hideAddAlertView();
-            action();
-        },
-        this);
-    bodyImageView()->addSubview(m_manageButton);
 }
 
 void HDAddMusicAlertViewController::FirstTableVieReturnClickRowTag(int row)

@@ -17,10 +17,6 @@ class HDAddMusicAlertViewController : public AddAlertBase {
 public:
     HDAddMusicAlertViewController();
 
-    // When set, the cloud page carries a "管理" button that closes the dialog and runs the action
-    // (which opens the cloud lists page).
-    void setManageCloudListsAction(std::function<void()> action) { m_manageAction = std::move(action); }
-    ui::Button* manageButton() const { return m_manageButton; }
 
     // Adds the view to the root screen's and drops the panel in.
     void showAddAlertView();
@@ -45,7 +41,6 @@ public:
 
 private:
     void dropPages();
-    void addManageButton();
     QString fieldText() const;
 
     int m_selectRow = -1;
@@ -54,6 +49,4 @@ private:
     QPointer<AddAlertListPage> m_secondView;
     QPointer<AddAlertListTextFiledView> m_nameField;
     QPointer<ui::Label> m_loginHint;
-    QPointer<ui::Button> m_manageButton;
-    std::function<void()> m_manageAction;
 };

@@ -20,7 +20,6 @@
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
-#include "screens/collect/CollectEntry.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
@@ -612,10 +611,6 @@ void MusicPlayViewHD::AddtoCollectEvent()
     dialog->setAddAlertViewBackColorAlpha();
     dialog->pushSongs(song ? QList<SongInfoPtr>{song} : QList<SongInfoPtr>{});
     dialog->setRemoveRequest([this](AddAlertBase*) { RemoveAlertViewController(); });
-    dialog->setManageCloudListsAction([this] {
-        Back();
-        CollectEntry::pushCloudListsPage();
-    });
     dialog->view()->setFrame(bounds());
     addSubview(dialog->view());
     m_addDialog = std::move(dialog);
