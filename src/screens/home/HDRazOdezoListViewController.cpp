@@ -105,6 +105,17 @@ std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::open
     return page;
 }
 
+std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::openSingerList(
+    const QString& singerName, int singerId, int musicCount, int albumsCount, const QString& uniqueCode,
+    const QString& imageUrl)
+{
+    auto page = make<HDRazOdezoListViewController>(singerName, singerId, musicCount, albumsCount);
+    HomeNavigation::push(page);
+    page->setTitle(singerName, QString(), imageUrl);
+    page->setUniqueCode(uniqueCode);
+    return page;
+}
+
 void HDRazOdezoListViewController::viewDidLoad()
 {
     view()->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#eae6e1")));

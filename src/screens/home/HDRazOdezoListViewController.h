@@ -50,6 +50,12 @@ public:
     // by push messages that open a song list.
     static std::shared_ptr<HDRazOdezoListViewController> openOnlineList(int listId, int ctype, int protocolType = 4,
                                                                          const QString& title = QString());
+    // Pushes a singer's page for the singer's list, already current in the registry under
+    // uniqueCode (the singer table and a singer found by the search).
+    static std::shared_ptr<HDRazOdezoListViewController> openSingerList(const QString& singerName, int singerId,
+                                                                        int musicCount, int albumsCount,
+                                                                        const QString& uniqueCode,
+                                                                        const QString& imageUrl = QString());
 
     void setTitle(const QString& title, const QString& description, const QString& path);
     void setHeadeViewImage(const QImage& image);

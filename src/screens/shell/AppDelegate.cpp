@@ -45,7 +45,6 @@
 #include "screens/search/HDSearchViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HDVivIrViewController.h"
-#include "screens/home/HomeNavigation.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
 #include "playback/musicplayengine.h"
 #include "screens/share/ActivityPages.h"
@@ -238,11 +237,8 @@ void AppDelegate::installScreens()
     });
     HDSearchMusicViewController::setAddToListHandler([](const QList<SongInfoPtr>& songs) { CollectEntry::showAddToListDialog(songs); });
     HDSearchMusicViewController::setSingerPageOpener([](const HDSearchMusicViewController::SingerPage& singer) {
-        auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(singer.singerName, singer.singerID,
-                                                                                    singer.songcount, singer.albumcount);
-        HomeNavigation::push(page);
-        page->setTitle(singer.singerName, QString(), QString());
-        page->setUniqueCode(singer.uniqueCode);
+        HDRazOdezoListViewController::openSingerList(singer.singerName, singer.singerID, singer.songcount,
+                                                     singer.albumcount, singer.uniqueCode);
     });
     MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
         auto* area = new ui::View(frame);

@@ -7,7 +7,6 @@
 #include "onlinelist/HDNetListData.h"
 #include "platform/MainThread.h"
 #include "screens/home/HDRazOdezoListViewController.h"
-#include "screens/home/HomeNavigation.h"
 #include "screens/home/HomeTiles.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/singer/HDSingerListViewController.h"
@@ -249,13 +248,10 @@ void HDSingerTableView::clickBtn(int section, int tag)
     auto registry = HDNetListData::shareNetListData();
     registry->setUinqueCode(code, 13, nullptr);
     registry->setTID(singer->singerId.toInt(), QString(), 0);
-    auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(
-        singer->singerName, singer->singerId.toInt(), singer->singerSongCount.toInt(),
-        singer->singerAlbumCount.toInt());
-    HomeNavigation::push(page);
-    page->setTitle(singer->singerName, QString(), singer->imgURL);
+    auto page = HDRazOdezoListViewController::openSingerList(singer->singerName, singer->singerId.toInt(),
+                                                             singer->singerSongCount.toInt(),
+                                                             singer->singerAlbumCount.toInt(), code, singer->imgURL);
     if (const QImage head = m_icons.memory(singer->imgURL); !head.isNull())
         page->setHeadeViewImage(head);
-    page->setUniqueCode(code);
     HDSingerListViewController::SingerCanClick = false;
 }
