@@ -32,11 +32,6 @@ QString refusal(const SongInfo* song)
     return {};
 }
 
-bool isSharedOrLibrary(const QString& url)
-{
-    return url.startsWith(QLatin1String("ipod-library:")) || url.contains(QLatin1String("Documents/ShareSongs"));
-}
-
 AddAlertRecentData::DownloadHooks& downloadHooks()
 {
     static AddAlertRecentData::DownloadHooks hooks;
@@ -443,7 +438,7 @@ void AddAlertRecentData::addMusicsToCashList(const QList<std::shared_ptr<SongInf
         return;
     const auto& song = songs.first();
     const bool cloudFile = song->songURL().isEmpty();
-    if (onDevice(*song) || (cloudFile && queuedOrDownloaded(*song)) || (!cloudFile && isSharedOrLibrary(song->songURL())))
+    if (onDevice(*song) || (cloudFile && queuedOrDownloaded(*song)) || (!cloudFile && song->isDeviceOrSharedFile()))
         return showAlerView(QStringLiteral("歌曲已下载"));
     const auto& hooks = downloadHooks();
     if (!hooks.addPrepareDownTask) {
@@ -480,7 +475,7 @@ void AddAlertRecentData::doManyCach(const QList<std::shared_ptr<SongInfo>>& song
     for (const auto& song : songs) {
         if (!song || onDevice(*song))
             continue;
-        if (!song->songURL().isEmpty() && (queuedOrDownloaded(*song) || isSharedOrLibrary(song->songURL())))
+        if (!song->songURL().isEmpty() && (queuedOrDownloaded(*song) || song->isDeviceOrSharedFile()))
             continue;
         auto copy = std::make_shared<SongInfo>();
         copy->setFileName(CloudSongMaker::titleOf(song->fileName()));

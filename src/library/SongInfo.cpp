@@ -284,6 +284,12 @@ bool SongInfo::isIpod() const
     return songURL().startsWith(kIpodPrefix);
 }
 
+bool SongInfo::isDeviceOrSharedFile() const
+{
+    const QString url = songURL();
+    return url.startsWith(kIpodPrefix) || url.contains(kShareSongsMarker);
+}
+
 bool SongInfo::isNotMubixMusic() const
 {
     if (isOnline())

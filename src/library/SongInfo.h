@@ -101,6 +101,9 @@ public:
     bool isOffLine() const;
     bool isIpod() const;
     bool isNotMubixMusic() const;
+    // The address names a device-library song or a file of the shared-songs folder: songs the
+    // download manager never fetches.
+    bool isDeviceOrSharedFile() const;
 
     QVariantMap ToDiction() const;
     void initWithDiction(const QVariantMap& dict);

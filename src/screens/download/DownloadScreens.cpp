@@ -120,10 +120,7 @@ void DownloadScreens::cacheSongs(const QList<SongInfoPtr>& songs)
     for (const SongInfoPtr& song : songs) {
         if (!song)
             continue;
-        const QString url = song->songURL();
-        if (url.startsWith(QLatin1String("ipod-library://")) || url.contains(QLatin1String("Documents/ShareSongs")))
-            continue;
-        if (!manager->isDownFileEixstInTaskQueue(song))
+        if (!song->isDeviceOrSharedFile() && !manager->isDownFileEixstInTaskQueue(song))
             taken.append(song);
     }
     if (taken.isEmpty())
