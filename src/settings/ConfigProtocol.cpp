@@ -180,7 +180,12 @@ void ConfigProtocol::updateConfig(const QString& key, const std::function<QVaria
         repairConfigFile();
         s.cache = readDict(documentsFile(kConfigFile)).value_or(QVariantMap());
     }
-    setOrRemove(*s.cache, key, change(s.cache->value(key)));
+    const QVariant before = s.cache->value(key);
+    const QVariant after = change(before);
+    // Screens set what they read back at start; an unchanged value costs no write of the file.
+    if (after.isValid() == before.isValid() && after == before && after.typeId() == before.typeId())
+        return;
+    setOrRemove(*s.cache, key, after);
     writeDict(documentsFile(kConfigFile), *s.cache);
 }
 

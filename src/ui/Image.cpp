@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 
 namespace ui {
 
@@ -23,6 +24,19 @@ QImage paintable(QImage image)
     return image;
 }
 
+// A PNG is read by Qt's built-in reader with the format named and guessing off: left to guess,
+// the first read opens every image plugin installed (and the libraries they need) before the
+// first screen can show.
+QImage read(const QString& path)
+{
+    QImageReader reader(path);
+    if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
+    return reader.read();
+}
+
 QImage load(const QString& name)
 {
     // Names come from the code, but keep them inside the folders all the same.
@@ -33,10 +47,10 @@ QImage load(const QString& name)
     const QString ext = base.mid(base.lastIndexOf(QLatin1Char('.')));
     for (const QString& folder : std::as_const(g_folders)) {
         const QDir dir(folder);
-        QImage image(dir.filePath(base));
+        QImage image = read(dir.filePath(base));
         if (!image.isNull())
             return paintable(std::move(image));
-        image.load(dir.filePath(stem + QLatin1String("@2x") + ext));
+        image = read(dir.filePath(stem + QLatin1String("@2x") + ext));
         if (!image.isNull()) {
             image.setDevicePixelRatio(2.0);
             return paintable(std::move(image));
@@ -53,8 +67,8 @@ QImage Image::named(const QString& name)
     if (it != g_cache.constEnd())
         return *it;
     QImage image = load(name);
-    if (!image.isNull())
-        g_cache.insert(name, image);
+    // A name with no file is remembered too: screens ask for art that is drawn instead.
+    g_cache.insert(name, image);
     return image;
 }
 
