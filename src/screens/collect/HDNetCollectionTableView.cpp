@@ -1,10 +1,10 @@
 #include "screens/collect/HDNetCollectionTableView.h"
 
+#include "commonview/CollectionGridTile.h"
 #include "foundation/MXCommonTools.h"
 #include "screens/collect/CollectArtwork.h"
 #include "commonview/CollectionTableViewDelegate.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
-#include "screens/collect/NetCollectionTableViewCellItem.h"
 #include "ui/Button.h"
 #include "ui/IndexPath.h"
 #include "ui/Label.h"
@@ -13,7 +13,16 @@
 
 namespace {
 const QString kCellId = QStringLiteral("SimpleTableView");
+
+// The loading picture under a clear cover, the band from 104.
+CollectionGridTile::Look tileLook()
+{
+    CollectionGridTile::Look look;
+    look.underlay = CollectArtwork::named(QStringLiteral("collectionLoadingscapeNomalImage.png"));
+    look.bandTop = 104;
+    return look;
 }
+} // namespace
 
 HDNetCollectionTableView::HDNetCollectionTableView(const QRectF& frame)
     : ui::View(frame)
@@ -87,7 +96,7 @@ void HDNetCollectionTableView::setCellConten(ui::View* content, const QRectF& fr
     if (index >= m_cellItems.size())
         return;
     const NetCollectionItemInfo& info = m_cellItems[index];
-    auto* tile = new NetCollectionTableViewCellItem(frame);
+    auto* tile = new CollectionGridTile(frame, tileLook());
     ui::Button* remove = tile->itemBtnTwo();
     remove->setHidden(!m_isEditing || index == 0);
     if (m_isEditing && index != 0) {

@@ -14,11 +14,11 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
-#include "screens/collect/CloudListNameDialog.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDNetCollectionTableView.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/collect/HDnetCollectionPlaylistView.h"
+#include "screens/local/AlertForCreateItem.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -114,7 +114,7 @@ void HDNetCollectionViewController::registerNotifications()
         if (m_delectAlert)
             m_delectAlert->hideHdDelectAlerView();
         if (m_nameDialog)
-            m_nameDialog->dismissAnimated();
+            m_nameDialog->hideAlertForCreaterItem();
     });
 }
 
@@ -187,9 +187,10 @@ void HDNetCollectionViewController::applyOrientation(bool portrait)
     m_head->layoutSubviews();
     m_grid->setRowItemNumber(portrait ? 3 : 4);
     m_grid->setMXFrame(grid);
-    if (m_nameDialog && m_nameDialog->view())
-        m_nameDialog->view()->setFrame(m_nameDialog->view()->superview() ? m_nameDialog->view()->superview()->bounds()
-                                                                         : m_nameDialog->view()->frame());
+    if (m_nameDialog && portrait)
+        m_nameDialog->setAlertFramePortrait();
+    else if (m_nameDialog)
+        m_nameDialog->setAlertFrameLanscape();
 }
 
 void HDNetCollectionViewController::relayoutPortrait() { applyOrientation(true); }
@@ -297,18 +298,22 @@ void HDNetCollectionViewController::PageHeadViewTypeButtonTouhcUpInside(PageHead
     case NewList:
         if (!isLoginSucceed)
             return HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotLogin();
-        showNameDialog(-1, QString());
+        showNameDialog(AlertForCreateItem::Create, -1, QStringLiteral("新建列表"));
         break;
     default:
         break;
     }
 }
 
-void HDNetCollectionViewController::showNameDialog(int ownIndex, const QString& oldName)
+void HDNetCollectionViewController::showNameDialog(int mode, int ownIndex, const QString& title)
 {
-    m_nameDialog = std::make_unique<CloudListNameDialog>(ownIndex, oldName);
-    m_nameDialog->setRemoveRequest([](AddAlertBase* dialog) { dialog->dismissAnimated(); });
-    m_nameDialog->showAddAlertView();
+    m_nameDialog = std::make_unique<AlertForCreateItem>(title);
+    m_nameDialog->setCloudListInfoItemIndex(ownIndex);
+    m_nameDialog->setAlertForListType(AlertForCreateItem::CloudList);
+    m_nameDialog->setHeadTagAddImageView(mode);
+    m_nameDialog->setTipShower(
+        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
+    m_nameDialog->showCreateAlerView();
 }
 
 void HDNetCollectionViewController::returnNextViewItemTag(int index)
@@ -335,7 +340,7 @@ void HDNetCollectionViewController::returnRenameItemTag(int index)
 {
     if (index < 1 || index >= m_items.size())
         return;
-    showNameDialog(index - 1, m_items[index].localItemTitle);
+    showNameDialog(AlertForCreateItem::Rename, index - 1, m_items[index].localItemTitle);
 }
 
 void HDNetCollectionViewController::returnDelectItemTag(int index)

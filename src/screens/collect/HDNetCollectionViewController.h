@@ -14,7 +14,7 @@
 #include <atomic>
 #include <memory>
 
-class CloudListNameDialog;
+class AlertForCreateItem;
 class CollectionListHeadView;
 class HDdelectAlertView;
 class HDNetCollectionTableView;
@@ -63,7 +63,7 @@ public:
     PageHeadManagerView* headBars() const { return m_bars; }
     HDLocalPlayListNoMusicView* noMusicView() const { return m_noMusic; }
     HDdelectAlertView* delectAlertView() const { return m_delectAlert.get(); }
-    CloudListNameDialog* nameDialog() const { return m_nameDialog.get(); }
+    AlertForCreateItem* nameDialog() const { return m_nameDialog.get(); }
     HDTipsView* loadingTip() const { return m_loadingTip; }
     bool isEnterNextView() const { return m_isEnterNextView; }
     bool isNetCollectionMusicSying() const { return m_isSyncing; }
@@ -79,7 +79,8 @@ private:
     void showTipsView();
     void removeTips();
     void requestCovers();
-    void showNameDialog(int ownIndex, const QString& oldName);
+    // mode: AlertForCreateItem::Create or Rename; ownIndex: the list's place among the own lists.
+    void showNameDialog(int mode, int ownIndex, const QString& title);
     QString capacityText() const;
 
     HDNetCollectionTableView* m_grid = nullptr;
@@ -90,7 +91,7 @@ private:
     QPointer<HDLocalPlayListNoMusicView> m_noMusic;
     QPointer<HDTipsView> m_loadingTip;
     std::unique_ptr<HDdelectAlertView> m_delectAlert;
-    std::unique_ptr<CloudListNameDialog> m_nameDialog;
+    std::unique_ptr<AlertForCreateItem> m_nameDialog;
     QList<NetCollectionItemInfo> m_items;
     int m_delectItemTag = 0;
     bool m_isEnterNextView = true;

@@ -1,7 +1,6 @@
 #include "screens/local/HDCollectionSimpleTableView.h"
 
 #include "commonview/WidgetArtwork.h"
-#include "screens/local/CollectionTableViewCellItem.h"
 #include "commonview/CollectionTableViewDelegate.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "ui/Button.h"
@@ -23,6 +22,17 @@ QImage coverOf(const QString& listName)
     if (!info || info->imageSavepath.isEmpty())
         return {};
     return loader->getColletionImageForCach(info->imageSavepath);
+}
+
+// A 152 x 154 frame picture around a cover of the paper colour.
+CollectionGridTile::Look tileLook()
+{
+    CollectionGridTile::Look look;
+    look.underlay = WidgetArtwork::named(QStringLiteral("playListViewRadio-normal.png"));
+    look.underlaySize = QSizeF(152, 154);
+    look.bandTop = 105;
+    look.coverColor = QColor(0xd8, 0xd3, 0xcb);
+    return look;
 }
 
 } // namespace
@@ -65,7 +75,7 @@ void HDCollectionSimpleTableView::endAddCellInfo()
 
 void HDCollectionSimpleTableView::mxreload() { m_table->reloadData(); }
 
-CollectionTableViewCellItem* HDCollectionSimpleTableView::tileAt(int index) const
+CollectionGridTile* HDCollectionSimpleTableView::tileAt(int index) const
 {
     for (const auto& tile : m_tiles) {
         if (tile && tile->tag() == index && tile->superview())
@@ -98,7 +108,7 @@ ui::TableViewCell* HDCollectionSimpleTableView::cellForRow(ui::TableView* table,
         const int index = path.row * m_rowItemNumber + i;
         if (index >= m_items.size())
             break;
-        auto* tile = new CollectionTableViewCellItem(QRectF(w * i, 0, w, h));
+        auto* tile = new CollectionGridTile(QRectF(w * i, 0, w, h), tileLook());
         fillTile(tile, index);
         cell->contentView()->addSubview(tile);
         m_tiles << tile;
@@ -107,7 +117,7 @@ ui::TableViewCell* HDCollectionSimpleTableView::cellForRow(ui::TableView* table,
     return cell;
 }
 
-void HDCollectionSimpleTableView::fillTile(CollectionTableViewCellItem* tile, int index)
+void HDCollectionSimpleTableView::fillTile(CollectionGridTile* tile, int index)
 {
     const LocalItemInfo& item = m_items.at(index);
     tile->setTag(index);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/local/CollectionTableViewCellItem.h"
+#include "commonview/CollectionGridTile.h"
 #include "screens/local/LocalItemInfo.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -41,7 +41,7 @@ public:
 
     ui::TableView* m_tableView() const { return m_table; }
     // The tile shown for the index, or null when its row is not on screen.
-    CollectionTableViewCellItem* tileAt(int index) const;
+    CollectionGridTile* tileAt(int index) const;
 
     int numberOfRows(ui::TableView* table, int section) override;
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;
@@ -49,7 +49,7 @@ public:
     void didSelectRow(ui::TableView* table, const ui::IndexPath& path) override;
 
 private:
-    void fillTile(CollectionTableViewCellItem* tile, int index);
+    void fillTile(CollectionGridTile* tile, int index);
     void clickDelectBtn(int index);
     void clickBtn(int index);
 
@@ -59,7 +59,7 @@ private:
     bool m_editing = false;
     int m_rowItemNumber = 4;
     CollectionTableViewDelegate* m_delegate = nullptr;
-    QList<QPointer<CollectionTableViewCellItem>> m_tiles;
+    QList<QPointer<CollectionGridTile>> m_tiles;
     QImage m_coverNormal;
     QImage m_coverClick;
     QImage m_deleteNormal;

@@ -4,10 +4,11 @@
 #include "commonview/HDEditSimpleTableView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
-#include "screens/collect/AddAlertListTextFiledView.h"
-#include "screens/collect/CloudListNameDialog.h"
 #include "screens/collect/HDNetCollectionTableView.h"
 #include "screens/collect/HDnetCollectionPlaylistView.h"
+#include "screens/local/AlertForCreateItem.h"
+#include "screens/local/PlayListTextFiledView.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -38,10 +39,10 @@ protected:
     }
     void nameList(const QString& text)
     {
-        CloudListNameDialog* dialog = page->nameDialog();
+        AlertForCreateItem* dialog = page->nameDialog();
         ASSERT_TRUE(dialog);
-        dialog->nameField()->addAlertplayListTextField()->setText(text);
-        dialog->clickAlertBtn(AddAlertBase::kOkTag);
+        dialog->textFiledView()->playListTextField()->setText(text);
+        dialog->clickAlertBtn(dialog->OkButton()->tag());
         finish();
         advance(500);
     }
@@ -72,12 +73,12 @@ TEST_F(CloudListsScreen, CreateRenameAndDeleteAList)
     // Edit mode: the first tile has no delete button and ignores taps; others rename.
     screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::Edit);
     EXPECT_TRUE(screen.grid()->isEditIng());
-    const CloudListNameDialog* createDialog = screen.nameDialog();
+    const AlertForCreateItem* createDialog = screen.nameDialog();
     screen.grid()->clickBtn(0);
     EXPECT_EQ(screen.nameDialog(), createDialog);
     screen.grid()->clickBtn(1);
     ASSERT_TRUE(screen.nameDialog());
-    EXPECT_TRUE(screen.nameDialog()->isRename());
+    EXPECT_EQ(screen.nameDialog()->alertType(), AlertForCreateItem::Rename);
     savePng("cloud-lists-rename");
     nameList("早安");
     EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "早安 2"}));
@@ -89,6 +90,62 @@ TEST_F(CloudListsScreen, CreateRenameAndDeleteAList)
     EXPECT_EQ(tiles(), QStringList{"默认收藏 0"});
     sync(QString::fromLatin1(kUser)); // the service agrees
     EXPECT_TRUE(ownLists().isEmpty());
+}
+
+// Cloud names keep the cloud side's rules: an empty field to create, 15 characters, names on the
+// page refused with a tip, an unchanged rename just closing, Return applying in both modes.
+TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
+{
+    controller()->addNetCloctionList("晚安");
+    finish();
+    HDNetCollectionViewController& screen = open();
+    QStringList coverMoves;
+    AlertForCreateItem::setCloudCoverRenamer(
+        [&](const QString& from, const QString& to) { coverMoves << from + QStringLiteral(" > ") + to; });
+
+    struct Case {
+        int mode;
+        QString typed;
+        bool byReturn;
+        QString tip;
+        bool stays;
+        QStringList lists;
+    };
+    const Case cases[] = {
+        {AlertForCreateItem::Create, "   ", false, "", true, {"晚安"}},
+        {AlertForCreateItem::Create, "默认收藏", false, "列表已存在", true, {"晚安"}},
+        {AlertForCreateItem::Create, "晚安", true, "列表已存在", true, {"晚安"}},
+        {AlertForCreateItem::Rename, "晚安", false, "", false, {"晚安"}},
+        {AlertForCreateItem::Rename, "默认收藏", false, "列表已存在", true, {"晚安"}},
+        {AlertForCreateItem::Rename, "早安", true, "", false, {"早安"}},
+        {AlertForCreateItem::Create, "一二三四五六七八九十甲乙丙丁戊己庚辛", false, "", false,
+         {"早安", "一二三四五六七八九十甲乙丙丁戊"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString current = screen.collectionListArray().value(1).localItemTitle;
+        if (c.mode == AlertForCreateItem::Create)
+            screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::NewList);
+        else
+            screen.returnRenameItemTag(1);
+        AlertForCreateItem* dialog = screen.nameDialog();
+        ASSERT_TRUE(dialog);
+        ui::TextField* field = dialog->textFiledView()->playListTextField();
+        EXPECT_EQ(field->text(), c.mode == AlertForCreateItem::Create ? QString() : current);
+        field->setText(c.typed);
+        if (c.byReturn)
+            dialog->textFiledView()->textFieldShouldReturn(field);
+        else
+            dialog->clickAlertBtn(dialog->OkButton()->tag());
+        finish();
+        EXPECT_EQ(shownTip(), c.tip);
+        EXPECT_EQ(dialog->view()->superview() != nullptr, c.stays);
+        EXPECT_EQ(ownLists(), c.lists);
+        dialog->hideAlertForCreaterItem();
+        advance(3000); // the tip goes
+    }
+    EXPECT_EQ(coverMoves, QStringList{"晚安 > 早安"});
+    AlertForCreateItem::setCloudCoverRenamer({});
 }
 
 TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)

@@ -1,7 +1,7 @@
 #include "commonview/CollectionTableViewDelegate.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDNetCollectionTableView.h"
-#include "screens/collect/NetCollectionTableViewCellItem.h"
+#include "commonview/CollectionGridTile.h"
 #include "support/TempHome.h"
 #include "ui/Button.h"
 
@@ -52,8 +52,8 @@ TEST(CollectGrid, RowsHoldThreeOrFourTilesAndTapsGoByIndex)
     EXPECT_EQ(taps.seen, (QStringList{"open 0", "rename 2", "delete 2"}));
 
     // Portrait tiles put the cover at (24, 22), landscape ones at (38, 24).
-    EXPECT_EQ(NetCollectionTableViewCellItem(QRectF(0, 0, 178, 176)).coverRect(), QRectF(24, 22, 150, 150));
-    EXPECT_EQ(NetCollectionTableViewCellItem(QRectF(0, 0, 183, 178)).coverRect(), QRectF(38, 24, 150, 150));
+    EXPECT_EQ(CollectionGridTile(QRectF(0, 0, 178, 176), {}).coverRect(), QRectF(24, 22, 150, 150));
+    EXPECT_EQ(CollectionGridTile(QRectF(0, 0, 183, 178), {}).coverRect(), QRectF(38, 24, 150, 150));
 }
 
 TEST(CollectCovers, RecordsMoveAndRestoreAndSavedEntriesStay)

@@ -7,7 +7,6 @@
 #include "commonview/RootScreen.h"
 #include "library/ManageMusicPlayList.h"
 #include "screens/local/AlertForCreateItem.h"
-#include "screens/local/CollectionTableViewCellItem.h"
 #include "screens/local/HDCollectionSimpleTableView.h"
 #include "screens/local/HDMyLocalPlayListViewController.h"
 #include "screens/local/HDlocalEditListViewController.h"

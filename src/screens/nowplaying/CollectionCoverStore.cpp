@@ -1,0 +1,121 @@
+#include "screens/nowplaying/CollectionCoverStore.h"
+
+#include "foundation/fileengine.h"
+#include "platform/NotificationCenter.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/nowplaying/SongImageLogic.h"
+#include "screens/nowplaying/SongImageLogicThread.h"
+
+CollectionCoverStore::CollectionCoverStore()
+    : m_cache(kCacheCount)
+{
+}
+
+void CollectionCoverStore::requestCover(const SongInfoPtr& song, const QString& listName)
+{
+    const auto it = m_requests.constFind(listName);
+    if (it == m_requests.constEnd() || (!it->isStarRequest && !it->isRequestSuccess)) {
+        CollectionItemInfo info;
+        info.collectionListName = listName;
+        info.songinfoName = song->musictitle();
+        info.isStarRequest = true;
+        m_requests.insert(listName, info);
+    }
+    SongImageLogic::ShareInstance()->GetSongImage(song, this);
+}
+
+bool CollectionCoverStore::listPicisHave(const QString& listName) const
+{
+    const auto it = m_requests.constFind(listName);
+    return it != m_requests.constEnd() && !it->isStarRequest;
+}
+
+std::optional<CollectionItemInfo> CollectionCoverStore::getCollectionItemInfoForListName(const QString& listName) const
+{
+    const auto it = m_requests.constFind(listName);
+    return it == m_requests.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+QImage CollectionCoverStore::getColletionImageForCach(const QString& fileName) const
+{
+    const QImage* image = m_cache.object(fileName);
+    return image ? *image : QImage();
+}
+
+void CollectionCoverStore::SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request,
+                                                      const QString& image, int error)
+{
+    if (!request)
+        return;
+    const SongInfoPtr song = request->song();
+    saveRequestReturnValue(song ? song->musictitle() : QString(), image, error);
+}
+
+void CollectionCoverStore::saveRequestReturnValue(const QString& title, const QString& fileName, int code)
+{
+    for (CollectionItemInfo& info : m_requests) {
+        if (info.songinfoName != title)
+            continue;
+        info.isStarRequest = false;
+        info.isRequestSuccess = code == 0;
+        info.imageSavepath = code == 0 ? fileName : QString();
+        if (code != 0)
+            continue;
+        setTheImageInCach(fileName);
+        platform::NotificationCenter::defaultCenter()->post(
+            QStringLiteral("nofication_for_refreshLocalPlayList_forgetImage"));
+    }
+}
+
+void CollectionCoverStore::setTheImageInCach(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    const QImage picture(fileengine::pathFromImagePath(fileName));
+    if (picture.isNull())
+        return;
+    m_cache.insert(fileName, new QImage(PlayBarViewHD::imageWithImage(picture, QSize(kCoverSide, kCoverSide))));
+}
+
+void CollectionCoverStore::reNameCollectionListItem(const QString& oldName, const QString& newName)
+{
+    const auto it = m_requests.constFind(oldName);
+    if (it == m_requests.constEnd())
+        return;
+    CollectionItemInfo info = *it;
+    info.collectionListName = newName;
+    m_requests.remove(oldName);
+    m_requests.insert(newName, info);
+}
+
+QVariantMap CollectionCoverStore::savedForm() const
+{
+    QVariantMap saved;
+    for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it)
+        if (!it->imageSavepath.isEmpty() && !it->songinfoName.isEmpty())
+            saved.insert(it.key(), QStringList{it->imageSavepath, it->songinfoName});
+    return saved;
+}
+
+void CollectionCoverStore::restore(const QVariantMap& saved)
+{
+    m_requests.clear();
+    for (auto it = saved.begin(); it != saved.end(); ++it) {
+        const QStringList value = it.value().toStringList();
+        if (value.size() < 2)
+            continue;
+        CollectionItemInfo info;
+        info.collectionListName = it.key();
+        info.imageSavepath = value[0];
+        info.songinfoName = value[1];
+        info.isRequestSuccess = true;
+        m_requests.insert(it.key(), info);
+        setTheImageInCach(info.imageSavepath);
+    }
+}
+
+void CollectionCoverStore::removeRecordsOfSong(const QString& title)
+{
+    for (auto it = m_requests.begin(); it != m_requests.end();)
+        it = it->songinfoName == title ? m_requests.erase(it) : std::next(it);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "library/SongInfo.h"
+#include "screens/nowplaying/CollectionItemInfo.h"
+#include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+
+#include <QCache>
+#include <QImage>
+#include <QMap>
+#include <QVariantMap>
+
+#include <optional>
+
+// The cover table of a list grid, shared by the local play lists' loader and the cloud lists'
+// store: per list name the song whose singer picture is the cover and the picture's file, the
+// pictures kept at 200 x 200 in a memory cache of 100. Each arrived cover is announced as
+// "nofication_for_refreshLocalPlayList_forgetImage". Where the table is kept between runs is
+// the owner's business. Main thread only.
+class CollectionCoverStore : public SongImageLogicThreadDelegate {
+public:
+    static constexpr int kCacheCount = 100;
+    static constexpr int kCoverSide = 200;
+
+    // True when a record exists and no lookup for it runs (found or failed).
+    bool listPicisHave(const QString& listName) const;
+    std::optional<CollectionItemInfo> getCollectionItemInfoForListName(const QString& listName) const;
+    QImage getColletionImageForCach(const QString& fileName) const;
+    const QMap<QString, CollectionItemInfo>& returnRequestDict() const { return m_requests; }
+    void reNameCollectionListItem(const QString& oldName, const QString& newName);
+
+    void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
+                                    int error) override;
+
+protected:
+    CollectionCoverStore();
+
+    // Notes the song as the list's cover (unless a lookup runs or found one) and asks for the
+    // song's singer picture.
+    void requestCover(const SongInfoPtr& song, const QString& listName);
+    // The records that have a cover, as list name -> [cover file name, song title].
+    QVariantMap savedForm() const;
+    // Replaces the records by the saved form's complete entries and loads their pictures.
+    void restore(const QVariantMap& saved);
+    bool removeRecord(const QString& listName) { return m_requests.remove(listName) > 0; }
+    void removeRecordsOfSong(const QString& title);
+    bool hasRecords() const { return !m_requests.isEmpty(); }
+    void clearRecords() { m_requests.clear(); }
+    void releaseImageCache() { m_cache.clear(); }
+
+private:
+    // One answer serves every list whose cover comes from a song of that title.
+    void saveRequestReturnValue(const QString& title, const QString& fileName, int code);
+    void setTheImageInCach(const QString& fileName);
+
+    QMap<QString, CollectionItemInfo> m_requests;
+    mutable QCache<QString, QImage> m_cache;
+};
