@@ -14,7 +14,7 @@ HDNetListMainControllerBase::~HDNetListMainControllerBase()
     // The registry holds the screen by weak pointer: a reply that arrives later finds no view
     // and calls nothing.
     if (m_errorView && !m_errorView->superview())
-        delete m_errorView;
+        delete m_errorView.data();
 }
 
 void HDNetListMainControllerBase::initData() { bind(true); }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "commonview/NetErrViewDelegate.h"
+#include "commonview/NetErroViewBase.h"
 #include "onlinelist/HDNetListView.h"
 #include "onlinelist/NetListReply.h"
 #include "screens/shell/MubixHDViewController.h"
 
-#include <memory>
+#include <QPointer>
 
-class NetErroViewBase;
+#include <memory>
 
 // The base of every screen that shows one online list of the registry (HDNetListData): binds
 // the screen to the registry's current list and asks for page 1, shows the in-place error view
@@ -52,7 +53,8 @@ protected:
     // What to show while a retry from the error view runs.
     virtual void errViewClick() {}
 
-    NetErroViewBase* m_errorView = nullptr;
+    // Goes with the view it was added to, which may be deleted before the screen.
+    QPointer<NetErroViewBase> m_errorView;
 
 private:
     void bind(bool cdn);

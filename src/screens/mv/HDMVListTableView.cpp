@@ -50,7 +50,7 @@ struct HDMVListTableView::Download {
 };
 
 HDMVListTableView::HDMVListTableView(const QString& title)
-    : MVNetListPage(title)
+    : HDNetListMainControllerBase(title)
     , m_myTitle(title)
 {
 }
@@ -123,7 +123,7 @@ QList<std::shared_ptr<MVList>> HDMVListTableView::videosOf(const NetListReplyPtr
 
 bool HDMVListTableView::isFinished() const
 {
-    const HDDataItemPtr item = registry()->findDataItemWithView(this);
+    const HDDataItemPtr item = HDNetListData::shareNetListData()->findDataItemWithView(this);
     return item && item->isDataFinish;
 }
 
@@ -283,10 +283,11 @@ void HDMVListTableView::scrollViewDidScroll(ui::ScrollView* scrollView)
     const int rows = (int(m_cellItems.size()) + m_rowItemNumber - 1) / m_rowItemNumber;
     if (ui::TableViewCell* paging = m_tableView->cellForRow(ui::IndexPath{0, rows}))
         paging->textLabel()->setText(QStringLiteral("加载中..."));
-    const HDDataItemPtr item = registry()->findDataItemWithView(this);
+    auto registry = HDNetListData::shareNetListData();
+    const HDDataItemPtr item = registry->findDataItemWithView(this);
     if (item && !item->isLoading && !item->isDataFinish) {
-        registry()->setCurrenUniqueCode(item->uniqueCode);
-        registry()->requestData();
+        registry->setCurrenUniqueCode(item->uniqueCode);
+        registry->requestData();
     }
 }
 
@@ -336,7 +337,7 @@ void HDMVListTableView::didReceiveData(HDDataItem* item)
     reportReply(true);
 }
 
-void HDMVListTableView::didGotData(const NetListReplyPtr& reply)
+bool HDMVListTableView::didGotData(const NetListReplyPtr& reply)
 {
     removeTips();
     if (m_tableView)
@@ -348,6 +349,7 @@ void HDMVListTableView::didGotData(const NetListReplyPtr& reply)
         if (isViewLoaded())
             refreshSoon();
     }
+    return true;
 }
 
 void HDMVListTableView::didRequestDataError(const QString& error)

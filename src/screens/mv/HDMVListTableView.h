@@ -2,8 +2,8 @@
 
 #include "commonview/HDTipsView.h"
 #include "library/MVList.h"
+#include "screens/home/HDNetListMainControllerBase.h"
 #include "screens/mv/MVListTableViewCellItem.h"
-#include "screens/mv/MVNetListPage.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 
@@ -25,7 +25,7 @@ class TableViewCell;
 // a paging row while more pages exist, thumbnails fetched only for rows on screen while the grid
 // is at rest, the error view with retry, and a tap that opens the video player. The search
 // results are the same grid on the keyword's video list.
-class HDMVListTableView : public MVNetListPage, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class HDMVListTableView : public HDNetListMainControllerBase, public ui::TableViewDataSource, public ui::TableViewDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kRowHeight = 182;
@@ -60,7 +60,7 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void didGotData(const NetListReplyPtr& reply) override;
+    bool didGotData(const NetListReplyPtr& reply) override;
     // What differs in the search results.
     virtual MVListTableViewCellItem::Layout tileLayout() const { return MVListTableViewCellItem::Layout::List; }
     virtual QRectF tileFrame(int i) const;

@@ -70,7 +70,7 @@ void HDMVListViewController::showGrid(int index, bool portrait)
     auto& grid = m_grids.at(size_t(index));
     const qreal w = portrait ? kW : kH, h = portrait ? kH : kW;
     if (!grid) {
-        grid = MVNetListPage::create<HDMVListTableView>(QString::fromUtf8(c.title));
+        grid = HDNetListMainControllerBase::make<HDMVListTableView>(QString::fromUtf8(c.title));
         grid->view()->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
         view()->setFrame(75, 0, w - 75, h - 95);
         grid->setMXFrame(QRectF(0, 15, w - 75, h - 110));

@@ -75,7 +75,7 @@ void HDSearchMusicViewController::setCacheSongsHandler(SongsHandler handler) { c
 void HDSearchMusicViewController::setAddToListHandler(SongsHandler handler) { addHandler() = std::move(handler); }
 
 HDSearchMusicViewController::HDSearchMusicViewController(const QString& title)
-    : MVNetListPage(title)
+    : HDNetListMainControllerBase(title)
     , m_keySearchStartTime(platform::Clock::shared()->monotonicMs())
 {
     auto center = platform::NotificationCenter::defaultCenter();
@@ -158,7 +158,11 @@ void HDSearchMusicViewController::removeTips()
 
 void HDSearchMusicViewController::didReceiveData(HDDataItem* item) { handle(item ? item->data : nullptr, true); }
 
-void HDSearchMusicViewController::didGotData(const NetListReplyPtr& reply) { handle(reply, false); }
+bool HDSearchMusicViewController::didGotData(const NetListReplyPtr& reply)
+{
+    handle(reply, false);
+    return true;
+}
 
 // One result page (or the stored result): the singer rule, the list, the count notice and the
 // search time.

@@ -3,7 +3,7 @@
 #include "catalogue/KeySearchSingerInfo.h"
 #include "commonview/HDSimpleTableViewDelegate.h"
 #include "commonview/PageHeadViewDelegate.h"
-#include "screens/mv/MVNetListPage.h"
+#include "screens/home/HDNetListMainControllerBase.h"
 
 #include "commonview/HDTipsView.h"
 
@@ -22,7 +22,7 @@ class Label;
 // keyword names a singer, play on tap (the song now playing pauses and resumes instead), an edit
 // mode for play-later, caching and adding to a list, and "music_search_return" after every
 // handled page so that the container's counts follow. Main thread only.
-class HDSearchMusicViewController : public MVNetListPage, public HDSimpleTableViewDelegate, public PageHeadViewDelegate {
+class HDSearchMusicViewController : public HDNetListMainControllerBase, public HDSimpleTableViewDelegate, public PageHeadViewDelegate {
     Q_OBJECT
 public:
     struct SingerPage {
@@ -63,7 +63,7 @@ public:
 
 protected:
     void viewDidLoad() override;
-    void didGotData(const NetListReplyPtr& reply) override;
+    bool didGotData(const NetListReplyPtr& reply) override;
     void errViewClick() override;
 
 private:

@@ -95,7 +95,7 @@ void HDSearchViewIndex::switchView(int index)
         m_mvBtn->setSelected(false);
         reg->setUinqueCode(songCode(m_keyword), 18, nullptr);
         if (!m_musicViewControl) {
-            m_musicViewControl = MVNetListPage::create<HDSearchMusicViewController>(QString());
+            m_musicViewControl = HDNetListMainControllerBase::make<HDSearchMusicViewController>(QString());
             view()->addSubview(m_musicViewControl->view());
         }
         m_musicViewControl->setUniqueCode(songCode(m_keyword));
@@ -110,7 +110,7 @@ void HDSearchViewIndex::switchView(int index)
         reg->setTID(tID, m_keyword, 20);
         StatisticMgr::statisticMgr()->setCurPageClass(10);
         if (!m_mvViewControl) {
-            m_mvViewControl = MVNetListPage::create<HDSearchMVViewController>(QStringLiteral("searchMV"));
+            m_mvViewControl = HDNetListMainControllerBase::make<HDSearchMVViewController>(QStringLiteral("searchMV"));
             view()->addSubview(m_mvViewControl->view());
         }
         m_mvViewControl->setRowItemNumber(MubixHDRootViewController::isScreenPortrait() ? 3 : 5);

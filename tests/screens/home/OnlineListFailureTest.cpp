@@ -108,3 +108,16 @@ TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
     EXPECT_TRUE(lists->sectionErrorView()->isHidden());
     EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Nine"));
 }
+
+TEST_F(OnlineListFailure, AnErrorViewDeletedWithItsScreenViewIsNotTouchedAgain)
+{
+    service.route("GET", kListPath, FakeService::Reply::json("", 500));
+    auto detail = openList();
+    advance(300);
+    ASSERT_TRUE(detail->errorView());
+    // The view's owner may delete it (and the error view inside) before the screen goes.
+    delete detail->view();
+    EXPECT_FALSE(detail->errorView());
+    page.reset();
+    detail.reset();
+}
