@@ -4,6 +4,7 @@
 #include "download/DownloadLog.h"
 #include "download/DownloadNotice.h"
 #include "download/DownloadReports.h"
+#include "download/OfflineFileManager.h"
 #include "download/P2PMgr.h"
 #include "download/SegmentDownloader.h"
 #include "download/SongRequestQueue.h"
@@ -15,21 +16,12 @@
 #include "platform/Singleton.h"
 #include "statistic/RealtimeMonitor.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
-
-#include <thread>
 
 namespace {
 
 const QString kBufferedWhenListen = QStringLiteral("buffered_when_listen");
-
-bool onMainThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 } // namespace
 
@@ -45,10 +37,7 @@ std::shared_ptr<DownloadMgr> DownloadMgr::current() { return platform::Singleton
 void DownloadMgr::resetInstance()
 {
     if (const auto mgr = current()) {
-        {
-            std::lock_guard<std::mutex> l(mgr->m_threadsLock);
-            mgr->m_stopping = true;
-        }
+        mgr->m_threads.stop();
         mgr->m_downQueue->cancelAll();
         mgr->segments().stopAll();
         mgr->waitForThreads();
@@ -89,37 +78,11 @@ DownloadMgr::~DownloadMgr()
 
 // --- Threads ---
 
-void DownloadMgr::runDetached(std::function<void()> job)
-{
-    {
-        std::lock_guard<std::mutex> l(m_threadsLock);
-        if (m_stopping)
-            return;
-        ++m_threads;
-    }
-    std::thread([this, job = std::move(job)] {
-        job();
-        std::lock_guard<std::mutex> l(m_threadsLock);
-        --m_threads;
-        m_threadsDone.notify_all();
-    }).detach();
-}
+void DownloadMgr::runDetached(std::function<void()> job) { m_threads.run(std::move(job)); }
 
-// A thread of the manager may be waiting for the main thread to post a notice, so the main
-// thread keeps its loop turning while it waits.
 void DownloadMgr::waitForThreads()
 {
-    std::unique_lock<std::mutex> l(m_threadsLock);
-    m_stopping = true;
-    while (m_threads > 0 || !m_downQueue->isIdle()) {
-        if (onMainThread()) {
-            l.unlock();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            l.lock();
-        } else {
-            m_threadsDone.wait_for(l, std::chrono::milliseconds(10));
-        }
-    }
+    m_threads.stopAndWait([this] { return m_downQueue->isIdle(); });
 }
 
 void DownloadMgr::notifyDownInfo(int reason, const QVariant& target) const { DownloadNotice::post(reason, target); }
@@ -208,6 +171,8 @@ int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
             continue;
         song->setFileName(DealFileName(song->fileName()));
         const QString name = MXCommonTools::createFileNameFromSongInfo(song.get());
+        if (takeOverOfflineFile(song, name))
+            continue;
         if (isAlreadyLocal(song, name)) {
             notifyDownInfo(DownloadNotice::AlreadyLocal);
             continue;
@@ -678,6 +643,7 @@ void DownloadMgr::deleteFinsihDownTask(const DownTaskPtr& task)
         return;
     DownTaskStore::deleteTaskFromDB(task.get());
     DownTaskStore::deleteTaskFromCopyDB(task.get());
+    OfflineFileManager::defaultManager()->localTaskDidDelete(task);
     {
         std::lock_guard<std::mutex> l(m_itemsLock);
         m_downFinishItems.removeOne(task);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/DetachedThreads.h"
 #include "download/DownTask.h"
 #include "download/SongFileRequest.h"
 
@@ -134,6 +135,9 @@ private:
     // Answers whether the song is already downloaded or in the library (posting 17).
     bool isAlreadyLocal(const SongInfoPtr& song, const QString& name) const;
     DownTaskPtr newTask(const SongInfoPtr& song, const QString& name, bool thisRun);
+    // Moves a file that the offline file manager holds for the song into the song folder as a
+    // finished download; false when there is none to take.
+    bool takeOverOfflineFile(const SongInfoPtr& song, const QString& name);
     void insertNewTask(const DownTaskPtr& task);
     void removeFromDownItems(const DownTaskPtr& task);
     DownTaskPtr firstWaitingTask() const;
@@ -176,9 +180,6 @@ private:
     std::atomic<bool> m_sentActive{false};
     double m_startTime = 0;
     // Threads the manager started and has not seen end.
-    mutable std::mutex m_threadsLock;
-    std::condition_variable m_threadsDone;
-    int m_threads = 0;
+    DetachedThreads m_threads;
     std::atomic<int> m_setups{0};
-    bool m_stopping = false;
 };

@@ -2,18 +2,22 @@
 // list, the rows, the notices and the next task; and the failures that end a task.
 #include "download/DownloadMgr.h"
 
+#include "download/DownTaskLibraryEntry.h"
 #include "download/DownTaskStore.h"
 #include "download/DownloadLog.h"
 #include "download/DownloadNotice.h"
 #include "download/DownloadReports.h"
+#include "download/OfflineFileManager.h"
 #include "foundation/MXCommonTools.h"
 #include "library/ManageAllMusic.h"
 #include "platform/Clock.h"
+#include "platform/FileName.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "settings/NetworkMgr.h"
 #include "platform/Singleton.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -42,24 +46,8 @@ QString hashOfKind(const SongInfo* song)
 
 void DownloadMgr::addDownMusicItemByTask(const DownTask* task)
 {
-    if (!task)
-        return;
-    const SongInfoPtr s = task->songInfo();
-    ManageAllMusic::NewRow row;
-    row.musicName = s->fileName();
-    row.musicPath = task->savePath();
-    row.musicHash = s->strFileHash();
-    row.musicTime = s->duration();
-    row.musicAttribution = ManageAllMusic::OriginProgramFile;
-    row.fileSize = s->fileSize();
-    row.bitRate = s->bitrate();
-    row.mp3FileSize = s->mp3FileSize();
-    row.m4aFileSize = s->m4aFileSize();
-    row.modifiedDate = MXCommonTools::fileModifiedTime(task->savePath());
-    row.superMp3Hash = s->superMp3Hash();
-    row.superMp3FileSize = s->superMp3Size();
-    if (!ManageAllMusic::createWithMusicName(row))
-        qCWarning(lcDownload) << "the library did not take" << task->savePath();
+    if (task)
+        DownTaskLibraryEntry::add(*task, ManageAllMusic::OriginProgramFile);
 }
 
 // The task leaves the unfinished list and the next one starts first, so that the next file is on
@@ -95,6 +83,9 @@ void DownloadMgr::completeTask(const DownTaskPtr& task, int type, bool startNext
     MXCommonTools::addSkipBackupAttributeToItemAtPath(task->savePath());
     song->setStoreType(2);
     song->setSongURL(task->savePath());
+    // Tasks sharing the song's file now find it at the finished path.
+    if (!inLibrary)
+        OfflineFileManager::defaultManager()->localTaskDidFinish(task);
     platform::performOnMain([song] {
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("NOTIFY_AUTO_DOWNLOAD_PIC_VLR"),
                                                             {{QStringLiteral("object"), QVariant::fromValue(song)}});
@@ -151,10 +142,53 @@ void DownloadMgr::onNotifyBufferedWhenListen(const DownTaskPtr& task)
         std::lock_guard<std::mutex> l(m_itemsLock);
         m_downFinishItems.prepend(task);
     }
+    OfflineFileManager::defaultManager()->localTaskDidFinish(task);
     notifyDownInfo(DownloadNotice::Finished, QVariant::fromValue(task));
     DownTaskStore::addTaskToDB(task.get());
     DownTaskStore::addTaskToCopyDB(task.get());
     auto center = platform::NotificationCenter::defaultCenter();
     center->post(QStringLiteral("downloadfinish_replace_notify"));
     center->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+}
+
+// A song whose file the offline file manager holds, of the asked kind or a better one, is not
+// fetched: the file moves into the song folder and the song is entered as finished.
+bool DownloadMgr::takeOverOfflineFile(const SongInfoPtr& song, const QString& name)
+{
+    const auto offline = OfflineFileManager::defaultManager();
+    const QString held = offline->isLocalTaskHasOffline(song->fileName());
+    if (held.isEmpty() || !platform::FileName::isPlain(name))
+        return false;
+    const QString last = QFileInfo(held).fileName();
+    const int heldKind = last.endsWith(QLatin1String("HQ.mp3")) ? SongInfo::KindSuperMp3
+        : last.endsWith(QLatin1String(".mp3"))                   ? SongInfo::KindMp3
+                                                                 : SongInfo::KindM4a;
+    if (heldKind < song->downloadFileType())
+        return false;
+    const QString target = MXCommonTools::targetFilePath(name);
+    if (QFile::exists(target))
+        return false;
+    // Only a file that did move is reported, so the tasks sharing it never point where it is not.
+    if (!QFile::rename(held, target)) {
+        qCWarning(lcDownload) << "held file not moved:" << held << "to" << target;
+        return false;
+    }
+    offline->modifySong(song->fileName(), target);
+    const DownTaskPtr task = newTask(song, name, true);
+    task->downProgress = 1.0;
+    song->setStoreType(2);
+    song->setSongURL(task->savePath());
+    {
+        std::lock_guard<std::mutex> l(m_itemsLock);
+        m_downFinishItems.prepend(task);
+    }
+    if (!ManageAllMusic::isLocalMusicExistByHash(hashOfKind(song.get()), task->savePath())) {
+        ManageAllMusic::deleteOfflineMusic(song->fileName());
+        addDownMusicItemByTask(task.get());
+        DownTaskStore::addTaskToDB(task.get());
+        DownTaskStore::addTaskToCopyDB(task.get());
+    }
+    MXCommonTools::addSkipBackupAttributeToItemAtPath(task->savePath());
+    qCInfo(lcDownload) << "held file taken into the song folder:" << target;
+    return true;
 }

@@ -39,6 +39,7 @@ struct Transfer {
     int writeErrno = 0;
     const std::atomic<bool>* cancelled = nullptr;
     std::function<void(double)> progress;
+    std::function<void(qint64)> received;
 };
 
 // The first block decides where the body goes: a 206 continues the file, any other 2xx starts
@@ -75,6 +76,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         t.writeErrno = errno ? errno : ENOSPC;
         return 0;
     }
+    t.received(qint64(n));
     return n;
 }
 
@@ -124,12 +126,31 @@ void SongFileRequest::setFinished(Finished finished)
     m_finished = std::move(finished);
 }
 
+void SongFileRequest::setReceived(Received received)
+{
+    std::lock_guard<std::mutex> l(m_reportLock);
+    m_received = std::move(received);
+}
+
+void SongFileRequest::addHeader(const QByteArray& name, const QByteArray& value) { m_headers.append(name + ": " + value); }
+
 void SongFileRequest::cancel()
 {
     m_cancelled = true;
     std::lock_guard<std::mutex> l(m_reportLock);
     m_progress = nullptr;
     m_finished = nullptr;
+}
+
+void SongFileRequest::reportReceived(qint64 bytes)
+{
+    Received report;
+    {
+        std::lock_guard<std::mutex> l(m_reportLock);
+        report = m_received;
+    }
+    if (report)
+        report(bytes);
 }
 
 void SongFileRequest::reportProgress(double fraction)
@@ -193,6 +214,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     Transfer t;
     t.cancelled = &m_cancelled;
     t.progress = [this](double f) { reportProgress(f); };
+    t.received = [this](qint64 n) { reportReceived(n); };
     t.file.reset(std::fopen(QFile::encodeName(m_tempPath).constData(), "ab"));
     if (!t.file) {
         outcome.error = WriteFailed;
@@ -221,6 +243,13 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     curl_easy_setopt(t.curl, CURLOPT_BUFFERSIZE, 256L * 1024);
     if (t.offset > 0)
         curl_easy_setopt(t.curl, CURLOPT_RANGE, range.constData());
+    curl_slist* list = nullptr;
+    for (const QByteArray& h : m_headers)
+        if (curl_slist* longer = curl_slist_append(list, h.constData()))
+            list = longer;
+    const std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(list, curl_slist_free_all);
+    if (headers)
+        curl_easy_setopt(t.curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, onProgress);

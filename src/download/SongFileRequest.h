@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -9,7 +11,7 @@
 // One HTTP download of a song file: the body goes into the temporary file, continuing a partial
 // temporary file from its length with a range request, and the finished file is moved to the
 // destination. Run by SongRequestQueue on its worker thread; its reports arrive there too.
-// Cancelling drops the reports first, so a cancelled request reports nothing.
+// Cancelling drops the progress and finish reports first, so a cancelled request reports neither.
 class SongFileRequest {
 public:
     // The client's error codes.
@@ -39,6 +41,9 @@ public:
 
     using Progress = std::function<void(double fraction)>;
     using Finished = std::function<void(const Outcome& outcome)>;
+    // The bytes of each block of the body written to the file, for traffic counters; told for a
+    // cancelled request too, since those bytes did arrive.
+    using Received = std::function<void(qint64 bytes)>;
 
     // owner identifies the task the request carries.
     SongFileRequest(const void* owner, QString url, QString tempPath, QString savePath);
@@ -53,7 +58,10 @@ public:
     void refuseFinalUrlWith(const QString& mark) { m_refusedMark = mark; }
     void setProgress(Progress progress);
     void setFinished(Finished finished);
-    // Drops the reports and stops the transfer at its next block.
+    void setReceived(Received received);
+    // An extra request header; set before the request runs.
+    void addHeader(const QByteArray& name, const QByteArray& value);
+    // Drops the progress and finish reports and stops the transfer at its next block.
     void cancel();
     bool isCancelled() const { return m_cancelled; }
     // Neither cancelled nor past its end.
@@ -67,6 +75,7 @@ public:
 
 private:
     void reportProgress(double fraction);
+    void reportReceived(qint64 bytes);
     void reportFinished(const Outcome& outcome);
     Outcome transfer();
     Outcome placeFile();
@@ -81,4 +90,6 @@ private:
     std::mutex m_reportLock; // guards the two reports
     Progress m_progress;
     Finished m_finished;
+    Received m_received;
+    QList<QByteArray> m_headers;
 };

@@ -14,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -306,7 +305,7 @@ double SongShareMgr::freeDiskSpace() const
         if (g_freeSpaceProbe)
             return g_freeSpaceProbe();
     }
-    return double(QStorageInfo(platform::AppHome::path()).bytesAvailable()) / 1024 / 1024 / 1024;
+    return platform::AppHome::freeGigabytes();
 }
 
 void SongShareMgr::newFileDidUpload(const QString& fileName, const QString& tempPath)

@@ -1,6 +1,7 @@
 #include "platform/AppHome.h"
 
 #include <QDir>
+#include <QStorageInfo>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -28,6 +29,8 @@ QString AppHome::path()
 }
 
 QString AppHome::documentsPath() { return path() + QStringLiteral("/Documents"); }
+
+double AppHome::freeGigabytes() { return double(QStorageInfo(path()).bytesAvailable()) / 1024 / 1024 / 1024; }
 
 QString AppHome::libraryPath() { return path() + QStringLiteral("/Library"); }
 

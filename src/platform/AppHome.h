@@ -13,6 +13,8 @@ public:
     static QString libraryPath();
     static QString cachesPath();
     static QString tmpPath();
+    // Free space of the home's file system in gigabytes.
+    static double freeGigabytes();
 
     // Creates the folders that the platform gives every application before it starts.
     static bool ensureBaseFolders();

@@ -45,6 +45,21 @@ inline SongInfoPtr onlineSong(const QString& name, const QString& url, qint64 si
     return s;
 }
 
+// Serves the body in slow pieces to a request without a range, so a test can stop it midway;
+// a ranged request gets the rest at once.
+inline void serveSlowly(FakeService& service, const QString& path, const QByteArray& body)
+{
+    service.route(QStringLiteral("GET"), path, [body](const FakeService::Request& req) {
+        FakeService::Reply r;
+        r.body = body;
+        if (!req.headers.contains(QStringLiteral("range"))) {
+            r.chunkSize = 20000;
+            r.chunkDelayMs = 30;
+        }
+        return r;
+    });
+}
+
 // Every "DOWNLOAD_INFO" reason posted, in order.
 class NoticeLog {
 public:

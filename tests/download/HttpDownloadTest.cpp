@@ -125,15 +125,7 @@ TEST_F(HttpDownloadTest, ThirtyRetriesThenTheTaskFailsForGood)
 TEST_F(HttpDownloadTest, TappingTheRunningTaskPausesItAndTappingAgainResumes)
 {
     const QByteArray body = songBytes(600000);
-    service.route(QStringLiteral("GET"), QStringLiteral("/songs/slow.mp3"), [&](const FakeService::Request& req) {
-        FakeService::Reply r;
-        r.body = body;
-        if (!req.headers.contains(QStringLiteral("range"))) {
-            r.chunkSize = 20000;
-            r.chunkDelayMs = 30;
-        }
-        return r;
-    });
+    serveSlowly(service, QStringLiteral("/songs/slow.mp3"), body);
     mgr()->addBatchDownTask({song("Slow", service.url("/songs/slow.mp3"), body.size())});
     ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Progress) >= 3; }));
     const auto task = mgr()->allDownTask().first();
