@@ -1,5 +1,6 @@
 #include "foundation/UIImageUtil.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 QImage UIImageUtil::reSizeImage(const QImage& image, const QSize& size)
@@ -14,4 +15,15 @@ QImage UIImageUtil::reSizeImage(const QImage& image, const QSize& size)
         painter.drawImage(QRect(QPoint(0, 0), size), image);
     }
     return out;
+}
+
+QByteArray UIImageUtil::jpegData(const QImage& image, int quality)
+{
+    QByteArray bytes;
+    if (image.isNull())
+        return bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", quality);
+    return bytes;
 }

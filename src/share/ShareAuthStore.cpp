@@ -11,12 +11,13 @@ namespace {
 
 const QString kSecretService = QStringLiteral("mubix.share");
 
-QString secretAccount(const QString& key, const char* field) { return key + QLatin1Char('/') + QLatin1String(field); }
+QString secretAccount(const QString& key, const QString& field) { return key + QLatin1Char('/') + field; }
 
 } // namespace
 
-ShareAuthStore::ShareAuthStore(const QString& settingsKey)
+ShareAuthStore::ShareAuthStore(const QString& settingsKey, const QString& fieldPrefix)
     : m_key(settingsKey)
+    , m_prefix(fieldPrefix)
 {
 }
 
@@ -26,26 +27,26 @@ void ShareAuthStore::save(const Login& login) const
     QVariantMap record;
     bool refreshKept = false;
     if (!login.accessToken.isEmpty()) {
-        if (!secrets->store(kSecretService, secretAccount(m_key, kAccessTokenKey), login.accessToken))
+        if (!secrets->store(kSecretService, secretAccount(m_key, field(kAccessTokenKey)), login.accessToken))
             qCWarning(lcShare) << "share login: the token could not be kept";
         // The settings record only says that the token is in the secret store.
-        record.insert(QLatin1String(kAccessTokenKey), true);
+        record.insert(field(kAccessTokenKey), true);
         if (login.expirationDate.isValid()) {
-            record.insert(QLatin1String(kExpirationDateKey), login.expirationDate);
+            record.insert(field(kExpirationDateKey), login.expirationDate);
             if (!login.userID.isEmpty()) {
-                record.insert(QLatin1String(kUserIDKey), login.userID);
+                record.insert(field(kUserIDKey), login.userID);
                 if (!login.refreshToken.isEmpty()) {
-                    refreshKept = secrets->store(kSecretService, secretAccount(m_key, kRefreshTokenKey),
+                    refreshKept = secrets->store(kSecretService, secretAccount(m_key, field(kRefreshTokenKey)),
                                                  login.refreshToken);
-                    record.insert(QLatin1String(kRefreshTokenKey), true);
+                    record.insert(field(kRefreshTokenKey), true);
                 }
             }
         }
     } else {
-        secrets->remove(kSecretService, secretAccount(m_key, kAccessTokenKey));
+        secrets->remove(kSecretService, secretAccount(m_key, field(kAccessTokenKey)));
     }
     if (!refreshKept)
-        secrets->remove(kSecretService, secretAccount(m_key, kRefreshTokenKey));
+        secrets->remove(kSecretService, secretAccount(m_key, field(kRefreshTokenKey)));
     ConfigProtocol::writeConfig(record, m_key);
 }
 
@@ -53,12 +54,12 @@ std::optional<ShareAuthStore::Login> ShareAuthStore::restore() const
 {
     const QVariantMap record = ConfigProtocol::LoadConfigValues().value(m_key).toMap();
     Login login;
-    login.expirationDate = record.value(QLatin1String(kExpirationDateKey)).toDateTime();
-    login.userID = record.value(QLatin1String(kUserIDKey)).toString();
-    if (!record.value(QLatin1String(kAccessTokenKey)).toBool() || !login.expirationDate.isValid() ||
+    login.expirationDate = record.value(field(kExpirationDateKey)).toDateTime();
+    login.userID = record.value(field(kUserIDKey)).toString();
+    if (!record.value(field(kAccessTokenKey)).toBool() || !login.expirationDate.isValid() ||
         login.userID.isEmpty())
         return std::nullopt;
-    login.accessToken = platform::SecretStore::instance()->lookup(kSecretService, secretAccount(m_key, kAccessTokenKey));
+    login.accessToken = platform::SecretStore::instance()->lookup(kSecretService, secretAccount(m_key, field(kAccessTokenKey)));
     if (login.accessToken.isEmpty())
         return std::nullopt;
     return login;
@@ -69,7 +70,7 @@ QStringList ShareAuthStore::savedKeys() const
     const QVariantMap record = ConfigProtocol::LoadConfigValues().value(m_key).toMap();
     QStringList keys;
     for (const char* k : {kAccessTokenKey, kExpirationDateKey, kUserIDKey, kRefreshTokenKey})
-        if (record.contains(QLatin1String(k)))
-            keys << QLatin1String(k);
+        if (record.contains(field(k)))
+            keys << field(k);
     return keys;
 }

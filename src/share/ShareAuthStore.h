@@ -9,7 +9,8 @@
 // The saved login of a share platform under a settings key ("SinaWeiboAuthData"): the expiry
 // date and the user id in the main settings, the access and refresh tokens in the secret store,
 // never in a settings file. Fields are written in the order token, expiry, user id, refresh
-// token, and the first absent one ends the record.
+// token, and the first absent one ends the record. A platform may put a prefix of its own before
+// the field names ("QQ" gives "QQAccessTokenKey", ...).
 class ShareAuthStore {
 public:
     struct Login {
@@ -24,7 +25,7 @@ public:
     static constexpr const char* kUserIDKey = "UserIDKey";
     static constexpr const char* kRefreshTokenKey = "refresh_token";
 
-    explicit ShareAuthStore(const QString& settingsKey);
+    explicit ShareAuthStore(const QString& settingsKey, const QString& fieldPrefix = QString());
 
     void save(const Login& login) const;
     // The saved login when token, expiry and user id are all there.
@@ -34,5 +35,8 @@ public:
     QStringList savedKeys() const;
 
 private:
+    QString field(const char* name) const { return m_prefix + QLatin1String(name); }
+
     QString m_key;
+    QString m_prefix;
 };

@@ -17,3 +17,6 @@ QString ShareHosts::pushService() { return setting(QStringLiteral("pushServiceHo
 
 QString ShareHosts::weibo() { return setting(QStringLiteral("weiboHost"), ServiceHost::url(QStringLiteral("/weibo"))); }
 
+QString ShareHosts::qq() { return setting(QStringLiteral("qqHost"), ServiceHost::url(QStringLiteral("/qq"))); }
+
+QString ShareHosts::webSite() { return setting(QStringLiteral("webSiteHost"), ServiceHost::baseUrl()); }

@@ -6,10 +6,14 @@
 // default under the service host, so the demo service and the tests' fake play them:
 //   "pushServiceHost"   the push service ("/apns/addToken")
 //   "weiboHost"         the microblog platform (authorisation "/oauth2/...", API "/2/...")
+//   "qqHost"            the QQ platform (authorisation "/oauth2.0/...", API "/user/...", "/share/...")
+//   "webSiteHost"       the service's web site (the try-listen page "/weixin/")
 class ShareHosts {
 public:
     ShareHosts() = delete;
 
     static QString pushService();
     static QString weibo();
+    static QString qq();
+    static QString webSite();
 };

@@ -33,11 +33,15 @@ QString ShareLinkFetcher::baseUrl()
     return base.isEmpty() ? ServiceHost::url(QStringLiteral("/clientshare/app/")) : base;
 }
 
+QString ShareLinkFetcher::salt()
+{
+    return ConfigProtocol::secretText(QStringLiteral("shareLinkSalt"), QStringLiteral("tvbrosalimque"));
+}
+
 QString ShareLinkFetcher::requestUrl(const QString& title, const QString& fileHash)
 {
-    const QString salt = ConfigProtocol::secretText(QStringLiteral("shareLinkSalt"), QStringLiteral("tvbrosalimque"));
     return baseUrl() + QStringLiteral("?cmid=1&md5=%1&filename=%2&hash=%3&chl=sina")
-                           .arg(NSStringMD5::md5(fileHash + salt), OAURLEncodingAdditions::URLEncodedString(title),
+                           .arg(NSStringMD5::md5(fileHash + salt()), OAURLEncodingAdditions::URLEncodedString(title),
                                 fileHash);
 }
 

@@ -30,6 +30,8 @@ public:
     int requestsMade() const { return m_requests; }
 
     static QString baseUrl();
+    // The salt of the service's keys (setting "shareLinkSalt", the built-in value as default).
+    static QString salt();
     static QString requestUrl(const QString& title, const QString& fileHash);
 
     void didReceiveData(const QByteArray& data, const QString& message) override;

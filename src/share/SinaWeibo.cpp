@@ -5,26 +5,17 @@
 #include "platform/UrlOpener.h"
 #include "settings/HttpRequest.h"
 #include "share/ShareHosts.h"
+#include "share/LoopbackReturn.h"
 #include "share/ShareLog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 
 namespace {
 
 QString enc(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
-
-QString randomState()
-{
-    QByteArray bytes(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
-    return QString::fromLatin1(bytes.toHex());
-}
 
 } // namespace
 
@@ -33,11 +24,12 @@ SinaWeibo::SinaWeibo(const QString& appKey, const QString& appSecret, const QStr
     : m_appKey(appKey)
     , m_appSecret(appSecret)
     , m_redirectUri(redirectUri)
+    , m_return(new LoopbackReturn(this))
 {
     m_delegate.set(delegate);
 }
 
-SinaWeibo::~SinaWeibo() { stopRedirectServer(); }
+SinaWeibo::~SinaWeibo() = default;
 
 QString SinaWeibo::apiBase() { return ShareHosts::weibo() + QStringLiteral("/2/"); }
 
@@ -49,27 +41,15 @@ bool SinaWeibo::isAuthValid() const
 
 void SinaWeibo::logIn()
 {
-    stopRedirectServer();
-    m_redirectServer = new QTcpServer(this);
-    if (!m_redirectServer->listen(QHostAddress::LocalHost, 0)) {
+    if (!m_return->listen([this](const QUrlQuery& query) { onReturn(query); })) {
         failLogin(QStringLiteral("no loopback port for the return"));
         return;
     }
     // The configured redirect names the scheme; the loopback server is where it returns.
-    const QString scheme = m_redirectUri.isEmpty() ? QStringLiteral("http://") : m_redirectUri;
-    m_loopbackRedirect = scheme + QStringLiteral("127.0.0.1:%1/").arg(m_redirectServer->serverPort());
-    m_state = randomState();
-    connect(m_redirectServer, &QTcpServer::newConnection, this, [this] {
-        while (m_redirectServer && m_redirectServer->hasPendingConnections()) {
-            QTcpSocket* socket = m_redirectServer->nextPendingConnection();
-            socket->setParent(this); // outlives the server, which closes on the return
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRedirect(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
+    m_loopbackRedirect = m_return->address(m_redirectUri.isEmpty() ? QStringLiteral("http://") : m_redirectUri);
     m_authorizeUrl = ShareHosts::weibo() + QStringLiteral("/oauth2/authorize?client_id=%1&redirect_uri=%2"
                                                           "&response_type=code&state=%3&display=client")
-                                               .arg(enc(m_appKey), enc(m_loopbackRedirect), m_state);
+                                               .arg(enc(m_appKey), enc(m_loopbackRedirect), m_return->state());
     if (!platform::UrlOpener::open(m_authorizeUrl))
         failLogin(QStringLiteral("the authorisation page could not be opened"));
 }
@@ -84,24 +64,10 @@ void SinaWeibo::logOut()
         d->sinaweiboDidLogOut(this);
 }
 
-void SinaWeibo::onRedirect(QTcpSocket* socket)
+void SinaWeibo::onReturn(const QUrlQuery& query)
 {
-    const QByteArray head = socket->peek(8192);
-    if (!head.contains("\r\n"))
-        return; // the request line is not complete yet
-    const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
-    const QUrl target(QString::fromLatin1(line.value(1)));
-    const QUrlQuery query(target);
-    if (line.value(0) != "GET" || target.path() != QLatin1String("/") ||
-        query.queryItemValue(QStringLiteral("state")) != m_state) {
-        // Not our return (a stray request, or a state we never sent): the login waits on.
-        answerBrowser(socket, 400, QStringLiteral("unknown request"));
-        return;
-    }
     const QString code = query.queryItemValue(QStringLiteral("code"));
     const QString error = query.queryItemValue(QStringLiteral("error"));
-    answerBrowser(socket, 200, QStringLiteral("授权完成，请回到应用。"));
-    stopRedirectServer();
     if (error == QLatin1String("access_denied") || (code.isEmpty() && error.isEmpty())) {
         if (auto* d = m_delegate.get())
             d->sinaweiboLogInDidCancel(this);
@@ -112,16 +78,6 @@ void SinaWeibo::onRedirect(QTcpSocket* socket)
         return;
     }
     exchangeCode(code);
-}
-
-void SinaWeibo::answerBrowser(QTcpSocket* socket, int status, const QString& text)
-{
-    const QByteArray body = "<html><head><meta charset=\"utf-8\"></head><body><p>" + text.toHtmlEscaped().toUtf8() +
-                            "</p></body></html>";
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request") +
-                  "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket->disconnectFromHost();
 }
 
 void SinaWeibo::exchangeCode(const QString& code)
@@ -164,19 +120,10 @@ void SinaWeibo::tokenReply(int status, const QByteArray& body)
         d->sinaweiboDidLogIn(this);
 }
 
-void SinaWeibo::stopRedirectServer()
-{
-    if (m_redirectServer) {
-        m_redirectServer->close();
-        m_redirectServer->deleteLater();
-    }
-    m_redirectServer = nullptr;
-}
-
 void SinaWeibo::failLogin(const QString& error)
 {
     qCWarning(lcShare) << "microblog login failed:" << error;
-    stopRedirectServer();
+    m_return->stop();
     if (auto* d = m_delegate.get())
         d->sinaweiboLogInDidFailWithError(this, error);
 }

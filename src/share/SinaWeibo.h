@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QString>
 
-class QTcpServer;
-class QTcpSocket;
+class LoopbackReturn;
+class QUrlQuery;
 
 // Our client of the microblog platform, on the platform's documented HTTP calls at the host of
 // ShareHosts::weibo(). The login opens the platform's authorisation page in the desktop browser;
@@ -47,11 +47,9 @@ public:
     static QString apiBase();
 
 private:
-    void onRedirect(QTcpSocket* socket);
-    void answerBrowser(QTcpSocket* socket, int status, const QString& text);
+    void onReturn(const QUrlQuery& query);
     void exchangeCode(const QString& code);
     void tokenReply(int status, const QByteArray& body);
-    void stopRedirectServer();
     void failLogin(const QString& error);
 
     QString m_appKey;
@@ -62,8 +60,7 @@ private:
     QDateTime m_expirationDate;
     QString m_userID;
     QString m_refreshToken;
-    QPointer<QTcpServer> m_redirectServer;
+    LoopbackReturn* m_return;
     QString m_loopbackRedirect;
-    QString m_state;
     QString m_authorizeUrl;
 };

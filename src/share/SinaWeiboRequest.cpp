@@ -1,9 +1,9 @@
 #include "share/SinaWeiboRequest.h"
 
+#include "foundation/UIImageUtil.h"
 #include "settings/HttpRequest.h"
 #include "share/ShareLog.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -18,15 +18,6 @@ QByteArray formOf(const QVariantMap& params)
     return pairs.join(QLatin1Char('&')).toUtf8();
 }
 
-QByteArray jpegOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 QByteArray multipartOf(const QVariantMap& params, const QByteArray& boundary)
 {
     QByteArray body;
@@ -36,7 +27,7 @@ QByteArray multipartOf(const QVariantMap& params, const QByteArray& boundary)
     };
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         if (it.value().typeId() == QMetaType::QImage)
-            part(it.key(), jpegOf(it.value().value<QImage>()),
+            part(it.key(), UIImageUtil::jpegData(it.value().value<QImage>(), 85),
                  "; filename=\"file.jpg\"\r\nContent-Type: image/jpeg");
         else
             part(it.key(), it.value().toString().toUtf8(), {});

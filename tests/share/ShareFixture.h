@@ -26,8 +26,9 @@
 class ShareEnvironment : public ServiceEnvironment {
 public:
     std::atomic<bool> connected{true};
+    std::atomic<bool> offline{false};
     bool isNetConnected() const override { return connected; }
-    bool isOffline() const override { return false; }
+    bool isOffline() const override { return offline; }
     bool isUseWifi() const override { return true; }
     QString loginUserName() const override { return {}; }
     void checkForcedUpdate() override {}

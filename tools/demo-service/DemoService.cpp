@@ -9,6 +9,7 @@
 #include "LyricRoutes.h"
 #include "RightsRoutes.h"
 #include "MVSearchRoutes.h"
+#include "QQRoutes.h"
 #include "ShareRoutes.h"
 #include "SingerLibraryRoutes.h"
 #include "SongRoutes.h"
@@ -36,6 +37,7 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     CloudListRoutes::install(m_router, m_cloudLists);
     RightsRoutes::install(m_router, m_rights);
     ShareRoutes::install(m_router, m_catalogue);
+    QQRoutes::install(m_router, m_catalogue);
 }
 
 void DemoService::setBaseUrl(const std::string& baseUrl)

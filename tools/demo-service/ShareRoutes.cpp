@@ -3,13 +3,13 @@
 #include "DemoCatalogue.h"
 #include "DemoForm.h"
 #include "DemoJson.h"
+#include "DemoOAuth.h"
 #include "DemoRouter.h"
 #include "DemoText.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <vector>
 
@@ -30,28 +30,6 @@ struct Board {
     std::vector<std::string> pushTokens;
 };
 
-std::string randomHex(size_t bytes)
-{
-    static std::mt19937_64 rng{std::random_device{}()};
-    static std::mutex rngLock;
-    std::lock_guard hold(rngLock);
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < bytes * 2; ++i)
-        out += digits[rng() % 16];
-    return out;
-}
-
-// Only the client's own loopback server may receive a code.
-bool isLoopbackRedirect(const std::string& uri) { return uri.rfind("http://127.0.0.1:", 0) == 0; }
-
-std::string bearer(const httplib::Request& req)
-{
-    const std::string header = req.get_header_value("Authorization");
-    const std::string prefix = "OAuth2 ";
-    return header.rfind(prefix, 0) == 0 ? header.substr(prefix.size()) : std::string();
-}
-
 std::string field(const httplib::Request& req, const std::string& name)
 {
     if (req.is_multipart_form_data()) {
@@ -67,7 +45,7 @@ std::string field(const httplib::Request& req, const std::string& name)
 void postStatus(Board& board, const httplib::Request& req, httplib::Response& res, bool withPicture)
 {
     std::lock_guard hold(board.lock);
-    if (!board.tokens.count(bearer(req))) {
+    if (!board.tokens.count(DemoOAuth::bearer(req, "OAuth2"))) {
         res.status = 401;
         res.set_content(ShareRoutes::refusal(21332, "invalid_access_token"), "application/json");
         return;
@@ -135,6 +113,11 @@ void installActivity(DemoRouter& router, const DemoCatalogue& catalogue)
                         "text/html; charset=utf-8");
     });
     router.handle("/clientshare/app/", "", [&catalogue](const httplib::Request& req, httplib::Response& res) {
+        // "cmid=5" wraps a try-listen page: the demo's link is the page itself.
+        if (req.get_param_value("cmid") == "5") {
+            res.set_content(ShareRoutes::shareLinkReply(req.get_param_value("url")), "application/json");
+            return;
+        }
         const std::string hash = req.get_param_value("hash");
         res.set_content(ShareRoutes::shareLinkReply(catalogue.url("/s/" + (hash.empty() ? "song" : hash.substr(0, 8)))),
                         "application/json");
@@ -145,7 +128,7 @@ void installAuthorisation(DemoRouter& router, const std::shared_ptr<Board>& boar
 {
     router.handle("/weibo/oauth2/authorize", "", [](const httplib::Request& req, httplib::Response& res) {
         const std::string redirect = req.get_param_value("redirect_uri");
-        if (!isLoopbackRedirect(redirect)) {
+        if (!DemoOAuth::isLoopbackRedirect(redirect)) {
             res.status = 400;
             res.set_content(ShareRoutes::refusal(21322, "redirect_uri_mismatch"), "application/json");
             return;
@@ -158,11 +141,11 @@ void installAuthorisation(DemoRouter& router, const std::shared_ptr<Board>& boar
     });
     router.handle("/weibo/oauth2/approve", "", [board](const httplib::Request& req, httplib::Response& res) {
         const std::string redirect = req.get_param_value("redirect_uri");
-        if (!isLoopbackRedirect(redirect)) {
+        if (!DemoOAuth::isLoopbackRedirect(redirect)) {
             res.status = 400;
             return;
         }
-        const std::string code = randomHex(8);
+        const std::string code = DemoOAuth::randomHex(8);
         {
             std::lock_guard hold(board->lock);
             board->codes.insert(code);
@@ -178,7 +161,7 @@ void installAuthorisation(DemoRouter& router, const std::shared_ptr<Board>& boar
             res.set_content(ShareRoutes::refusal(21325, "invalid_grant"), "application/json");
             return;
         }
-        const std::string token = "2.00" + randomHex(14);
+        const std::string token = "2.00" + DemoOAuth::randomHex(14);
         board->tokens.insert(token);
         res.set_content(ShareRoutes::accessTokenReply(token), "application/json");
     });
@@ -194,7 +177,7 @@ void installApi(DemoRouter& router, const std::shared_ptr<Board>& board)
     });
     router.handle("/weibo/2/users/show.json", "", [board](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard hold(board->lock);
-        if (!board->tokens.count(bearer(req))) {
+        if (!board->tokens.count(DemoOAuth::bearer(req, "OAuth2"))) {
             res.status = 401;
             res.set_content(ShareRoutes::refusal(21332, "invalid_access_token"), "application/json");
             return;

@@ -1,5 +1,6 @@
 #include "screens/share/SongShareFlow.h"
 
+#include "screens/share/QQSongShare.h"
 #include "screens/share/ShareScreensLog.h"
 #include "screens/share/SharedMenuSheet.h"
 #include "screens/share/WeiBoShareViewControllerHDSong.h"
@@ -16,17 +17,17 @@ std::unique_ptr<SongShareFlow>& g_flow()
     return flow;
 }
 
-// The microblog target's picture: the bundle's, else a red disc with the platform's initial.
-QImage microblogIcon()
+// A target's picture: the bundle's, else a disc in the platform's colour with its initial.
+QImage targetIcon(const QString& name, const QColor& colour, const QString& initial)
 {
-    QImage image = ui::Image::named(QStringLiteral("weiboshareSinaIcon.png"));
+    QImage image = ui::Image::named(name);
     if (!image.isNull())
         return image;
     image = QImage(120, 120, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0xdf, 0x3d, 0x49));
+    p.setBrush(colour);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRectF(4, 4, 112, 112));
     p.setPen(Qt::white);
@@ -34,7 +35,7 @@ QImage microblogIcon()
     font.setPixelSize(56);
     font.setBold(true);
     p.setFont(font);
-    p.drawText(QRectF(0, 0, 120, 120), Qt::AlignCenter, QStringLiteral("微"));
+    p.drawText(QRectF(0, 0, 120, 120), Qt::AlignCenter, initial);
     image.setDevicePixelRatio(2);
     return image;
 }
@@ -50,7 +51,10 @@ bool SongShareFlow::shareSong(ui::View* host, const SongInfoPtr& song, const QIm
     g_flow().reset(new SongShareFlow(host, song, picture));
     SongShareFlow* flow = g_flow().get();
     auto* sheet = new SharedMenuSheet;
-    sheet->addMenuImg(microblogIcon(), QStringLiteral("新浪微博"));
+    sheet->addMenuImg(targetIcon(QStringLiteral("weiboshareSinaIcon.png"), QColor(0xdf, 0x3d, 0x49), QStringLiteral("微")),
+                      QStringLiteral("新浪微博"));
+    sheet->addMenuImg(targetIcon(QStringLiteral("weiboshareQQIcon.png"), QColor(0x12, 0xb7, 0xf5), QStringLiteral("Q")),
+                      QStringLiteral("QQ客户端"));
     sheet->setDelegate(flow);
     flow->m_sheet = sheet;
     if (!sheet->show()) {
@@ -76,6 +80,8 @@ void SongShareFlow::clickMenuAtIndex(int index)
 {
     if (index == Microblog)
         openComposer();
+    else if (index == QQ)
+        QQSongShare::share(m_song, m_picture);
 }
 
 void SongShareFlow::openComposer()

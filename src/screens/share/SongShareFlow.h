@@ -17,12 +17,13 @@ class View;
 }
 
 // The share of the playing song from the now-playing screen: the share menu with the share
-// targets, then the chosen target's composer placed over the screen (centred, at y 72) with the
-// song and the screen's picture. One share at a time; a new one replaces it. Main thread.
+// targets, then the microblog composer placed over the screen (centred, at y 72) with the song
+// and the screen's picture, or the share to QQ. One share at a time; a new one replaces it. Main
+// thread.
 class SongShareFlow : public QObject, public SharedMenuSheetDelegate, public WeiBoShareViewControllerHDDelegate {
     Q_OBJECT
 public:
-    enum Target { Microblog = 0 };
+    enum Target { Microblog = 0, QQ = 1 };
     static constexpr qreal kComposerTop = 72;
 
     // Opens the share menu over host for the song; false when there is nothing to share.

@@ -41,7 +41,7 @@ protected:
         clock->advance(200);
         SharedMenuSheet* sheet = SongShareFlow::current()->sheet();
         for (ui::View* v : sheet->menuMainView()->subviews())
-            if (auto* t = qobject_cast<UIButtonMenu*>(v))
+            if (auto* t = qobject_cast<UIButtonMenu*>(v); t && t->btn()->tag() == SongShareFlow::Microblog)
                 tap(centreOf(t->btn()));
         clock->advance(200);
         QCoreApplication::processEvents();

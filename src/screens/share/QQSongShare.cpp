@@ -1,0 +1,72 @@
+#include "screens/share/QQSongShare.h"
+
+#include "platform/MainThread.h"
+#include "screens/share/ShareScreensLog.h"
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/AppTips.h"
+#include "settings/OperationQueue.h"
+#include "share/QQShareBLL.h"
+#include "share/QQShareBLLInstance.h"
+#include "share/SongModel.h"
+#include "share/WeiBoSendData.h"
+
+bool QQSongShare::share(const SongInfoPtr& song, const QImage& picture)
+{
+    if (!song)
+        return false;
+    WeiBoSendData* record = WeiBoSendData::weiBoSendData();
+    if (!record->setSendDataWithSongInfo(song, picture, false)) {
+        tip(QStringLiteral("似乎没有网络..."));
+        return false;
+    }
+    SharedInfo info;
+    info.text = record->textString();
+    info.title = record->fileName();
+    info.singerName = SongModel::singerOf(song->musictitle());
+    info.imgIcon = picture;
+    info.strFileHash = song->strFileHash();
+    QQShareBLL* service = QQShareBLLInstance::instance();
+    if (service->isAuthValid()) {
+        fetchLinkThenSend(song, info);
+        return true;
+    }
+    const bool started = service->loginWithCallBackBlock([song, info](const ResultRep& result) {
+        if (result.resultCode == ResultRep::Success)
+            fetchLinkThenSend(song, info);
+        else
+            tip(result.resultMsg);
+    });
+    if (!started)
+        qCWarning(lcShareScreens) << "QQ share: the login did not start";
+    return started;
+}
+
+void QQSongShare::fetchLinkThenSend(const SongInfoPtr& song, const SharedInfo& info)
+{
+    // The link lookup blocks on the network.
+    OperationQueue::dispatchGlobal([song, info] {
+        const QString link = SongModel().getTryListenUrlWithSingerInfo(song);
+        platform::performOnMain([info, link] {
+            SharedInfo withLink = info;
+            withLink.tryListenUrl = link;
+            send(withLink);
+        });
+    });
+}
+
+void QQSongShare::send(const SharedInfo& info)
+{
+    const bool sent = QQShareBLLInstance::instance()->sendShared(info, [](const ResultRep& result) {
+        tip(result.resultMsg.isEmpty() ? QStringLiteral("分享失败") : result.resultMsg);
+    });
+    if (!sent)
+        tip(QStringLiteral("分享失败"));
+}
+
+void QQSongShare::tip(const QString& text)
+{
+    if (AppDelegate* app = AppDelegate::App())
+        app->tips()->showTipsViewOnMain(text);
+    else
+        qCInfo(lcShareScreens) << "QQ share:" << text;
+}

@@ -1,0 +1,96 @@
+#include "share/LoopbackReturn.h"
+
+#include "share/ShareLog.h"
+
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace {
+
+QString randomState()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+LoopbackReturn::LoopbackReturn(QObject* parent)
+    : QObject(parent)
+{
+}
+
+LoopbackReturn::~LoopbackReturn() { stop(); }
+
+bool LoopbackReturn::listen(Handler onReturn)
+{
+    stop();
+    m_server = new QTcpServer(this);
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+        qCWarning(lcShare) << "login return: no loopback port:" << m_server->errorString();
+        stop();
+        return false;
+    }
+    m_state = randomState();
+    m_onReturn = std::move(onReturn);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (m_server && m_server->hasPendingConnections()) {
+            QTcpSocket* socket = m_server->nextPendingConnection();
+            socket->setParent(this); // outlives the server, which closes on the return
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequest(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    return true;
+}
+
+void LoopbackReturn::stop()
+{
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+    }
+    m_server = nullptr;
+}
+
+bool LoopbackReturn::isListening() const { return !m_server.isNull(); }
+
+QString LoopbackReturn::address(const QString& scheme) const
+{
+    return scheme + QStringLiteral("127.0.0.1:%1/").arg(m_server ? m_server->serverPort() : 0);
+}
+
+void LoopbackReturn::onRequest(QTcpSocket* socket)
+{
+    const QByteArray head = socket->peek(8192);
+    if (!head.contains("\r\n"))
+        return; // the request line is not complete yet
+    const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
+    const QUrl target(QString::fromLatin1(line.value(1)));
+    const QUrlQuery query(target);
+    if (!m_server || line.value(0) != "GET" || target.path() != QLatin1String("/") ||
+        query.queryItemValue(QStringLiteral("state")) != m_state) {
+        // Not our return (a stray request, or a state we never sent): the login waits on.
+        answerBrowser(socket, 400, QStringLiteral("unknown request"));
+        return;
+    }
+    answerBrowser(socket, 200, QStringLiteral("授权完成，请回到应用。"));
+    stop();
+    Handler onReturn = std::move(m_onReturn);
+    m_onReturn = nullptr;
+    if (onReturn)
+        onReturn(query);
+}
+
+void LoopbackReturn::answerBrowser(QTcpSocket* socket, int status, const QString& text)
+{
+    const QByteArray body = "<html><head><meta charset=\"utf-8\"></head><body><p>" + text.toHtmlEscaped().toUtf8() +
+                            "</p></body></html>";
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request") +
+                  "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}

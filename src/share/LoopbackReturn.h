@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The return address of a login in the desktop browser: a one-shot HTTP server on a loopback
+// port, with a random "state" value. Only a GET of "/" that carries that state ends it; anything
+// else is answered 400 and the wait goes on, so no other page can complete the login. Main
+// thread.
+class LoopbackReturn : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const QUrlQuery& query)>;
+
+    explicit LoopbackReturn(QObject* parent = nullptr);
+    ~LoopbackReturn() override;
+
+    // Opens the server with a fresh state; onReturn hears the return's query, once. False when
+    // no loopback port could be had.
+    bool listen(Handler onReturn);
+    void stop();
+    bool isListening() const;
+    // "<scheme>127.0.0.1:<port>/", the address the platform sends the browser back to.
+    QString address(const QString& scheme = QStringLiteral("http://")) const;
+    QString state() const { return m_state; }
+
+private:
+    void onRequest(QTcpSocket* socket);
+    static void answerBrowser(QTcpSocket* socket, int status, const QString& text);
+
+    QPointer<QTcpServer> m_server;
+    QString m_state;
+    Handler m_onReturn;
+};
