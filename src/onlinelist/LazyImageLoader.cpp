@@ -2,7 +2,9 @@
 
 #include "catalogue/VivirPicDataRead.h"
 #include "foundation/fileengine.h"
+#include "platform/MainThread.h"
 #include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
 
 LazyImageLoader::~LazyImageLoader() = default;
 
@@ -41,13 +43,38 @@ void LazyImageLoader::connectionDidFinishLoading(const HttpRequest& request)
 {
     const int status = request.responseStatusCode();
     const QByteArray bytes = request.responseData();
-    const QImage image = (status >= 200 && status < 300 && !bytes.isEmpty()) ? QImage::fromData(bytes) : QImage();
-    if (image.isNull()) {
+    if (status < 200 || status >= 300 || bytes.isEmpty()) {
         connectionDidFail();
         return;
     }
+    // Decoding and the synced write of the file run off the main thread: a grid fetches dozens
+    // of pictures at once, and each write could hold a frame for a tenth of a second. The loader
+    // hears back on the main thread, unless its connection was cancelled or replaced meanwhile.
+    std::weak_ptr<LazyImageLoader> weak = weak_from_this();
+    std::weak_ptr<HttpRequest> connection = m_imageConnection;
+    const QString name = VivirPicDataRead::cacheFileName(pictureAddress());
+    OperationQueue::dispatchGlobal([weak, connection, bytes, name] {
+        const QImage image = QImage::fromData(bytes);
+        if (!image.isNull())
+            fileengine::writeFileToImagePath(bytes, name);
+        platform::performOnMain(
+            [weak, connection, image] {
+                auto self = weak.lock();
+                const auto current = connection.lock();
+                if (!self || !current || self->m_imageConnection != current)
+                    return;
+                if (image.isNull())
+                    self->connectionDidFail();
+                else
+                    self->didStoreImage(image);
+            },
+            false);
+    });
+}
+
+void LazyImageLoader::didStoreImage(const QImage& image)
+{
     didDecodeImage(image);
-    fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(pictureAddress()));
     m_issuccess = true;
     m_activeDownload = QByteArray();
     m_imageConnection.reset();

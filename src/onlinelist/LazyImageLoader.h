@@ -49,6 +49,7 @@ protected:
 
 private:
     void connectionDidFinishLoading(const HttpRequest& request);
+    void didStoreImage(const QImage& image);
     void connectionDidFail();
 
     ui::IndexPath m_indexPathInTableView;

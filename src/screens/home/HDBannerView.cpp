@@ -21,6 +21,8 @@
 #include "screens/home/JobRelay.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/OperationQueue.h"
+#include "statistic/StatisticMgr.h"
+#include "statistic/VivirMonitor.h"
 #include "ui/ImageView.h"
 
 #include <QDateTime>
@@ -104,6 +106,7 @@ void HDBannerView::didReceiveData(const QByteArray& body)
     m_resInfo = banners;
     if (banners->status != 0)
         writeImagesToLoacl(banners);
+    VivirMonitor::shareInstance()->sendBannerWithState(true);
 }
 
 void HDBannerView::writeImagesToLoacl(std::shared_ptr<BannerImagesRespond> banners)
@@ -152,6 +155,7 @@ void HDBannerView::netError()
 {
     m_isRequested = false;
     showErrorView();
+    VivirMonitor::shareInstance()->sendBannerWithState(false);
 }
 
 void HDBannerView::showErrorView()
@@ -185,6 +189,7 @@ void HDBannerView::didSelectItemAtIndex(int index)
         return;
     const auto banner = m_resInfo->bannerInfos.at(index);
     if (banner->action == 1) {
+        StatisticMgr::statisticMgr()->setCurPageClass(4);
         if (!banner->extra)
             return;
         const QString code = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -197,6 +202,7 @@ void HDBannerView::didSelectItemAtIndex(int index)
         HomeNavigation::push(page);
         page->setTitle(title, banner->description, banner->extra->imageurl);
         page->setHeadeViewImageWithURL(banner->extra->imageurl);
+        StatisticMgr::statisticMgr()->sendOnlineListClick(11, title);
     } else if (banner->action == 2) {
         if (!banner->extra)
             return;

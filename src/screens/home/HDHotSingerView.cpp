@@ -4,6 +4,7 @@
 #include "onlinelist/HDNetListData.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HomeNavigation.h"
+#include "statistic/VivirMonitor.h"
 
 const QString HDHotSingerView::kUniqueCode = QStringLiteral("Singer__Uni_000");
 
@@ -41,3 +42,5 @@ void HDHotSingerView::openEntry(int index, const QImage& icon)
         page->setHeadeViewImage(icon);
     page->setUniqueCode(code);
 }
+
+void HDHotSingerView::reportLoaded() { VivirMonitor::shareInstance()->sendHotSingerWithState(true); }

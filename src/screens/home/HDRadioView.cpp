@@ -15,6 +15,7 @@
 #include "screens/home/HomeLog.h"
 #include "screens/home/HomeTiles.h"
 #include "screens/radio/RadioStationPlay.h"
+#include "statistic/VivirMonitor.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
@@ -91,6 +92,7 @@ void HDRadioView::refreshRadio()
     if (m_errorView)
         m_errorView->setHidden(true);
     refreshView();
+    VivirMonitor::shareInstance()->sendRaidoWithState(true);
 }
 
 void HDRadioView::netRadioErr(const QString& reason)
@@ -103,6 +105,7 @@ void HDRadioView::netRadioErr(const QString& reason)
                 self->showErrorView();
         },
         true);
+    VivirMonitor::shareInstance()->sendRaidoWithState(false);
 }
 
 void HDRadioView::didViewClick()

@@ -9,8 +9,11 @@
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
+#include "foundation/fileengine.h"
 #include "onlinelist/HDNetListData.h"
+#include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayMgr.h"
@@ -20,6 +23,7 @@
 #include "screens/home/HomeNavigation.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/singer/HDAlbumViewController.h"
+#include "settings/OperationQueue.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -118,6 +122,11 @@ std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::open
 
 void HDRazOdezoListViewController::viewDidLoad()
 {
+    if (m_isSingerView) {
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            QStringLiteral("singerheadimage_get_success"), this,
+            [this](const QString&, const QVariantMap&) { updateSingerImage(); });
+    }
     view()->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#eae6e1")));
     m_isSelectAll = true;
     const QSizeF s = screenSize();
@@ -189,6 +198,7 @@ void HDRazOdezoListViewController::initView()
 
     if (m_isSingerView) {
         m_collectBtn->setHidden(true);
+        loadSgMessage();
         m_headBgView = new ui::View(QRectF(0, 165, w, 45));
         m_headBgView->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#f3f0e8")));
         m_headBgView->setAutoresizingMask(ui::View::FlexibleWidth);
@@ -225,6 +235,43 @@ void HDRazOdezoListViewController::initView()
         fillContent();
     if (m_loadingTip)
         view()->bringSubviewToFront(m_loadingTip);
+}
+
+void HDRazOdezoListViewController::loadSgMessage()
+{
+    const QString name = m_singerName;
+    const QString id = QString::number(m_singerId);
+    // The head picture lookup blocks, so the loads run on a global queue.
+    OperationQueue::dispatchGlobal([name, id] {
+        const auto loader = SingerMessageViewHeadImageData::getHeadImageDataInstance();
+        loader->setSingerHeadImageData();
+        loader->loadSingerImage(name);
+        loader->loadSingerMessage(id, name);
+    });
+}
+
+// The loader announces on the thread that got the answer; the page is changed on the main thread.
+void HDRazOdezoListViewController::updateSingerImage()
+{
+    if (!m_isSingerView)
+        return;
+    QPointer<HDRazOdezoListViewController> self(this);
+    platform::performOnMain(
+        [self] {
+            if (self)
+                self->setImageToMain();
+        },
+        false);
+}
+
+void HDRazOdezoListViewController::setImageToMain()
+{
+    const auto loader = SingerMessageViewHeadImageData::getHeadImageDataInstance();
+    setTitle(m_singerName, loader->getSingeMessageStr(m_singerName), QString());
+    const QImage picture = QImage::fromData(
+        fileengine::readDataFromImagePath(SingerMessageViewHeadImageData::cacheFileName(m_singerName)));
+    if (!picture.isNull())
+        setHeadeViewImage(picture);
 }
 
 void HDRazOdezoListViewController::setPageHead()

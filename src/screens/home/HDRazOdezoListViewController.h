@@ -112,6 +112,11 @@ private:
     void refreshEerroViewOnMain();
     void backToNormalBar(PageHeadView* bar);
     void initAlbumView();
+    // The singer's introduction and head picture: asked for off the main thread when the singer
+    // variant builds its views; shown each time the loader announces one of them.
+    void loadSgMessage();
+    void updateSingerImage();
+    void setImageToMain();
     QList<SongInfoPtr> selectedSongs() const;
     QList<SongInfoPtr> allSongs() const;
 

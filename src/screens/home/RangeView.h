@@ -14,4 +14,5 @@ protected:
     bool isOwnReply(const NetListReplyPtr& reply) const override;
     QList<Entry> entriesOf(const NetListReplyPtr& reply) const override;
     void openEntry(int index, const QImage& icon) override;
+    void reportLoaded() override;
 };

@@ -4,6 +4,7 @@
 #include "onlinelist/HDNetListData.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HomeNavigation.h"
+#include "statistic/VivirMonitor.h"
 
 const QString SonglistView::kUniqueCode = QStringLiteral("SongList__Uni_000");
 
@@ -38,3 +39,5 @@ void SonglistView::openEntry(int index, const QImage& icon)
         page->setHeadeViewImage(icon);
     page->setUniqueCode(code);
 }
+
+void SonglistView::reportLoaded() { VivirMonitor::shareInstance()->sendSongListWithState(true); }

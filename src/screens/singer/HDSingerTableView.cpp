@@ -11,6 +11,8 @@
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/singer/HDSingerListViewController.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
+#include "settings/ServiceEnvironment.h"
+#include "statistic/RealtimeMonitor.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -96,6 +98,7 @@ void HDSingerTableView::DataRe(const std::shared_ptr<HDSingerListResponer>& list
         m_noNetAlert->setHidden(true);
     m_tableView->setHidden(false);
     m_tableView->reloadData();
+    reportList(true);
 }
 
 void HDSingerTableView::GetNewSingerListDataErrReWithErrString(const QString& error)
@@ -109,6 +112,14 @@ void HDSingerTableView::GetNewSingerListDataErrReWithErrString(const QString& er
             self->showErrorView(error);
         },
         true);
+    reportList(false);
+}
+
+// Monitor event 22 (an online list), sent only while the network is up.
+void HDSingerTableView::reportList(bool loaded)
+{
+    if (ServiceEnvironment::instance()->isNetConnected())
+        RealtimeMonitor::realtimeMonitor()->sendMonitor(kListEvent, loaded ? 1 : 0, 0);
 }
 
 void HDSingerTableView::showErrorView(const QString& error)

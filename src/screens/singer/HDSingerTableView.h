@@ -66,6 +66,9 @@ private:
     QList<std::shared_ptr<HDSingerInfo>> sectionAt(int section) const;
     void setCellContent(ui::View* content, const QRectF& frame, int tag, int section);
     void showErrorView(const QString& error);
+    void reportList(bool loaded);
+
+    static constexpr int kListEvent = 22;
 
     ui::TableView* m_tableView = nullptr;
     QHash<int, ui::Button*> m_items;

@@ -7,6 +7,7 @@
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
 #include "onlinelist/RadioPlayer.h"
+#include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/radio/RadioStationListViewController.h"
 #include "screens/radio/RadioStationListViewControllerNormalCell.h"
@@ -96,6 +97,11 @@ TEST_F(SingerAndRadio, SingerCategoryToAlbumToPlay)
     ASSERT_TRUE(singer->songBtn());
     EXPECT_GT(singer->tableView()->cellInfos().size(), 0);
     EXPECT_TRUE(singer->collectBtn()->isHidden());
+    // The singer's introduction, asked for when the page built its views, fills the header.
+    ui::Label* introduction = singer->headerPanel()->explainLabel();
+    ASSERT_TRUE(processEventsUntil([&] { return !introduction->text().isEmpty(); }, 10000));
+    EXPECT_EQ(introduction->text(), singerName + QStringLiteral(" sings the demo's tones."));
+    EXPECT_EQ(singer->headerPanel()->titleLabel()->text(), singerName);
     savePng(QStringLiteral("singer-songs"));
 
     singer->buttonClick(1);
