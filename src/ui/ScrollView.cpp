@@ -41,6 +41,9 @@ ScrollView::ScrollView(const QRectF& frame)
     : View(frame)
     , m_pan(new PanGestureRecognizer)
 {
+    // As the kit's scroll view: content outside the bounds is not drawn. Rows and their
+    // separators reach past the sides, and would otherwise show beside the view.
+    setClipsToBounds(true);
     m_pan->addTarget([this] { onPan(); });
     addGestureRecognizer(m_pan);
     // A finger on moving content stops it, and that touch is spent on stopping.

@@ -562,17 +562,27 @@ void MusicPlayViewHD::ResetVlrTimeEvent()
     showTipsForPlayView(QStringLiteral("歌词调整已经取消"));
 }
 
+// Acts on the engine's song, the one heard. The change goes through the favourites list's
+// bracket, whose end posts the notice that the Mine hub and the favourites page refresh on.
 void MusicPlayViewHD::AddOrRemoveLoveEvent()
 {
-    const SongInfoPtr song = currentSong();
+    const SongInfoPtr song = musicplayengine::CreateSingleton()->curPlaySongInfo();
     if (!song)
         return;
     auto favourites = MyFavorPlayList::myFavorPlayList();
-    if (favourites->isFavorItemExist(song))
-        favourites->deleteSong(song);
-    else
-        favourites->addFavorItem(song);
-    m_buttonLove->setSelected(favourites->isFavorItemExist(song));
+    favourites->beginChangeFavorItem();
+    if (!m_buttonLove->isSelected()) {
+        if (!favourites->isFavorItemExist(song) && !favourites->addFavorItem(song))
+            qCWarning(lcNowPlaying) << "the favourite could not be stored" << song->musictitle();
+        m_buttonLove->setSelected(true);
+        showTipsForPlayView(QStringLiteral("已加入\"我喜欢\"列表"));
+    } else {
+        if (!favourites->delFavorItem(song))
+            qCWarning(lcNowPlaying) << "the favourite could not be removed" << song->musictitle();
+        m_buttonLove->setSelected(false);
+        showTipsForPlayView(QStringLiteral("已从\"我喜欢\"列表移出"));
+    }
+    favourites->endChangeFavorItem();
 }
 
 void MusicPlayViewHD::showTipsForPlayView(const QString& text) { MXCommonTools::showTip(text, 1); }

@@ -1,4 +1,4 @@
-#include "ShellService.h"
+#include "AppRun.h"
 #include "playback/ToneFiles.h"
 
 #include "foundation/MXCommonTools.h"
@@ -36,71 +36,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The application's objects brought up as main() does, against the demo service in a home of
-// the test's own, with the clock in the test's hand.
-class AppRun {
-public:
-    explicit AppRun(const QString& home)
-    {
-        platform::AppHome::setOverride(home);
-        platform::Clock::setInstance(clock);
-        app.start();
-        // The first phase ends from the main loop once the window has painted.
-        processEventsUntil([this] { return app.launched(); });
-    }
-
-    void finger(QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
-    {
-        ui::Window* window = app.window();
-        const QPointF at = window->mapFromScene(scenePos);
-        QMouseEvent event(type, at, window->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(window->viewport(), &event);
-    }
-    void tap(const QPointF& p)
-    {
-        finger(QEvent::MouseButtonPress, p, Qt::LeftButton);
-        finger(QEvent::MouseButtonRelease, p, Qt::NoButton);
-    }
-    void drag(const QPointF& from, const QPointF& to)
-    {
-        finger(QEvent::MouseButtonPress, from, Qt::LeftButton);
-        for (int i = 1; i <= 10; ++i) {
-            clock->advance(100);
-            finger(QEvent::MouseMove, from + (to - from) * (i / 10.0), Qt::LeftButton);
-        }
-        finger(QEvent::MouseButtonRelease, to, Qt::NoButton);
-    }
-    void settle() { clock->advance(400); }
-    MubixHDRootViewController* root() const { return app.rootViewController(); }
-    QPointF tabCentre(int index) const { return QPointF(40, 96 + 70 * index + 35); }
-
-    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    ShellService service;
-    AppDelegate app;
-};
-
-#define CHECK(cond, what)                                                                                              \
-    if (!(cond))                                                                                                       \
-    return QStringLiteral(what)
-
-QList<SongInfoPtr> localSongs(const QString& home)
-{
-    QList<SongInfoPtr> songs;
-    for (int i = 0; i < 3; ++i) {
-        const QString path = home + QStringLiteral("/Documents/mxmusic/s%1.mp3").arg(i);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(ToneFiles::mp3(1));
-        auto song = std::make_shared<SongInfo>();
-        song->setFileName(QStringLiteral("s%1").arg(i));
-        song->setSongURL(path);
-        song->setStoreType(2);
-        songs.append(song);
-    }
-    return songs;
-}
 
 // First run: start-up in order, the tabs, a page pushed and dragged away, a queue left behind.
 QString firstRun(const QString& home)
@@ -186,14 +121,6 @@ QString secondRun(const QString& home)
     return {};
 }
 
-void runInChild(QString (*body)(const QString&), const QString& home)
-{
-    // The process ends as the application's does; nothing is reset for a next test.
-    const QString failure = body(home);
-    std::fprintf(stderr, "%s\n", qPrintable(failure));
-    std::_Exit(failure.isEmpty() ? 0 : 2);
-}
-
 } // namespace
 
 // Each run in a process of its own, where nothing of the application exists before, as at the
@@ -201,16 +128,7 @@ void runInChild(QString (*body)(const QString&), const QString& home)
 TEST(AppStart, StartsInOrderRemembersTabAndQueueAcrossARestart)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // A child runs this body again up to its own run: both find the parent's home by name.
-    const char* kHomeVariable = "MUBIX_SHELL_TEST_HOME";
-    std::unique_ptr<QTemporaryDir> made;
-    QString home = qEnvironmentVariable(kHomeVariable);
-    if (home.isEmpty()) {
-        made = std::make_unique<QTemporaryDir>();
-        home = made->path();
-        qputenv(kHomeVariable, home.toLocal8Bit());
-    }
-    EXPECT_EXIT(runInChild(firstRun, home), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(runInChild(secondRun, home), ::testing::ExitedWithCode(0), "");
-    qunsetenv(kHomeVariable);
+    const ChildHome home("MUBIX_SHELL_TEST_HOME");
+    EXPECT_EXIT(runInChild(firstRun, home.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runInChild(secondRun, home.path()), ::testing::ExitedWithCode(0), "");
 }
