@@ -103,10 +103,14 @@ void BM_EngineFromOriginAndTwoPeers(benchmark::State& state)
         engine.AddDownloadFile(params);
         const int64_t before = r.p2p.blocksServed(0) + r.p2p.blocksServed(1);
         Receiver receiver(kFileSize);
+        // Timed: from the range asked to its last byte received. Starting the engine, making the
+        // buffer and comparing the bytes are not the download.
+        const auto start = std::chrono::steady_clock::now();
         engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize), &receiver);
         std::unique_lock<std::mutex> hold(receiver.lock);
         receiver.changed.wait_for(hold, std::chrono::seconds(120), [&] { return receiver.done; });
         hold.unlock();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (receiver.bytes != *file())
             state.SkipWithError("the file arrived wrong");
         peerBlocks += r.p2p.blocksServed(0) + r.p2p.blocksServed(1) - before;
@@ -117,7 +121,7 @@ void BM_EngineFromOriginAndTwoPeers(benchmark::State& state)
     state.counters["peer_share_%"] = 100.0 * static_cast<double>(peerBlocks) * 1024 /
                                      (static_cast<double>(state.iterations()) * kFileSize);
 }
-BENCHMARK(BM_EngineFromOriginAndTwoPeers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_EngineFromOriginAndTwoPeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Aria2cFromOriginWithFourConnections(benchmark::State& state)
 {

@@ -141,3 +141,22 @@ TEST(DownloadEngineTest, StoppingAFileFailsItsOpenRangesAndItRestartsWithANewRan
     EXPECT_EQ(second.completes, 1);
     EXPECT_TRUE(second.bytes == *bytes);
 }
+
+// With no peer to ask, a long range is shared among the origin connections from the start: each
+// asks for its own part, and the parts join into the file.
+TEST(DownloadEngineTest, ALongRangeIsSharedAmongOriginConnections)
+{
+    EngineRig rig(70);
+    auto bytes = patternBytes(3 * 1024 * 1024 + 999, 70);
+    const auto params = rig.AddFile("shared", 70, bytes, false);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener listener(bytes->size());
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &listener));
+    ASSERT_TRUE(listener.WaitEnd(60));
+    EXPECT_EQ(listener.completes, 1);
+    EXPECT_TRUE(listener.bytes == *bytes);
+    const std::vector<std::string> ranges = rig.origin.RangeHeaders();
+    ASSERT_GE(ranges.size(), 2u);
+    EXPECT_EQ(ranges[0].rfind("bytes=0-", 0), 0u);
+    EXPECT_NE(ranges[0], "bytes=0-") << "the first connection asks for its part only";
+}

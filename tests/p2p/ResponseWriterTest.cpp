@@ -167,3 +167,34 @@ TEST(HttpSessionTest, OutOfTurnRequestIsInvalid)
     ASSERT_TRUE(r.session.ParseBuffer(static_cast<int>(next.size()), package));
     EXPECT_FALSE(package.validPackage);
 }
+
+// A socket that takes a few bytes at a time while the route keeps writing: the player still gets
+// every byte once, in order.
+TEST(ResponseWriterTest, PartialSendsInterleavedWithWritesKeepTheOrder)
+{
+    Script body;
+    body.create = [](HttpResponseOperator* op) { return op->Create(200, 3000, {}); };
+    Requested r;
+    RefCounterDeleter<HttpResponseProcessor> p(route(body));
+    ASSERT_TRUE(r.session.Response(p.get()));
+    std::string expected, sent;
+    int next = 0;
+    for (int piece : {1000, 1500, 500}) {
+        std::string bytes;
+        for (int i = 0; i < piece; ++i)
+            bytes += static_cast<char>('a' + (next++ % 26));
+        expected += bytes;
+        body.kept->Write(bytes.data(), piece);
+        const char* data = nullptr;
+        int length = 0;
+        for (int step : {7, 300}) {
+            ASSERT_TRUE(r.session.GetOutputBuffer(data, length));
+            sent.append(data, static_cast<size_t>(std::min(step, length)));
+            r.session.RemoveOutput(std::min(step, length));
+        }
+    }
+    sent += r.Drain();
+    const size_t body0 = sent.find("\r\n\r\n");
+    ASSERT_NE(body0, std::string::npos);
+    EXPECT_EQ(sent.substr(body0 + 4), expected);
+}

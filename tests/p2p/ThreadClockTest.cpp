@@ -6,12 +6,14 @@
 #include "p2p/common/Locker.h"
 #include "p2p/common/Thread.h"
 #include "p2p/common/TickCounter.h"
+#include "p2p/common/WakeEvent.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 TEST(CircularAverageTest, KeepsTheLastSamples)
 {
@@ -123,4 +125,17 @@ TEST(FileFunctionsTest, TouchAndDelete)
               std::chrono::hours(1));
     EXPECT_TRUE(DeleteFile(path.string()));
     EXPECT_FALSE(DeleteFile(path.string()));
+}
+
+// A wake-up given before the wait is kept; once taken, a wait runs to its time-out.
+TEST(WakeEventTest, AWakeUpIsKeptUntilTakenOnce)
+{
+    common::WakeEvent wake;
+    wake.Set();
+    wake.Set();
+    EXPECT_TRUE(wake.Wait(60000));
+    EXPECT_FALSE(wake.Wait(1));
+    std::thread other([&] { wake.Set(); });
+    EXPECT_TRUE(wake.Wait(60000));
+    other.join();
 }

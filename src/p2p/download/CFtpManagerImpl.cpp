@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 namespace mubix_p2p::detail {
 
@@ -51,6 +52,7 @@ bool CFtpManagerImpl::Stop()
 {
     if (running_) {
         running_ = false;
+        wake_.Set();
         thread_->Wait();
         thread_.reset();
     }
@@ -71,19 +73,30 @@ void CFtpManagerImpl::ManagerExecute()
     while (running_ && !(network_ && network_->IsStarted()))
         Sleep(1);
     started_ = true;
+    // Peer packets and origin bytes wake the thread and are handled at once; the scans of the
+    // files (time-outs, new requests, sources) run at most once a millisecond.
+    using Steady = std::chrono::steady_clock;
+    constexpr auto kPass = std::chrono::milliseconds(1);
+    Steady::time_point lastPass{};
     while (running_) {
         {
             common::AutoLocker hold(tableLock_);
             active_.insert(active_.end(), fresh_.begin(), fresh_.end());
             fresh_.clear();
         }
-        ProcessDownObject();
         ProcessReceivePackages();
+        const bool due = Steady::now() - lastPass >= kPass;
+        if (due) {
+            lastPass = Steady::now();
+            ProcessDownObject();
+        } else {
+            ProcessHttpEvents();
+        }
         if (second.HasArrival()) {
             OnceASecond();
             second.Start();
         }
-        Sleep(downingCount_ >= 1 ? 1 : 100);
+        wake_.Wait(!due || downingCount_ >= 1 ? 1 : 100);
     }
     std::vector<FilePtr> ending;
     {
@@ -116,6 +129,12 @@ void CFtpManagerImpl::ProcessDownObject()
     downingCount_ = downing;
 }
 
+void CFtpManagerImpl::ProcessHttpEvents()
+{
+    for (const FilePtr& f : active_)
+        f->ExecuteHttpEvents();
+}
+
 void CFtpManagerImpl::ProcessReceivePackages()
 {
     decltype(pending_) work;
@@ -146,8 +165,11 @@ void CFtpManagerImpl::ReceivePackage(Handler handler, const communicate::Command
     copy->sessionId = buffer.sessionId;
     copy->CopyMemory(buffer.data.data(), static_cast<int>(buffer.data.size()), buffer.payloadOffset,
                      buffer.payloadLength);
-    common::AutoLocker hold(queueLock_);
-    pending_.emplace_back(handler, std::move(copy));
+    {
+        common::AutoLocker hold(queueLock_);
+        pending_.emplace_back(handler, std::move(copy));
+    }
+    wake_.Set();
 }
 
 void CFtpManagerImpl::CommandReceiveSeaFile3(void* c, int, const communicate::CommandBuffer& b)
@@ -259,7 +281,9 @@ bool CFtpManagerImpl::AddDownloadSegment(const std::string& url, int64_t begin, 
                                          IDownloadSegmentListener* l)
 {
     FilePtr f = FindLocked(url);
-    return f && f->AddSegment(begin, length, l);
+    const bool added = f && f->AddSegment(begin, length, l);
+    wake_.Set(); // the new range is scheduled now, not at the end of an idle wait
+    return added;
 }
 
 IDownloadSegmentListener* CFtpManagerImpl::RemoveDownloadSegment(const std::string& url, int64_t begin, int32_t length)

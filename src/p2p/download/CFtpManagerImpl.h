@@ -3,6 +3,7 @@
 #include "p2p/common/LockedCounter.h"
 #include "p2p/common/Locker.h"
 #include "p2p/common/Thread.h"
+#include "p2p/common/WakeEvent.h"
 #include "p2p/communicate/service/CommandBuffer.h"
 #include "p2p/download/DownloadDefs.h"
 #include "p2p/download/IDownloadSegmentListener.h"
@@ -53,6 +54,7 @@ public:
     int32_t GetDowningCount() const override { return downingCount_; }
     bool QueryPlayBuffer(const std::string&, int32_t&, int32_t&) override { return false; }
     int32_t GetMinDownloadSpeed() const override { return 102400; }
+    void WakeManager() override { wake_.Set(); }
     int64_t LimitSpeed(int64_t value, int64_t base) const;
 
     FilePtr FindDownFile(const unsigned char hash[16], bool skipDeleted) const;
@@ -64,6 +66,7 @@ private:
     static uint32_t ManagerExecuteThread(void* self);
     void ManagerExecute();
     void ProcessDownObject();
+    void ProcessHttpEvents();
     void ProcessReceivePackages();
     void OnceASecond();
     void ReceivePackage(Handler handler, const communicate::CommandBuffer& buffer);
@@ -87,6 +90,7 @@ private:
     int32_t tempSpeedLimit_ = -1;
     std::vector<std::pair<Handler, std::unique_ptr<communicate::CommandBuffer>>> pending_;
     common::Locker queueLock_;
+    common::WakeEvent wake_;
 };
 
 } // namespace mubix_p2p::detail

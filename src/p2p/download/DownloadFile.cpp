@@ -154,6 +154,13 @@ bool DownloadFile::Execute()
     return true;
 }
 
+void DownloadFile::ExecuteHttpEvents()
+{
+    std::lock_guard<std::recursive_mutex> work(workLock_);
+    if (status_ == DS_TRANSFERRING && !deleted_ && !stopRequested_)
+        CheckHttpStreamData();
+}
+
 bool DownloadFile::AddSegment(int64_t begin, int64_t length, IDownloadSegmentListener* listener)
 {
     {

@@ -79,6 +79,8 @@ public:
     bool IsDeleted() const { return deleted_; }
     bool IsStopped();
     bool Execute();
+    // Only the queued origin events, between the manager's full passes.
+    void ExecuteHttpEvents();
     KDownStatus GetDownStatus() const { return status_; }
     void SetDownStatus(KDownStatus s) { status_ = s; }
 
@@ -138,7 +140,9 @@ public:
     DownloadSourceManager& Sources() { return *sources_; }
 
     // Origin.
-    HttpDownloadSource* GetHttpDownloadSource();
+    // An origin slot free for a new request, and how many are free in all.
+    HttpDownloadSource* GetHttpDownloadSource(int32_t& idle);
+    size_t AllowedHttpSources() const;
     bool RequestHttpSource(HttpDownloadSource* source);
     void CheckSegments();
     void CheckHttpStreamData();
@@ -184,7 +188,8 @@ private:
     std::string requestUrl_; // the origin URL of the request being made (manager thread)
 
     int32_t speedLimit_ = -1;
-    std::atomic<int32_t> canReadBlockCount_{300};
+    // Without a speed limit nothing is held back, from the first second on.
+    std::atomic<int32_t> canReadBlockCount_{speedLimit_ < 0 ? 2147483647 : 300};
 
     std::vector<DownloadSegment> segments_;
     common::Locker segmentLock_;

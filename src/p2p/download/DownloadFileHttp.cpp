@@ -19,14 +19,31 @@ void DownloadFile::HttpTimeout::TimeoutOnce()
 
 void DownloadFile::QueueHttpEvent(HttpStreamData event)
 {
-    common::AutoLocker hold(statsLock_);
-    httpEvents_.push_back(std::move(event));
+    {
+        common::AutoLocker hold(statsLock_);
+        httpEvents_.push_back(std::move(event));
+    }
+    if (provider_)
+        provider_->WakeManager();
 }
 
 void DownloadFile::OnBlockBuffer(int32_t blockId, const unsigned char* data, int32_t size, int32_t peerId)
 {
     if (!data || size <= 0)
         return;
+    {
+        // Blocks that follow the last queued whole blocks of the same request join them: one
+        // buffer per run rather than one per block.
+        common::AutoLocker hold(statsLock_);
+        if (!httpEvents_.empty()) {
+            HttpStreamData& last = httpEvents_.back();
+            const auto held = static_cast<int64_t>(last.bytes.size());
+            if (last.isData && last.peerId == peerId && held % 1024 == 0 && last.blockId + held / 1024 == blockId) {
+                last.bytes.insert(last.bytes.end(), data, data + size);
+                return; // the manager was woken for the run's first block
+            }
+        }
+    }
     HttpStreamData e;
     e.peerId = peerId;
     e.isData = true;
@@ -45,17 +62,26 @@ void DownloadFile::OnFinished(int32_t peerId, int64_t value, int32_t firstBlock)
     QueueHttpEvent(HttpStreamData{peerId, value, false, firstBlock, {}, true});
 }
 
-HttpDownloadSource* DownloadFile::GetHttpDownloadSource()
+size_t DownloadFile::AllowedHttpSources() const { return httpTimeout_.LastTimeoutCount() > 2 ? 1 : 3; }
+
+HttpDownloadSource* DownloadFile::GetHttpDownloadSource(int32_t& idle)
 {
+    idle = 0;
     if (httpTimeout_.IsTimeoutWaiting())
         return nullptr;
-    const size_t allowed = httpTimeout_.LastTimeoutCount() > 2 ? 1 : 3;
+    const size_t allowed = AllowedHttpSources();
     common::AutoLocker hold(statsLock_);
-    for (size_t i = 0; i < httpSources_.size() && i < allowed; ++i)
-        if (httpSources_[i]->IsWait())
-            return httpSources_[i].get();
-    if (httpSources_.size() >= allowed)
-        return nullptr;
+    HttpDownloadSource* chosen = nullptr;
+    for (size_t i = 0; i < httpSources_.size() && i < allowed; ++i) {
+        if (httpSources_[i]->IsWait()) {
+            ++idle;
+            if (!chosen)
+                chosen = httpSources_[i].get();
+        }
+    }
+    idle += static_cast<int32_t>(allowed - std::min(allowed, httpSources_.size()));
+    if (chosen || httpSources_.size() >= allowed)
+        return chosen;
     auto source = std::make_unique<HttpDownloadSource>(GetFileHash(), static_cast<int32_t>(httpSources_.size()) + 2,
                                                        fileSize_);
     source->SetDataReceiver(this);
@@ -77,7 +103,8 @@ bool DownloadFile::RequestHttpSource(HttpDownloadSource* source)
 
 void DownloadFile::CheckSegments()
 {
-    HttpDownloadSource* source = GetHttpDownloadSource();
+    int32_t idle = 0;
+    HttpDownloadSource* source = GetHttpDownloadSource(idle);
     if (!source)
         return;
     const bool peersDownloading = sources_->GetDownSourceCount() > 0;
@@ -85,18 +112,28 @@ void DownloadFile::CheckSegments()
     common::AutoLocker hold(segmentLock_);
     for (DownloadSegment& s : segments_) {
         s.ScanTimeout();
-        if (s.HasHttpSource() || httpTimeout_.IsTimeoutWaiting())
+        const int32_t running = s.GetHttpSourceCount();
+        if (httpTimeout_.IsTimeoutWaiting())
             continue;
-        if (extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
+        // Whether the origin is asked at all is decided for the range's first request; further
+        // connections then share what no one fetches yet.
+        if (running == 0 && extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
             && !(s.GetFirstBlockIndex() < 200 && s.ShouldStream()))
             continue;
         if (!(extraBudget_ > 0 || canReadBlockCount_ > 0))
             continue;
         int32_t first = -1, count = 0;
-        if (urgentPlayPos_ >= 0 || s.ScanInSequence(false, first, count) == 0)
+        if (urgentPlayPos_ >= 0 || s.ScanInSequence(false, first, count) == 0) {
+            if (running > 0)
+                continue; // what is in flight is already being fetched from the origin
             s.ScanInSequence(true, first, count);
+        }
         if (count == 0)
             continue;
+        // A long run is split among the idle connections: each fetches its own part at once.
+        constexpr int32_t kSmallestShare = 256;
+        if (idle > 1 && count >= 2 * kSmallestShare)
+            count = std::max(kSmallestShare, (count + idle - 1) / idle);
         source->SetBlocks(first, count, first + count == blockCount_);
         if (!RequestHttpSource(source)) {
             TraceAlways("file %d: origin request for blocks %d+%d not sent", fileId_, first, count);
@@ -123,8 +160,9 @@ void DownloadFile::CheckHttpStreamData()
     }
     for (HttpStreamData& e : events) {
         if (e.isData) {
-            if (!e.bytes.empty())
-                BlockBuffer(nullptr, e.peerId, e.blockId, e.bytes.data(), static_cast<int32_t>(e.bytes.size()));
+            const auto total = static_cast<int32_t>(e.bytes.size());
+            for (int32_t at = 0; at < total; at += 1024)
+                BlockBuffer(nullptr, e.peerId, e.blockId + at / 1024, e.bytes.data() + at, std::min(1024, total - at));
             httpTimeout_.Success();
             continue;
         }

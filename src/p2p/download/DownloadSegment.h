@@ -4,6 +4,7 @@
 #include "p2p/download/BlockTable.h"
 #include "p2p/download/SegmentListenerSlot.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,8 +37,10 @@ public:
     int32_t GetFirstBlockIndex() const { return firstBlockIndex_; }
     int32_t GetBlocksCount() const { return blockCount_; }
     const std::shared_ptr<SegmentListenerSlot>& GetListenerSlot() const { return slot_; }
-    bool HasHttpSource() const { return usingHttp_; }
-    void SetUsingHttpSource(bool on) { usingHttp_ = on; }
+    bool HasHttpSource() const { return httpSources_ > 0; }
+    int32_t GetHttpSourceCount() const { return httpSources_; }
+    // Counts the origin requests fetching this range: one more when on, one fewer when off.
+    void SetUsingHttpSource(bool on) { httpSources_ = on ? httpSources_ + 1 : std::max(httpSources_ - 1, 0); }
 
     int32_t GetFirstNotOKBlockID() const { return lastContinuous_ == -1 ? firstBlockIndex_ : lastContinuous_ + 1; }
     bool IsNotOKBlock(int32_t index, bool includeInFlight) const;
@@ -72,7 +75,7 @@ private:
     std::shared_ptr<SegmentListenerSlot> slot_;
     bool failed_ = false;
     int32_t lastContinuous_ = -1;
-    bool usingHttp_ = false;
+    int32_t httpSources_ = 0;
 };
 
 } // namespace mubix_p2p::detail

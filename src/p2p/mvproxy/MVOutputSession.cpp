@@ -3,7 +3,6 @@
 #include "p2p/common/StringUtil.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace mubix_p2p::detail {
 
@@ -98,11 +97,11 @@ bool MVOutputSession::Check(IFileRead& reader)
     const int f = op_->GetFreeBufferSize();
     if (f < 1)
         return false;
-    std::vector<unsigned char> buffer(static_cast<size_t>(std::min(v, f)));
-    const int got = reader.Read(GetOffset(), buffer.data(), static_cast<int>(buffer.size()));
+    piece_.resize(static_cast<size_t>(std::min(v, f)));
+    const int got = reader.Read(GetOffset(), piece_.data(), static_cast<int>(piece_.size()));
     if (got < 1)
         return false;
-    if (!op_->Write(buffer.data(), got))
+    if (!op_->Write(piece_.data(), got))
         return false;
     writeCount_ += got;
     return true;

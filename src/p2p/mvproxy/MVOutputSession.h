@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mubix_p2p::detail {
 
@@ -52,6 +53,7 @@ private:
     bool done_ = false;
     bool redirect_ = true;
     CBlockRanges valid_;
+    std::vector<unsigned char> piece_; // kept between checks: large pieces are not allocated anew
 };
 
 } // namespace mubix_p2p::detail

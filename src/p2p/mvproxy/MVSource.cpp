@@ -5,6 +5,7 @@
 #include "p2p/mvproxy/MVSourceInfo.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mubix_p2p::detail {
 
@@ -154,6 +155,16 @@ void MVSource::WriteFile(int offset, const unsigned char* data, int length)
         }
     }
     held_.AddRange(offset, length);
+    freshData_ = data;
+    freshOffset_ = offset;
+    freshLength_ = length;
+}
+
+void MVSource::ForgetFreshPiece()
+{
+    common::AutoLocker hold(fileLock_);
+    freshData_ = nullptr;
+    freshLength_ = 0;
 }
 
 void MVSource::NotifyDataComing(int start, int length)
@@ -238,9 +249,14 @@ int MVSource::Read(int offset, void* buffer, int size)
     common::AutoLocker hold(fileLock_);
     if (!file_)
         return -1;
-    const int n = static_cast<int>(std::min<int64_t>(held_.ValidLengthFrom(offset), size));
+    int n = static_cast<int>(std::min<int64_t>(held_.ValidLengthFrom(offset), size));
     if (n < 1)
         return -1;
+    if (freshData_ && offset >= freshOffset_ && offset < freshOffset_ + freshLength_) {
+        n = std::min(n, freshOffset_ + freshLength_ - offset);
+        std::memcpy(buffer, freshData_ + (offset - freshOffset_), static_cast<size_t>(n));
+        return n;
+    }
     file_->SetPosition(offset);
     const long got = file_->Read(buffer, n);
     if (got < n && file_->IsError()) {

@@ -82,6 +82,7 @@ private:
     bool ReadInfo(bool forRequest);
     bool ReadInfoLocked(bool forRequest);
     void WriteFile(int offset, const unsigned char* data, int length);
+    void ForgetFreshPiece();
     void NotifyDataComing(int start, int length);
     bool WriteInfo();
     void CloseStream(bool afterError);
@@ -111,6 +112,11 @@ private:
     common::Locker fileLock_;
     common::TickCounter infoTimer_;
     CBlockRanges held_;
+    // The piece being written and announced, under the file lock: players read it from here
+    // rather than back from the cache file.
+    const unsigned char* freshData_ = nullptr;
+    int freshOffset_ = 0;
+    int freshLength_ = 0;
     common::Locker requestLock_;
     std::map<int64_t, Request> requests_;
     common::Locker processingLock_;

@@ -278,6 +278,7 @@ int MVSource::DealHttpStream(int, const unsigned char* data, int length, int, in
             if (n > 0) {
                 WriteFile(p, data, n);
                 NotifyDataComing(p, n);
+                ForgetFreshPiece();
             }
             if (!wild && n == length)
                 return -2;

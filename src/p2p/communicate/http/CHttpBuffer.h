@@ -15,6 +15,8 @@ public:
     void Insert(unsigned long offset, const void* data, unsigned long length);
     void Remove(unsigned long length, unsigned long offset = 0);
     void Clear() { data_.clear(); }
+    // Exchanges the contents (and the room) of two buffers without copying.
+    void Swap(CHttpBuffer& other) { data_.swap(other.data_); }
     unsigned long GetLength() const { return data_.size(); }
     unsigned long GetCapacity() const { return data_.capacity(); }
     const char* GetBuffer() const { return data_.empty() ? "" : data_.data(); }

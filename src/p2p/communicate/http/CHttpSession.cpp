@@ -93,13 +93,26 @@ void CHttpSession::FlushOutput()
     m_SendContent.Clear();
 }
 
+void CHttpSession::MoveInto(CHttpBuffer& to, CHttpBuffer& from)
+{
+    // The buffers are swapped when the target is empty: a large response is not copied.
+    if (to.GetLength() == 0)
+        to.Swap(from);
+    else
+        to.Add(from.GetBuffer(), from.GetLength());
+    from.Clear();
+}
+
 bool CHttpSession::GetOutputBuffer(const char*& data, int& length)
 {
     {
         common::AutoLocker hold(m_Lock);
         if (m_PendingOutput.GetLength()) {
-            m_OutputBuffer.Add(m_PendingOutput.GetBuffer(), m_PendingOutput.GetLength());
-            m_PendingOutput.Clear();
+            if (m_OutputSent > 0) {
+                m_OutputBuffer.Remove(m_OutputSent);
+                m_OutputSent = 0;
+            }
+            MoveInto(m_OutputBuffer, m_PendingOutput);
         }
     }
     if (m_OutputBuffer.GetLength() == 0 && m_Multipart.NeedRead()) {
@@ -111,18 +124,16 @@ bool CHttpSession::GetOutputBuffer(const char*& data, int& length)
         }
     } else if (m_OutputBuffer.GetLength() == 0 && CheckResponseSending()) {
         common::AutoLocker hold(m_Lock);
-        if (m_ResponseBuffer.GetLength()) {
-            m_OutputBuffer.Add(m_ResponseBuffer.GetBuffer(), m_ResponseBuffer.GetLength());
-            m_ResponseBuffer.Clear();
-        }
+        if (m_ResponseBuffer.GetLength())
+            MoveInto(m_OutputBuffer, m_ResponseBuffer);
     }
     if (m_OutputBuffer.GetLength() == 0) {
         data = nullptr;
         length = 0;
         return false;
     }
-    data = m_OutputBuffer.GetBuffer();
-    length = static_cast<int>(m_OutputBuffer.GetLength());
+    data = m_OutputBuffer.GetBuffer() + m_OutputSent;
+    length = static_cast<int>(m_OutputBuffer.GetLength() - m_OutputSent);
     return true;
 }
 
@@ -130,10 +141,14 @@ void CHttpSession::RemoveOutput(int count)
 {
     if (m_MultipartSending)
         m_Multipart.NoteSentBytesCount(count);
-    m_OutputBuffer.Remove(
-        static_cast<unsigned long>(std::min<long>(count, static_cast<long>(m_OutputBuffer.GetLength()))));
-    if (m_OutputBuffer.GetLength() == 0)
+    // What was sent is only counted; the buffer empties once all of it is out.
+    m_OutputSent = std::min<unsigned long>(m_OutputSent + static_cast<unsigned long>(std::max(count, 0)),
+                                           m_OutputBuffer.GetLength());
+    if (m_OutputSent == m_OutputBuffer.GetLength()) {
+        m_OutputBuffer.Clear();
+        m_OutputSent = 0;
         m_MultipartSending = false;
+    }
 }
 
 void CHttpSession::AddReceiveContent(const void* data, int length)

@@ -76,6 +76,7 @@ public:
 
 private:
     bool ParseMessage(int received, THttpPackage& package);
+    static void MoveInto(CHttpBuffer& to, CHttpBuffer& from);
     void WriteResponseBody(const void* data, int length);
     void DrainChunked();
     bool StreamDelivery(int received);
@@ -88,6 +89,7 @@ private:
     CHttpBuffer m_SendContent;
     CHttpBuffer m_PendingOutput;
     CHttpBuffer m_OutputBuffer;
+    unsigned long m_OutputSent = 0; // the bytes of the output buffer already on the wire
     THeaderParser m_HeaderParser;
     common::Locker m_Lock;
     bool m_NeedClose = false;

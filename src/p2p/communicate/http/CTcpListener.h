@@ -8,7 +8,8 @@
 namespace communicate::detail {
 
 // The listening socket of the local HTTP server, on the loopback address only, and its accept
-// thread. A busy port moves on to the next free one.
+// thread, or the thread of whoever polls the socket and calls AcceptAll. A busy port moves on to
+// the next free one.
 class CTcpListener {
 public:
     using AcceptNotify = void (*)(void* context, int descriptor, const TInAddr& peer, int port);
@@ -24,6 +25,13 @@ public:
     void Stop();
     bool InitSocket();
     bool IsListening() const { return listening_ != -1; }
+    int GetSocket() const { return listening_; }
+    // Hands every waiting connection to the accept notify.
+    void AcceptAll()
+    {
+        while (AcceptConnection()) {
+        }
+    }
     int GetPort() const { return port_; }
 
 private:

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,14 @@ bool setNonBlocking(int fd)
 {
     const int flags = fcntl(fd, F_GETFL, 0);
     return flags != -1 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+// Requests and answers go out as they are written: a small piece after a header never waits
+// for the peer's acknowledgement.
+void setNoDelay(int fd)
+{
+    const int on = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
+        TraceAlways("tcp: cannot turn off send coalescing: errno %d", errno);
 }
 // An idle time this long can only come from a clock change: the socket counts as not active.
 constexpr uint32_t kImplausibleIdle = 3600000;
@@ -37,6 +46,7 @@ bool CTcpSocket::Connect(const TInAddr& address, int port)
         close(fd);
         return false;
     }
+    setNoDelay(fd);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = address.address;
@@ -66,6 +76,7 @@ bool CTcpSocket::Accept(int descriptor, const TInAddr& peer, int port)
         TraceAlways("tcp accept: cannot make socket non-blocking: errno %d", errno);
         MarkNotActive();
     }
+    setNoDelay(descriptor);
     return true;
 }
 

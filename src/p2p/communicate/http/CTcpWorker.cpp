@@ -86,10 +86,15 @@ void CTcpWorker::Loop()
                 events |= POLLOUT;
             fds.push_back(pollfd{fd, events, 0});
         }
+        const bool listening = listenFd_ != -1 && listenReady_;
+        if (listening)
+            fds.push_back(pollfd{listenFd_, POLLIN, 0});
         fds.push_back(pollfd{wakeFd_, POLLIN, 0});
         const int n = poll(fds.data(), fds.size(), 10);
         if (stop_)
             break;
+        if (listening && (fds[fds.size() - 2].revents & POLLIN))
+            listenReady_(); // the new connections join below, in this pass
         if (fds.back().revents & POLLIN) {
             uint64_t count = 0;
             if (read(wakeFd_, &count, sizeof count) < 0) {
@@ -97,6 +102,8 @@ void CTcpWorker::Loop()
             }
         }
         fds.pop_back();
+        if (listening)
+            fds.pop_back();
         ready.clear();
         for (const pollfd& p : fds) {
             // A failed poll reports every watched socket, so none waits forever.

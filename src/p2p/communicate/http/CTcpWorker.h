@@ -5,6 +5,7 @@
 #include "p2p/communicate/http/CTcpSocket.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -31,6 +32,13 @@ public:
     // Ends the current wait at once, so output written from another thread goes out without
     // waiting for the next tick.
     void Wake();
+    // Polls a listening socket with the others and calls ready when a connection waits: the
+    // connection is taken up by this thread without a hand-over. Set before Start.
+    void SetListenSocket(int descriptor, std::function<void()> ready)
+    {
+        listenFd_ = descriptor;
+        listenReady_ = std::move(ready);
+    }
 
 private:
     static uint32_t ExecuteThread(void* self);
@@ -46,6 +54,8 @@ private:
     void* context_ = nullptr;
     WorkNotify notify_ = nullptr;
     int wakeFd_ = -1;
+    int listenFd_ = -1;
+    std::function<void()> listenReady_;
 };
 
 } // namespace communicate::detail

@@ -12,7 +12,7 @@
 namespace communicate::detail {
 
 namespace {
-constexpr int kReadPiece = 16384;
+constexpr int kReadPiece = 65536;
 constexpr int kSendBudget = 16;
 constexpr int kReceiveBudget = 256 * 1024;
 } // namespace
@@ -43,7 +43,11 @@ bool HttpClient::Start(int serverPort)
 {
     listener_.Init(serverPort);
     listener_.SetTcpAcceptNotify(this, &HttpClient::AcceptNotify);
-    if (!listener_.Start())
+    // The worker accepts the local server's connections itself: a player's request is read in
+    // the pass that accepted it, not after a hand-over from another thread.
+    if (listener_.InitSocket())
+        worker_.SetListenSocket(listener_.GetSocket(), [this] { listener_.AcceptAll(); });
+    else
         TraceAlways("local http server is not listening");
     worker_.SetTcpWorkNotify(this, &HttpClient::WorkNotify);
     return worker_.Start();
@@ -51,8 +55,8 @@ bool HttpClient::Start(int serverPort)
 
 void HttpClient::Stop()
 {
-    listener_.Stop();
     worker_.Stop();
+    listener_.Stop();
     common::AutoLocker hold(tableLock_);
     for (auto& [fd, pack] : table_) {
         std::lock_guard<std::mutex> packHold(pack->lock);
@@ -263,7 +267,9 @@ void HttpClient::Receive(const PackPtr& pack)
         if (pack->deleted)
             return;
         CHttpSession& session = *pack->session;
-        char piece[kReadPiece];
+        // Only the worker thread receives: one piece buffer serves every connection.
+        readPiece_.resize(kReadPiece);
+        char* piece = readPiece_.data();
         int total = 0;
         for (;;) {
             const int n = pack->socket->RecvBuffer(piece, kReadPiece);
@@ -371,6 +377,8 @@ void HttpClient::Send(CHttpPack& pack, int budget)
             }
         }
         session.RemoveOutput(sent);
+        if (sent > 0 && roomNotify_ && pack.socket->IsFromAccept())
+            roomNotify_();
         if (stop)
             return;
     }

@@ -8,10 +8,12 @@
 #include "p2p/communicate/service/CommandSendType.h"
 #include "p2p/communicate/service/TReceivePackageBuffer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace communicate::detail {
 
@@ -27,6 +29,9 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void SetReceiveNotify(void* context, ReceiveNotify notify);
+    // Called on the worker thread after it sent part of a local server's response: the
+    // response has room again, so a route that writes as room allows can go on.
+    void SetRoomNotify(std::function<void()> notify) { roomNotify_ = std::move(notify); }
     // Starts the local server on the port (the next free one when it is taken) and the worker.
     bool Start(int serverPort = 7800);
     void Stop();
@@ -79,6 +84,8 @@ private:
     CTcpListener listener_;
     ReceiveNotify notify_ = nullptr;
     void* context_ = nullptr;
+    std::function<void()> roomNotify_;
+    std::vector<char> readPiece_;
     std::string userAgent_;
 };
 

@@ -52,6 +52,7 @@ bool Network::Start()
 void Network::Stop()
 {
     stop_ = true;
+    wake_.Set();
     if (thread_)
         thread_->Stop(true);
     if (udp_)
@@ -104,13 +105,15 @@ void Network::Work()
     if (!udp_)
         StartUdp();
     http_->SetReceiveNotify(this, &Network::ReceiveUdpCallback);
+    http_->SetRoomNotify([this] { wake_.Set(); });
     http_->Start(config_.httpPort);
     started_ = true;
     while (!stop_) {
         ScanSyncDelegate();
         // A route moves its answers on every pass (the MV proxy pumps cached video this way):
-        // passes come every millisecond while a route is registered.
-        Sleep(ScanHttpProcessor() ? 1 : 50);
+        // a pass comes as soon as a response has room again, and every millisecond while a
+        // route is registered.
+        wake_.Wait(ScanHttpProcessor() ? 1 : 50);
     }
 }
 

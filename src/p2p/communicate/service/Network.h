@@ -3,6 +3,7 @@
 #include "p2p/common/LockedCounter.h"
 #include "p2p/common/Locker.h"
 #include "p2p/common/Thread.h"
+#include "p2p/common/WakeEvent.h"
 #include "p2p/communicate/http/HttpClient.h"
 #include "p2p/communicate/service/CommandBuffer.h"
 #include "p2p/communicate/service/CommandSendType.h"
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<common::Thread> thread_;
     std::atomic<bool> threadCreated_{false};
     std::atomic<bool> stop_{false};
+    common::WakeEvent wake_;
     NetworkConfig config_;
     std::unique_ptr<UdpClient> udp_;
     std::unique_ptr<HttpClient> http_;
