@@ -311,8 +311,6 @@ void HDNetCollectionViewController::showNameDialog(int mode, int ownIndex, const
     m_nameDialog->setCloudListInfoItemIndex(ownIndex);
     m_nameDialog->setAlertForListType(AlertForCreateItem::CloudList);
     m_nameDialog->setHeadTagAddImageView(mode);
-    m_nameDialog->setTipShower(
-        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
     m_nameDialog->showCreateAlerView();
 }
 

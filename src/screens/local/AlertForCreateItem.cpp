@@ -7,7 +7,6 @@
 #include "library/MyMusicData.h"
 #include "platform/NotificationCenter.h"
 #include "screens/local/LocalScreensLog.h"
-#include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -111,9 +110,8 @@ void AlertForCreateItem::setHeadTagAddImageView(int mode)
         return;
     m_headLable->setText(mode == Rename ? QStringLiteral("重命名列表") : QStringLiteral("新建列表"));
     m_field = new PlayListTextFiledView(QRectF(23, 85, 336, 45));
-    const bool cloud = m_listType != LocalList;
-    m_field->playListTextField()->setText(mode == Rename ? m_title : cloud ? QString() : defaultName(m_listType));
-    if (mode == Create || cloud)
+    m_field->playListTextField()->setText(mode == Rename ? m_title : defaultName(m_listType));
+    if (mode == Create)
         m_field->setReturnHandler([this](const QString& text) { doReturnKey(text); });
     m_body->addSubview(m_field);
 }
@@ -126,8 +124,6 @@ void AlertForCreateItem::showCreateAlerView()
         return;
     }
     root->addSubview(m_view);
-    if (m_listType != LocalList && m_field)
-        m_field->playListTextField()->becomeFirstResponder();
 }
 
 void AlertForCreateItem::hideAlertForCreaterItem()
@@ -163,13 +159,14 @@ void AlertForCreateItem::doReturnKey(const QString& text) { applyName(text); }
 
 void AlertForCreateItem::applyName(const QString& text)
 {
-    // The name keeps its own spaces; trimming only tells a blank name.
     if (text.trimmed().isEmpty())
         return;
+    // The name keeps its own spaces; trimming only tells a blank name.
+    const QString name = text.left(kMaxLength);
     if (m_listType == LocalList)
-        applyLocalName(text.left(kMaxLength));
+        applyLocalName(name);
     else
-        applyCloudName(text);
+        applyCloudName(name);
 }
 
 void AlertForCreateItem::applyLocalName(const QString& name)
@@ -193,21 +190,10 @@ void AlertForCreateItem::applyLocalName(const QString& name)
     hideAlertForCreaterItem();
 }
 
-void AlertForCreateItem::applyCloudName(const QString& text)
+void AlertForCreateItem::applyCloudName(const QString& name)
 {
-    // The name keeps its own spaces; the cut text is what must not be blank.
-    const QString name = text.left(kCloudMaxLength);
-    if (name.trimmed().isEmpty())
+    if (name == kDefaultCloudList || cloudNameTaken(name))
         return;
-    if (m_alertType == Rename && name == m_title)
-        return hideAlertForCreaterItem();
-    if (name == kDefaultCloudList || cloudNameTaken(name)) {
-        if (m_showTip)
-            m_showTip(kNameTaken);
-        else
-            LocalTips::showFinished(kNameTaken);
-        return;
-    }
     const auto store = CloudMusicMenguData::CloudMusicMenu();
     if (m_alertType == Rename) {
         const auto lists = store->getCustomList();

@@ -18,17 +18,13 @@ class View;
 // (kept in the library database) and the cloud lists (kept by the cloud list store). It applies
 // the name itself and tells the application by notices (local lists) or through the store's
 // replies (cloud lists). Names are bound into their statements and shown as plain text.
-// Cloud names follow the cloud side's rules: an empty field to start with, Return applies in
-// both modes, at most 15 characters, and a name already on the cloud page is refused with the
-// tip "列表已存在". Main thread only.
+// Main thread only.
 class AlertForCreateItem : public QObject {
     Q_OBJECT
 public:
     enum Mode { Create = 0, Rename = 1 };
     enum ListKind { LocalList = 0, CloudList = 1 };
     static constexpr int kMaxLength = 20;
-    static constexpr int kCloudMaxLength = 15;
-    static inline const QString kNameTaken = QStringLiteral("列表已存在");
     static inline const QString kDefaultCloudList = QStringLiteral("默认收藏");
 
     // In rename mode the title is the list's current name; create mode does not read it.
@@ -39,10 +35,7 @@ public:
     void setAlertForListType(int listType) { m_listType = listType; }
     void setCloudListInfoItemIndex(int index) { m_cloudIndex = index; }
     void setHeadTagAddImageView(int mode);
-    // Shows the cloud rules' refusal tip; the cloud list screen passes its own tip
-    // (default: the local screens' tip).
-    void setTipShower(std::function<void(const QString&)> show) { m_showTip = std::move(show); }
-    // Lays the dialog over the root screen; a cloud name field takes the keyboard at once.
+    // Lays the dialog over the root screen.
     void showCreateAlerView();
     void hideAlertForCreaterItem();
     void setAlertFramePortrait();
@@ -69,14 +62,13 @@ public:
 private:
     void applyName(const QString& text);
     void applyLocalName(const QString& name);
-    void applyCloudName(const QString& text);
+    void applyCloudName(const QString& name);
     void placeBody(qreal width, qreal height);
 
     QString m_title;
     int m_alertType = -1;
     int m_listType = LocalList;
     int m_cloudIndex = -1;
-    std::function<void(const QString&)> m_showTip;
     QPointer<ui::View> m_view;
     ui::View* m_blackBg = nullptr;
     ui::ImageView* m_body = nullptr;

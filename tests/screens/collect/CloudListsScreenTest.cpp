@@ -92,8 +92,9 @@ TEST_F(CloudListsScreen, CreateRenameAndDeleteAList)
     EXPECT_TRUE(ownLists().isEmpty());
 }
 
-// Cloud names keep the cloud side's rules: an empty field to create, 15 characters, names on the
-// page refused with a tip, an unchanged rename just closing, Return applying in both modes.
+// Cloud names: a new list's field offers the first free "新建网络列表N"; blank names, "默认收藏"
+// and names of own lists leave the dialog open without a word; names are cut to 20 characters;
+// Return applies only when creating.
 TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
 {
     controller()->addNetCloctionList("晚安");
@@ -107,19 +108,19 @@ TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
         int mode;
         QString typed;
         bool byReturn;
-        QString tip;
         bool stays;
         QStringList lists;
     };
     const Case cases[] = {
-        {AlertForCreateItem::Create, "   ", false, "", true, {"晚安"}},
-        {AlertForCreateItem::Create, "默认收藏", false, "列表已存在", true, {"晚安"}},
-        {AlertForCreateItem::Create, "晚安", true, "列表已存在", true, {"晚安"}},
-        {AlertForCreateItem::Rename, "晚安", false, "", false, {"晚安"}},
-        {AlertForCreateItem::Rename, "默认收藏", false, "列表已存在", true, {"晚安"}},
-        {AlertForCreateItem::Rename, "早安", true, "", false, {"早安"}},
-        {AlertForCreateItem::Create, "一二三四五六七八九十甲乙丙丁戊己庚辛", false, "", false,
-         {"早安", "一二三四五六七八九十甲乙丙丁戊"}},
+        {AlertForCreateItem::Create, "   ", false, true, {"晚安"}},
+        {AlertForCreateItem::Create, "默认收藏", false, true, {"晚安"}},
+        {AlertForCreateItem::Create, "晚安", false, true, {"晚安"}},
+        {AlertForCreateItem::Rename, "晚安", false, true, {"晚安"}},
+        {AlertForCreateItem::Rename, "默认收藏", false, true, {"晚安"}},
+        {AlertForCreateItem::Rename, "早安", true, true, {"晚安"}},
+        {AlertForCreateItem::Rename, "早安", false, false, {"早安"}},
+        {AlertForCreateItem::Create, "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸子丑", true, false,
+         {"早安", "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -131,18 +132,17 @@ TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
         AlertForCreateItem* dialog = screen.nameDialog();
         ASSERT_TRUE(dialog);
         ui::TextField* field = dialog->textFiledView()->playListTextField();
-        EXPECT_EQ(field->text(), c.mode == AlertForCreateItem::Create ? QString() : current);
+        EXPECT_EQ(field->text(), c.mode == AlertForCreateItem::Create ? QStringLiteral("新建网络列表1") : current);
         field->setText(c.typed);
         if (c.byReturn)
             dialog->textFiledView()->textFieldShouldReturn(field);
         else
             dialog->clickAlertBtn(dialog->OkButton()->tag());
         finish();
-        EXPECT_EQ(shownTip(), c.tip);
+        EXPECT_EQ(shownTip(), QString());
         EXPECT_EQ(dialog->view()->superview() != nullptr, c.stays);
         EXPECT_EQ(ownLists(), c.lists);
         dialog->hideAlertForCreaterItem();
-        advance(3000); // the tip goes
     }
     EXPECT_EQ(coverMoves, QStringList{"晚安 > 早安"});
     AlertForCreateItem::setCloudCoverRenamer({});
