@@ -1,10 +1,40 @@
 #include "platform/MainThread.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace platform {
+
+namespace {
+
+// A call that a thread waits for. Its state is guarded by the one mutex below: such calls are
+// rare, and the application's end must reach every waiting one.
+struct WaitedCall {
+    enum State { Waiting, Running, Over, Abandoned };
+    State state = Waiting;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+bool g_closing = false;
+
+void setCallState(WaitedCall& call, WaitedCall::State state)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        call.state = state;
+    }
+    g_changed.notify_all();
+}
+
+} // namespace
 
 bool isMainThread()
 {
@@ -12,14 +42,58 @@ bool isMainThread()
     return !app || app->thread() == QThread::currentThread();
 }
 
+// A waiting call is waited for here rather than through a blocking connection: the end of the
+// application waits for worker threads, and a worker blocked on a main thread that no longer
+// delivers calls would hold that end up for ever.
 void performOnMain(std::function<void()> fn, bool wait)
 {
     if (isMainThread()) {
         fn();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn),
-                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    auto* app = QCoreApplication::instance();
+    if (!wait) {
+        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        return;
+    }
+    const auto call = std::make_shared<WaitedCall>();
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_closing) {
+            qCWarning(lcPlatform, "a call to the main thread was dropped: the application is ending");
+            return;
+        }
+    }
+    // Over as soon as the queued call goes, run or dropped with the application's events.
+    std::shared_ptr<void> over(nullptr, [call](void*) { setCallState(*call, WaitedCall::Over); });
+    QMetaObject::invokeMethod(
+        app,
+        [call, over = std::move(over), fn = std::move(fn)] {
+            {
+                std::lock_guard lock(g_mutex);
+                if (call->state == WaitedCall::Abandoned)
+                    return;
+                call->state = WaitedCall::Running;
+            }
+            fn();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(g_mutex);
+    g_changed.wait(
+        lock, [&] { return call->state == WaitedCall::Over || (g_closing && call->state == WaitedCall::Waiting); });
+    if (call->state == WaitedCall::Waiting) {
+        call->state = WaitedCall::Abandoned;
+        qCWarning(lcPlatform, "a call to the main thread was dropped: the application is ending");
+    }
+}
+
+void setMainThreadClosing(bool closing)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_closing = closing;
+    }
+    g_changed.notify_all();
 }
 
 } // namespace platform

@@ -8,7 +8,13 @@ namespace platform {
 bool isMainThread();
 
 // Runs fn on the main thread. From the main thread itself fn runs inline, so a waiting call never
-// deadlocks there; from another thread, wait blocks the caller until fn has run.
+// deadlocks there; from another thread, wait blocks the caller until fn has run, or until the
+// main thread takes no more calls (fn then never runs).
 void performOnMain(std::function<void()> fn, bool wait = false);
+
+// The application's end: the main thread delivers no more calls, so callers that wait for one
+// (or start to) go on without it, instead of holding up the threads the end waits for. Tests
+// open the calls again with false.
+void setMainThreadClosing(bool closing);
 
 } // namespace platform

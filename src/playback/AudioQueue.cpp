@@ -37,7 +37,7 @@ AudioQueue::~AudioQueue()
         std::lock_guard<std::mutex> l(m_mutex);
         m_quit = true;
         ++m_generation;
-        wasRunning = m_running;
+        wasRunning = m_running || m_reportStop;
         m_running = false;
         m_wake.notify_all();
     }
@@ -132,7 +132,6 @@ int AudioQueue::stop(bool immediate)
         std::lock_guard<std::mutex> l(m_mutex);
         if (m_quit)
             return ErrDisposed;
-        m_stopping = true;
         if (immediate) {
             dropped.swap(m_pending);
             ++m_generation;
@@ -140,6 +139,17 @@ int AudioQueue::stop(bool immediate)
                 m_paused = false;
                 m_sink->resume();
             }
+            // Stopped now, not when the queue's thread comes round: a buffer enqueued before
+            // then would otherwise play on in the old run, and the run would end under the
+            // next start() without that start being reported.
+            m_reportStop = m_reportStop || m_running;
+            m_stoppedAtOnce = true;
+            m_stopping = false;
+            m_started = false;
+            m_running = false;
+            m_announceRunning = false;
+        } else {
+            m_stopping = true;
         }
         m_wake.notify_all();
     }
@@ -173,13 +183,22 @@ void AudioQueue::run()
 {
     std::unique_lock<std::mutex> l(m_mutex);
     const auto urgent = [this] {
-        return m_quit || m_announceRunning || (m_stopping && (m_pending.empty() || !m_started));
+        return m_quit || m_stoppedAtOnce || m_announceRunning || (m_stopping && (m_pending.empty() || !m_started));
     };
     const auto canPlay = [this] { return m_started && !m_paused && !m_pending.empty(); };
     for (;;) {
         m_wake.wait(l, [&] { return urgent() || canPlay(); });
         if (m_quit)
             return;
+        if (m_stoppedAtOnce) {
+            // Finishes an immediate stop before anything of the next run plays. A run started
+            // again meanwhile is reported as running instead.
+            m_stoppedAtOnce = false;
+            const bool report = m_reportStop && !m_running;
+            m_reportStop = false;
+            endRun(l, report);
+            continue;
+        }
         if (m_announceRunning) {
             m_announceRunning = false;
             RunningListener listener = m_listener;
@@ -190,17 +209,12 @@ void AudioQueue::run()
             continue;
         }
         if (m_stopping && (m_pending.empty() || !m_started)) {
-            // The stop is complete: what follows starts from a clean decoder and time 0.
+            // The stop is complete.
             m_stopping = false;
             m_started = false;
             const bool wasRunning = m_running;
             m_running = false;
-            RunningListener listener = m_listener;
-            l.unlock();
-            resetDecoder();
-            if (wasRunning && listener)
-                listener(this);
-            l.lock();
+            endRun(l, wasRunning);
             continue;
         }
         Pending p = std::move(m_pending.front());
@@ -214,6 +228,18 @@ void AudioQueue::run()
             m_callback(this, p.buffer);
         l.lock();
     }
+}
+
+// On the queue's thread, after a stop: what follows starts from a clean decoder and time 0. The
+// listener hears of the end when report says so.
+void AudioQueue::endRun(std::unique_lock<std::mutex>& l, bool report)
+{
+    RunningListener listener = m_listener;
+    l.unlock();
+    resetDecoder();
+    if (report && listener)
+        listener(this);
+    l.lock();
 }
 
 bool AudioQueue::openDecoder()

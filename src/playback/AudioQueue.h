@@ -55,8 +55,9 @@ public:
     int enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const AudioStreamPacketDescription* descs);
     int start();
     int pause();
-    // Immediate: drops every waiting buffer (handed back at once) and ends. Otherwise the
-    // waiting buffers play out first.
+    // Immediate: drops every waiting buffer (handed back at once) and has stopped when it
+    // returns: buffers enqueued after it wait for the next start(), which begins a new run.
+    // Otherwise the waiting buffers play out first.
     int stop(bool immediate);
     int flush();
     // Frames played since the queue last started running; ErrStopped when it does not run.
@@ -71,6 +72,7 @@ private:
 
     explicit AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback);
     void run();
+    void endRun(std::unique_lock<std::mutex>& l, bool report);
     void playBuffer(const std::vector<char>& bytes, const std::vector<AudioStreamPacketDescription>& descs,
                     quint64 generation);
     bool openDecoder();
@@ -93,6 +95,8 @@ private:
     bool m_running = false;
     bool m_announceRunning = false;
     bool m_stopping = false;
+    bool m_stoppedAtOnce = false; // an immediate stop the queue's thread has not finished
+    bool m_reportStop = false;    // ... whose end the listener is still to hear
     bool m_quit = false;
     qint64 m_timeBase = 0;
     std::atomic<quint64> m_generation{0};

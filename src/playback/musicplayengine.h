@@ -214,7 +214,8 @@ private:
     void keepReceivedSong();
     bool openParser();
     void zeroOnlineParam(bool keepHeaders);
-    void internalSeekToTime(double seconds);
+    // Carries out the seek asked for last.
+    void internalSeekToTime();
 
     // Decode thread.
     void decodeProc();
@@ -222,6 +223,7 @@ private:
     bool seekForParser(qint64 pos, bool wait);
     qint64 sizeForParser();
     void finishData();
+    int startQueueLocked();
     void waitAfterEnd();
     void handlePropertyChange(int property);
     void handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,

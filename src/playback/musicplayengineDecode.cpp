@@ -4,6 +4,7 @@
 
 #include "playback/AudioFileStream.h"
 #include "playback/PlayManager.h"
+#include "playback/PlaybackLog.h"
 #include "playback/UserHandle.h"
 
 extern "C" {
@@ -130,7 +131,12 @@ void musicplayengine::finishData()
     int failure = 0;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        if (m_state == AS_WAITING_FOR_DATA) {
+        bool queued;
+        {
+            std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+            queued = m_packetsQueued > 0;
+        }
+        if (m_state == AS_WAITING_FOR_DATA && !queued) {
             failure = AS_AUDIO_DATA_NOT_FOUND;
         } else if (isFinishing()) {
             return;
@@ -138,15 +144,21 @@ void musicplayengine::finishData()
             setStateAndReason(AS_STOPPED, AS_STOPPING_EOF);
             return;
         } else {
+            // Whole buffers that ended the data before the queue started (a seek close to the
+            // end) start it as a last, partly filled buffer would have.
+            if (m_state == AS_WAITING_FOR_DATA)
+                failure = startQueueLocked();
             if (m_state == AS_BUFFERING && !UserHandle::userHandle()->isUserPausePlay())
                 m_audioQueue->start();
-            m_err = m_audioQueue->flush();
-            if (!m_err) {
-                setStateAndReason(AS_STOPPING, AS_STOPPING_EOF);
-                m_err = m_audioQueue->stop(false);
+            if (!failure) {
+                m_err = m_audioQueue->flush();
+                if (!m_err) {
+                    setStateAndReason(AS_STOPPING, AS_STOPPING_EOF);
+                    m_err = m_audioQueue->stop(false);
+                }
+                if (m_err)
+                    failure = AS_AUDIO_QUEUE_FLUSH_FAILED;
             }
-            if (m_err)
-                failure = AS_AUDIO_QUEUE_FLUSH_FAILED;
         }
     }
     if (failure)
@@ -225,7 +237,9 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
         bool full;
         {
             std::lock_guard<std::recursive_mutex> l(m_lock);
-            if (isFinishing() || decodeQuitRequested() || m_bytesFilled + size > m_packetBufferSize)
+            // The rest of a batch parsed before a seek belongs to the old position.
+            if (isFinishing() || decodeQuitRequested() || m_parserSeekPending
+                || m_bytesFilled + size > m_packetBufferSize)
                 return;
             AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
             std::memcpy(buffer->audioData.data() + m_bytesFilled, bytes + offset, size);
@@ -305,9 +319,8 @@ void musicplayengine::enqueueBuffer()
                 || (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle()->isUserPausePlay();
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets) {
-                    // State 2 is queued for the main thread before the lock is left: the
-                    // queue's listener, which announces the first sound, waits for the lock,
-                    // so the two arrive in order.
+                    // State 2 is queued for the main thread before the lock is left (see
+                    // startQueueLocked).
                     if (st == AS_BUFFERING) {
                         if (!userPaused) {
                             failure = startPlayingLocked();
@@ -315,13 +328,7 @@ void musicplayengine::enqueueBuffer()
                                 m_playerMgr->changeStateNotify(PlayStatePlaying);
                         }
                     } else {
-                        setState(AS_WAITING_FOR_QUEUE_TO_START);
-                        if (!userPaused) {
-                            m_err = m_audioQueue->start();
-                            m_playerMgr->changeStateNotify(PlayStatePlaying);
-                            if (m_err)
-                                failure = AS_AUDIO_QUEUE_START_FAILED;
-                        }
+                        failure = startQueueLocked();
                     }
                 } else if ((st == AS_BUFFERING || st == AS_WAITING_FOR_DATA) && m_isCaching) {
                     // A buffer was filled while the stream waits for data.
@@ -462,19 +469,28 @@ void musicplayengine::seekToTime(double seconds)
     m_stateChanged.notify_all();
 }
 
-void musicplayengine::internalSeekToTime(double seconds)
+void musicplayengine::internalSeekToTime()
 {
     int failure = 0;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
+        // The request is taken under the lock: from here on the pending parser seek keeps the
+        // old position's packets out. Taken after the lock was left, packets of the new position
+        // parsed meanwhile were dropped as old ones, and the song ended with nothing queued.
+        m_seekWasRequested = false;
+        const double seconds = m_requestedSeekTime;
         const double songDuration = m_musicDuration;
-        if (m_bitRate == 0 || m_fileLength <= 0 || songDuration <= 0)
+        if (m_bitRate == 0 || m_fileLength <= 0 || songDuration <= 0) {
+            qCInfo(lcPlayback, "seek to %.2f s ignored: the song's length is not known yet", seconds);
             return;
+        }
         const int target = int(m_dataOffset + seconds / songDuration * (m_fileLength - m_dataOffset));
         {
             std::lock_guard<std::mutex> f(m_fileBufferMutex);
-            if (!m_listenBuffer.isNewPosValide(target))
+            if (!m_listenBuffer.isNewPosValide(target)) {
+                qCInfo(lcPlayback, "seek to %.2f s ignored: byte %d has not been received", seconds, target);
                 return; // only received bytes can be sought to
+            }
         }
         setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
         if (m_audioQueue) {
@@ -488,9 +504,10 @@ void musicplayengine::internalSeekToTime(double seconds)
             {
                 std::lock_guard<std::mutex> q(m_queueBuffersMutex);
                 setState(AS_WAITING_FOR_DATA);
+                // Filling goes on in the buffer at hand, which is free: going back to buffer 0
+                // would refill (and count twice) a buffer the queue may still be playing.
                 m_bytesFilled = 0;
                 m_packetsFilled = 0;
-                m_fillBufferIndex = 0;
                 m_discontinuous = true;
                 m_queueBufferReadyCondition.notify_all();
             }
@@ -512,6 +529,20 @@ void musicplayengine::internalSeekToTime(double seconds)
     }
     if (failure)
         failWithErrorCode(failure);
+}
+
+// Starts the queue once the stream has waited for data: state 4 until the queue reports that it
+// runs. State 2 is queued for the main thread before the lock is left: the queue's listener,
+// which announces the first sound, waits for the lock, so the two arrive in order. The failure
+// code, or 0.
+int musicplayengine::startQueueLocked()
+{
+    setState(AS_WAITING_FOR_QUEUE_TO_START);
+    if (UserHandle::userHandle()->isUserPausePlay())
+        return 0;
+    m_err = m_audioQueue->start();
+    m_playerMgr->changeStateNotify(PlayStatePlaying);
+    return m_err ? AS_AUDIO_QUEUE_START_FAILED : 0;
 }
 
 // Starts (or resumes) the queue and counts the stream as playing; the failure code, or 0.

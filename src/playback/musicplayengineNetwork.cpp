@@ -77,8 +77,7 @@ void musicplayengine::startInternal()
             else if (ran)
                 waitForStreamWork();
             if (m_seekWasRequested) {
-                internalSeekToTime(m_requestedSeekTime);
-                m_seekWasRequested = false;
+                internalSeekToTime();
                 m_bNeedProgress = true;
             }
             bool starving;

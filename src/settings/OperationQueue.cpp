@@ -1,5 +1,6 @@
 #include "settings/OperationQueue.h"
 
+#include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
 #include "settings/Operation.h"
 
@@ -20,8 +21,14 @@ struct GlobalPool : QThreadPool {
 };
 using GlobalQueue = platform::SharedInstance<QThreadPool, GlobalPool>;
 
-// The application's end waits for work still running on the global queue.
-void deleteGlobalQueue() { GlobalQueue::set(nullptr); }
+// The application's end waits for work still running on the global queue. The main loop has
+// ended: work that waits for a call on the main thread goes on without it, or the two would wait
+// for each other for ever.
+void deleteGlobalQueue()
+{
+    platform::setMainThreadClosing(true);
+    GlobalQueue::set(nullptr);
+}
 
 } // namespace
 

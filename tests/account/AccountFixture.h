@@ -14,6 +14,7 @@
 #include "platform/NotificationCenter.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceFixture.h"
+#include "support/OffMain.h"
 
 #include <QThreadPool>
 
@@ -22,14 +23,6 @@
 #include <future>
 #include <mutex>
 
-// The blocking clients wait on their thread, which may not be the main one: the work runs on a
-// thread of its own while the main loop turns.
-template <typename Work> auto offMain(Work work)
-{
-    auto done = std::async(std::launch::async, work);
-    EXPECT_TRUE(processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    return done.get();
-}
 
 // The code and reason of the exception of type E the call raised; code -1 when it raised none.
 template <typename E = HttpException, typename Call> std::pair<qint64, QString> raised(Call call)

@@ -8,6 +8,7 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
+#include "support/OffMain.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,6 @@ public:
 };
 const auto* const g_httpShutdown = ::testing::AddGlobalTestEnvironment(new HttpClientShutdown);
 
-// Lookups block their thread and are never made on the main thread.
-template <typename Fn> auto offMain(Fn fn)
-{
-    decltype(fn()) result;
-    std::thread worker([&] { result = fn(); });
-    worker.join();
-    return result;
-}
 
 class SongTrackerLookup : public ::testing::Test {
 protected:

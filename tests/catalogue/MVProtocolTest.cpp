@@ -1,6 +1,7 @@
 #include "ScriptedConfig.h"
 #include "TestPicture.h"
 #include "support/FakeService.h"
+#include "support/OffMain.h"
 #include "support/TempHome.h"
 
 #include "catalogue/MVProtocol.h"
@@ -122,8 +123,6 @@ struct TrackerLookup : ::testing::Test {
         HttpSharedQueue::shutdown();
         DataPersistenceFactory::reset();
     }
-    // The lookups block their thread on the network, which the main thread never does.
-    template <typename F> static auto offMain(F work) { return std::async(std::launch::async, work).get(); }
     // The tracker's address has no query: the hash and key are part of the path.
     QString trackerPath(const QString& hash) const { return QUrl(MVProtocol::TrackerMvUrlWithHashStr(hash)).path(); }
     void answer(const QString& hash, const FakeService::Reply& reply)

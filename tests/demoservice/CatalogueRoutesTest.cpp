@@ -24,11 +24,10 @@
 #include "catalogue/SingerSongsProtocol.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "settings/HttpSharedQueue.h"
+#include "support/OffMain.h"
 
 #include <QImage>
 #include <QUrl>
-
-#include <future>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -58,8 +57,7 @@ struct CatalogueRoutesTest : ::testing::Test {
     static QByteArray get(const QString& url)
     {
         // The client reads off the main thread, which never waits for the network.
-        const QByteArray body =
-            std::async(std::launch::async, [url] { return PlainURLReader::read(url, 1 << 20); }).get();
+        const QByteArray body = offMain([url] { return PlainURLReader::read(url, 1 << 20); });
         return NSDataCdnProtocol::gzipUnpack(body);
     }
 };
@@ -138,7 +136,7 @@ TEST_F(CatalogueRoutesTest, SingersAlbumsAndVideos)
     ASSERT_TRUE(classList);
     EXPECT_EQ(classList->MVListItems.size(), 1);
     const QString hash = mvs->mvs[0]->hash;
-    const auto variant = std::async(std::launch::async, [hash] { return MVProtocol::TrackerMvInfo(hash); }).get();
+    const auto variant = offMain([hash] { return MVProtocol::TrackerMvInfo(hash); });
     ASSERT_TRUE(variant);
     EXPECT_EQ(variant->clarity, "sd");
 

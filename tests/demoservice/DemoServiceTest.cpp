@@ -16,6 +16,7 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
 #include "settings/SingerNameMgr.h"
+#include "support/OffMain.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
@@ -89,13 +90,6 @@ protected:
         MXConfigure::reset();
         CdnProtocol::reset();
         ConfigProtocol::resetCache();
-    }
-
-    // Runs fn on a worker thread, as the application asks the service.
-    template <typename Fn> static void offMain(Fn fn)
-    {
-        std::thread worker(fn);
-        worker.join();
     }
 
     TempHome home;

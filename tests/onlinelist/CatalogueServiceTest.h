@@ -4,6 +4,7 @@
 #include "catalogue/TestPicture.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ServiceFixture.h"
+#include "support/OffMain.h"
 
 #include <QThread>
 
@@ -26,14 +27,6 @@ protected:
         ServiceTest::TearDown();
     }
 
-    // Runs work on a thread of its own while the main loop turns, and waits for it.
-    template <typename Work> void offMain(Work work)
-    {
-        auto done = std::async(std::launch::async, work);
-        ASSERT_TRUE(
-            processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        done.get();
-    }
 
     // Records the posts of a notification (from any thread): the payloads and the threads.
     class Posts {

@@ -198,19 +198,19 @@ TEST_F(OlderListTest, IconsThatAreNoPictureAreNeverKeptAndAskedAgain)
     const QString fallback = platform::AppBundle::resourcePath("ic_artist.png");
 
     QString path;
-    CatalogueServiceTest::offMain([&] { path = RazOdezoListParser::entryIconPath(imgurl, "m"); });
+    offMain([&] { path = RazOdezoListParser::entryIconPath(imgurl, "m"); });
     EXPECT_EQ(path, fallback);
     EXPECT_FALSE(QFile::exists(fileengine::netResourcePath() + "/" + name));
 
     // A stub of fewer than 100 bytes is fetched again.
     fileengine::writeFileToNetResourcePath(QByteArray(50, 'y'), name);
     service.route("GET", "/img/72.png", icon());
-    CatalogueServiceTest::offMain([&] { path = RazOdezoListParser::entryIconPath(imgurl, "m"); });
+    offMain([&] { path = RazOdezoListParser::entryIconPath(imgurl, "m"); });
     EXPECT_EQ(path, fileengine::netResourcePath() + "/" + name);
     EXPECT_EQ(service.requestCount("/img/72.png"), 2);
 
     // A name that would leave the folder is never used.
-    CatalogueServiceTest::offMain([&] { path = RazOdezoListParser::entryIconPath("..", ""); });
+    offMain([&] { path = RazOdezoListParser::entryIconPath("..", ""); });
     EXPECT_EQ(path, fallback);
 }
 

@@ -126,10 +126,34 @@ TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)
     playTone(8);
     ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
     engine->setAudioCurTime(6.0);
-    ASSERT_TRUE(processEventsUntil([&] { return engine->audioCurrentTime() >= 6.0; }));
-    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
+    ASSERT_TRUE(processEventsUntil([&] { return engine->audioCurrentTime() >= 6.0; })) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000)) << describe();
     // The skipped part was never played.
     EXPECT_LT(capture->seconds(), 6.0);
+}
+
+// Close to the end fewer packets are left than start the queue: whether they fill whole buffers
+// or not, the rest plays and the song ends. One packet apart, the seeks leave every count of
+// packets in the last buffer, none included.
+TEST_F(EngineFixture, seeksCloseToTheEndPlayTheRestAndEnd)
+{
+    service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(8));
+    routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 8);
+    for (int i = 0; i < 17; ++i) {
+        const double to = 7.0 + i * 1152.0 / 44100;
+        SCOPED_TRACE(to);
+        const int ends = int(statesSeen().count(PlayStateSongOver));
+        const int starts = int(statesSeen().count(PlayStateFirstSound));
+        // A song of its own each time: a song heard to its end is played from the cache next.
+        engine->prePlay(onlineSong(QStringLiteral("a%1").arg(i), 8), true);
+        ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateFirstSound) > starts; }, 10000))
+            << describe();
+        ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+        engine->setAudioCurTime(to);
+        ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ends; }, 10000))
+            << describe();
+    }
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
 }
 
 TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)

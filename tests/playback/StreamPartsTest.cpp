@@ -1,9 +1,20 @@
+#include "platform/AudioSink.h"
+#include "platform/CaptureAudioSink.h"
+#include "playback/AudioQueue.h"
 #include "playback/FailedItems.h"
 #include "playback/FileBuffer.h"
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
 
+#include "support/ProcessEvents.h"
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+#include <atomic>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -99,6 +110,51 @@ TEST(UserHandle, anyReasonPausesUntilAllAreReset)
     EXPECT_TRUE(h->isUserPausePlay());
     h->resetAllPauseStatus();
     EXPECT_FALSE(h->isUserPausePlay());
+}
+
+// An immediate stop (a seek) has stopped the queue when it returns: a buffer enqueued right after
+// it waits for the next start, and that start is reported as a new run. Were the stop finished
+// only when the queue's thread came round, the buffer would play in the old run, whose end would
+// come under the new start unreported, leaving the stream waiting for a queue that never runs.
+TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
+{
+    auto capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture, 0));
+    AudioStreamBasicDescription format;
+    format.mSampleRate = 44100;
+    format.mFormatID = AV_CODEC_ID_MP3;
+    format.mChannelsPerFrame = 2;
+    std::atomic<int> buffersBack{0};
+    std::unique_ptr<AudioQueue> queue;
+    const auto handedBack = [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; };
+    ASSERT_EQ(AudioQueue::newOutput(format, handedBack, &queue), 0);
+    std::mutex mutex;
+    QList<bool> reports; // the running state each report of the listener saw
+    queue->addIsRunningListener([&](AudioQueue* q) {
+        std::lock_guard l(mutex);
+        reports.append(q->isRunning());
+    });
+    const auto reported = [&] {
+        std::lock_guard l(mutex);
+        return reports;
+    };
+    AudioQueue::Buffer* buffer = nullptr;
+    ASSERT_EQ(queue->allocateBuffer(64, &buffer), 0);
+
+    ASSERT_EQ(queue->start(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return reported() == QList<bool>{true}; }));
+    ASSERT_EQ(queue->stop(true), 0);
+    EXPECT_FALSE(queue->isRunning());
+    double time = 0;
+    EXPECT_EQ(queue->currentTime(&time), AudioQueue::ErrStopped);
+    ASSERT_EQ(queue->enqueueBuffer(buffer, 0, nullptr), 0);
+    ASSERT_EQ(queue->start(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return reported().endsWith(true) && reported().count(true) == 2; }))
+        << "the new run was not reported; reports: " << reported().size();
+    EXPECT_TRUE(processEventsUntil([&] { return buffersBack == 1; }));
+    EXPECT_TRUE(queue->isRunning());
+    queue.reset();
+    platform::AudioSink::setFactory({});
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST(OperationQueue, AQueueMayBeDestroyedByItsOwnOperation)
         ran = true;
     }));
     owner.reset();
-    OperationQueue::globalQueue()->waitForDone();
+    ASSERT_TRUE(OperationQueue::globalQueue()->waitForDone(10000));
     EXPECT_TRUE(ran);
     EXPECT_TRUE(watch.expired());
 }

@@ -4,6 +4,7 @@
 #include "platform/ManualReachability.h"
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
+#include "support/OffMain.h"
 
 #include <thread>
 
@@ -18,14 +19,6 @@ protected:
             + service.url("/region/main").toUtf8() + "</chinaip>";
         ASSERT_TRUE(ServiceRoutes::writeFile(home.file("Documents/config.xml"), ServiceRoutes::document(3, entry)));
         ASSERT_EQ(CdnProtocol::cndprotocol()->LoclCDNConfigVer(), 3);
-    }
-    // Runs fn on a worker thread, as the rule is always asked off the main thread.
-    template <typename Fn> auto offMain(Fn fn)
-    {
-        decltype(fn()) result{};
-        std::thread worker([&] { result = fn(); });
-        worker.join();
-        return result;
     }
 };
 

@@ -6,6 +6,7 @@
 #include "share/SearchActivityBLL.h"
 #include "share/SearchActivityProtocol.h"
 #include "statistic/StatisticInfo.h"
+#include "support/OffMain.h"
 
 #include <chrono>
 #include <future>
@@ -44,16 +45,8 @@ TEST(ActivityReply, TheRecordDescribesTheLastElementAndAnyUrlMeansAnActivity)
     EXPECT_FALSE(SearchActivityProtocol::TokenData("<html>"));
 }
 
-class ActivityFetch : public ShareTest {
-protected:
-    // The fetch blocks, so it runs off the main thread as its callers run it.
-    template <typename Fn> auto offMain(Fn fn)
-    {
-        auto future = std::async(std::launch::async, fn);
-        processEventsUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
-        return future.get();
-    }
-};
+// The fetch blocks, so it runs off the main thread as its callers run it.
+using ActivityFetch = ShareTest;
 
 TEST_F(ActivityFetch, AsksTheFixedAddressWithTheClientIdentity)
 {

@@ -15,6 +15,7 @@
 #include "statistic/UserActionRecord.h"
 #include "statistic/UserActionStatistic.h"
 #include "statistic/UserLifeStatistic.h"
+#include "support/OffMain.h"
 #include "support/StatisticService.h"
 
 #include <QFile>
@@ -81,15 +82,6 @@ protected:
         CdnProtocol::cndprotocol()->CDNConfigPath(); // loaded, as start-up does
     }
 
-    // Runs work on a thread of its own (synchronous requests refuse the main thread) while the
-    // main loop turns.
-    template <typename Work> void offMain(Work work)
-    {
-        auto done = std::async(std::launch::async, work);
-        ASSERT_TRUE(
-            processEventsUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        done.get();
-    }
 
     // Waits until n reports reached path.
     bool waitForReports(const char* path, std::size_t n = 1, int timeoutMs = 5000)
