@@ -19,7 +19,7 @@ void DownloadFile::HttpTimeout::TimeoutOnce()
 
 void DownloadFile::QueueHttpEvent(HttpStreamData event)
 {
-    common::AutoLocker hold(statsLock_);
+    common::AutoLocker hold(httpEventsLock_);
     httpEvents_.push_back(std::move(event));
 }
 
@@ -118,7 +118,7 @@ void DownloadFile::CheckHttpStreamData()
 {
     std::vector<HttpStreamData> events;
     {
-        common::AutoLocker hold(statsLock_);
+        common::AutoLocker hold(httpEventsLock_);
         events.swap(httpEvents_);
     }
     for (HttpStreamData& e : events) {
