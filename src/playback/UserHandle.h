@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 // Why playback is paused: by the user, by an audio interruption, by an unplugged headset, or by
 // the system for the length of an interruption. Flags are read and written from any thread.

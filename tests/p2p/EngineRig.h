@@ -140,15 +140,22 @@ public:
                 Ask();
             for (auto it = window_.begin(); it != window_.end();) {
                 Piece& p = **it;
-                if (p.listener.completes == 0 && p.listener.failures.empty()) {
+                std::string piece;
+                bool done = false;
+                {
+                    // The engine's thread reports into the listener under its lock.
+                    std::lock_guard<std::mutex> hold(p.listener.lock);
+                    if (!p.listener.failures.empty())
+                        return false;
+                    done = p.listener.completes > 0;
+                    if (done)
+                        piece = p.listener.bytes.substr(0, static_cast<size_t>(p.length));
+                }
+                if (!done) {
                     ++it;
                     continue;
                 }
-                if (!p.listener.failures.empty())
-                    return false;
-                std::lock_guard<std::mutex> hold(p.listener.lock);
-                bytes_.replace(static_cast<size_t>(p.begin), static_cast<size_t>(p.length),
-                               p.listener.bytes.substr(0, static_cast<size_t>(p.length)));
+                bytes_.replace(static_cast<size_t>(p.begin), static_cast<size_t>(p.length), piece);
                 if (onPiece)
                     onPiece(p.begin, p.length);
                 engine_.RemoveDownloadSegment(url_, p.begin, p.length);

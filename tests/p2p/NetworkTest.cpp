@@ -123,9 +123,10 @@ TEST(NetworkTest, CommandServerIsAskedAndAnswers)
 
 TEST(NetworkTest, TwoServicesTalkInEveryVersion)
 {
+    // The inboxes outlive the services, whose threads put into them until they stop.
+    Inbox<Received> atA, atB;
     Service a(1), b(2);
     ASSERT_TRUE(a.net.IsStarted() && b.net.IsStarted());
-    Inbox<Received> atA, atB;
     a.net.AddCommandIDObserver(0x0107, &collect, &atA);
     b.net.AddCommandIDObserver(0x0107, &collect, &atB);
     const unsigned char h1[] = {0x07, 0x01, '1'}, h2[] = {0x07, 0x01, '2'};

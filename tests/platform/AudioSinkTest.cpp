@@ -67,7 +67,9 @@ TEST(QtAudioSinkTest, PauseAndResumeFromAWorkerNeverWaitForTheMainThread)
 {
     // The engine pauses under its queue's lock while the main thread may be waiting for that
     // lock: a pause that waited for the main thread would freeze both.
-    std::timed_mutex queueLock;
+    // A plain mutex polled with try_lock: the sanitizer cannot follow a timed lock
+    // (pthread_mutex_clocklock) and would report its unlock as one of an unlocked mutex.
+    std::mutex queueLock;
     std::atomic<bool> holding{false}, done{false};
     {
         platform::QtAudioSink sink;
@@ -80,7 +82,12 @@ TEST(QtAudioSinkTest, PauseAndResumeFromAWorkerNeverWaitForTheMainThread)
         });
         while (!holding)
             std::this_thread::yield();
-        const bool acquired = queueLock.try_lock_for(std::chrono::seconds(5));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        bool acquired = queueLock.try_lock();
+        while (!acquired && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            acquired = queueLock.try_lock();
+        }
         EXPECT_TRUE(acquired);
         if (acquired)
             queueLock.unlock();

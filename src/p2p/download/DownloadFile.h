@@ -184,7 +184,10 @@ private:
     HttpTimeout httpTimeout_;
     int32_t extraBudget_ = 0;
     int32_t urgentPlayPos_ = -1;
+    // Filled by the HTTP client's thread while it holds the reply helper's lock, so it has a lock
+    // of its own that is taken alone: under statsLock_ it would close a cycle with segmentLock_.
     std::vector<HttpStreamData> httpEvents_;
+    common::Locker httpEventsLock_;
     std::string requestUrl_; // the origin URL of the request being made (manager thread)
 
     int32_t speedLimit_ = -1;

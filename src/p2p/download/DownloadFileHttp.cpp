@@ -20,7 +20,7 @@ void DownloadFile::HttpTimeout::TimeoutOnce()
 void DownloadFile::QueueHttpEvent(HttpStreamData event)
 {
     {
-        common::AutoLocker hold(statsLock_);
+        common::AutoLocker hold(httpEventsLock_);
         httpEvents_.push_back(std::move(event));
     }
     if (provider_)
@@ -34,7 +34,7 @@ void DownloadFile::OnBlockBuffer(int32_t blockId, const unsigned char* data, int
     {
         // Blocks that follow the last queued whole blocks of the same request join them: one
         // buffer per run rather than one per block.
-        common::AutoLocker hold(statsLock_);
+        common::AutoLocker hold(httpEventsLock_);
         if (!httpEvents_.empty()) {
             HttpStreamData& last = httpEvents_.back();
             const auto held = static_cast<int64_t>(last.bytes.size());
@@ -155,7 +155,7 @@ void DownloadFile::CheckHttpStreamData()
 {
     std::vector<HttpStreamData> events;
     {
-        common::AutoLocker hold(statsLock_);
+        common::AutoLocker hold(httpEventsLock_);
         events.swap(httpEvents_);
     }
     for (HttpStreamData& e : events) {

@@ -50,13 +50,16 @@ bool UdpClient::Start()
     auto socket = std::make_unique<UdpSocket>(port_);
     if (!socket->Open())
         return false;
+    // The listener thread reads socket_ as soon as it runs, so the socket is in place before it
+    // starts.
+    socket_ = std::move(socket);
     auto listener = std::make_unique<UdpListener>();
     listener->SetReceivePackageNotify(this, &UdpClient::ReceivePackageNotify);
-    if (!listener->Start(socket.get())) {
-        socket->Close();
+    if (!listener->Start(socket_.get())) {
+        socket_->Close();
+        socket_.reset();
         return false;
     }
-    socket_ = std::move(socket);
     listener_ = std::move(listener);
     return true;
 }
