@@ -86,6 +86,22 @@ void setOrRemove(QVariantMap& dict, const QString& key, const QVariant& value)
         dict.remove(key);
 }
 
+bool isInteger(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::UInt || t == QMetaType::ULongLong;
+}
+
+// Whether writing `after` would store what the file holds: an int read back from the file is a
+// 64-bit integer, so integers of any width compare by value.
+bool sameStoredValue(const QVariant& before, const QVariant& after)
+{
+    if (before.isValid() != after.isValid())
+        return false;
+    const bool sameKind = before.typeId() == after.typeId() || (isInteger(before) && isInteger(after));
+    return sameKind && before == after;
+}
+
 bool cacheLoaded(const Store& s) { return s.cache && s.cache->size() >= kLoadedKeyCount; }
 
 // Caller holds the settings lock.
@@ -183,7 +199,7 @@ void ConfigProtocol::updateConfig(const QString& key, const std::function<QVaria
     const QVariant before = s.cache->value(key);
     const QVariant after = change(before);
     // Screens set what they read back at start; an unchanged value costs no write of the file.
-    if (after.isValid() == before.isValid() && after == before && after.typeId() == before.typeId())
+    if (sameStoredValue(before, after))
         return;
     setOrRemove(*s.cache, key, after);
     writeDict(documentsFile(kConfigFile), *s.cache);
