@@ -65,6 +65,18 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
     preparePaths(task);
     task->downStatus = DownTask::Running;
     const SongInfoPtr song = task->songInfo();
+    // The task is started before its request is queued: a request that fails at once reports
+    // from its own thread, and its failure must not be undone by this start.
+    if (task->downProgress == -1.0) {
+        task->downProgress = 0;
+        DownTaskStore::updateTaskProgressToDB(task.get());
+        DownTaskStore::updateTaskProgressToCopyDB(task.get());
+    }
+    m_bReDown = true;
+    notifyDownInfo(DownloadNotice::Started, QVariant::fromValue(task));
+    m_previousProgress = 0;
+    DownloadReports::mediaType(song->downloadFileType());
+    DownloadReports::cacheBegin(task.get());
     QList<std::shared_ptr<SongFileRequest>> others;
     {
         std::lock_guard<std::mutex> l(m_queueLock);
@@ -93,16 +105,6 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
     // Another task's request gives way to this one.
     for (const auto& r : others)
         cancelDownRequest(r);
-    if (task->downProgress == -1.0) {
-        task->downProgress = 0;
-        DownTaskStore::updateTaskProgressToDB(task.get());
-        DownTaskStore::updateTaskProgressToCopyDB(task.get());
-    }
-    m_bReDown = true;
-    notifyDownInfo(DownloadNotice::Started, QVariant::fromValue(task));
-    m_previousProgress = 0;
-    DownloadReports::mediaType(song->downloadFileType());
-    DownloadReports::cacheBegin(task.get());
 }
 
 void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
