@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using Behaviour = DemoP2PNetwork::Behaviour;
 
 TEST(DownloadEngineTest, TenMegabytesFromBothPeersAndTheOriginArriveIdentical)
@@ -157,6 +159,8 @@ TEST(DownloadEngineTest, ALongRangeIsSharedAmongOriginConnections)
     EXPECT_TRUE(listener.bytes == *bytes);
     const std::vector<std::string> ranges = rig.origin.RangeHeaders();
     ASSERT_GE(ranges.size(), 2u);
-    EXPECT_EQ(ranges[0].rfind("bytes=0-", 0), 0u);
-    EXPECT_NE(ranges[0], "bytes=0-") << "the first connection asks for its part only";
+    // The connections' requests reach the origin in any order.
+    const auto first = std::find_if(ranges.begin(), ranges.end(), [](const std::string& r) { return r.rfind("bytes=0-", 0) == 0; });
+    ASSERT_NE(first, ranges.end());
+    EXPECT_NE(*first, "bytes=0-") << "the first connection asks for its part only";
 }
