@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -66,17 +67,20 @@ TEST_F(DownloadTest, KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical)
     env.insert(QString::fromLatin1(kChildUrls), urls.join(QLatin1Char(' ')));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The child's log tells when it has recorded its first song as finished.
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QByteArray childLog;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DownloadRestartChild.*")});
     ASSERT_TRUE(child.waitForStarted());
-    // Killed once the first song is in place and the second is half there.
+    // Killed once the first song is in place and recorded, and the second is half there.
     const QString secondTemp = MXCommonTools::tempFilePath(nameOf(1) + QStringLiteral(".mp3"));
     const bool midway = processEventsUntil(
         [&] {
-            return QFile::exists(MXCommonTools::targetFilePath(nameOf(0) + QStringLiteral(".mp3")))
-                && QFileInfo(secondTemp).size() > kSongSize / 3;
+            childLog += child.readAllStandardError();
+            return childLog.contains("download finished:") && QFileInfo(secondTemp).size() > kSongSize / 3;
         },
         60000);
+    std::fputs(childLog.constData(), stderr);
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished();
     ASSERT_TRUE(midway);
