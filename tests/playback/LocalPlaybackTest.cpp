@@ -339,6 +339,9 @@ TEST_F(LocalSound, EveryStopSilencesThePlayer)
             ASSERT_TRUE(processEventsUntil([this] { return log->open == 1 && engine->isPlaying(); }, 10000));
             // The start is announced by playing the player once more: stop after that, not before.
             ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
+            // And once the sink holds sound: a sink just opened has nothing to drop.
+            const double heard = capture->seconds();
+            ASSERT_TRUE(processEventsUntil([&] { return capture->seconds() > heard; }, 10000)) << describe();
         }
         const int resets = log->resets;
         c.stop(*engine);
