@@ -222,8 +222,9 @@ void LocalSongListPage::playAll()
 
 void LocalSongListPage::setHeadViewStation(PageHeadView* bar)
 {
+    // Always back to the normal bar: the tab switch comes here from either bar.
     if (m_phmv && m_phmv->Count() > 0)
-        m_phmv->ShowHeadViewWithIndex((m_phmv->Count() + m_phmv->CurrentIndex() - 1) % m_phmv->Count());
+        m_phmv->ShowHeadViewWithIndex(0);
     if (m_table) {
         m_table->endEdit();
         m_table->selectAll(false);

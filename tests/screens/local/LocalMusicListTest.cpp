@@ -253,3 +253,20 @@ TEST_F(LocalMusicList, TapsInEditModeTickRows)
     ASSERT_EQ(page->table()->selectCellInfos().size(), 1);
     EXPECT_EQ(page->table()->selectCellInfos().first()->m_title(), QStringLiteral("B"));
 }
+
+// Switching to another tab always leaves the page in its normal bar, from either bar.
+TEST_F(LocalMusicList, SwitchingTabsEndsInTheNormalBar)
+{
+    addSongFile(QStringLiteral("A"));
+    Page* page = open();
+    ASSERT_EQ(page->phmv()->CurrentIndex(), 0);
+    page->topViewWillSwitch();
+    advance(300);
+    EXPECT_EQ(page->phmv()->CurrentIndex(), 0) << "a switch from the normal bar";
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
+    advance(300);
+    ASSERT_EQ(page->phmv()->CurrentIndex(), 1);
+    page->topViewWillSwitch();
+    advance(300);
+    EXPECT_EQ(page->phmv()->CurrentIndex(), 0) << "a switch from the edit bar";
+}
