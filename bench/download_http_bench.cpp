@@ -1,13 +1,10 @@
 // 20 songs of 5 MB downloaded by the download manager over HTTP from the demo service on
 // loopback (queued, fetched one after another, placed in the song folder and entered into the
 // library), beside the curl command fetching the same files one after another in one run.
+#include "BenchHome.h"
 #include "DemoService.h"
 
 #include "download/DownloadMgr.h"
-#include "foundation/fileengine.h"
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
-#include "platform/AppHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,12 +103,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    platform::AppHome::setOverride(home.path());
-    platform::AppHome::ensureBaseFolders();
-    fileengine::InitPath();
-    DataPersistenceFactory::dataPersistence()->initDataPersistence();
-    DBVersionControl::makeChangeOnDBTable();
+    BenchHome home;
 
     DemoCatalogue catalogue = DemoCatalogue::standard();
     addSongs(catalogue);

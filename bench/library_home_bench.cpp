@@ -2,16 +2,14 @@
 // from a tap on a song list tile to the first page of the opened list painted, and the frames a
 // second of the window while the home's grids fetch and show their pictures. Runs offscreen on a
 // manual clock: the home's timers move only when the benchmark moves them.
+#include "BenchHome.h"
 #include "DemoService.h"
 
 #include "foundation/fileengine.h"
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
 #include "onlinelist/HDSingerListData.h"
 #include "onlinelist/MXImageDownLoadBLLManager.h"
 #include "onlinelist/RadioData.h"
-#include "platform/AppHome.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
 #include "platform/ManualReachability.h"
@@ -43,7 +41,6 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -271,12 +268,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    platform::AppHome::setOverride(home.path());
-    platform::AppHome::ensureBaseFolders();
-    fileengine::InitPath();
-    DataPersistenceFactory::dataPersistence()->initDataPersistence();
-    DBVersionControl::makeChangeOnDBTable();
+    BenchHome home;
     g_clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(g_clock);
     auto reachability = std::make_shared<platform::ManualReachability>();
@@ -317,7 +309,5 @@ int main(int argc, char** argv)
     ServiceEnvironment::setInstance(nullptr);
     platform::Reachability::setInstance(nullptr);
     platform::Clock::setInstance(nullptr);
-    DataPersistenceFactory::reset();
-    platform::AppHome::setOverride(QString());
     return rc;
 }

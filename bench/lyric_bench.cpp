@@ -3,14 +3,12 @@
 // engine posts, with the glide timer's 5 ms steps in between. The goal is under 2 % of one core,
 // that is under 20 ms of CPU per iteration. A variant also paints the active view at 60 frames
 // per second, as a display would. Runs offscreen on a demo lyric made by the lyric file writer.
+#include "BenchHome.h"
 #include "DemoLyrics.h"
 #include "foundation/fileengine.h"
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
 #include "lyrics/LyricFlags.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
-#include "platform/AppHome.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
@@ -18,7 +16,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -88,12 +85,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    platform::AppHome::setOverride(home.path());
-    platform::AppHome::ensureBaseFolders();
-    fileengine::InitPath();
-    DataPersistenceFactory::dataPersistence()->initDataPersistence();
-    DBVersionControl::makeChangeOnDBTable();
+    BenchHome home;
     g_clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(g_clock);
     g_isPlayView = true;
@@ -101,6 +93,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     platform::Clock::setInstance(nullptr);
-    DataPersistenceFactory::reset();
     return 0;
 }
