@@ -1,4 +1,5 @@
 #include "QQRoutes.h"
+#include "Heard.h"
 #include "ShareFixture.h"
 
 #include "share/QQShareBLL.h"
@@ -12,23 +13,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-struct Heard {
-    QList<int> codes;
-    QStringList messages;
-    QString extra;
-    BaseShareBLL::CallBack block()
-    {
-        return [this](const ResultRep& r) {
-            codes << r.resultCode;
-            messages << r.resultMsg;
-            if (auto* info = dynamic_cast<const UserInfoRep*>(&r))
-                extra = info->userName;
-            else if (auto* login = dynamic_cast<const LoginRep*>(&r))
-                extra = login->openId;
-        };
-    }
-};
 
 // A client of the channel that asks for the QQ client before a login.
 class Channel1009 : public QQShareBLL {

@@ -1,3 +1,4 @@
+#include "Heard.h"
 #include "ShareFixture.h"
 #include "ShareRoutes.h"
 
@@ -6,27 +7,6 @@
 #include "share/WeiboSharedBLL.h"
 
 #include <QUrlQuery>
-
-namespace {
-
-struct Heard {
-    QList<int> codes;
-    QStringList messages;
-    QString extra;
-    BaseShareBLL::CallBack block()
-    {
-        return [this](const ResultRep& r) {
-            codes << r.resultCode;
-            messages << r.resultMsg;
-            if (auto* info = dynamic_cast<const UserInfoRep*>(&r))
-                extra = info->userName;
-            else if (auto* login = dynamic_cast<const LoginRep*>(&r))
-                extra = login->openId;
-        };
-    }
-};
-
-} // namespace
 
 TEST(ShareRegistry, ANameKeepsOneCallbackWhichHearsOnce)
 {
