@@ -3,6 +3,8 @@
 #include "library/SingerPicManager.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 
+#include "screens/nowplaying/SongImageLogic.h"
+
 #include <QBuffer>
 
 using CoverLoader = NowPlayingTest;
@@ -50,4 +52,29 @@ TEST_F(CoverLoader, OneAnswerCoversEveryListOfThatSongAndIsSaved)
     EXPECT_EQ(ConfigProtocol::getLocalCollectionImageDict().keys(), QStringList{QStringLiteral("Morning")});
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     HDPlayMusicImageLoader::resetInstance();
+}
+
+// A screen closed while its singer picture is looked up must not hear the answer.
+TEST_F(CoverLoader, AnAnswerForADelegateThatIsGoneIsDropped)
+{
+    struct Listener : SongImageLogicThreadDelegate {
+        explicit Listener(int& heard) : heard(heard) {}
+        void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>&, const QString&, int) override
+        {
+            ++heard;
+        }
+        int& heard;
+    };
+    auto song = std::make_shared<SongInfo>();
+    song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+    int goneHeard = 0;
+    int keptHeard = 0;
+    auto gone = std::make_unique<Listener>(goneHeard);
+    Listener kept(keptHeard);
+    SongImageLogic::ShareInstance()->GetSongImage(song, gone.get());
+    gone.reset();
+    SongImageLogic::ShareInstance()->GetSongImage(song, &kept);
+    ASSERT_TRUE(processEventsUntil([&] { return keptHeard == 1; }));
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(goneHeard, 0);
 }

@@ -162,6 +162,12 @@ void SongImageLogicThread::finishWith(const QString& fileName, int code)
         SongImageLogic::ShareInstance()->OnThreadFinish(shared_from_this());
 }
 
+void SongImageLogicThread::setDelegate(SongImageLogicThreadDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateLifetime = delegate ? delegate->lifetime() : std::weak_ptr<const void>();
+}
+
 void SongImageLogicThread::DownLoadImageDelegateEvent(const QString& fileName, int code)
 {
     if (!m_delegate)
@@ -170,7 +176,8 @@ void SongImageLogicThread::DownLoadImageDelegateEvent(const QString& fileName, i
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [self, fileName, code] {
-            if (SongImageLogicThreadDelegate* delegate = self->m_delegate)
+            SongImageLogicThreadDelegate* delegate = self->m_delegate;
+            if (delegate && !self->m_delegateLifetime.expired())
                 delegate->SongImageLogicThreadResult(self, fileName, code);
         },
         Qt::QueuedConnection);

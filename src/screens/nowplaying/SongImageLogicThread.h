@@ -29,7 +29,8 @@ public:
     bool useCache() const { return m_useCache; }
     void setUseCache(bool on) { m_useCache = on; }
     SongImageLogicThreadDelegate* delegate() const { return m_delegate; }
-    void setDelegate(SongImageLogicThreadDelegate* delegate) { m_delegate = delegate; }
+    // Main thread only.
+    void setDelegate(SongImageLogicThreadDelegate* delegate);
     void setSilogic(SongImageLogic* logic) { m_silogic = logic; }
     QString songImageUrl() const;
     QString localFileName() const;
@@ -55,6 +56,7 @@ private:
     std::atomic<bool> m_useCache{true};
     std::atomic<bool> m_songImageWillGetOnNet{false};
     std::atomic<SongImageLogicThreadDelegate*> m_delegate{nullptr};
+    std::weak_ptr<const void> m_delegateLifetime; // main thread only
     SongImageLogic* m_silogic = nullptr;
     std::shared_ptr<HttpRequest> m_httpRequest;
 };
