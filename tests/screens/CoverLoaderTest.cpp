@@ -1,4 +1,5 @@
 #include "NowPlayingFixture.h"
+#include "support/SettleWork.h"
 
 #include "library/SingerPicManager.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
@@ -58,7 +59,7 @@ TEST_F(CoverLoader, OneAnswerCoversEveryListOfThatSongAndIsSaved)
 TEST_F(CoverLoader, AnAnswerForADelegateThatIsGoneIsDropped)
 {
     struct Listener : SongImageLogicThreadDelegate {
-        explicit Listener(int& heard) : heard(heard) {}
+        explicit Listener(int& counter) : heard(counter) {}
         void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>&, const QString&, int) override
         {
             ++heard;
@@ -74,7 +75,7 @@ TEST_F(CoverLoader, AnAnswerForADelegateThatIsGoneIsDropped)
     SongImageLogic::ShareInstance()->GetSongImage(song, gone.get());
     gone.reset();
     SongImageLogic::ShareInstance()->GetSongImage(song, &kept);
-    ASSERT_TRUE(processEventsUntil([&] { return keptHeard == 1; }));
-    processEventsUntil([] { return false; }, 200);
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(keptHeard, 1);
     EXPECT_EQ(goneHeard, 0);
 }
