@@ -1,4 +1,5 @@
 #include "StatisticFixture.h"
+#include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"
 #include "platform/NotificationCenter.h"
@@ -25,7 +26,7 @@ protected:
             out.append(QUrlQuery(QString::fromStdString(r.query)));
         return out;
     }
-    void settle() { processEventsUntil([] { return false; }, 300); }
+    void settle() { ASSERT_TRUE(settleWork()) << "work still running"; }
 };
 
 } // namespace

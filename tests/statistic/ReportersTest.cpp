@@ -1,4 +1,5 @@
 #include "StatisticFixture.h"
+#include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"
 #include "library/DataPersistenceFactory.h"
@@ -16,7 +17,7 @@ namespace {
 
 class ReportersTest : public StatisticTest {
 protected:
-    void settle() { processEventsUntil([] { return false; }, 300); }
+    void settle() { ASSERT_TRUE(settleWork()) << "work still running"; }
     static void state(int pre, int cur)
     {
         platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"PreState", pre}, {"CurState", cur}});

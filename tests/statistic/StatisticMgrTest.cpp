@@ -1,4 +1,5 @@
 #include "StatisticFixture.h"
+#include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"
 
@@ -18,7 +19,7 @@ protected:
     static QString keyPath(const char* key) { return QStringLiteral("/statistic/key/") + QLatin1String(key); }
     std::size_t count(const QString& path) const { return sink->reportsTo(path.toStdString()).size(); }
     // Lets queued jobs reach the service.
-    void settle() { processEventsUntil([] { return false; }, 300); }
+    void settle() { ASSERT_TRUE(settleWork()) << "work still running"; }
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "StatisticFixture.h"
+#include "support/SettleWork.h"
 
 #include "statistic/MubixLoginAction.h"
 #include "statistic/StartAction.h"
@@ -93,7 +94,7 @@ TEST_F(UserActionUploadTest, StartActionFirstThenOrderedBatchesOnce)
 
     // Nothing is sent twice: a cycle without new lines sends nothing.
     clock->advance(UserActionMgr::kCycleMs);
-    processEventsUntil([] { return false; }, 200);
+    ASSERT_TRUE(settleWork());
     EXPECT_EQ(uploads().size(), 2u);
 }
 

@@ -1,4 +1,5 @@
 #include "HomeFixture.h"
+#include "support/SettleWork.h"
 
 #include "catalogue/BannerExtraInfo.h"
 #include "catalogue/BannerImagesRespond.h"
@@ -64,7 +65,7 @@ protected:
         return processEventsUntil([&] { return listEvents().size() >= n; }, 5000);
     }
     // Lets reports that should not come have their chance.
-    void settleReports() { processEventsUntil([] { return false; }, 300); }
+    void settleReports() { ASSERT_TRUE(settleWork()) << "work still running"; }
 };
 
 // The five parts of the home loaded: one success event for the whole home. A tap on a banner
