@@ -1,5 +1,6 @@
 #include "platform/MainThread.h"
 
+#include "platform/HandedOff.h"
 #include "platform/PlatformLog.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ void performOnMain(std::function<void()> fn, bool wait)
     }
     auto* app = QCoreApplication::instance();
     if (!wait) {
-        QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, handOff(std::move(fn)), Qt::QueuedConnection);
         return;
     }
     const auto call = std::make_shared<WaitedCall>();
@@ -68,7 +69,7 @@ void performOnMain(std::function<void()> fn, bool wait)
     std::shared_ptr<void> over(nullptr, [call](void*) { setCallState(*call, WaitedCall::Over); });
     QMetaObject::invokeMethod(
         app,
-        [call, over = std::move(over), fn = std::move(fn)] {
+        handOff([call, over = std::move(over), fn = std::move(fn)] {
             {
                 std::lock_guard lock(g_mutex);
                 if (call->state == WaitedCall::Abandoned)
@@ -76,7 +77,7 @@ void performOnMain(std::function<void()> fn, bool wait)
                 call->state = WaitedCall::Running;
             }
             fn();
-        },
+        }),
         Qt::QueuedConnection);
     std::unique_lock lock(g_mutex);
     g_changed.wait(

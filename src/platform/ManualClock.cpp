@@ -1,9 +1,35 @@
 #include "platform/ManualClock.h"
 
+#include "platform/HandedOff.h"
+
 #include <QMetaObject>
 #include <QThread>
 
+#include <future>
+
 namespace platform {
+
+namespace {
+
+// Runs fn on the context's thread and waits for it, or for the call to be dropped with its
+// context. Waited for through a promise rather than a blocking connection, so that the sanitizer
+// sees the call end before this thread goes on.
+void runOnItsThread(QObject* context, std::function<void()> fn)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> over = done->get_future();
+    QMetaObject::invokeMethod(
+        context,
+        handOff([fn = std::move(fn), done]() mutable {
+            fn();
+            done->set_value();
+        }),
+        Qt::QueuedConnection);
+    done.reset(); // a call dropped unrun leaves the promise broken, which ends the wait
+    over.wait();
+}
+
+} // namespace
 
 ManualClock::ManualClock(qint64 startMs)
     : m_wallOrigin(startMs)
@@ -70,7 +96,7 @@ void ManualClock::advance(qint64 ms)
             if (timer.context->thread() == QThread::currentThread())
                 timer.fn();
             else
-                QMetaObject::invokeMethod(timer.context, std::move(timer.fn), Qt::BlockingQueuedConnection);
+                runOnItsThread(timer.context, std::move(timer.fn));
         }
         lock.lock();
     }

@@ -1,5 +1,6 @@
 #include "platform/SystemClock.h"
 
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ Clock::TimerId SystemClock::schedule(qint64 delayMs, QObject* context, std::func
     if (owner->thread() == QThread::currentThread())
         start();
     else
-        QMetaObject::invokeMethod(owner, std::move(start), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(owner, handOff(std::move(start)), Qt::QueuedConnection);
     return id;
 }
 

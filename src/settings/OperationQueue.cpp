@@ -1,5 +1,6 @@
 #include "settings/OperationQueue.h"
 
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
 #include "settings/Operation.h"
@@ -91,4 +92,7 @@ std::shared_ptr<QThreadPool> OperationQueue::globalQueue()
     return GlobalQueue::get([](const std::shared_ptr<GlobalPool>&) { qAddPostRoutine(deleteGlobalQueue); });
 }
 
-void OperationQueue::dispatchGlobal(std::function<void()> work) { globalQueue()->start(std::move(work)); }
+void OperationQueue::dispatchGlobal(std::function<void()> work)
+{
+    globalQueue()->start(platform::handOff(std::move(work)));
+}

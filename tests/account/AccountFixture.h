@@ -126,7 +126,9 @@ protected:
     QList<Notice> notices() const
     {
         std::lock_guard lock(m_noticeLock);
-        return m_notices;
+        // A copy of its own: one sharing its data with the list the reply's thread appends to
+        // would be detached here while that thread writes.
+        return QList<Notice>(m_notices.cbegin(), m_notices.cend());
     }
     QList<Notice> noticesNamed(const QString& name) const
     {

@@ -1,4 +1,5 @@
 #include "platform/Clock.h"
+#include "platform/HandedOff.h"
 #include "platform/ManualClock.h"
 #include "platform/SystemClock.h"
 
@@ -134,7 +135,7 @@ TEST(SystemClock, CancelReachesATimerWhoseThreadHasNotStartedItYet)
 
     // The worker is kept busy, so the timer is still waiting to be created there when cancelled.
     QSemaphore busy;
-    QMetaObject::invokeMethod(context, [&] { busy.acquire(); });
+    QMetaObject::invokeMethod(context, platform::handOff([&] { busy.acquire(); }));
     std::atomic<bool> fired{false};
     clock.cancel(clock.schedule(0, context, [&] { fired = true; }));
     std::atomic<bool> later{false};

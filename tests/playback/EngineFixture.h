@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "playback/PreCache.h"
 #include "playback/musicplayengine.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -60,6 +61,7 @@ protected:
         engine.reset();
         musicplayengine::destroySingleton();
         QCoreApplication::processEvents(); // posts the engine queued on its way out
+        PreCache::reset(); // its thread ends with it, as at the application's end
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);
@@ -92,20 +94,23 @@ protected:
         return song;
     }
 
+    // A copy of its own: a list that shared its data with the one the engine's threads append to
+    // would be detached on this thread while they write.
+    template <typename T> static QList<T> unshared(const QList<T>& list) { return QList<T>(list.cbegin(), list.cend()); }
     QList<int> statesSeen() const
     {
         std::lock_guard<std::mutex> l(mutex);
-        return states;
+        return unshared(states);
     }
     QList<double> positionsSeen() const
     {
         std::lock_guard<std::mutex> l(mutex);
-        return positions;
+        return unshared(positions);
     }
     QList<int> infosSeen() const
     {
         std::lock_guard<std::mutex> l(mutex);
-        return infos;
+        return unshared(infos);
     }
     // What a failed wait prints.
     std::string describe() const

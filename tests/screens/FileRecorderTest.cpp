@@ -24,9 +24,13 @@ namespace {
 // Sound handed over by the test, as the audio input would on the main thread.
 class ScriptedSource : public RecordInputSource {
 public:
+    explicit ScriptedSource(int& starts)
+        : m_starts(starts)
+    {
+    }
     bool start(Consumer consumer) override
     {
-        ++starts;
+        ++m_starts;
         m_consumer = std::move(consumer);
         return true;
     }
@@ -36,9 +40,9 @@ public:
         if (m_consumer)
             m_consumer(pcm);
     }
-    int starts = 0;
 
 private:
+    int& m_starts; // kept by the test: a recorder that cannot start deletes its source
     Consumer m_consumer;
 };
 
@@ -105,7 +109,7 @@ protected:
     void SetUp() override
     {
         RecordAudioBLL::setSourceFactory([this] {
-            auto made = std::make_unique<ScriptedSource>();
+            auto made = std::make_unique<ScriptedSource>(sourceStarts);
             source = made.get();
             return made;
         });
@@ -116,6 +120,7 @@ protected:
     QTemporaryDir dir;
     QString path;
     ScriptedSource* source = nullptr;
+    int sourceStarts = 0;
     Ending ending;
 };
 
@@ -133,7 +138,7 @@ TEST_F(FileRecorder, RecordsTheInputAsAacAndTellsTheDelegateAtTheEnd)
     recorder.setDelegate(&ending);
     ASSERT_TRUE(recorder.StartRecord(path));
     EXPECT_EQ(recorder.patch(), path);
-    EXPECT_EQ(source->starts, 1);
+    EXPECT_EQ(sourceStarts, 1);
     for (int block = 0; block < 8; ++block)
         source->push(tone(1000, 16384)); // one second in blocks of 125 ms
     recorder.LevelTimerCallBack();
@@ -159,7 +164,7 @@ TEST_F(FileRecorder, AFileThatCannotBeMadeStartsNothing)
     RecordAudioBLL recorder;
     recorder.setDelegate(&ending);
     EXPECT_FALSE(recorder.StartRecord(dir.filePath(QStringLiteral("missing/take.m4a"))));
-    EXPECT_EQ(source->starts, 0);
+    EXPECT_EQ(sourceStarts, 0);
     recorder.EndRecord();
     EXPECT_TRUE(ending.results.isEmpty());
 }
