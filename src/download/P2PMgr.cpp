@@ -19,6 +19,9 @@ namespace {
 std::mutex g_lock;
 std::shared_ptr<P2PMgr> g_p2pManager;
 std::shared_ptr<P2PMgrClient> g_client;
+int g_shutdowns = 0; // a manager started across a shutdown is not kept
+// One manager is made at a time; g_lock stays free meanwhile for shutdown() and current().
+std::mutex g_making;
 
 constexpr int kUdpPort = 7800;
 
@@ -39,17 +42,29 @@ QString configuredServerList()
 
 } // namespace
 
+// The manager is shown to others only once it is configured: a shutdown meanwhile would halt a
+// manager whose network was still being made.
 std::shared_ptr<P2PMgr> P2PMgr::p2pMgr()
 {
-    std::shared_ptr<P2PMgr> made;
+    std::lock_guard making(g_making);
+    int shutdowns = 0;
     {
         std::lock_guard hold(g_lock);
         if (g_p2pManager)
             return g_p2pManager;
-        made.reset(new P2PMgr());
-        g_p2pManager = made;
+        shutdowns = g_shutdowns;
     }
+    std::shared_ptr<P2PMgr> made(new P2PMgr());
     made->config();
+    {
+        std::lock_guard hold(g_lock);
+        if (g_shutdowns == shutdowns) {
+            g_p2pManager = made;
+            return made;
+        }
+    }
+    qCInfo(lcDownload) << "p2p: shut down while starting; the new manager is halted";
+    made->halt();
     return made;
 }
 
@@ -65,6 +80,7 @@ void P2PMgr::shutdown()
     {
         std::lock_guard hold(g_lock);
         old.swap(g_p2pManager);
+        ++g_shutdowns;
     }
     // Halted here, so no callback is under way when a last reference goes elsewhere.
     if (old)

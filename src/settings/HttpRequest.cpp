@@ -189,7 +189,9 @@ void HttpRequest::complete(Outcome outcome, bool report)
     // The handler is looked up when the report runs: a caller may clear it meanwhile.
     const Ptr self = shared_from_this();
     auto pending = std::make_shared<PendingReport>([self] { self->report(); }, [self] { self->dropHandlers(); });
-    platform::performOnMain([pending] { pending->run(); });
+    // Only the call holds the report, so it ends where the call ends, never on this thread
+    // after the main thread ran it.
+    platform::performOnMain([pending = std::move(pending)] { pending->run(); });
 }
 
 void HttpRequest::report()

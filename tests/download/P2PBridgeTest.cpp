@@ -113,3 +113,45 @@ TEST(P2PBridgeTest, TheProxyServerGivesAnAddressAndTheCachedFraction)
     ASSERT_TRUE(MVProxyServer::initDownloadProxy(0));
     EXPECT_EQ(MVProxyServer::getProxyURLForMV(rig.url, hash, qint32(rig.file.size()), QString(), save, 0), save);
 }
+
+// Quitting while the manager is still being configured (its server list is asked off the main
+// thread at start) must neither halt a network still being made nor keep the new manager.
+TEST(P2PBridgeTest, AShutdownWhileTheManagerStartsKeepsNone)
+{
+    struct SlowList : P2PMgrClient {
+        QString serverList() override
+        {
+            std::unique_lock hold(lock);
+            asked = true;
+            changed.notify_all();
+            changed.wait(hold, [this] { return released; });
+            return QString();
+        }
+        void onReceiveBuffer(const QString&, const char*, int, int) override {}
+        void onDownloadSuccessful(const QString&, int, int) override {}
+        void onDownloadFailed(const QString&, int, int, int) override {}
+        void sendP2pStatistic(int, int, int, int, int, int, int) override {}
+        std::mutex lock;
+        std::condition_variable changed;
+        bool asked = false;
+        bool released = false;
+    };
+    auto list = std::make_shared<SlowList>();
+    P2PMgr::setClient(list);
+    std::shared_ptr<P2PMgr> started;
+    std::thread starting([&] { started = P2PMgr::p2pMgr(); });
+    {
+        std::unique_lock hold(list->lock);
+        list->changed.wait(hold, [&] { return list->asked; });
+    }
+    P2PMgr::shutdown();
+    {
+        std::lock_guard hold(list->lock);
+        list->released = true;
+    }
+    list->changed.notify_all();
+    starting.join();
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(P2PMgr::current()) << "a manager started across the shutdown is not kept";
+    P2PMgr::setClient(nullptr);
+}

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "playback/LocalPlayback.h"
 #include "playback/PreCache.h"
 #include "playback/musicplayengine.h"
 #include "settings/CdnProtocol.h"
@@ -61,7 +62,9 @@ protected:
         engine.reset();
         musicplayengine::destroySingleton();
         QCoreApplication::processEvents(); // posts the engine queued on its way out
-        PreCache::reset(); // its thread ends with it, as at the application's end
+        // Their threads end with them, as at the application's end.
+        PreCache::reset();
+        LocalPlayback::reset();
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);
