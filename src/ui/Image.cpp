@@ -29,6 +29,10 @@ QImage paintable(QImage image)
 // first screen can show.
 QImage read(const QString& path)
 {
+    // A reader told the format warns about a file that is not there; most names are missing
+    // from one of the folders.
+    if (!QFileInfo::exists(path))
+        return {};
     QImageReader reader(path);
     if (path.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
         reader.setFormat("png");
