@@ -18,6 +18,8 @@
 
 #include <QRegularExpression>
 
+#include <future>
+
 namespace {
 
 // A song answered in pieces with a pause between them.
@@ -414,13 +416,19 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
 
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 {
-    // Cut at three quarters: well after the queue has started (on its first 63 packets, some
-    // 40% of the song), however slowly this machine's threads run.
+    // Cut at three quarters, once the song is heard (the queue starts on its first 63 packets,
+    // some 40% of the song): however slowly this machine's threads run, the cut comes after.
     const QByteArray file = ToneFiles::mp3(4);
-    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"),
-                  slowly(file, file.size() / 8, 50, file.size() * 3 / 4));
+    std::promise<void> heard;
+    std::shared_future<void> wasHeard = heard.get_future().share();
+    FakeService::Reply cut = slowly(file, file.size() / 8, 50, file.size() * 3 / 4);
+    cut.beforeDrop = [wasHeard] { wasHeard.wait_for(std::chrono::seconds(30)); };
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"), cut);
     routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
+    const bool firstSound = waitForState(PlayStateFirstSound, 20000);
+    heard.set_value();
+    ASSERT_TRUE(firstSound) << describe();
     ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());

@@ -51,6 +51,8 @@ bool sendPieces(const std::string& body, size_t begin, size_t end, const FakeSer
             n = size_t(reply.dropAfter) > at ? size_t(reply.dropAfter) - at : 0;
             if (n > 0)
                 sink.write(body.data() + at, n);
+            if (reply.beforeDrop)
+                reply.beforeDrop();
             return false; // closes the connection before the announced length
         }
         if (!sink.write(body.data() + at, n))

@@ -32,6 +32,7 @@ public:
         int chunkSize = 0;        // stream the body in pieces of this size (0: at once)
         int chunkDelayMs = 0;     // pause between pieces, for slow streams
         qint64 dropAfter = -1;    // announce the whole length, send this many bytes, cut
+        std::function<void()> beforeDrop = {}; // called (on the server's thread) just before the cut
         bool ignoreRange = false; // answer 200 with the whole body even when a Range is asked
 
         static Reply text(const QByteArray& body, int status = 200);
