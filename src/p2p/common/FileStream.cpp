@@ -75,6 +75,8 @@ long FileStream::Seek(long offset, int origin)
     return std::ftell(file_);
 }
 
+int FileStream::Descriptor() const { return file_ ? fileno(file_) : -1; }
+
 bool FileStream::Flush() { return file_ && std::fflush(file_) == 0; }
 
 } // namespace common

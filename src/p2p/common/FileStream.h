@@ -23,6 +23,7 @@ public:
     long Seek(long offset, int origin);
     long SetPosition(long offset) { return Seek(offset, SO_BEGIN); }
     bool Flush();
+    int Descriptor() const;
 
 private:
     FILE* file_;

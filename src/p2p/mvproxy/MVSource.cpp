@@ -5,7 +5,9 @@
 #include "p2p/mvproxy/MVSourceInfo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 
 namespace mubix_p2p::detail {
 
@@ -266,6 +268,25 @@ int MVSource::Read(int offset, void* buffer, int size)
         CloseStream(true);
     }
     return static_cast<int>(got);
+}
+
+int MVSource::HeldLength(int offset, int size)
+{
+    common::AutoLocker hold(fileLock_);
+    if (!file_)
+        return -1;
+    return static_cast<int>(std::min<int64_t>(held_.ValidLengthFrom(offset), size));
+}
+
+int MVSource::DuplicateDescriptor()
+{
+    common::AutoLocker hold(fileLock_);
+    if (!file_)
+        return -1;
+    const int descriptor = fcntl(file_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (descriptor == -1)
+        TraceAlways("video cache %s: its descriptor cannot be copied: errno %d", path_.c_str(), errno);
+    return descriptor;
 }
 
 int64_t MVSource::GetDownloadSize()

@@ -68,6 +68,8 @@ public:
     bool HasWrittenContent();
     bool IsAlreadyComplete();
     int Read(int offset, void* buffer, int size) override;
+    int HeldLength(int offset, int size) override;
+    int DuplicateDescriptor() override;
     int GetProcessingCount();
     int GetRequestCount();
 

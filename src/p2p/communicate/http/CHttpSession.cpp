@@ -5,6 +5,9 @@
 #include "p2p/communicate/http/CommandEnvelope.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace communicate::detail {
 
@@ -45,6 +48,7 @@ CHttpSession::~CHttpSession()
 {
     if (m_ResponseOperator)
         m_ResponseOperator->Clear();
+    CloseFileOutput();
 }
 
 void CHttpSession::SetStreamReply(THttpStreamReply* reply)
@@ -480,10 +484,95 @@ bool CHttpSession::ResponseWrite(const void* data, int length)
     return true;
 }
 
+bool CHttpSession::ResponseWriteFile(int descriptor, int64_t offset, int length)
+{
+    if (length <= 0)
+        return length == 0;
+    bool added = false;
+    {
+        common::AutoLocker hold(m_Lock);
+        added = AddFileOutput(descriptor, offset, length);
+    }
+    if (!added) {
+        std::vector<char> bytes(static_cast<size_t>(length));
+        if (pread(descriptor, bytes.data(), bytes.size(), offset) != length) {
+            TraceAlways("http response: %d bytes at %lld of a file cannot be read", length,
+                        static_cast<long long>(offset));
+            return false;
+        }
+        WriteResponseBody(bytes.data(), length);
+    }
+    if (m_OutputWakeup)
+        m_OutputWakeup();
+    return true;
+}
+
+bool CHttpSession::AddFileOutput(int descriptor, int64_t offset, int length)
+{
+    if (m_ResponseTotal == -1)
+        return false; // a chunked body frames every piece in memory
+    // Only a continuation joins the waiting part; anything else goes after it in memory.
+    if (m_FileLength > 0 && (descriptor != m_FileSource || offset != m_FileOffset + m_FileLength))
+        MoveFileOutputToMemory();
+    if (descriptor != m_FileSource) {
+        CloseFileOutput();
+        m_FileDescriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (m_FileDescriptor == -1) {
+            TraceAlways("http response: a file descriptor cannot be copied: errno %d", errno);
+            return false;
+        }
+        m_FileSource = descriptor;
+    }
+    if (m_FileLength == 0)
+        m_FileOffset = offset;
+    m_FileLength += length;
+    m_ResponseWritten += length;
+    return true;
+}
+
+void CHttpSession::MoveFileOutputToMemory()
+{
+    if (m_FileLength == 0)
+        return;
+    std::vector<char> bytes(static_cast<size_t>(m_FileLength));
+    if (pread(m_FileDescriptor, bytes.data(), bytes.size(), m_FileOffset) == static_cast<ssize_t>(bytes.size())) {
+        m_ResponseBuffer.Add(bytes.data(), bytes.size());
+    } else {
+        TraceAlways("http response: the part waiting in a file cannot be read, breaking it");
+        m_DropLeftAll = true;
+    }
+    m_FileLength = 0;
+}
+
+void CHttpSession::CloseFileOutput()
+{
+    if (m_FileDescriptor != -1)
+        close(m_FileDescriptor);
+    m_FileDescriptor = m_FileSource = -1;
+    m_FileLength = 0;
+}
+
+bool CHttpSession::SendFileOutput(const std::function<long(int, int64_t, int)>& send, long& result)
+{
+    common::AutoLocker hold(m_Lock);
+    if (m_FileLength == 0)
+        return false;
+    // One call moves at most what fits an int; the socket takes far less at a time anyway.
+    const int count = static_cast<int>(std::min<int64_t>(m_FileLength, 1 << 30));
+    result = send(m_FileDescriptor, m_FileOffset, count);
+    if (result > 0) {
+        m_FileOffset += result;
+        m_FileLength -= result;
+    }
+    return true;
+}
+
 void CHttpSession::WriteResponseBody(const void* data, int length)
 {
     common::AutoLocker hold(m_Lock);
     const bool chunked = m_ResponseTotal == -1;
+    if (length > 0)
+        MoveFileOutputToMemory(); // memory bytes never overtake bytes waiting in a file
     if (length > 0) {
         if (chunked) {
             const std::string size = HttpChunked::ChunkBufferSize(length) + CR_LF;
@@ -523,7 +612,7 @@ bool CHttpSession::CheckResponseSending()
 {
     {
         common::AutoLocker hold(m_Lock);
-        if (m_ResponseBuffer.GetLength())
+        if (m_ResponseBuffer.GetLength() || m_FileLength > 0)
             return true;
     }
     return m_Processor && (m_ResponseWritten == -1 || !ResponseWritten());
@@ -543,6 +632,10 @@ void CHttpSession::ResponseComplete()
         m_ResponseOperator->Clear();
     m_ResponseOperator.reset();
     m_Processor.reset();
+    {
+        common::AutoLocker hold(m_Lock);
+        CloseFileOutput();
+    }
     m_ResponseTotal = -1;
     m_ResponseWritten = -1;
     m_State = 3;

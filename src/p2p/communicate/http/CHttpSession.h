@@ -68,6 +68,13 @@ public:
     bool Response(HttpResponseProcessor* processor);
     bool ResponseHeaders(int status, int size, const HeaderList& headers);
     bool ResponseWrite(const void* data, int length);
+    // Body bytes that are in a file: sent from a descriptor of the session's own after every
+    // byte in memory, without being copied here.
+    bool ResponseWriteFile(int descriptor, int64_t offset, int length);
+    // Offers the next part of the body that waits in a file to send(descriptor, offset, count),
+    // which answers what it sent (below 1: nothing, errno tells why) and gets result. False when
+    // no part waits.
+    bool SendFileOutput(const std::function<long(int, int64_t, int)>& send, long& result);
     int GetFreeOutputBufferSize();
     int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();
@@ -84,6 +91,9 @@ private:
     bool ResponseWritten() const;
     void ResponseComplete();
     void ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package);
+    bool AddFileOutput(int descriptor, int64_t offset, int length);
+    void MoveFileOutputToMemory();
+    void CloseFileOutput();
 
     CHttpBuffer m_ReceiveBuffer;
     CHttpBuffer m_SendContent;
@@ -104,6 +114,12 @@ private:
     std::atomic<int> m_ResponseWritten{-1};
     CHttpBuffer m_ResponseBuffer;
     RefCounterDeleter<THttpResponseOperator> m_ResponseOperator;
+    // The part of the body that waits in a file (under m_Lock): the session's own descriptor, the
+    // writer's descriptor it was copied from, and the bytes still to send.
+    int m_FileDescriptor = -1;
+    int m_FileSource = -1;
+    int64_t m_FileOffset = 0;
+    int64_t m_FileLength = 0;
     int64_t m_SessionID = 0;
     bool m_MultipartSending = false;
     bool m_DropLeftAll = false;

@@ -357,8 +357,12 @@ void HttpClient::Send(CHttpPack& pack, int budget)
     while (budget > 0) {
         const char* data = nullptr;
         int length = 0;
-        if (!session.GetOutputBuffer(data, length))
+        if (!session.GetOutputBuffer(data, length)) {
+            // What waits in a file goes out after everything in memory.
+            if (!SendFileOutput(pack, budget, lastLength))
+                return;
             break;
+        }
         lastLength = length;
         int sent = 0;
         bool stop = false;
@@ -394,6 +398,34 @@ void HttpClient::Send(CHttpPack& pack, int budget)
     } else if (session.IsSessionComplete()) {
         pack.socket->ShutdownSend();
     }
+}
+
+bool HttpClient::SendFileOutput(CHttpPack& pack, int& budget, int& lastLength)
+{
+    while (budget > 0) {
+        long n = 0;
+        int error = 0;
+        const bool waiting = pack.session->SendFileOutput(
+            [&](int file, int64_t offset, int count) {
+                lastLength = count;
+                const long sent = pack.socket->SendFile(file, offset, count);
+                error = errno;
+                return sent;
+            },
+            n);
+        if (!waiting)
+            return true;
+        --budget;
+        if (n > 0 || (n < 0 && error == EINTR))
+            continue;
+        if (n == 0 || (error != EAGAIN && error != EWOULDBLOCK)) {
+            // A file shorter than its promised bytes ends the response as a failed send does.
+            TraceAlways("http response: sending from a file failed (sent %ld, errno %d)", n, error);
+            pack.MarkDeleted();
+        }
+        return false;
+    }
+    return true;
 }
 
 void HttpClient::CheckSend(CHttpPack& pack)

@@ -73,6 +73,7 @@ private:
     PackPtr Find(int descriptor);
     void Receive(const PackPtr& pack);
     void Send(CHttpPack& pack, int budget);
+    bool SendFileOutput(CHttpPack& pack, int& budget, int& lastLength);
     void CheckSend(CHttpPack& pack);
     void Sweep();
     void Deliver(const TReceivePackageBuffer& buffer);
