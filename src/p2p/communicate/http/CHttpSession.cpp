@@ -340,11 +340,7 @@ bool CHttpSession::StreamDelivery(int received)
     unsigned long take = bodyBytes;
     if (h.contentLength != -1)
         take = std::min<unsigned long>(take, static_cast<unsigned long>(h.contentLength - m_StreamReceived));
-    if (take) {
-        m_StreamBuffer.Add(m_ReceiveBuffer.GetBuffer() + headerSize, take);
-        m_ReceiveBuffer.Remove(take, headerSize);
-        m_StreamReceived += static_cast<int>(take);
-    }
+    m_StreamReceived += static_cast<int>(take);
     if (h.contentLength == -1 && received == 0) {
         h.contentLength = m_StreamReceived;
         if (h.rangeTotal == -1)
@@ -358,22 +354,33 @@ bool CHttpSession::StreamDelivery(int received)
         m_BodyCut = true;
         m_DropLeftAll = true;
     }
-    Deliver(received);
+    const auto* body = reinterpret_cast<const unsigned char*>(m_ReceiveBuffer.GetBuffer()) + headerSize;
+    const int fresh = static_cast<int>(take);
+    if (m_StreamBuffer.GetLength() == 0) {
+        // Handed on where they were received: only what the reply does not take yet is kept.
+        const int consumed = Deliver(body, fresh, received);
+        if (consumed < fresh)
+            m_StreamBuffer.Add(body + consumed, static_cast<unsigned long>(fresh - consumed));
+    } else {
+        m_StreamBuffer.Add(body, take);
+        const auto* held = reinterpret_cast<const unsigned char*>(m_StreamBuffer.GetBuffer());
+        m_StreamBuffer.Remove(
+            static_cast<unsigned long>(Deliver(held, static_cast<int>(m_StreamBuffer.GetLength()), received)));
+    }
+    m_ReceiveBuffer.Remove(take, headerSize);
     return received > 0;
 }
 
-void CHttpSession::Deliver(int received)
+int CHttpSession::Deliver(const unsigned char* data, int pending, int received)
 {
-    const int pending = static_cast<int>(m_StreamBuffer.GetLength());
     int offset = m_StreamReceived - pending;
     const bool last = received <= 0;
     const int contentLength = m_HeaderParser.contentLength;
-    const auto* data = reinterpret_cast<const unsigned char*>(m_StreamBuffer.GetBuffer());
     int consumed = 0;
     int block = m_StreamReply->GetBlockSize();
     if (block < 1 && pending > 0) {
         if (!last && pending < kGatherSize && offset > kPromptStart)
-            return;
+            return 0;
         if (block == -1)
             m_DropLeftAll = true;
         else
@@ -395,7 +402,6 @@ void CHttpSession::Deliver(int received)
             consumed += piece;
         }
     }
-    m_StreamBuffer.Remove(static_cast<unsigned long>(consumed));
     offset += consumed;
     if (m_StreamReply->GetBlockSize() == -1)
         m_DropLeftAll = true; // the reply wants nothing more of this body
@@ -404,6 +410,7 @@ void CHttpSession::Deliver(int received)
             m_StreamReply->NotifyStream(offset, nullptr, received, contentLength, m_SessionID);
         m_StreamReply.reset();
     }
+    return consumed;
 }
 
 void CHttpSession::DealBrokenPackage(THttpPackage& package)

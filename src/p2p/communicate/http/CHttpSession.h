@@ -59,6 +59,13 @@ public:
 
     // Receiving.
     void AddReceiveContent(const void* data, int length);
+    // Room at the end of the receive buffer for a socket to receive into, kept with
+    // CommitReceived; null while a chunked body is read (it is decoded from a piece of its own).
+    char* GetReceiveSpace(int size)
+    {
+        return m_Chunked ? nullptr : m_ReceiveBuffer.Reserve(static_cast<unsigned long>(size));
+    }
+    void CommitReceived(int length) { m_ReceiveBuffer.Commit(static_cast<unsigned long>(length)); }
     bool ParseBuffer(int received, THttpPackage& package);
     void DealBrokenPackage(THttpPackage& package);
     void MarkDropLeftAll() { m_DropLeftAll = true; }
@@ -87,7 +94,8 @@ private:
     void WriteResponseBody(const void* data, int length);
     void DrainChunked();
     bool StreamDelivery(int received);
-    void Deliver(int received);
+    // Hands pending body bytes (the last received) to the stream reply: the count it took.
+    int Deliver(const unsigned char* data, int pending, int received);
     bool ResponseWritten() const;
     void ResponseComplete();
     void ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package);

@@ -272,9 +272,13 @@ void HttpClient::Receive(const PackPtr& pack)
         char* piece = readPiece_.data();
         int total = 0;
         for (;;) {
-            const int n = pack->socket->RecvBuffer(piece, kReadPiece);
+            char* into = session.GetReceiveSpace(kReadPiece);
+            const int n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
             if (n > 0) {
-                session.AddReceiveContent(piece, n);
+                if (into)
+                    session.CommitReceived(n);
+                else
+                    session.AddReceiveContent(piece, n);
                 total += n;
                 if (n < kReadPiece && !session.NeedReceiveUntilClose())
                     break;
