@@ -148,10 +148,9 @@ void MVSource::WriteFile(int offset, const unsigned char* data, int length)
 {
     common::AutoLocker hold(fileLock_);
     if (file_) {
-        file_->SetPosition(offset);
-        // Held bytes are in the file at once: players read them from memory, so no read-back
-        // pushes them out of the stream's buffer, and a complete video may be moved any time.
-        if (file_->Write(data, length) != length || !file_->Flush())
+        // Held bytes are in the file at once: players are sent them from the file, and a
+        // complete video may be moved any time.
+        if (file_->WriteAt(offset, data, length) != length)
             TraceAlways("video cache %s: a write failed", path_.c_str());
         if (infoTimer_.NotStarted()) {
             infoTimer_.SetInterval(3000);

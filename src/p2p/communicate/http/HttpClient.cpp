@@ -204,7 +204,12 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     pack->sessionId = GenerateSerial(descriptor);
     pack->session = std::make_unique<CHttpSession>();
     pack->session->SetSessionID(pack->sessionId);
-    pack->session->SetOutputWakeup([self] { self->worker_.Wake(); });
+    // Output written on the worker goes out in the sweep that ends its pass; only other threads
+    // need to end its wait.
+    pack->session->SetOutputWakeup([self] {
+        if (!self->worker_.IsWorkerThread())
+            self->worker_.Wake();
+    });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
     self->worker_.AddSocket(pack->socket.get());
