@@ -40,6 +40,8 @@ public:
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
     void SetStreamReply(THttpStreamReply* reply);
     bool IsHeadOK() const { return m_HeaderParser.headOK; }
+    // A streamed reply that has not been handed any body bytes yet.
+    bool IsStreamStarting() const { return m_StreamReply && m_StreamReceived == 0; }
     bool NeedReceiveUntilClose() const { return m_HeaderParser.headOK && m_HeaderParser.contentLength == -1; }
     bool IsSessionComplete() const { return m_State == 3 && m_NeedClose; }
     bool CanKeepAlive() const { return m_State == 3 && !m_NeedClose; }

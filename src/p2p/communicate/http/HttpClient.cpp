@@ -43,19 +43,22 @@ bool HttpClient::Start(int serverPort)
 {
     listener_.Init(serverPort);
     listener_.SetTcpAcceptNotify(this, &HttpClient::AcceptNotify);
-    // The worker accepts the local server's connections itself: a player's request is read in
-    // the pass that accepted it, not after a hand-over from another thread.
+    // The server's worker accepts its connections itself: a player's request is read in the
+    // pass that accepted it, not after a hand-over from another thread. Outgoing requests have a
+    // worker of their own, so receiving from an origin and sending to a player run side by side.
     if (listener_.InitSocket())
-        worker_.SetListenSocket(listener_.GetSocket(), [this] { listener_.AcceptAll(); });
+        serverWorker_.SetListenSocket(listener_.GetSocket(), [this] { listener_.AcceptAll(); });
     else
         TraceAlways("local http server is not listening");
     worker_.SetTcpWorkNotify(this, &HttpClient::WorkNotify);
-    return worker_.Start();
+    serverWorker_.SetTcpWorkNotify(this, &HttpClient::WorkNotify);
+    return worker_.Start() && serverWorker_.Start();
 }
 
 void HttpClient::Stop()
 {
     worker_.Stop();
+    serverWorker_.Stop();
     listener_.Stop();
     common::AutoLocker hold(tableLock_);
     for (auto& [fd, pack] : table_) {
@@ -204,15 +207,15 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     pack->sessionId = GenerateSerial(descriptor);
     pack->session = std::make_unique<CHttpSession>();
     pack->session->SetSessionID(pack->sessionId);
-    // Output written on the worker goes out in the sweep that ends its pass; only other threads
-    // need to end its wait.
+    // Output written on the server's worker goes out in the sweep that ends its pass; only other
+    // threads need to end its wait.
     pack->session->SetOutputWakeup([self] {
-        if (!self->worker_.IsWorkerThread())
-            self->worker_.Wake();
+        if (!self->serverWorker_.IsWorkerThread())
+            self->serverWorker_.Wake();
     });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
-    self->worker_.AddSocket(pack->socket.get());
+    self->serverWorker_.AddSocket(pack->socket.get());
 }
 
 HttpClient::PackPtr HttpClient::Find(int descriptor)
@@ -226,7 +229,7 @@ void HttpClient::WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpE
 {
     auto* self = static_cast<HttpClient*>(context);
     if (event == CTcpWorker::TE_TICK) {
-        self->Sweep();
+        self->Sweep(self->serverWorker_.IsWorkerThread());
         return;
     }
     assert(event == CTcpWorker::TE_CONNECT || event == CTcpWorker::TE_RECEIVE || event == CTcpWorker::TE_SEND);
@@ -272,10 +275,12 @@ void HttpClient::Receive(const PackPtr& pack)
         if (pack->deleted)
             return;
         CHttpSession& session = *pack->session;
-        // Only the worker thread receives: one piece buffer serves every connection.
-        readPiece_.resize(kReadPiece);
-        char* piece = readPiece_.data();
+        // One piece buffer serves every connection of a worker.
+        thread_local std::vector<char> readPiece(kReadPiece);
+        char* piece = readPiece.data();
         int total = 0;
+        // A streamed body's first bytes are handed on after one piece: the player waits for them.
+        const int budget = session.IsStreamStarting() ? kReadPiece : kReceiveBudget;
         for (;;) {
             char* into = session.GetReceiveSpace(kReadPiece);
             const int n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
@@ -289,7 +294,7 @@ void HttpClient::Receive(const PackPtr& pack)
                     break;
                 // A fast sender would be read to its end before anything is handed on: what has
                 // come is handled, and the next poll goes on reading.
-                if (total >= kReceiveBudget)
+                if (total >= budget)
                     break;
             } else if (n == 0) {
                 total = 0;
@@ -445,13 +450,15 @@ void HttpClient::CheckSend(CHttpPack& pack)
     }
 }
 
-void HttpClient::Sweep()
+void HttpClient::Sweep(bool accepted)
 {
     std::vector<PackPtr> live, removed;
     {
         common::AutoLocker hold(tableLock_);
         for (auto it = table_.begin(); it != table_.end();) {
-            if (it->second->IsNeedDeleted()) {
+            if (it->second->socket->IsFromAccept() != accepted) {
+                ++it; // the other worker's connection
+            } else if (it->second->IsNeedDeleted()) {
                 removed.push_back(it->second);
                 it = table_.erase(it);
             } else {
