@@ -105,21 +105,25 @@ bool MVSource::ProcessRequest(Request request)
         return true;
     }
     ReadInfo(true);
-    const int size = size_;
-    if (size > 0 && exchange_)
-        exchange_->OnGetFileSize(request.sessionId, size);
-    const int s = request.RealStart(), t = request.RealTail(size);
-    if (t >= 0 && t >= s) {
-        std::vector<CBlockRanges::Range> present;
-        {
-            common::AutoLocker hold(fileLock_);
-            held_.MatchRange(s, t + 1 - s, present);
-        }
-        for (const auto& [ps, pn] : present)
-            if (exchange_)
-                exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn));
-    }
     {
+        // What is held is reported and the request registered in one step against the fetches:
+        // a piece written meanwhile is either among the held ranges read here or announced to
+        // the request, never lost between the two (nor its size).
+        common::AutoLocker deliver(deliveryLock_);
+        const int size = size_;
+        if (size > 0 && exchange_)
+            exchange_->OnGetFileSize(request.sessionId, size);
+        const int s = request.RealStart(), t = request.RealTail(size);
+        if (t >= 0 && t >= s) {
+            std::vector<CBlockRanges::Range> present;
+            {
+                common::AutoLocker hold(fileLock_);
+                held_.MatchRange(s, t + 1 - s, present);
+            }
+            for (const auto& [ps, pn] : present)
+                if (exchange_)
+                    exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn));
+        }
         common::AutoLocker hold(requestLock_);
         requests_.emplace(request.sessionId, request);
         common::AutoLocker inner(processingLock_);

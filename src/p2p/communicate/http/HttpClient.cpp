@@ -432,10 +432,12 @@ bool HttpClient::SendFileOutput(CHttpPack& pack, int& budget, int& lastLength)
         --budget;
         if (n > 0 || (n < 0 && error == EINTR))
             continue;
-        if (n == 0 || (error != EAGAIN && error != EWOULDBLOCK)) {
+        if (n == 0) {
             // A file shorter than its promised bytes ends the response as a failed send does.
-            TraceAlways("http response: sending from a file failed (sent %ld, errno %d)", n, error);
+            TraceAlways("http response: the file of a response ends before its bytes");
             pack.MarkDeleted();
+        } else if (error != EAGAIN && error != EWOULDBLOCK) {
+            pack.MarkDeleted(); // the player went away
         }
         return false;
     }
