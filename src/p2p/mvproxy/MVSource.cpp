@@ -34,10 +34,13 @@ MVSource::MVSource(communicate::Network* network, std::string sourceUrl, std::st
 
 MVSource::~MVSource()
 {
-    // Registrations end first, waiting for a callback under way; then the file closes unwritten.
+    // Registrations end first, waiting for a callback under way; then the file closes, and the
+    // side file keeps what came since it was last written: a player may have had a fetch's last
+    // bytes before the fetch's end was reported here.
     RemoveAllSafeCaller(this);
     common::AutoLocker hold(fileLock_);
-    file_.reset();
+    if (file_)
+        CloseStream(false);
 }
 
 bool MVSource::IsSourceKey(const std::string& key) const { return common::ToLower(key) == common::ToLower(sourceKey_); }
