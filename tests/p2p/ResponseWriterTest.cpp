@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
 using namespace communicate;
 using namespace communicate::detail;
 
@@ -16,17 +21,29 @@ struct Requested {
         EXPECT_TRUE(session.ParseBuffer(static_cast<int>(request.size()), package));
         EXPECT_TRUE(session.IsBeenRequested());
     }
-    // Everything the session offers to send now.
+    // Everything the session offers to send now; what waits in a file is taken as a socket
+    // would take it, a piece at a time.
     std::string Drain()
     {
         std::string out;
-        const char* data = nullptr;
-        int length = 0;
-        while (session.GetOutputBuffer(data, length)) {
-            out.append(data, static_cast<size_t>(length));
-            session.RemoveOutput(length);
+        for (;;) {
+            const char* data = nullptr;
+            int length = 0;
+            if (session.GetOutputBuffer(data, length)) {
+                out.append(data, static_cast<size_t>(length));
+                session.RemoveOutput(length);
+                continue;
+            }
+            long sent = 0;
+            const auto send = [&](int file, int64_t offset, int count) {
+                std::string piece(static_cast<size_t>(std::min(count, 4000)), '\0');
+                const long n = pread(file, piece.data(), piece.size(), offset);
+                out.append(piece.data(), static_cast<size_t>(std::max(n, 0L)));
+                return n;
+            };
+            if (!session.SendFileOutput(send, sent) || sent <= 0)
+                return out;
         }
-        return out;
     }
     CHttpSession session;
 };
@@ -197,4 +214,69 @@ TEST(ResponseWriterTest, PartialSendsInterleavedWithWritesKeepTheOrder)
     const size_t body0 = sent.find("\r\n\r\n");
     ASSERT_NE(body0, std::string::npos);
     EXPECT_EQ(sent.substr(body0 + 4), expected);
+}
+
+// Body parts that are in a file go out after the bytes in memory and in the order written,
+// whatever mix of file parts and memory the route writes, also once the route closed its file.
+TEST(ResponseWriterTest, FileBodyPartsKeepTheWrittenOrder)
+{
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("file-body-" + std::to_string(getpid()))).string();
+    std::string content;
+    for (int i = 0; i < 30000; ++i)
+        content += static_cast<char>('a' + i * 7 % 26);
+    {
+        const int out = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        ASSERT_EQ(write(out, content.data(), content.size()), long(content.size()));
+        close(out);
+    }
+    struct Piece {
+        int offset; // -1: the text, from memory
+        int length;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        int size; // -1: chunked
+    } cases[] = {
+        {"one part", {{0, 30000, nullptr}}, 30000},
+        {"continuing parts", {{0, 12000, nullptr}, {12000, 18000, nullptr}}, 30000},
+        {"a part that jumps", {{100, 50, nullptr}, {0, 10, nullptr}, {10, 5, nullptr}}, 65},
+        {"memory between parts", {{0, 10, nullptr}, {-1, 3, "XYZ"}, {10, 10, nullptr}}, 23},
+        {"chunked", {{5, 4, nullptr}, {-1, 2, "ok"}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script s;
+        s.create = [&](HttpResponseOperator* op) { return op->Create(200, c.size, {}); };
+        Requested r;
+        RefCounterDeleter<HttpResponseProcessor> p(route(s));
+        ASSERT_TRUE(r.session.Response(p.get()));
+        const std::string head = r.Drain();
+        std::string expected;
+        const int file = open(path.c_str(), O_RDONLY);
+        for (const Piece& piece : c.pieces) {
+            const std::string bytes = piece.offset < 0 ? std::string(piece.text, static_cast<size_t>(piece.length))
+                                                       : content.substr(static_cast<size_t>(piece.offset),
+                                                                        static_cast<size_t>(piece.length));
+            if (piece.offset < 0)
+                ASSERT_TRUE(s.kept->Write(piece.text, piece.length));
+            else
+                ASSERT_TRUE(s.kept->WriteFile(file, piece.offset, piece.length));
+            if (c.size < 0) {
+                char size[16];
+                std::snprintf(size, sizeof size, "%x\r\n", piece.length);
+                expected += size + bytes + "\r\n";
+            } else {
+                expected += bytes;
+            }
+        }
+        close(file);
+        if (c.size < 0)
+            s.kept->Write(nullptr, 0);
+        EXPECT_TRUE(r.Drain() == expected + (c.size < 0 ? "0\r\n\r\n" : ""));
+        EXPECT_TRUE(r.session.CheckResponseComplete());
+    }
+    std::filesystem::remove(path);
 }

@@ -1,6 +1,8 @@
 #include "p2p/common/FileStream.h"
 
 #include <cassert>
+#include <cerrno>
+#include <unistd.h>
 
 namespace common {
 
@@ -68,12 +70,31 @@ long FileStream::Write(const void* buffer, long count)
     return done;
 }
 
+long FileStream::WriteAt(long offset, const void* buffer, long count)
+{
+    if (!file_ || std::fflush(file_) != 0)
+        return 0;
+    long done = 0;
+    while (done < count) {
+        const ssize_t n = pwrite(fileno(file_), static_cast<const char*>(buffer) + done,
+                                 static_cast<size_t>(count - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 long FileStream::Seek(long offset, int origin)
 {
     if (!file_ || std::fseek(file_, offset, origin) != 0)
         return -1;
     return std::ftell(file_);
 }
+
+int FileStream::Descriptor() const { return file_ ? fileno(file_) : -1; }
 
 bool FileStream::Flush() { return file_ && std::fflush(file_) == 0; }
 

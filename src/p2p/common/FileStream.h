@@ -20,9 +20,13 @@ public:
     long GetSize();
     long Read(void* buffer, long count);
     long Write(const void* buffer, long count);
+    // Writes at an offset with one call, past the stream's buffer: the bytes are in the file
+    // when it returns.
+    long WriteAt(long offset, const void* buffer, long count);
     long Seek(long offset, int origin);
     long SetPosition(long offset) { return Seek(offset, SO_BEGIN); }
     bool Flush();
+    int Descriptor() const;
 
 private:
     FILE* file_;

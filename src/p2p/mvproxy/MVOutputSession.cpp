@@ -3,6 +3,7 @@
 #include "p2p/common/StringUtil.h"
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace mubix_p2p::detail {
 
@@ -23,6 +24,8 @@ MVOutputSession::~MVOutputSession()
 {
     if (op_)
         op_->Release();
+    if (descriptor_ != -1)
+        close(descriptor_);
 }
 
 int MVOutputSession::GetRealTail() const
@@ -94,6 +97,17 @@ bool MVOutputSession::Check(IFileRead& reader)
     const int v = GetValidCount();
     if (v < 1 || !op_)
         return false;
+    if (descriptor_ == -1)
+        descriptor_ = reader.DuplicateDescriptor();
+    if (descriptor_ != -1) {
+        // The response sends these bytes from the cache file itself: they are not copied, and
+        // they need no room in its memory.
+        const int n = reader.HeldLength(GetOffset(), v);
+        if (n < 1 || !op_->WriteFile(descriptor_, GetOffset(), n))
+            return false;
+        writeCount_ += n;
+        return true;
+    }
     const int f = op_->GetFreeBufferSize();
     if (f < 1)
         return false;

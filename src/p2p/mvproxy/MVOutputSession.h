@@ -53,6 +53,7 @@ private:
     bool done_ = false;
     bool redirect_ = true;
     CBlockRanges valid_;
+    int descriptor_ = -1; // the cache file, from which the response sends the bytes
     std::vector<unsigned char> piece_; // kept between checks: large pieces are not allocated anew
 };
 

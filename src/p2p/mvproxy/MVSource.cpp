@@ -5,7 +5,9 @@
 #include "p2p/mvproxy/MVSourceInfo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 
 namespace mubix_p2p::detail {
 
@@ -32,10 +34,13 @@ MVSource::MVSource(communicate::Network* network, std::string sourceUrl, std::st
 
 MVSource::~MVSource()
 {
-    // Registrations end first, waiting for a callback under way; then the file closes unwritten.
+    // Registrations end first, waiting for a callback under way; then the file closes, and the
+    // side file keeps what came since it was last written: a player may have had a fetch's last
+    // bytes before the fetch's end was reported here.
     RemoveAllSafeCaller(this);
     common::AutoLocker hold(fileLock_);
-    file_.reset();
+    if (file_)
+        CloseStream(false);
 }
 
 bool MVSource::IsSourceKey(const std::string& key) const { return common::ToLower(key) == common::ToLower(sourceKey_); }
@@ -103,21 +108,25 @@ bool MVSource::ProcessRequest(Request request)
         return true;
     }
     ReadInfo(true);
-    const int size = size_;
-    if (size > 0 && exchange_)
-        exchange_->OnGetFileSize(request.sessionId, size);
-    const int s = request.RealStart(), t = request.RealTail(size);
-    if (t >= 0 && t >= s) {
-        std::vector<CBlockRanges::Range> present;
-        {
-            common::AutoLocker hold(fileLock_);
-            held_.MatchRange(s, t + 1 - s, present);
-        }
-        for (const auto& [ps, pn] : present)
-            if (exchange_)
-                exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn));
-    }
     {
+        // What is held is reported and the request registered in one step against the fetches:
+        // a piece written meanwhile is either among the held ranges read here or announced to
+        // the request, never lost between the two (nor its size).
+        common::AutoLocker deliver(deliveryLock_);
+        const int size = size_;
+        if (size > 0 && exchange_)
+            exchange_->OnGetFileSize(request.sessionId, size);
+        const int s = request.RealStart(), t = request.RealTail(size);
+        if (t >= 0 && t >= s) {
+            std::vector<CBlockRanges::Range> present;
+            {
+                common::AutoLocker hold(fileLock_);
+                held_.MatchRange(s, t + 1 - s, present);
+            }
+            for (const auto& [ps, pn] : present)
+                if (exchange_)
+                    exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn));
+        }
         common::AutoLocker hold(requestLock_);
         requests_.emplace(request.sessionId, request);
         common::AutoLocker inner(processingLock_);
@@ -146,10 +155,9 @@ void MVSource::WriteFile(int offset, const unsigned char* data, int length)
 {
     common::AutoLocker hold(fileLock_);
     if (file_) {
-        file_->SetPosition(offset);
-        // Held bytes are in the file at once: players read them from memory, so no read-back
-        // pushes them out of the stream's buffer, and a complete video may be moved any time.
-        if (file_->Write(data, length) != length || !file_->Flush())
+        // Held bytes are in the file at once: players are sent them from the file, and a
+        // complete video may be moved any time.
+        if (file_->WriteAt(offset, data, length) != length)
             TraceAlways("video cache %s: a write failed", path_.c_str());
         if (infoTimer_.NotStarted()) {
             infoTimer_.SetInterval(3000);
@@ -266,6 +274,25 @@ int MVSource::Read(int offset, void* buffer, int size)
         CloseStream(true);
     }
     return static_cast<int>(got);
+}
+
+int MVSource::HeldLength(int offset, int size)
+{
+    common::AutoLocker hold(fileLock_);
+    if (!file_)
+        return -1;
+    return static_cast<int>(std::min<int64_t>(held_.ValidLengthFrom(offset), size));
+}
+
+int MVSource::DuplicateDescriptor()
+{
+    common::AutoLocker hold(fileLock_);
+    if (!file_)
+        return -1;
+    const int descriptor = fcntl(file_->Descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (descriptor == -1)
+        TraceAlways("video cache %s: its descriptor cannot be copied: errno %d", path_.c_str(), errno);
+    return descriptor;
 }
 
 int64_t MVSource::GetDownloadSize()

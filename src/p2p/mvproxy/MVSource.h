@@ -26,7 +26,9 @@ namespace mubix_p2p::detail {
 // from that file to the player's requests as far as it is filled. The held ranges and the size
 // are kept in the side file, so a later source for the same video resumes where this one
 // stopped. Locks: the request lock may be held while the file or the processing lock is taken;
-// the proxy is called with none of them held.
+// the proxy is called with none of them held, but maybe with the delivery lock, which is taken
+// before any other: under it a fetched piece is written and announced, and a new request reads
+// what is held and is registered, so the request hears of every piece.
 class MVSource : public HttpStreamReplyHelper, public IFileRead {
 public:
     struct Request {
@@ -68,6 +70,8 @@ public:
     bool HasWrittenContent();
     bool IsAlreadyComplete();
     int Read(int offset, void* buffer, int size) override;
+    int HeldLength(int offset, int size) override;
+    int DuplicateDescriptor() override;
     int GetProcessingCount();
     int GetRequestCount();
 
@@ -117,6 +121,7 @@ private:
     const unsigned char* freshData_ = nullptr;
     int freshOffset_ = 0;
     int freshLength_ = 0;
+    common::Locker deliveryLock_;
     common::Locker requestLock_;
     std::map<int64_t, Request> requests_;
     common::Locker processingLock_;

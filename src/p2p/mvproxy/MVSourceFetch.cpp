@@ -203,6 +203,7 @@ int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int
             // the range's start.
             TraceAlways("video %s: 200 to a range request from %d refused", sourceKey_.c_str(), processingStart);
         } else if (size_ <= 0) {
+            common::AutoLocker deliver(deliveryLock_);
             MatchFileSize(serial, status, contentLength, totalSize);
             std::vector<int64_t> ids;
             {
@@ -276,6 +277,7 @@ int MVSource::DealHttpStream(int, const unsigned char* data, int length, int, in
             const int n = size > 0 ? std::min(length, size - p) : length;
             const bool wild = IsWildProcessing(start, p, tail);
             if (n > 0) {
+                common::AutoLocker deliver(deliveryLock_);
                 WriteFile(p, data, n);
                 NotifyDataComing(p, n);
                 ForgetFreshPiece();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <memory>
+#include <utility>
 
 namespace communicate::detail {
 
@@ -8,22 +10,37 @@ namespace communicate::detail {
 // next multiple of 1 KiB above the content and is kept while the buffer lives.
 class CHttpBuffer {
 public:
-    CHttpBuffer() { data_.reserve(1); }
+    CHttpBuffer() { EnsureBuffer(1); }
 
     long Add(const void* data, unsigned long length);
     bool EnsureBuffer(unsigned long length);
+    // Room for length more bytes at the end, to be filled in place (a socket receives straight
+    // into it) and kept with Commit.
+    char* Reserve(unsigned long length)
+    {
+        EnsureBuffer(length);
+        return data_.get() + size_;
+    }
+    void Commit(unsigned long length);
     void Insert(unsigned long offset, const void* data, unsigned long length);
     void Remove(unsigned long length, unsigned long offset = 0);
-    void Clear() { data_.clear(); }
+    void Clear() { size_ = 0; }
     // Exchanges the contents (and the room) of two buffers without copying.
-    void Swap(CHttpBuffer& other) { data_.swap(other.data_); }
-    unsigned long GetLength() const { return data_.size(); }
-    unsigned long GetCapacity() const { return data_.capacity(); }
-    const char* GetBuffer() const { return data_.empty() ? "" : data_.data(); }
-    char* GetWritableBuffer() { return data_.data(); }
+    void Swap(CHttpBuffer& other)
+    {
+        data_.swap(other.data_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+    }
+    unsigned long GetLength() const { return size_; }
+    unsigned long GetCapacity() const { return capacity_; }
+    const char* GetBuffer() const { return size_ == 0 ? "" : data_.get(); }
+    char* GetWritableBuffer() { return data_.get(); }
 
 private:
-    std::vector<char> data_;
+    std::unique_ptr<char[]> data_; // not initialised: received bytes are written over it
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 } // namespace communicate::detail

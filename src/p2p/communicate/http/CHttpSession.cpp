@@ -5,6 +5,9 @@
 #include "p2p/communicate/http/CommandEnvelope.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace communicate::detail {
 
@@ -45,6 +48,7 @@ CHttpSession::~CHttpSession()
 {
     if (m_ResponseOperator)
         m_ResponseOperator->Clear();
+    CloseFileOutput();
 }
 
 void CHttpSession::SetStreamReply(THttpStreamReply* reply)
@@ -336,11 +340,7 @@ bool CHttpSession::StreamDelivery(int received)
     unsigned long take = bodyBytes;
     if (h.contentLength != -1)
         take = std::min<unsigned long>(take, static_cast<unsigned long>(h.contentLength - m_StreamReceived));
-    if (take) {
-        m_StreamBuffer.Add(m_ReceiveBuffer.GetBuffer() + headerSize, take);
-        m_ReceiveBuffer.Remove(take, headerSize);
-        m_StreamReceived += static_cast<int>(take);
-    }
+    m_StreamReceived += static_cast<int>(take);
     if (h.contentLength == -1 && received == 0) {
         h.contentLength = m_StreamReceived;
         if (h.rangeTotal == -1)
@@ -354,22 +354,33 @@ bool CHttpSession::StreamDelivery(int received)
         m_BodyCut = true;
         m_DropLeftAll = true;
     }
-    Deliver(received);
+    const auto* body = reinterpret_cast<const unsigned char*>(m_ReceiveBuffer.GetBuffer()) + headerSize;
+    const int fresh = static_cast<int>(take);
+    if (m_StreamBuffer.GetLength() == 0) {
+        // Handed on where they were received: only what the reply does not take yet is kept.
+        const int consumed = Deliver(body, fresh, received);
+        if (consumed < fresh)
+            m_StreamBuffer.Add(body + consumed, static_cast<unsigned long>(fresh - consumed));
+    } else {
+        m_StreamBuffer.Add(body, take);
+        const auto* held = reinterpret_cast<const unsigned char*>(m_StreamBuffer.GetBuffer());
+        m_StreamBuffer.Remove(
+            static_cast<unsigned long>(Deliver(held, static_cast<int>(m_StreamBuffer.GetLength()), received)));
+    }
+    m_ReceiveBuffer.Remove(take, headerSize);
     return received > 0;
 }
 
-void CHttpSession::Deliver(int received)
+int CHttpSession::Deliver(const unsigned char* data, int pending, int received)
 {
-    const int pending = static_cast<int>(m_StreamBuffer.GetLength());
     int offset = m_StreamReceived - pending;
     const bool last = received <= 0;
     const int contentLength = m_HeaderParser.contentLength;
-    const auto* data = reinterpret_cast<const unsigned char*>(m_StreamBuffer.GetBuffer());
     int consumed = 0;
     int block = m_StreamReply->GetBlockSize();
     if (block < 1 && pending > 0) {
         if (!last && pending < kGatherSize && offset > kPromptStart)
-            return;
+            return 0;
         if (block == -1)
             m_DropLeftAll = true;
         else
@@ -391,7 +402,6 @@ void CHttpSession::Deliver(int received)
             consumed += piece;
         }
     }
-    m_StreamBuffer.Remove(static_cast<unsigned long>(consumed));
     offset += consumed;
     if (m_StreamReply->GetBlockSize() == -1)
         m_DropLeftAll = true; // the reply wants nothing more of this body
@@ -400,6 +410,7 @@ void CHttpSession::Deliver(int received)
             m_StreamReply->NotifyStream(offset, nullptr, received, contentLength, m_SessionID);
         m_StreamReply.reset();
     }
+    return consumed;
 }
 
 void CHttpSession::DealBrokenPackage(THttpPackage& package)
@@ -480,10 +491,95 @@ bool CHttpSession::ResponseWrite(const void* data, int length)
     return true;
 }
 
+bool CHttpSession::ResponseWriteFile(int descriptor, int64_t offset, int length)
+{
+    if (length <= 0)
+        return length == 0;
+    bool added = false;
+    {
+        common::AutoLocker hold(m_Lock);
+        added = AddFileOutput(descriptor, offset, length);
+    }
+    if (!added) {
+        std::vector<char> bytes(static_cast<size_t>(length));
+        if (pread(descriptor, bytes.data(), bytes.size(), offset) != length) {
+            TraceAlways("http response: %d bytes at %lld of a file cannot be read", length,
+                        static_cast<long long>(offset));
+            return false;
+        }
+        WriteResponseBody(bytes.data(), length);
+    }
+    if (m_OutputWakeup)
+        m_OutputWakeup();
+    return true;
+}
+
+bool CHttpSession::AddFileOutput(int descriptor, int64_t offset, int length)
+{
+    if (m_ResponseTotal == -1)
+        return false; // a chunked body frames every piece in memory
+    // Only a continuation joins the waiting part; anything else goes after it in memory.
+    if (m_FileLength > 0 && (descriptor != m_FileSource || offset != m_FileOffset + m_FileLength))
+        MoveFileOutputToMemory();
+    if (descriptor != m_FileSource) {
+        CloseFileOutput();
+        m_FileDescriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+        if (m_FileDescriptor == -1) {
+            TraceAlways("http response: a file descriptor cannot be copied: errno %d", errno);
+            return false;
+        }
+        m_FileSource = descriptor;
+    }
+    if (m_FileLength == 0)
+        m_FileOffset = offset;
+    m_FileLength += length;
+    m_ResponseWritten += length;
+    return true;
+}
+
+void CHttpSession::MoveFileOutputToMemory()
+{
+    if (m_FileLength == 0)
+        return;
+    std::vector<char> bytes(static_cast<size_t>(m_FileLength));
+    if (pread(m_FileDescriptor, bytes.data(), bytes.size(), m_FileOffset) == static_cast<ssize_t>(bytes.size())) {
+        m_ResponseBuffer.Add(bytes.data(), bytes.size());
+    } else {
+        TraceAlways("http response: the part waiting in a file cannot be read, breaking it");
+        m_DropLeftAll = true;
+    }
+    m_FileLength = 0;
+}
+
+void CHttpSession::CloseFileOutput()
+{
+    if (m_FileDescriptor != -1)
+        close(m_FileDescriptor);
+    m_FileDescriptor = m_FileSource = -1;
+    m_FileLength = 0;
+}
+
+bool CHttpSession::SendFileOutput(const std::function<long(int, int64_t, int)>& send, long& result)
+{
+    common::AutoLocker hold(m_Lock);
+    if (m_FileLength == 0)
+        return false;
+    // One call moves at most what fits an int; the socket takes far less at a time anyway.
+    const int count = static_cast<int>(std::min<int64_t>(m_FileLength, 1 << 30));
+    result = send(m_FileDescriptor, m_FileOffset, count);
+    if (result > 0) {
+        m_FileOffset += result;
+        m_FileLength -= result;
+    }
+    return true;
+}
+
 void CHttpSession::WriteResponseBody(const void* data, int length)
 {
     common::AutoLocker hold(m_Lock);
     const bool chunked = m_ResponseTotal == -1;
+    if (length > 0)
+        MoveFileOutputToMemory(); // memory bytes never overtake bytes waiting in a file
     if (length > 0) {
         if (chunked) {
             const std::string size = HttpChunked::ChunkBufferSize(length) + CR_LF;
@@ -523,7 +619,7 @@ bool CHttpSession::CheckResponseSending()
 {
     {
         common::AutoLocker hold(m_Lock);
-        if (m_ResponseBuffer.GetLength())
+        if (m_ResponseBuffer.GetLength() || m_FileLength > 0)
             return true;
     }
     return m_Processor && (m_ResponseWritten == -1 || !ResponseWritten());
@@ -543,6 +639,10 @@ void CHttpSession::ResponseComplete()
         m_ResponseOperator->Clear();
     m_ResponseOperator.reset();
     m_Processor.reset();
+    {
+        common::AutoLocker hold(m_Lock);
+        CloseFileOutput();
+    }
     m_ResponseTotal = -1;
     m_ResponseWritten = -1;
     m_State = 3;

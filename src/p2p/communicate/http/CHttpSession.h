@@ -40,6 +40,8 @@ public:
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
     void SetStreamReply(THttpStreamReply* reply);
     bool IsHeadOK() const { return m_HeaderParser.headOK; }
+    // A streamed reply that has not been handed any body bytes yet.
+    bool IsStreamStarting() const { return m_StreamReply && m_StreamReceived == 0; }
     bool NeedReceiveUntilClose() const { return m_HeaderParser.headOK && m_HeaderParser.contentLength == -1; }
     bool IsSessionComplete() const { return m_State == 3 && m_NeedClose; }
     bool CanKeepAlive() const { return m_State == 3 && !m_NeedClose; }
@@ -59,6 +61,13 @@ public:
 
     // Receiving.
     void AddReceiveContent(const void* data, int length);
+    // Room at the end of the receive buffer for a socket to receive into, kept with
+    // CommitReceived; null while a chunked body is read (it is decoded from a piece of its own).
+    char* GetReceiveSpace(int size)
+    {
+        return m_Chunked ? nullptr : m_ReceiveBuffer.Reserve(static_cast<unsigned long>(size));
+    }
+    void CommitReceived(int length) { m_ReceiveBuffer.Commit(static_cast<unsigned long>(length)); }
     bool ParseBuffer(int received, THttpPackage& package);
     void DealBrokenPackage(THttpPackage& package);
     void MarkDropLeftAll() { m_DropLeftAll = true; }
@@ -68,6 +77,13 @@ public:
     bool Response(HttpResponseProcessor* processor);
     bool ResponseHeaders(int status, int size, const HeaderList& headers);
     bool ResponseWrite(const void* data, int length);
+    // Body bytes that are in a file: sent from a descriptor of the session's own after every
+    // byte in memory, without being copied here.
+    bool ResponseWriteFile(int descriptor, int64_t offset, int length);
+    // Offers the next part of the body that waits in a file to send(descriptor, offset, count),
+    // which answers what it sent (below 1: nothing, errno tells why) and gets result. False when
+    // no part waits.
+    bool SendFileOutput(const std::function<long(int, int64_t, int)>& send, long& result);
     int GetFreeOutputBufferSize();
     int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();
@@ -80,10 +96,14 @@ private:
     void WriteResponseBody(const void* data, int length);
     void DrainChunked();
     bool StreamDelivery(int received);
-    void Deliver(int received);
+    // Hands pending body bytes (the last received) to the stream reply: the count it took.
+    int Deliver(const unsigned char* data, int pending, int received);
     bool ResponseWritten() const;
     void ResponseComplete();
     void ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package);
+    bool AddFileOutput(int descriptor, int64_t offset, int length);
+    void MoveFileOutputToMemory();
+    void CloseFileOutput();
 
     CHttpBuffer m_ReceiveBuffer;
     CHttpBuffer m_SendContent;
@@ -104,6 +124,12 @@ private:
     std::atomic<int> m_ResponseWritten{-1};
     CHttpBuffer m_ResponseBuffer;
     RefCounterDeleter<THttpResponseOperator> m_ResponseOperator;
+    // The part of the body that waits in a file (under m_Lock): the session's own descriptor, the
+    // writer's descriptor it was copied from, and the bytes still to send.
+    int m_FileDescriptor = -1;
+    int m_FileSource = -1;
+    int64_t m_FileOffset = 0;
+    int64_t m_FileLength = 0;
     int64_t m_SessionID = 0;
     bool m_MultipartSending = false;
     bool m_DropLeftAll = false;

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,6 +92,14 @@ int CTcpSocket::SendBuffer(const void* data, int size)
     UpdateLastActiveTick();
     needSending_ = true;
     return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
+}
+
+long CTcpSocket::SendFile(int file, int64_t offset, int size)
+{
+    UpdateLastActiveTick();
+    needSending_ = true;
+    off_t at = static_cast<off_t>(offset);
+    return static_cast<long>(sendfile(descriptor_, file, &at, static_cast<size_t>(size)));
 }
 
 void CTcpSocket::UpdateLastActiveTick() { lastActive_ = GetTickCount(); }

@@ -21,6 +21,8 @@ public:
     bool Accept(int descriptor, const TInAddr& peer, int port);
     int RecvBuffer(void* buffer, int size);
     int SendBuffer(const void* data, int size);
+    // Sends bytes of a file from the file itself (the kernel moves them, nothing is copied here).
+    long SendFile(int file, int64_t offset, int size);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     bool ShutdownRecv();

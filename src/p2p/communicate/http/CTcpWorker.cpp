@@ -74,6 +74,7 @@ uint32_t CTcpWorker::ExecuteThread(void* self)
 
 void CTcpWorker::Loop()
 {
+    loopThread_ = std::this_thread::get_id();
     std::vector<pollfd> fds;
     std::map<int, short> ready;
     while (!stop_) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace communicate::detail {
@@ -32,6 +33,8 @@ public:
     // Ends the current wait at once, so output written from another thread goes out without
     // waiting for the next tick.
     void Wake();
+    // True on the worker's own thread, whose pass ends by sending what was written in it.
+    bool IsWorkerThread() const { return std::this_thread::get_id() == loopThread_.load(); }
     // Polls a listening socket with the others and calls ready when a connection waits: the
     // connection is taken up by this thread without a hand-over. Set before Start.
     void SetListenSocket(int descriptor, std::function<void()> ready)
@@ -46,6 +49,7 @@ private:
     void DoExecute(const std::map<int, short>& ready);
 
     std::atomic<bool> stop_{false};
+    std::atomic<std::thread::id> loopThread_{};
     bool running_ = false;
     common::Thread thread_;
     std::vector<CTcpSocket*> pending_;

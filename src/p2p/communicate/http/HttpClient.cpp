@@ -43,19 +43,22 @@ bool HttpClient::Start(int serverPort)
 {
     listener_.Init(serverPort);
     listener_.SetTcpAcceptNotify(this, &HttpClient::AcceptNotify);
-    // The worker accepts the local server's connections itself: a player's request is read in
-    // the pass that accepted it, not after a hand-over from another thread.
+    // The server's worker accepts its connections itself: a player's request is read in the
+    // pass that accepted it, not after a hand-over from another thread. Outgoing requests have a
+    // worker of their own, so receiving from an origin and sending to a player run side by side.
     if (listener_.InitSocket())
-        worker_.SetListenSocket(listener_.GetSocket(), [this] { listener_.AcceptAll(); });
+        serverWorker_.SetListenSocket(listener_.GetSocket(), [this] { listener_.AcceptAll(); });
     else
         TraceAlways("local http server is not listening");
     worker_.SetTcpWorkNotify(this, &HttpClient::WorkNotify);
-    return worker_.Start();
+    serverWorker_.SetTcpWorkNotify(this, &HttpClient::WorkNotify);
+    return worker_.Start() && serverWorker_.Start();
 }
 
 void HttpClient::Stop()
 {
     worker_.Stop();
+    serverWorker_.Stop();
     listener_.Stop();
     common::AutoLocker hold(tableLock_);
     for (auto& [fd, pack] : table_) {
@@ -204,10 +207,15 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     pack->sessionId = GenerateSerial(descriptor);
     pack->session = std::make_unique<CHttpSession>();
     pack->session->SetSessionID(pack->sessionId);
-    pack->session->SetOutputWakeup([self] { self->worker_.Wake(); });
+    // Output written on the server's worker goes out in the sweep that ends its pass; only other
+    // threads need to end its wait.
+    pack->session->SetOutputWakeup([self] {
+        if (!self->serverWorker_.IsWorkerThread())
+            self->serverWorker_.Wake();
+    });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
-    self->worker_.AddSocket(pack->socket.get());
+    self->serverWorker_.AddSocket(pack->socket.get());
 }
 
 HttpClient::PackPtr HttpClient::Find(int descriptor)
@@ -221,7 +229,7 @@ void HttpClient::WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpE
 {
     auto* self = static_cast<HttpClient*>(context);
     if (event == CTcpWorker::TE_TICK) {
-        self->Sweep();
+        self->Sweep(self->serverWorker_.IsWorkerThread());
         return;
     }
     assert(event == CTcpWorker::TE_CONNECT || event == CTcpWorker::TE_RECEIVE || event == CTcpWorker::TE_SEND);
@@ -267,20 +275,26 @@ void HttpClient::Receive(const PackPtr& pack)
         if (pack->deleted)
             return;
         CHttpSession& session = *pack->session;
-        // Only the worker thread receives: one piece buffer serves every connection.
-        readPiece_.resize(kReadPiece);
-        char* piece = readPiece_.data();
+        // One piece buffer serves every connection of a worker.
+        thread_local std::vector<char> readPiece(kReadPiece);
+        char* piece = readPiece.data();
         int total = 0;
+        // A streamed body's first bytes are handed on after one piece: the player waits for them.
+        const int budget = session.IsStreamStarting() ? kReadPiece : kReceiveBudget;
         for (;;) {
-            const int n = pack->socket->RecvBuffer(piece, kReadPiece);
+            char* into = session.GetReceiveSpace(kReadPiece);
+            const int n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
             if (n > 0) {
-                session.AddReceiveContent(piece, n);
+                if (into)
+                    session.CommitReceived(n);
+                else
+                    session.AddReceiveContent(piece, n);
                 total += n;
                 if (n < kReadPiece && !session.NeedReceiveUntilClose())
                     break;
                 // A fast sender would be read to its end before anything is handed on: what has
                 // come is handled, and the next poll goes on reading.
-                if (total >= kReceiveBudget)
+                if (total >= budget)
                     break;
             } else if (n == 0) {
                 total = 0;
@@ -357,8 +371,12 @@ void HttpClient::Send(CHttpPack& pack, int budget)
     while (budget > 0) {
         const char* data = nullptr;
         int length = 0;
-        if (!session.GetOutputBuffer(data, length))
+        if (!session.GetOutputBuffer(data, length)) {
+            // What waits in a file goes out after everything in memory.
+            if (!SendFileOutput(pack, budget, lastLength))
+                return;
             break;
+        }
         lastLength = length;
         int sent = 0;
         bool stop = false;
@@ -396,6 +414,36 @@ void HttpClient::Send(CHttpPack& pack, int budget)
     }
 }
 
+bool HttpClient::SendFileOutput(CHttpPack& pack, int& budget, int& lastLength)
+{
+    while (budget > 0) {
+        long n = 0;
+        int error = 0;
+        const bool waiting = pack.session->SendFileOutput(
+            [&](int file, int64_t offset, int count) {
+                lastLength = count;
+                const long sent = pack.socket->SendFile(file, offset, count);
+                error = errno;
+                return sent;
+            },
+            n);
+        if (!waiting)
+            return true;
+        --budget;
+        if (n > 0 || (n < 0 && error == EINTR))
+            continue;
+        if (n == 0) {
+            // A file shorter than its promised bytes ends the response as a failed send does.
+            TraceAlways("http response: the file of a response ends before its bytes");
+            pack.MarkDeleted();
+        } else if (error != EAGAIN && error != EWOULDBLOCK) {
+            pack.MarkDeleted(); // the player went away
+        }
+        return false;
+    }
+    return true;
+}
+
 void HttpClient::CheckSend(CHttpPack& pack)
 {
     if (pack.socket->IsConnected() && (pack.needNewSend || pack.session->CheckResponseSending())) {
@@ -404,13 +452,15 @@ void HttpClient::CheckSend(CHttpPack& pack)
     }
 }
 
-void HttpClient::Sweep()
+void HttpClient::Sweep(bool accepted)
 {
     std::vector<PackPtr> live, removed;
     {
         common::AutoLocker hold(tableLock_);
         for (auto it = table_.begin(); it != table_.end();) {
-            if (it->second->IsNeedDeleted()) {
+            if (it->second->socket->IsFromAccept() != accepted) {
+                ++it; // the other worker's connection
+            } else if (it->second->IsNeedDeleted()) {
                 removed.push_back(it->second);
                 it = table_.erase(it);
             } else {

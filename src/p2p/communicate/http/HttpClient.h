@@ -18,7 +18,8 @@
 namespace communicate::detail {
 
 // The one HTTP engine of the core: it sends requests (whole or streamed replies, command posts)
-// and is the local HTTP server, over one connection table served by one worker thread.
+// and is the local HTTP server, over one connection table served by two worker threads, one for
+// outgoing requests and one for the server's connections.
 class HttpClient {
 public:
     using ReceiveNotify = void (*)(void* context, const TReceivePackageBuffer& buffer);
@@ -29,10 +30,10 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void SetReceiveNotify(void* context, ReceiveNotify notify);
-    // Called on the worker thread after it sent part of a local server's response: the
+    // Called on the server's worker thread after it sent part of a response: the
     // response has room again, so a route that writes as room allows can go on.
     void SetRoomNotify(std::function<void()> notify) { roomNotify_ = std::move(notify); }
-    // Starts the local server on the port (the next free one when it is taken) and the worker.
+    // Starts the local server on the port (the next free one when it is taken) and the workers.
     bool Start(int serverPort = 7800);
     void Stop();
     int GetHttpServerPort() const;
@@ -73,19 +74,21 @@ private:
     PackPtr Find(int descriptor);
     void Receive(const PackPtr& pack);
     void Send(CHttpPack& pack, int budget);
+    bool SendFileOutput(CHttpPack& pack, int& budget, int& lastLength);
     void CheckSend(CHttpPack& pack);
-    void Sweep();
+    // The pass-end work of one worker: its connections only, the local server's or the outgoing.
+    void Sweep(bool accepted);
     void Deliver(const TReceivePackageBuffer& buffer);
     TReceivePackageBuffer MakeBuffer(const CHttpPack& pack, THttpPackage& package) const;
 
     std::map<int, PackPtr> table_;
     common::Locker tableLock_;
-    CTcpWorker worker_;
+    CTcpWorker worker_;       // outgoing requests
+    CTcpWorker serverWorker_; // the local server: its listening socket and accepted connections
     CTcpListener listener_;
     ReceiveNotify notify_ = nullptr;
     void* context_ = nullptr;
     std::function<void()> roomNotify_;
-    std::vector<char> readPiece_;
     std::string userAgent_;
 };
 

@@ -22,6 +22,12 @@ bool THttpResponseOperator::Write(const void* data, int length)
     return session_ && session_->ResponseWrite(data, length);
 }
 
+bool THttpResponseOperator::WriteFile(int descriptor, int64_t offset, int length)
+{
+    common::AutoLocker hold(lock_);
+    return session_ && session_->ResponseWriteFile(descriptor, offset, length);
+}
+
 void THttpResponseOperator::Clear()
 {
     common::AutoLocker hold(lock_);

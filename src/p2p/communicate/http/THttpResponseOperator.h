@@ -19,6 +19,7 @@ public:
     bool Create(int status, int size, const HeaderList& headers) override;
     int GetFreeBufferSize() override;
     bool Write(const void* data, int length) override;
+    bool WriteFile(int descriptor, int64_t offset, int length) override;
     void Clear();
 
 private:

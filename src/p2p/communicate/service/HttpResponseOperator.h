@@ -2,6 +2,7 @@
 
 #include "p2p/communicate/service/RefCounter.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,10 @@ public:
     virtual int GetFreeBufferSize() = 0;
     // length > 0 adds body bytes, 0 ends a chunked body, < 0 ends the response early.
     virtual bool Write(const void* data, int length) = 0;
+    // Adds body bytes that are already in a file: the server sends them from the file, so they
+    // are neither copied here nor count against the free buffer size. The descriptor stays the
+    // caller's; it must stay open while this call runs.
+    virtual bool WriteFile(int descriptor, int64_t offset, int length) = 0;
 
     bool CreateInRedirect(const std::string& url) { return Create(302, 0, {{"Location", url}}); }
 };
