@@ -239,9 +239,9 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
     ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(cut.port) + "/", true, 41, 0, nullptr, 0,
                             streamInto(cutLog), nullptr, false));
     const int closedPort = [] {
-        int port = 0;
-        close(bindLoopback(SOCK_STREAM, port));
-        return port;
+        int freed = 0;
+        close(bindLoopback(SOCK_STREAM, freed));
+        return freed;
     }();
     StreamLog refused;
     ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(closedPort) + "/", true, 42, 0, nullptr, 0,
