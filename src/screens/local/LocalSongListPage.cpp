@@ -7,6 +7,7 @@
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
@@ -58,7 +59,7 @@ void LocalSongListPage::observe(const QString& name, std::function<void(const QV
             if (wait)
                 platform::performOnMain(run, true);
             else
-                QMetaObject::invokeMethod(QCoreApplication::instance(), run, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff(run), Qt::QueuedConnection);
         });
 }
 
