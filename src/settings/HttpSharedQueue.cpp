@@ -160,7 +160,9 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
     Instance::get()->add(std::move(request));
 }
 
-void HttpSharedQueue::shutdown() { Instance::set(nullptr); }
+// Waits for a caller still handing a request over, so the thread has ended and every request
+// has let go of its handlers when this returns.
+void HttpSharedQueue::shutdown() { Instance::destroy(); }
 
 bool HttpSharedQueue::idle() { return pendingRequests.load() == 0; }
 

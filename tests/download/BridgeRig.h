@@ -80,6 +80,9 @@ public:
         });
         const int port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
+        // A stop before the server listens is lost, and a test stopping it would be served anyway.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         url = QStringLiteral("http://127.0.0.1:%1/song.mp3").arg(port);
         p2p.start();
         p2p.addPeer(2001, peers);
