@@ -15,6 +15,8 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -347,4 +349,36 @@ TEST(NetworkTest, LocalServerRoutesAnswersAndCommands)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].data, std::string(reinterpret_cast<const char*>(command), 5));
     EXPECT_EQ(fetch(base + "/cmd?content=00").status, 0); // a damaged envelope: dropped unanswered
+}
+
+// Routes are checked on every pass of the network thread; with nothing under way the service
+// passes every 50 ms instead of waking the process every millisecond.
+TEST(NetworkTest, AnIdleRouteIsCheckedAtTheIdlePace)
+{
+    struct Passes {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::chrono::steady_clock::time_point> at;
+    } passes;
+    auto* route = new HttpResponseProcessor(
+        &passes, nullptr, nullptr,
+        [](void* c) {
+            auto* p = static_cast<Passes*>(c);
+            std::lock_guard hold(p->lock);
+            p->at.push_back(std::chrono::steady_clock::now());
+            p->changed.notify_all();
+            return false;
+        },
+        nullptr);
+    Service a(5);
+    a.net.AddHttpResponseProcessor(route);
+    std::vector<std::chrono::steady_clock::time_point> at;
+    {
+        std::unique_lock hold(passes.lock);
+        passes.changed.wait_for(hold, std::chrono::seconds(10), [&] { return passes.at.size() >= 4; });
+        at = passes.at;
+    }
+    a.net.RemoveHttpResponseProcessor(route);
+    ASSERT_GE(at.size(), 4u);
+    EXPECT_GE(at[3] - at[0], std::chrono::milliseconds(100)) << "three idle passes";
 }

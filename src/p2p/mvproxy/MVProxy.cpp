@@ -48,9 +48,9 @@ private:
     {
         return With(c, [&](MVProxy& p) { return p.Create(id, host, path, headers, body, length, op); });
     }
-    static void Check(void* c)
+    static bool Check(void* c)
     {
-        With(c, [](MVProxy& p) { p.Check(); });
+        return With(c, [](MVProxy& p) { return p.Check(); });
     }
     static void Over(void* c, int64_t id)
     {
@@ -251,7 +251,7 @@ bool MVProxy::Create(int64_t sessionId, const std::string&, const std::string& p
     return true;
 }
 
-void MVProxy::Check()
+bool MVProxy::Check()
 {
     std::vector<std::shared_ptr<MVSource>> sources;
     {
@@ -261,14 +261,16 @@ void MVProxy::Check()
     }
     for (const auto& s : sources)
         s->Check();
-    PumpSessions();
+    const bool playing = PumpSessions();
     if (cacheCheckPending_.exchange(false))
         CheckMVCache();
+    return playing;
 }
 
-void MVProxy::PumpSessions()
+bool MVProxy::PumpSessions()
 {
     std::vector<std::pair<std::shared_ptr<MVSource>, int64_t>> finished;
+    bool playing = false;
     {
         common::AutoLocker hold(sessionLock_);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
@@ -285,9 +287,11 @@ void MVProxy::PumpSessions()
             }
             it = session.IsComplete() ? sessions_.erase(it) : std::next(it);
         }
+        playing = !sessions_.empty();
     }
     for (const auto& [source, id] : finished)
         source->BreakSession(id);
+    return playing;
 }
 
 void MVProxy::Over(int64_t sessionId)

@@ -42,7 +42,8 @@ public:
     bool Create(int64_t sessionId, const std::string& host, const std::string& path,
                 const communicate::HeaderList& headers, const unsigned char* body, int length,
                 communicate::HttpResponseOperator* op);
-    void Check();
+    // One pass of the network thread; true while a player is served.
+    bool Check();
     void Over(int64_t sessionId);
 
     void OnDataValid(int64_t sessionId, int start, int length) override;
@@ -58,7 +59,7 @@ public:
 
 private:
     class Route;
-    void PumpSessions();
+    bool PumpSessions();
 
     communicate::Network* network_;
     common::Locker sourceLock_;

@@ -15,7 +15,8 @@ public:
     using CreateFn = bool (*)(void* context, int64_t sessionId, const std::string& host, const std::string& path,
                               const HeaderList& headers, const unsigned char* body, int length,
                               HttpResponseOperator* op);
-    using CheckFn = void (*)(void* context);
+    // True while the route has answers under way, so the network thread passes again soon.
+    using CheckFn = bool (*)(void* context);
     using OverFn = void (*)(void* context, int64_t sessionId);
 
     HttpResponseProcessor(void* context, FilterFn filter, CreateFn create, CheckFn check, OverFn over)
@@ -33,11 +34,7 @@ public:
     {
         return create_ && create_(context_, sessionId, host, path, headers, body, length, op);
     }
-    void Check()
-    {
-        if (check_)
-            check_(context_);
-    }
+    bool Check() { return check_ && check_(context_); }
     void Over(int64_t sessionId)
     {
         if (over_)

@@ -111,8 +111,9 @@ void Network::Work()
     while (!stop_) {
         ScanSyncDelegate();
         // A route moves its answers on every pass (the MV proxy pumps cached video this way):
-        // a pass comes as soon as a response has room again, and every millisecond while a
-        // route is registered.
+        // a pass comes as soon as a route takes a request or a response has room again, and
+        // every millisecond while a route has answers under way; an idle service passes every
+        // 50 ms rather than waking the process a thousand times a second.
         wake_.Wait(ScanHttpProcessor() ? 1 : 50);
     }
 }
@@ -313,9 +314,10 @@ bool Network::ScanHttpProcessor()
         common::AutoLocker hold(routesLock_);
         copy = routes_;
     }
+    bool busy = false;
     for (auto& route : copy)
-        route->Check();
-    return !copy.empty();
+        busy = route->Check() || busy;
+    return busy;
 }
 
 void Network::PreprocessHttpResponse(int64_t sessionId, const std::string& host, const std::string& target)
@@ -330,7 +332,8 @@ void Network::PreprocessHttpResponse(int64_t sessionId, const std::string& host,
             }
         }
     }
-    http_->Response(sessionId, chosen.get());
+    if (http_->Response(sessionId, chosen.get()) && chosen)
+        wake_.Set();
 }
 
 std::string Network::GetHttpServerHost()
