@@ -86,6 +86,10 @@ TEST(LockedCounterTest, CountsFromManyThreads)
         EXPECT_TRUE(t.Stop(true));
     EXPECT_EQ(counter.GetValue(), 40000);
     EXPECT_FALSE(threads[0].Stop(false));
+    // A thread waited for is let go: nothing is left for a stop (or the destructor) to detach.
+    ASSERT_TRUE(threads[1].Start([](void*) -> uint32_t { return 0; }, nullptr));
+    EXPECT_TRUE(threads[1].Wait());
+    EXPECT_FALSE(threads[1].Stop(false));
 }
 
 TEST(LockerTest, UnlockerReleasesInsideALockedBlock)

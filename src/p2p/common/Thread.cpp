@@ -32,10 +32,13 @@ bool Thread::Start(Entry entry, void* argument)
     return true;
 }
 
+// A joined thread is no longer held: detaching it later (the destructor does) would act on a
+// handle the system may have given to another thread.
 bool Thread::Wait()
 {
     if (held_)
         pthread_join(handle_, nullptr);
+    held_ = false;
     return true;
 }
 
