@@ -125,11 +125,12 @@ TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
     format.mFormatID = AV_CODEC_ID_MP3;
     format.mChannelsPerFrame = 2;
     std::atomic<int> buffersBack{0};
+    // Before the queue: its end reports once more, on whatever road the test leaves by.
+    std::mutex mutex;
+    QList<bool> reports; // the running state each report of the listener saw
     std::unique_ptr<AudioQueue> queue;
     const auto handedBack = [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; };
     ASSERT_EQ(AudioQueue::newOutput(format, handedBack, &queue), 0);
-    std::mutex mutex;
-    QList<bool> reports; // the running state each report of the listener saw
     queue->addIsRunningListener([&](AudioQueue* q) {
         std::lock_guard l(mutex);
         reports.append(q->isRunning());
@@ -149,8 +150,13 @@ TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
     EXPECT_EQ(queue->currentTime(&time), AudioQueue::ErrStopped);
     ASSERT_EQ(queue->enqueueBuffer(buffer, 0, nullptr), 0);
     ASSERT_EQ(queue->start(), 0);
-    ASSERT_TRUE(processEventsUntil([&] { return reported().endsWith(true) && reported().count(true) == 2; }))
-        << "the new run was not reported; reports: " << reported().size();
+    // The listener reads the state when it is called: the old run's end, reported on the
+    // queue's thread, may already see the new run (three reports of running).
+    ASSERT_TRUE(processEventsUntil([&] { return reported().endsWith(true) && reported().count(true) >= 2; }))
+        << "the new run was not reported; reports: " << [&] {
+               const QList<bool> r = reported();
+               return ::testing::PrintToString(std::vector<bool>(r.begin(), r.end()));
+           }();
     EXPECT_TRUE(processEventsUntil([&] { return buffersBack == 1; }));
     EXPECT_TRUE(queue->isRunning());
     queue.reset();
