@@ -11,6 +11,7 @@
 #include "p2p/mvproxy/IMVDataExchange.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,12 +81,20 @@ public:
     int DealHttpStreamValid(int64_t serial, communicate::KNetworkError error, int status, int contentLength,
                             int totalSize, unsigned long context, bool& remove) override;
     void DealHttpStreamClean(unsigned long context) override { RemoveProcessing(context, false); }
+    bool TakesPipedStream() const override { return true; }
+    int DealHttpStreamPipe(int offset, int pipe, int length, int contentLength, int64_t serial, unsigned long context,
+                           bool& remove) override;
 
 private:
     bool ProcessRequest(Request request);
     bool ReadInfo(bool forRequest);
     bool ReadInfoLocked(bool forRequest);
-    void WriteFile(int offset, const unsigned char* data, int length);
+    // Takes a fetched piece of length bytes: write(at, n) puts its first n bytes into the cache
+    // file at at and answers whether they are there.
+    int TakePiece(unsigned long context, int length, bool& remove, const std::function<bool(int, int)>& write);
+    bool WriteFile(int offset, const unsigned char* data, int length);
+    bool MoveFromPipe(int offset, int pipe, int length);
+    void AddHeld(int offset, int length);
     void ForgetFreshPiece();
     void NotifyDataComing(int start, int length);
     bool WriteInfo();

@@ -15,6 +15,7 @@ namespace {
 constexpr int kReadPiece = 65536;
 constexpr int kSendBudget = 16;
 constexpr int kReceiveBudget = 256 * 1024;
+constexpr int kSplicePiece = 1024 * 1024;
 } // namespace
 
 HttpClient::CHttpPack::~CHttpPack()
@@ -282,15 +283,25 @@ void HttpClient::Receive(const PackPtr& pack)
         // A streamed body's first bytes are handed on after one piece: the player waits for them.
         const int budget = session.IsStreamStarting() ? kReadPiece : kReceiveBudget;
         for (;;) {
-            char* into = session.GetReceiveSpace(kReadPiece);
-            const int n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
+            // A body that can go to its file from the socket directly is not read here at all.
+            const bool spliced = session.SpliceReady();
+            char* into = spliced ? nullptr : session.GetReceiveSpace(kReadPiece);
+            int n = 0;
+            if (spliced) {
+                pack->socket->UpdateLastActiveTick();
+                n = session.SpliceBody(pack->socket->GetSocket(), kSplicePiece);
+            } else {
+                n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
+            }
             if (n > 0) {
                 if (into)
                     session.CommitReceived(n);
-                else
+                else if (!spliced)
                     session.AddReceiveContent(piece, n);
                 total += n;
-                if (n < kReadPiece && !session.NeedReceiveUntilClose())
+                if (n < (spliced ? kSplicePiece : kReadPiece) && !session.NeedReceiveUntilClose())
+                    break;
+                if (session.NeedBreak())
                     break;
                 // A fast sender would be read to its end before anything is handed on: what has
                 // come is handled, and the next poll goes on reading.
