@@ -187,6 +187,11 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     pack->session->FlushOutput();
     pack->needNewSend = true;
     pack->socket->SetNeedSending(true);
+    // A fresh connection that is already made (as on loopback) gets its request from here: the
+    // worker, which only joins it in its next pass, is not waited for. No other thread sees the
+    // connection yet.
+    if (fresh && pack->socket->CheckConnectedNow())
+        Send(*pack, kSendBudget);
     packHold.unlock();
     if (fresh) {
         common::AutoLocker hold(tableLock_);
@@ -286,10 +291,12 @@ void HttpClient::Receive(const PackPtr& pack)
             // A body that can go to its file from the socket directly is not read here at all.
             const bool spliced = session.SpliceReady();
             char* into = spliced ? nullptr : session.GetReceiveSpace(kReadPiece);
+            // The first piece of a streamed body is kept small as on the other road.
+            const int most = spliced && !session.IsStreamStarting() ? kSplicePiece : kReadPiece;
             int n = 0;
             if (spliced) {
                 pack->socket->UpdateLastActiveTick();
-                n = session.SpliceBody(pack->socket->GetSocket(), kSplicePiece);
+                n = session.SpliceBody(pack->socket->GetSocket(), most);
             } else {
                 n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
             }
@@ -299,7 +306,7 @@ void HttpClient::Receive(const PackPtr& pack)
                 else if (!spliced)
                     session.AddReceiveContent(piece, n);
                 total += n;
-                if (n < (spliced ? kSplicePiece : kReadPiece) && !session.NeedReceiveUntilClose())
+                if (n < most && !session.NeedReceiveUntilClose())
                     break;
                 if (session.NeedBreak())
                     break;
