@@ -267,9 +267,17 @@ void MVSource::Check()
     }
 }
 
+void MVSource::WritePendingInfo()
+{
+    common::AutoLocker hold(fileLock_);
+    if (infoPending_)
+        WriteInfo();
+}
+
 bool MVSource::WriteInfo()
 {
     infoTimer_.Reset();
+    infoPending_ = false;
     if (size_ <= 0)
         return false;
     MVSourceInfo info(path_ + ".info");
@@ -284,11 +292,12 @@ bool MVSource::WriteInfo()
 
 void MVSource::CloseStream(bool afterError)
 {
-    if (!afterError && infoTimer_.IsStarted())
+    if (!afterError && (infoTimer_.IsStarted() || infoPending_))
         WriteInfo();
     file_.reset();
     held_.Clear();
     infoTimer_.Reset();
+    infoPending_ = false;
 }
 
 bool MVSource::CreateNewStream()

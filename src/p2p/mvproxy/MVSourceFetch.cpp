@@ -228,7 +228,9 @@ int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int
                 accepted = false;
                 hard = true;
             } else {
-                WriteInfo();
+                // Written once the first piece is announced: the player's first bytes do not
+                // wait for it.
+                infoPending_ = true;
             }
         }
         if (!accepted && hard && status_ != 4) {
@@ -293,6 +295,7 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
                 if (written)
                     NotifyDataComing(p, n);
                 ForgetFreshPiece();
+                WritePendingInfo();
             }
             if (written && !wild && n == length)
                 return -2;
