@@ -304,3 +304,26 @@ TEST_F(MVProxyTest, AnOriginStreamCutShortLeavesTheSideFileWithExactlyTheBytesTh
     const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(kept.substr(0, cut) == video->substr(0, cut));
 }
+
+// A cache file that takes no bytes holds none: nothing is announced from it, and the player is
+// turned to the origin instead of the video being fetched again and again.
+TEST_F(MVProxyTest, ACacheFileThatTakesNoBytesHoldsNothingAndTurnsThePlayerToTheOrigin)
+{
+    std::filesystem::create_symlink("/dev/full", SavePath());
+    FastTime fast;
+    ProxyHost host(8);
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, Address(host).c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t m, void*) { return s * m; });
+    curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(status, 302);
+    int64_t size = 0, downloaded = 0;
+    int state = -1;
+    host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, state);
+    EXPECT_EQ(downloaded, 0);
+    EXPECT_LE(origin.Requests(), 2);
+}

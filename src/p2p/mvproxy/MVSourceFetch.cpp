@@ -297,8 +297,13 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
                 ForgetFreshPiece();
                 WritePendingInfo();
             }
-            if (written && !wild && n == length)
+            if (!written) {
+                // A cache that takes no bytes is a failure of the source: its players are turned
+                // to the origin rather than fetched for again and again.
+                SetFailed(true);
+            } else if (!wild && n == length) {
                 return -2;
+            }
         }
     } else {
         if (length < 0)
