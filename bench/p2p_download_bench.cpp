@@ -11,12 +11,15 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -174,25 +177,56 @@ Timed curlGet(const std::string& url)
     return sink.t;
 }
 
-void reportRead(benchmark::State& state, double firstByteMs)
+// Both reads are measured alike: the same rounds, each a file or video of its own, and the
+// median of the rounds (a first round's cold costs do not weigh in).
+constexpr int kReadRounds = 9;
+
+double median(std::vector<double> values)
 {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-    state.counters["first_byte_ms"] = firstByteMs / static_cast<double>(state.iterations());
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+struct ReadRounds {
+    std::vector<double> firstByteMs;
+    std::vector<double> seconds;
+    void Add(const Timed& t, double s)
+    {
+        firstByteMs.push_back(t.firstByteMs);
+        seconds.push_back(s);
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+        state.counters["first_byte_ms"] = median(firstByteMs);
+        state.counters["median_MiB_per_s"] = static_cast<double>(kFileSize) / (1024.0 * 1024.0) / median(seconds);
+    }
+};
+
+Timed timedGet(const std::string& url, double& seconds)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const Timed t = curlGet(url);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return t;
 }
 
 void BM_CurlFromOriginDirectly(benchmark::State& state)
 {
     Rig& r = rig();
-    double firstByte = 0;
+    ReadRounds rounds;
+    int round = 0;
     for (auto _ : state) {
-        const Timed t = curlGet(r.origin.Url("big"));
-        firstByte += t.firstByteMs;
+        double seconds = 0;
+        const Timed t = timedGet(r.origin.Url("big" + std::to_string(round++ % 16)), seconds);
+        rounds.Add(t, seconds);
         if (t.bytes != kFileSize)
             state.SkipWithError("short read");
     }
-    reportRead(state, firstByte);
+    rounds.Report(state);
 }
-BENCHMARK(BM_CurlFromOriginDirectly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlFromOriginDirectly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
 
 // Each round a new video: the proxy fetches from the origin while it serves curl.
 void BM_CurlThroughTheMVProxy(benchmark::State& state)
@@ -200,24 +234,27 @@ void BM_CurlThroughTheMVProxy(benchmark::State& state)
     Rig& r = rig();
     const auto dir = std::filesystem::temp_directory_path() / ("mvbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    mubix_p2p::detail::MVProxy proxy(&r.net);
-    double firstByte = 0;
+    auto proxy = std::make_unique<mubix_p2p::detail::MVProxy>(&r.net);
+    ReadRounds rounds;
     int round = 0;
     for (auto _ : state) {
         char hash[33];
-        std::snprintf(hash, sizeof hash, "%032d", round++);
+        std::snprintf(hash, sizeof hash, "%032d", round);
         std::string address;
-        proxy.CreateMVProxy(r.origin.Url("big"), hash, static_cast<int>(kFileSize), "", 0,
-                            (dir / (std::string(hash) + ".mp4")).string(), address);
-        const Timed t = curlGet(address);
-        firstByte += t.firstByteMs;
+        proxy->CreateMVProxy(r.origin.Url("big" + std::to_string(round++ % 16)), hash, static_cast<int>(kFileSize), "",
+                            0, (dir / (std::string(hash) + ".mp4")).string(), address);
+        double seconds = 0;
+        const Timed t = timedGet(address, seconds);
+        rounds.Add(t, seconds);
         if (t.bytes != kFileSize)
             state.SkipWithError("short read");
     }
-    std::filesystem::remove_all(dir);
-    reportRead(state, firstByte);
+    proxy.reset(); // its fetches may still write side files
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    rounds.Report(state);
 }
-BENCHMARK(BM_CurlThroughTheMVProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CurlThroughTheMVProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
 
 } // namespace
 

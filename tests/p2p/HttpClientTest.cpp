@@ -1,4 +1,5 @@
 #include "HttpPeers.h"
+#include "LoopbackOrigin.h"
 #include "LoopbackSocket.h"
 
 #include "p2p/communicate/http/HttpClient.h"
@@ -56,9 +57,11 @@ struct StreamLog {
     std::vector<std::pair<int, int>> valid; // (error, status)
     int blockResult = -2;
     int cleaned = 0;
+    size_t piped = 0; // body bytes that came through a pipe
 };
 
-THttpStreamReply* streamInto(StreamLog& log)
+// A reply whose owner also takes body bytes from a pipe (when pipes is set).
+THttpStreamReply* streamInto(StreamLog& log, bool pipes = false)
 {
     auto* reply = new THttpStreamReply;
     reply->SetCallback(
@@ -80,7 +83,24 @@ THttpStreamReply* streamInto(StreamLog& log)
             return -2;
         },
         [](void* c) { ++static_cast<StreamLog*>(c)->cleaned; }, &log);
+    if (pipes)
+        reply->SetPipeCallback([](void* c, int offset, int pipe, int length, int, int64_t) {
+            auto* l = static_cast<StreamLog*>(c);
+            std::lock_guard<std::mutex> hold(l->mutex);
+            std::string piece(static_cast<size_t>(length), '\0');
+            if (read(pipe, piece.data(), piece.size()) != length || offset != static_cast<int>(l->body.size()))
+                piece = "<gap>";
+            l->body += piece;
+            l->piped += static_cast<size_t>(length);
+            return l->blockResult;
+        });
     return reply;
+}
+
+const std::shared_ptr<const std::string>& bigBody()
+{
+    static const auto body = patternBytes(3 * 1024 * 1024 + 5, 3);
+    return body;
 }
 
 class HttpClientFixture : public ::testing::Test {
@@ -100,6 +120,12 @@ protected:
                 sink.write(piece.data(), piece.size());
                 return true;
             });
+        });
+        server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(bigBody()->size(), "application/octet-stream",
+                                     [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(bigBody()->data() + offset, length);
+                                     });
         });
         server.Get("/peer", [this](const httplib::Request& req, httplib::Response& res) {
             {
@@ -203,18 +229,22 @@ TEST_F(HttpClientFixture, KeptAliveConnectionIsReusedBySessionId)
 }
 
 namespace {
-// A server that sends a header announcing 1,000 bytes, 500 of them, and closes.
+// A server that sends a header announcing 1,000 bytes (or announced), 500 of them (or the first
+// sent of bigBody()), and closes.
 class CutServer {
 public:
-    CutServer()
+    explicit CutServer(size_t announced = 0, size_t sent = 0)
     {
         fd_ = bindLoopback(SOCK_STREAM, port);
         listen(fd_, 1);
-        thread_ = std::thread([this] {
+        thread_ = std::thread([this, announced, sent] {
             const int c = accept(fd_, nullptr, nullptr);
             char buf[4096];
             recv(c, buf, sizeof buf, 0);
-            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'c');
+            const std::string reply = announced == 0
+                ? "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'c')
+                : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n"
+                    + bigBody()->substr(0, sent);
             send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             close(c);
         });
@@ -254,6 +284,26 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
     EXPECT_EQ(cutLog.finals, std::vector<int>{-1});
     EXPECT_EQ(refused.valid, (std::vector<std::pair<int, int>>{{9, 404}}));
     EXPECT_EQ(cutLog.cleaned + refused.cleaned, 2);
+}
+
+TEST_F(HttpClientFixture, AReplyThatTakesPipesGetsIdentityBodiesThroughThemAndHearsOfACut)
+{
+    StreamLog whole, chunked, cutLog;
+    CutServer cut(bigBody()->size(), 2000000);
+    ASSERT_TRUE(client.Post(url("/big"), true, 61, 0, nullptr, 0, streamInto(whole, true), nullptr, false));
+    ASSERT_TRUE(client.Post(url("/chunked"), true, 62, 0, nullptr, 0, streamInto(chunked, true), nullptr, false));
+    ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(cut.port) + "/", true, 63, 0, nullptr, 0,
+                            streamInto(cutLog, true), nullptr, false));
+    ASSERT_EQ(received.WaitCount(3).size(), 3u);
+    EXPECT_TRUE(whole.body == *bigBody());
+    EXPECT_EQ(whole.finals, std::vector<int>{0});
+    EXPECT_GT(whole.piped, 0u);
+    // A chunked body is decoded in memory: it never comes through the pipe.
+    EXPECT_EQ(chunked.body.size(), 30000u);
+    EXPECT_EQ(chunked.piped, 0u);
+    EXPECT_TRUE(cutLog.body == bigBody()->substr(0, 2000000));
+    EXPECT_EQ(cutLog.finals, std::vector<int>{-1});
+    EXPECT_GT(cutLog.piped, 0u);
 }
 
 TEST_F(HttpClientFixture, FormAndMultipartBodies)

@@ -2,18 +2,24 @@
 #include "HttpPeers.h"
 #include "ManualTicks.h"
 #include "LoopbackOrigin.h"
+#include "LoopbackSocket.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/mvproxy/MVProxy.h"
+#include "p2p/mvproxy/MVSourceInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
+#include <poll.h>
 #include <thread>
 
 using mubix_p2p::detail::MVProxy;
+using mubix_p2p::detail::MVSourceInfo;
 
 namespace {
 
@@ -232,4 +238,92 @@ TEST_F(MVProxyTest, AHundredConcurrentRangeRequestsAllGetTheirBytes)
     for (auto& r : reads)
         right += r.get() ? 1 : 0;
     EXPECT_EQ(right, 100);
+}
+
+namespace {
+// An origin that answers every request with the whole video's length and closes after its first
+// cut bytes.
+class CutOrigin {
+public:
+    CutOrigin(std::shared_ptr<const std::string> video, size_t cut)
+    {
+        fd_ = bindLoopback(SOCK_STREAM, port_);
+        listen(fd_, 8);
+        const std::string reply =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(video->size()) + "\r\n\r\n" + video->substr(0, cut);
+        thread_ = std::thread([this, reply] {
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (poll(&p, 1, 20) != 1)
+                    continue;
+                const int c = accept(fd_, nullptr, nullptr);
+                char request[4096];
+                recv(c, request, sizeof request, 0);
+                send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                close(c);
+            }
+        });
+    }
+    ~CutOrigin()
+    {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v.mp4"; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+} // namespace
+
+// The body goes from the origin's socket to the cache file inside the kernel: when it is cut,
+// the side file holds exactly the bytes that came, and they are the origin's.
+TEST_F(MVProxyTest, AnOriginStreamCutShortLeavesTheSideFileWithExactlyTheBytesThatCame)
+{
+    const size_t cut = 1500000;
+    CutOrigin cutting(video, cut);
+    {
+        FastTime fast;
+        ProxyHost host(7);
+        std::string address;
+        ASSERT_TRUE(host.proxy->CreateMVProxy(cutting.Url(), kHash, int(video->size()), "", 0, SavePath(), address));
+        const CurlFetch part = CurlFetch::Get(address, "0-1999999");
+        EXPECT_LE(part.body.size(), cut);
+        EXPECT_TRUE(part.body == video->substr(0, part.body.size()));
+    }
+    std::vector<MVSourceInfo::Range> ranges;
+    int32_t size = 0;
+    ASSERT_TRUE(MVSourceInfo(SavePath() + ".info").Read(ranges, size));
+    EXPECT_EQ(size, int32_t(video->size()));
+    EXPECT_EQ(ranges, (std::vector<MVSourceInfo::Range>{{0, int64_t(cut)}}));
+    std::ifstream file(SavePath(), std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(kept.substr(0, cut) == video->substr(0, cut));
+}
+
+// A cache file that takes no bytes holds none: nothing is announced from it, and the player is
+// turned to the origin instead of the video being fetched again and again.
+TEST_F(MVProxyTest, ACacheFileThatTakesNoBytesHoldsNothingAndTurnsThePlayerToTheOrigin)
+{
+    std::filesystem::create_symlink("/dev/full", SavePath());
+    FastTime fast;
+    ProxyHost host(8);
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, Address(host).c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t s, size_t m, void*) { return s * m; });
+    curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    EXPECT_EQ(status, 302);
+    int64_t size = 0, downloaded = 0;
+    int state = -1;
+    host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, state);
+    EXPECT_EQ(downloaded, 0);
+    EXPECT_LE(origin.Requests(), 2);
 }

@@ -38,6 +38,8 @@ communicate::THttpStreamReply* HttpStreamReplyHelper::CreateReply(int begin, int
     reply->SetRanges(begin, begin >= 0 && end >= 0 ? end + 1 - begin : -1);
     reply->SetCallback(&CallbackHttpStream, &CallbackHttpStreamValid, &CallbackHttpStreamClean,
                        AddSafeCaller(this, context));
+    if (TakesPipedStream())
+        reply->SetPipeCallback(&CallbackHttpStreamPipe);
     return reply;
 }
 
@@ -71,34 +73,47 @@ size_t HttpStreamReplyHelper::SafeCallerCount()
     return safeCallers().size();
 }
 
-int HttpStreamReplyHelper::CallbackHttpStream(void* token, int offset, const unsigned char* data, int length,
-                                              int contentLength, int64_t serial)
+template <class Call> int HttpStreamReplyHelper::Route(void* token, Call call)
 {
     common::AutoLocker hold(callLocker());
     auto it = safeCallers().find(reinterpret_cast<uintptr_t>(token));
     if (it == safeCallers().end())
         return -1;
     bool remove = false;
-    const int result =
-        it->second.target->DealHttpStream(offset, data, length, contentLength, serial, it->second.context, remove);
+    const int result = call(*it->second.target, it->second.context, remove);
     if (remove)
         safeCallers().erase(it);
     return result;
 }
 
+int HttpStreamReplyHelper::CallbackHttpStream(void* token, int offset, const unsigned char* data, int length,
+                                              int contentLength, int64_t serial)
+{
+    return Route(token, [&](HttpStreamReplyHelper& target, unsigned long context, bool& remove) {
+        return target.DealHttpStream(offset, data, length, contentLength, serial, context, remove);
+    });
+}
+
+int HttpStreamReplyHelper::DealHttpStreamPipe(int, int, int, int, int64_t, unsigned long, bool& remove)
+{
+    remove = true; // never offered: TakesPipedStream() is false
+    return -1;
+}
+
+int HttpStreamReplyHelper::CallbackHttpStreamPipe(void* token, int offset, int pipe, int length, int contentLength,
+                                                  int64_t serial)
+{
+    return Route(token, [&](HttpStreamReplyHelper& target, unsigned long context, bool& remove) {
+        return target.DealHttpStreamPipe(offset, pipe, length, contentLength, serial, context, remove);
+    });
+}
+
 int HttpStreamReplyHelper::CallbackHttpStreamValid(void* token, int64_t serial, communicate::KNetworkError error,
                                                    int status, int contentLength, int totalSize)
 {
-    common::AutoLocker hold(callLocker());
-    auto it = safeCallers().find(reinterpret_cast<uintptr_t>(token));
-    if (it == safeCallers().end())
-        return -1;
-    bool remove = false;
-    const int result = it->second.target->DealHttpStreamValid(serial, error, status, contentLength, totalSize,
-                                                              it->second.context, remove);
-    if (remove)
-        safeCallers().erase(it);
-    return result;
+    return Route(token, [&](HttpStreamReplyHelper& target, unsigned long context, bool& remove) {
+        return target.DealHttpStreamValid(serial, error, status, contentLength, totalSize, context, remove);
+    });
 }
 
 void HttpStreamReplyHelper::CallbackHttpStreamClean(void* token)

@@ -25,6 +25,10 @@ public:
     virtual int DealHttpStreamValid(int64_t serial, communicate::KNetworkError error, int status, int contentLength,
                                     int totalSize, unsigned long context, bool& remove) = 0;
     virtual void DealHttpStreamClean(unsigned long context) = 0;
+    // A helper that writes the body to a file may take it from a pipe (see THttpStreamReply).
+    virtual bool TakesPipedStream() const { return false; }
+    virtual int DealHttpStreamPipe(int offset, int pipe, int length, int contentLength, int64_t serial,
+                                   unsigned long context, bool& remove);
 
     // A new unreferenced reply for bytes begin..end (inclusive; -1 open), registered under context.
     communicate::THttpStreamReply* CreateReply(int begin, int end, unsigned long context, int blockSize);
@@ -38,6 +42,8 @@ public:
                                   int64_t serial);
     static int CallbackHttpStreamValid(void* token, int64_t serial, communicate::KNetworkError error, int status,
                                        int contentLength, int totalSize);
+    static int CallbackHttpStreamPipe(void* token, int offset, int pipe, int length, int contentLength,
+                                      int64_t serial);
     static void CallbackHttpStreamClean(void* token);
 
 private:
@@ -45,6 +51,9 @@ private:
         HttpStreamReplyHelper* target;
         unsigned long context;
     };
+    // Runs call(target, context, remove) for the token's live registration under the registry's
+    // lock; -1 when it is gone.
+    template <class Call> static int Route(void* token, Call call);
     static common::Locker& callLocker();
     static std::map<uintptr_t, HelperNode>& safeCallers();
 };

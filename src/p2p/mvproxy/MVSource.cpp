@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace mubix_p2p::detail {
 
@@ -151,23 +153,67 @@ void MVSource::BreakSession(int64_t sessionId)
     }
 }
 
-void MVSource::WriteFile(int offset, const unsigned char* data, int length)
+bool MVSource::WriteFile(int offset, const unsigned char* data, int length)
 {
     common::AutoLocker hold(fileLock_);
-    if (file_) {
-        // Held bytes are in the file at once: players are sent them from the file, and a
-        // complete video may be moved any time.
-        if (file_->WriteAt(offset, data, length) != length)
-            TraceAlways("video cache %s: a write failed", path_.c_str());
-        if (infoTimer_.NotStarted()) {
-            infoTimer_.SetInterval(3000);
-            infoTimer_.Start();
-        }
+    if (!file_) {
+        // Closed while nobody watched: bytes that are not in the file are never held.
+        TraceAlways("video cache %s: a fetched piece came after the file closed", path_.c_str());
+        return false;
     }
-    held_.AddRange(offset, length);
+    // Held bytes are in the file at once: players are sent them from the file, and a complete
+    // video may be moved any time.
+    if (file_->WriteAt(offset, data, length) != length) {
+        TraceAlways("video cache %s: a write failed (errno %d)", path_.c_str(), errno);
+        return false;
+    }
+    AddHeld(offset, length);
     freshData_ = data;
     freshOffset_ = offset;
     freshLength_ = length;
+    return true;
+}
+
+bool MVSource::MoveFromPipe(int offset, int pipe, int length)
+{
+    common::AutoLocker hold(fileLock_);
+    if (!file_) {
+        TraceAlways("video cache %s: a fetched piece came after the file closed", path_.c_str());
+        return false;
+    }
+    loff_t at = offset;
+    int moved = 0;
+    while (moved < length) {
+        const ssize_t n =
+            splice(pipe, nullptr, file_->Descriptor(), &at, static_cast<size_t>(length - moved), SPLICE_F_MOVE);
+        if (n > 0)
+            moved += static_cast<int>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+    if (moved < length) {
+        // A file system that takes no splice: the rest is copied through memory.
+        std::vector<unsigned char> rest(static_cast<size_t>(length - moved));
+        const ssize_t got = read(pipe, rest.data(), rest.size());
+        if (got != static_cast<ssize_t>(rest.size())
+            || file_->WriteAt(offset + moved, rest.data(), static_cast<long>(got)) != got) {
+            TraceAlways("video cache %s: a write failed (errno %d)", path_.c_str(), errno);
+            return false;
+        }
+    }
+    AddHeld(offset, length);
+    return true;
+}
+
+void MVSource::AddHeld(int offset, int length)
+{
+    if (infoTimer_.NotStarted()) {
+        infoTimer_.SetInterval(3000);
+        infoTimer_.Start();
+    }
+    held_.AddRange(offset, length);
 }
 
 void MVSource::ForgetFreshPiece()
@@ -221,9 +267,17 @@ void MVSource::Check()
     }
 }
 
+void MVSource::WritePendingInfo()
+{
+    common::AutoLocker hold(fileLock_);
+    if (infoPending_)
+        WriteInfo();
+}
+
 bool MVSource::WriteInfo()
 {
     infoTimer_.Reset();
+    infoPending_ = false;
     if (size_ <= 0)
         return false;
     MVSourceInfo info(path_ + ".info");
@@ -238,11 +292,12 @@ bool MVSource::WriteInfo()
 
 void MVSource::CloseStream(bool afterError)
 {
-    if (!afterError && infoTimer_.IsStarted())
+    if (!afterError && (infoTimer_.IsStarted() || infoPending_))
         WriteInfo();
     file_.reset();
     held_.Clear();
     infoTimer_.Reset();
+    infoPending_ = false;
 }
 
 bool MVSource::CreateNewStream()

@@ -11,6 +11,7 @@
 #include "p2p/mvproxy/IMVDataExchange.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,15 +81,24 @@ public:
     int DealHttpStreamValid(int64_t serial, communicate::KNetworkError error, int status, int contentLength,
                             int totalSize, unsigned long context, bool& remove) override;
     void DealHttpStreamClean(unsigned long context) override { RemoveProcessing(context, false); }
+    bool TakesPipedStream() const override { return true; }
+    int DealHttpStreamPipe(int offset, int pipe, int length, int contentLength, int64_t serial, unsigned long context,
+                           bool& remove) override;
 
 private:
     bool ProcessRequest(Request request);
     bool ReadInfo(bool forRequest);
     bool ReadInfoLocked(bool forRequest);
-    void WriteFile(int offset, const unsigned char* data, int length);
+    // Takes a fetched piece of length bytes: write(at, n) puts its first n bytes into the cache
+    // file at at and answers whether they are there.
+    int TakePiece(unsigned long context, int length, bool& remove, const std::function<bool(int, int)>& write);
+    bool WriteFile(int offset, const unsigned char* data, int length);
+    bool MoveFromPipe(int offset, int pipe, int length);
+    void AddHeld(int offset, int length);
     void ForgetFreshPiece();
     void NotifyDataComing(int start, int length);
     bool WriteInfo();
+    void WritePendingInfo();
     void CloseStream(bool afterError);
     bool CreateNewStream();
 
@@ -132,6 +142,7 @@ private:
     common::TickCounter closeTimer_;
     common::LockedCounter serials_{0};
     bool changed_ = false;
+    bool infoPending_ = false; // under the file lock: an accepted answer's side file waits for its first piece
     std::atomic<int> status_{0};
     bool headersTaken_ = false;
     std::string userAgent_ = "Mozilla/5.0(iPad; U; CPU OS 4_3 like Mac OS X; en-us) AppleWebKit/533.17.9 (KHTML, like "

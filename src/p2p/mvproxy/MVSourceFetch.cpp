@@ -228,7 +228,9 @@ int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int
                 accepted = false;
                 hard = true;
             } else {
-                WriteInfo();
+                // Written once the first piece is announced: the player's first bytes do not
+                // wait for it.
+                infoPending_ = true;
             }
         }
         if (!accepted && hard && status_ != 4) {
@@ -255,6 +257,16 @@ int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int
 int MVSource::DealHttpStream(int, const unsigned char* data, int length, int, int64_t, unsigned long context,
                              bool& remove)
 {
+    return TakePiece(context, length, remove, [&](int at, int n) { return WriteFile(at, data, n); });
+}
+
+int MVSource::DealHttpStreamPipe(int, int pipe, int length, int, int64_t, unsigned long context, bool& remove)
+{
+    return TakePiece(context, length, remove, [&](int at, int n) { return MoveFromPipe(at, pipe, n); });
+}
+
+int MVSource::TakePiece(unsigned long context, int length, bool& remove, const std::function<bool(int, int)>& write)
+{
     const auto serial = static_cast<uint32_t>(context);
     if (length >= 1) {
         bool found = false;
@@ -276,14 +288,22 @@ int MVSource::DealHttpStream(int, const unsigned char* data, int length, int, in
             const int size = size_;
             const int n = size > 0 ? std::min(length, size - p) : length;
             const bool wild = IsWildProcessing(start, p, tail);
+            bool written = true;
             if (n > 0) {
                 common::AutoLocker deliver(deliveryLock_);
-                WriteFile(p, data, n);
-                NotifyDataComing(p, n);
+                written = write(p, n);
+                if (written)
+                    NotifyDataComing(p, n);
                 ForgetFreshPiece();
+                WritePendingInfo();
             }
-            if (!wild && n == length)
+            if (!written) {
+                // A cache that takes no bytes is a failure of the source: its players are turned
+                // to the origin rather than fetched for again and again.
+                SetFailed(true);
+            } else if (!wild && n == length) {
                 return -2;
+            }
         }
     } else {
         if (length < 0)

@@ -14,6 +14,7 @@ namespace communicate::detail {
 namespace {
 constexpr int kGatherSize = 10240;
 constexpr int kPromptStart = 2 * kGatherSize + 100;
+constexpr int kPipeSize = 1024 * 1024;
 
 const char* reasonText(int code)
 {
@@ -49,6 +50,9 @@ CHttpSession::~CHttpSession()
     if (m_ResponseOperator)
         m_ResponseOperator->Clear();
     CloseFileOutput();
+    for (int end : m_Pipe)
+        if (end != -1)
+            close(end);
 }
 
 void CHttpSession::SetStreamReply(THttpStreamReply* reply)
@@ -189,6 +193,60 @@ void CHttpSession::DrainChunked()
         }
         if (n == 0)
             return;
+    }
+}
+
+bool CHttpSession::SpliceReady()
+{
+    const THeaderParser& h = m_HeaderParser;
+    if (!m_StreamReply || !m_StreamReply->TakesPipe() || m_StreamReply->NeedNotifyStreamValid()
+        || m_StreamReply->GetBlockSize() != 0 || !h.headOK || h.httpVerb != HV_RESPONSE
+        || h.responseCode / 100 != 2 || h.chunked || m_Chunked || h.contentLength <= m_StreamReceived || m_BodyCut
+        || m_DropLeftAll || m_StreamBuffer.GetLength() != 0
+        || m_ReceiveBuffer.GetLength() != static_cast<unsigned long>(h.headerSize))
+        return false;
+    return m_Pipe[0] != -1 || OpenPipe();
+}
+
+bool CHttpSession::OpenPipe()
+{
+    if (m_PipeFailed)
+        return false;
+    if (pipe2(m_Pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        TraceAlways("http: no pipe for a streamed body (errno %d), it is read into memory", errno);
+        m_PipeFailed = true;
+        m_Pipe[0] = m_Pipe[1] = -1;
+        return false;
+    }
+    // A larger pipe moves more of a fast body per call; the default size serves when refused.
+    fcntl(m_Pipe[1], F_SETPIPE_SZ, kPipeSize);
+    m_PipeSize = fcntl(m_Pipe[1], F_GETPIPE_SZ);
+    if (m_PipeSize < 1)
+        m_PipeSize = 65536;
+    return true;
+}
+
+int CHttpSession::SpliceBody(int socket, int most)
+{
+    const int want = std::min({most, m_PipeSize, m_HeaderParser.contentLength - m_StreamReceived});
+    const ssize_t n = splice(socket, nullptr, m_Pipe[1], nullptr, static_cast<size_t>(want),
+                             SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    if (n <= 0)
+        return static_cast<int>(n);
+    const int offset = m_StreamReceived;
+    m_StreamReceived += static_cast<int>(n);
+    if (m_StreamReply->NotifyStreamPipe(offset, m_Pipe[0], static_cast<int>(n), m_HeaderParser.contentLength,
+                                        m_SessionID)
+        == -1)
+        m_DropLeftAll = true; // the reply wants nothing more of this body
+    DrainPipe();
+    return static_cast<int>(n);
+}
+
+void CHttpSession::DrainPipe()
+{
+    char piece[4096];
+    while (read(m_Pipe[0], piece, sizeof piece) > 0) {
     }
 }
 

@@ -68,6 +68,13 @@ public:
         return m_Chunked ? nullptr : m_ReceiveBuffer.Reserve(static_cast<unsigned long>(size));
     }
     void CommitReceived(int length) { m_ReceiveBuffer.Commit(static_cast<unsigned long>(length)); }
+    // True while the body being received is an identity body of a 2xx answer to a streamed reply
+    // that takes pipes, and no body byte waits in memory: it may then come with SpliceBody.
+    bool SpliceReady();
+    // Moves up to most body bytes from the socket through the session's pipe to the stream reply,
+    // inside the kernel. Answers as recv does: the count, 0 at the socket's end, below 0 (errno).
+    // ParseBuffer is called after it as after a receive, for the body's end.
+    int SpliceBody(int socket, int most);
     bool ParseBuffer(int received, THttpPackage& package);
     void DealBrokenPackage(THttpPackage& package);
     void MarkDropLeftAll() { m_DropLeftAll = true; }
@@ -101,6 +108,8 @@ private:
     bool ResponseWritten() const;
     void ResponseComplete();
     void ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package);
+    bool OpenPipe();
+    void DrainPipe();
     bool AddFileOutput(int descriptor, int64_t offset, int length);
     void MoveFileOutputToMemory();
     void CloseFileOutput();
@@ -119,6 +128,9 @@ private:
     int m_StreamReceived = 0;
     CHttpBuffer m_StreamBuffer;
     std::unique_ptr<HttpChunked> m_Chunked;
+    int m_Pipe[2] = {-1, -1}; // read, write: made on the first spliced body
+    int m_PipeSize = 0;
+    bool m_PipeFailed = false;
     RefCounterDeleter<HttpResponseProcessor> m_Processor;
     std::atomic<int> m_ResponseTotal{-1};
     std::atomic<int> m_ResponseWritten{-1};

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,6 +110,16 @@ bool CTcpSocket::ConnectByEvent(int error)
     if (error == 0)
         connected_ = true;
     return error == 0;
+}
+
+bool CTcpSocket::CheckConnectedNow()
+{
+    pollfd p{descriptor_, POLLOUT, 0};
+    if (poll(&p, 1, 0) != 1 || (p.revents & (POLLERR | POLLHUP)) || !(p.revents & POLLOUT))
+        return false;
+    int error = 0;
+    socklen_t len = sizeof error;
+    return getsockopt(descriptor_, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && ConnectByEvent(error);
 }
 
 bool CTcpSocket::ShutdownRecv()

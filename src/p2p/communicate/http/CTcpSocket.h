@@ -25,6 +25,9 @@ public:
     long SendFile(int file, int64_t offset, int size);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
+    // Marks the socket connected when its connect has already completed (on loopback it often
+    // has by the time connect returns); false while it is still under way or failed.
+    bool CheckConnectedNow();
     bool ShutdownRecv();
     bool ShutdownSend();
     bool Shutdown();

@@ -120,6 +120,10 @@ void CTcpWorker::Loop()
         for (CTcpSocket* socket : joining) {
             BindEvent(socket->GetSocket());
             active_[socket->GetSocket()] = socket;
+            // A connection accepted in this pass is read in it: its request has mostly come with
+            // it, and a read that finds nothing yet only waits for the next poll.
+            if (socket->IsFromAccept())
+                ready[socket->GetSocket()] |= POLLIN;
         }
         DoExecute(ready);
         Notify(nullptr, TE_TICK, 0);

@@ -15,6 +15,7 @@ namespace {
 constexpr int kReadPiece = 65536;
 constexpr int kSendBudget = 16;
 constexpr int kReceiveBudget = 256 * 1024;
+constexpr int kSplicePiece = 1024 * 1024;
 } // namespace
 
 HttpClient::CHttpPack::~CHttpPack()
@@ -186,6 +187,11 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     pack->session->FlushOutput();
     pack->needNewSend = true;
     pack->socket->SetNeedSending(true);
+    // A fresh connection that is already made (as on loopback) gets its request from here: the
+    // worker, which only joins it in its next pass, is not waited for. No other thread sees the
+    // connection yet.
+    if (fresh && pack->socket->CheckConnectedNow())
+        Send(*pack, kSendBudget);
     packHold.unlock();
     if (fresh) {
         common::AutoLocker hold(tableLock_);
@@ -282,15 +288,27 @@ void HttpClient::Receive(const PackPtr& pack)
         // A streamed body's first bytes are handed on after one piece: the player waits for them.
         const int budget = session.IsStreamStarting() ? kReadPiece : kReceiveBudget;
         for (;;) {
-            char* into = session.GetReceiveSpace(kReadPiece);
-            const int n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
+            // A body that can go to its file from the socket directly is not read here at all.
+            const bool spliced = session.SpliceReady();
+            char* into = spliced ? nullptr : session.GetReceiveSpace(kReadPiece);
+            // The first piece of a streamed body is kept small as on the other road.
+            const int most = spliced && !session.IsStreamStarting() ? kSplicePiece : kReadPiece;
+            int n = 0;
+            if (spliced) {
+                pack->socket->UpdateLastActiveTick();
+                n = session.SpliceBody(pack->socket->GetSocket(), most);
+            } else {
+                n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
+            }
             if (n > 0) {
                 if (into)
                     session.CommitReceived(n);
-                else
+                else if (!spliced)
                     session.AddReceiveContent(piece, n);
                 total += n;
-                if (n < kReadPiece && !session.NeedReceiveUntilClose())
+                if (n < most && !session.NeedReceiveUntilClose())
+                    break;
+                if (session.NeedBreak())
                     break;
                 // A fast sender would be read to its end before anything is handed on: what has
                 // come is handled, and the next poll goes on reading.

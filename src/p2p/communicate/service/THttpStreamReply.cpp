@@ -26,6 +26,16 @@ int THttpStreamReply::NotifyStream(int offset, const unsigned char* data, int le
     return blockSize_;
 }
 
+int THttpStreamReply::NotifyStreamPipe(int offset, int pipe, int length, int contentLength, int64_t serial)
+{
+    if (pipe_) {
+        const int result = pipe_(context_, offset, pipe, length, contentLength, serial);
+        if (result != -2)
+            blockSize_ = result;
+    }
+    return blockSize_;
+}
+
 int THttpStreamReply::NotifyStreamValid(int64_t serial, KNetworkError error, int status, int contentLength,
                                         int totalSize)
 {
