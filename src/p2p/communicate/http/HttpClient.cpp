@@ -167,6 +167,10 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         pack->socket = std::move(socket);
         pack->session = std::make_unique<CHttpSession>();
         pack->session->SetSessionID(pack->sessionId);
+        // A body that goes to a file for a player of the local server is received by that
+        // server's worker: the player's bytes go out in the same pass, with no hand-over
+        // between the two workers for each piece.
+        pack->onServerWorker = reply && reply->TakesPipe();
         if (queries && !asGet)
             pack->session->SetQueries(*queries);
         if (upload) {
@@ -196,9 +200,9 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     if (fresh) {
         common::AutoLocker hold(tableLock_);
         table_[pack->socket->GetSocket()] = pack;
-        worker_.AddSocket(pack->socket.get());
+        WorkerOf(*pack).AddSocket(pack->socket.get());
     } else {
-        worker_.Wake(); // a request on a kept connection goes out now, not at the next poll timeout
+        WorkerOf(*pack).Wake(); // a request on a kept connection goes out now, not at the next poll timeout
     }
     return true;
 }
@@ -213,6 +217,7 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     pack->sessionId = GenerateSerial(descriptor);
     pack->session = std::make_unique<CHttpSession>();
     pack->session->SetSessionID(pack->sessionId);
+    pack->onServerWorker = true;
     // Output written on the server's worker goes out in the sweep that ends its pass; only other
     // threads need to end its wait.
     pack->session->SetOutputWakeup([self] {
@@ -470,13 +475,13 @@ void HttpClient::CheckSend(CHttpPack& pack)
     }
 }
 
-void HttpClient::Sweep(bool accepted)
+void HttpClient::Sweep(bool serverWorker)
 {
     std::vector<PackPtr> live, removed;
     {
         common::AutoLocker hold(tableLock_);
         for (auto it = table_.begin(); it != table_.end();) {
-            if (it->second->socket->IsFromAccept() != accepted) {
+            if (it->second->onServerWorker != serverWorker) {
                 ++it; // the other worker's connection
             } else if (it->second->IsNeedDeleted()) {
                 removed.push_back(it->second);

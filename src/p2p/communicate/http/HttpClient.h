@@ -66,6 +66,7 @@ private:
         bool deleted = false;
         bool broken = false;
         bool needNewSend = false;
+        bool onServerWorker = false; // served by the local server's worker, not the outgoing one
     };
     using PackPtr = std::shared_ptr<CHttpPack>;
 
@@ -77,7 +78,8 @@ private:
     bool SendFileOutput(CHttpPack& pack, int& budget, int& lastLength);
     void CheckSend(CHttpPack& pack);
     // The pass-end work of one worker: its connections only, the local server's or the outgoing.
-    void Sweep(bool accepted);
+    void Sweep(bool serverWorker);
+    CTcpWorker& WorkerOf(const CHttpPack& pack) { return pack.onServerWorker ? serverWorker_ : worker_; }
     void Deliver(const TReceivePackageBuffer& buffer);
     TReceivePackageBuffer MakeBuffer(const CHttpPack& pack, THttpPackage& package) const;
 
