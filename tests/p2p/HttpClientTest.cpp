@@ -1,3 +1,4 @@
+#include "CutServer.h"
 #include "HttpPeers.h"
 #include "LoopbackOrigin.h"
 #include "LoopbackSocket.h"
@@ -228,45 +229,11 @@ TEST_F(HttpClientFixture, KeptAliveConnectionIsReusedBySessionId)
     EXPECT_EQ(std::count(remotePorts.begin(), remotePorts.end(), remotePorts[0]), 2);
 }
 
-namespace {
-// A server that sends a header announcing 1,000 bytes (or announced), 500 of them (or the first
-// sent of bigBody()), and closes.
-class CutServer {
-public:
-    explicit CutServer(size_t announced = 0, size_t sent = 0)
-    {
-        fd_ = bindLoopback(SOCK_STREAM, port);
-        listen(fd_, 1);
-        thread_ = std::thread([this, announced, sent] {
-            const int c = accept(fd_, nullptr, nullptr);
-            char buf[4096];
-            recv(c, buf, sizeof buf, 0);
-            const std::string reply = announced == 0
-                ? "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + std::string(500, 'c')
-                : "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(announced) + "\r\n\r\n"
-                    + bigBody()->substr(0, sent);
-            send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-            close(c);
-        });
-    }
-    ~CutServer()
-    {
-        thread_.join();
-        close(fd_);
-    }
-    int port = 0;
-
-private:
-    int fd_;
-    std::thread thread_;
-};
-} // namespace
-
 TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
 {
-    CutServer cut;
+    CutServer cut(1000, std::string(500, 'c'));
     StreamLog cutLog;
-    ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(cut.port) + "/", true, 41, 0, nullptr, 0,
+    ASSERT_TRUE(client.Post(cut.Url(), true, 41, 0, nullptr, 0,
                             streamInto(cutLog), nullptr, false));
     const int closedPort = [] {
         int freed = 0;
@@ -289,10 +256,10 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
 TEST_F(HttpClientFixture, AReplyThatTakesPipesGetsIdentityBodiesThroughThemAndHearsOfACut)
 {
     StreamLog whole, chunked, cutLog;
-    CutServer cut(bigBody()->size(), 2000000);
+    CutServer cut(bigBody()->size(), bigBody()->substr(0, 2000000));
     ASSERT_TRUE(client.Post(url("/big"), true, 61, 0, nullptr, 0, streamInto(whole, true), nullptr, false));
     ASSERT_TRUE(client.Post(url("/chunked"), true, 62, 0, nullptr, 0, streamInto(chunked, true), nullptr, false));
-    ASSERT_TRUE(client.Post("http://127.0.0.1:" + std::to_string(cut.port) + "/", true, 63, 0, nullptr, 0,
+    ASSERT_TRUE(client.Post(cut.Url(), true, 63, 0, nullptr, 0,
                             streamInto(cutLog, true), nullptr, false));
     ASSERT_EQ(received.WaitCount(3).size(), 3u);
     EXPECT_TRUE(whole.body == *bigBody());

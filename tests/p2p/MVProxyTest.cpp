@@ -1,8 +1,8 @@
 #include "CurlFetch.h"
+#include "CutServer.h"
 #include "HttpPeers.h"
 #include "ManualTicks.h"
 #include "LoopbackOrigin.h"
-#include "LoopbackSocket.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/mvproxy/MVProxy.h"
@@ -15,7 +15,6 @@
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <poll.h>
 #include <thread>
 
 using mubix_p2p::detail::MVProxy;
@@ -240,57 +239,17 @@ TEST_F(MVProxyTest, AHundredConcurrentRangeRequestsAllGetTheirBytes)
     EXPECT_EQ(right, 100);
 }
 
-namespace {
-// An origin that answers every request with the whole video's length and closes after its first
-// cut bytes.
-class CutOrigin {
-public:
-    CutOrigin(std::shared_ptr<const std::string> video, size_t cut)
-    {
-        fd_ = bindLoopback(SOCK_STREAM, port_);
-        listen(fd_, 8);
-        const std::string reply =
-            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(video->size()) + "\r\n\r\n" + video->substr(0, cut);
-        thread_ = std::thread([this, reply] {
-            while (!stop_) {
-                pollfd p{fd_, POLLIN, 0};
-                if (poll(&p, 1, 20) != 1)
-                    continue;
-                const int c = accept(fd_, nullptr, nullptr);
-                char request[4096];
-                recv(c, request, sizeof request, 0);
-                send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-                close(c);
-            }
-        });
-    }
-    ~CutOrigin()
-    {
-        stop_ = true;
-        thread_.join();
-        close(fd_);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v.mp4"; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-} // namespace
-
 // The body goes from the origin's socket to the cache file inside the kernel: when it is cut,
 // the side file holds exactly the bytes that came, and they are the origin's.
 TEST_F(MVProxyTest, AnOriginStreamCutShortLeavesTheSideFileWithExactlyTheBytesThatCame)
 {
     const size_t cut = 1500000;
-    CutOrigin cutting(video, cut);
+    CutServer cutting(video->size(), video->substr(0, cut));
     {
         FastTime fast;
         ProxyHost host(7);
         std::string address;
-        ASSERT_TRUE(host.proxy->CreateMVProxy(cutting.Url(), kHash, int(video->size()), "", 0, SavePath(), address));
+        ASSERT_TRUE(host.proxy->CreateMVProxy(cutting.Url("/v.mp4"), kHash, int(video->size()), "", 0, SavePath(), address));
         const CurlFetch part = CurlFetch::Get(address, "0-1999999");
         EXPECT_LE(part.body.size(), cut);
         EXPECT_TRUE(part.body == video->substr(0, part.body.size()));
