@@ -15,6 +15,7 @@
 #include "settings/OperationQueue.h"
 #include "settings/ServiceFixture.h"
 #include "support/OffMain.h"
+#include "support/Unshared.h"
 
 #include <QThreadPool>
 
@@ -126,9 +127,7 @@ protected:
     QList<Notice> notices() const
     {
         std::lock_guard lock(m_noticeLock);
-        // A copy of its own: one sharing its data with the list the reply's thread appends to
-        // would be detached here while that thread writes.
-        return QList<Notice>(m_notices.cbegin(), m_notices.cend());
+        return unshared(m_notices);
     }
     QList<Notice> noticesNamed(const QString& name) const
     {

@@ -18,6 +18,7 @@
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
+#include "support/Unshared.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,9 +98,6 @@ protected:
         return song;
     }
 
-    // A copy of its own: a list that shared its data with the one the engine's threads append to
-    // would be detached on this thread while they write.
-    template <typename T> static QList<T> unshared(const QList<T>& list) { return QList<T>(list.cbegin(), list.cend()); }
     QList<int> statesSeen() const
     {
         std::lock_guard<std::mutex> l(mutex);
