@@ -194,7 +194,7 @@ bool MVSource::MoveFromPipe(int offset, int pipe, int length)
             break;
     }
     if (moved < length) {
-        // A file system that takes no splice: the rest is copied through memory.
+        // What splice did not move (a file system that takes none) is copied through memory.
         std::vector<unsigned char> rest(static_cast<size_t>(length - moved));
         const ssize_t got = read(pipe, rest.data(), rest.size());
         if (got != static_cast<ssize_t>(rest.size())
