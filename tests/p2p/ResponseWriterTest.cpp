@@ -35,11 +35,10 @@ struct Requested {
                 continue;
             }
             long sent = 0;
-            const auto send = [&](int file, int64_t offset, int count) {
-                std::string piece(static_cast<size_t>(std::min(count, 4000)), '\0');
-                const long n = pread(file, piece.data(), piece.size(), offset);
-                out.append(piece.data(), static_cast<size_t>(std::max(n, 0L)));
-                return n;
+            const auto send = [&](const char* piece, int count) {
+                const int n = std::min(count, 4000);
+                out.append(piece, static_cast<size_t>(n));
+                return static_cast<long>(n);
             };
             if (!session.SendFileOutput(send, sent) || sent <= 0)
                 return out;
@@ -223,7 +222,8 @@ TEST(ResponseWriterTest, FileBodyPartsKeepTheWrittenOrder)
     const std::string path =
         (std::filesystem::temp_directory_path() / ("file-body-" + std::to_string(getpid()))).string();
     std::string content;
-    for (int i = 0; i < 30000; ++i)
+    // Larger than one read of the session, so a part is read and sent in several pieces.
+    for (int i = 0; i < 600000; ++i)
         content += static_cast<char>('a' + i * 7 % 26);
     {
         const int out = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
@@ -241,6 +241,7 @@ TEST(ResponseWriterTest, FileBodyPartsKeepTheWrittenOrder)
         int size; // -1: chunked
     } cases[] = {
         {"one part", {{0, 30000, nullptr}}, 30000},
+        {"a part of many reads", {{1, 599999, nullptr}}, 599999},
         {"continuing parts", {{0, 12000, nullptr}, {12000, 18000, nullptr}}, 30000},
         {"a part that jumps", {{100, 50, nullptr}, {0, 10, nullptr}, {10, 5, nullptr}}, 65},
         {"memory between parts", {{0, 10, nullptr}, {-1, 3, "XYZ"}, {10, 10, nullptr}}, 23},
@@ -278,5 +279,22 @@ TEST(ResponseWriterTest, FileBodyPartsKeepTheWrittenOrder)
         EXPECT_TRUE(r.Drain() == expected + (c.size < 0 ? "0\r\n\r\n" : ""));
         EXPECT_TRUE(r.session.CheckResponseComplete());
     }
+
+    // A file that ends before the promised bytes: what it has goes out, then the send is told
+    // the file ended (it then ends the response) instead of being offered bytes that are not there.
+    Script s;
+    s.create = [&](HttpResponseOperator* op) { return op->Create(200, 20, {}); };
+    Requested r;
+    RefCounterDeleter<HttpResponseProcessor> p(route(s));
+    ASSERT_TRUE(r.session.Response(p.get()));
+    r.Drain();
+    const int file = open(path.c_str(), O_RDONLY);
+    ASSERT_TRUE(s.kept->WriteFile(file, 599990, 20));
+    close(file);
+    EXPECT_EQ(r.Drain(), content.substr(599990));
+    long sent = -1;
+    EXPECT_TRUE(r.session.SendFileOutput([](const char*, int count) { return static_cast<long>(count); }, sent));
+    EXPECT_EQ(sent, 0);
+    EXPECT_FALSE(r.session.CheckResponseComplete());
     std::filesystem::remove(path);
 }

@@ -100,8 +100,8 @@ bool MVOutputSession::Check(IFileRead& reader)
     if (descriptor_ == -1)
         descriptor_ = reader.DuplicateDescriptor();
     if (descriptor_ != -1) {
-        // The response sends these bytes from the cache file itself: they are not copied, and
-        // they need no room in its memory.
+        // The response reads these bytes from the cache file as the socket takes them: they
+        // need no room in its buffer.
         const int n = reader.HeldLength(GetOffset(), v);
         if (n < 1 || !op_->WriteFile(descriptor_, GetOffset(), n))
             return false;

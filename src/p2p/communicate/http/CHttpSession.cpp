@@ -15,6 +15,9 @@ namespace {
 constexpr int kGatherSize = 10240;
 constexpr int kPromptStart = 2 * kGatherSize + 100;
 constexpr int kPipeSize = 1024 * 1024;
+// A response's bytes that wait in a file are sent from memory, this much read at a time: on
+// loopback, sendfile's page-sized fragments cost the reading player more than this one copy.
+constexpr size_t kFilePiece = 256 * 1024;
 
 const char* reasonText(int code)
 {
@@ -615,16 +618,26 @@ void CHttpSession::CloseFileOutput()
         close(m_FileDescriptor);
     m_FileDescriptor = m_FileSource = -1;
     m_FileLength = 0;
+    m_FilePiece.clear();
+    m_FilePiece.shrink_to_fit();
 }
 
-bool CHttpSession::SendFileOutput(const std::function<long(int, int64_t, int)>& send, long& result)
+bool CHttpSession::SendFileOutput(const std::function<long(const char*, int)>& send, long& result)
 {
     common::AutoLocker hold(m_Lock);
     if (m_FileLength == 0)
         return false;
-    // One call moves at most what fits an int; the socket takes far less at a time anyway.
-    const int count = static_cast<int>(std::min<int64_t>(m_FileLength, 1 << 30));
-    result = send(m_FileDescriptor, m_FileOffset, count);
+    // Read anew from the first byte not sent: a socket that took part of the last piece is
+    // offered a whole one, and fewer, larger sends cost more than reading again from the page
+    // cache what it did not take.
+    m_FilePiece.resize(kFilePiece); // once: a growing vector would clear its new bytes every time
+    const auto want = static_cast<size_t>(std::min<int64_t>(m_FileLength, kFilePiece));
+    const ssize_t got = pread(m_FileDescriptor, m_FilePiece.data(), want, m_FileOffset);
+    if (got <= 0) {
+        result = static_cast<long>(got);
+        return true;
+    }
+    result = send(m_FilePiece.data(), static_cast<int>(got));
     if (result > 0) {
         m_FileOffset += result;
         m_FileLength -= result;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace communicate::detail {
 
@@ -84,13 +85,14 @@ public:
     bool Response(HttpResponseProcessor* processor);
     bool ResponseHeaders(int status, int size, const HeaderList& headers);
     bool ResponseWrite(const void* data, int length);
-    // Body bytes that are in a file: sent from a descriptor of the session's own after every
-    // byte in memory, without being copied here.
+    // Body bytes that are in a file: read from a descriptor of the session's own after every
+    // byte in memory, a piece at a time as the socket takes them, so they need no room here.
     bool ResponseWriteFile(int descriptor, int64_t offset, int length);
-    // Offers the next part of the body that waits in a file to send(descriptor, offset, count),
-    // which answers what it sent (below 1: nothing, errno tells why) and gets result. False when
-    // no part waits.
-    bool SendFileOutput(const std::function<long(int, int64_t, int)>& send, long& result);
+    // Offers the next piece of the body that waits in a file to send(data, count), which answers
+    // what it sent (below 1: nothing, errno tells why) and gets result; a piece that cannot be
+    // read gets what the read answered (0: the file ends before its bytes, below 0: errno tells
+    // why). False when no part waits.
+    bool SendFileOutput(const std::function<long(const char*, int)>& send, long& result);
     int GetFreeOutputBufferSize();
     int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();
@@ -142,6 +144,7 @@ private:
     int m_FileSource = -1;
     int64_t m_FileOffset = 0;
     int64_t m_FileLength = 0;
+    std::vector<char> m_FilePiece; // the piece of that part being sent
     int64_t m_SessionID = 0;
     bool m_MultipartSending = false;
     bool m_DropLeftAll = false;

@@ -7,7 +7,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,14 +92,6 @@ int CTcpSocket::SendBuffer(const void* data, int size)
     UpdateLastActiveTick();
     needSending_ = true;
     return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
-}
-
-long CTcpSocket::SendFile(int file, int64_t offset, int size)
-{
-    UpdateLastActiveTick();
-    needSending_ = true;
-    off_t at = static_cast<off_t>(offset);
-    return static_cast<long>(sendfile(descriptor_, file, &at, static_cast<size_t>(size)));
 }
 
 void CTcpSocket::UpdateLastActiveTick() { lastActive_ = GetTickCount(); }

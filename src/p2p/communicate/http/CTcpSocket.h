@@ -22,7 +22,6 @@ public:
     int RecvBuffer(void* buffer, int size);
     int SendBuffer(const void* data, int size);
     // Sends bytes of a file from the file itself (the kernel moves them, nothing is copied here).
-    long SendFile(int file, int64_t offset, int size);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     // Marks the socket connected when its connect has already completed (on loopback it often

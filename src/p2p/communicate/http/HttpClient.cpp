@@ -441,15 +441,13 @@ bool HttpClient::SendFileOutput(CHttpPack& pack, int& budget, int& lastLength)
 {
     while (budget > 0) {
         long n = 0;
-        int error = 0;
         const bool waiting = pack.session->SendFileOutput(
-            [&](int file, int64_t offset, int count) {
+            [&](const char* data, int count) {
                 lastLength = count;
-                const long sent = pack.socket->SendFile(file, offset, count);
-                error = errno;
-                return sent;
+                return static_cast<long>(pack.socket->SendBuffer(data, count));
             },
             n);
+        const int error = errno; // of the send, or of the read when the file could not be read
         if (!waiting)
             return true;
         --budget;
