@@ -1,6 +1,9 @@
 // The download engine fetching a 50 MB file from its origin and two peers on loopback, beside
 // aria2c fetching the same file from the origin alone with 4 connections; and the MV proxy
-// serving a video to curl (first byte and throughput), beside curl reading the origin directly.
+// serving a video to curl (first byte and throughput), beside curl reading the origin directly
+// and through a bare relay with and without a cache file (what the hop and the cache file cost
+// by themselves).
+#include "BareRelay.h"
 #include "DemoP2PNetwork.h"
 #include "LoopbackOrigin.h"
 
@@ -227,6 +230,30 @@ void BM_CurlFromOriginDirectly(benchmark::State& state)
     rounds.Report(state);
 }
 BENCHMARK(BM_CurlFromOriginDirectly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
+
+void BM_CurlThroughABareRelay(benchmark::State& state)
+{
+    Rig& r = rig();
+    const auto cache = std::filesystem::temp_directory_path() / ("relay-" + std::to_string(getpid()));
+    BareRelay relay(r.origin.Port(), state.range(0) ? cache.string() : std::string());
+    ReadRounds rounds;
+    int round = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        const Timed t = timedGet(relay.Url(r.origin.Url("big" + std::to_string(round++ % 16))), seconds);
+        rounds.Add(t, seconds);
+        if (t.bytes != kFileSize)
+            state.SkipWithError("short read");
+    }
+    rounds.Report(state);
+}
+BENCHMARK(BM_CurlThroughABareRelay)
+    ->ArgName("caching")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kReadRounds);
 
 // Each round a new video: the proxy fetches from the origin while it serves curl.
 void BM_CurlThroughTheMVProxy(benchmark::State& state)

@@ -64,6 +64,7 @@ public:
         files_[name] = std::move(body);
     }
     std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(port_) + "/f/" + name; }
+    int Port() const { return port_; }
     int Requests() const { return requests_; }
     int RangedRequests() const { return rangedRequests_; }
     void IgnoreRanges(bool on) { ignoreRanges_ = on; }
