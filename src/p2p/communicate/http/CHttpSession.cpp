@@ -628,8 +628,8 @@ bool CHttpSession::SendFileOutput(const std::function<long(const char*, int)>& s
     if (m_FileLength == 0)
         return false;
     // Read anew from the first byte not sent: a socket that took part of the last piece is
-    // offered a whole one, and fewer, larger sends cost more than reading again from the page
-    // cache what it did not take.
+    // offered a whole one, as more and smaller sends would cost more than reading again from
+    // the page cache what it did not take.
     m_FilePiece.resize(kFilePiece); // once: a growing vector would clear its new bytes every time
     const auto want = static_cast<size_t>(std::min<int64_t>(m_FileLength, kFilePiece));
     const ssize_t got = pread(m_FileDescriptor, m_FilePiece.data(), want, m_FileOffset);
