@@ -21,7 +21,6 @@ public:
     bool Accept(int descriptor, const TInAddr& peer, int port);
     int RecvBuffer(void* buffer, int size);
     int SendBuffer(const void* data, int size);
-    // Sends bytes of a file from the file itself (the kernel moves them, nothing is copied here).
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     // Marks the socket connected when its connect has already completed (on loopback it often
