@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -124,8 +125,8 @@ void BM_EngineFromOriginAndTwoPeers(benchmark::State& state)
         engine.Stop();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-    state.counters["peer_share_%"] = 100.0 * static_cast<double>(peerBlocks) * 1024 /
-                                     (static_cast<double>(state.iterations()) * kFileSize);
+    state.counters["peer_share_%"] =
+        100.0 * static_cast<double>(peerBlocks) * 1024 / (static_cast<double>(state.iterations()) * kFileSize);
 }
 BENCHMARK(BM_EngineFromOriginAndTwoPeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -134,8 +135,8 @@ void BM_Aria2cFromOriginWithFourConnections(benchmark::State& state)
     Rig& r = rig();
     const auto dir = std::filesystem::temp_directory_path() / ("aria2-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    const std::string command = "aria2c -q -x4 -s4 -k1M --file-allocation=none --allow-overwrite=true -d " +
-                                dir.string() + " -o big " + r.origin.Url("big");
+    const std::string command = "aria2c -q -x4 -s4 -k1M --file-allocation=none --allow-overwrite=true -d "
+        + dir.string() + " -o big " + r.origin.Url("big");
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("aria2c failed (is Debian's aria2 installed?)");
@@ -215,37 +216,36 @@ Timed timedGet(const std::string& url, double& seconds)
     return t;
 }
 
-void BM_CurlFromOriginDirectly(benchmark::State& state)
+// One read a round, each of a file of its own (the origin's URL of it given with the round's
+// number), through the address addressOf makes of it; the rounds' medians are reported.
+void readRounds(benchmark::State& state, const std::function<std::string(const std::string&, int)>& addressOf)
 {
     Rig& r = rig();
     ReadRounds rounds;
     int round = 0;
     for (auto _ : state) {
+        const std::string address = addressOf(r.origin.Url("big" + std::to_string(round % 16)), round);
+        ++round;
         double seconds = 0;
-        const Timed t = timedGet(r.origin.Url("big" + std::to_string(round++ % 16)), seconds);
+        const Timed t = timedGet(address, seconds);
         rounds.Add(t, seconds);
         if (t.bytes != kFileSize)
             state.SkipWithError("short read");
     }
     rounds.Report(state);
 }
+
+void BM_CurlFromOriginDirectly(benchmark::State& state)
+{
+    readRounds(state, [](const std::string& url, int) { return url; });
+}
 BENCHMARK(BM_CurlFromOriginDirectly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
 
 void BM_CurlThroughABareRelay(benchmark::State& state)
 {
-    Rig& r = rig();
     const auto cache = std::filesystem::temp_directory_path() / ("relay-" + std::to_string(getpid()));
-    BareRelay relay(r.origin.Port(), state.range(0) ? cache.string() : std::string());
-    ReadRounds rounds;
-    int round = 0;
-    for (auto _ : state) {
-        double seconds = 0;
-        const Timed t = timedGet(relay.Url(r.origin.Url("big" + std::to_string(round++ % 16))), seconds);
-        rounds.Add(t, seconds);
-        if (t.bytes != kFileSize)
-            state.SkipWithError("short read");
-    }
-    rounds.Report(state);
+    BareRelay relay(rig().origin.Port(), state.range(0) ? cache.string() : std::string());
+    readRounds(state, [&](const std::string& url, int) { return relay.Url(url); });
 }
 BENCHMARK(BM_CurlThroughABareRelay)
     ->ArgName("caching")
@@ -258,28 +258,20 @@ BENCHMARK(BM_CurlThroughABareRelay)
 // Each round a new video: the proxy fetches from the origin while it serves curl.
 void BM_CurlThroughTheMVProxy(benchmark::State& state)
 {
-    Rig& r = rig();
     const auto dir = std::filesystem::temp_directory_path() / ("mvbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    auto proxy = std::make_unique<mubix_p2p::detail::MVProxy>(&r.net);
-    ReadRounds rounds;
-    int round = 0;
-    for (auto _ : state) {
+    auto proxy = std::make_unique<mubix_p2p::detail::MVProxy>(&rig().net);
+    readRounds(state, [&](const std::string& url, int round) {
         char hash[33];
         std::snprintf(hash, sizeof hash, "%032d", round);
         std::string address;
-        proxy->CreateMVProxy(r.origin.Url("big" + std::to_string(round++ % 16)), hash, static_cast<int>(kFileSize), "",
-                            0, (dir / (std::string(hash) + ".mp4")).string(), address);
-        double seconds = 0;
-        const Timed t = timedGet(address, seconds);
-        rounds.Add(t, seconds);
-        if (t.bytes != kFileSize)
-            state.SkipWithError("short read");
-    }
+        proxy->CreateMVProxy(url, hash, static_cast<int>(kFileSize), "", 0,
+                             (dir / (std::string(hash) + ".mp4")).string(), address);
+        return address;
+    });
     proxy.reset(); // its fetches may still write side files
     std::error_code error;
     std::filesystem::remove_all(dir, error);
-    rounds.Report(state);
 }
 BENCHMARK(BM_CurlThroughTheMVProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
 
