@@ -40,10 +40,7 @@ public:
     CutServer(const CutServer&) = delete;
     CutServer& operator=(const CutServer&) = delete;
 
-    std::string Url(const std::string& path = "/") const
-    {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
 
 private:
     const std::string m_reply;

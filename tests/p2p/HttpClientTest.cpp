@@ -233,8 +233,7 @@ TEST_F(HttpClientFixture, CutBodyAndRefusedConnectAreReportedBroken)
 {
     CutServer cut(1000, std::string(500, 'c'));
     StreamLog cutLog;
-    ASSERT_TRUE(client.Post(cut.Url(), true, 41, 0, nullptr, 0,
-                            streamInto(cutLog), nullptr, false));
+    ASSERT_TRUE(client.Post(cut.Url(), true, 41, 0, nullptr, 0, streamInto(cutLog), nullptr, false));
     const int closedPort = [] {
         int freed = 0;
         close(bindLoopback(SOCK_STREAM, freed));
@@ -259,8 +258,7 @@ TEST_F(HttpClientFixture, AReplyThatTakesPipesGetsIdentityBodiesThroughThemAndHe
     CutServer cut(bigBody()->size(), bigBody()->substr(0, 2000000));
     ASSERT_TRUE(client.Post(url("/big"), true, 61, 0, nullptr, 0, streamInto(whole, true), nullptr, false));
     ASSERT_TRUE(client.Post(url("/chunked"), true, 62, 0, nullptr, 0, streamInto(chunked, true), nullptr, false));
-    ASSERT_TRUE(client.Post(cut.Url(), true, 63, 0, nullptr, 0,
-                            streamInto(cutLog, true), nullptr, false));
+    ASSERT_TRUE(client.Post(cut.Url(), true, 63, 0, nullptr, 0, streamInto(cutLog, true), nullptr, false));
     ASSERT_EQ(received.WaitCount(3).size(), 3u);
     EXPECT_TRUE(whole.body == *bigBody());
     EXPECT_EQ(whole.finals, std::vector<int>{0});

@@ -1,8 +1,8 @@
 #include "CurlFetch.h"
 #include "CutServer.h"
 #include "HttpPeers.h"
-#include "ManualTicks.h"
 #include "LoopbackOrigin.h"
+#include "ManualTicks.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/mvproxy/MVProxy.h"
@@ -249,7 +249,8 @@ TEST_F(MVProxyTest, AnOriginStreamCutShortLeavesTheSideFileWithExactlyTheBytesTh
         FastTime fast;
         ProxyHost host(7);
         std::string address;
-        ASSERT_TRUE(host.proxy->CreateMVProxy(cutting.Url("/v.mp4"), kHash, int(video->size()), "", 0, SavePath(), address));
+        ASSERT_TRUE(
+            host.proxy->CreateMVProxy(cutting.Url("/v.mp4"), kHash, int(video->size()), "", 0, SavePath(), address));
         const CurlFetch part = CurlFetch::Get(address, "0-1999999");
         EXPECT_LE(part.body.size(), cut);
         EXPECT_TRUE(part.body == video->substr(0, part.body.size()));

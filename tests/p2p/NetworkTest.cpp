@@ -12,11 +12,11 @@
 
 #include "p2p/common/StringUtil.h"
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <sys/socket.h>
 #include <thread>

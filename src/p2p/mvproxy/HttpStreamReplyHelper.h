@@ -42,8 +42,7 @@ public:
                                   int64_t serial);
     static int CallbackHttpStreamValid(void* token, int64_t serial, communicate::KNetworkError error, int status,
                                        int contentLength, int totalSize);
-    static int CallbackHttpStreamPipe(void* token, int offset, int pipe, int length, int contentLength,
-                                      int64_t serial);
+    static int CallbackHttpStreamPipe(void* token, int offset, int pipe, int length, int contentLength, int64_t serial);
     static void CallbackHttpStreamClean(void* token);
 
 private:

@@ -202,13 +202,14 @@ void CHttpSession::DrainChunked()
 bool CHttpSession::SpliceReady()
 {
     const THeaderParser& h = m_HeaderParser;
-    if (!m_StreamReply || !m_StreamReply->TakesPipe() || m_StreamReply->NeedNotifyStreamValid()
-        || m_StreamReply->GetBlockSize() != 0 || !h.headOK || h.httpVerb != HV_RESPONSE
-        || h.responseCode / 100 != 2 || h.chunked || m_Chunked || h.contentLength <= m_StreamReceived || m_BodyCut
-        || m_DropLeftAll || m_StreamBuffer.GetLength() != 0
-        || m_ReceiveBuffer.GetLength() != static_cast<unsigned long>(h.headerSize))
-        return false;
-    return m_Pipe[0] != -1 || OpenPipe();
+    // The reply writes the body to a file and has heard of the answer's header.
+    const bool replyTakesPipe = m_StreamReply && m_StreamReply->TakesPipe() && !m_StreamReply->NeedNotifyStreamValid()
+        && m_StreamReply->GetBlockSize() == 0;
+    // An identity body of a 2xx answer with bytes still to come and none of them in memory.
+    const bool bodyInSocket = h.headOK && h.httpVerb == HV_RESPONSE && h.responseCode / 100 == 2 && !h.chunked
+        && !m_Chunked && h.contentLength > m_StreamReceived && !m_BodyCut && !m_DropLeftAll
+        && m_StreamBuffer.GetLength() == 0 && m_ReceiveBuffer.GetLength() == static_cast<unsigned long>(h.headerSize);
+    return replyTakesPipe && bodyInSocket && (m_Pipe[0] != -1 || OpenPipe());
 }
 
 bool CHttpSession::OpenPipe()
@@ -232,8 +233,8 @@ bool CHttpSession::OpenPipe()
 int CHttpSession::SpliceBody(int socket, int most)
 {
     const int want = std::min({most, m_PipeSize, m_HeaderParser.contentLength - m_StreamReceived});
-    const ssize_t n = splice(socket, nullptr, m_Pipe[1], nullptr, static_cast<size_t>(want),
-                             SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
+    const ssize_t n =
+        splice(socket, nullptr, m_Pipe[1], nullptr, static_cast<size_t>(want), SPLICE_F_MOVE | SPLICE_F_NONBLOCK);
     if (n <= 0)
         return static_cast<int>(n);
     const int offset = m_StreamReceived;
