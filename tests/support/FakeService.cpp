@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +76,37 @@ struct FakeService::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Handler> routes;
     QList<Request> log;
+    // Hanging answers wait for this, so the server can stop.
+    std::condition_variable stopping;
+    bool stopped = false;
+
+    void hangUntilStopped()
+    {
+        std::unique_lock lock(mutex);
+        stopping.wait(lock, [this] { return stopped; });
+    }
+
+    // Sends [from, size) with no announced length (close-delimited), or with a Content-Range that
+    // starts at from whatever the request asked.
+    static void sendFrom(const std::shared_ptr<std::string>& body, const Reply& reply, const std::string& type,
+                         httplib::Response& res)
+    {
+        const size_t from = reply.rangeFrom > 0 ? std::min(size_t(reply.rangeFrom), body->size()) : 0;
+        if (reply.rangeFrom >= 0) {
+            res.status = 206;
+            res.set_header("Content-Range",
+                           "bytes " + std::to_string(from) + "-" + std::to_string(body->empty() ? 0 : body->size() - 1)
+                               + "/" + std::to_string(body->size()));
+            if (!reply.noLength)
+                res.set_header("Content-Length", std::to_string(body->size() - from));
+        }
+        res.set_content_provider(type, [body, reply, from](size_t offset, httplib::DataSink& sink) {
+            if (offset == 0 && !sendPieces(*body, from, body->size(), reply, sink))
+                return false;
+            sink.done();
+            return true;
+        });
+    }
 
     Handler find(const QString& method, const QString& path)
     {
@@ -96,6 +128,10 @@ struct FakeService::Impl {
         }
         Handler handler = find(request.method, request.path);
         const Reply reply = handler ? handler(request) : Reply::text("not found", 404);
+        if (reply.hang) {
+            hangUntilStopped();
+            return;
+        }
         sleepMs(reply.delayMs);
 
         // The server cuts the asked range out of the body; the status must say so.
@@ -108,6 +144,10 @@ struct FakeService::Impl {
         if (reply.gzip)
             res.set_header("Content-Encoding", "gzip");
         const std::string type = reply.contentType.toStdString();
+        if (reply.noLength || (reply.rangeFrom >= 0 && !req.ranges.empty())) {
+            sendFrom(body, reply, type, res);
+            return;
+        }
         if (partial && !ByteRangeAnswer::fit(req, res, body->size()))
             return;
 
@@ -173,6 +213,11 @@ FakeService::FakeService()
 
 FakeService::~FakeService()
 {
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopped = true;
+    }
+    d->stopping.notify_all();
     d->server.stop();
     d->thread.join();
 }

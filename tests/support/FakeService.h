@@ -9,7 +9,9 @@
 #include <memory>
 
 // An HTTP service on a free loopback port, scripted per test: routes with status codes, bodies,
-// headers, gzip, Range answers, delays, slow or cut streams, and a log of what it was asked.
+// headers, gzip, Range answers, delays, slow or cut streams, and a log of what it was asked. It
+// also misbehaves on purpose as real services and networks do: it drips, cuts, hangs without
+// answering, sends bodies of no announced length and answers ranges from the wrong byte.
 class FakeService {
 public:
     struct Request {
@@ -27,13 +29,18 @@ public:
         QByteArray body;
         QByteArray contentType = "text/plain; charset=utf-8";
         QMap<QByteArray, QByteArray> headers;
-        bool gzip = false;        // compress the body and say so in Content-Encoding
-        int delayMs = 0;          // wait before answering
-        int chunkSize = 0;        // stream the body in pieces of this size (0: at once)
-        int chunkDelayMs = 0;     // pause between pieces, for slow streams
-        qint64 dropAfter = -1;    // announce the whole length, send this many bytes, cut
+        bool gzip = false;                     // compress the body and say so in Content-Encoding
+        int delayMs = 0;                       // wait before answering
+        int chunkSize = 0;                     // stream the body in pieces of this size (0: at once)
+        int chunkDelayMs = 0;                  // pause between pieces, for slow streams
+        qint64 dropAfter = -1;                 // announce the whole length, send this many bytes, cut
         std::function<void()> beforeDrop = {}; // called (on the server's thread) just before the cut
-        bool ignoreRange = false; // answer 200 with the whole body even when a Range is asked
+        bool ignoreRange = false;              // answer 200 with the whole body even when a Range is asked
+        bool hang = false;                     // take the request and never answer, until the service is destroyed
+        bool noLength = false;                 // no Content-Length and no chunks: the body ends when the connection
+                                               // closes (also at dropAfter, which then is indistinguishable)
+        qint64 rangeFrom = -1;                 // answer a Range request with 206 and a Content-Range that starts at
+                                               // this byte, whatever byte was asked (a resume from the wrong offset)
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);
