@@ -112,21 +112,29 @@ bool RemoteControlCenter::canSeek() const
 bool RemoteControlCenter::seekTo(double seconds)
 {
     std::function<void(double)> seek;
-    std::vector<SeekListener> listeners;
     double duration = 0;
     {
         std::lock_guard lock(m_mutex);
         seek = m_transport.seek;
-        listeners = m_seekListeners;
         duration = m_info.value(QLatin1String(kDuration)).toDouble();
     }
     if (!seek || !canSeek())
         return false;
     const double to = duration > 0 ? std::clamp(seconds, 0.0, duration) : std::max(0.0, seconds);
     seek(to);
-    for (const auto& l : listeners)
-        l(to);
+    announceSeek(to);
     return true;
+}
+
+void RemoteControlCenter::announceSeek(double seconds)
+{
+    std::vector<SeekListener> listeners;
+    {
+        std::lock_guard lock(m_mutex);
+        listeners = m_seekListeners;
+    }
+    for (const auto& l : listeners)
+        l(seconds);
 }
 
 double RemoteControlCenter::volume() const

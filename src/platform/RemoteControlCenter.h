@@ -63,6 +63,9 @@ public:
     double volume() const;
     void setVolume(double volume);
     void addSeekListener(SeekListener listener);
+    // Tells the seek listeners that the song jumped to seconds by other means than seekTo (the
+    // application's own position controls).
+    void announceSeek(double seconds);
 
     // Forgets receiver, information, transport and listeners; for tests.
     void reset();

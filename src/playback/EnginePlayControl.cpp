@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/DownloadProgress.h"
 #include "playback/LocalPlayback.h"
+#include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
 #include "playback/musicplayengine.h"
 
@@ -26,9 +27,10 @@ void followDownloads()
     center->removeObserver(&g_followOwner);
     center->addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
         const int state = info.value(QStringLiteral("CurState")).toInt();
-        if (state == PlayStateSongChosen)
+        if (state == PlayStateSongChosen) {
+            PlayEndRecorder::songRequested(); // with the figures of the song that was left
             DownloadProgress::instance()->songRequested(platform::Clock::shared()->nowSeconds());
-        else if (state == PlayStateSongStarts && engine()->IsPlayOnline())
+        } else if (state == PlayStateSongStarts && engine()->IsPlayOnline())
             DownloadProgress::instance()->startCacheProgressTimer();
     });
 }
@@ -82,12 +84,7 @@ void EnginePlayControl::stopLocalAudio()
 
 double EnginePlayControl::currentTime() const { return engine()->audioCurrentTime(); }
 
-bool EnginePlayControl::canSeek() const
-{
-    const int state = engine()->state();
-    return engine()->IsPlayOnline() && engine()->audioDuration() > 0
-        && (state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_PAUSED
-            || state == musicplayengine::AS_BUFFERING);
-}
+bool EnginePlayControl::canSeek() const { return engine()->canSeek(); }
 
-void EnginePlayControl::seekTo(double seconds) { engine()->setAudioCurTime(seconds); }
+// The remote control tells its own listeners where the song went.
+void EnginePlayControl::seekTo(double seconds) { engine()->setAudioCurTime(seconds, false); }

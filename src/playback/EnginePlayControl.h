@@ -29,7 +29,7 @@ public:
     void changeStateNotify(int state) override;
     QString cacheMusicPathName(const QString& storedPath) const override;
     double currentTime() const override;
-    // Online songs seek within their stream; the local player cannot seek.
+    // Online songs seek within their received bytes, local ones anywhere.
     bool canSeek() const override;
     void seekTo(double seconds) override;
 };

@@ -3,10 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
-// One online song held whole in memory: filled by the network thread, read by the decode thread.
-// Not locked itself; the engine holds its buffer mutex around every use from two threads.
+#include <memory>
+
+class QTemporaryFile;
+
+// One online song: filled by the network thread, read by the decode thread. The bytes are held in
+// memory up to a bound; a song that grows beyond it (or a service that sends more than it said)
+// goes on in a temporary file, so that what a stream holds in memory stays bounded whatever its
+// size. Not locked itself; the engine holds its buffer mutex around every use from two threads.
 class FileBuffer {
 public:
+    // Songs up to this size stay in memory (the size up to which a song file is read whole).
+    static constexpr int kDefaultMemoryBound = 15 * 1024 * 1024;
+
+    FileBuffer();
+    ~FileBuffer();
+    FileBuffer(FileBuffer&&) noexcept;
+    FileBuffer& operator=(FileBuffer&&) noexcept;
+
     // Drops the old bytes and expects n bytes in all; the read position returns to 0.
     void resetWithCapacity(int n);
     // Drops the old bytes and reserves 4 MiB; expected length and read position stay.
@@ -26,11 +40,23 @@ public:
     int bufferTotalLength() const;
     int playOffset() const { return m_playOffset; }
     bool writeToFile(const QString& path) const;
+    // The received bytes while they are held in memory; empty once they went to a file.
     const QByteArray& data() const { return m_buffer; }
+    bool inMemory() const { return !m_spill; }
+    // Bytes of memory the buffer holds now.
+    qint64 memoryHeld() const { return m_buffer.capacity(); }
     void innerResetBuffer();
 
+    // The bound of every buffer made from now on; tests make it small. 0 restores the default.
+    static void setMemoryBound(int bytes);
+
 private:
+    bool spill();
+
     int m_bufferLen = 0;
     QByteArray m_buffer;
+    std::unique_ptr<QTemporaryFile> m_spill;
+    int m_size = 0; // bytes received, in memory or in the file
     int m_playOffset = 0;
+    int m_bound;
 };

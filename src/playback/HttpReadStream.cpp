@@ -5,6 +5,9 @@
 
 #include <curl/curl.h>
 
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -17,6 +20,18 @@ void initCurlOnce()
 
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
+std::atomic<int> g_stallMs{HttpReadStream::kDefaultStallMs};
+
+qint64 steadyMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 } // namespace
 
 HttpReadStream::HttpReadStream(const QString& url, QList<Header> headers)
@@ -27,6 +42,10 @@ HttpReadStream::HttpReadStream(const QString& url, QList<Header> headers)
 }
 
 HttpReadStream::~HttpReadStream() { close(); }
+
+void HttpReadStream::setStallTimeout(int ms) { g_stallMs = ms > 0 ? ms : kDefaultStallMs; }
+
+bool HttpReadStream::stalled() const { return steadyMs() - m_lastActivityMs > g_stallMs; }
 
 bool HttpReadStream::setShouldAutoredirect(bool on)
 {
@@ -63,12 +82,14 @@ bool HttpReadStream::open()
         list = curl_slist_append(list, (h.first + ": " + h.second).constData());
     m_headerList = list;
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    m_lastActivityMs = steadyMs();
     return curl_multi_add_handle(multi, easy) == CURLM_OK;
 }
 
 size_t HttpReadStream::onHeader(char* data, size_t size, size_t count, void* self)
 {
     auto* s = static_cast<HttpReadStream*>(self);
+    s->m_lastActivityMs = steadyMs();
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
         // A new response (after a redirect or an interim answer) replaces the fields.
@@ -84,6 +105,7 @@ size_t HttpReadStream::onHeader(char* data, size_t size, size_t count, void* sel
 size_t HttpReadStream::onBody(char* data, size_t size, size_t count, void* self)
 {
     auto* s = static_cast<HttpReadStream*>(self);
+    s->m_lastActivityMs = steadyMs();
     const size_t n = size * count;
     if (isSuccess(s->m_status) && s->m_client && n > 0)
         s->m_client(s, HasBytesAvailable, data, int(n));
@@ -108,6 +130,8 @@ bool HttpReadStream::runFor(int ms)
         if (msg->msg == CURLMSG_DONE && !m_done)
             finish(msg->data.result);
     }
+    if (!m_done && stalled())
+        finish(CURLE_OPERATION_TIMEDOUT);
     return true;
 }
 

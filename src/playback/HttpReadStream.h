@@ -10,7 +10,8 @@
 
 // An HTTP GET read stream driven by its owner's thread: open() starts the request, runFor()
 // moves it on for a slice of time and reports its events to the client on that thread. A reply
-// whose status is not 2xx is an error: its body is never handed out as data.
+// whose status is not 2xx is an error: its body is never handed out as data. A service that
+// sends nothing (no answer, or a body that stops) for the stall time-out is an error too.
 class HttpReadStream {
 public:
     enum Event { HasBytesAvailable, ErrorOccurred, EndEncountered };
@@ -34,10 +35,15 @@ public:
     QMap<QByteArray, QByteArray> responseHeaders() const { return m_headers; }
     int statusCode() const { return m_status; }
 
+    // How long a stream may go without a byte before it fails; tests shorten it.
+    static constexpr int kDefaultStallMs = 30000;
+    static void setStallTimeout(int ms);
+
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     void finish(int curlCode);
+    bool stalled() const;
 
     QString m_url;
     QList<Header> m_requestHeaders;
@@ -49,4 +55,5 @@ private:
     bool m_done = false;
     int m_status = 0;
     QMap<QByteArray, QByteArray> m_headers;
+    qint64 m_lastActivityMs = 0; // on the steady clock
 };

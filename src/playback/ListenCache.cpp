@@ -5,10 +5,14 @@
 #include "library/CacheDBManager.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "playback/LocalAudioPlayer.h"
 #include "playback/PlaybackLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 bool ListenCache::isPlainFileName(const QString& name)
@@ -17,8 +21,38 @@ bool ListenCache::isPlainFileName(const QString& name)
         && !name.contains(QLatin1Char('/'));
 }
 
+bool ListenCache::isTheSong(const SongInfo& song, const QByteArray& bytes)
+{
+    // The song's address was asked for by this hash (the high-quality one for that kind).
+    const QString hash = song.urlFileType() == SongInfo::KindSuperMp3 ? song.superMp3Hash() : song.strFileHash();
+    static const QRegularExpression md5(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    if (md5.match(hash).hasMatch()
+        && QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() != hash.toLatin1().toLower()) {
+        qCWarning(lcPlayback, "received song %s does not match its hash", qPrintable(song.fileName()));
+        return false;
+    }
+    if (!LocalAudioPlayer::fromData(bytes)) {
+        qCWarning(lcPlayback, "received song %s does not decode", qPrintable(song.fileName()));
+        return false;
+    }
+    return true;
+}
+
+bool ListenCache::dropCachedFile(const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || file.absolutePath() != QFileInfo(MXCommonTools::cacheFileDir()).absoluteFilePath())
+        return false;
+    qCWarning(lcPlayback, "listening cache %s does not play: dropped", qPrintable(path));
+    QFile::remove(path);
+    CacheDBManager::deleteCacheMusicRecord(file.fileName());
+    return true;
+}
+
 bool ListenCache::saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray& bytes)
 {
+    if (!song || !isTheSong(*song, bytes))
+        return false;
     const SongInfoPtr copy = MXCommonTools::cloneSongInfo(song.get());
     if (!copy)
         return false;

@@ -17,6 +17,12 @@ public:
     // oldest songs beyond 30 with their files; a song cached before only gets a new time. False
     // when the song's file name cannot name a file of the folder ("/", "..", empty).
     static bool saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray& bytes);
+    // The received bytes are the song: they match the hash the song was fetched by (when that is
+    // an MD5) and decode as audio. The caller has checked them against their announced length.
+    static bool isTheSong(const SongInfo& song, const QByteArray& bytes);
+    // A path of the listening cache loses its file and its row, so that the song is fetched
+    // again; false for a path outside the cache.
+    static bool dropCachedFile(const QString& path);
 
 private:
     static bool isPlainFileName(const QString& name);

@@ -1,6 +1,7 @@
 #include "playback/LocalAudioPlayer.h"
 
 #include "platform/AudioSink.h"
+#include "playback/PlaybackLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,6 +11,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <vector>
 
 // The demuxer, decoder and resampler of one song; the bytes of an in-memory song are read
@@ -187,6 +189,46 @@ double LocalAudioPlayer::currentTime() const
     return m_decoder->rate > 0 ? double(m_framesPlayed) / m_decoder->rate : 0;
 }
 
+bool LocalAudioPlayer::canSeek() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_stopped && !m_ended;
+}
+
+bool LocalAudioPlayer::seek(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stopped || m_ended)
+        return false;
+    const double to = std::max(0.0, m_duration > 0 ? std::min(seconds, m_duration) : seconds);
+    ++m_seekGeneration;
+    m_seekTarget = to;
+    m_framesPlayed = qint64(to * m_decoder->rate);
+    if (m_sink)
+        m_sink->reset(); // the sound of the old place is not heard
+    m_wake.notify_all();
+    return true;
+}
+
+void LocalAudioPlayer::applySeek()
+{
+    double target;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_seekApplied == m_seekGeneration)
+            return;
+        m_seekApplied = m_seekGeneration;
+        target = m_seekTarget;
+    }
+    Decoder& d = *m_decoder;
+    const AVRational base = d.format->streams[d.stream]->time_base;
+    const int64_t ts = av_rescale_q(int64_t(target * AV_TIME_BASE), AV_TIME_BASE_Q, base);
+    if (av_seek_frame(d.format, d.stream, ts, AVSEEK_FLAG_BACKWARD) < 0)
+        qCWarning(lcPlayback, "local song: seek to %.2f s failed", target);
+    avcodec_flush_buffers(d.codec);
+    m_skipUntil = target;
+}
+
 void LocalAudioPlayer::run()
 {
     Decoder& d = *m_decoder;
@@ -206,30 +248,59 @@ void LocalAudioPlayer::run()
     AVFrame* frame = av_frame_alloc();
     std::vector<qint16> pcm;
     bool ended = false;
+    const AVRational base = d.format->streams[d.stream]->time_base;
     // Waits while paused; false once stopped.
     auto mayGoOn = [this] {
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [this] { return m_playing || m_stopped; });
         return !m_stopped.load();
     };
+    // After a seek the demuxer stands at the packet before the place asked for; what ends
+    // before it is not played.
+    auto beforeSkip = [&] {
+        if (m_skipUntil < 0 || frame->best_effort_timestamp == AV_NOPTS_VALUE)
+            return false;
+        const double end = double(frame->best_effort_timestamp) * av_q2d(base) + double(frame->nb_samples) / d.rate;
+        if (end > m_skipUntil) {
+            m_skipUntil = -1;
+            return false;
+        }
+        return true;
+    };
     auto drain = [&] {
         while (avcodec_receive_frame(d.codec, frame) == 0) {
+            if (beforeSkip())
+                continue;
             const int room = swr_get_out_samples(d.swr, frame->nb_samples);
             pcm.resize(size_t(room) * d.channels);
             auto* out = reinterpret_cast<uint8_t*>(pcm.data());
             const int n =
                 swr_convert(d.swr, &out, room, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            if (n > 0 && mayGoOn()) {
-                sink->write(pcm.data(), n);
-                m_framesPlayed += n;
+            if (n <= 0 || !mayGoOn())
+                continue;
+            quint64 generation;
+            {
+                std::lock_guard lock(m_mutex);
+                generation = m_seekGeneration;
+                if (generation != m_seekApplied)
+                    return; // decoded at the old place
             }
+            sink->write(pcm.data(), n);
+            std::lock_guard lock(m_mutex);
+            if (generation == m_seekGeneration)
+                m_framesPlayed += n;
         }
     };
     while (mayGoOn()) {
+        applySeek();
         if (av_read_frame(d.format, packet) < 0) {
             avcodec_send_packet(d.codec, nullptr);
             drain();
+            std::lock_guard lock(m_mutex);
+            if (m_seekGeneration != m_seekApplied)
+                continue; // a seek came while the end played: the song goes on from there
             ended = !m_stopped;
+            m_ended = ended;
             break;
         }
         if (packet->stream_index == d.stream && avcodec_send_packet(d.codec, packet) == 0)

@@ -15,9 +15,9 @@ class AudioSink;
 }
 
 // Plays one song file, or the bytes of one, through the audio sink: decoded on a thread of its
-// own, with play, pause, stop, its duration and position. Pause, play and stop reach the sink at
-// once, so that what it holds is held, played on or dropped. onFinished runs on the player's
-// thread when the song has played to its end (not after stop).
+// own, with play, pause, stop, seek, its duration and position. Pause, play, stop and seek reach
+// the sink at once, so that what it holds is held, played on or dropped. onFinished runs on the
+// player's thread when the song has played to its end (not after stop).
 class LocalAudioPlayer {
 public:
     // nullptr when the file or bytes hold no playable audio.
@@ -32,11 +32,17 @@ public:
     bool isPlaying() const { return m_playing; }
     double duration() const { return m_duration; }
     double currentTime() const;
+    // Moves the song to seconds (kept within its duration); the decoding thread goes on from
+    // there. False once the song has ended or been stopped.
+    bool seek(double seconds);
+    bool canSeek() const;
 
 private:
     struct Decoder;
     explicit LocalAudioPlayer(std::unique_ptr<Decoder> decoder);
     void run();
+    // The thread's side of a seek: the demuxer moves and the decoder forgets what it held.
+    void applySeek();
 
     std::unique_ptr<Decoder> m_decoder;
     std::unique_ptr<platform::AudioSink> m_sink; // while the thread plays; under m_mutex
@@ -49,4 +55,11 @@ private:
     std::atomic<bool> m_stopped{false};
     std::atomic<qint64> m_framesPlayed{0};
     bool m_started = false;
+    std::atomic<bool> m_ended{false};
+    // Seeks asked for (under m_mutex) and the last one the thread carried out; samples decoded
+    // before a seek was asked for are not counted as played.
+    quint64 m_seekGeneration = 0;
+    quint64 m_seekApplied = 0;
+    double m_seekTarget = 0;
+    double m_skipUntil = -1; // decoded sound before this time (s) is dropped after a seek
 };

@@ -10,6 +10,7 @@
 #include "platform/SharedInstance.h"
 #include "platform/Singleton.h"
 #include "playback/DownloadProgress.h"
+#include "playback/ListenCache.h"
 #include "playback/LocalAudioPlayer.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
@@ -53,9 +54,10 @@ void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
 void LocalPlayback::install(musicplayengine* engine)
 {
     engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { shared()->ipodPlay(*engine, song); });
-    engine->playManager()->setLocalPlayer({[] { shared()->resume(); }, [] { shared()->pause(); },
-                                           [] { shared()->stop(); }, [] { return shared()->isPlaying(); },
-                                           [] { return shared()->currentTime(); }});
+    engine->playManager()->setLocalPlayer(
+        {[] { shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
+         [] { return shared()->isPlaying(); }, [] { return shared()->currentTime(); },
+         [](double seconds) { return shared()->seek(seconds); }, [] { return shared()->canSeek(); }});
 }
 
 void LocalPlayback::setFreeMemorySource(std::function<quint64()> source)
@@ -154,9 +156,20 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
     }
     if (!engine.isSongToPlay(song->fileName()))
         return;
+    if (!player && ListenCache::dropCachedFile(path))
+        return fetchAgain(engine, song);
     if (!player)
         return failToOpen(engine, url);
     start(engine, std::move(player), song, duration, 1);
+}
+
+// A song kept while listening that no longer plays is asked for online again, as at its first play.
+void LocalPlayback::fetchAgain(musicplayengine& engine, const SongInfoPtr& song)
+{
+    const SongInfoPtr online = MXCommonTools::cloneSongInfo(song.get());
+    online->setSongURL(QString());
+    online->setStoreType(1);
+    engine.prePlay(online, true);
 }
 
 void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& song, double duration)
@@ -250,6 +263,18 @@ double LocalPlayback::duration() const
 {
     std::lock_guard lock(m_mutex);
     return m_player ? m_player->duration() : 0;
+}
+
+bool LocalPlayback::canSeek() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_player && m_player->canSeek();
+}
+
+bool LocalPlayback::seek(double seconds)
+{
+    std::lock_guard lock(m_mutex);
+    return m_player && m_player->seek(seconds);
 }
 
 double LocalPlayback::currentTime() const

@@ -52,6 +52,9 @@ public:
     void stop();
     double duration() const;
     double currentTime() const;
+    // Moves the loaded song; false without a song that can still move (none, stopped or ended).
+    bool seek(double seconds);
+    bool canSeek() const;
 
 private:
     void playMusic(musicplayengine& engine, const SongInfoPtr& song, double duration);
@@ -59,6 +62,7 @@ private:
     void playDeviceItem(musicplayengine& engine, const SongInfoPtr& song, double duration);
     // Failed-song list, state 8 and the next song after a pause unless one repeats.
     void failToOpen(musicplayengine& engine, const QString& url);
+    static void fetchAgain(musicplayengine& engine, const SongInfoPtr& song);
     void start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
                double duration, int songType);
     static void localPlayEndProc(musicplayengine* engine);

@@ -3,7 +3,9 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
+#include "playback/DownloadProgress.h"
 #include "playback/PlayEngine.h"
+#include "playback/PlayState.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/MubixPlayEndAciton.h"
 #include "statistic/UserActionMgr.h"
@@ -20,6 +22,25 @@ qint32 playTypeOf(int playMode) { return playMode == 2 ? 1 : playMode == 1 ? 3 :
 void PlayEndRecorder::install() { platform::Singleton<PlayEndRecorder>::shared(); }
 
 void PlayEndRecorder::uninstall() { platform::Singleton<PlayEndRecorder>::reset(); }
+
+void PlayEndRecorder::songRequested()
+{
+    const auto recorder = platform::Singleton<PlayEndRecorder>::current();
+    if (!recorder)
+        return;
+    recorder->sendPlayFinishLog(0);
+    PlayEngine* engine = PlayEngine::instance();
+    recorder->startSong(engine ? engine->curPlaySongInfo() : nullptr);
+}
+
+void PlayEndRecorder::startSong(const SongInfoPtr& song)
+{
+    std::lock_guard lock(m_lock);
+    m_song = song;
+    m_position = 0;
+    m_startTime = song ? now() : 0;
+    m_isSuccess = true;
+}
 
 PlayEndRecorder::PlayEndRecorder()
 {
@@ -43,26 +64,33 @@ void PlayEndRecorder::playProgress(const QVariantMap& info)
 void PlayEndRecorder::playStateChange(const QVariantMap& info)
 {
     const int state = info.value(QStringLiteral("CurState")).toInt();
-    if (state == 1 || state == 4) {
-        sendPlayFinishLog(0);
-        if (state == 1) {
-            std::lock_guard lock(m_lock);
-            m_song.reset();
-        }
+    switch (state) {
+    case PlayStatePaused: sendPlayFinishLog(0); return;
+    case PlayStateItemMissing:
+    case PlayStateOpenFailed:
+    case PlayStateNoURL:
+    case PlayStateOnlineFailed: {
+        std::lock_guard lock(m_lock);
+        m_isSuccess = false;
         return;
     }
-    if (state != 2 && state != 13)
-        return;
+    case PlayStatePlaying:
+    case PlayStateFirstSound: break;
+    default: return;
+    }
     PlayEngine* engine = PlayEngine::instance();
     const SongInfoPtr song = engine ? engine->curPlaySongInfo() : nullptr;
-    std::lock_guard lock(m_lock);
-    if (song && song != m_song) {
-        m_song = song;
-        m_position = 0;
-        m_startTime = now();
-    } else if (m_song && m_startTime == 0) {
-        m_startTime = now(); // resumed after a pause
+    {
+        std::lock_guard lock(m_lock);
+        if (m_song && song == m_song) {
+            if (m_startTime == 0)
+                m_startTime = now(); // resumed after a pause
+            return;
+        }
     }
+    // A song that sounds without having been asked for through the engine's control.
+    if (song)
+        startSong(song);
 }
 
 void PlayEndRecorder::sendPlayFinishLog(quint32 errorCode)
@@ -79,7 +107,7 @@ void PlayEndRecorder::sendPlayFinishLog(quint32 errorCode)
         record.palyTime = m_position == 0 && now() - m_startTime > 3 ? song.duration() : m_position;
         record.startTime = m_startTime;
         record.sourceFrom = song.fromPagePath();
-        record.isSuccess = true;
+        record.isSuccess = m_isSuccess;
         record.isFromOffLineFile = song.isOffLine();
         record.mediaType = 1;
         record.mediaTotalTime = song.duration();
@@ -89,6 +117,9 @@ void PlayEndRecorder::sendPlayFinishLog(quint32 errorCode)
         record.fileSize = qint32(song.fileSize());
         record.errorCode = errorCode;
         record.isPlayAndSave = ConfigProtocol::isSaveFileWhenBuffered();
+        const auto download = DownloadProgress::instance();
+        record.bufferTime = download->bufferTime();
+        record.bufferTimes = download->bufferTimes();
         m_startTime = 0; // the clock restarts with the next play
     }
     UserActionMgr::shareInstance()->addUserActionRecord(record);

@@ -130,3 +130,15 @@ double PlayManager::currentTime() const
     const auto query = localPlayer().currentTime;
     return query ? query() : 0;
 }
+
+bool PlayManager::setCurrentTime(double seconds)
+{
+    const auto seek = localPlayer().seek;
+    return seek && seek(seconds);
+}
+
+bool PlayManager::canSeek() const
+{
+    const auto query = localPlayer().canSeek;
+    return query && query();
+}

@@ -36,6 +36,8 @@ public:
         std::function<void()> stop;
         std::function<bool()> isPlaying;
         std::function<double()> currentTime;
+        std::function<bool(double)> seek; // false when the player cannot move
+        std::function<bool()> canSeek;
     };
 
     // Act on the local player's sound, then announce (play: 2, pause: 4, stop: 3).
@@ -49,6 +51,9 @@ public:
     void setLocalPlayer(LocalPlayer player);
     bool isplaying() const;
     double currentTime() const;
+    // Moves the local player to seconds; false without one that can move.
+    bool setCurrentTime(double seconds);
+    bool canSeek() const;
 
 private:
     static void post(const void* object, int cur, int pre);

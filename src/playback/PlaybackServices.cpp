@@ -8,6 +8,7 @@
 #include "playback/DriveByWire.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
+#include "playback/OutputDeviceWatch.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayRecords.h"
 #include "playback/PreCache.h"
@@ -35,6 +36,8 @@ void PlaybackServices::start()
     m_audioSession->setAudioSession();
     m_audioSession->activeAudioSession(true);
     m_audioSession->callfor4_1();
+    m_outputs = std::make_unique<OutputDeviceWatch>();
+    m_outputs->start();
     DriveByWire::ShareInstance();
     PlayRecords::instance();
     m_mpris = std::make_unique<platform::MprisService>();
@@ -74,6 +77,7 @@ void PlaybackServices::shutdown()
     EnginePlayControl::uninstall(); // also stops the download timer while the clock is there
     DriveByWire::reset();
     PlayRecords::reset();
+    m_outputs.reset();
     platform::AudioSession::sharedInstance()->reset();
     m_audioSession.reset();
     // The engine's threads end first, since they start local players and pre-caches.

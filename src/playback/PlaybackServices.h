@@ -5,6 +5,7 @@
 #include <thread>
 
 class AudioSessionControl;
+class OutputDeviceWatch;
 namespace platform {
 class MprisService;
 }
@@ -30,6 +31,7 @@ private:
     void waitForRestore();
 
     std::unique_ptr<AudioSessionControl> m_audioSession;
+    std::unique_ptr<OutputDeviceWatch> m_outputs;
     std::unique_ptr<platform::MprisService> m_mpris;
     std::thread m_restore;
     std::atomic<bool> m_restoreDone{false};

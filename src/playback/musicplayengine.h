@@ -38,7 +38,9 @@ public:
     static constexpr int kNumAQBufs = 64;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr int kReadPiece = 1200;
-    // A stream may not bring more than this into memory.
+    // A stream cut before its announced length is resumed this many times in a row without gain.
+    static constexpr int kMaxResumes = 3;
+    // A stream may not bring more than this (held in a file beyond the buffer's memory bound).
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
 
     enum StreamState {
@@ -144,7 +146,11 @@ public:
     bool isPlaying() const;
     bool isPaused() const;
     double audioCurrentTime();
-    void setAudioCurTime(double seconds);
+    // Moves the song that plays, online within the received bytes, locally anywhere; remote
+    // controls hear of it unless they asked for it themselves.
+    void setAudioCurTime(double seconds, bool tellRemoteControls = true);
+    // Whether setAudioCurTime can move the song that plays now.
+    bool canSeek() const;
     void setNeedProgress(bool on) { m_bNeedProgress = on; }
     void setSendProgressRealTime(bool on) { m_bNeedSendProgressRealTime = on; }
     void setSendProgressPerSec(bool on) { m_bNeedSendProgressPerSec = on; }
@@ -164,12 +170,17 @@ public:
     double duration() const;
     int state() const { return m_state; }
     int errorCode() const;
+    // The failure of the song that plays (or last played), 0 when none; unlike errorCode it
+    // outlives the stream, until the next song starts.
+    int lastErrorCode() const;
     int curReceiveLength() const { return m_curReceiveLength; }
     void setCurReceiveLength(int n) { m_curReceiveLength = n; }
     int fileLength() const { return m_fileLength; }
     int filledBufferCount() const { return m_buffersUsedAssitant; }
     int totalBufferCount() const { return kNumAQBufs; }
     double lastProgress() const;
+    // Bytes of memory the song that streams holds now.
+    qint64 streamMemoryHeld();
     int playerBufSize() const { return m_playerBufSize; }
     void setPlayerBufSize(int size) { m_playerBufSize = size; }
     void playNextSong();
@@ -208,7 +219,13 @@ private:
 
     // Network thread.
     void startInternal();
-    bool openReadStream();
+    // resuming: a cut stream asked again from the byte after the last one held (the state stays).
+    bool openReadStream(bool resuming = false);
+    // A stream cut before its announced length is asked again from where it stopped, a few times.
+    bool scheduleResume();
+    bool resumeIfScheduled();
+    // Where the body of a resumed or handed-over stream starts; false when it cannot follow on.
+    bool placeResumedBody();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
     void handleBytes(const char* bytes, int length);
     void keepReceivedSong();
@@ -302,6 +319,11 @@ private:
     std::unique_ptr<HttpReadStream> m_stream;
     QMap<QByteArray, QByteArray> m_httpHeaders;
     bool m_hasHttpHeaders = false;
+    int m_resumeFrom = 0;     // the byte the current request asks from (0: the whole song)
+    int m_skipBytes = 0;      // bytes of the answer already held (a range answered from earlier)
+    int m_resumeAttempts = 0; // resumes in a row that brought nothing new
+    bool m_resumePending = false;
+    int m_lastErrorCode = AS_NO_ERROR; // the failure of the current song, kept after its stream ends
     std::atomic<int> m_fileLength{0};
     int m_seekByteOffset = 0;
     std::atomic<int> m_curReceiveLength{0};

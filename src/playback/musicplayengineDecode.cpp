@@ -3,6 +3,7 @@
 #include "playback/musicplayengine.h"
 
 #include "playback/AudioFileStream.h"
+#include "playback/EngineStatistics.h"
 #include "playback/PlayManager.h"
 #include "playback/PlaybackLog.h"
 #include "playback/UserHandle.h"
@@ -291,6 +292,7 @@ int musicplayengine::createQueueLocked()
 void musicplayengine::enqueueBuffer()
 {
     bool post15 = false;
+    bool queueStarted = false;
     int failure = 0;
     unsigned next;
     {
@@ -329,6 +331,7 @@ void musicplayengine::enqueueBuffer()
                         }
                     } else {
                         failure = startQueueLocked();
+                        queueStarted = !failure;
                     }
                 } else if ((st == AS_BUFFERING || st == AS_WAITING_FOR_DATA) && m_isCaching) {
                     // A buffer was filled while the stream waits for data.
@@ -345,6 +348,8 @@ void musicplayengine::enqueueBuffer()
         failWithErrorCode(failure);
         return;
     }
+    if (queueStarted)
+        EngineStatistics::queueStarted(curPlayMusicURL());
     if (post15)
         m_playerMgr->changeStateNotify(PlayStateBufferProgress);
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
@@ -429,6 +434,12 @@ double musicplayengine::progress()
     if (failure)
         failWithErrorCode(failure);
     return result;
+}
+
+qint64 musicplayengine::streamMemoryHeld()
+{
+    std::lock_guard<std::mutex> f(m_fileBufferMutex);
+    return m_listenBuffer.memoryHeld();
 }
 
 double musicplayengine::lastProgress() const

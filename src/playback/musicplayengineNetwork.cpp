@@ -3,14 +3,18 @@
 
 #include "platform/MainThread.h"
 #include "playback/AudioFileStream.h"
+#include "playback/EngineStatistics.h"
 #include "playback/HttpReadStream.h"
 #include "playback/ListenCache.h"
 #include "playback/PlayManager.h"
+#include "playback/PlaybackLog.h"
 #include "playback/PreCache.h"
+#include "settings/SettingsLog.h"
 
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -76,6 +80,8 @@ void musicplayengine::startInternal()
                 ran = stream->runFor(kNetworkSliceMs);
             else if (ran)
                 waitForStreamWork();
+            if (resumeIfScheduled())
+                ran = true;
             if (m_seekWasRequested) {
                 internalSeekToTime();
                 m_bNeedProgress = true;
@@ -104,6 +110,7 @@ void musicplayengine::startInternal()
                     break;
                 }
                 m_playerMgr->changeStateNotify(PlayStateBufferBegins);
+                EngineStatistics::stoppedForBuffering(curPlayMusicURL());
             } else if (starving && complete && m_musicDuration <= progress()) {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 m_isStreamReadCompleted = false;
@@ -131,12 +138,12 @@ void musicplayengine::waitForStreamWork()
     });
 }
 
-bool musicplayengine::openReadStream()
+bool musicplayengine::openReadStream(bool resuming)
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);
     QList<HttpReadStream::Header> headers;
-    if (m_fileLength > 0 && m_seekByteOffset > 0) {
-        headers.append({"Range", QStringLiteral("bytes=%1-%2").arg(m_seekByteOffset).arg(m_fileLength).toUtf8()});
+    if (m_fileLength > 0 && m_resumeFrom > 0) {
+        headers.append({"Range", QStringLiteral("bytes=%1-%2").arg(m_resumeFrom).arg(m_fileLength).toUtf8()});
         m_discontinuous = true;
     }
     headers.append({"MX-Proxy-UNI", proxyUniHeaderValue().toUtf8()});
@@ -146,7 +153,9 @@ bool musicplayengine::openReadStream()
     // Every stream reads its own response's header fields.
     m_httpHeaders.clear();
     m_hasHttpHeaders = false;
-    setState(AS_WAITING_FOR_DATA);
+    m_skipBytes = 0;
+    if (!resuming)
+        setState(AS_WAITING_FOR_DATA);
     stream->setClient([this](HttpReadStream* s, HttpReadStream::Event e, const char* bytes, int length) {
         handleReadFromStream(s, e, bytes, length);
     });
@@ -164,7 +173,10 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             return;
     }
     switch (event) {
-    case HttpReadStream::ErrorOccurred: failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND); return;
+    case HttpReadStream::ErrorOccurred:
+        if (!scheduleResume())
+            failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+        return;
     case HttpReadStream::EndEncountered: {
         int held;
         {
@@ -191,15 +203,17 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     }
 }
 
-// A song received up to its announced length goes to the listening cache; one that ended
-// before it is a broken download and is not kept.
+// A song received up to its announced length goes to the listening cache (when it is the song
+// its hash names and decodes); one that ended before it is a broken download and is not kept.
 void musicplayengine::keepReceivedSong()
 {
     QByteArray whole;
     {
         std::lock_guard<std::mutex> f(m_fileBufferMutex);
         const int held = m_listenBuffer.bufferedLength();
-        if (m_fileLength > 0 && held == m_fileLength)
+        if (!m_listenBuffer.inMemory())
+            qCInfo(lcPlayback, "song of %d bytes is too large to keep while listening", held);
+        else if (m_fileLength > 0 && held == m_fileLength)
             whole = m_listenBuffer.data().left(held);
     }
     const SongInfoPtr song = curPlaySongInfo();
@@ -218,15 +232,65 @@ QByteArray headerValue(const QMap<QByteArray, QByteArray>& headers, const QByteA
 }
 } // namespace
 
+// Runs on the network thread inside the stream's own event: the stream is replaced by the loop.
+bool musicplayengine::scheduleResume()
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    int held;
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        held = m_listenBuffer.bufferedLength();
+    }
+    if (isFinishing() || m_bOnelineStop || m_fileLength <= 0 || held <= 0 || held >= m_fileLength)
+        return false;
+    if (m_resumeAttempts >= kMaxResumes) {
+        qCWarning(lcPlayback, "stream cut at byte %d of %d again: given up", held, m_fileLength.load());
+        return false;
+    }
+    ++m_resumeAttempts;
+    m_resumeFrom = held;
+    m_resumePending = true;
+    qCInfo(lcPlayback, "stream cut at byte %d of %d: asked again from there", held, m_fileLength.load());
+    return true;
+}
+
+// The new request replaces the cut one under the engine lock, so that the decode thread never
+// finds the song without a stream.
+bool musicplayengine::resumeIfScheduled()
+{
+    std::unique_ptr<HttpReadStream> cut;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (!m_resumePending)
+            return false;
+        m_resumePending = false;
+        cut = std::move(m_stream);
+        if (!openReadStream(true))
+            qCWarning(lcPlayback, "stream %s could not be asked again", qPrintable(loggableUrl(m_url)));
+    }
+    cut.reset();
+    bool failed;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        failed = !m_stream;
+    }
+    if (failed)
+        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+    return true;
+}
+
 void musicplayengine::handleBytes(const char* bytes, int length)
 {
     bool parserFailed = false;
+    bool misplaced = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         if (!m_hasHttpHeaders) {
             m_httpHeaders = m_stream->responseHeaders();
             m_hasHttpHeaders = true;
-            if (m_seekByteOffset == 0) {
+            if (m_resumeFrom > 0) {
+                misplaced = !placeResumedBody();
+            } else {
                 const int total = headerValue(m_httpHeaders, "Content-Length").trimmed().toInt();
                 m_fileLength = total;
                 {
@@ -241,18 +305,25 @@ void musicplayengine::handleBytes(const char* bytes, int length)
                 }
             }
         }
-        if (!m_audioFileStream)
+        if (!m_audioFileStream && !misplaced)
             parserFailed = !openParser();
     }
-    if (parserFailed) {
-        failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);
+    if (misplaced || parserFailed) {
+        failWithErrorCode(misplaced ? AS_AUDIO_DATA_NOT_FOUND : AS_FILE_STREAM_OPEN_FAILED);
         return;
     }
     bool tooLong = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
+        // An answer that starts before the byte asked for repeats bytes already held.
+        const int repeated = std::min(m_skipBytes, std::max(length, 0));
+        m_skipBytes -= repeated;
+        bytes += repeated;
+        length -= repeated;
         if (isFinishing() || length <= 0)
             return;
+        if (m_resumeFrom > 0)
+            m_resumeAttempts = 0; // the resumed stream brings new bytes
         if (qint64(m_curReceiveLength) + length > kMaxSongBytes) {
             tooLong = true;
         } else {
@@ -269,6 +340,28 @@ void musicplayengine::handleBytes(const char* bytes, int length)
     }
     if (tooLong)
         failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+}
+
+// A 206 goes on from the byte its Content-Range names, a 200 (the range ignored) from byte 0:
+// what the song holds already is skipped. An answer that starts after it would leave a gap.
+bool musicplayengine::placeResumedBody()
+{
+    qint64 start = 0;
+    if (m_stream->statusCode() == 206) {
+        const QByteArray range = headerValue(m_httpHeaders, "Content-Range").trimmed();
+        bool ok = range.startsWith("bytes ");
+        start = ok ? range.mid(6, range.indexOf('-') - 6).toLongLong(&ok) : 0;
+        if (!ok) {
+            qCWarning(lcPlayback, "resumed stream: unreadable Content-Range \"%s\"", range.constData());
+            return false;
+        }
+    }
+    if (start > m_resumeFrom) {
+        qCWarning(lcPlayback, "resumed stream starts at byte %lld, after the %d held", start, m_resumeFrom);
+        return false;
+    }
+    m_skipBytes = int(m_resumeFrom - start);
+    return true;
 }
 
 bool musicplayengine::openParser()
@@ -308,6 +401,10 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
         m_httpHeaders.clear();
         m_hasHttpHeaders = false;
     }
+    m_resumeFrom = 0;
+    m_skipBytes = 0;
+    m_resumeAttempts = 0;
+    m_resumePending = false;
     m_bitRate = 0;
     m_dataOffset = 0;
     m_curReceiveLength = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RemoteControlCenter.h"
 #include "playback/PlayManager.h"
 
 #include <QVariantMap>
@@ -85,11 +86,28 @@ void musicplayengine::sendProgress(double cur, double total)
 
 double musicplayengine::audioCurrentTime() { return IsPlayOnline() ? progress() : m_playerMgr->currentTime(); }
 
-void musicplayengine::setAudioCurTime(double seconds)
+void musicplayengine::setAudioCurTime(double seconds, bool tellRemoteControls)
 {
-    if (IsPlayOnline())
+    bool moved;
+    if (IsPlayOnline()) {
+        moved = canSeek();
         seekToTime(seconds);
+    } else {
+        moved = m_playerMgr->setCurrentTime(seconds);
+    }
     sendPlayProgress();
+    if (moved && tellRemoteControls)
+        platform::RemoteControlCenter::defaultCenter()->announceSeek(seconds);
+}
+
+bool musicplayengine::canSeek() const
+{
+    if (m_musicDuration <= 0)
+        return false;
+    if (!IsPlayOnline())
+        return m_playerMgr->canSeek();
+    const int st = m_state;
+    return st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING;
 }
 
 int musicplayengine::stopReason() const

@@ -4,6 +4,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
+#include "playback/EngineStatistics.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PreCache.h"
@@ -112,6 +113,10 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     if (!isSongToPlay(name))
         return false;
     setPlayerBufSize(kReadPiece);
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        m_lastErrorCode = AS_NO_ERROR;
+    }
     m_playerMgr->changeStateNotify(PlayStateSongStarts);
     stopCurPlay();
     const bool http = url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("HTTP://"));
@@ -143,6 +148,7 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     if (!isSongToPlay(name))
         return false;
     platform::performOnMain([this] { notifyTitleChange(); }, true);
+    EngineStatistics::onlineSongStarted(url);
     addOnlineRecentPlayItem(song);
     return true;
 }
@@ -186,6 +192,7 @@ bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
         }
         m_fileLength = total;
         m_seekByteOffset = int(held.size());
+        m_resumeFrom = int(held.size()); // the request asks for the rest only
         received = int(held.size());
         if (!m_audioFileStream)
             parserFailed = !openParser();

@@ -37,6 +37,12 @@ int musicplayengine::errorCode() const
     return m_errorCode;
 }
 
+int musicplayengine::lastErrorCode() const
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    return m_lastErrorCode;
+}
+
 bool musicplayengine::isFinishing() const
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -81,6 +87,7 @@ bool musicplayengine::failWithErrorCode(int code)
         if (m_errorCode != AS_NO_ERROR)
             return false; // only the first error of a stream counts
         m_errorCode = code;
+        m_lastErrorCode = code;
         qCWarning(lcPlayback, "engine failure %d: %s", code, qPrintable(stringForErrorCode(code)));
         if (code == AS_AUDIO_BUFFER_TOO_SMALL) {
             m_playerBufSize = m_playerBufSize * 2;

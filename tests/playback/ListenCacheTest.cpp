@@ -1,10 +1,13 @@
-#include "playback/ListenCache.h"
+#include "ToneFiles.h"
+
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "library/LibraryDb.h"
 #include "platform/ManualClock.h"
+#include "playback/ListenCache.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -41,7 +44,7 @@ TEST_F(ListenCacheTest, KeepsTheThirtyNewestSongsWithTheirFiles)
 {
     for (int i = 0; i < 31; ++i) {
         clock->advance(1000);
-        ASSERT_TRUE(ListenCache::saveBuffToCacheFiles(song(QStringLiteral("s%1").arg(i)), "bytes"));
+        ASSERT_TRUE(ListenCache::saveBuffToCacheFiles(song(QStringLiteral("s%1").arg(i)), ToneFiles::mp3(1)));
     }
     const QStringList names = cachedNames();
     EXPECT_EQ(names.size(), 30);
@@ -53,12 +56,43 @@ TEST_F(ListenCacheTest, KeepsTheThirtyNewestSongsWithTheirFiles)
 
     // Caching a song again refreshes its time and keeps its first file; nothing is trimmed.
     clock->advance(1000);
-    ASSERT_TRUE(ListenCache::saveBuffToCacheFiles(song("s1"), "other bytes"));
+    ASSERT_TRUE(ListenCache::saveBuffToCacheFiles(song("s1"), ToneFiles::mp3(2)));
     EXPECT_EQ(cachedNames().first(), "s1.mp3");
     EXPECT_EQ(cachedNames().size(), 30);
     QFile f(MXCommonTools::cacheFilePath("s1.mp3"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "bytes");
+    EXPECT_EQ(f.readAll(), ToneFiles::mp3(1));
+}
+
+// Only bytes that are the song are kept: they decode, and match the hash it was fetched by.
+TEST_F(ListenCacheTest, KeepsOnlyBytesThatAreTheSong)
+{
+    const QByteArray tone = ToneFiles::mp3(2);
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(tone, QCryptographicHash::Md5).toHex()).toUpper();
+    QByteArray noise(tone.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString hash;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"song", tone, hash, true},
+        {"songWithoutHash", tone, QStringLiteral("not-an-md5"), true},
+        {"halfTheSong", tone.left(tone.size() / 2), hash, false},
+        {"noise", noise, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SongInfoPtr s = song(QLatin1String(c.name));
+        s->setStrFileHash(c.hash);
+        s->setUrlFileType(SongInfo::KindMp3);
+        EXPECT_EQ(ListenCache::saveBuffToCacheFiles(s, c.bytes), c.kept);
+        EXPECT_EQ(QFile::exists(MXCommonTools::cacheFilePath(QLatin1String(c.name) + QStringLiteral(".mp3"))), c.kept);
+        EXPECT_EQ(cachedNames().contains(QLatin1String(c.name) + QStringLiteral(".mp3")), c.kept);
+    }
 }
 
 TEST_F(ListenCacheTest, NamesThatWouldLeaveTheFolderAreRefused)

@@ -6,9 +6,11 @@
 #include "library/DeviceMusicLibrary.h"
 #include "library/ManageAllMusic.h"
 #include "platform/AudioSession.h"
+#include "platform/RemoteControlCenter.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
+#include "playback/OutputDeviceWatch.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
@@ -89,6 +91,34 @@ TEST_F(LocalPlay, AStoredSongPlaysFromTheCurrentFolderToTheEnd)
     ASSERT_GE(pos.size(), 3);
     EXPECT_GT(*std::max_element(pos.begin(), pos.end()), 1.0);
     EXPECT_LE(*std::max_element(pos.begin(), pos.end()), 2.1);
+}
+
+// Every song that plays from a file moves where it is asked to: the listener's own songs, the
+// downloads and the songs kept while listening. Remote controls may seek it and hear where it went.
+TEST_F(LocalPlay, EverySongFileSeeksAndRemoteControlsHearOfIt)
+{
+    EnginePlayControl::install();
+    struct ForgetListeners {
+        ~ForgetListeners() { platform::RemoteControlCenter::defaultCenter()->reset(); }
+    } forget;
+    QList<double> announced;
+    platform::RemoteControlCenter::defaultCenter()->addSeekListener([&](double s) { announced << s; });
+    for (const char* folder : {"ShareSongs", "mxmusic", "mxcache"}) {
+        SCOPED_TRACE(folder);
+        put(fileengine::GetDocumentPath() + u'/' + QLatin1String(folder), "long.mp3", ToneFiles::mp3(30));
+        engine->prePlay(localSong("long", QStringLiteral("/x/%1/long.mp3").arg(QLatin1String(folder)), 30), false);
+        ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying() && PlayEngine::instance()->canSeek(); }))
+            << describe();
+        const double heard = capture->seconds();
+        announced.clear();
+        engine->setAudioCurTime(25);
+        EXPECT_NEAR(engine->audioCurrentTime(), 25, 0.1);
+        EXPECT_EQ(announced, QList<double>{25});
+        // The sound goes on from there: the song ends having played a little over five seconds more.
+        ASSERT_TRUE(processEventsUntil([&] { return !engine->isPlaying(); }, 20000)) << describe();
+        EXPECT_LT(capture->seconds() - heard, 7.0);
+        EXPECT_FALSE(PlayEngine::instance()->canSeek()) << "a song at its end no longer moves";
+    }
 }
 
 TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
@@ -478,4 +508,22 @@ TEST_F(AudioSessionEvents, HeadphonesPulledPauseAndPluggedInResume)
     session->raiseInterruption(platform::AudioSession::EndInterruption);
     EXPECT_FALSE(control->isPlaying());
     EXPECT_EQ(settledStates(), QList<int>{PlayStatePaused});
+}
+
+// The system's audio outputs: the one in use going away pauses the song, another one going away
+// changes nothing, and an output coming back resumes what the unplugging paused.
+TEST_F(AudioSessionEvents, TheOutputInUseGoingAwayPausesAndItsReturnResumes)
+{
+    OutputDeviceWatch watch;
+    watch.outputsChanged({"speakers", "headset"}, "headset");
+    watch.outputsChanged({"speakers", "headset", "hdmi"}, "headset");
+    EXPECT_TRUE(control->isPlaying());
+    watch.outputsChanged({"speakers", "hdmi"}, "speakers");
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_TRUE(UserHandle::userHandle()->pausePlayByUnplugHeadset());
+    watch.outputsChanged({"speakers"}, "speakers");
+    EXPECT_FALSE(control->isPlaying());
+    watch.outputsChanged({"speakers", "headset"}, "headset");
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_EQ(settledStates(), (QList<int>{PlayStatePaused, PlayStatePlaying}));
 }

@@ -9,6 +9,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "platform/ManualClock.h"
 #include "playback/EnginePlayControl.h"
+#include "playback/HttpReadStream.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
@@ -16,6 +17,7 @@
 #include "playback/RecentPlayList.h"
 #include "statistic/StatisticInfo.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <future>
@@ -214,14 +216,26 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     EXPECT_NEAR(capture->seconds(), 2.0, 0.02 * 2.0);
 }
 
-// Failures of the stream: each is announced as state 17 while the queue never started.
+// Failures of the stream: each is announced as state 17 while the queue never started. A stream
+// cut short is asked again from where it stopped a few times before it fails; a service that
+// never answers meets the stall time-out.
 struct StreamFailure {
     const char* name;
     int status;
-    double cutAt; // share of the song sent before the connection is cut; 0: whole
+    double cutAt;          // share of the song sent before the connection is cut; 0: whole
+    bool redirect = false; // the song's address sends the client on to a missing file
+    bool hang = false;     // the request is taken and never answered
+    int requests = 1;      // asked for the song this often in all
 };
 
-class StreamFailures : public EngineFixture, public ::testing::WithParamInterface<StreamFailure> {};
+class StreamFailures : public EngineFixture, public ::testing::WithParamInterface<StreamFailure> {
+protected:
+    void TearDown() override
+    {
+        HttpReadStream::setStallTimeout(HttpReadStream::kDefaultStallMs);
+        EngineFixture::TearDown();
+    }
+};
 
 TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
 {
@@ -231,26 +245,78 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
     reply.status = f.status;
     reply.body = f.status == 200 ? file : QByteArray("<html>not found</html>");
     reply.contentType = "audio/mpeg";
+    reply.hang = f.hang;
     if (f.cutAt > 0)
         reply.dropAfter = qint64(file.size() * f.cutAt);
+    if (f.redirect)
+        reply.headers.insert("Location", service.url(QStringLiteral("/songs/missing.mp3")).toUtf8());
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/bad.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/bad.mp3")), 4);
+    HttpReadStream::setStallTimeout(300);
 
     engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
-    ASSERT_TRUE(waitForState(PlayStateOnlineFailed));
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
     EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateFirstSound));
     EXPECT_FALSE(sawState(PlayStateSongOver));
     EXPECT_EQ(engine->errorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
+    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
+    EXPECT_EQ(service.requestCount(QStringLiteral("/songs/bad.mp3")), f.requests);
     EXPECT_EQ(capture->frames(), 0);
     engine->stopAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
+    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND) << "kept for the screens";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
                          ::testing::Values(StreamFailure{"httpError", 404, 0}, StreamFailure{"serverError", 500, 0},
-                                           StreamFailure{"cutEarly", 200, 0.2}),
+                                           StreamFailure{"redirectToAMissingFile", 302, 0, true},
+                                           StreamFailure{"noAnswer", 200, 0, false, true},
+                                           // Each new request is cut at the same byte: nothing new comes, and after
+                                           // three tries the stream gives up.
+                                           StreamFailure{"cutEarlyEveryTime", 200, 0.2, false, false,
+                                                         1 + musicplayengine::kMaxResumes}),
                          [](const auto& named) { return std::string(named.param.name); });
+
+// A stream cut at 70 % of its announced length is asked again from the byte after the last one
+// held, however the service answers the range, and the song plays whole and is kept.
+struct CutAnswer {
+    const char* name;
+    std::function<void(FakeService::Reply&)> resumed; // how the service answers the range
+};
+
+class CutStreams : public EngineFixture, public ::testing::WithParamInterface<CutAnswer> {};
+
+TEST_P(CutStreams, resumeFromTheLastByteHeldAndPlayWhole)
+{
+    const QByteArray file = ToneFiles::mp3(4);
+    const qint64 cut = file.size() * 7 / 10;
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/cut.mp3"), [&](const FakeService::Request& r) {
+        FakeService::Reply reply;
+        reply.body = file;
+        reply.contentType = "audio/mpeg";
+        if (r.headers.value(QStringLiteral("range")).isEmpty())
+            reply.dropAfter = cut;
+        else
+            GetParam().resumed(reply);
+        return reply;
+    });
+    routeTracker(service.url(QStringLiteral("/songs/cut.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("cut"), 4), true);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    const QList<FakeService::Request> asked = service.requestsTo(QStringLiteral("/songs/cut.mp3"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].headers.value(QStringLiteral("range")), QStringLiteral("bytes=%1-%2").arg(cut).arg(file.size()));
+    EXPECT_NEAR(capture->seconds(), 4.0, 0.05) << "every frame heard once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CutStreams,
+    ::testing::Values(CutAnswer{"fromTheByteAsked", [](FakeService::Reply&) {}},
+                      CutAnswer{"rangeIgnored", [](FakeService::Reply& r) { r.ignoreRange = true; }},
+                      CutAnswer{"fromAnEarlierByte", [](FakeService::Reply& r) { r.rangeFrom = r.body.size() / 2; }}),
+    [](const auto& named) { return std::string(named.param.name); });
 
 TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 {
@@ -263,6 +329,33 @@ TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
     ASSERT_TRUE(waitForState(PlayStateSongOver, 15000));
     EXPECT_FALSE(sawState(PlayStateOnlineFailed));
     EXPECT_LT(capture->seconds(), 4.5);
+}
+
+// A song far larger than what a stream may hold in memory, sent slowly: the stream holds no
+// more than its bound and the song plays whole from the file beyond it.
+TEST_F(EngineFixture, aSongBeyondTheMemoryBoundPlaysWholeFromAFile)
+{
+    constexpr int kBound = 16 * 1024;
+    struct Bound {
+        Bound() { FileBuffer::setMemoryBound(kBound); }
+        ~Bound() { FileBuffer::setMemoryBound(0); }
+    } bound;
+    const QByteArray file = ToneFiles::mp3(8);
+    ASSERT_GT(file.size(), 6 * kBound);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/big.mp3"), slowly(file, file.size() / 16, 20));
+    routeTracker(service.url(QStringLiteral("/songs/big.mp3")), 8);
+    engine->prePlay(onlineSong(QStringLiteral("big"), 8), true);
+    qint64 most = 0;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            most = std::max(most, engine->streamMemoryHeld());
+            return sawState(PlayStateSongOver);
+        },
+        20000))
+        << describe();
+    EXPECT_LE(most, kBound);
+    EXPECT_NEAR(capture->seconds(), 8.0, 0.08);
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed));
 }
 
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
@@ -433,6 +526,49 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
     EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
     EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0); // not a song of the queue
+}
+
+// Half the song announced as the whole is played but not kept; a kept file that no longer plays
+// is dropped and the song fetched again (and kept whole).
+TEST_F(ReceivedSongs, halfASongIsNotKeptAndABadKeptFileIsFetchedAgain)
+{
+    EnginePlayControl::install();
+    const QByteArray file = ToneFiles::mp3(2);
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Md5).toHex());
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/half.mp3"),
+                  FakeService::Reply::text(file.left(file.size() / 2)));
+    routeTracker(service.url(QStringLiteral("/songs/half.mp3")), 2);
+    auto half = onlineSong(QStringLiteral("half"), 2);
+    half->setStrFileHash(hash);
+    engine->prePlay(half, true);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
+    EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
+
+    // A file kept by an older version of the program that holds no song.
+    service.serveFile(QStringLiteral("/songs/kept.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/kept.mp3")), 2);
+    auto song = onlineSong(QStringLiteral("kept"), 2);
+    song->setStrFileHash(hash);
+    const QString name = MXCommonTools::createFileNameFromSongInfo(song.get());
+    fileengine::CreateDir(MXCommonTools::cacheFileDir());
+    QFile poisoned(MXCommonTools::cacheFilePath(name));
+    ASSERT_TRUE(poisoned.open(QIODevice::WriteOnly));
+    poisoned.write(QByteArray(file.size(), 'x'));
+    poisoned.close();
+    ASSERT_TRUE(CacheDBManager::addCacheMusicPath(poisoned.fileName(), name, 1));
+    const int ended = int(statesSeen().count(PlayStateSongOver));
+    const double heard = capture->seconds();
+    engine->prePlay(song, true);
+    ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ended; }, 20000)) << describe();
+    EXPECT_EQ(service.requestCount(QStringLiteral("/songs/kept.mp3")), 1) << describe();
+    EXPECT_NEAR(capture->seconds() - heard, 2.0, 0.1);
+    ASSERT_TRUE(processEventsUntil([&] { return CacheDBManager::allCacheMusicSortByTime().size() == 1; }));
+    EXPECT_FALSE(QFile::exists(poisoned.fileName()) && poisoned.size() != file.size()) << "the bad file is gone";
+    QFile cached(MXCommonTools::cacheFilePath(
+        CacheDBManager::allCacheMusicSortByTime().first().value(QStringLiteral("musicname")).toString()));
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), file) << "the song fetched again is kept";
 }
 
 // While one song plays the start of the next is fetched; the next song then asks only for the rest.

@@ -3,6 +3,9 @@
 #include "foundation/fileengine.h"
 #include "onlinelist/OlderListReporter.h"
 #include "platform/DeviceInfo.h"
+#include "platform/ManualClock.h"
+#include "playback/DownloadProgress.h"
+#include "playback/PlayEndRecorder.h"
 #include "playback/StatisticReporters.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -89,4 +92,48 @@ TEST_F(StatisticReportersTest, PlaysAndSearchesReachTheReporters)
     // A search reaches the statistics: the user-active report goes out once.
     OlderListReporter::current()->keySearchStarted(QStringLiteral("k"));
     ASSERT_TRUE(processEventsUntil([&] { return sink->reportsTo("/MobileStat/ActiveBehaviorStat.aspx").size() == 1; }));
+}
+
+// The play-end record of each song tells when it was asked for, whether it opened, and how long
+// and how often its download kept it waiting.
+TEST_F(StatisticReportersTest, PlayEndRecordsTellTheRequestSuccessAndWaiting)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    DownloadProgress::Received received{0, 1000};
+    const auto download = DownloadProgress::instance();
+    download->setSource([&] { return received; }, [] {});
+    UserActionMgr::shareInstance()->clearAllRecords();
+    // As the engine's control does at each request: the last song's record, then new figures.
+    auto request = [&](const char* name) {
+        engine.setCurPlaySongInfo(song(name, QStringLiteral("hash-%1").arg(QLatin1String(name))));
+        PlayEndRecorder::songRequested();
+        download->songRequested(clock->nowSeconds());
+        return QStringLiteral("&svar1=%1&").arg(qint64(clock->nowSeconds()) * 1000);
+    };
+
+    const QString lostAsked = request("lost");
+    state(21, 17); // the stream failed before any sound
+    clock->advance(5000);
+    const QString slowAsked = request("slow");
+    download->startCacheProgressTimer();
+    clock->advance(2400); // twelve ticks without a byte: one stall
+    received.length = received.total;
+    clock->advance(1000);
+    state(16, 13);
+    clock->advance(3000);
+    state(13, 4);
+    download->stopCacheProgressTimer();
+
+    const QStringList lines = UserActionMgr::shareInstance()->allRecords();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("&sh=hash-lost&"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(lostAsked)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("&fs=失败&"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("&sh=hash-slow&"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(slowAsked)) << "the request, not the first sound: " << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("&fs=成功&"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("&pbt=2000&pbc=1&"))) << lines[1].toStdString();
+    DownloadProgress::reset();
+    platform::Clock::setInstance(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "playback/musicplayengine.h"
 
 #include "support/ProcessEvents.h"
+#include "support/TempHome.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -65,6 +66,35 @@ TEST(FileBuffer, seeksOnlyWithinTheReceivedBytes)
     FileBuffer longer = bufferOf(4, 8);
     EXPECT_TRUE(longer.seek(6));
     EXPECT_EQ(longer.playOffset(), 4);
+}
+
+// A song claimed to be 2 GB and sent far beyond the memory bound: memory holds no more than the
+// bound, and every byte reads back in order and after a seek.
+TEST(FileBuffer, holdsNoMoreThanItsBoundInMemoryAndReadsOnFromAFile)
+{
+    TempHome home;
+    constexpr int kBound = 64 * 1024;
+    FileBuffer::setMemoryBound(kBound);
+    FileBuffer b;
+    b.resetWithCapacity(2147483647);
+    QByteArray sent;
+    for (int i = 0; i < 40; ++i) {
+        QByteArray piece(10000, char('a' + i % 26));
+        piece[0] = char(i);
+        b.appendData(piece.constData(), int(piece.size()));
+        sent += piece;
+        EXPECT_LE(b.memoryHeld(), kBound) << i;
+    }
+    FileBuffer::setMemoryBound(0);
+    EXPECT_EQ(b.bufferedLength(), sent.size());
+    QByteArray read;
+    char out[1200];
+    while (const int n = b.getBytes(out, sizeof out))
+        read.append(out, n);
+    EXPECT_EQ(read, sent);
+    ASSERT_TRUE(b.seek(123456));
+    EXPECT_EQ(b.getBytes(out, sizeof out), 1200);
+    EXPECT_EQ(QByteArray(out, 1200), sent.mid(123456, 1200));
 }
 
 TEST(StreamErrors, textsOfTheErrorCodes)

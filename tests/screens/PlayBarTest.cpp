@@ -31,7 +31,8 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
     EXPECT_TRUE(bar.playTime()->isHidden());
 
     musicplayengine::CreateSingleton()->setMusicDuration(3725);
-    post(QStringLiteral("show_current_song_title"), {{QStringLiteral("object"), QStringLiteral("Demo Band - Demo Tone 2")}});
+    post(QStringLiteral("show_current_song_title"),
+         {{QStringLiteral("object"), QStringLiteral("Demo Band - Demo Tone 2")}});
     post(QStringLiteral("PLAY_PROGRSS"), {{QStringLiteral("CurDuration"), 3725.0}});
     EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Demo Band - Demo Tone 2"));
     EXPECT_EQ(bar.curTime()->text(), QStringLiteral("62:05"));
@@ -50,6 +51,23 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
     EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Mubix音乐"));
     EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("聆听好音乐"));
     EXPECT_TRUE(bar.playTime()->isHidden());
+}
+
+// A stream that fails while it buffers: the bar stops saying that it buffers and tells why.
+TEST_F(PlayBar, AFailedStreamShowsTheEnginesFailure)
+{
+    PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+    post(QStringLiteral("PALY_STATE"), {{QStringLiteral("CurState"), 16}, {QStringLiteral("PreState"), 21}});
+    ASSERT_TRUE(processEventsUntil([&] { return !bar.buffer()->isHidden(); }));
+    EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("正在缓冲"));
+    // As the stream reader does when the service answers with an error: failure 7, state 17.
+    musicplayengine::CreateSingleton()->failWithErrorCode(musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
+    EXPECT_TRUE(
+        processEventsUntil([&] { return bar.bufferMessage()->text() == QStringLiteral("No audio data found."); }));
+    EXPECT_FALSE(bar.buffer()->isHidden());
+    EXPECT_TRUE(bar.playTime()->isHidden());
+    EXPECT_FALSE(bar.playOrPause()->isSelected());
+    ASSERT_TRUE(ui::Renderer::savePng(&bar, output(QStringLiteral("PlayBarViewHD-failed.png"))));
 }
 
 TEST_F(PlayBar, TheModeButtonCyclesEveryBarAndIsStored)

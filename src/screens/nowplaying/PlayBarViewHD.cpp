@@ -131,23 +131,26 @@ void PlayBarViewHD::createViews()
     m_progressView->setMinimumTrackColor(QColor(255, 255, 255, 110));
     m_progressSlider = new PlaySlider(QRectF(119, 5, 523, 27));
     m_progressSlider->setMaximumTrackColor(Qt::transparent);
-    for (ui::View* v : {static_cast<ui::View*>(m_playmode), static_cast<ui::View*>(m_playListBtn),
-                        static_cast<ui::View*>(m_playOrPause), static_cast<ui::View*>(m_preBtn),
-                        static_cast<ui::View*>(m_nextBtn), static_cast<ui::View*>(m_voiceBtn),
-                        static_cast<ui::View*>(m_voiceSlider), static_cast<ui::View*>(m_progressView),
-                        static_cast<ui::View*>(m_progressSlider)})
+    for (ui::View* v :
+         {static_cast<ui::View*>(m_playmode), static_cast<ui::View*>(m_playListBtn),
+          static_cast<ui::View*>(m_playOrPause), static_cast<ui::View*>(m_preBtn), static_cast<ui::View*>(m_nextBtn),
+          static_cast<ui::View*>(m_voiceBtn), static_cast<ui::View*>(m_voiceSlider),
+          static_cast<ui::View*>(m_progressView), static_cast<ui::View*>(m_progressSlider)})
         addSubview(v);
 
     for (ui::Button* button : {m_singerImageShow, m_playListBtn, m_playOrPause, m_preBtn, m_nextBtn}) {
         const int tag = button->tag();
-        button->addTarget(ui::Control::TouchUpInside, [this, tag] { barClicked(tag); }, this);
+        button->addTarget(
+            ui::Control::TouchUpInside, [this, tag] { barClicked(tag); }, this);
     }
-    m_playmode->addTarget(ui::Control::TouchUpInside, [this] { playTypeInTouch(); }, this);
-    m_voiceSlider->addTarget(ui::Control::ValueChanged, [this] { platform::VolumeSink::setVolume(m_voiceSlider->value()); },
-                             this);
-    m_progressSlider->addTarget(ui::Control::AllEvents, [this] { progressSliderDragBegin(); }, this);
-    m_progressSlider->addTarget(ui::Control::TouchUpInside | ui::Control::TouchUpOutside,
-                                [this] { progressSliderDragEnd(); }, this);
+    m_playmode->addTarget(
+        ui::Control::TouchUpInside, [this] { playTypeInTouch(); }, this);
+    m_voiceSlider->addTarget(
+        ui::Control::ValueChanged, [this] { platform::VolumeSink::setVolume(m_voiceSlider->value()); }, this);
+    m_progressSlider->addTarget(
+        ui::Control::AllEvents, [this] { progressSliderDragBegin(); }, this);
+    m_progressSlider->addTarget(
+        ui::Control::TouchUpInside | ui::Control::TouchUpOutside, [this] { progressSliderDragEnd(); }, this);
 
     setplayType(ConfigProtocol::playMode());
     m_voiceSlider->setValue(float(platform::VolumeSink::volume()));
@@ -257,7 +260,18 @@ void PlayBarViewHD::playStateChange(int cur, int pre)
         m_playOrPause->setSelected(false);
     } else if (cur == PlayStateBufferBegins || cur == PlayStateBufferProgress) {
         isbuff(true);
+    } else if (cur == PlayStateOnlineFailed) {
+        showFailure(musicplayengine::stringForErrorCode(e->lastErrorCode()));
     }
+}
+
+// The stream failed: what the engine knows of it takes the place of the buffering text.
+void PlayBarViewHD::showFailure(const QString& text)
+{
+    m_playOrPause->setSelected(false);
+    m_buffer->setHidden(false);
+    m_playTime->setHidden(true);
+    m_bufferMessage->setText(text);
 }
 
 void PlayBarViewHD::isbuff(bool buffering)

@@ -76,6 +76,7 @@ private:
     void updatePlayProgress(double seconds);
     void updateleavesTimeLabel(double seconds);
     void updatecurrentTimeLabel(double seconds);
+    void showFailure(const QString& text);
     void isbuff(bool buffering);
     void setMusicTitle(const QString& title);
     void showEmptyTitle();

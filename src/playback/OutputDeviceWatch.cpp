@@ -1,0 +1,56 @@
+#include "playback/OutputDeviceWatch.h"
+
+#include "platform/AudioSession.h"
+#include "playback/PlaybackLog.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+OutputDeviceWatch::OutputDeviceWatch(QObject* parent)
+    : QObject(parent)
+{
+}
+
+OutputDeviceWatch::~OutputDeviceWatch() = default;
+
+void OutputDeviceWatch::start()
+{
+    if (m_devices)
+        return;
+    m_devices = new QMediaDevices(this);
+    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this] { look(); });
+    look();
+}
+
+void OutputDeviceWatch::look()
+{
+    QList<QByteArray> ids;
+    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
+        ids.append(device.id());
+    outputsChanged(ids, QMediaDevices::defaultAudioOutput().id());
+}
+
+void OutputDeviceWatch::outputsChanged(const QList<QByteArray>& outputs, const QByteArray& defaultOutput)
+{
+    const bool first = !m_known;
+    const QList<QByteArray> before = m_outputs;
+    const QByteArray inUse = m_inUse;
+    m_known = true;
+    m_outputs = outputs;
+    m_inUse = defaultOutput;
+    if (first)
+        return;
+    const auto session = platform::AudioSession::sharedInstance();
+    if (!inUse.isEmpty() && !outputs.contains(inUse)) {
+        qCInfo(lcPlayback, "audio output %s went away", inUse.constData());
+        session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+        return;
+    }
+    for (const QByteArray& id : outputs) {
+        if (!before.contains(id)) {
+            qCInfo(lcPlayback, "audio output %s came", id.constData());
+            session->raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+            return;
+        }
+    }
+}
