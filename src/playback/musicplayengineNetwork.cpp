@@ -7,6 +7,7 @@
 #include "playback/ListenCache.h"
 #include "playback/PlayManager.h"
 #include "playback/PreCache.h"
+#include "statistic/RealtimeMonitor.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -17,6 +18,8 @@ namespace {
 // While the song downloads, the network loop looks at stops, seeks and the queue this often.
 constexpr int kNetworkSliceMs = 50;
 constexpr int kIdleLookMs = 1000;
+// The monitor's event of the online stream: 0 ran dry, 1 ended.
+constexpr int kStreamEvent = 24;
 } // namespace
 
 void musicplayengine::start()
@@ -104,6 +107,7 @@ void musicplayengine::startInternal()
                     break;
                 }
                 m_playerMgr->changeStateNotify(PlayStateBufferBegins);
+                RealtimeMonitor::report(kStreamEvent, 0, 0);
             } else if (starving && complete && m_musicDuration <= progress()) {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 m_isStreamReadCompleted = false;
@@ -113,6 +117,7 @@ void musicplayengine::startInternal()
             if (!ran || runLoopShouldExit())
                 break;
         }
+        RealtimeMonitor::report(kStreamEvent, 1, 0);
     }
     makeDecodeProcExist();
     zeroOnlineParam(playNext);
