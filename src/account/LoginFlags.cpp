@@ -5,6 +5,7 @@
 std::atomic<bool> isLoginSucceed{false};
 std::atomic<bool> isStartLogin{false};
 std::atomic<bool> g_isautologiin{false};
+std::atomic<bool> netCollectionListMusicIsPlayed{false};
 
 namespace {
 
@@ -39,5 +40,6 @@ void LoginFlags::reset()
     isLoginSucceed = false;
     isStartLogin = false;
     g_isautologiin = false;
+    netCollectionListMusicIsPlayed = false;
     setUserLonginName(QString());
 }

@@ -13,6 +13,9 @@ extern std::atomic<bool> isLoginSucceed;
 extern std::atomic<bool> isStartLogin;
 // The automatic login at start-up is under way.
 extern std::atomic<bool> g_isautologiin;
+// The cloud list screen has asked for its lists' covers since the last password or sign-token
+// login; a login clears it, so the new account's covers are asked for.
+extern std::atomic<bool> netCollectionListMusicIsPlayed;
 
 // The user name of the password login last started (the login type of the action log reads it),
 // replaced and read under a lock so that a reader never sees a half-written text.

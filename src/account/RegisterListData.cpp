@@ -7,6 +7,7 @@
 #include "account/AccountSecrets.h"
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
+#include "account/LoginReports.h"
 #include "account/VIPFlag.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "platform/SharedInstance.h"
@@ -74,6 +75,7 @@ void RegisterListData::didReceiveData(const QByteArray& data, const QString& mes
 void RegisterListData::onRegisterReply(const QByteArray& data)
 {
     const RegisterResponseInfo reply = AccountRegister::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    LoginReports::registered(reply.bSuccess, reply.userID);
     if (!reply.bSuccess) {
         qCWarning(lcAccount) << "registration refused:" << reply.errInfo;
         isStartLogin = false;
@@ -109,6 +111,7 @@ void RegisterListData::onLoginReply(const QByteArray& data)
     qCWarning(lcAccount) << "login after registration refused, error code" << user.errorCode;
     // The request is over: the user may try again from the login panel.
     isStartLogin = false;
+    LoginReports::loginRefused(user.errorCode);
     LoginOutcome::post(LoginOutcome::kLoginFail, AccountLogin::failureText(user.errorCode));
 }
 
@@ -131,6 +134,7 @@ void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
     AccountSecrets::storePassword(name, password);
     isStartLogin = false;
     qCInfo(lcAccount) << "logged in as new user" << user.userID;
+    LoginReports::loginSucceededUngated(user);
     LoginOutcome::loadHeadImage(user.headImageUrl);
     LoginOutcome::post(LoginOutcome::kLoginSuccess);
 }

@@ -6,6 +6,7 @@
 #include "account/AccountSecrets.h"
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
+#include "account/LoginReports.h"
 #include "account/UserImageProtocol.h"
 #include "account/UserOpBLL.h"
 #include "foundation/NSDataCdnProtocol.h"
@@ -125,6 +126,11 @@ bool UserLoginListData::startAutoLoginAtLaunch()
     return true;
 }
 
+int UserLoginListData::reportedLoginType() const
+{
+    return LoginReports::loginType(loginType() == kSignLogin, LoginFlags::userLonginName());
+}
+
 void UserLoginListData::didReceiveData(const QByteArray& data, const QString& message)
 {
     if (message == kLoginResponse)
@@ -137,10 +143,13 @@ void UserLoginListData::onLoginReply(const QByteArray& data)
 {
     UserOpBLL::SetOnLoginUserName(QString());
     const NetUserInfo user = AccountLogin::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    const int type = reportedLoginType();
     if (!user.userName.isEmpty()) {
         onLoginSucceeded(user);
+        LoginReports::loginAction(type, 0, true);
         return;
     }
+    LoginReports::loginAction(type, user.errorCode, false);
     onLoginFailed(user);
     g_isautologiin = false;
 }
@@ -161,6 +170,8 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
     if (!name.isEmpty())
         AccountSecrets::storePassword(name, password);
     qCInfo(lcAccount) << "logged in as user" << user.userID;
+    LoginReports::loginSucceeded(user);
+    netCollectionListMusicIsPlayed = false;
     // Cleared before anything is announced, so that a login started on the notice keeps its flag.
     g_isautologiin = false;
     LoginOutcome::post(LoginOutcome::kLoginSuccess);
@@ -173,6 +184,7 @@ void UserLoginListData::onLoginFailed(const NetUserInfo& user)
     if (!g_isautologiin)
         LoginOutcome::postOnMain(LoginOutcome::kLoginFail, AccountLogin::failureText(user.errorCode));
     isStartLogin = false;
+    LoginReports::loginRefused(user.errorCode);
     LoginOutcome::post(LoginOutcome::kLoginError);
 }
 
@@ -189,8 +201,10 @@ void UserLoginListData::onHeadImageReply(const QByteArray& data)
 void UserLoginListData::netError(const QString& error, const QString& message)
 {
     qCWarning(lcAccount) << "user service unreachable:" << message << error;
-    if (message == kLoginResponse)
+    if (message == kLoginResponse) {
         UserOpBLL::SetOnLoginUserName(QString());
+        LoginReports::loginUnreachable();
+    }
     isStartLogin = false;
     g_isautologiin = false;
     LoginOutcome::postOnMain(LoginOutcome::kLoginFail, error);

@@ -52,6 +52,8 @@ private:
     friend class platform::SharedInstance<UserLoginListData, UserLoginListData>;
     UserLoginListData() = default;
     void send(const QString& url, const QByteArray& body, const QString& userAgent, const QString& message);
+    // The login type the user action log records for the login under way.
+    int reportedLoginType() const;
     void onLoginReply(const QByteArray& data);
     void onLoginSucceeded(const NetUserInfo& user);
     void onLoginFailed(const NetUserInfo& user);

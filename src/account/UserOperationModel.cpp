@@ -5,21 +5,17 @@
 #include "account/BaseHttpDao.h"
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
+#include "account/LoginReports.h"
 #include "account/UserOpHttpDao.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
 #include "cloud/BaseException.h"
 #include "platform/NotificationCenter.h"
 #include "settings/HttpRequest.h"
-#include "statistic/RealtimeMonitor.h"
-#include "statistic/StatisticMgr.h"
-#include "statistic/UserActionStatistic.h"
 
 namespace {
 
 const QString kAccessFailure = QStringLiteral("网络访问异常");
-constexpr qint32 kLoginEvent = 15;
-constexpr int kLoginAction = 101;
 
 } // namespace
 
@@ -117,15 +113,7 @@ void UserOperationModel::afterLoginSuccessEvent(const NetUserInfo& user) const
     center->post(QStringLiteral("user_query_user_vip_gift"));
     LoginOutcome::dropHeadImage();
     isLoginSucceed = true;
-    const auto statistics = StatisticMgr::statisticMgr();
-    if (statistics->IsStatiReady()) {
-        statistics->sendLogin();
-        statistics->sendUerLogin(user.userID);
-    } else {
-        StatisticMgr::setAlreadySentLoginSuccess(false);
-    }
-    RealtimeMonitor::realtimeMonitor()->sendMonitor(kLoginEvent, 1, 0);
-    UserActionStatistic::userActionStatistic()->actionTimesIncrease(kLoginAction);
+    LoginReports::loginSucceeded(user);
     qCInfo(lcAccount) << "logged in as user" << user.userID;
     LoginOutcome::loadHeadImage(user.headImageUrl);
     LoginOutcome::rememberUser(user);

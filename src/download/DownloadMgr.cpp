@@ -158,6 +158,7 @@ void DownloadMgr::insertNewTask(const DownTaskPtr& task)
 
 int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
 {
+    DownloadReports::batchAdded();
     m_isCancelBatchDownload = false;
     int added = 0;
     int superAdded = 0;

@@ -77,6 +77,9 @@ public:
     static quint32 fileSizeForDownloadType(const DownTask* task);
     int downloadFailCode() const { return m_downloadFailCode; }
     quint32 downloadFailIp() const { return m_downloadFailIP; }
+    // The IPv4 address (network byte order) of the URL's server, 0 when it does not resolve.
+    // Blocks while the name is looked up.
+    static quint32 downTaskIP(const QString& url);
     bool isAllDownTaskStarted() const { return m_bAllTaskStartFlag; }
     bool isDeletingDowningTask() const { return m_isDeletingDowningTask; }
     int currentDowningTaskCount() const { return m_currentDowningTaskCount; }
@@ -153,6 +156,7 @@ private:
     void requestDidFinish(const DownTaskPtr& task, const SongFileRequest::Outcome& outcome);
     void addDownMusicItemByTask(const DownTask* task);
     void failForGood(const DownTaskPtr& task, int type);
+    void reportFailedServer(const DownTaskPtr& task, int speed);
 
     std::unique_ptr<SongRequestQueue> m_downQueue;
     std::shared_ptr<SegmentDownloader> m_segments;

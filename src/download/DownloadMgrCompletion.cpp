@@ -19,6 +19,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+
+#include <arpa/inet.h>
 
 namespace {
 
@@ -126,11 +129,40 @@ void DownloadMgr::failForGood(const DownTaskPtr& task, int type)
     DownTaskStore::updateTaskProgressToCopyDB(task.get());
     task->downStatus = DownTask::Failed;
     DownloadReports::failed();
-    if (netConnected())
-        DownloadReports::realtime(false, runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress));
+    reportFailedServer(task, runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress));
     DownloadReports::cacheEnd(task.get(), false, type, m_downloadFailCode, 0);
     notifyDownInfo(DownloadNotice::Failed, QVariant::fromValue(task));
     startNextTask();
+}
+
+// The server's address is looked up off the caller's thread; the monitor's failure report, which
+// reads it, follows the lookup.
+void DownloadMgr::reportFailedServer(const DownTaskPtr& task, int speed)
+{
+    const QString url = task->songInfo()->songURL();
+    const bool connected = netConnected();
+    std::weak_ptr<DownloadMgr> weak = weak_from_this();
+    runDetached([weak, url, connected, speed] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_downloadFailIP = downTaskIP(url);
+        if (connected)
+            DownloadReports::realtime(false, speed);
+    });
+}
+
+quint32 DownloadMgr::downTaskIP(const QString& url)
+{
+    const QByteArray host = QUrl(url).host().toUtf8();
+    char dotted[INET_ADDRSTRLEN] = {};
+    in_addr address = {};
+    if (host.isEmpty() || MXCommonTools::getIPbyDomain(host.constData(), dotted) != 0
+        || ::inet_pton(AF_INET, dotted, &address) != 1) {
+        qCInfo(lcDownload) << "no address for the server of" << url;
+        return 0;
+    }
+    return address.s_addr;
 }
 
 void DownloadMgr::onNotifyBufferedWhenListen(const DownTaskPtr& task)

@@ -14,9 +14,26 @@
 #include "statistic/FlowStatisticMgr.h"
 #include "platform/Singleton.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 namespace {
 // A mobile operator's login page answered instead of the song.
 const QString kOperatorLoginMark = QStringLiteral("ssid=CMCC");
+
+// The name of the file the tracker hands out: where its address names the other audio type (a
+// fluent download answered with the MP3), the name ends in that type.
+QString receivedFileName(const SongInfo* song)
+{
+    const QString name = MXCommonTools::createFileNameFromSongInfo(song);
+    if (song->downloadFileType() == SongInfo::KindSuperMp3)
+        return name;
+    const QString received = QFileInfo(QUrl(song->songURL()).path()).suffix().toLower();
+    const QString asked = QFileInfo(name).suffix();
+    if ((received != QLatin1String("mp3") && received != QLatin1String("m4a")) || received == asked)
+        return name;
+    return name.left(name.size() - asked.size()) + received;
+}
 } // namespace
 
 bool DownloadMgr::isRegionRefused(const DownTaskPtr& task)
@@ -41,11 +58,11 @@ bool DownloadMgr::renewURL(const DownTaskPtr& task)
     return false;
 }
 
-// The file name given by the song names the save and temporary paths. A name that could leave
-// its folder keeps the paths the task was queued with.
+// The song's name, with the type its address delivers, names the save and temporary paths. A
+// name that could leave its folder keeps the paths the task was queued with.
 void DownloadMgr::preparePaths(const DownTaskPtr& task)
 {
-    const QString name = MXCommonTools::createFileNameFromSongInfo(task->songInfo().get());
+    const QString name = receivedFileName(task->songInfo().get());
     if (!platform::FileName::isPlain(name)) {
         qCWarning(lcDownload) << "song file name refused:" << name;
         return;

@@ -44,8 +44,7 @@ void DownloadReports::countRequest()
 
 void DownloadReports::realtime(bool success, int speed)
 {
-    if (platform::Singleton<RealtimeMonitor>::current())
-        RealtimeMonitor::realtimeMonitor()->sendMonitor(kDownloadEvent, success ? 1 : 0, speed);
+    RealtimeMonitor::report(kDownloadEvent, success ? 1 : 0, speed);
 }
 
 void DownloadReports::cacheBegin(const DownTask* task)
@@ -55,6 +54,17 @@ void DownloadReports::cacheBegin(const DownTask* task)
         fill(record, task);
         a->addUserActionRecord(record);
     }
+}
+
+void DownloadReports::batchAdded()
+{
+    const auto a = actions();
+    if (!a)
+        return;
+    if (a->ifmultiDownloadType() == 0)
+        a->addSongCacheAction();
+    else if (a->ifmultiDownloadType() == 1)
+        a->MultiDownloadAction();
 }
 
 void DownloadReports::cacheEnd(const DownTask* task, bool success, int type, int failCode, int speed)

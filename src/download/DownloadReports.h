@@ -14,6 +14,8 @@ public:
     // Event 18 of the monitor with the average speed (KiB/s) of the run.
     static void realtime(bool success, int speed);
     static void cacheBegin(const DownTask* task);
+    // Songs handed over as a batch: the action log's download record of its multi-download type.
+    static void batchAdded();
     // type: 0 HTTP, 1 segments; failCode only for a failure.
     static void cacheEnd(const DownTask* task, bool success, int type, int failCode, int speed);
     static void failed();

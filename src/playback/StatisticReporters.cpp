@@ -1,5 +1,6 @@
 #include "playback/StatisticReporters.h"
 
+#include "cloud/CloudMusicMenguData.h"
 #include "foundation/MXCommonTools.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/HDLocalSyncMgr.h"
@@ -22,6 +23,7 @@
 #include "settings/VersionUpdatePopWin.h"
 #include "statistic/AccountRecordModel.h"
 #include "statistic/ErrorStatistic.h"
+#include "statistic/FlowStatisticMgr.h"
 #include "statistic/PlayMusicRecord.h"
 #include "statistic/PlayStatisticMgr.h"
 #include "statistic/RealtimeMonitor.h"
@@ -163,10 +165,15 @@ void StatisticReporters::install()
     installDatabase();
     PlayStatisticMgr::setIsPlayOnlineSource([] { return musicplayengine::CreateSingleton()->IsPlayOnline(); });
     PlayStatisticMgr::shareInstance();
+    // The download paths count their bytes only into a counter made here.
+    FlowStatisticMgr::shareInstance();
     PlayEndRecorder::install();
     HDNetListData::shareNetListData()->setReporter(std::make_shared<ListReports>());
     RadioData::setReporter(std::make_shared<RadioReports>());
     OlderListReporter::install(std::make_shared<OlderListReports>());
+    CloudMusicMenguData::CloudMusicMenu()->editHooks([](CloudListHooks& hooks) {
+        hooks.sendMonitor = [](int type, int state, int parameter) { RealtimeMonitor::report(type, state, parameter); };
+    });
     SongShareMgr::setActionCounter([](int type) { UserActionStatistic::userActionStatistic()->actionTimesIncrease(type); });
     HDLocalSyncMgr::setImportActionRecorder([] { UserActionMgr::shareInstance()->iPodSynchroAction(); });
     VersionUpdatePopWin::setReportHook(
@@ -184,11 +191,13 @@ void StatisticReporters::uninstall()
         registry->setReporter(nullptr);
     RadioData::setReporter(nullptr);
     OlderListReporter::install(nullptr);
+    CloudMusicMenguData::CloudMusicMenu()->editHooks([](CloudListHooks& hooks) { hooks.sendMonitor = nullptr; });
     SongShareMgr::setActionCounter(nullptr);
     HDLocalSyncMgr::setImportActionRecorder(nullptr);
     VersionUpdatePopWin::setReportHook(nullptr);
     PlayStatisticMgr::setIsPlayOnlineSource(nullptr);
     PlayStatisticMgr::resetInstance();
+    FlowStatisticMgr::resetInstance();
     UserActionMgr::resetInstance();
     StatisticMgr::resetInstance();
     StatisticDatabase::install({});

@@ -10,6 +10,7 @@
 #include "playback/PlaybackLog.h"
 #include "playback/PreCache.h"
 #include "settings/SettingsLog.h"
+#include "statistic/RealtimeMonitor.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -21,6 +22,8 @@ namespace {
 // While the song downloads, the network loop looks at stops, seeks and the queue this often.
 constexpr int kNetworkSliceMs = 50;
 constexpr int kIdleLookMs = 1000;
+// The monitor's event of the online stream: 0 ran dry, 1 ended.
+constexpr int kStreamEvent = 24;
 } // namespace
 
 void musicplayengine::start()
@@ -111,6 +114,7 @@ void musicplayengine::startInternal()
                 }
                 m_playerMgr->changeStateNotify(PlayStateBufferBegins);
                 EngineStatistics::stoppedForBuffering(curPlayMusicURL());
+                RealtimeMonitor::report(kStreamEvent, 0, 0);
             } else if (starving && complete && m_musicDuration <= progress()) {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 m_isStreamReadCompleted = false;
@@ -120,6 +124,7 @@ void musicplayengine::startInternal()
             if (!ran || runLoopShouldExit())
                 break;
         }
+        RealtimeMonitor::report(kStreamEvent, 1, 0);
     }
     makeDecodeProcExist();
     zeroOnlineParam(playNext);

@@ -34,6 +34,18 @@ std::shared_ptr<RealtimeMonitor> RealtimeMonitor::realtimeMonitor() { return pla
 
 void RealtimeMonitor::resetInstance() { platform::Singleton<RealtimeMonitor>::reset(); }
 
+void RealtimeMonitor::report(qint32 type, qint32 state, qint32 parameter)
+{
+    if (const auto monitor = platform::Singleton<RealtimeMonitor>::current())
+        monitor->sendMonitor(type, state, parameter);
+}
+
+void RealtimeMonitor::reportWhenConnected(qint32 type, qint32 state, qint32 parameter)
+{
+    if (ServiceEnvironment::instance()->isNetConnected())
+        report(type, state, parameter);
+}
+
 void RealtimeMonitor::setDownloadFailureSource(std::function<DownloadFailure()> source)
 {
     QMutexLocker lock(&g_sourceMutex);

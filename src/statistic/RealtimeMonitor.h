@@ -26,6 +26,12 @@ public:
 
     static std::shared_ptr<RealtimeMonitor> realtimeMonitor();
     static void resetInstance();
+    // One event through the monitor the statistics start-up made; dropped before it exists. For
+    // layers that report often and must not make the monitor themselves, whose creation may wait
+    // for the server configuration.
+    static void report(qint32 type, qint32 state, qint32 parameter);
+    // The same, only while the network is connected.
+    static void reportWhenConnected(qint32 type, qint32 state, qint32 parameter);
     // The download layer installs where its last failure is read; without it both read 0.
     static void setDownloadFailureSource(std::function<DownloadFailure()> source);
 

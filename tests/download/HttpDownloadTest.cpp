@@ -2,6 +2,10 @@
 
 #include "library/ManageAllMusic.h"
 #include "library/ResultSet.h"
+#include "settings/ConfigProtocol.h"
+#include "statistic/FlowStatisticMgr.h"
+
+#include <arpa/inet.h>
 
 #include <sys/resource.h>
 
@@ -118,6 +122,8 @@ TEST_F(HttpDownloadTest, ThirtyRetriesThenTheTaskFailsForGood)
         EXPECT_TRUE(s->songURLCheckTime().isNull()) << "the 30th failure asks for a new address";
         EXPECT_EQ(mgr()->downloadFailCode(), c.failCode);
         EXPECT_TRUE(songFolder().isEmpty());
+        // The failure report names the server the song was asked of.
+        EXPECT_TRUE(processEventsUntil([] { return mgr()->downloadFailIp() == inet_addr("127.0.0.1"); }));
         mgr()->deleteDownTask(task);
     }
 }
@@ -166,4 +172,39 @@ TEST_F(HttpDownloadTest, AFullDiskFailsTheTaskAndLeavesNoHalfSong)
     mgr()->startOrPauseDownTask(task);
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Big.mp3"))), body);
+}
+
+// The file is named after what the address delivers: a fluent download answered with the MP3 is
+// an .mp3 file. Every byte that arrives is counted as traffic.
+TEST_F(HttpDownloadTest, TheFileIsNamedAfterWhatArrivedAndItsBytesAreCounted)
+{
+    FlowStatisticMgr::shareInstance();
+    const qint64 before = ConfigProtocol::getSaveTotal();
+    QList<qint64> totals;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "notify_inc_flow", this,
+        [&totals](const QString&, const QVariantMap& info) { totals.append(info.value("saveTotal").toLongLong()); });
+    const QByteArray body = songBytes(250000);
+    service.serveFile(QStringLiteral("/songs/fluent.mp3"), body);
+    const auto fluent = song("Fluent", service.url("/songs/fluent.mp3"), body.size());
+    fluent->setDownloadFileType(SongInfo::KindM4a);
+    fluent->setUrlFileType(SongInfo::KindM4a);
+    mgr()->addBatchDownTask({fluent});
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(songFolder(), QStringList{"Fluent.mp3"});
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Fluent.mp3"))), body);
+    EXPECT_EQ(mgr()->finishDownTask().first()->savePath(), MXCommonTools::targetFilePath(QStringLiteral("Fluent.mp3")));
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals.last() - before, body.size());
+    EXPECT_EQ(ConfigProtocol::getSaveTotal() - before, body.size());
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    FlowStatisticMgr::resetInstance();
+}
+
+TEST(DownTaskIP, TheServerOfTheAddressInNetworkOrder)
+{
+    EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://127.0.0.1:9/x.mp3")), inet_addr("127.0.0.1"));
+    EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://localhost/song.mp3")), inet_addr("127.0.0.1"));
+    EXPECT_EQ(DownloadMgr::downTaskIP(QString()), 0u);
+    EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("/var/songs/a.mp3")), 0u);
 }

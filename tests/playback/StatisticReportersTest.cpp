@@ -1,11 +1,14 @@
 #include "QueueFixture.h"
 
+#include "cloud/CloudMusicMenguData.h"
+#include "download/DownloadMgr.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/OlderListReporter.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ManualClock.h"
 #include "playback/DownloadProgress.h"
 #include "playback/PlayEndRecorder.h"
+#include "platform/Singleton.h"
 #include "playback/StatisticReporters.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -13,7 +16,10 @@
 #include "settings/MXConfigure.h"
 #include "settings/ServiceFixture.h"
 #include "settings/ServiceHost.h"
+#include "statistic/FlowStatisticMgr.h"
 #include "statistic/PlayStatisticMgr.h"
+#include "statistic/RealtimeMonitor.h"
+#include "statistic/StatisticConfig.h"
 #include "statistic/StatisticMgr.h"
 #include "statistic/UserActionMgr.h"
 #include "support/StatisticService.h"
@@ -136,4 +142,44 @@ TEST_F(StatisticReportersTest, PlayEndRecordsTellTheRequestSuccessAndWaiting)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("&pbt=2000&pbc=1&"))) << lines[1].toStdString();
     DownloadProgress::reset();
     platform::Clock::setInstance(nullptr);
+}
+
+// The start-up makes the traffic counter the download paths count into, and gives the cloud lists
+// their monitor: a song added to a cloud list is reported as event 20.
+TEST_F(StatisticReportersTest, TheTrafficCounterAndTheCloudListsMonitorAreMadeAtStartUp)
+{
+    EXPECT_TRUE(platform::Singleton<FlowStatisticMgr>::current());
+    std::function<void(int, int, int)> send;
+    CloudMusicMenguData::CloudMusicMenu()->editHooks([&send](CloudListHooks& hooks) { send = hooks.sendMonitor; });
+    ASSERT_TRUE(send) << "the cloud lists' monitor hook";
+    // The monitor of this test's service, not one an earlier test left.
+    RealtimeMonitor::resetInstance();
+    RealtimeMonitor::realtimeMonitor();
+    send(20, 1, 1);
+    std::string query;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const auto& report : sink->reportsTo(StatisticConfig::kMonitorPath))
+            if (report.query.find("&type=20&") != std::string::npos)
+                query = report.query;
+        return !query.empty();
+    }));
+    EXPECT_NE(query.find("&state=1&"), std::string::npos) << query;
+
+    StatisticReporters::uninstall();
+    EXPECT_FALSE(platform::Singleton<FlowStatisticMgr>::current());
+    CloudMusicMenguData::CloudMusicMenu()->editHooks([&send](CloudListHooks& hooks) { send = hooks.sendMonitor; });
+    EXPECT_FALSE(send);
+    StatisticReporters::install();
+    ASSERT_TRUE(processEventsUntil([] { return StatisticReporters::started(); }));
+}
+
+// Songs handed to the download manager as a batch are logged as a download.
+TEST_F(StatisticReportersTest, ABatchHandedToTheDownloadManagerIsLogged)
+{
+    DownloadMgr::downloadMgr()->setIsWaitingCache(true);
+    DownloadMgr::downloadMgr()->addBatchDownTask({});
+    DownloadMgr::resetInstance();
+    const QStringList lines = UserActionMgr::shareInstance()->allRecords();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("&a=1015&b=下载&r=单曲快捷操作"))) << lines[0].toStdString();
 }

@@ -1,4 +1,5 @@
 #include "NowPlayingFixture.h"
+#include "support/MonitorSink.h"
 
 #include "foundation/MXCommonTools.h"
 #include "library/SingerPicManager.h"
@@ -51,6 +52,7 @@ void storeSingerPicture()
 // follows the audio position in both layouts.
 TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
 {
+    const MonitorSink monitor(service);
     storeSingerPicture();
     const QByteArray file = ToneFiles::mp3(8);
     service.serveFile(QStringLiteral("/songs/demo.mp3"), file);
@@ -92,6 +94,12 @@ TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
     EXPECT_EQ(screen->lyricMultiView()->alpha(), 1);
     EXPECT_EQ(screen->lyricTwoView()->alpha(), 0);
     ASSERT_TRUE(window->savePng(output(QStringLiteral("NowPlayingMultiLine.png"))));
+
+    // The monitor heard of the lyric and the singer picture, and of the stream's end.
+    EXPECT_TRUE(monitor.waitFor(19, "1")) << monitor.states(19);
+    EXPECT_TRUE(monitor.waitFor(21, "1")) << monitor.states(21);
+    musicplayengine::destroySingleton();
+    EXPECT_TRUE(processEventsUntil([&] { return monitor.states(24).ends_with('1'); })) << monitor.states(24);
 
     screen->Back();
     EXPECT_FALSE(g_isPlayView);

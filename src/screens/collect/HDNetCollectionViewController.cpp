@@ -25,8 +25,6 @@
 #include "settings/OperationQueue.h"
 #include "ui/Label.h"
 
-std::atomic<bool> HDNetCollectionViewController::netCollectionListMusicIsPlayed{false};
-
 namespace {
 constexpr int W = 768;  // the portrait extents of the tablet screen
 constexpr int H = 1024;

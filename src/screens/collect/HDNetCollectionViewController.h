@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/LoginFlags.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertViewDelegate.h"
@@ -32,8 +33,8 @@ class HDNetCollectionViewController : public MubixHDViewController,
     Q_OBJECT
 public:
     enum ButtonType { Edit = 5, Sync = 6, NewList = 7, Done = 8 };
-    // While false, the next data build asks for the lists' covers.
-    static std::atomic<bool> netCollectionListMusicIsPlayed;
+    // While false, the next data build asks for the lists' covers; a login clears it.
+    static inline std::atomic<bool>& netCollectionListMusicIsPlayed = ::netCollectionListMusicIsPlayed;
 
     explicit HDNetCollectionViewController(const QString& title = QStringLiteral("网络收藏"));
     ~HDNetCollectionViewController() override;

@@ -1,6 +1,7 @@
 #include "screens/download/DownloadScreens.h"
 
 #include "commonview/HDSimpleTableView.h"
+#include "commonview/HDtipsViewController.h"
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
 #include "platform/MainThread.h"
@@ -11,6 +12,7 @@
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/ScreenInfo.h"
 #include "screens/shell/TabPages.h"
 
 #include <QPointer>
@@ -24,8 +26,10 @@ const QString kTitle = QStringLiteral("下载管理");
 struct RootSide {
     std::function<ui::View*()> rootView;
     QPointer<HDDownTip> tip;
+    // The busy tip from the dialog's OK until the add ends; the window takes no touches meanwhile.
+    std::unique_ptr<HDtipsViewController> adding;
     int prepared = 0;
-    int alreadyThere = 0;
+    int alreadyDownloaded = 0;
 };
 
 RootSide& side()
@@ -40,6 +44,28 @@ void showTip(const QString& text)
         AppDelegate::App()->tips()->showTipsViewOnMain(text);
 }
 
+void dropAddingTip()
+{
+    RootSide& s = side();
+    if (!s.adding)
+        return;
+    s.adding->removeTipView();
+    s.adding.reset();
+    ScreenInfo::setWindowTouches(true);
+}
+
+void showAddingTip()
+{
+    RootSide& s = side();
+    ScreenInfo::setWindowTouches(false);
+    if (s.adding)
+        s.adding->removeTipView();
+    s.adding = std::make_unique<HDtipsViewController>();
+    s.adding->setTipIndicatorTypeAndContent(QStringLiteral("添加中,请稍候..."));
+    if (ui::View* root = s.rootView ? s.rootView() : nullptr)
+        s.adding->showTipView(root);
+}
+
 void openDialog(const QList<SongInfoPtr>& songs, bool multi)
 {
     RootSide& s = side();
@@ -51,7 +77,11 @@ void openDialog(const QList<SongInfoPtr>& songs, bool multi)
     else
         s.tip->resetTip();
     s.prepared = int(songs.size());
-    s.alreadyThere = 0;
+    s.alreadyDownloaded = 0;
+    s.tip->setPressedHandler([](bool confirmed) {
+        if (confirmed)
+            showAddingTip();
+    });
     s.tip->setMultiDownload(multi);
     s.tip->setDownSongInfos(songs);
     s.tip->setRootView(root);
@@ -65,13 +95,14 @@ void onDownloadInfo(const QVariantMap& info)
     switch (DownloadNotice::reason(info)) {
     case DownloadNotice::PrepareOne: openDialog({DownloadNotice::song(info)}, false); return;
     case DownloadNotice::PrepareBatch: openDialog(DownloadNotice::songs(info), true); return;
-    case DownloadNotice::AlreadyLocal:
-    case DownloadNotice::AlreadyQueued: ++s.alreadyThere; return;
+    // A song still in the queue is not downloaded yet: only songs already there count.
+    case DownloadNotice::AlreadyLocal: ++s.alreadyDownloaded; return;
     case DownloadNotice::SingleQueued:
     case DownloadNotice::BatchEnded:
-        showTip(s.alreadyThere >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
-                                                               : QStringLiteral("所选歌曲已添加到下载队列"));
-        s.prepared = s.alreadyThere = 0;
+        dropAddingTip();
+        showTip(s.alreadyDownloaded >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
+                                                                    : QStringLiteral("所选歌曲已添加到下载队列"));
+        s.prepared = s.alreadyDownloaded = 0;
         return;
     default: return;
     }
@@ -99,6 +130,7 @@ void DownloadScreens::uninstall()
     MusicPlayViewHD::setDownloadHandler(nullptr);
     if (side().tip)
         delete side().tip.data();
+    dropAddingTip();
     side() = RootSide();
 }
 

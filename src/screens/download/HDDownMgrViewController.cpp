@@ -8,51 +8,48 @@
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
 #include "foundation/MXCommonTools.h"
-#include "library/ManageAllMusic.h"
 #include "platform/MainThread.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
+#include "screens/local/LocalScreenHooks.h"
+#include "screens/local/LocalSongDeletion.h"
+#include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
+#include "settings/OperationQueue.h"
 #include "ui/Label.h"
-
-#include <QFile>
-#include <QMutex>
-
-#include <thread>
 
 namespace {
 
 constexpr double kMB = 1048576.0;
 const QString kNothingChosen = QStringLiteral("你还没选择歌曲");
 
-QMutex g_deletionLock;
-
-HDDownMgrViewController::FinishedDeletion& finishedDeletion()
-{
-    static HDDownMgrViewController::FinishedDeletion deletion;
-    return deletion;
-}
-
-// Without the song screens' deletion: the file, the library row and the download's rows.
-void deleteFinishedFiles(const QList<DownTaskPtr>& tasks)
+// The finished downloads leave the manager, which posts no notice per task meanwhile; then
+// their songs are deleted everywhere a local song is referred to, the hub recounts and the page
+// reloads. On the deleting worker thread.
+void deleteFinishedDownloads(const QList<DownTaskPtr>& tasks, const std::function<void()>& reload)
 {
     const auto mgr = DownloadMgr::downloadMgr();
-    for (const DownTaskPtr& t : tasks) {
-        if (!QFile::remove(t->savePath()))
-            qCInfo(lcDownload) << "no file to delete at" << t->savePath();
-        ManageAllMusic::deleteLocalMusicByPath(t->savePath());
+    mgr->setIsDeletingDowningTask(true);
+    for (const DownTaskPtr& t : tasks)
         mgr->deleteFinsihDownTask(t);
+    QList<SongInfoPtr> songs;
+    for (const DownTaskPtr& t : tasks) {
+        HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->delectCollectionListItemWithMusicName(
+            t->songInfo()->musictitle());
+        songs.append(t->songInfo());
     }
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->post(QStringLiteral("nofication_for_refreshLocalPlayList_forgetImage"));
+    MXCommonTools::deleteLocalSongInfoArray(songs);
+    LocalSongDeletion::batchLocalFileDeleteProc(songs, LocalSongDeletion::Origin::DownloadManager);
+    mgr->setIsDeletingDowningTask(false);
+    center->post(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED"));
+    if (!tasks.isEmpty())
+        platform::performOnMain(reload, true);
 }
 
 } // namespace
-
-void HDDownMgrViewController::setFinishedDeletion(FinishedDeletion deletion)
-{
-    QMutexLocker l(&g_deletionLock);
-    finishedDeletion() = std::move(deletion);
-}
 
 HDDownMgrViewController::HDDownMgrViewController(const QString& title)
     : m_title(title)
@@ -104,7 +101,7 @@ void HDDownMgrViewController::addHeadView()
     m_edit = new PageHeadView(QRectF(0, 0, page->width(), 50));
     m_edit->setDelegate(this);
     m_edit->AddLeftButtonWithType(SelectAll);
-    for (int type : {Cancel, Delete, Separator, PlayLater})
+    for (int type : {Cancel, Delete, Separator, AddToList, Separator, PlayLater})
         m_edit->AddRightButtonWithType(type);
     setHeadViewPoints();
     m_phmV->AddPageHeadView(m_normal);
@@ -159,6 +156,14 @@ void HDDownMgrViewController::resetHeadViewStation()
     m_table->selectAll(false);
 }
 
+QList<SongInfoPtr> HDDownMgrViewController::selectedSongs() const
+{
+    QList<SongInfoPtr> songs;
+    for (const DownTaskPtr& t : m_table->allSelectItem())
+        songs.append(t->songInfo());
+    return songs;
+}
+
 void HDDownMgrViewController::showEmptyTip()
 {
     if (AppDelegate::App() && AppDelegate::App()->tips())
@@ -184,10 +189,9 @@ void HDDownMgrViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadView* 
             return;
         }
         if (type == PlayLater) {
-            QList<SongInfoPtr> songs;
-            for (const DownTaskPtr& t : m_table->allSelectItem())
-                songs.append(t->songInfo());
-            MXCommonTools::playQueueLater(songs);
+            MXCommonTools::playQueueLater(selectedSongs());
+        } else if (type == AddToList) {
+            LocalScreenHooks::showAddToListSheet(selectedSongs());
         } else if (type == Delete) {
             deleteConfirm();
         }
@@ -321,21 +325,13 @@ void HDDownMgrViewController::doDelectAlertViewOkBtn(ui::Button*)
     if (m_confirm)
         m_confirm->hideHdDelectAlerView();
     if (!m_delSongs.isEmpty()) {
-        FinishedDeletion deletion;
-        {
-            QMutexLocker l(&g_deletionLock);
-            deletion = finishedDeletion();
-        }
-        if (!deletion)
-            deletion = deleteFinishedFiles;
         QPointer<HDDownMgrViewController> self(this);
-        std::thread([deletion, tasks = m_delSongs, self] {
-            deletion(tasks);
-            platform::performOnMain([self] {
+        OperationQueue::dispatchGlobal([tasks = m_delSongs, self] {
+            deleteFinishedDownloads(tasks, [self] {
                 if (self)
                     self->loadData();
             });
-        }).detach();
+        });
     }
     if (!m_delSongsForDownloading.isEmpty()) {
         DownloadMgr::downloadMgr()->deleteDownTaskArray(m_delSongsForDownloading);

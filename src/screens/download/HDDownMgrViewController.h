@@ -58,12 +58,6 @@ public:
     void doDelectAlertViewOkBtn(ui::Button* sender) override;
     void doDelectAlertViewCancelBtn(ui::Button* sender) override;
 
-    // Deletes the files, library rows and records of finished downloads; runs on a thread of its
-    // own. The song screens install the full deletion; the default removes the file and the
-    // download's rows.
-    using FinishedDeletion = std::function<void(const QList<DownTaskPtr>& tasks)>;
-    static void setFinishedDeletion(FinishedDeletion deletion);
-
 protected:
     void viewDidLoad() override;
 
@@ -74,6 +68,8 @@ private:
     void downNotification(const QVariantMap& info);
     void deleteConfirm();
     void showEmptyTip();
+    // The songs of the marked tasks, in the table's order.
+    QList<SongInfoPtr> selectedSongs() const;
     QRectF pageFrame() const;
 
     QString m_title;

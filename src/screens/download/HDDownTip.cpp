@@ -1,7 +1,5 @@
 #include "screens/download/HDDownTip.h"
 
-#include "account/UserOpBLL.h"
-#include "download/DownloadLog.h"
 #include "download/DownloadMgr.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
@@ -111,8 +109,6 @@ void HDDownTip::AnalyseSongs()
     m_lowSize = float(low / kMB);
 }
 
-bool HDDownTip::mayTake(int kind) { return UserOpBLL::mayDownloadFileKind(kind); }
-
 void HDDownTip::addRow(int tag, qreal y, const QString& text)
 {
     Row& row = m_rows[tag];
@@ -147,7 +143,7 @@ void HDDownTip::AdjustView()
     AnalyseSongs();
     qreal y = kTitleHeight;
     int sel = m_selectTag;
-    const bool offerSuper = m_superHighSize > 0 && mayTake(SongInfo::KindSuperMp3);
+    const bool offerSuper = m_superHighSize > 0;
     if (!offerSuper && sel == SuperHigh)
         sel = -1;
     if (offerSuper) {
@@ -163,13 +159,13 @@ void HDDownTip::AdjustView()
         m_contentView->addSubview(m_hqMark);
         y += kRowHeight;
     }
-    if (m_highSize > 0 && mayTake(SongInfo::KindMp3)) {
+    if (m_highSize > 0) {
         if (sel == -1)
             sel = High;
         addRow(High, y, QString::asprintf("标准音质(%.1fM)", double(m_highSize)));
         y += kRowHeight;
     }
-    if (m_lowSize > 0 && mayTake(SongInfo::KindM4a)) {
+    if (m_lowSize > 0) {
         if (sel == -1)
             sel = Low;
         addRow(Low, y, QString::asprintf("流畅音质(%.1fM)", double(m_lowSize)));
@@ -269,17 +265,14 @@ int HDDownTip::fileKindOf(int code)
 
 void HDDownTip::PressOK()
 {
-    const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : -1;
+    // With no row chosen the high quality is asked for; songs without it fall back to standard.
+    const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : SuperHigh;
     if (DownTipDelegate* d = m_delegate.get())
-        d->DownTipPressed(code >= 0);
+        d->DownTipPressed(true);
     if (m_pressed)
-        m_pressed(code >= 0);
-    if (code >= 0) {
-        QList<SongInfoPtr> songs = m_downSongInfos;
-        std::thread([songs, code] { doSongsCachOnThread(songs, code); }).detach();
-    } else {
-        qCInfo(lcDownload) << "no quality the account may download was offered";
-    }
+        m_pressed(true);
+    QList<SongInfoPtr> songs = m_downSongInfos;
+    std::thread([songs, code] { doSongsCachOnThread(songs, code); }).detach();
     removeTips();
 }
 
@@ -295,7 +288,7 @@ void HDDownTip::PressCancel()
 QList<SongInfoPtr> HDDownTip::songsForKind(const QList<SongInfoPtr>& songs, int kind)
 {
     QList<SongInfoPtr> copies;
-    if (kind == SongInfo::KindNone || !mayTake(kind))
+    if (kind == SongInfo::KindNone)
         return copies;
     const auto mgr = DownloadMgr::downloadMgr();
     for (const SongInfoPtr& song : songs) {

@@ -18,8 +18,8 @@ class Label;
 
 // The modal dialog in which the user picks the quality of one song or a batch: a dimmed
 // backdrop, a panel with a title, up to three quality rows (high quality, standard, fluent) with
-// the summed size of each, and OK and Cancel. A row is offered when its size is above 0 and the
-// account may download that kind. OK queues copies of the songs with the chosen kind on a
+// the summed size of each, and OK and Cancel. A row is offered when its size is above 0; the
+// account's rights and the settings play no part. OK queues copies of the songs with the chosen kind on a
 // thread of its own through the download manager. Main thread only, but for the queuing.
 class HDDownTip : public ui::View {
     Q_OBJECT
@@ -78,7 +78,6 @@ private:
     void AdjustView();
     void AnalyseSongs();
     void addRow(int tag, qreal y, const QString& text);
-    static bool mayTake(int kind);
     static void doSongsCachOnThread(QList<SongInfoPtr> songs, int code);
 
     ui::View* m_contentView = nullptr;

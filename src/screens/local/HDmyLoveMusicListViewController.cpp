@@ -1,6 +1,7 @@
 #include "screens/local/HDmyLoveMusicListViewController.h"
 
 #include "commonview/HDEditSimpleTableView.h"
+#include "download/DownloadNotice.h"
 #include "library/ManageAllMusic.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -30,9 +31,10 @@ void HDmyLoveMusicListViewController::viewDidLoad()
     LocalSongListPage::viewDidLoad();
     observe(kChanged, [this](const QVariantMap&) { fillContent(); });
     observe(QStringLiteral("DOWNLOAD_INFO"), [this](const QVariantMap& info) {
-        if (info.value(QStringLiteral("DOWNLOAD_NOTIFY_REASON")).toInt() != 5)
+        if (DownloadNotice::reason(info) != DownloadNotice::Finished)
             return;
-        refreshSongURL(info.value(QStringLiteral("DOWNLOAD_NOTIFY_TASK_ID")).value<SongInfoPtr>());
+        if (const DownTaskPtr task = DownloadNotice::task(info))
+            refreshSongURL(task->songInfo());
         if (table())
             table()->refreshNow();
     });

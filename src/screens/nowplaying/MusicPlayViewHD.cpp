@@ -30,6 +30,7 @@
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
 #include "settings/ConfigProtocol.h"
+#include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -47,6 +48,9 @@ MusicPlayViewHD* g_screen = nullptr;
 
 const QString kSlogan = QStringLiteral("Mubix音乐 聆听好音乐");
 const QString kSearching = QStringLiteral("正在搜索歌词");
+// The monitor's events of the singer picture and the lyric of the playing song.
+constexpr int kPictureEvent = 21;
+constexpr int kLyricEvent = 19;
 
 SongInfoPtr currentSong()
 {
@@ -501,6 +505,7 @@ void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImage
     if (request != m_songImageThread)
         return;
     m_songImageThread.reset();
+    RealtimeMonitor::reportWhenConnected(kPictureEvent, error == 0 ? 1 : 0, 0);
     // No singer picture: the base background shows.
     const QImage picture = error == 0 ? QImage(fileengine::pathFromImagePath(image)) : QImage();
     SetSingerImage(picture);
@@ -511,6 +516,7 @@ void MusicPlayViewHD::SongLyricDownLoadLogicThreadResult(const std::shared_ptr<S
 {
     if (job != m_lyricDownLoad)
         return;
+    RealtimeMonitor::reportWhenConnected(kLyricEvent, errorCode == 0 ? 1 : 0, 0);
     if (errorCode == 0) {
         m_twolineLyric->setLyric(vlrFileName);
         m_multilineLyric->setLyric(vlrFileName);

@@ -4,15 +4,19 @@
 #include "support/TempHome.h"
 
 #include "account/UserOpBLL.h"
+#include "commonview/HDTipsView.h"
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
 #include "screens/download/HDDownMgrViewController.h"
 #include "screens/download/HDDownTip.h"
+#include "screens/local/LocalScreenHooks.h"
+#include "screens/shell/ScreenInfo.h"
 #include "ui/Animator.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
@@ -102,6 +106,16 @@ protected:
         return qobject_cast<HDDownLoadCell*>(table->m_tableView()->cellForRow(ui::IndexPath{0, row}));
     }
     static QPointF onScreen(const ui::View* view) { return view->convertRect(view->bounds(), nullptr).center(); }
+    // The texts of the tip boxes shown under view.
+    static QStringList tipTexts(ui::View* view)
+    {
+        QStringList texts;
+        if (auto* tip = qobject_cast<HDTipsView*>(view))
+            texts << tip->contentLayer()->text();
+        for (ui::View* sub : view->subviews())
+            texts << tipTexts(sub);
+        return texts;
+    }
 
     TempHome home;
 };
@@ -171,22 +185,29 @@ TEST_F(DownloadScreensTest, ACellIgnoresSizesItCannotShow)
     EXPECT_EQ(cell.progressBackground()->alpha(), 1);
 }
 
-TEST_F(DownloadScreensTest, TheDialogOffersTheQualitiesTheAccountMayTake)
+// Every quality with a size is offered, whatever the account's rights; with no size at all OK
+// asks for the high quality, which falls back to the standard file.
+TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
 {
-    const auto song = offlineSong(QStringLiteral("三种"), 4 * kMB, 2 * kMB, 9 * kMB);
+    UserRightInfo rights;
+    rights.maxDownloadQuality = 1;
+    UserOpBLL::setShareUserRightInfo(rights);
     struct Case {
-        bool hqAllowed;
+        const char* what;
+        SongInfoPtr song;
         int rows;
         int preselected;
     };
-    for (const Case c : {Case{false, 2, HDDownTip::High}, Case{true, 3, HDDownTip::SuperHigh}}) {
-        SCOPED_TRACE(c.hqAllowed);
-        UserRightInfo rights;
-        rights.maxDownloadQuality = c.hqAllowed ? 3 : 2;
-        UserOpBLL::setShareUserRightInfo(rights);
+    const Case cases[] = {
+        {"three sizes", offlineSong(QStringLiteral("三种"), 4 * kMB, 2 * kMB, 9 * kMB), 3, HDDownTip::SuperHigh},
+        {"no high quality", offlineSong(QStringLiteral("两种"), 4 * kMB, 2 * kMB), 2, HDDownTip::High},
+        {"no size", offlineSong(QStringLiteral("无"), 0), 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         auto* tip = new HDDownTip;
         tip->setDeleteWhenRemoved(true);
-        tip->setDownSongInfos({song});
+        tip->setDownSongInfos({c.song});
         tip->setRootView(root());
         tip->showTips();
         settle();
@@ -197,17 +218,26 @@ TEST_F(DownloadScreensTest, TheDialogOffersTheQualitiesTheAccountMayTake)
         EXPECT_EQ(tip->contentView()->height(), 55 + 45 * c.rows + 78);
         EXPECT_EQ(tip->okButton()->frame().y(), 55 + 45 * c.rows + 13);
         EXPECT_EQ(tip->getSelected(), c.preselected);
-        tip->setOrientation(4); // landscape: the dimmed cover spans the whole screen
-        EXPECT_EQ(tip->frame().size(), QSizeF(1024, 768));
-        tip->setOrientation(1);
-        EXPECT_EQ(tip->frame().size(), QSizeF(768, 1024));
-        EXPECT_EQ(tip->headerTextLabel()->text(), QStringLiteral("下载 三种 "));
-        EXPECT_EQ(tip->rowText(HDDownTip::High)->text(), QStringLiteral("标准音质(4.0M)"));
-        if (c.hqAllowed) {
+        if (c.rows == 3) {
+            tip->setOrientation(4); // landscape: the dimmed cover spans the whole screen
+            EXPECT_EQ(tip->frame().size(), QSizeF(1024, 768));
+            tip->setOrientation(1);
+            EXPECT_EQ(tip->frame().size(), QSizeF(768, 1024));
+            EXPECT_EQ(tip->headerTextLabel()->text(), QStringLiteral("下载 三种 "));
+            EXPECT_EQ(tip->rowText(HDDownTip::High)->text(), QStringLiteral("标准音质(4.0M)"));
             ASSERT_TRUE(ui::Renderer::savePng(root(), outputPath(QStringLiteral("HDDownTip.png")), 1.0));
         }
-        tip->PressCancel();
+        if (c.rows > 0) {
+            tip->PressCancel();
+            settle();
+            continue;
+        }
+        const auto mgr = DownloadMgr::downloadMgr();
+        mgr->setIsWaitingCache(true);
+        tip->PressOK();
         settle();
+        ASSERT_TRUE(processEventsUntil([&] { return mgr->allTaskCount() == 1; }));
+        EXPECT_EQ(mgr->allDownTask().first()->songInfo()->downloadFileType(), SongInfo::KindMp3);
     }
     EXPECT_TRUE(root()->subviews().isEmpty()) << "a closed dialog leaves";
 }
@@ -230,7 +260,7 @@ TEST_F(DownloadScreensTest, TheChosenQualityGivesEachCopyItsKindSizeAndHash)
     const auto fluent = HDDownTip::songsForKind({withHq}, HDDownTip::fileKindOf(HDDownTip::Low));
     EXPECT_EQ(fluent.first()->fileSize(), quint32(2 * kMB));
     UserOpBLL::setShareUserRightInfo(UserRightInfo());
-    EXPECT_TRUE(HDDownTip::songsForKind({withHq}, SongInfo::KindSuperMp3).isEmpty()) << "not the account's right";
+    EXPECT_EQ(HDDownTip::songsForKind({withHq}, SongInfo::KindSuperMp3).size(), 1) << "the rights play no part";
 }
 
 TEST_F(DownloadScreensTest, ThePageFollowsTheDownloadNoticesAndDeletesMarkedTasks)
@@ -258,7 +288,18 @@ TEST_F(DownloadScreensTest, ThePageFollowsTheDownloadNoticesAndDeletesMarkedTask
     EXPECT_EQ(downCell(table, 0)->getDownState(), 3);
     ASSERT_TRUE(ui::Renderer::savePng(page.view(), outputPath(QStringLiteral("HDDownMgrViewController.png")), 1.0));
 
-    // Edit, mark the first row, delete, confirm.
+    // Edit, mark the first row, add it to a list.
+    QList<SongInfoPtr> sheet;
+    LocalScreenHooks::setAddToListSheet([&sheet](const QList<SongInfoPtr>& songs) { sheet = songs; });
+    page.PageHeadViewTypeButtonTouhcUpInside(page.normalBar(), nullptr, HDDownMgrViewController::Edit);
+    settle();
+    ASSERT_TRUE(page.editBar()->getButtonWithType(HDDownMgrViewController::AddToList));
+    tap(onScreen(downCell(table, 0)->titleLabel()));
+    tap(onScreen(page.editBar()->getButtonWithType(HDDownMgrViewController::AddToList)));
+    EXPECT_EQ(sheet, QList<SongInfoPtr>{first->songInfo()});
+    LocalScreenHooks::reset();
+
+    // Edit again, mark the first row, delete, confirm.
     page.PageHeadViewTypeButtonTouhcUpInside(page.normalBar(), nullptr, HDDownMgrViewController::Edit);
     settle();
     tap(onScreen(downCell(table, 0)->titleLabel()));
@@ -269,4 +310,36 @@ TEST_F(DownloadScreensTest, ThePageFollowsTheDownloadNoticesAndDeletesMarkedTask
     EXPECT_EQ(mgr->allTaskCount(), 1);
     EXPECT_EQ(table->downList().size(), 1);
     EXPECT_FALSE(table->isEditMode()) << "back in normal mode";
+}
+
+// The root screen's dialog: its OK shows "添加中,请稍候..." and holds the window's touches until
+// the download manager has added the songs.
+TEST_F(DownloadScreensTest, TheRootDialogHoldsTouchesWhileTheSongsAreAdded)
+{
+    DownloadScreens::install([this] { return root(); });
+    const auto mgr = DownloadMgr::downloadMgr();
+    mgr->setIsWaitingCache(true);
+    DownloadNotice::post(DownloadNotice::PrepareOne, QVariant::fromValue(offlineSong(QStringLiteral("一"), 3 * kMB)));
+    settle();
+    HDDownTip* tip = nullptr;
+    for (ui::View* v : root()->subviews())
+        tip = tip ? tip : qobject_cast<HDDownTip*>(v);
+    ASSERT_TRUE(tip);
+    QStringList shown;
+    bool touchesWhileAdding = true;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        DownloadNotice::kName, this, [&](const QString&, const QVariantMap& info) {
+            if (DownloadNotice::reason(info) == DownloadNotice::BatchSeveral
+                || DownloadNotice::reason(info) == DownloadNotice::Queued) {
+                shown = tipTexts(root());
+                touchesWhileAdding = ScreenInfo::windowTouches();
+            }
+        });
+    tip->PressOK();
+    ASSERT_TRUE(processEventsUntil([&] { return mgr->allTaskCount() == 1 && ScreenInfo::windowTouches(); }));
+    EXPECT_TRUE(shown.contains(QStringLiteral("添加中,请稍候..."))) << shown.join(u',').toStdString();
+    EXPECT_FALSE(touchesWhileAdding);
+    EXPECT_FALSE(tipTexts(root()).contains(QStringLiteral("添加中,请稍候..."))) << "gone once the add ended";
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    DownloadScreens::uninstall();
 }

@@ -3,6 +3,9 @@
 #include "account/LoginFlags.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
+#include "download/DownloadMgr.h"
+#include "screens/download/HDDownMgrTableView.h"
+#include "screens/download/HDDownMgrViewController.h"
 #include "screens/local/LocalSongDeletion.h"
 #include "screens/local/PersistenceViewController.h"
 #include "screens/shell/EmptyTabPage.h"
@@ -132,4 +135,48 @@ TEST_F(MineHub, PortraitNarrowsTheStrip)
     EXPECT_EQ(hub->secondView()->superview()->frame().width(), 135);
     EXPECT_EQ(hub->contentView()->frame().x(), 135);
     EXPECT_EQ(hub->secondView()->cellType(), 0);
+}
+
+// Deleting a downloaded song on the download page removes it everywhere a local song is referred
+// to, as the local music list does, and the hub counts again.
+TEST_F(MineHub, DeletingAFinishedDownloadRemovesItEverywhereAndTheHubRecounts)
+{
+    LocalScreenHooks::setFinishedDownloadCount([] { return DownloadMgr::downloadMgr()->finishTaskCount(); });
+    LocalScreenHooks::setFinishedDownloadRemover(
+        [](const QString& hash) { DownloadMgr::downloadMgr()->deleteFinishDownTaskByHash(hash); });
+    const QString file = addSongFile(QStringLiteral("Fetched"));
+    auto song = std::make_shared<SongInfo>();
+    song->setSongURL(file);
+    song->setFileName(QStringLiteral("Fetched"));
+    song->setMusictitle(QStringLiteral("Fetched"));
+    song->setStrFileHash(QStringLiteral("hash-Fetched"));
+    song->setStoreType(2);
+    auto task = std::make_shared<DownTask>();
+    task->setSongInfo(song);
+    task->setSavePath(file);
+    task->downProgress = 1.0;
+    DownloadMgr::downloadMgr()->onNotifyBufferedWhenListen(task);
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song);
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song, 1);
+
+    Hub* hub = openHub();
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("1首"));
+    HDDownMgrViewController* page = show<HDDownMgrViewController>(QStringLiteral("下载管理"));
+    page->PageHeadViewTypeButtonTouhcUpInside(page->normalBar(), nullptr, HDDownMgrViewController::Edit);
+    page->tableView()->selectAll(true);
+    page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, HDDownMgrViewController::Delete);
+    ASSERT_TRUE(page->deleteConfirmation());
+    page->doDelectAlertViewOkBtn(nullptr);
+    ASSERT_TRUE(settleWork());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(DownloadMgr::downloadMgr()->finishTaskCount(), 0);
+    EXPECT_EQ(MyFavorPlayList::myFavorPlayList()->songCount(), 0);
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songs().size(), 0);
+    EXPECT_GE(postCount(QStringLiteral("LOCAL_MUSIC_COUNT_CHANGED")), 1);
+    EXPECT_EQ(cellText(hub, Hub::Downloads), QStringLiteral("0首"));
+    EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("0首"));
+    EXPECT_TRUE(page->tableView()->finishList().isEmpty());
+    pages.clear();
+    DownloadMgr::resetInstance();
 }

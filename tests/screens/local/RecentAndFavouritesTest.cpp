@@ -1,6 +1,7 @@
 #include "LocalScreensFixture.h"
 
 #include "commonview/HDLocalPlayListNoMusicView.h"
+#include "download/DownloadNotice.h"
 #include "screens/local/HDRecentlyPlayedViewController.h"
 #include "screens/local/HDmyLoveMusicListViewController.h"
 #include "commonview/HDTipsView.h"
@@ -96,6 +97,8 @@ TEST_F(RecentAndFavourites, FavouritesRemoveSelectedSongsAndFollowChanges)
     EXPECT_FALSE(page->table()->isEditing());
 }
 
+// The download manager's notice of a finished task points the favourite streamed from the
+// service at the downloaded file, when name, hash and extension match.
 TEST_F(RecentAndFavourites, DownloadedFileTakesOverAStreamedFavourite)
 {
     auto streamed = std::make_shared<SongInfo>();
@@ -105,18 +108,23 @@ TEST_F(RecentAndFavourites, DownloadedFileTakesOverAStreamedFavourite)
     streamed->setSongURL(QStringLiteral("http://127.0.0.1/x.mp3"));
     streamed->setStoreType(1);
     MyFavorPlayList::myFavorPlayList()->addFavorItem(streamed);
-    const auto downloaded = [](const QString& hash, const QString& url) {
+    show<HDmyLoveMusicListViewController>();
+    const auto finished = [](const QString& hash, const QString& url) {
         auto s = std::make_shared<SongInfo>();
         s->setFileName(QStringLiteral("X"));
         s->setStrFileHash(hash);
         s->setSongURL(url);
-        return s;
+        auto task = std::make_shared<DownTask>();
+        task->setSongInfo(s);
+        task->setSavePath(url);
+        DownloadNotice::post(DownloadNotice::Finished, QVariant::fromValue(task));
+        QCoreApplication::processEvents(); // the page takes the notice queued
     };
-    HDmyLoveMusicListViewController::refreshSongURL(downloaded(QStringLiteral("other"), QStringLiteral("/d/x.mp3")));
-    HDmyLoveMusicListViewController::refreshSongURL(downloaded(QStringLiteral("h"), QStringLiteral("/d/x.m4a")));
+    finished(QStringLiteral("other"), QStringLiteral("/d/x.mp3"));
+    finished(QStringLiteral("h"), QStringLiteral("/d/x.m4a"));
     const auto favourite = MyFavorPlayList::myFavorPlayList()->songInfoForIndex(0);
     EXPECT_EQ(favourite->songURL(), QStringLiteral("http://127.0.0.1/x.mp3"));
-    HDmyLoveMusicListViewController::refreshSongURL(downloaded(QStringLiteral("h"), QStringLiteral("/d/x.mp3")));
+    finished(QStringLiteral("h"), QStringLiteral("/d/x.mp3"));
     EXPECT_EQ(favourite->songURL(), QStringLiteral("/d/x.mp3"));
 }
 
