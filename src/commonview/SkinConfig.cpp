@@ -4,6 +4,7 @@
 #include "commonview/SkinManager.h"
 #include "commonview/SkinResources.h"
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "platform/PropertyList.h"
 #include "settings/ConfigProtocol.h"
 
@@ -33,8 +34,7 @@ QString preparedDocumentsFile(const QString& name)
         const QString bundled = SkinResources::bundleFile(name);
         if (!bundled.isEmpty()) {
             QDir().mkpath(platform::AppHome::documentsPath());
-            if (QFile::copy(bundled, path))
-                QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+            platform::KeptFile::copy(bundled, path);
         }
     }
     return path;

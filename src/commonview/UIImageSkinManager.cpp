@@ -9,12 +9,13 @@
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIImageUtil.h"
 #include "foundation/fileengine.h"
+#include "platform/KeptFile.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <algorithm>
@@ -83,9 +84,13 @@ void keepAsPng(const QImage& image, const QString& path)
 {
     if (path.isEmpty())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-        qCWarning(lcCommonView, "image %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+        qCWarning(lcCommonView, "image %s not encoded", qPrintable(path));
+        return;
+    }
+    platform::KeptFile::write(path, png);
 }
 
 QByteArray argbBytes(const QImage& bitmap)

@@ -6,6 +6,7 @@
 #include "download/DownloadNotice.h"
 #include "download/DownloadReports.h"
 #include "download/P2PMgr.h"
+#include "platform/KeptFile.h"
 #include "platform/MainThread.h"
 #include "platform/Singleton.h"
 #include "settings/CdnProtocol.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -302,11 +302,9 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
     }
     for (const Slot& s : window)
         writeSegment(task.get(), s.segment);
-    QFile temp(task->tempPath());
-    QSaveFile out(task->savePath());
     QDir().mkpath(QFileInfo(task->savePath()).absolutePath());
-    const bool placed = temp.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)
-                        && out.write(temp.readAll()) == temp.size() && out.commit();
+    QString why;
+    const bool placed = platform::KeptFile::copy(task->tempPath(), task->savePath(), &why);
     DownTaskStore::deleteSegmentFromDB(resumeKey);
     auto mgr = m_mgr.shared_from_this();
     m_mgr.runDetached([url] {
@@ -314,7 +312,7 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
             p2p->sendDownloadStatistics(url);
     });
     if (!placed) {
-        platform::performOnMain([mgr, task, why = out.errorString()] {
+        platform::performOnMain([mgr, task, why] {
             mgr->failAttempt(task, int(SongFileRequest::WriteFailed), why, false);
         });
         return;

@@ -1,16 +1,15 @@
 #include "foundation/fileengine.h"
 
-#include "foundation/FoundationLog.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
 #include "platform/FileName.h"
+#include "platform/KeptFile.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 
 namespace {
 
@@ -58,11 +57,7 @@ bool writeAtomically(const QString& path, const QByteArray& data)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    qCWarning(lcFoundation, "%s not written: %s", qPrintable(path), qPrintable(file.errorString()));
-    return false;
+    return platform::KeptFile::write(path, data);
 }
 
 // The contents of a file, null when there is none; an empty file gives empty, non-null data.

@@ -7,12 +7,16 @@
 
 #include <QFile>
 
+#include <atomic>
+
 namespace {
 
 const QString kVersionTable = QStringLiteral("db_version");
 const QString kAllMusic = QStringLiteral("allmusic");
 
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
+
+std::atomic<DBVersionControl::Problem> g_problem{DBVersionControl::Problem::None};
 
 // Runs schema statements one after another; a failing one (a column that already exists, say)
 // is ignored, as a step is never retried.
@@ -54,24 +58,58 @@ int DBVersionControl::dbVersion()
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("Version")) : 0;
 }
 
+bool DBVersionControl::holdsApplicationTables()
+{
+    for (const char* table : {"allmusic", "playlist", "DownTask", "listen_cache", "db_version"}) {
+        if (tableCountAboveZero(table))
+            return true;
+    }
+    return false;
+}
+
+bool DBVersionControl::reachedCurrentVersion()
+{
+    return dbVersion() >= kCurrentVersion && tableCountAboveZero("allmusic");
+}
+
+DBVersionControl::Problem DBVersionControl::lastProblem() { return g_problem.load(); }
+
 bool DBVersionControl::makeChangeOnDBTable()
 {
     if (!db()->isOpen()) {
         qWarning("Database: no open database to bring to version %d", kCurrentVersion);
+        g_problem = Problem::Unopened;
         return false;
     }
-    // The prepared file always holds the song table: a file without it is no database of ours,
-    // and is set aside before a step writes into it.
-    const bool ours = tableCountAboveZero("allmusic");
-    if (ours && migrate())
-        return true;
-    db()->startAfresh(ours
-                          ? QStringLiteral("the schema stays at version %1 of %2").arg(dbVersion()).arg(kCurrentVersion)
-                          : QStringLiteral("it holds none of the application's tables"));
-    if (migrate())
-        return true;
-    qWarning("Database: a fresh database does not reach version %d either (at %d)", kCurrentVersion, dbVersion());
-    return false;
+    // A file without any of the prepared file's tables is no library of the user's (an empty
+    // file, say): it is set aside before a step writes into it.
+    if (!holdsApplicationTables())
+        db()->startAfresh(QStringLiteral("it holds none of the application's tables"));
+    g_problem = bringUp();
+    return reachedCurrentVersion();
+}
+
+DBVersionControl::Problem DBVersionControl::bringUp()
+{
+    const QString path = SqliteDataPersistence::databasePath();
+    if (db()->isReadOnly()) {
+        qWarning("Database: %s can only be read (at version %d of %d); the library is shown as it is and "
+                 "changes are not kept",
+                 qPrintable(path), dbVersion(), kCurrentVersion);
+        return Problem::ReadOnly;
+    }
+    const int stored = isVersionTableExist() ? dbVersion() : 0;
+    if (!migrate()) {
+        qWarning("Database: %s stays at version %d of %d%s; the library stays in use as it is", qPrintable(path),
+                 dbVersion(), kCurrentVersion, tableCountAboveZero("allmusic") ? "" : ", without its song table");
+        return Problem::NotUpgraded;
+    }
+    if (stored > kCurrentVersion) {
+        qWarning("Database: %s was written by a newer version of the application (version %d of %d)",
+                 qPrintable(path), stored, kCurrentVersion);
+        return Problem::NewerVersion;
+    }
+    return Problem::None;
 }
 
 bool DBVersionControl::migrate()
@@ -82,7 +120,7 @@ bool DBVersionControl::migrate()
     else
         version = dbVersion();
     makeTableChange(version);
-    return dbVersion() >= kCurrentVersion && tableCountAboveZero("allmusic");
+    return reachedCurrentVersion();
 }
 
 bool DBVersionControl::addNetListOfflineTable()

@@ -8,10 +8,23 @@ public:
 
     DBVersionControl() = delete;
 
-    // The start-up entry point, run right after the database is opened. A database that does not
-    // reach the current version (or a newer one) with its tables is damaged: it is set aside, a
-    // fresh one is brought up instead, and the answer says whether that one made it.
+    // What the last start-up found that keeps the library from working as usual; the user hears
+    // of it once.
+    enum class Problem {
+        None,
+        Unopened,     // SQLite could not open the file: the library is empty
+        ReadOnly,     // the file can only be read: the library shows, changes are not kept
+        NewerVersion, // a newer version of the application wrote the file
+        NotUpgraded,  // the steps did not bring the file to the current version
+    };
+
+    // The start-up entry point, run right after the database is opened; true when the file is at
+    // the current version (or a newer one) with its tables. A file that holds none of the
+    // application's tables is set aside and a fresh one brought up instead. A file of the user's
+    // is never set aside for its schema: one that cannot be written or brought up to date stays
+    // in use as it is, and lastProblem() says what failed.
     static bool makeChangeOnDBTable();
+    static Problem lastProblem();
     static bool isVersionTableExist();
     static bool addVersionTable();
     // Version of the first row; 0 when there is none.
@@ -26,6 +39,10 @@ public:
 private:
     // Runs the steps; true when the version and the tables are there afterwards.
     static bool migrate();
+    // Brings the open file up, or says why it stays as it is.
+    static Problem bringUp();
+    static bool holdsApplicationTables();
+    static bool reachedCurrentVersion();
     static bool tableCountAboveZero(const char* table);
     static bool hasVersionRow();
 };

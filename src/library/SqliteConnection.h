@@ -22,6 +22,9 @@ public:
     bool open(const QString& path, bool readOnly = false);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    // True when SQLite could open the file for reading only (a read-only file or file system):
+    // every write on the connection then fails.
+    bool isReadOnly() const;
 
     // Runs a statement that returns no rows; true when it ran to completion.
     bool exec(const QString& sql, const QVariantList& args = {});

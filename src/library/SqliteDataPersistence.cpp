@@ -5,6 +5,7 @@
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
+#include "platform/KeptFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,7 +41,8 @@ void placePreparedFile(const QString& path, const QString& bundled)
     if (QFile::exists(path) || bundled.isEmpty() || !QFile::exists(bundled))
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (QFile::copy(bundled, path))
+    // A copy cut by a full disk would pass for a damaged library; the helper leaves none.
+    if (platform::KeptFile::copy(bundled, path))
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     else
         qWarning("Database: cannot copy the prepared file %s to %s", qPrintable(bundled), qPrintable(path));
@@ -250,6 +252,11 @@ bool SqliteDataPersistence::exeTransactionCodeWithSqls(const QStringList& sqls)
         return true;
     });
     return ran && !sqls.isEmpty();
+}
+
+bool SqliteDataPersistence::isReadOnly()
+{
+    return onQueue<bool>(false, [](SqliteConnection& c) { return c.isReadOnly(); });
 }
 
 bool SqliteDataPersistence::tableExists(const QString& name)

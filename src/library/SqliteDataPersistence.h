@@ -57,6 +57,9 @@ public:
     // returns false to roll back. True when committed.
     bool runInTransaction(const std::function<bool(SqliteConnection&)>& fn);
 
+    // True when the open file can only be read (see SqliteConnection::isReadOnly).
+    bool isReadOnly();
+
     // True when a table of that name exists, compared without regard to case.
     bool tableExists(const QString& name);
 

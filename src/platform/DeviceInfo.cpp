@@ -1,6 +1,7 @@
 #include "platform/DeviceInfo.h"
 
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "platform/PlatformLog.h"
 
 #include <QCryptographicHash>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -41,9 +41,7 @@ QString storedRandomIdentifier()
     }
     const QByteArray id = QUuid::createUuid().toByteArray(QUuid::Id128);
     QDir().mkpath(AppHome::libraryPath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(id) != id.size() || !file.commit())
-        qCWarning(lcPlatform, "device identity %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
+    KeptFile::write(path, id);
     return hashedIdentifier(id);
 }
 

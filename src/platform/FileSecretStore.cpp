@@ -1,13 +1,13 @@
 #include "platform/FileSecretStore.h"
 
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "platform/PlatformLog.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -64,18 +64,8 @@ QVariantMap FileSecretStore::load() const
 bool FileSecretStore::save(const QVariantMap& entries) const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
     // The temporary file gets the owner-only mode before a secret is written into it.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcPlatform) << "secret file cannot be written:" << m_path << file.errorString();
-        return false;
-    }
-    file.write(PropertyList::serialize(entries));
-    if (!file.commit()) {
-        qCWarning(lcPlatform) << "secret file not replaced:" << m_path << file.errorString();
-        return false;
-    }
-    return true;
+    return KeptFile::write(m_path, PropertyList::serialize(entries), nullptr, KeptFile::Access::OwnerOnly);
 }
 
 } // namespace platform

@@ -1,10 +1,10 @@
 #include "platform/PropertyList.h"
 
+#include "platform/KeptFile.h"
 #include "platform/PlatformLog.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -220,7 +220,22 @@ namespace {
 
 enum class Outcome { Read, Unopened, Refused };
 
-QVariant readFile(const QString& path, QString* error, Outcome& outcome)
+struct Limits {
+    qint64 maxBytes = -1; // no bound
+    bool dictRoot = false;
+};
+
+// Why the opened file is refused before or after parsing; empty when it is not.
+QString refusal(const QFile& file, const QVariant& value, const Limits& limits)
+{
+    if (limits.maxBytes >= 0 && file.size() > limits.maxBytes)
+        return QStringLiteral("%1 bytes, more than a settings file holds (%2)").arg(file.size()).arg(limits.maxBytes);
+    if (limits.dictRoot && value.isValid() && value.typeId() != QMetaType::QVariantMap)
+        return QStringLiteral("the root is not a <dict>");
+    return {};
+}
+
+QVariant readFile(const QString& path, QString* error, Outcome& outcome, const Limits& limits = {})
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -231,14 +246,20 @@ QVariant readFile(const QString& path, QString* error, Outcome& outcome)
         outcome = Outcome::Unopened;
         return {};
     }
-    QString parseError;
-    QVariant value = PropertyList::parse(file.readAll(), &parseError);
-    outcome = value.isValid() ? Outcome::Read : Outcome::Refused;
-    if (!value.isValid())
-        qCWarning(lcPlatform, "property list %s not parsed: %s", qPrintable(path), qPrintable(parseError));
-    if (!value.isValid() && error)
-        *error = QStringLiteral("%1: %2").arg(path, parseError);
-    return value;
+    QString problem = refusal(file, {}, limits);
+    QVariant value;
+    if (problem.isEmpty()) {
+        value = PropertyList::parse(file.readAll(), &problem);
+        if (value.isValid())
+            problem = refusal(file, value, limits);
+    }
+    outcome = problem.isEmpty() ? Outcome::Read : Outcome::Refused;
+    if (problem.isEmpty())
+        return value;
+    qCWarning(lcPlatform, "property list %s not parsed: %s", qPrintable(path), qPrintable(problem));
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(path, problem);
+    return {};
 }
 
 } // namespace
@@ -253,13 +274,18 @@ QVariant PropertyList::readSettings(const QString& path, QString* error)
 {
     Outcome outcome;
     QString reason;
-    QVariant value = readFile(path, &reason, outcome);
+    QVariant value = readFile(path, &reason, outcome, {kMaxSettingsBytes, true});
     if (error)
         *error = reason;
     if (outcome != Outcome::Refused)
         return value;
-    const QString aside = path + QStringLiteral(".refused-")
+    // A name of its own, numbered when that time's name is taken: a rename onto it would fail and
+    // leave the refused file where the next save overwrites it.
+    const QString stamp = path + QStringLiteral(".refused-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = stamp + QLatin1Char('-') + QString::number(n);
     if (QFile::rename(path, aside))
         qWarning("settings file refused and kept as %s: %s", qPrintable(aside), qPrintable(reason));
     else
@@ -269,14 +295,7 @@ QVariant PropertyList::readSettings(const QString& path, QString* error)
 
 bool PropertyList::write(const QString& path, const QVariant& value, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(serialize(value)) < 0 || !file.commit()) {
-        qCWarning(lcPlatform, "property list %s not written: %s", qPrintable(path), qPrintable(file.errorString()));
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return KeptFile::write(path, serialize(value), error);
 }
 
 } // namespace platform

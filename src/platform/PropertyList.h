@@ -16,11 +16,20 @@ public:
 
     // A missing, unreadable or corrupt file gives an invalid QVariant and a message in error.
     static QVariant read(const QString& path, QString* error = nullptr);
+    // A settings file larger than this is refused unread. The largest real one holds the
+    // remembered play queue at about 800 bytes a song, so the bound leaves room for a queue of
+    // some 40,000 songs; a runaway file past it would be read at every start and rewritten
+    // whole at every save.
+    static constexpr qint64 kMaxSettingsBytes = 32 * 1024 * 1024;
+
     // Like read(), for a settings file whose reader falls back to defaults and later writes them
-    // over it: a file that opens but is refused (corrupt, or nested too deeply) is first renamed
-    // beside itself to "<file name>.refused-<UTC date and time>", so what was refused is kept.
+    // over it: a file that opens but is refused (corrupt, nested too deeply, larger than
+    // kMaxSettingsBytes, or with a root other than a dict) is first renamed beside itself to
+    // "<file name>.refused-<UTC date and time>", so what was refused is kept. The caller keeps
+    // every save of that file out of the time between the read and the rename.
     static QVariant readSettings(const QString& path, QString* error = nullptr);
     // Writes the whole file atomically: a reader sees the old file or the new one, never a part.
+    // On any write error (a full disk) the old file stays whole and the answer is false.
     static bool write(const QString& path, const QVariant& value, QString* error = nullptr);
 };
 

@@ -4,6 +4,7 @@
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "platform/Clock.h"
+#include "platform/KeptFile.h"
 #include "platform/NotificationCenter.h"
 #include "playback/LocalAudioPlayer.h"
 #include "playback/PlaybackLog.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 bool ListenCache::isPlainFileName(const QString& name)
 {
@@ -65,10 +65,9 @@ bool ListenCache::saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray
         MXCommonTools::addSkipBackupAttributeToItemAtPath(MXCommonTools::cacheFileDir());
     }
     if (!QFile::exists(path)) {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-            qCWarning(lcPlayback, "listening cache %s not written: %s", qPrintable(path),
-                      qPrintable(file.errorString()));
+        QString why;
+        if (!platform::KeptFile::write(path, bytes, &why)) {
+            qCWarning(lcPlayback, "listening cache %s not written: %s", qPrintable(path), qPrintable(why));
         } else {
             MXCommonTools::addSkipBackupAttributeToItemAtPath(path);
             copy->setSongURL(path);

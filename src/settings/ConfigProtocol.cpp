@@ -2,6 +2,7 @@
 
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/KeptFile.h"
 #include "platform/PropertyList.h"
 #include "settings/SettingValue.h"
 #include "settings/SettingsLog.h"
@@ -10,13 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kConfigFile = QStringLiteral("MubixConfigPlist.plist");
+const QString kUserMessageFile = QStringLiteral("userMessageInfo.plist");
+const QString kCrashFile = QStringLiteral("CrashMessage.plist");
+const QString kErrorFile = QStringLiteral("ErroMessage.plist");
+const QString kTableNameFile = QStringLiteral("TableName.plist");
 
 // The main settings are served from memory once the file holds this many keys; below it every
 // access reads the file again (a copy that has barely been filled may still be replaced).
@@ -24,7 +28,7 @@ constexpr int kLoadedKeyCount = 6;
 
 struct Store {
     QMutex configLock; // the settings lock: main settings cache and "TableName.plist"
-    QMutex filesLock;  // read-modify-write of the account, crash and error files
+    QMutex filesLock;  // every read and write of the account, crash and error files
     std::optional<QVariantMap> cache;
     QMutex userIdLock;
     std::function<QString()> userIdSource;
@@ -39,27 +43,18 @@ Store& store()
 
 QString documentsFile(const QString& name) { return platform::AppHome::documentsPath() + QLatin1Char('/') + name; }
 
-// Copies through a temporary file, so that a reader on another thread never meets half a copy.
-void copyWhole(const QString& from, const QString& to)
-{
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return;
-    QDir().mkpath(platform::AppHome::documentsPath());
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.commit())
-        qCWarning(lcSettings, "copy to %s failed: %s", qPrintable(to), qPrintable(target.errorString()));
-}
-
-// The file's path; copies the bundle's file there first when none exists yet. A failed copy is
-// ignored: readers then find nothing and answer their defaults.
+// The file's path; copies the bundle's file there first when none exists yet, through a
+// temporary file, so that a reader on another thread never meets half a copy. A failed copy (a
+// full disk) leaves no file: readers then find nothing and answer their defaults.
 QString preparedPath(const QString& name)
 {
     const QString path = documentsFile(name);
     if (!QFile::exists(path)) {
         const QString resource = platform::AppBundle::resourcePath(name);
-        if (!resource.isEmpty())
-            copyWhole(resource, path);
+        if (!resource.isEmpty() && QFile::exists(resource)) {
+            QDir().mkpath(platform::AppHome::documentsPath());
+            platform::KeptFile::copy(resource, path);
+        }
     }
     return path;
 }
@@ -119,11 +114,16 @@ void repairConfigFile()
     preparedPath(kConfigFile);
 }
 
-std::optional<QVariantMap> readLockedTableNames()
+// An uncached file is prepared, read and written only under its lock: a refused file is set
+// aside after its read, and a save or a first copy in between would be set aside with it, or
+// would replace the fresh file written after it.
+std::optional<QVariantMap> readLocked(QMutex& fileLock, const QString& name)
 {
-    QMutexLocker lock(&store().configLock);
-    return readDict(ConfigProtocol::tableNamePath());
+    QMutexLocker lock(&fileLock);
+    return readDict(preparedPath(name));
 }
+
+std::optional<QVariantMap> readLockedTableNames() { return readLocked(store().configLock, kTableNameFile); }
 
 QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
 {
@@ -134,9 +134,10 @@ enum class Missing { LeaveAlone, Create };
 
 // Read-modify-write of an uncached file under the given lock. A file that cannot be read is left
 // alone, or started empty when asked; false when nothing was written.
-bool updateFile(QMutex& fileLock, const QString& path, Missing missing, const std::function<void(QVariantMap&)>& change)
+bool updateFile(QMutex& fileLock, const QString& name, Missing missing, const std::function<void(QVariantMap&)>& change)
 {
     QMutexLocker lock(&fileLock);
+    const QString path = preparedPath(name);
     std::optional<QVariantMap> dict = readDict(path);
     if (!dict && missing == Missing::LeaveAlone)
         return false;
@@ -147,13 +148,13 @@ bool updateFile(QMutex& fileLock, const QString& path, Missing missing, const st
 
 bool writeTableName(const QString& key, const QString& name)
 {
-    return updateFile(store().configLock, ConfigProtocol::tableNamePath(), Missing::LeaveAlone,
+    return updateFile(store().configLock, kTableNameFile, Missing::LeaveAlone,
                       [&](QVariantMap& dict) { setOrRemove(dict, key, SettingValue::fromText(name)); });
 }
 
-void writeExistingFile(const QString& path, const QString& key, const QVariant& value)
+void writeExistingFile(const QString& name, const QString& key, const QVariant& value)
 {
-    updateFile(store().filesLock, path, Missing::LeaveAlone, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
+    updateFile(store().filesLock, name, Missing::LeaveAlone, [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
 }
 
 } // namespace
@@ -161,10 +162,10 @@ void writeExistingFile(const QString& path, const QString& key, const QVariant& 
 // --- Files ----------------------------------------------------------------------------------
 
 QString ConfigProtocol::GetConfigPath() { return preparedPath(kConfigFile); }
-QString ConfigProtocol::GetUserMessagePath() { return preparedPath(u"userMessageInfo.plist"_s); }
-QString ConfigProtocol::GetUserCrashMessageMessagePath() { return preparedPath(u"CrashMessage.plist"_s); }
-QString ConfigProtocol::GetErroPath() { return preparedPath(u"ErroMessage.plist"_s); }
-QString ConfigProtocol::tableNamePath() { return preparedPath(u"TableName.plist"_s); }
+QString ConfigProtocol::GetUserMessagePath() { return preparedPath(kUserMessageFile); }
+QString ConfigProtocol::GetUserCrashMessageMessagePath() { return preparedPath(kCrashFile); }
+QString ConfigProtocol::GetErroPath() { return preparedPath(kErrorFile); }
+QString ConfigProtocol::tableNamePath() { return preparedPath(kTableNameFile); }
 QString ConfigProtocol::GetCDNConfigPath() { return preparedPath(u"config.xml"_s); }
 QString ConfigProtocol::GetSingerNameConfigPath() { return preparedPath(u"singers.txt"_s); }
 QString ConfigProtocol::getSkinConfigPath() { return preparedPath(u"Skin_0001.plist"_s); }
@@ -214,17 +215,20 @@ void ConfigProtocol::resetCache()
 
 // --- Other settings files -------------------------------------------------------------------
 
-QVariantMap ConfigProtocol::LoadUserMessage() { return readDict(GetUserMessagePath()).value_or(QVariantMap()); }
+QVariantMap ConfigProtocol::LoadUserMessage()
+{
+    return readLocked(store().filesLock, kUserMessageFile).value_or(QVariantMap());
+}
 
-std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage() { return readDict(GetUserCrashMessageMessagePath()); }
+std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage() { return readLocked(store().filesLock, kCrashFile); }
 
-std::optional<QVariantMap> ConfigProtocol::LoadErroValues() { return readDict(GetErroPath()); }
+std::optional<QVariantMap> ConfigProtocol::LoadErroValues() { return readLocked(store().filesLock, kErrorFile); }
 
 std::optional<QVariantMap> ConfigProtocol::tableNameDict() { return readLockedTableNames(); }
 
 void ConfigProtocol::updateUserMessage(const QString& key, const std::function<QVariant(const QVariant&)>& change)
 {
-    updateFile(store().filesLock, GetUserMessagePath(), Missing::Create,
+    updateFile(store().filesLock, kUserMessageFile, Missing::Create,
                [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
 }
 
@@ -258,12 +262,12 @@ QString ConfigProtocol::getErrocontent() { return textIn(LoadErroValues(), u"Err
 
 void ConfigProtocol::setErroName(const QString& name)
 {
-    writeExistingFile(GetErroPath(), u"ErroName"_s, SettingValue::fromText(name));
+    writeExistingFile(kErrorFile, u"ErroName"_s, SettingValue::fromText(name));
 }
 
 void ConfigProtocol::setErrocontent(const QString& content)
 {
-    writeExistingFile(GetErroPath(), u"ErroContent"_s, SettingValue::fromText(content));
+    writeExistingFile(kErrorFile, u"ErroContent"_s, SettingValue::fromText(content));
 }
 
 static QString usingSuccessKey() { return QStringLiteral("UsingSucess%1").arg(StatisticInfo::appVersion()); }
@@ -276,7 +280,7 @@ bool ConfigProtocol::usingSuccess()
 
 bool ConfigProtocol::setUsingSucess(bool on)
 {
-    return updateFile(store().filesLock, GetUserCrashMessageMessagePath(), Missing::LeaveAlone,
+    return updateFile(store().filesLock, kCrashFile, Missing::LeaveAlone,
                       [&](QVariantMap& dict) { dict.insert(usingSuccessKey(), on); });
 }
 

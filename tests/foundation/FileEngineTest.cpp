@@ -2,6 +2,7 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -156,6 +157,24 @@ TEST_F(FileEngineTest, WriteIntoMissingFolderLeavesNoFile)
     fileengine::writeFileToNetResourcePath("data", "list");
     EXPECT_TRUE(fileengine::readDataFromNetResourcePath("list").isNull());
     EXPECT_FALSE(QFileInfo::exists(fileengine::netResourcePath()));
+}
+
+// A full disk fails the write and keeps the file that was there, for data and for lists alike.
+TEST_F(FileEngineTest, AFullDiskKeepsTheOldFileWhole)
+{
+    const QByteArray before(3000, 'o');
+    ASSERT_TRUE(fileengine::WriteFileForData(before, "singers.txt"));
+    fileengine::WriteArrayFileForText({"old"}, "list");
+    fileengine::writeFileToNetResourcePath(before, "list_7");
+    {
+        FileSizeLimit fullDisk(4096);
+        EXPECT_FALSE(fileengine::WriteFileForData(QByteArray(6000, 'n'), "singers.txt"));
+        fileengine::WriteArrayFileForText({QString(6000, QLatin1Char('n'))}, "list");
+        fileengine::writeFileToNetResourcePath(QByteArray(100000, 'n'), "list_7");
+    }
+    EXPECT_EQ(fileengine::ReadFileForData("singers.txt"), before);
+    EXPECT_EQ(fileengine::ReadArrayFileForText("list"), std::optional<QVariantList>(QVariantList{"old"}));
+    EXPECT_EQ(fileengine::readDataFromNetResourcePath("list_7"), before);
 }
 
 // Names come from service replies: none may reach a file outside its folder.

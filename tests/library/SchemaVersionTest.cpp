@@ -3,6 +3,11 @@
 #include "support/TestData.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 
 namespace {
 
@@ -143,4 +148,81 @@ TEST(SchemaVersions, VersionTableWithoutRowGetsOneSoStepsRunOnce)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM BookMark")), 2);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
+}
+
+namespace {
+
+QString versionTableAt(int version)
+{
+    return QStringLiteral("CREATE TABLE db_version (Version INTEGER NOT NULL DEFAULT 0, Reserve1 TEXT NOT NULL "
+                          "DEFAULT ''); INSERT INTO db_version VALUES (%1, '');")
+        .arg(version);
+}
+
+QStringList keptAside(const TempHome& home)
+{
+    return QDir(home.file(QStringLiteral("Documents"))).entryList({QStringLiteral("mubix2.sqlite.*")}, QDir::Files);
+}
+
+} // namespace
+
+// A library that a newer version wrote, or that the steps cannot bring up to date, stays in use
+// as it is: nothing is set aside or started afresh, its rows can be read, and the start-up says
+// what it found so the user hears of it.
+TEST(SchemaVersions, ALibraryThatCannotBeBroughtUpStaysInUseAndSaysWhy)
+{
+    using Problem = DBVersionControl::Problem;
+    const struct {
+        const char* name;
+        QString script;
+        Problem problem;
+        bool reached;
+    } cases[] = {
+        {"current", versionTableAt(18), Problem::None, true},
+        {"newer version", versionTableAt(999), Problem::NewerVersion, true},
+        {"version not written",
+         versionTableAt(12)
+             + QStringLiteral("CREATE TRIGGER stuck BEFORE UPDATE ON db_version BEGIN SELECT RAISE(ABORT, 'stuck'); END;"),
+         Problem::NotUpgraded, false},
+        {"song table lost", versionTableAt(18) + QStringLiteral("DROP TABLE allmusic;"), Problem::NotUpgraded, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryDb lib(LibraryDb::Start::None);
+        LibraryDb::runScript(SqliteDataPersistence::databasePath(),
+                             deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")) + c.script);
+        LibraryDb::db()->initDataPersistence();
+        EXPECT_EQ(DBVersionControl::makeChangeOnDBTable(), c.reached);
+        EXPECT_EQ(DBVersionControl::lastProblem(), c.problem);
+        EXPECT_TRUE(keptAside(lib.home).isEmpty()) << keptAside(lib.home).join(' ').toStdString();
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist WHERE listname = 'Mine'")), 2);
+    }
+}
+
+// A file on a read-only file system opens for reading: the library shows as it is, no step or
+// set-aside is tried, and the start-up says so. Needs a file system the test can make read-only.
+TEST(SchemaVersions, AReadOnlyLibraryIsShownAsItIsAndSaysSo)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    const QString documents = lib.home.file(QStringLiteral("Documents"));
+    const QByteArray folder = QFile::encodeName(documents);
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=4m") != 0)
+        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray folder;
+        ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+    } unmount{folder};
+    LibraryDb::runScript(SqliteDataPersistence::databasePath(),
+                         deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")) + versionTableAt(15));
+    ASSERT_EQ(::mount("tmpfs", folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+
+    LibraryDb::db()->initDataPersistence();
+    EXPECT_FALSE(DBVersionControl::makeChangeOnDBTable());
+    EXPECT_EQ(DBVersionControl::lastProblem(), DBVersionControl::Problem::ReadOnly);
+    EXPECT_TRUE(LibraryDb::db()->isReadOnly());
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist WHERE listname = 'Mine'")), 2);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 15);
+    EXPECT_TRUE(keptAside(lib.home).isEmpty());
+    LibraryDb::db()->close();
 }

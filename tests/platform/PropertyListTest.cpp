@@ -134,6 +134,50 @@ TEST(PropertyList, ARefusedSettingsFileIsSetAsideAndAGoodOneStays)
     EXPECT_EQ(kept.readAll(), deep);
 }
 
+// A settings file is a dictionary of kilobytes: another root, or a runaway size that would stall
+// every start and every save, is refused and kept aside whole, like a corrupt one. Two refusals
+// in the same instant keep both files.
+TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
+{
+    QByteArray oversized = PropertyList::serialize(QVariantMap{{"k", 1}});
+    oversized.insert(oversized.indexOf("<dict>"), QByteArray(PropertyList::kMaxSettingsBytes, ' '));
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"array root", PropertyList::serialize(QVariantList{"a", "b"})},
+        {"string root", "<plist><string>x</string></plist>"},
+        {"larger than a settings file", oversized},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("userMessageInfo.plist");
+        for (int copy = 0; copy < 2; ++copy) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+            file.close();
+            QString error;
+            EXPECT_FALSE(PropertyList::readSettings(path, &error).isValid());
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_FALSE(QFile::exists(path));
+        }
+        const QStringList aside = QDir(dir.path()).entryList({"userMessageInfo.plist.refused-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 2);
+        for (const QString& name : aside) {
+            QFile kept(dir.filePath(name));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), c.file);
+        }
+    }
+    // The same files read plainly (not as settings) are not refused for their root or size.
+    QTemporaryDir dir;
+    const QString list = dir.filePath("list.plist");
+    ASSERT_TRUE(PropertyList::write(list, QVariantList{"a"}));
+    EXPECT_EQ(PropertyList::read(list), QVariant(QVariantList{"a"}));
+}
+
 TEST(PropertyList, ReadsTheFormatWrittenByOtherTools)
 {
     const QByteArray xml = R"(<?xml version="1.0" encoding="UTF-8"?>

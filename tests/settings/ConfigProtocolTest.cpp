@@ -6,11 +6,14 @@
 #include "platform/ManualReachability.h"
 #include "platform/PropertyList.h"
 #include "settings/CipherKeys.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -443,4 +446,116 @@ TEST_F(ConfigProtocolTest, ARefusedSettingsFileIsKeptAsideAndTheDefaultsAnswer)
     QFile kept(home.file("Documents/" + aside[0]));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), deep);
+}
+
+namespace {
+
+// A remembered queue of the given number of songs, a few hundred bytes each once stored.
+QVariant rememberedQueue(int songs)
+{
+    QVariantList list;
+    for (int i = 0; i < songs; ++i)
+        list << QVariantMap{{"songName", QStringLiteral("歌曲 %1").arg(i)},
+                            {"singerName", QStringLiteral("歌手 %1").arg(i)},
+                            {"fileHash", QString(32, QLatin1Char('a' + i % 6))},
+                            {"songURL", QStringLiteral("http://example.invalid/song/%1.mp3").arg(i)},
+                            {"fileSize", 4000000 + i}};
+    return QVariantList{3, list.value(3), list};
+}
+
+// Every settings file in the folder parses; none was refused.
+void expectEverySettingsFileParses(const QString& folder)
+{
+    const QDir dir(folder);
+    EXPECT_TRUE(dir.entryList({"*.refused-*"}, QDir::Files).isEmpty()) << dir.entryList().join(' ').toStdString();
+    for (const QString& name : dir.entryList({"*.plist"}, QDir::Files)) {
+        QString error;
+        EXPECT_EQ(PropertyList::read(dir.filePath(name), &error).typeId(), QMetaType::QVariantMap)
+            << name.toStdString() << ": " << error.toStdString();
+    }
+}
+
+} // namespace
+
+// With the disk full, saves fail and leave every file as it was: the remembered queue and the
+// login flags are still there at the next start.
+TEST_F(ConfigProtocolTest, AFullDiskLeavesEverySettingsFileWholeAndParsing)
+{
+    ConfigProtocol::setUserPlayListAndSong(rememberedQueue(30));
+    ConfigProtocol::setUserEmail("before@full.disk");
+    ConfigProtocol::setErroName("before");
+    ConfigProtocol::setUsingSucess(true);
+    const QFileInfo queueFile(documentsFile("userMessageInfo.plist"));
+    ASSERT_GT(queueFile.size(), 8192);
+    const QVariant queue = ConfigProtocol::getUserPlayListAndSong();
+    {
+        FileSizeLimit fullDisk(8192);
+        ConfigProtocol::setUserPlayListAndSong(rememberedQueue(50));
+        ConfigProtocol::setUserEmail("after@full.disk");
+        ConfigProtocol::setErroName(QString(9000, QLatin1Char('e')));
+        ConfigProtocol::setUsingSucess(false);
+        for (int i = 0; i < 300; ++i)
+            ConfigProtocol::writeConfig(QString(40, QLatin1Char('v')), QStringLiteral("filler%1").arg(i));
+    }
+    ConfigProtocol::resetCache();
+    expectEverySettingsFileParses(home.file("Documents"));
+    EXPECT_EQ(ConfigProtocol::getUserPlayListAndSong(), queue);
+    EXPECT_EQ(ConfigProtocol::getUserEmail(), "before@full.disk");
+    EXPECT_EQ(ConfigProtocol::getErroName(), "before");
+}
+
+// A first start on a full disk makes no cut or empty copies of the bundle's files: the store
+// answers its defaults and makes the files once there is room.
+TEST_F(ConfigProtocolTest, AFirstStartOnAFullDiskLeavesNoCutSettingsFiles)
+{
+    {
+        FileSizeLimit fullDisk(100);
+        expectDefaults("full disk");
+        ConfigProtocol::LoadUserMessage();
+        ConfigProtocol::usingSuccess();
+        ConfigProtocol::getErroName();
+        ConfigProtocol::shareSongTableName();
+    }
+    expectEverySettingsFileParses(home.file("Documents"));
+    ConfigProtocol::resetCache();
+    expectDefaults("room again");
+    EXPECT_EQ(ConfigProtocol::shareSongTableName(), "ShareSong");
+    expectEverySettingsFileParses(home.file("Documents"));
+}
+
+// A refused file is set aside after its read; a save made meanwhile by another thread is never
+// set aside with it, and the refused file is kept whole.
+TEST_F(ConfigProtocolTest, ASaveRacingARefusalIsNeverSetAsideWithTheRefusedFile)
+{
+    // Deep nesting after a long run of blanks: refused, and slow enough to read that a save can
+    // fall between the read and the setting aside.
+    const QByteArray refused = "<plist>" + QByteArray(2 * 1024 * 1024, ' ') + QByteArray("<array>").repeated(50000)
+        + QByteArray("</array>").repeated(50000) + "</plist>";
+    const QString path = documentsFile("userMessageInfo.plist");
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(refused);
+        }
+        const QString email = QStringLiteral("round%1@mail").arg(round);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 3; ++t)
+            threads.emplace_back([] { ConfigProtocol::LoadUserMessage(); });
+        threads.emplace_back([email] { ConfigProtocol::setUserEmail(email); });
+        for (auto& thread : threads)
+            thread.join();
+        ASSERT_EQ(ConfigProtocol::getUserEmail(), email);
+        const QDir dir(home.file("Documents"));
+        const QStringList aside = dir.entryList({"userMessageInfo.plist.refused-*"}, QDir::Files);
+        ASSERT_FALSE(aside.isEmpty());
+        for (const QString& name : aside) {
+            QFile kept(dir.filePath(name));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            ASSERT_EQ(kept.size(), refused.size()) << "a saved file was set aside: " << name.toStdString();
+            kept.close();
+            QFile::remove(dir.filePath(name));
+        }
+    }
 }

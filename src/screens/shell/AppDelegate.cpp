@@ -55,6 +55,7 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
+#include "screens/shell/LibraryNotice.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/ShellLog.h"
@@ -332,6 +333,7 @@ void AppDelegate::startupThreadProc()
 {
     DataPersistenceFactory::dataPersistence()->initDataPersistence();
     DBVersionControl::makeChangeOnDBTable();
+    LibraryNotice::tell(DBVersionControl::lastProblem());
     step(QStringLiteral("database"));
     DownloadMgr::downloadMgr()->allDownTaskFromDB();
     step(QStringLiteral("downloads"));

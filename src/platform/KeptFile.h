@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Writes every file the application keeps (settings, secrets, caches, finished songs). The new
+// contents go to a temporary file beside the target, which takes the target's place only once
+// every byte was written and flushed: a full disk, a file-size limit or any other write error
+// leaves the old file whole (or no file where there was none), logs why and answers false.
+//
+// A plain QSaveFile is not enough for that: on a full disk its write() answers fewer bytes than
+// given, or all of them while they only sit in its buffer, and commit() still succeeds with
+// what reached the disk: a cut or empty file.
+class KeptFile {
+public:
+    enum class Access { Default, OwnerOnly };
+
+    KeptFile() = delete;
+
+    // Replaces the file at path with data. OwnerOnly gives the temporary file the owner-only
+    // mode before the first byte goes in, for secrets.
+    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
+                      Access access = Access::Default);
+    // Replaces the file at to with a copy of the file at from, read piece by piece.
+    static bool copy(const QString& from, const QString& to, QString* error = nullptr);
+};
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#include "screens/shell/LibraryNotice.h"
+
+#include "foundation/MXCommonTools.h"
+#include "platform/MainThread.h"
+#include "screens/shell/ShellLog.h"
+
+QString LibraryNotice::text(DBVersionControl::Problem problem)
+{
+    switch (problem) {
+    case DBVersionControl::Problem::None: return {};
+    case DBVersionControl::Problem::Unopened: return QStringLiteral("音乐库文件无法打开，本地歌曲和列表暂时无法显示");
+    case DBVersionControl::Problem::ReadOnly:
+        return QStringLiteral("音乐库文件只能读取，本地歌曲和列表照常显示，但新的更改无法保存");
+    case DBVersionControl::Problem::NewerVersion:
+        return QStringLiteral("音乐库由较新版本的Mubix音乐保存，部分内容可能无法显示或保存，请升级到最新版本");
+    case DBVersionControl::Problem::NotUpgraded:
+        return QStringLiteral("音乐库未能升级到当前版本，能读取的歌曲和列表照常显示，部分更改可能无法保存");
+    }
+    return {};
+}
+
+void LibraryNotice::tell(DBVersionControl::Problem problem)
+{
+    const QString message = text(problem);
+    if (message.isEmpty())
+        return;
+    qCWarning(lcShell) << "Library notice shown:" << message;
+    // Queued, so that from the start-up thread it runs once start() has made the window.
+    platform::performOnMain([message] { MXCommonTools::boxOnMainThread(message); });
+}

@@ -1,0 +1,110 @@
+#include "platform/FileSecretStore.h"
+#include "platform/KeptFile.h"
+#include "platform/PropertyList.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using platform::KeptFile;
+using platform::PropertyList;
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QVariantMap entriesOfSize(qsizetype bytes)
+{
+    return {{QStringLiteral("userPlayList"), QString(bytes, QLatin1Char('x'))}};
+}
+
+} // namespace
+
+// A full disk cuts the write short, or lets it sit in Qt's buffer until the flush fails: either
+// way the file that was there stays as it was, and the writer says it failed.
+TEST(KeptFile, AWriteCutByAFullDiskLeavesTheOldFileWhole)
+{
+    using Writer = std::function<bool(const QString& path, qsizetype bytes, const QString& scratch)>;
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {
+        {"KeptFile::write",
+         [](const QString& path, qsizetype bytes, const QString&) { return KeptFile::write(path, QByteArray(bytes, 'n')); }},
+        {"KeptFile::copy",
+         [](const QString& path, qsizetype, const QString& scratch) { return KeptFile::copy(scratch, path); }},
+        {"PropertyList::write",
+         [](const QString& path, qsizetype bytes, const QString&) {
+             return PropertyList::write(path, entriesOfSize(bytes));
+         }},
+        {"FileSecretStore::store",
+         [](const QString& path, qsizetype bytes, const QString&) {
+             return platform::FileSecretStore(path).store("service", "account", QString(bytes, QLatin1Char('s')));
+         }},
+    };
+    // Below Qt's write buffer (held until the flush) and above it (written through at once).
+    for (const qsizetype bytes : {qsizetype(6000), qsizetype(100000)}) {
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + std::to_string(bytes) + " bytes");
+            QTemporaryDir dir;
+            const QString path = dir.filePath("kept.plist");
+            const QString scratch = dir.filePath("scratch");
+            ASSERT_TRUE(PropertyList::write(path, QVariantMap{{"old", 1}}));
+            const QByteArray before = contentsOf(path);
+            put(scratch, QByteArray(bytes, 'n')); // what a copy copies, made before the disk fills
+            bool written = true;
+            {
+                FileSizeLimit fullDisk(4096);
+                written = writer.write(path, bytes, scratch);
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(contentsOf(path), before);
+            EXPECT_TRUE(PropertyList::read(path).isValid());
+            QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+            left.removeAll("scratch");
+            EXPECT_EQ(left, QStringList{"kept.plist"}) << "no temporary file stays behind";
+        }
+    }
+}
+
+TEST(KeptFile, WholeFilesAreWrittenAndCopiedAndSecretsStayTheOwners)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("song.mp3");
+    // More than one piece of the copy.
+    QByteArray song(2 * 1024 * 1024 + 123, Qt::Uninitialized);
+    for (qsizetype i = 0; i < song.size(); ++i)
+        song[i] = char(i * 7);
+    ASSERT_TRUE(KeptFile::write(dir.filePath("temp"), song));
+    ASSERT_TRUE(KeptFile::copy(dir.filePath("temp"), path));
+    EXPECT_EQ(contentsOf(path), song);
+    ASSERT_TRUE(KeptFile::write(path, "short"));
+    EXPECT_EQ(contentsOf(path), "short");
+
+    QString error;
+    EXPECT_FALSE(KeptFile::copy(dir.filePath("missing"), path, &error));
+    EXPECT_TRUE(error.contains("missing")) << error.toStdString();
+    EXPECT_EQ(contentsOf(path), "short");
+
+    const QString secrets = dir.filePath("secrets.plist");
+    ASSERT_TRUE(platform::FileSecretStore(secrets).store("service", "account", "secret"));
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_FALSE(QFile::permissions(secrets) & others) << "readable by the owner alone";
+    EXPECT_EQ(platform::FileSecretStore(secrets).lookup("service", "account"), "secret");
+}
