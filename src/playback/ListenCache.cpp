@@ -67,7 +67,9 @@ bool ListenCache::saveBuffToCacheFiles(const SongInfoPtr& song, const QByteArray
     if (!QFile::exists(path)) {
         QString why;
         if (!platform::KeptFile::write(path, bytes, &why)) {
+            // No row for a file that is not there: the next play fetches the song again.
             qCWarning(lcPlayback, "listening cache %s not written: %s", qPrintable(path), qPrintable(why));
+            return false;
         } else {
             MXCommonTools::addSkipBackupAttributeToItemAtPath(path);
             copy->setSongURL(path);
