@@ -3,6 +3,7 @@
 #include "account/LoginFlags.h"
 #include "account/NetUserInfo.h"
 #include "account/UserOpBLL.h"
+#include "cloud/CloudCoverFlag.h"
 #include "cloud/CloudMusicMenguData.h"
 #include "cloud/CloudSongMaker.h"
 #include "commonview/CollectionListHeadView.h"
@@ -24,8 +25,6 @@
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/OperationQueue.h"
 #include "ui/Label.h"
-
-std::atomic<bool> HDNetCollectionViewController::netCollectionListMusicIsPlayed{false};
 
 namespace {
 constexpr int W = 768;  // the portrait extents of the tablet screen

@@ -11,7 +11,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <atomic>
 #include <memory>
 
 class AlertForCreateItem;
@@ -32,9 +31,6 @@ class HDNetCollectionViewController : public MubixHDViewController,
     Q_OBJECT
 public:
     enum ButtonType { Edit = 5, Sync = 6, NewList = 7, Done = 8 };
-    // While false, the next data build asks for the lists' covers.
-    static std::atomic<bool> netCollectionListMusicIsPlayed;
-
     explicit HDNetCollectionViewController(const QString& title = QStringLiteral("网络收藏"));
     ~HDNetCollectionViewController() override;
 

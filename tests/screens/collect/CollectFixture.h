@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../../cloud/CloudFixture.h"
+#include "cloud/CloudCoverFlag.h"
 
 #include "account/LoginFlags.h"
 #include "account/NetUserInfo.h"
@@ -48,7 +49,7 @@ protected:
         HDaddMusicData::resetInstance();
         HDNeCollectionHeadImageData::resetInstance();
         HDNetCollectionViewController::setPusher({});
-        HDNetCollectionViewController::netCollectionListMusicIsPlayed = false;
+        netCollectionListMusicIsPlayed = false;
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::Animator::instance()->reset();

@@ -1,0 +1,3 @@
+#include "cloud/CloudCoverFlag.h"
+
+std::atomic<bool> netCollectionListMusicIsPlayed{false};
