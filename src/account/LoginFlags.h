@@ -13,8 +13,10 @@ extern std::atomic<bool> isLoginSucceed;
 extern std::atomic<bool> isStartLogin;
 // The automatic login at start-up is under way.
 extern std::atomic<bool> g_isautologiin;
-// The cloud list screen has asked for its lists' covers since the last password or sign-token
-// login; a login clears it, so the new account's covers are asked for.
+// Whether the covers of the cloud lists were asked for, or restored from the settings, for the
+// logged-in user. While clear, the next build of the cloud lists page asks for the covers it
+// lacks; a password or sign-token login clears it, the page's build and the start-up restore of
+// saved covers set it.
 extern std::atomic<bool> netCollectionListMusicIsPlayed;
 
 // The user name of the password login last started (the login type of the action log reads it),

@@ -19,8 +19,8 @@ public:
     void setSortIndexDict(const QMap<QString, QString>& indexDict) { m_sortIndexDict = indexDict; }
 
     QStringList sectionIndexTitles(ui::TableView* table) override;
-    // Scrolls the list itself and answers -1, so that the inner table, which would move to the
-    // section answered, leaves the list where this put it.
+    // Scrolls the list itself to the title's first row and answers the title's place in the
+    // index; the inner table moves to that section only when it has it (the first alone).
     int sectionForSectionIndexTitle(ui::TableView* table, const QString& title, int index) override;
 
     static constexpr int kIndexThreshold = 14;

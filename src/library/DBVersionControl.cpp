@@ -6,6 +6,7 @@
 #include "platform/AppHome.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -13,17 +14,22 @@ namespace {
 
 const QString kVersionTable = QStringLiteral("db_version");
 const QString kAllMusic = QStringLiteral("allmusic");
+const QString kDownTask = QStringLiteral("DownTask");
+const QString kPlayList = QStringLiteral("playlist");
 
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
 std::atomic<DBVersionControl::Problem> g_problem{DBVersionControl::Problem::None};
 
-// Runs schema statements one after another; a failing one (a column that already exists, say)
-// is ignored, as a step is never retried.
-void run(std::initializer_list<QString> statements)
+// Column steps ("alter table ... add <column> ...") on one table: each runs only while the table
+// lacks its column, so a table created with it, or a step met again, is left as it is.
+void addColumns(const QString& table, std::initializer_list<QString> alters)
 {
-    for (const QString& sql : statements)
-        db()->executeUpdate(sql);
+    static const QRegularExpression added(QStringLiteral(R"(\badd\s+(\w+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sql : alters)
+        if (!TableCheck::hasColumn(table, added.match(sql).captured(1)))
+            db()->executeUpdate(sql);
 }
 
 QString onAllMusic(const char* format) { return QString::fromLatin1(format).arg(kAllMusic); }
@@ -171,46 +177,52 @@ void DBVersionControl::mergeBookMarkContent()
 void DBVersionControl::makeTableChange(int v)
 {
     if (v < 1)
-        run({onAllMusic("alter table '%1' add filesize real not null default 0.0"),
-             onAllMusic("alter table '%1' add bitrate integer not null default 0")});
+        addColumns(kAllMusic,
+                   {onAllMusic("alter table '%1' add filesize real not null default 0.0"),
+                    onAllMusic("alter table '%1' add bitrate integer not null default 0")});
     if (v < 2)
-        run({QStringLiteral("alter table DownTask add QualityType integer not null default 0")});
+        addColumns(kDownTask, {QStringLiteral("alter table DownTask add QualityType integer not null default 0")});
     if (v < 3)
-        run({onAllMusic("alter table '%1' add Mp3FileSize REAL NOT NULL DEFAULT 0.0"),
-             onAllMusic("alter table '%1' add M4aFileSize REAL NOT NULL DEFAULT 0.0")});
+        addColumns(kAllMusic,
+                   {onAllMusic("alter table '%1' add Mp3FileSize REAL NOT NULL DEFAULT 0.0"),
+                    onAllMusic("alter table '%1' add M4aFileSize REAL NOT NULL DEFAULT 0.0")});
     if (v < 4)
-        run({onAllMusic("alter table '%1' add AddedTime REAL NOT NULL DEFAULT 0.0")});
+        addColumns(kAllMusic, {onAllMusic("alter table '%1' add AddedTime REAL NOT NULL DEFAULT 0.0")});
     if (v < 5)
-        run({QStringLiteral("alter table playlist add AddedTime REAL NOT NULL DEFAULT 0.0")});
+        addColumns(kPlayList, {QStringLiteral("alter table playlist add AddedTime REAL NOT NULL DEFAULT 0.0")});
     if (v < 6)
-        run({onAllMusic("alter table '%1' add SuperMp3Hash TEXT NOT NULL DEFAULT ''"),
-             onAllMusic("alter table '%1' add SuperMp3FileSize REAL NOT NULL DEFAULT 0.0")});
+        addColumns(kAllMusic,
+                   {onAllMusic("alter table '%1' add SuperMp3Hash TEXT NOT NULL DEFAULT ''"),
+                    onAllMusic("alter table '%1' add SuperMp3FileSize REAL NOT NULL DEFAULT 0.0")});
     if (v < 8)
-        run({QStringLiteral("alter table DownTask add SuperMp3Hash TEXT NOT NULL DEFAULT ''"),
-             QStringLiteral("alter table DownTask add SuperMp3FileSize REAL NOT NULL DEFAULT 0.0")});
+        addColumns(kDownTask,
+                   {QStringLiteral("alter table DownTask add SuperMp3Hash TEXT NOT NULL DEFAULT ''"),
+                    QStringLiteral("alter table DownTask add SuperMp3FileSize REAL NOT NULL DEFAULT 0.0")});
     if (v < 9)
-        run({QStringLiteral("alter table DownTask add Mp3FileSize REAL NOT NULL DEFAULT 0.0"),
-             QStringLiteral("alter table DownTask add M4aFileSize REAL NOT NULL DEFAULT 0.0")});
+        addColumns(kDownTask,
+                   {QStringLiteral("alter table DownTask add Mp3FileSize REAL NOT NULL DEFAULT 0.0"),
+                    QStringLiteral("alter table DownTask add M4aFileSize REAL NOT NULL DEFAULT 0.0")});
     for (const auto& [step, table] : {std::pair{10, "MyFavor"}, {11, "RecentPlayListTableV3"}}) {
         if (v < step && tableCountAboveZero(table)) {
             const QString t = QString::fromLatin1(table);
-            run({QStringLiteral("alter table '%1' add SuperFileSize REAL NOT NULL DEFAULT 0.0").arg(t),
-                 QStringLiteral("alter table '%1' add SuperFileHash TEXT NOT NULL DEFAULT ''").arg(t)});
+            addColumns(t,
+                       {QStringLiteral("alter table '%1' add SuperFileSize REAL NOT NULL DEFAULT 0.0").arg(t),
+                        QStringLiteral("alter table '%1' add SuperFileHash TEXT NOT NULL DEFAULT ''").arg(t)});
         }
     }
     if (v < 12)
         mergeBookMarkContent();
     if (v < 13)
-        run({QStringLiteral("alter table DownTask add AddedTime REAL NOT NULL DEFAULT 0.0")});
-    // Runs at every start; it fails harmlessly once the column exists.
-    run({QStringLiteral("alter table playlist add offlineState integer not null default 0")});
+        addColumns(kDownTask, {QStringLiteral("alter table DownTask add AddedTime REAL NOT NULL DEFAULT 0.0")});
+    // Looked at on every start, whatever the version.
+    addColumns(kPlayList, {QStringLiteral("alter table playlist add offlineState integer not null default 0")});
     if (v < 15)
         addNetListOfflineTable();
     // The copy follows only a table just created, so a repeated step cannot double the rows.
     if (v < 16 && addDownTaskCopyTable())
-        run({QStringLiteral("insert into DownTaskCopy select * from DownTask")});
+        db()->executeUpdate(QStringLiteral("insert into DownTaskCopy select * from DownTask"));
     if (v < 17)
-        run({QStringLiteral("alter table DownTask add DownMode INTEGER NOT NULL DEFAULT 0")});
+        addColumns(kDownTask, {QStringLiteral("alter table DownTask add DownMode INTEGER NOT NULL DEFAULT 0")});
     if (v < 18)
         addPlayStatisticTable();
 

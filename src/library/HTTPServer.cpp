@@ -4,15 +4,24 @@
 
 #include "library/FileResource.h"
 #include "library/WebFileResourceDelegate.h"
+#include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
 
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 #include <thread>
 
@@ -24,6 +33,7 @@ struct HTTPServer::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
+    QString documentRoot; // cleaned, without a trailing "/"
 };
 
 namespace {
@@ -45,6 +55,21 @@ QMap<QString, QString> formFields(const std::string& body)
             params.insert(kv.at(0).toLower(), kv.at(1));
     }
     return params;
+}
+
+void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
+
+// A GET or HEAD outside the upload routes: the document root's file, or not found.
+void httpResponseForURI(const QString& path, const httplib::Request& req, httplib::Response& res)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        res.status = 404;
+        return;
+    }
+    const QByteArray body = req.method == "HEAD" ? QByteArray() : file.readAll();
+    res.status = 200;
+    res.set_content(body.toStdString(), QMimeDatabase().mimeTypeForFile(path).name().toStdString());
 }
 
 void writeReply(const FileResource::Reply& reply, httplib::Response& res)
@@ -97,7 +122,10 @@ bool HTTPServer::start(int port)
             return;
         }
         if (!FileResource::canHandle(request.path)) {
-            res.status = (req.method == "GET" || req.method == "HEAD") ? 404 : 405;
+            if (req.method == "GET" || req.method == "HEAD")
+                httpResponseForURI(filePathForURI(QString::fromStdString(req.target)), req, res);
+            else
+                res.status = 405;
             return;
         }
         QMutexLocker inUse(&d->delegateInUse);
@@ -188,4 +216,76 @@ void HTTPServer::stop()
         server->stop();
     if (thread.joinable())
         thread.join();
+}
+
+void HTTPServer::setDocumentRoot(const QString& folder)
+{
+    QMutexLocker l(&d->mutex);
+    d->documentRoot = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
+}
+
+QString HTTPServer::documentRoot() const
+{
+    QMutexLocker l(&d->mutex);
+    return d->documentRoot;
+}
+
+bool HTTPServer::setupBuiltInDocroot()
+{
+    const QString link = platform::AppHome::path() + QStringLiteral("/tmp/docroot");
+    const QString target = platform::AppBundle::path() + QStringLiteral("/docroot");
+    QFile::remove(link);
+    QDir().mkpath(QFileInfo(link).path());
+    if (!QFile::link(target, link)) {
+        qWarning("Upload server: cannot link %s to %s", qPrintable(link), qPrintable(target));
+        return false;
+    }
+    setDocumentRoot(link);
+    return true;
+}
+
+QString HTTPServer::filePathForURI(const QString& uri) const
+{
+    const QString root = documentRoot();
+    if (root.isEmpty())
+        return {};
+    QString path = uri;
+    if (path.startsWith(QLatin1String("/flash/Upload.swf?url=/files")))
+        path = QStringLiteral("/flash/Upload.swf");
+    if (path.startsWith(QLatin1String("/start")))
+        post("UploadingStarted");
+    else if (path.startsWith(QLatin1String("/end")))
+        post("UploadingFinished");
+    // The path of the URI alone, decoded: the query names no file.
+    path = QUrl::fromPercentEncoding(path.section(QLatin1Char('?'), 0, 0).toUtf8());
+    while (path.size() > 1 && path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('/')))
+        path += QStringLiteral("index.html");
+    const QString full = QDir::cleanPath(root + QLatin1Char('/') + path);
+    if (!full.startsWith(root + QLatin1Char('/'))) {
+        qWarning("Upload server: %s leaves the document root", qPrintable(uri));
+        return {};
+    }
+    return full;
+}
+
+QString HTTPServer::hostName()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    QString address;
+    for (ifaddrs* i = list; i && address.isEmpty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const QByteArray name(i->ifa_name);
+        if (name != "en0" && name != "en1")
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text))
+            address = QString::fromLatin1(text);
+    }
+    freeifaddrs(list);
+    return address;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/SharedInstance.h"
 #include <QMutex>
+#include <QString>
 
 #include <memory>
 
@@ -24,6 +25,22 @@ public:
     bool start(int port = 0);
     int port() const;
     void stop();
+
+    // The folder whose files a GET or HEAD outside the upload routes is answered from; none at
+    // first, and then no such request finds a file.
+    void setDocumentRoot(const QString& folder);
+    QString documentRoot() const;
+    // Makes <home>/tmp/docroot a link to the bundle's "docroot" folder and the document root.
+    // False when the link cannot be made.
+    bool setupBuiltInDocroot();
+    // The file of the document root a request URI names, empty when there is none. A URI
+    // beginning with "/start" or "/end" posts "UploadingStarted" or "UploadingFinished"; the
+    // upload page's uploader, "/flash/Upload.swf?url=/files", is "/flash/Upload.swf". A path
+    // that would leave the document root names no file.
+    QString filePathForURI(const QString& uri) const;
+    // The Wi-Fi address in dotted form (the first IPv4 address of "en0" or "en1"), empty when
+    // there is none.
+    static QString hostName();
 
     // Largest request body accepted.
     static constexpr size_t kMaxBodyBytes = size_t(1) << 30;

@@ -9,6 +9,8 @@ public:
     TableCheck() = delete;
 
     static bool hasTable(const QString& name);
+    // Whether the table has the column (names compare without regard to case, as SQLite's do).
+    static bool hasColumn(const QString& table, const QString& column);
     // Runs createSql when the table is missing; true when the table was there or was created.
     static bool ensure(const QString& name, const QString& createSql);
 };

@@ -3,6 +3,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/ResultSet.h"
 #include "library/SqliteDataPersistence.h"
+#include "library/TableCheck.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -25,8 +26,8 @@ void RecentRadioStore::createRecentRadioTable()
                            "IsNew INTEGER NOT NULL DEFAULT 0, AddTime TEXT NOT NULL DEFAULT '', "
                            "SongOffset TEXT NOT NULL DEFAULT '', InsertTime REAL NOT NULL DEFAULT 0.0)"));
     }
-    // Fails, as expected, once the column exists.
-    db()->executeUpdate(QStringLiteral("alter table RencentRadio add IDSTR TEXT NOT NULL DEFAULT ''"));
+    if (!TableCheck::hasColumn(QStringLiteral("RencentRadio"), QStringLiteral("IDSTR")))
+        db()->executeUpdate(QStringLiteral("alter table RencentRadio add IDSTR TEXT NOT NULL DEFAULT ''"));
 }
 
 int RecentRadioStore::recentRadioCount()

@@ -27,7 +27,8 @@ protected:
     static qreal touch(HDLocalMusicListSimpTableView* table, const QString& title)
     {
         ui::TableView* inner = table->m_tableView();
-        EXPECT_EQ(table->sectionForSectionIndexTitle(inner, title, int(kTitles.indexOf(title))), -1);
+        const int at = int(kTitles.indexOf(title));
+        EXPECT_EQ(table->sectionForSectionIndexTitle(inner, title, at), at) << "the answer is the title's place";
         return inner->contentOffset().y();
     }
 };

@@ -1,5 +1,7 @@
 #include "LibraryDb.h"
+#include "onlinelist/RecentRadioStore.h"
 #include "platform/AppBundle.h"
+#include "support/LogCapture.h"
 #include "support/TestData.h"
 
 #include <QCryptographicHash>
@@ -225,4 +227,29 @@ TEST(SchemaVersions, AReadOnlyLibraryIsShownAsItIsAndSaysSo)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 15);
     EXPECT_TRUE(keptAside(lib.home).isEmpty());
     LibraryDb::db()->close();
+}
+
+// Tables their own classes created with every column, met by the steps of a version-0 file and
+// by the radio table's own upgrade: no statement fails, at the first start or a later one.
+TEST(SchemaVersions, ColumnsThatExistAlreadyAreNotAddedAgain)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    QString script = deliveredSchema();
+    for (const char* table : {"MyFavor", "RecentPlayListTableV3"})
+        script += QStringLiteral("CREATE TABLE %1 (ID integer PRIMARY KEY, SuperFileHash TEXT NOT NULL DEFAULT '', "
+                                 "SuperFileSize REAL NOT NULL DEFAULT 0.0);")
+                      .arg(QLatin1String(table));
+    script += QStringLiteral("ALTER TABLE allmusic ADD addedtime REAL NOT NULL DEFAULT 0.0;");
+    Installation install(script);
+    LogCapture log("mubix.library");
+    install.start();
+    RecentRadioStore::createRecentRadioTable();
+    install.start();
+    RecentRadioStore::createRecentRadioTable();
+
+    EXPECT_EQ(log.linesWith({QStringLiteral("failed")}), QStringList());
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    EXPECT_TRUE(lib.columnsOf(QStringLiteral("RencentRadio")).contains(QStringLiteral("IDSTR")));
+    EXPECT_EQ(lib.columnsOf(QStringLiteral("allmusic")).filter(QStringLiteral("addedtime"), Qt::CaseInsensitive).size(),
+              1);
 }

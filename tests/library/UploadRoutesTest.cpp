@@ -3,6 +3,12 @@
 #include "UploadServer.h"
 #include "library/SongShareMgr.h"
 #include "library/WebFileResourceDelegate.h"
+#include "platform/AppBundle.h"
+#include "platform/NotificationCenter.h"
+#include "support/TempHome.h"
+
+#include <QMutex>
+#include <QTemporaryDir>
 
 #include <future>
 
@@ -104,4 +110,67 @@ TEST(UploadRoutes, ReplacingTheDelegateWaitsForARequestUsingIt)
     auto res = listing.get();
     ASSERT_TRUE(res);
     EXPECT_EQ(res->body, "[]");
+}
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+// Outside the upload routes a GET is answered from the document root: the built-in one is the
+// bundle's "docroot" folder behind a link in the home; nothing outside it is reachable.
+TEST(UploadRoutes, TheDocumentRootServesItsFilesAndNothingBeyond)
+{
+    TempHome home;
+    QTemporaryDir bundle;
+    platform::AppBundle::setOverride(bundle.path());
+    struct Restore {
+        ~Restore()
+        {
+            HTTPServer::httpServer()->setDocumentRoot(QString());
+            platform::AppBundle::setOverride(QString());
+        }
+    } restore;
+    writeFile(bundle.filePath("docroot/index.html"), "<html>upload</html>");
+    writeFile(bundle.filePath("docroot/flash/Upload.swf"), "SWF");
+    writeFile(bundle.filePath("secret.txt"), "secret");
+    writeFile(home.file("Documents/private.txt"), "private");
+    UploadServer server(nullptr);
+    auto c = server.client();
+    EXPECT_EQ(c.Get("/index.html")->status, 404) << "no document root yet";
+
+    ASSERT_TRUE(HTTPServer::httpServer()->setupBuiltInDocroot());
+    EXPECT_EQ(HTTPServer::httpServer()->documentRoot(), home.file("tmp/docroot"));
+    EXPECT_EQ(c.Get("/")->body, "<html>upload</html>");
+    EXPECT_EQ(c.Get("/index.html")->get_header_value("Content-Type"), "text/html");
+    EXPECT_EQ(c.Get("/flash/Upload.swf?url=/files")->body, "SWF");
+    EXPECT_EQ(c.Head("/flash/Upload.swf")->status, 200);
+    for (const char* outside : {"/../secret.txt", "/%2e%2e/secret.txt", "/flash/../../secret.txt",
+                                "/..%2f..%2f..%2fDocuments/private.txt", "/missing.html"}) {
+        auto res = c.Get(outside);
+        ASSERT_TRUE(res) << outside;
+        EXPECT_EQ(res->status, 404) << outside;
+    }
+    EXPECT_EQ(HTTPServer::httpServer()->filePathForURI("/../../etc/passwd"), QString());
+
+    // The upload page marks the start and the end of its uploads.
+    QStringList notices;
+    QMutex lock;
+    for (const char* name : {"UploadingStarted", "UploadingFinished"})
+        platform::NotificationCenter::defaultCenter()->addObserver(QLatin1String(name), &notices,
+                                                                   [&](const QString& n, const QVariantMap&) {
+                                                                       QMutexLocker l(&lock);
+                                                                       notices << n;
+                                                                   });
+    c.Get("/start");
+    c.Get("/end");
+    platform::NotificationCenter::defaultCenter()->removeObserver(&notices);
+    EXPECT_EQ(notices, (QStringList{"UploadingStarted", "UploadingFinished"}));
 }

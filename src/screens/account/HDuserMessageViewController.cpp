@@ -6,6 +6,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "platform/NotificationCenter.h"
 #include "screens/account/AccountArtwork.h"
+#include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "settings/ConfigProtocol.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -78,6 +79,8 @@ void HDuserMessageViewController::setOutLoginMessage()
     const auto center = platform::NotificationCenter::defaultCenter();
     center->post(QStringLiteral("nofication_for_hdloginCancel"));
     center->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
+    // The covers of this user's cloud lists are not the next user's.
+    HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->removeSavaPathAndCach();
     center->post(QStringLiteral("updata_user_headimage"));
     removeFromSuperview();
 }

@@ -1,8 +1,13 @@
 #include "screens/collect/CollectEntry.h"
 
+#include "cloud/CloudListHooks.h"
+#include "cloud/CloudMusicMenguData.h"
+#include "platform/MainThread.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDAlbumAddAlertViewController.h"
 #include "screens/collect/HDNetCollectionViewController.h"
+#include "screens/collect/HDaddMusicData.h"
+#include "screens/shell/AppTips.h"
 #include "ui/View.h"
 
 namespace {
@@ -40,4 +45,30 @@ std::shared_ptr<MubixHDViewController> CollectEntry::makeCloudListsPage(const QS
     return std::make_shared<HDNetCollectionViewController>(title);
 }
 
-void CollectEntry::reset() { heldDialog().reset(); }
+void CollectEntry::installCloudListTips(std::function<AppTips*()> tips)
+{
+    CloudMusicMenguData::CloudMusicMenu()->editHooks([tips](CloudListHooks& hooks) {
+        hooks.showTip = [tips](const QString& text) {
+            HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
+            if (AppTips* bubble = tips())
+                bubble->showTipsViewOnMain(text);
+        };
+        // A reply that shows no tip of its own (the lists were out of date) ends the spinner too.
+        hooks.removeTip = [tips] {
+            platform::performOnMain([tips] {
+                HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
+                if (AppTips* bubble = tips())
+                    bubble->removeTipsOnMain();
+            });
+        };
+    });
+}
+
+void CollectEntry::reset()
+{
+    heldDialog().reset();
+    CloudMusicMenguData::CloudMusicMenu()->editHooks([](CloudListHooks& hooks) {
+        hooks.showTip = nullptr;
+        hooks.removeTip = nullptr;
+    });
+}

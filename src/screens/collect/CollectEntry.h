@@ -5,8 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class AppTips;
 class MubixHDViewController;
 
 // Where other screens open the collection screens.
@@ -20,6 +22,10 @@ public:
     static void showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title);
     // The page of the user's cloud lists (the Mine hub's cloud tab shows it).
     static std::shared_ptr<MubixHDViewController> makeCloudListsPage(const QString& title = QStringLiteral("网络收藏"));
-    // Drops the held dialogs (tests, shutdown).
+    // The cloud list controller's tips (an edit's outcome) go to the application-wide bubble that
+    // tips answers, each after the add worker's overlay is taken down: its spinner ("移出中，请稍候...",
+    // say) waits for exactly that answer. Installed at start-up.
+    static void installCloudListTips(std::function<AppTips*()> tips);
+    // Drops the held dialogs and the cloud list tips (tests, shutdown).
     static void reset();
 };

@@ -12,7 +12,6 @@
 #include <QList>
 #include <QPointer>
 
-#include <atomic>
 #include <memory>
 
 class AlertForCreateItem;
@@ -33,9 +32,6 @@ class HDNetCollectionViewController : public MubixHDViewController,
     Q_OBJECT
 public:
     enum ButtonType { Edit = 5, Sync = 6, NewList = 7, Done = 8 };
-    // While false, the next data build asks for the lists' covers; a login clears it.
-    static inline std::atomic<bool>& netCollectionListMusicIsPlayed = ::netCollectionListMusicIsPlayed;
-
     explicit HDNetCollectionViewController(const QString& title = QStringLiteral("网络收藏"));
     ~HDNetCollectionViewController() override;
 

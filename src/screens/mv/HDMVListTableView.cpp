@@ -1,13 +1,13 @@
 #include "screens/mv/HDMVListTableView.h"
 
+#include "catalogue/MVListResponse.h"
 #include "catalogue/VivirPicDataRead.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/NetErroViewBase.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "onlinelist/HDNetListData.h"
-#include "onlinelist/MVImageDownloader.h"
-#include "catalogue/MVListResponse.h"
+#include "screens/mv/HDMVImageDownloader.h"
 #include "screens/mv/HDMovieViewController.h"
 #include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVListTableViewCell.h"
@@ -26,28 +26,12 @@ namespace {
 const QString kTileRow = QStringLiteral("SimpleTableView");
 const QString kPagingRow = QStringLiteral("loadingTableView");
 
-class TileDelegate : public MVImageDownloaderDelegate {
-public:
-    std::function<void(const ui::IndexPath&)> loaded;
-    void appImageDidLoad(const ui::IndexPath& path) override
-    {
-        if (loaded)
-            loaded(path);
-    }
-};
-
 QString tileKey(const ui::IndexPath& path, int k)
 {
     return QStringLiteral("%1.%2-%3").arg(path.section).arg(path.row).arg(k);
 }
 
 } // namespace
-
-// A thumbnail download of one tile and the delegate that tells the grid which tile it was.
-struct HDMVListTableView::Download {
-    std::shared_ptr<MVImageDownloader> loader;
-    std::shared_ptr<TileDelegate> delegate;
-};
 
 HDMVListTableView::HDMVListTableView(const QString& title)
     : HDNetListMainControllerBase(title)
@@ -57,8 +41,8 @@ HDMVListTableView::HDMVListTableView(const QString& title)
 
 HDMVListTableView::~HDMVListTableView()
 {
-    for (const auto& d : std::as_const(m_imageDownloadsInProgress))
-        d->loader->cancelDownload();
+    for (const auto& loader : std::as_const(m_imageDownloadsInProgress))
+        loader->cancelDownload();
     // The table goes with the page's view, which its stack may have deleted already.
     if (m_tableView && isViewLoaded()) {
         m_tableView->setDataSource(nullptr);
@@ -204,34 +188,28 @@ void HDMVListTableView::startIconDownload(const std::shared_ptr<MVList>& video, 
 {
     const QString key = tileKey(path, k);
     const auto existing = m_imageDownloadsInProgress.value(key);
-    if (existing && existing->loader->issuccess())
+    if (existing && existing->issuccess())
         return;
     if (existing)
-        existing->loader->setDelegate(nullptr);
-    auto d = std::make_shared<Download>();
-    d->loader = MVImageDownloader::create();
-    d->delegate = std::make_shared<TileDelegate>();
-    const QPointer<HDMVListTableView> self(this);
-    d->delegate->loaded = [self, k](const ui::IndexPath& at) {
-        if (self)
-            self->imageDidLoad(at, k);
-    };
-    d->loader->setAppRecommendInfo(video);
-    d->loader->setIndexPathInTableView(path);
-    d->loader->setDelegate(d->delegate);
-    m_imageDownloadsInProgress.insert(key, d);
-    d->loader->startDownload();
+        existing->setDelegate(nullptr);
+    const auto loader = HDMVImageDownloader::create();
+    loader->setAppRecommendInfo(video);
+    loader->setIndexPathInTableView(path);
+    loader->setItemTag(k);
+    loader->setDelegate(this);
+    m_imageDownloadsInProgress.insert(key, loader);
+    loader->startDownload();
 }
 
-void HDMVListTableView::imageDidLoad(const ui::IndexPath& path, int k)
+void HDMVListTableView::appImageDidLoad(const ui::IndexPath& path, int k)
 {
-    const auto d = m_imageDownloadsInProgress.value(tileKey(path, k));
-    if (!d || !d->loader->appRecommendInfo())
+    const auto loader = m_imageDownloadsInProgress.value(tileKey(path, k));
+    if (!loader || !loader->appRecommendInfo())
         return;
     ui::TableViewCell* row = m_tableView->cellForRow(path);
     if (!row || row->reuseIdentifier() != kTileRow)
         return;
-    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(d->loader->appRecommendInfo()->imgurl);
+    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(loader->appRecommendInfo()->imgurl);
     if (image.isNull())
         return;
     for (ui::View* v : row->contentView()->subviews()) {

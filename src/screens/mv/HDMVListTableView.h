@@ -3,6 +3,7 @@
 #include "commonview/HDTipsView.h"
 #include "library/MVList.h"
 #include "screens/home/HDNetListMainControllerBase.h"
+#include "screens/mv/HDMVImageDownloaderDelegate.h"
 #include "screens/mv/MVListTableViewCellItem.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -12,8 +13,7 @@
 
 #include <memory>
 
-class MVImageDownloader;
-class MVImageDownloaderDelegate;
+class HDMVImageDownloader;
 namespace ui {
 class Button;
 class Label;
@@ -25,7 +25,10 @@ class TableViewCell;
 // a paging row while more pages exist, thumbnails fetched only for rows on screen while the grid
 // is at rest, the error view with retry, and a tap that opens the video player. The search
 // results are the same grid on the keyword's video list.
-class HDMVListTableView : public HDNetListMainControllerBase, public ui::TableViewDataSource, public ui::TableViewDelegate {
+class HDMVListTableView : public HDNetListMainControllerBase,
+                          public ui::TableViewDataSource,
+                          public ui::TableViewDelegate,
+                          public HDMVImageDownloaderDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kRowHeight = 182;
@@ -57,6 +60,8 @@ public:
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
     void scrollViewDidEndDragging(ui::ScrollView* scrollView, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView* scrollView) override;
+    // A tile's thumbnail is in the image cache.
+    void appImageDidLoad(const ui::IndexPath& path, int itemTag) override;
 
 protected:
     void viewDidLoad() override;
@@ -78,16 +83,14 @@ protected:
     QList<std::shared_ptr<MVList>> m_cellItems;
 
 private:
-    struct Download;
     bool isFinished() const;
     void fillTile(ui::TableViewCell* row, const QRectF& frame, int k, const ui::IndexPath& path);
     void startIconDownload(const std::shared_ptr<MVList>& video, const ui::IndexPath& path, int k);
     void loadImagesForOnscreenRows();
-    void imageDidLoad(const ui::IndexPath& path, int k);
     void refreshSoon();
 
     QString m_myTitle;
     NetListReplyPtr m_reply;
     int m_rowItemNumber = 3;
-    QHash<QString, std::shared_ptr<Download>> m_imageDownloadsInProgress;
+    QHash<QString, std::shared_ptr<HDMVImageDownloader>> m_imageDownloadsInProgress;
 };

@@ -1,14 +1,14 @@
 #include "screens/shell/AppDelegate.h"
 
-#include "catalogue/DownLoadUrlProtocol.h"
 #include "account/LoginFlags.h"
 #include "account/UserLoginListData.h"
 #include "account/UserOpBLL.h"
+#include "catalogue/DownLoadUrlProtocol.h"
+#include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudMusicMenguData.h"
 #include "commonview/RootScreen.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SkinManager.h"
-#include "cloud/AddAlertRecentData.h"
 #include "download/DownloadMgr.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
@@ -21,38 +21,39 @@
 #include "library/HDitoolsMonitorData.h"
 #include "library/LibraryFlags.h"
 #include "library/SongShareMgr.h"
+#include "onlinelist/HDNetListData.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 #include "platform/AudioSession.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlaybackServices.h"
-#include "onlinelist/HDNetListData.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
+#include "playback/musicplayengine.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDaddMusicData.h"
-#include "screens/local/AlertForCreateItem.h"
-#include "screens/local/LocalScreenHooks.h"
-#include "screens/mv/HDMVTabView.h"
-#include "screens/local/PersistenceViewController.h"
-#include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/download/DownloadScreens.h"
-#include "screens/nowplaying/PlayBarHost.h"
-#include "screens/search/HDSearchMusicViewController.h"
-#include "screens/search/HDSearchViewController.h"
+#include "screens/download/HDDownTip.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HDVivIrViewController.h"
+#include "screens/local/AlertForCreateItem.h"
+#include "screens/local/HDMyLocalCollectionViewController.h"
+#include "screens/local/LocalScreenHooks.h"
+#include "screens/local/PersistenceViewController.h"
+#include "screens/mv/HDMVTabView.h"
+#include "screens/nowplaying/HDPlayMusicImageLoader.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayBarHost.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
-#include "playback/musicplayengine.h"
+#include "screens/search/HDSearchMusicViewController.h"
+#include "screens/search/HDSearchViewController.h"
 #include "screens/share/ActivityPages.h"
 #include "screens/share/HDPushNotificationHandler.h"
-#include "share/SearchActivityBLL.h"
 #include "screens/share/PushEntry.h"
 #include "screens/share/SongShareFlow.h"
-#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/CrashHandler.h"
 #include "screens/shell/LibraryNotice.h"
@@ -68,6 +69,7 @@
 #include "settings/NetworkMgr.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
+#include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
 #include "statistic/StatisticInfo.h"
 #include "ui/FirstPaintProbe.h"
@@ -137,6 +139,8 @@ void AppDelegate::start()
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
     step(QStringLiteral("folders"));
+    // Imports may start from here on: the start-up thread's import of the music folder among them.
+    g_isFinishedWriteBase = true;
     // The database, the music folder and the shared songs come up on the start-up thread, so
     // the window never waits for the disk.
     m_startupThread = std::thread([this] { startupThreadProc(); });
@@ -165,7 +169,6 @@ void AppDelegate::start()
     const QString errorText = ConfigProtocol::getErrocontent();
     if (sender && !errorName.isEmpty() && !errorText.isEmpty())
         std::thread([sender, errorName, errorText] { sender(errorName, errorText); }).detach();
-    g_isFinishedWriteBase = true;
 
     installScreens();
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
@@ -248,6 +251,7 @@ void AppDelegate::installScreens()
     });
     const auto rootView = [this]() -> ui::View* { return m_root ? m_root->view() : nullptr; };
     MubixHDRootViewController::setUserButtonHandler([rootView] { AccountEntry::userButtonClicked(rootView()); });
+    MubixHDRootViewController::setPushSkipHandler([rootView] { closeOverlaysForPush(rootView()); });
     platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("hd_to_login_page"), this,
         [rootView](const QString&, const QVariantMap&) {
@@ -260,6 +264,7 @@ void AppDelegate::installScreens()
             if (!userId.isEmpty())
                 CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
+    CollectEntry::installCloudListTips([] { return g_app ? g_app->tips() : nullptr; });
     RootScreen::setViewSource(rootView);
     DownloadScreens::install(rootView);
     SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
@@ -343,6 +348,17 @@ void AppDelegate::startupThreadProc()
     step(QStringLiteral("sharedSongs"));
 }
 
+// A pushed page opens over the root screen: the login page leaves it (and stays held), the
+// download-quality dialog closes.
+void AppDelegate::closeOverlaysForPush(ui::View* root)
+{
+    AccountEntry::hideLoginScreen();
+    if (!root)
+        return;
+    if (auto* tip = qobject_cast<HDDownTip*>(root->viewWithTag(HDDownTip::kTag)))
+        tip->removeTips();
+}
+
 void AppDelegate::waitForStartupThread()
 {
     if (m_startupThread.joinable())
@@ -415,15 +431,10 @@ void AppDelegate::followApplicationState()
     });
 }
 
-namespace {
-std::atomic<bool> g_localCoversKept{false};
-std::atomic<bool> g_netCoversKept{false};
-} // namespace
-
 void AppDelegate::getLocalCollectionListImagePathDict()
 {
     const QVariantMap map = ConfigProtocol::getLocalCollectionImageDict();
-    g_localCoversKept = !map.isEmpty();
+    HDMyLocalCollectionViewController::localCollectionListMusicIsPlayed = !map.isEmpty();
     HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->setRequestDict(map);
 }
 
@@ -432,12 +443,9 @@ void AppDelegate::getNetCollectionListImagePathDict()
     if (!isLoginSucceed)
         return;
     const QVariantMap map = ConfigProtocol::getNetCollectionImageDict();
-    g_netCoversKept = !map.isEmpty();
+    netCollectionListMusicIsPlayed = !map.isEmpty();
     HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->setNetRequestDict(map);
 }
-
-bool AppDelegate::localCollectionListMusicIsPlayed() { return g_localCoversKept; }
-bool AppDelegate::netCollectionListMusicIsPlayed() { return g_netCoversKept; }
 
 void AppDelegate::applicationDidEnterBackground()
 {

@@ -15,6 +15,7 @@ class AppTips;
 class MubixHDRootViewController;
 class PlaybackServices;
 namespace ui {
+class View;
 class Window;
 }
 
@@ -67,12 +68,13 @@ public:
     void applicationWillEnterForeground();
     void applicationDidBecomeActive();
 
+    // What the root screen closes over its view before a push message opens a page.
+    static void closeOverlaysForPush(ui::View* root);
     // The stored cover maps of the local and the cloud play lists, handed back to their loaders;
-    // the cloud one only while a user is logged in. Whether each held any entry.
+    // the cloud one only while a user is logged in. A map with entries marks the covers of its
+    // lists as asked for, an empty one lets the lists' next build ask for them.
     static void getLocalCollectionListImagePathDict();
     static void getNetCollectionListImagePathDict();
-    static bool localCollectionListMusicIsPlayed();
-    static bool netCollectionListMusicIsPlayed();
 
     // Seams for subsystems that come later: the automatic login (account screens), the re-send
     // of the last error report (statistics). Installed with one line before start().

@@ -35,9 +35,12 @@ namespace {
 QMutex g_hooksMutex;
 MubixHDRootViewController::PlayBarFactory g_playBarFactory;
 std::function<void()> g_userButtonHandler;
+std::function<void()> g_pushSkipHandler;
 
 const QString kNotLoggedIn = QStringLiteral("未登录");
 const QString kDefaultHeadImage = QStringLiteral("nav_default_user_nomal.png");
+// The Mine hub's side tab of the cloud lists, as remembered under "LocalMusicIndex".
+constexpr int kCloudListsSideTab = 4;
 
 // The head image filling the round user button.
 QImage roundHead(const QImage& head, const QSizeF& size)
@@ -90,6 +93,12 @@ void MubixHDRootViewController::setUserButtonHandler(std::function<void()> handl
 {
     QMutexLocker l(&g_hooksMutex);
     g_userButtonHandler = std::move(handler);
+}
+
+void MubixHDRootViewController::setPushSkipHandler(std::function<void()> handler)
+{
+    QMutexLocker l(&g_hooksMutex);
+    g_pushSkipHandler = std::move(handler);
 }
 
 bool MubixHDRootViewController::isScreenPortrait() { return ScreenInfo::isPortrait(); }
@@ -484,13 +493,40 @@ void MubixHDRootViewController::registerNotify()
                         [this](const QString&, const QVariantMap& info) { playStateChange(info); });
     center->addObserver(QStringLiteral("nofication_for_hdloginsuccess"), this,
                         [this](const QString&, const QVariantMap&) { setUserName(ConfigProtocol::getUserNameMessage()); });
-    for (const char* name : {"nofication_for_hdloginCancel", "nofication_for_hdloginsfail", "nofication_for_hdRegistefail"})
+    center->addObserver(QStringLiteral("nofication_for_hdloginCancel"), this,
+                        [this](const QString&, const QVariantMap&) {
+                            setUserName(kNotLoggedIn);
+                            popNetCollectionView();
+                        });
+    for (const char* name : {"nofication_for_hdloginsfail", "nofication_for_hdRegistefail"})
         center->addObserver(QString::fromLatin1(name), this,
                             [this](const QString&, const QVariantMap&) { setUserName(kNotLoggedIn); });
     center->addObserver(QStringLiteral("updata_user_headimage"), this,
                         [this](const QString&, const QVariantMap&) { updateUserHeadImage(); });
     center->addObserver(QStringLiteral("nofication_for_hdloginning"), this,
                         [this](const QString&, const QVariantMap&) { setUserName(QStringLiteral("登录中")); });
+    center->addObserver(QStringLiteral("push_view_need_skip"), this,
+                        [this](const QString&, const QVariantMap&) { receivePushNotificationNeedSkip(); });
+}
+
+// The cloud lists ask for a login: their pages do not stay open for nobody.
+void MubixHDRootViewController::popNetCollectionView()
+{
+    MubixHDNavigationController* mine = stackForTitle(TabPages::title(TabPages::Mine));
+    if (mine && ConfigProtocol::getLocalMusicIndex() == kCloudListsSideTab)
+        mine->popSubViewController(false);
+}
+
+// Posted on the main thread, before the pushed page opens over this screen.
+void MubixHDRootViewController::receivePushNotificationNeedSkip()
+{
+    std::function<void()> handler;
+    {
+        QMutexLocker l(&g_hooksMutex);
+        handler = g_pushSkipHandler;
+    }
+    if (handler)
+        handler();
 }
 
 // A song that ended moves on to the next by the play mode, off the main thread.

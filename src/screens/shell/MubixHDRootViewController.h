@@ -71,12 +71,18 @@ public:
     void onSettingClicked();
     // The user area: the head button's handler comes with the account screens.
     static void setUserButtonHandler(std::function<void()> handler);
+    // What closes the overlays of other screens that this one holds over its view (the login
+    // page, the download-quality dialog) before a push message opens its page.
+    static void setPushSkipHandler(std::function<void()> handler);
     void setPlayBarSingerImage(const QImage& image);
     void willRotateToInterfaceOrientation(bool portrait);
     // Fills the window's root view and turns with the window (a window taller than wide is
     // portrait).
     void followWindow(ui::Window* window);
     void showVivIrWhenReceivePush();
+    // After a log-out: the Mine hub's open cloud-list sub-page, if that side tab is chosen, closes.
+    void popNetCollectionView();
+    void receivePushNotificationNeedSkip();
 
 protected:
     void viewDidLoad() override;

@@ -1,6 +1,7 @@
 #include "screens/singer/HDSingerTableView.h"
 
 #include "commonview/HDTipsView.h"
+#include "commonview/MXButton.h"
 #include "commonview/NetErroViewBase.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
@@ -220,9 +221,11 @@ void HDSingerTableView::setCellContent(ui::View* content, const QRectF& frame, i
         const QFontMetricsF metrics(item->titleLabel()->font());
         const qreal w = qMin(metrics.horizontalAdvance(singer->singerName), item->titleLabel()->width());
         item->introduceLabel()->setFrame(w + 5, 5, 45, 20);
-        item->itemBtnOne()->setTag(tag);
-        item->itemBtnOne()->addTarget(
-            ui::Control::TouchUpInside, [this, section, tag] { clickBtn(section, tag); }, item);
+        MXButton* button = item->itemBtnOne();
+        button->setTag(tag);
+        button->setSection(section);
+        button->addTarget(
+            ui::Control::TouchUpInside, [this, button] { clickBtn(button); }, item);
         content->addSubview(item);
         return;
     }
@@ -230,9 +233,11 @@ void HDSingerTableView::setCellContent(ui::View* content, const QRectF& frame, i
         return;
     auto* item = SingerListTableViewCellItem::initHotTableViewCellItem(frame);
     item->titleLabel()->setText(singer->singerName);
-    item->itemBtnOne()->setTag(tag);
-    item->itemBtnOne()->addTarget(
-        ui::Control::TouchUpInside, [this, tag] { clickBtn(0, tag); }, item);
+    MXButton* button = item->itemBtnOne();
+    button->setTag(tag);
+    button->setSection(0);
+    button->addTarget(
+        ui::Control::TouchUpInside, [this, button] { clickBtn(button); }, item);
     const QImage head = m_icons.cached(singer->imgURL);
     if (!head.isNull()) {
         item->itemBtnOne()->setBackgroundImage(head);
@@ -247,10 +252,13 @@ void HDSingerTableView::setCellContent(ui::View* content, const QRectF& frame, i
     content->addSubview(item);
 }
 
-void HDSingerTableView::clickBtn(int section, int tag)
+// The singer is the one at the button's tag in the button's section.
+void HDSingerTableView::clickBtn(const MXButton* sender)
 {
-    if (!HDSingerListViewController::SingerCanClick)
+    if (!HDSingerListViewController::SingerCanClick || !sender)
         return;
+    const int section = sender->section();
+    const int tag = sender->tag();
     const QList<std::shared_ptr<HDSingerInfo>> singers = sectionAt(section);
     if (tag < 0 || tag >= singers.size())
         return;

@@ -10,6 +10,7 @@
 #include <QHash>
 
 class HDTipsView;
+class MXButton;
 class NetErroViewBase;
 namespace ui {
 class Button;
@@ -37,7 +38,7 @@ public:
     void setRowItemNumber(int number) { m_singerlistRowItemNumber = number; }
     int rowItemNumber() const { return m_singerlistRowItemNumber; }
     void refreshNow();
-    void clickBtn(int section, int tag);
+    void clickBtn(const MXButton* sender);
 
     ui::TableView* tableView() const { return m_tableView; }
     HDTipsView* loadingTip() const { return m_loadingTip; }

@@ -51,7 +51,7 @@ SingerListTableViewCellItem* SingerListTableViewCellItem::initAlbumTableViewCell
 void SingerListTableViewCellItem::buildSmall()
 {
     const qreal b = width() < 180 ? 145 : 155;
-    m_itemBtnOne = new ui::Button(QRectF(25, 15, b, 45));
+    m_itemBtnOne = new MXButton(QRectF(25, 15, b, 45));
     m_itemBtnOne->setImageEdgeInsets(ui::EdgeInsets{-10, 0, 10, 0});
     m_itemBtnOne->setBackgroundImage(HomeArtwork::image(QStringLiteral("search_hot_click.png")),
                                      ui::Control::Highlighted);
@@ -70,7 +70,7 @@ void SingerListTableViewCellItem::buildPicture(const QPointF& at)
     m_itemBottomBgImageView = new ui::ImageView(frame);
     m_itemBottomBgImageView->setImage(HomeArtwork::image(QStringLiteral("singer_big_normal.png")));
     addSubview(m_itemBottomBgImageView);
-    m_itemBtnOne = new ui::Button(frame);
+    m_itemBtnOne = new MXButton(frame);
     auto* strip = new ui::View(QRectF(0, 105, 150, 45));
     strip->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#000000")));
     strip->setAlpha(0.6);

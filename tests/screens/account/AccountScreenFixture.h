@@ -8,6 +8,7 @@
 #include "screens/account/HDregisteView.h"
 #include "screens/account/HDuserLoginView.h"
 #include "screens/account/HDuserMessageViewController.h"
+#include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "ui/Animator.h"
 #include "ui/Button.h"
 #include "ui/Renderer.h"
@@ -34,6 +35,7 @@ protected:
     void TearDown() override
     {
         AccountEntry::removeHdloginViewController();
+        HDNeCollectionHeadImageData::resetInstance();
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::Animator::instance()->reset();

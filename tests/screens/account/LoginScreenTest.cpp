@@ -1,5 +1,9 @@
 #include "AccountScreenFixture.h"
 
+#include "library/SongInfo.h"
+#include "screens/download/HDDownTip.h"
+#include "screens/shell/AppDelegate.h"
+
 #include "account/AccountSecrets.h"
 #include "settings/ConfigProtocol.h"
 
@@ -197,4 +201,29 @@ TEST_F(LoginScreen, NothingOpensWhileARequestIsUnderWay)
     AccountEntry::userButtonClicked(root());
     EXPECT_FALSE(AccountEntry::hdloginViewController());
     EXPECT_FALSE(AccountEntry::hduserMessageViewController());
+}
+
+// Before a pushed page opens, the login page leaves the root screen (still held, as the push
+// handler does not log anyone in) and the download-quality dialog closes.
+TEST_F(LoginScreen, APushTakesTheLoginPageAndTheQualityDialogOffTheRootScreen)
+{
+    AccountEntry::userButtonClicked(root());
+    ASSERT_TRUE(screen() && screen()->superview() == root());
+    auto song = std::make_shared<SongInfo>();
+    song->setFileName(QStringLiteral("a - b"));
+    song->setMp3FileSize(4 << 20);
+    QPointer<HDDownTip> tip = new HDDownTip;
+    tip->setDeleteWhenRemoved(true);
+    tip->setDownSongInfos({song});
+    tip->setRootView(root());
+    tip->showTips();
+    advance(500);
+    ASSERT_EQ(tip->superview(), root());
+
+    AppDelegate::closeOverlaysForPush(root());
+    advance(500);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(screen()) << "the page stays held";
+    EXPECT_FALSE(screen()->superview());
+    EXPECT_TRUE(tip.isNull() || !tip->superview());
 }

@@ -1,5 +1,6 @@
 #include "AccountScreenFixture.h"
 
+#include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "settings/ConfigProtocol.h"
 #include "ui/AlertView.h"
 #include "ui/ImageView.h"
@@ -48,6 +49,10 @@ TEST_F(UserPanel, LogOutAfterConfirmationClearsTheLoginButNotTheRememberedUser)
     AccountEntry::userButtonClicked(root());
     HDuserMessageViewController* panel = AccountEntry::hduserMessageViewController();
     NoticeCounter notices;
+    auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+    covers->setNetRequestDict(
+        {{QStringLiteral("我的最爱"), QStringList{QStringLiteral("/covers/a.png"), QStringLiteral("a")}}});
+    ASSERT_TRUE(covers->listPicisHave(QStringLiteral("我的最爱")));
 
     tap(panel->cancelLoginBtn());
     advance(300);
@@ -71,6 +76,7 @@ TEST_F(UserPanel, LogOutAfterConfirmationClearsTheLoginButNotTheRememberedUser)
     EXPECT_EQ(notices.names, QStringList({"nofication_for_hdloginCancel", "nofication_for_refreshNetCollectionList",
                                           "updata_user_headimage"}));
     EXPECT_FALSE(panel->superview());
+    EXPECT_FALSE(covers->listPicisHave(QStringLiteral("我的最爱"))) << "the next user sees none of these covers";
     EXPECT_TRUE(ConfigProtocol::getIsAutoLogin()) << "the next start still logs in";
     EXPECT_EQ(ConfigProtocol::getUserNameMessage(), "demo");
 

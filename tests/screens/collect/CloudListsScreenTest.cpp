@@ -8,6 +8,7 @@
 #include "screens/collect/HDnetCollectionPlaylistView.h"
 #include "screens/local/AlertForCreateItem.h"
 #include "screens/local/PlayListTextFiledView.h"
+#include "screens/shell/AppTips.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -19,6 +20,8 @@ protected:
     void SetUp() override
     {
         CollectScreenTest::SetUp();
+        bubble = std::make_unique<AppTips>([this] { return root(); });
+        CollectEntry::installCloudListTips([this] { return bubble.get(); });
         HDNetCollectionViewController::setPusher([this](const std::shared_ptr<MubixHDViewController>& next) {
             pushed = std::dynamic_pointer_cast<HDnetCollectionPlaylistView>(next);
         });
@@ -47,6 +50,14 @@ protected:
         advance(500);
     }
 
+    // The application-wide tip on screen, empty when none.
+    QString bubbleText() const
+    {
+        TipBubbleView* tip = bubble->loadingTip();
+        return tip && tip->superview() ? tip->text() : QString();
+    }
+
+    std::unique_ptr<AppTips> bubble;
     std::shared_ptr<HDNetCollectionViewController> page;
     std::shared_ptr<HDnetCollectionPlaylistView> pushed;
 };
@@ -63,6 +74,7 @@ TEST_F(CloudListsScreen, CreateRenameAndDeleteAList)
     screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::NewList);
     nameList("晚安");
     EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "晚安 0"}));
+    EXPECT_EQ(bubbleText(), "新建网络列表成功");
     HDaddMusicData::getHDaddMusicDataInstance()->addMoreMusicsToCollectionListOnThread(
         {onlineSong("a - one", 1), onlineSong("b - two", 2)}, "晚安");
     finish();
@@ -82,12 +94,14 @@ TEST_F(CloudListsScreen, CreateRenameAndDeleteAList)
     savePng("cloud-lists-rename");
     nameList("早安");
     EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "早安 2"}));
+    EXPECT_EQ(bubbleText(), "重命名收藏列表成功");
 
     screen.grid()->clickDelectBtn(1);
     ASSERT_TRUE(screen.delectAlertView());
     screen.doDelectAlertViewOkBtn(nullptr);
     finish();
     EXPECT_EQ(tiles(), QStringList{"默认收藏 0"});
+    EXPECT_EQ(bubbleText(), "成功删除收藏列表");
     sync(QString::fromLatin1(kUser)); // the service agrees
     EXPECT_TRUE(ownLists().isEmpty());
 }
@@ -203,6 +217,7 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     EXPECT_EQ(shownTip(), "移出中，请稍候...");
     finish();
     EXPECT_TRUE(songsOf("歌单").isEmpty());
+    EXPECT_EQ(shownTip(), "") << "the outcome takes the spinner down";
     EXPECT_FALSE(table->isEditing());
     EXPECT_TRUE(table->isHidden());
     EXPECT_TRUE(pushed->noMusicView());

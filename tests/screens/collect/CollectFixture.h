@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../../cloud/CloudFixture.h"
-
 #include "account/LoginFlags.h"
+
 #include "account/NetUserInfo.h"
 #include "account/UserOpBLL.h"
 #include "commonview/HDTipsView.h"
@@ -48,7 +48,7 @@ protected:
         HDaddMusicData::resetInstance();
         HDNeCollectionHeadImageData::resetInstance();
         HDNetCollectionViewController::setPusher({});
-        HDNetCollectionViewController::netCollectionListMusicIsPlayed = false;
+        netCollectionListMusicIsPlayed = false;
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::Animator::instance()->reset();

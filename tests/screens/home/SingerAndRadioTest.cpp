@@ -84,8 +84,14 @@ TEST_F(SingerAndRadio, SingerCategoryToAlbumToPlay)
     tab->SecondTagViewHD_cellDidSelected(tab->secondView(), nullptr, 0);
     advance(100);
 
+    // Each singer button names its section and its place in the row.
+    SingerListTableViewCellItem* plain = firstTile(table->tableView(), {1, 0});
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->itemBtnOne()->section(), 1);
+    EXPECT_EQ(plain->itemBtnOne()->tag(), 0);
     SingerListTableViewCellItem* hot = firstTile(table->tableView(), {0, 0});
     ASSERT_TRUE(hot);
+    EXPECT_EQ(hot->itemBtnOne()->section(), 0);
     const QString singerName = hot->titleLabel()->text();
     tap(hot->itemBtnOne());
     ASSERT_EQ(pushed.size(), 1u);

@@ -1,5 +1,9 @@
 #include "ShellFixture.h"
 
+#include "account/LoginFlags.h"
+#include "screens/collect/HDNeCollectionHeadImageData.h"
+#include "screens/local/HDMyLocalCollectionViewController.h"
+#include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/TipBubbleView.h"
@@ -75,4 +79,27 @@ TEST_F(AppEvents, BackgroundMarksACleanPointAndForegroundTakesItBack)
     app.applicationWillEnterForeground();
     EXPECT_FALSE(app.bToBackground());
     EXPECT_FALSE(ConfigProtocol::usingSuccess());
+}
+
+// The stored cover maps come back at start and on every return to the foreground; a map with
+// entries means the lists' covers were asked for, an empty one lets the next build ask again.
+TEST_F(AppEvents, RestoredCoverMapsTellTheListPagesWhetherToAskForCovers)
+{
+    const QVariantMap saved{
+        {QStringLiteral("收藏"), QStringList{QStringLiteral("/covers/a.png"), QStringLiteral("a")}}};
+    isLoginSucceed = true;
+    for (bool withEntries : {true, false}) {
+        ConfigProtocol::setNetCollectionImageDict(withEntries ? saved : QVariantMap());
+        ConfigProtocol::setLocalCollectionImageDict(withEntries ? saved : QVariantMap());
+        netCollectionListMusicIsPlayed = !withEntries;
+        HDMyLocalCollectionViewController::localCollectionListMusicIsPlayed = !withEntries;
+        AppDelegate::getLocalCollectionListImagePathDict();
+        AppDelegate::getNetCollectionListImagePathDict();
+        EXPECT_EQ(netCollectionListMusicIsPlayed, withEntries);
+        EXPECT_EQ(HDMyLocalCollectionViewController::localCollectionListMusicIsPlayed, withEntries);
+    }
+    isLoginSucceed = false;
+    netCollectionListMusicIsPlayed = false;
+    HDNeCollectionHeadImageData::resetInstance();
+    HDPlayMusicImageLoader::resetInstance();
 }

@@ -3,6 +3,8 @@
 
 #include "foundation/MXCommonTools.h"
 #include "library/DataPersistenceFactory.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/ManageAllMusic.h"
 #include "library/SongInfo.h"
 #include "library/SqliteDataPersistence.h"
 #include "platform/AppHome.h"
@@ -40,8 +42,16 @@ namespace {
 // First run: start-up in order, the tabs, a page pushed and dragged away, a queue left behind.
 QString firstRun(const QString& home)
 {
+    // One song in the device's music folder, which the start-up thread imports.
+    const QString musicFolder = home + QStringLiteral("/Music");
+    QDir().mkpath(musicFolder);
+    QFile song(musicFolder + QStringLiteral("/device.mp3"));
+    CHECK(song.open(QIODevice::WriteOnly) && song.write(ToneFiles::mp3(1)) > 0, "no device song");
+    song.close();
+    DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(musicFolder);
     AppRun run(home);
     run.app.waitForStartupThread();
+    CHECK(processEventsUntil([] { return ManageAllMusic::iPodcount() == 1; }), "music folder not imported at start");
     const QStringList steps = run.app.startupSteps();
     const QStringList mainOrder = {QStringLiteral("notifications"), QStringLiteral("channel"),
                                    QStringLiteral("folders"),       QStringLiteral("configuration"),

@@ -229,3 +229,32 @@ TEST_F(RootScreen, TurningTheWindowUprightRelaysTheCurrentStack)
     EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 1024 - 95, 768, 95));
     render("root_screen_portrait");
 }
+
+// A log-out closes the Mine hub's open sub-page while its cloud lists side tab is chosen (they
+// ask for a login); a push message has the installed closer take the overlays away first.
+TEST_F(RootScreen, LogOutClosesTheCloudListPageAndAPushClosesTheOverlays)
+{
+    show();
+    const auto logOut = [] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_hdloginCancel"));
+    };
+    for (int sideTab : {0, 4}) {
+        ConfigProtocol::setLocalMusicIndex(sideTab);
+        MubixHDViewController* below = screen->currentStack()->topViewController();
+        auto page = std::make_shared<TestPageOneViewController>(QStringLiteral("歌单"));
+        screen->pushViewController(page);
+        clock->advance(400);
+        ASSERT_EQ(screen->currentStack()->topViewController(), page.get());
+        logOut();
+        clock->advance(400);
+        EXPECT_EQ(screen->currentStack()->topViewController(), sideTab == 4 ? below : page.get()) << sideTab;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(screen->userNameLabel()->text(), "未登录");
+    }
+
+    int closed = 0;
+    MubixHDRootViewController::setPushSkipHandler([&] { ++closed; });
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+    MubixHDRootViewController::setPushSkipHandler({});
+    EXPECT_EQ(closed, 1);
+}
