@@ -5,7 +5,9 @@
 #
 # Inside the application library a folder includes only folders of its own tier or below.
 # platform and ui form the toolkit library (ui above platform) and include nothing of the
-# application; p2p includes only itself and nothing of Qt; only download bridges to p2p.
+# application; p2p includes only itself and nothing of Qt; only download bridges to p2p. webview
+# is the web engine plugin: it includes only the platform's interface, and nothing includes it
+# (the platform loads it at run time).
 cmake_minimum_required(VERSION 3.20)
 
 set(APP_TIERS
@@ -41,6 +43,10 @@ function(layer_of folder out_lib out_rank)
     set(lib p2p)
     set(rank 0)
   endif()
+  if(folder STREQUAL "webview")
+    set(lib webview)
+    set(rank 0)
+  endif()
   set(${out_lib} "${lib}" PARENT_SCOPE)
   set(${out_rank} "${rank}" PARENT_SCOPE)
 endfunction()
@@ -54,6 +60,10 @@ function(border_breach from to out)
     set(why "\"${to}\" has no place in the layer table")
   elseif(from_lib STREQUAL "p2p" AND NOT to_lib STREQUAL "p2p")
     set(why "p2p includes only itself")
+  elseif(from_lib STREQUAL "webview" AND NOT to STREQUAL "platform" AND NOT to STREQUAL "webview")
+    set(why "the web view plugin includes only the platform's interface")
+  elseif(to_lib STREQUAL "webview" AND NOT from_lib STREQUAL "webview")
+    set(why "the web view plugin is loaded at run time, never included")
   elseif(from_lib STREQUAL "toolkit" AND NOT to_lib STREQUAL "toolkit")
     set(why "the toolkit includes nothing of the application or p2p")
   elseif(to_lib STREQUAL "p2p" AND NOT from STREQUAL "download" AND NOT from_lib STREQUAL "p2p")
@@ -111,6 +121,7 @@ function(self_test work)
       "screens/home/A.cpp|#include \"playback/B.h\"|pass"
       "ui/A.cpp|#include \"platform/B.h\"|pass"
       "download/A.cpp|#include \"p2p/B.h\"|pass"
+      "webview/A.cpp|#include \"platform/B.h\"|pass"
       "p2p/A.cpp|#include <vector>|pass"
       "library/A.cpp|#include \"A.h\"|pass"
       "foundation/A.cpp|#include \"settings/B.h\"|fail"
@@ -120,6 +131,9 @@ function(self_test work)
       "p2p/A.cpp|#include <QString>|fail"
       "p2p/A.cpp|#include \"settings/B.h\"|fail"
       "playback/A.cpp|#include \"p2p/B.h\"|fail"
+      "webview/A.cpp|#include \"ui/B.h\"|fail"
+      "screens/A.cpp|#include \"webview/B.h\"|fail"
+      "platform/A.cpp|#include \"webview/B.h\"|fail"
       "unplaced/A.cpp|#include <vector>|fail")
   set(failures 0)
   set(n 0)

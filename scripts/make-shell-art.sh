@@ -88,6 +88,33 @@ frame weiboInputFrame-on "$blue"
 frame feedback_contact_input_nomal '#d5cfc4'
 frame feedback_contact_input_click "$blue"
 
+# The lists' own pieces: the list-name field and the head tag of the new-list alert, the grid's
+# delete badge, cover grounds and frame.
+field() { # file stroke
+  convert -size 672x90 xc:none -fill white -stroke "$2" -strokewidth 3 -draw "roundrectangle 2,2 669,87 12,12" \
+    "$out/$1@2x.png"
+}
+field alertForCreateTextFieldNomal '#d5cfc4'
+field alertForCreateTextFieldClick "$blue"
+convert -size 180x110 xc:none -fill none -stroke white -strokewidth 6 -draw "roundrectangle 52,24 116,86 6,6" \
+  -draw "line 66,42 102,42" -draw "line 66,56 102,56" -draw "line 66,70 88,70" -fill white -stroke none \
+  -draw "circle 122,82 122,66" -fill '#2a9fd6' -draw "rectangle 114,80 130,84" -draw "rectangle 120,74 124,90" \
+  "$out/alertHeadAddTagImageForTextFiledAlert@2x.png"
+badge() { # file fill
+  convert -size 52x56 xc:none -fill "$2" -stroke white -strokewidth 3 -draw "circle 26,28 26,4" \
+    -draw "line 17,19 35,37" -draw "line 35,19 17,37" "$out/$1@2x.png"
+}
+badge collectionDelect_nomal '#e85a3c'
+badge collectionDelect_Click '#b83a22'
+cover() { # file fill ink
+  convert -size 300x300 xc:"$2" -fill "$3" -draw "ellipse 118,206 34,26 0,360" -draw "rectangle 144,80 154,206" \
+    -draw "polygon 144,80 206,100 206,128 154,110" "$out/$1@2x.png"
+}
+cover collectionLoadingscapeNomalImage '#d9d4cb' '#a8a296'
+cover collectionLoadingPonitClickImage '#c4beb3' '#8f897e'
+convert -size 304x308 xc:none -fill '#fbfaf8' -stroke '#d5cfc4' -strokewidth 3 -draw "roundrectangle 2,2 301,305 8,8" \
+  -fill none -stroke '#e6e1d8' -strokewidth 2 -draw "line 12,210 292,210" "$out/playListViewRadio-normal@2x.png"
+
 # No time stamps in the files, so that drawing them again changes nothing.
 mogrify -strip -define png:exclude-chunks=date,time "$out"/*.png
 

@@ -11,6 +11,9 @@ packages=(
   libtag1-dev libicu-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk dbus
+  # Activity pages and the share platforms' authorisation pages show in the window through a
+  # web view plugin built on Qt WebEngine (loaded only when the first page opens).
+  qt6-webengine-dev
   # The saved password goes to the desktop's Secret Service when one runs.
   libsecret-1-dev
   # The playback benchmark sets the engine's real-time CPU beside mpv's on the same song URL.

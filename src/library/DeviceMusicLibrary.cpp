@@ -1,5 +1,6 @@
 #include "library/DeviceMusicLibrary.h"
 
+#include "foundation/MXCommonTools.h"
 #include "platform/Singleton.h"
 
 #include "platform/FolderWatch.h"
@@ -25,7 +26,18 @@ namespace {
 
 const QString kAssetPrefix = QStringLiteral("ipod-library://item");
 
-QString fromTag(const TagLib::String& s) { return s.isEmpty() ? QString() : QString::fromStdWString(s.toWString()); }
+// Tags of Chinese songs are often GB 18030 bytes in frames marked Latin-1: a text of 8-bit
+// characters whose bytes decode as GB 18030 is read so; any other text stays as it is.
+QString fromTag(const TagLib::String& s)
+{
+    if (s.isEmpty())
+        return {};
+    const QString text = QString::fromStdWString(s.toWString());
+    if (s.isAscii() || !s.isLatin1())
+        return text;
+    const QString decoded = MXCommonTools::GBKtoUTF8(text);
+    return decoded.isEmpty() ? text : decoded;
+}
 
 constexpr long kId3v1Size = 128;
 

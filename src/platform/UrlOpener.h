@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -14,9 +15,19 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
+    using Presenter = std::function<bool(const QUrl& url, const QString& title)>;
+    using FailureListener = std::function<void(const QUrl& url)>;
+
     // Opens an address that isAllowed() accepts; false when it is refused or cannot be opened.
     static bool open(const QString& address);
     static bool isAllowed(const QUrl& url);
+    // A page the application shows in its own window (a platform's authorisation page): the
+    // presenter the screens install shows it; without one, or when it cannot, the browser does.
+    static bool openInWindow(const QString& address, const QString& title);
+    static void setPresenter(Presenter presenter);
+    // Told on the calling thread when an allowed address could not be opened anywhere, so the
+    // window can say so.
+    static void setFailureListener(FailureListener listener);
 
     // Tests install a ManualUrlOpener; nullptr restores the desktop's browser.
     static void setInstance(std::shared_ptr<UrlOpener> opener);

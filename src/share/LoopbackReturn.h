@@ -10,10 +10,10 @@
 class QTcpServer;
 class QTcpSocket;
 
-// The return address of a login in the desktop browser: a one-shot HTTP server on a loopback
-// port, with a random "state" value. Only a GET of "/" that carries that state ends it; anything
-// else is answered 400 and the wait goes on, so no other page can complete the login. Main
-// thread.
+// The return address of a login on the platform's page (in the window or the browser): a
+// one-shot HTTP server on a loopback port, with a random "state" value. Only a GET of "/" that
+// carries that state ends it; anything else is answered 400 and the wait goes on, so no other
+// page can complete the login. Main thread.
 class LoopbackReturn : public QObject {
     Q_OBJECT
 public:

@@ -70,7 +70,7 @@ bool QQPlatformClient::authorize(const QStringList& permissions)
                                                        "&redirect_uri=%2&state=%3&scope=%4&display=pc")
                                             .arg(enc(m_appId), enc(m_redirect), m_return->state(),
                                                  enc(permissions.join(QLatin1Char(','))));
-    if (!platform::UrlOpener::open(m_authorizeUrl)) {
+    if (!platform::UrlOpener::openInWindow(m_authorizeUrl, QStringLiteral("QQ登录"))) {
         qCWarning(lcShare) << "QQ login: the authorisation page could not be opened";
         m_return->stop();
         return false;

@@ -17,10 +17,10 @@ class QUrl;
 class QUrlQuery;
 
 // Our client of the QQ platform, on its OAuth 2 and API calls at the host of ShareHosts::qq().
-// The login opens the platform's authorisation page in the desktop browser, which returns to a
-// loopback address checked by a random state; the code it brings is traded for a token and the
-// user's open id. API calls carry the token in the "Authorization" header, never in an address.
-// Events go to the delegate, held without owning it. Main thread.
+// The login shows the platform's authorisation page in the window (or the desktop browser),
+// which returns to a loopback address checked by a random state; the code it brings is traded
+// for a token and the user's open id. API calls carry the token in the "Authorization" header,
+// never in an address. Events go to the delegate, held without owning it. Main thread.
 class QQPlatformClient : public QObject {
     Q_OBJECT
 public:

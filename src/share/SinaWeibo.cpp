@@ -50,7 +50,7 @@ void SinaWeibo::logIn()
     m_authorizeUrl = ShareHosts::weibo() + QStringLiteral("/oauth2/authorize?client_id=%1&redirect_uri=%2"
                                                           "&response_type=code&state=%3&display=client")
                                                .arg(enc(m_appKey), enc(m_loopbackRedirect), m_return->state());
-    if (!platform::UrlOpener::open(m_authorizeUrl))
+    if (!platform::UrlOpener::openInWindow(m_authorizeUrl, QStringLiteral("微博登录")))
         failLogin(QStringLiteral("the authorisation page could not be opened"));
 }
 

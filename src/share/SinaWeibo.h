@@ -13,10 +13,11 @@ class LoopbackReturn;
 class QUrlQuery;
 
 // Our client of the microblog platform, on the platform's documented HTTP calls at the host of
-// ShareHosts::weibo(). The login opens the platform's authorisation page in the desktop browser;
-// the page returns to a one-shot server on a loopback port (the redirect address), whose code
-// the client trades for an access token. The "state" value of the return must be the one sent,
-// so no other page can log the user in. Events go to the delegate on the main thread.
+// ShareHosts::weibo(). The login shows the platform's authorisation page in the window (in the
+// desktop browser when no web view can); the page returns to a one-shot server on a loopback
+// port (the redirect address), whose code the client trades for an access token. The "state"
+// value of the return must be the one sent, so no other page can log the user in. Events go to
+// the delegate on the main thread.
 class SinaWeibo : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +36,7 @@ public:
     bool isAuthValid() const;
     bool isLoggedIn() const { return !m_accessToken.isEmpty(); }
 
-    // Starts the login in the browser; the outcome comes back as an event.
+    // Starts the login on the authorisation page; the outcome comes back as an event.
     void logIn();
     void logOut();
     // The address of the authorisation page of the login under way (tests play the browser).

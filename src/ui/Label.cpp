@@ -3,10 +3,20 @@
 #include "ui/Font.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QTextLayout>
 
 namespace ui {
+
+namespace {
+
+// Letters that hang below the line (or a tall face's accents) may reach past a label as high as
+// its font, as on the tablet: the text is clipped at the label's sides only, within a band of
+// the font's height above and below.
+qreal overhang(const QFont& font) { return QFontMetricsF(font).height(); }
+
+} // namespace
 
 Label::Label(const QRectF& frame)
     : View(frame)
@@ -21,6 +31,9 @@ void Label::setText(const QString& text)
         return;
     m_text = text;
     update();
+    // The old text's tails outside the frame go too.
+    if (QGraphicsScene* s = scene())
+        s->update(mapRectToScene(boundingRect().adjusted(0, -overhang(m_font), 0, overhang(m_font))));
 }
 
 void Label::setFont(const QFont& font)
@@ -158,8 +171,9 @@ void Label::draw(QPainter* painter, const QRectF& rect)
     const QColor color = m_highlighted && m_highlightedColor.isValid() ? m_highlightedColor : m_color;
     painter->setPen(color);
     painter->save();
-    painter->setClipRect(rect, Qt::IntersectClip);
-    painter->drawText(rect, flags, shown);
+    painter->setClipRect(rect.adjusted(0, -overhang(m_font), 0, overhang(m_font)), Qt::IntersectClip);
+    // drawText would clip to the rectangle itself.
+    painter->drawText(rect, flags | Qt::TextDontClip, shown);
     painter->restore();
 }
 

@@ -61,8 +61,10 @@ void PanGestureRecognizer::touchMoved(const Touch& touch)
     while (m_samples.size() > 2 && touch.timestampMs - m_samples[1].ms > kVelocityWindowMs)
         m_samples.removeFirst();
     if (state() == State::Possible) {
-        if (QLineF(touch.startScenePos, touch.scenePos).length() >= kSlop)
-            setState(State::Began);
+        const QPointF moved = touch.scenePos - touch.startScenePos;
+        if (QLineF(QPointF(), moved).length() < kSlop)
+            return;
+        setState(!m_shouldBegin || m_shouldBegin(moved) ? State::Began : State::Failed);
     } else if (state() == State::Began || state() == State::Changed) {
         setState(State::Changed);
     }

@@ -17,6 +17,9 @@ public:
     void setTranslation(const QPointF& translation, const View* view);
     // Points per second, from the moves of the last 100 ms of the platform clock.
     QPointF velocityInView(const View* view) const;
+    // Asked once the finger has moved far enough, with the move so far in window points; a drag
+    // it refuses fails, and the touch goes on to the recognizers of the views around.
+    void setShouldBegin(std::function<bool(const QPointF& translation)> test) { m_shouldBegin = std::move(test); }
 
     void touchBegan(const Touch& touch) override;
     void touchMoved(const Touch& touch) override;
@@ -32,6 +35,7 @@ private:
 
     QPointF m_origin;
     QList<Sample> m_samples;
+    std::function<bool(const QPointF&)> m_shouldBegin;
 };
 
 } // namespace ui

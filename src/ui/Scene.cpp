@@ -2,12 +2,16 @@
 
 #include "ui/Control.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/ScrollView.h"
+#include "ui/WheelScrolling.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/View.h"
 
 #include "platform/Clock.h"
 
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsSceneWheelEvent>
 #include <QKeyEvent>
 #include <QLineF>
 
@@ -15,6 +19,8 @@ namespace ui {
 
 namespace {
 constexpr qint64 kMultiTapMs = 350;
+constexpr qreal kPointsPerWheelLine = 20; // one notch moves the lines the desktop asks for
+constexpr qreal kWheelNotch = 120;        // angle units of one notch
 } // namespace
 
 Scene::Scene(Window* window)
@@ -242,6 +248,31 @@ void Scene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     // A second click is just another touch; the tap count tells them apart.
     mousePressEvent(event);
+}
+
+// The wheel and the touchpad drag the scroll view under the pointer, the deepest first that
+// scrolls along the move; a vertical wheel over a horizontal strip with nothing that scrolls
+// vertically around it moves the strip.
+void Scene::wheelEvent(QGraphicsSceneWheelEvent* event)
+{
+    QPointF delta = event->pixelDelta();
+    if (delta.isNull()) {
+        const qreal points = event->delta() / kWheelNotch * QApplication::wheelScrollLines() * kPointsPerWheelLine;
+        delta = event->orientation() == Qt::Horizontal ? QPointF(points, 0) : QPointF(0, points);
+    }
+    const bool handled = scrollByWheel(event->scenePos(), delta)
+        || (delta.x() == 0 && scrollByWheel(event->scenePos(), QPointF(delta.y(), 0)));
+    event->setAccepted(handled);
+}
+
+bool Scene::scrollByWheel(const QPointF& scenePos, const QPointF& delta)
+{
+    for (View* v = hitTest(scenePos); v; v = v->superview()) {
+        auto* scroll = qobject_cast<ScrollView*>(v);
+        if (scroll && WheelScrolling::scroll(scroll, delta))
+            return true;
+    }
+    return false;
 }
 
 void Scene::keyPressEvent(QKeyEvent* event)

@@ -49,6 +49,7 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void wheelEvent(QGraphicsSceneWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -66,6 +67,7 @@ private:
     QList<QPointer<GestureRecognizer>> recognizersFor(View* hit) const;
     void advanceTouch(const QPointF& scenePos, Touch::Phase phase);
     void finishSession();
+    bool scrollByWheel(const QPointF& scenePos, const QPointF& delta);
 
     Window* m_window;
     QList<View*> m_roots;

@@ -2,6 +2,7 @@
 
 #include "ui/Animator.h"
 #include "ui/PanGestureRecognizer.h"
+#include "ui/WheelScrolling.h"
 
 #include "platform/Clock.h"
 
@@ -45,6 +46,7 @@ ScrollView::ScrollView(const QRectF& frame)
     // separators reach past the sides, and would otherwise show beside the view.
     setClipsToBounds(true);
     m_pan->addTarget([this] { onPan(); });
+    m_pan->setShouldBegin([this](const QPointF& translation) { return WheelScrolling::dragSuits(this, translation); });
     addGestureRecognizer(m_pan);
     // A finger on moving content stops it, and that touch is spent on stopping.
     addGestureRecognizer(new TouchDownWatcher([this] {

@@ -107,6 +107,38 @@ TEST(DeviceImport, MirrorsTheMusicFolder)
     EXPECT_EQ(env.tips, QStringList{QStringLiteral("同步完成")});
 }
 
+// Latin-1 frames that hold GB 18030 bytes read as Chinese; real Latin-1 and bytes that are no GB
+// 18030 text stay as they are.
+TEST(DeviceImport, LatinFramesOfChineseBytesReadAsGb18030)
+{
+    ImportEnv env;
+    struct Case {
+        const char* file;
+        QByteArray frameBytes; // written as a Latin-1 frame
+        QString title;         // as the library reads it
+    };
+    const Case cases[] = {
+        {"gb.mp3", QByteArray("\xb3\xc7\xca\xd0\xd6\xae\xb9\xe2"), QStringLiteral("城市之光")},
+        {"mixed.mp3", QByteArray("City \xb9\xe2 Lights"), QStringLiteral("City 光 Lights")},
+        {"latin.mp3", QByteArray("Caf\xe9 Noir"), QStringLiteral("Café Noir")},
+        {"junk.mp3", QByteArray("\xff\xfe\x80"), QString::fromLatin1("\xff\xfe\x80")},
+        {"plain.mp3", QByteArray("City Lights"), QStringLiteral("City Lights")},
+    };
+    for (const Case& c : cases) {
+        const QString path = env.music + u'/' + QLatin1String(c.file);
+        makeTaggedMp3(path, QString(), QString());
+        TagLib::MPEG::File file(QFile::encodeName(path).constData());
+        file.ID3v2Tag(true)->setTitle(TagLib::String(c.frameBytes.toStdString(), TagLib::String::Latin1));
+        ASSERT_TRUE(file.save());
+    }
+    DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(env.music);
+    QHash<QString, QString> titles;
+    for (const auto& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery())
+        titles.insert(DeviceMusicLibrary::filePathForAssetURL(item.assetURL), item.title);
+    for (const Case& c : cases)
+        EXPECT_EQ(titles.value(env.music + u'/' + QLatin1String(c.file)), c.title) << c.file;
+}
+
 // Only files with sound that TagLib reads are songs, each with the length its bytes really hold.
 TEST(DeviceImport, OnlyReadableAudioIsASongWithTheLengthItHolds)
 {

@@ -110,6 +110,30 @@ TEST_F(PlayBar, SingerPictureFramesAndScaling)
     EXPECT_EQ(scaled.pixelColor(2, 100), QColor(Qt::red));
 }
 
+// A singer's picture shows as a 70-point circle within the round ring: the corners of its square
+// show the ring's ground, not the picture.
+TEST_F(PlayBar, TheSingerPictureIsACircleInTheRing)
+{
+    auto* bar = new PlayBarViewHD(QRectF(0, 0, 1024, 95));
+    window->rootView()->addSubview(bar);
+    bar->layoutLansape();
+    QImage green(200, 200, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    bar->setPlaybarSingerImage(green);
+    const QRectF picture = bar->singerImageShow()->frame();
+    ASSERT_EQ(picture, QRectF(33.6, 12.4, 70, 70));
+    const QImage image = window->renderImage();
+    ASSERT_TRUE(image.save(output(QStringLiteral("PlayBarSingerCircle.png"))));
+    const auto isGreen = [&](qreal x, qreal y) {
+        return image.pixelColor(QPoint(int(x), int(y))) == QColor(0, 255, 0);
+    };
+    EXPECT_TRUE(isGreen(picture.center().x(), picture.center().y()));
+    EXPECT_TRUE(isGreen(picture.center().x(), picture.top() + 3));
+    EXPECT_FALSE(isGreen(picture.left() + 3, picture.top() + 3));
+    EXPECT_FALSE(isGreen(picture.right() - 3, picture.bottom() - 3));
+    delete bar;
+}
+
 TEST_F(PlayBar, TheStepButtonsRestForASecond)
 {
     auto clock = std::make_shared<platform::ManualClock>();

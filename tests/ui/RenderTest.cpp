@@ -128,6 +128,24 @@ TEST_F(RenderTest, LabelsCutTheirTextAsTheirLineBreakModeSays)
     EXPECT_EQ(label.displayText(100), text) << "wrapping modes leave the cut to the box";
 }
 
+// A label lower than its font's line: the tails of "y" and "g" hang below its frame, in the window
+// as in a render of the view alone, while the text still stops at the label's width.
+TEST_F(RenderTest, LettersBelowTheLineAreNotCut)
+{
+    auto* row = new View(QRectF(0, 0, 300, 60));
+    row->setBackgroundColor(Qt::white);
+    auto* title = new ui::Label(QRectF(10, 20, 120, 11));
+    title->setFont(ui::Font::systemFont(15));
+    title->setText(QStringLiteral("City Lights gggggggggggggggggggg"));
+    row->addSubview(title);
+    root()->addSubview(row);
+    const QRgb white = qRgb(255, 255, 255);
+    for (const QImage& image : {Renderer::render(row), window->renderImage()}) {
+        EXPECT_GT(inkIn(image, QRect(10, 31, 120, 8), white), 10) << "the tails below the frame show";
+        EXPECT_EQ(inkIn(image, QRect(131, 15, 160, 30), white), 0) << "nothing past the label's width";
+    }
+}
+
 TEST_F(RenderTest, ButtonsDrawTheImageOfTheirState)
 {
     auto* button = new ui::Button(QRectF(0, 0, 40, 40));

@@ -132,4 +132,85 @@ TEST_F(ScrollViewTest, ContentThatFitsDoesNotScrollUnlessAskedToBounce)
     EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
 }
 
+// The desktop's wheel and touchpad, sent to the window as the windowing system sends them.
+class WheelTest : public ScrollViewTest {
+protected:
+    void wheel(const QPointF& scenePos, QPoint angle, QPoint pixels = {})
+    {
+        const QPointF at = window->mapFromScene(scenePos);
+        QWheelEvent event(at, window->viewport()->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier,
+                          pixels.isNull() ? Qt::NoScrollPhase : Qt::ScrollUpdate, false);
+        QApplication::sendEvent(window->viewport(), &event);
+    }
+    // A horizontal strip on the scroll view, as the home page lays its tiles.
+    ScrollView* addStrip()
+    {
+        auto* strip = new ScrollView(QRectF(0, 100, 400, 100));
+        strip->setContentSize(QSizeF(1600, 100));
+        strip->setDelegate(&stripRecorder);
+        scroll->addSubview(strip);
+        return strip;
+    }
+    const qreal notch = QApplication::wheelScrollLines() * 20.0;
+    Recorder stripRecorder;
+};
+
+TEST_F(WheelTest, WheelNotchesAndTouchpadPixelsScrollWithinTheContent)
+{
+    wheel(QPointF(300, 250), QPoint(0, -120));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, notch));
+    EXPECT_EQ(recorder.calls, (QStringList{"beginDrag", "endDrag"}));
+    wheel(QPointF(300, 250), QPoint(0, 60)); // half a notch of a fine wheel
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, notch / 2));
+    wheel(QPointF(300, 250), QPoint(0, -40), QPoint(0, -35)); // the touchpad's pixels win
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, notch / 2 + 35));
+
+    for (int i = 0; i < 40; ++i)
+        wheel(QPointF(300, 250), QPoint(0, -120));
+    EXPECT_EQ(scroll->contentOffset(), scroll->maximumContentOffset());
+    for (int i = 0; i < 40; ++i)
+        wheel(QPointF(300, 250), QPoint(0, 120));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+    EXPECT_FALSE(scroll->isDragging());
+
+    // Outside the scroll view the wheel moves nothing.
+    wheel(QPointF(700, 250), QPoint(0, -120));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+}
+
+TEST_F(WheelTest, AHorizontalStripTakesSidewaysMovesAndLeavesVerticalOnesToThePage)
+{
+    ScrollView* strip = addStrip();
+    const QPointF onStrip(300, 250);
+
+    wheel(onStrip, QPoint(0, -120));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, notch));
+    EXPECT_EQ(strip->contentOffset(), QPointF(0, 0));
+    wheel(onStrip - QPointF(0, notch), QPoint(-120, 0));
+    EXPECT_EQ(strip->contentOffset(), QPointF(notch, 0));
+    wheel(onStrip - QPointF(0, notch), QPoint(), QPoint(-50, 0));
+    EXPECT_EQ(strip->contentOffset(), QPointF(notch + 50, 0));
+    scroll->setContentOffset(QPointF(0, 0));
+
+    // A vertical drag that starts on the strip moves the page; a sideways one the strip.
+    drag(onStrip, onStrip - QPointF(0, 100), 10, 16, false);
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 100));
+    EXPECT_EQ(strip->contentOffset(), QPointF(notch + 50, 0));
+    clock->advance(500);
+    release(onStrip - QPointF(0, 100));
+    scroll->setContentOffset(QPointF(0, 0));
+    drag(onStrip, onStrip - QPointF(100, 0), 10, 16, false);
+    EXPECT_EQ(strip->contentOffset(), QPointF(notch + 150, 0));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+    clock->advance(500);
+    release(onStrip - QPointF(100, 0));
+
+    // With nothing around it that scrolls vertically, the strip takes the plain wheel.
+    scroll->setContentSize(QSizeF(400, 300));
+    strip->setContentOffset(QPointF(0, 0));
+    wheel(onStrip, QPoint(0, -120));
+    EXPECT_EQ(strip->contentOffset(), QPointF(notch, 0));
+    EXPECT_EQ(scroll->contentOffset(), QPointF(0, 0));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "screens/mv/HDMovieViewController.h"
 
+#include "commonview/ActivityIndicatorView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/NavigationBar.h"
 #include "commonview/RootScreen.h"
@@ -10,13 +11,17 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RemoteControlCenter.h"
+#include "platform/VolumeSink.h"
 #include "playback/BackPlayRegisView.h"
 #include "playback/musicplayengine.h"
+#include "screens/mv/KeyCatcherView.h"
 #include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVScreensLog.h"
 #include "screens/mv/PassThroughView.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "screens/nowplaying/PlayViewFlags.h"
+#include "screens/nowplaying/PlayViewImage.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/MubixPlayEndAciton.h"
 #include "statistic/RealtimeMonitor.h"
@@ -28,6 +33,7 @@
 #include "ui/Label.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 
@@ -35,6 +41,9 @@ namespace {
 
 constexpr qreal W = 1024;
 constexpr qreal H = 768;
+// The toast's place over the picture, and over the end screen's buttons while those show.
+constexpr qreal kToastY = H / 2 - 40;
+constexpr qreal kToastOverEndY = H / 2 - 70 - 79 - 20;
 
 std::shared_ptr<HDMovieViewController>& presentedSlot()
 {
@@ -85,11 +94,13 @@ std::shared_ptr<HDMovieViewController> HDMovieViewController::present(const MVLi
         ui::View* v = player->view();
         v->setFrame(root->bounds());
         root->addSubview(v);
+        player->m_keyCatcher->becomeFirstResponder();
     } else {
         qCWarning(lcMVScreens) << "no root screen to show the video player over";
         player->view();
     }
     BackPlayRegisView::resignBackPlay();
+    player->takeRemoteControl();
     return player;
 }
 
@@ -108,7 +119,7 @@ HDMovieViewController::HDMovieViewController(const MVList& item, const QString& 
 
 HDMovieViewController::~HDMovieViewController()
 {
-    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    stopObserving();
     platform::Clock::shared()->cancel(m_timer);
     platform::Clock::shared()->cancel(m_hideTimer);
     platform::Clock::shared()->cancel(m_toastTimer);
@@ -140,12 +151,13 @@ void HDMovieViewController::initView()
     m_movieView->setHidden(true);
     view()->addSubview(m_movieView);
 
-    // A tap on the picture (not on a control) shows or hides the controls.
-    auto* catcher = new ui::View(QRectF(0, 0, W, H));
+    // A tap on the picture (not on a control) shows or hides the controls; keys come here too.
+    m_keyCatcher = new KeyCatcherView(QRectF(0, 0, W, H));
     auto* tap = new ui::TapGestureRecognizer(this);
     tap->addTarget([this] { touchesBegan(); });
-    catcher->addGestureRecognizer(tap);
-    view()->addSubview(catcher);
+    m_keyCatcher->addGestureRecognizer(tap);
+    m_keyCatcher->setKeyHandler([this](int key) { keyPressed(key); });
+    view()->addSubview(m_keyCatcher);
     m_playerView = new PassThroughView(QRectF(0, 0, W, H));
     view()->addSubview(m_playerView);
     m_navigationView = new ui::View(QRectF(0, 0, W, 45));
@@ -185,6 +197,15 @@ void HDMovieViewController::initView()
     m_sliderLeftLabel->setText(QStringLiteral("00:00"));
     m_sliderRightLabel = label(m_controlView, QRectF(750, 38, 45, 20), QStringLiteral("#bbbbbb"), 15, Qt::AlignLeft | Qt::AlignVCenter);
     m_sliderRightLabel->setText(QStringLiteral("/00:00"));
+    m_speakerIcon = new ui::Button(QRectF(W - 172, 33, 30, 30));
+    m_speakerIcon->setImage(PlayViewImage::named(QStringLiteral("playbar_voice_icon.png")), ui::Control::Disabled);
+    m_speakerIcon->setEnabled(false);
+    m_controlView->addSubview(m_speakerIcon);
+    m_voiceSlider = new PlaySlider(QRectF(W - 138, 34, 108, 27));
+    m_voiceSlider->setMinimumTrackColor(QColor(0x28, 0x9a, 0xbf));
+    m_voiceSlider->setMaximumTrackColor(QColor(0x55, 0x55, 0x55));
+    m_voiceSlider->addTarget(ui::Control::ValueChanged, [this] { voiceChange(); }, this);
+    m_controlView->addSubview(m_voiceSlider);
 
     m_grayView = new ui::View(QRectF(0, 0, W, H));
     m_grayView->setHidden(true);
@@ -201,6 +222,7 @@ void HDMovieViewController::initView()
     endButton(W / 3, "hd_mvEndReturn.png", "hd_mvEndReturn_press.png", [this] { returnToMain(); });
     endButton(W / 2, "hd_mvEndRestart.png", "hd_mvEndRestart_press.png", [this] { restartMV(); });
     m_endSaveBtn = endButton(2 * W / 3, "hd_mvSave.png", "hd_mvSave_press.png", [this] { saveMV(1); });
+    setSystemVolumeToSlider();
 }
 
 void HDMovieViewController::showLoading()
@@ -209,6 +231,10 @@ void HDMovieViewController::showLoading()
     const QSizeF size = ui::ImageView::pointSize(logo);
     m_logo = picture(view(), QRectF(W / 2 - size.width() / 2, H / 2 - 80 - size.height() / 2, size.width(), size.height()),
                      QStringLiteral("hd_mvlogo.png"));
+    m_loadingAni = new ActivityIndicatorView(ActivityIndicatorView::Style::White);
+    m_loadingAni->setFrame(W / 2 - 20, H / 2 + 40, 37, 37);
+    view()->addSubview(m_loadingAni);
+    m_loadingAni->startAnimating();
 }
 
 void HDMovieViewController::registerObservers()
@@ -227,7 +253,72 @@ void HDMovieViewController::registerObservers()
                 self->m_mvPlayer->play();
         });
     });
+    // The window losing activation is the background, as for the whole application.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_appState = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                applicationDidEnterBackground();
+        });
 }
+
+void HDMovieViewController::stopObserving()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    disconnect(m_appState);
+}
+
+// Media keys and MPRIS clients reach the player while it is shown; the music's own handler takes
+// the place back when the player finishes.
+void HDMovieViewController::takeRemoteControl()
+{
+    const QPointer<HDMovieViewController> self(this);
+    platform::RemoteControlCenter::defaultCenter()->setReceiver([self](int subtype) {
+        platform::performOnMain([self, subtype] {
+            if (self)
+                self->remoteControlReceivedWithEvent(subtype);
+        });
+    });
+}
+
+void HDMovieViewController::remoteControlReceivedWithEvent(int subtype)
+{
+    using RC = platform::RemoteControlCenter;
+    if (!m_mvPlayer)
+        return;
+    switch (subtype) {
+    case RC::Pause: m_mvPlayer->pause(); break;
+    case RC::TogglePlayPause: m_isPlaying ? m_mvPlayer->pause() : m_mvPlayer->play(); break;
+    case RC::NextTrack:
+    case RC::PreviousTrack: break;
+    default: m_mvPlayer->play(); break; // play, and stop as well: the player has no stop of its own
+    }
+}
+
+void HDMovieViewController::applicationDidEnterBackground()
+{
+    if (m_mvPlayer)
+        m_mvPlayer->pause();
+    m_playButton->setImage(MVArtwork::image(QStringLiteral("hd_mvplay.png")));
+    m_isPlaying = false;
+}
+
+void HDMovieViewController::keyPressed(int key)
+{
+    if (key != Qt::Key_Escape)
+        return;
+    if (m_cacheNotFinish && m_cacheNotFinish->view() && m_cacheNotFinish->view()->superview()) {
+        if (m_cacheNotFinish->CancelButton()->isHidden())
+            doDelectAlertViewOkBtn(nullptr);
+        else
+            doDelectAlertViewCancelBtn(nullptr);
+        return;
+    }
+    returnToMain();
+}
+
+void HDMovieViewController::voiceChange() { platform::VolumeSink::setVolume(m_voiceSlider->value()); }
+
+void HDMovieViewController::setSystemVolumeToSlider() { m_voiceSlider->setValue(float(platform::VolumeSink::volume())); }
 
 void HDMovieViewController::startLookup()
 {
@@ -321,6 +412,8 @@ void HDMovieViewController::readyToPlay()
 {
     if (m_logo)
         m_logo->setHidden(true);
+    m_loadingAni->stopAnimating();
+    m_isReady = true;
     m_cacheBtn->setHidden(false);
     m_controlView->setUserInteractionEnabled(true);
     m_movieView->setHidden(false);
@@ -334,6 +427,27 @@ void HDMovieViewController::stateChanged(MoviePlayer::State state)
     const bool playing = state == MoviePlayer::State::Playing;
     m_playButton->setImage(MVArtwork::image(playing ? QStringLiteral("hd_mvpause.png") : QStringLiteral("hd_mvplay.png")));
     m_isPlaying = playing;
+    if (playing && m_isLoading) {
+        m_loadingAni->stopAnimating();
+        m_isLoading = false;
+    }
+}
+
+// The player reports no load state of its own: a video meant to play whose position stood still
+// for a whole tick is waiting for its data, and the spinner shows until it moves again.
+void HDMovieViewController::followLoadState(double position)
+{
+    const bool stalled = m_isReady && m_isPlaying && !m_isEnd && position == m_lastPosition;
+    m_lastPosition = position;
+    if (stalled == m_isLoading)
+        return;
+    m_isLoading = stalled;
+    if (stalled) {
+        view()->bringSubviewToFront(m_loadingAni);
+        m_loadingAni->startAnimating();
+    } else {
+        m_loadingAni->stopAnimating();
+    }
 }
 
 void HDMovieViewController::showControls(bool shown) { m_playerView->setHidden(!shown); }
@@ -430,7 +544,8 @@ void HDMovieViewController::updateOnMain()
         m_endSaveBtn->setUserInteractionEnabled(false);
     }
     const double t = m_mvPlayer ? m_mvPlayer->currentPlaybackTime() : 0;
-    if (t > 0) {
+    followLoadState(t);
+    if (t > 0 && !m_isEnd) {
         m_slider->setValue(float(t / m_movieLength));
         const int minute = int(t / 60);
         m_sliderLeftLabel->setText(MVAddressResolver::clockText(minute, int(t - 60 * minute)));
@@ -447,6 +562,25 @@ void HDMovieViewController::showEndScreen()
     showControls(false);
     m_grayView->setHidden(false);
     view()->bringSubviewToFront(m_grayView);
+    raiseNotices();
+}
+
+// The toast and the dialog stay above whatever they cover: the end screen comes to the front
+// after them, and the dialog lies above the toast.
+void HDMovieViewController::raiseNotices()
+{
+    placeToast();
+    if (m_mvAlertView)
+        view()->bringSubviewToFront(m_mvAlertView);
+    if (m_cacheNotFinish && m_cacheNotFinish->view() && m_cacheNotFinish->view()->superview() == view())
+        view()->bringSubviewToFront(m_cacheNotFinish->view());
+}
+
+// Over the end screen the toast moves above the three buttons, which it would otherwise cover.
+void HDMovieViewController::placeToast()
+{
+    if (m_mvAlertView)
+        m_mvAlertView->setFrame((W - 210) / 2, m_grayView->isHidden() ? kToastY : kToastOverEndY, 210, 79);
 }
 
 void HDMovieViewController::sliderValueChanged(double value)
@@ -613,7 +747,8 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
     }
     sendPlayMVLog();
     g_isplaymv = false;
-    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    stopObserving();
+    m_loadingAni->stopAnimating();
     BackPlayRegisView::initBackPlay();
     g_isEnter = false;
     view()->removeFromSuperview();
@@ -650,7 +785,7 @@ void HDMovieViewController::showAlertViewOnMainUI(const QString& text)
     if (m_mvAlertView)
         m_mvAlertView->removeFromSuperview();
     delete m_mvAlertView;
-    m_mvAlertView = new ui::ImageView(QRectF((W - 210) / 2, H / 2 - 40, 210, 79));
+    m_mvAlertView = new ui::ImageView(QRectF((W - 210) / 2, kToastY, 210, 79));
     m_mvAlertView->setBackgroundColor(QColor(0, 0, 0, 102));
     m_mvAlertLabel = new ui::Label(QRectF(15, 0, 180, 79));
     m_mvAlertLabel->setTextAlignment(Qt::AlignCenter);
@@ -662,6 +797,7 @@ void HDMovieViewController::showAlertViewOnMainUI(const QString& text)
     m_mvAlertLabel->setText(text);
     m_mvAlertView->addSubview(m_mvAlertLabel);
     view()->addSubview(m_mvAlertView);
+    raiseNotices();
     platform::Clock::shared()->cancel(m_toastTimer);
     m_toastTimer = platform::Clock::shared()->schedule(3000, this, [this] {
         if (m_mvAlertView)

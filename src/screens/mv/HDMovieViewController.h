@@ -12,7 +12,9 @@
 #include <memory>
 #include <thread>
 
+class ActivityIndicatorView;
 class HDdelectAlertView;
+class KeyCatcherView;
 class PlaySlider;
 namespace ui {
 class Button;
@@ -64,6 +66,11 @@ public:
     ui::Label* toastLabel() const { return m_mvAlertLabel; }
     ui::View* endScreen() const { return m_grayView; }
     HDdelectAlertView* dialog() const { return m_cacheNotFinish.get(); }
+    ui::ImageView* toastView() const { return m_mvAlertView; }
+    PlaySlider* voiceSlider() const { return m_voiceSlider; }
+    ui::Button* speakerIcon() const { return m_speakerIcon; }
+    ActivityIndicatorView* loadingSpinner() const { return m_loadingAni; }
+    ui::Button* endSaveButton() const { return m_endSaveBtn; }
 
     // The controls.
     void returnToMain();
@@ -76,6 +83,16 @@ public:
 
     void doDelectAlertViewOkBtn(ui::Button* sender) override;
     void doDelectAlertViewCancelBtn(ui::Button* sender) override;
+
+    // Remote-control events (media keys, MPRIS clients) while the player is shown.
+    void remoteControlReceivedWithEvent(int subtype);
+    // The window went to the background: the video pauses and stays paused.
+    void applicationDidEnterBackground();
+    // The keyboard: Escape answers the dialog shown, else leaves as the return button does.
+    void keyPressed(int key);
+    // The volume slider sets the output volume; the slider shows it when the player opens.
+    void voiceChange();
+    void setSystemVolumeToSlider();
 
 protected:
     void viewDidLoad() override;
@@ -100,6 +117,11 @@ private:
     void showAlertViewOnMainUI(const QString& text);
     void showAlertView(const QString& text, bool needCancel);
     void showEndScreen();
+    void raiseNotices();
+    void placeToast();
+    void followLoadState(double position);
+    void takeRemoteControl();
+    void stopObserving();
     void showControls(bool shown);
     void touchesBegan();
     double proxyFraction() const;
@@ -147,5 +169,13 @@ private:
     ui::Button* m_endSaveBtn = nullptr;
     ui::ImageView* m_mvAlertView = nullptr;
     ui::Label* m_mvAlertLabel = nullptr;
+    ui::Button* m_speakerIcon = nullptr;
+    PlaySlider* m_voiceSlider = nullptr;
+    ActivityIndicatorView* m_loadingAni = nullptr;
+    KeyCatcherView* m_keyCatcher = nullptr;
+    bool m_isReady = false;
+    bool m_isLoading = false;
+    double m_lastPosition = -1;
+    QMetaObject::Connection m_appState;
     std::unique_ptr<HDdelectAlertView> m_cacheNotFinish;
 };

@@ -14,6 +14,7 @@
 #include "playback/PlayState.h"
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
+#include "screens/nowplaying/CircleButton.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/PlayBarViewHDDelegate.h"
 #include "screens/nowplaying/PlaySlider.h"
@@ -99,8 +100,10 @@ void PlayBarViewHD::createViews()
     m_singerBgView = new ui::ImageView(QRectF(23, 2, 91, 91));
     m_singerBgView->setImage(PlayViewImage::named(kDefaultHead));
     addSubview(m_singerBgView);
-    m_singerImageShow = imageButton(QRectF(23, 2, 91, 91), kDefaultHead, SingerTag);
-    m_singerImageShow->setClipsToBounds(true);
+    // The singer's picture is a circle within the ring, as the placeholder is.
+    m_singerImageShow = new CircleButton(QRectF(23, 2, 91, 91));
+    m_singerImageShow->setImage(PlayViewImage::named(kDefaultHead));
+    m_singerImageShow->setTag(SingerTag);
     addSubview(m_singerImageShow);
     m_musicTitle = textLabel(QRectF(119, 39, 410, 15), QStringLiteral("Mubix音乐"), 15, Qt::AlignLeft);
     addSubview(m_musicTitle);

@@ -1,15 +1,21 @@
 #include "screens/share/ActivityPages.h"
 
 #include "commonview/RootScreen.h"
+#include "foundation/MXCommonTools.h"
+#include "platform/MainThread.h"
 #include "platform/UrlOpener.h"
 #include "screens/share/ActivityViewController.h"
+#include "screens/share/ActivityWebView.h"
 #include "screens/share/ShareScreensLog.h"
 #include "ui/View.h"
 
 #include <QHash>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
+
+constexpr const char* kNoBrowserTip = "没有可用的浏览器，无法打开网页";
 
 QHash<int, std::shared_ptr<ActivityViewController>>& kept()
 {
@@ -49,6 +55,42 @@ std::shared_ptr<ActivityViewController> ActivityPages::open(const QString& url, 
     root->addSubview(v);
     kept().insert(openerTag, page); // the previous page of this opener goes with its view
     return page;
+}
+
+void ActivityPages::install()
+{
+    platform::UrlOpener::setPresenter(
+        [](const QUrl& url, const QString& title) { return openAuthorisation(url.toString(), title); });
+    platform::UrlOpener::setFailureListener([](const QUrl&) {
+        platform::performOnMain([] { MXCommonTools::showTip(QString::fromUtf8(kNoBrowserTip), 3); });
+    });
+}
+
+void ActivityPages::uninstall()
+{
+    platform::UrlOpener::setPresenter({});
+    platform::UrlOpener::setFailureListener({});
+}
+
+bool ActivityPages::openAuthorisation(const QString& url, const QString& title)
+{
+    const QString returnAddress =
+        QUrlQuery(QUrl(url)).queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded);
+    ui::View* root = RootScreen::view();
+    if (!root || returnAddress.isEmpty() || !platform::UrlOpener::isAllowed(QUrl(url)))
+        return false;
+    auto page = std::make_shared<ActivityViewController>(url, title);
+    page->setReturnAddress(returnAddress);
+    ui::View* v = page->view(); // starts loading when the web view can be had
+    if (!page->webView()->showsInWindow())
+        return false;
+    if (auto previous = kept().value(kAuthorisationTag))
+        previous->closeView();
+    v->setAutoresizingMask(0x3f);
+    v->setTag(kAuthorisationTag);
+    root->addSubview(v);
+    kept().insert(kAuthorisationTag, page);
+    return true;
 }
 
 std::shared_ptr<ActivityViewController> ActivityPages::pageOf(int openerTag) { return kept().value(openerTag); }

@@ -15,6 +15,7 @@ public:
     static constexpr int kSearchTag = 13800;
     static constexpr int kPushTag = 10086;
     static constexpr int kSettingsTag = 10010;
+    static constexpr int kAuthorisationTag = 10087;
 
     ActivityPages() = delete;
 
@@ -22,6 +23,13 @@ public:
     // every open activity page (the search page leaves them). Null when the address is refused.
     static std::shared_ptr<ActivityViewController> open(const QString& url, const QString& title, int openerTag,
                                                         bool closeOthers = true);
+    // Makes these pages the presenter of the platform's in-window pages, and has the window say so
+    // when neither it nor a browser can show a page; uninstall() undoes both.
+    static void install();
+    static void uninstall();
+    // A share platform's authorisation page in the window, closing itself once the platform
+    // returns to the page's redirect address. False when no web view can show it in the window.
+    static bool openAuthorisation(const QString& url, const QString& title);
     // Removes every activity page view from the root screen, whoever opened it.
     static void closeAll();
     // The page an opener keeps (tests).

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kLoadingText = "加载中...";
 constexpr const char* kLoadFailedText = "网络获取失败，请重试";
+constexpr const char* kNoBrowserText = "没有可用的浏览器，无法打开网页\n";
 
 ui::ImageView* bar(const QRectF& frame, const QString& image, int mask)
 {
@@ -64,6 +65,10 @@ void ActivityViewController::viewDidLoad()
     buildTitleBar(page);
     buildBottomBar(page);
     buildWebArea(page);
+    // An authorisation page shows only in the window; without a web view its opener hands the
+    // address to the browser instead.
+    if (!m_returnAddress.isEmpty() && !m_webView->showsInWindow())
+        return;
     m_webView->loadUrl(m_activityURL);
 }
 
@@ -120,7 +125,7 @@ void ActivityViewController::buildWebArea(ui::View* page)
 {
     auto* area = new ui::View(webFrame());
     area->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    // The page itself shows in the desktop browser; the area names what it shows.
+    // Without a web view the page shows in the desktop browser; the area names what it shows.
     m_addressLabel = new ui::Label(area->bounds());
     m_addressLabel->setTextAlignment(Qt::AlignCenter);
     m_addressLabel->setNumberOfLines(0);
@@ -129,10 +134,12 @@ void ActivityViewController::buildWebArea(ui::View* page)
     m_addressLabel->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     area->addSubview(m_addressLabel);
     page->addSubview(area);
-    m_webView = new ActivityWebView(this);
+    m_webView = new ActivityWebView(area, area->bounds(), this);
+    m_webView->setNavigationTest([this](const QString& url) { return shouldStartLoad(url); });
     connect(m_webView, &ActivityWebView::didStartLoad, this, &ActivityViewController::webViewDidStartLoad);
     connect(m_webView, &ActivityWebView::didFinishLoad, this, &ActivityViewController::webViewDidFinishLoad);
     connect(m_webView, &ActivityWebView::didFailLoad, this, &ActivityViewController::webViewDidFailLoad);
+    connect(m_webView, &ActivityWebView::didFailOpen, this, &ActivityViewController::webViewDidFailOpen);
 }
 
 QRectF ActivityViewController::webFrame()
@@ -157,10 +164,24 @@ void ActivityViewController::copyToPasteBoard()
 
 bool ActivityViewController::shouldStartLoad(const QString& url)
 {
+    if (!m_returnAddress.isEmpty()) // an authorisation page's forms must reach the platform as they are
+        return true;
     if (url.isEmpty() || url == m_activityURL)
         return true;
     m_activityURL = url;
-    m_webView->loadUrl(url);
+    if (!m_webView->showsInWindow()) {
+        m_webView->loadUrl(url);
+        return false;
+    }
+    // The page in the window asks from inside its navigation: the fresh load comes after it.
+    QPointer<ActivityWebView> web(m_webView);
+    QMetaObject::invokeMethod(
+        this,
+        [web, url] {
+            if (web)
+                web->loadUrl(url);
+        },
+        Qt::QueuedConnection);
     return false;
 }
 
@@ -190,7 +211,21 @@ void ActivityViewController::webViewDidFinishLoad()
           QStringLiteral("activity_notnext_normal.png"));
     m_refreshBtn->setUserInteractionEnabled(true);
     m_activityURL = m_webView->currentUrl();
-    m_addressLabel->setText(QStringLiteral("活动页面已在浏览器中打开\n") + m_activityURL);
+    if (!m_webView->showsInWindow()) {
+        m_addressLabel->setText(QStringLiteral("活动页面已在浏览器中打开\n") + m_activityURL);
+        return;
+    }
+    m_addressLabel->setText(QString());
+    if (!m_returnAddress.isEmpty() && m_activityURL.startsWith(m_returnAddress))
+        closeView(); // the platform has handed the login back
+}
+
+// No browser took the page: the area says so, rather than blaming the network.
+void ActivityViewController::webViewDidFailOpen()
+{
+    removeTips();
+    m_refreshBtn->setUserInteractionEnabled(true);
+    m_addressLabel->setText(QString::fromUtf8(kNoBrowserText) + m_webView->currentUrl());
 }
 
 void ActivityViewController::webViewDidFailLoad(const QString&)

@@ -42,10 +42,14 @@ public:
     // Whether a navigation may go on in place; any other address is loaded afresh and becomes
     // activityURL.
     bool shouldStartLoad(const QString& url);
+    // A platform's authorisation page: it follows every link and form as they are, and closes
+    // once it has reached the address the platform returns to (returnAddress and below).
+    void setReturnAddress(const QString& returnAddress) { m_returnAddress = returnAddress; }
 
     void webViewDidStartLoad();
     void webViewDidFinishLoad();
     void webViewDidFailLoad(const QString& error);
+    void webViewDidFailOpen();
 
     ui::Label* titleLabel() const { return m_titleLabel; }
     ui::Button* backButton() const { return m_backBtn; }
@@ -68,6 +72,7 @@ private:
 
     QString m_activityURL;
     QString m_activityTitle;
+    QString m_returnAddress;
     ActivityWebView* m_webView = nullptr;
     QPointer<HDTipsView> m_tipsView;
     QPointer<NetErroViewBase> m_errorView;

@@ -4,31 +4,59 @@
 #include <QString>
 #include <QStringList>
 
-// The web area of an activity page. This machine has no web engine that renders into the view
-// layer, so a load hands the address to the desktop browser (the platform URL opener, which takes
-// only http and https) and the area keeps the history of what it opened: back and forward open
-// the neighbouring address again. A refused or failed hand-over is a failed load.
+#include <functional>
+#include <memory>
+
+namespace platform {
+class WebView;
+}
+namespace ui {
+class NativeViewHost;
+class View;
+}
+
+// The web area of a page shown in the window. With the platform's web view the page shows in
+// place (a native view over the area) and keeps its own history; without one the address goes
+// to the desktop browser (the platform URL opener, which takes only http and https) and the area
+// keeps the history of what it opened: back and forward open the neighbouring address again.
 class ActivityWebView : public QObject {
     Q_OBJECT
 public:
-    explicit ActivityWebView(QObject* parent = nullptr);
+    // Asked before the page in the window goes to another address; false keeps it in place.
+    using NavigationTest = std::function<bool(const QString& url)>;
+
+    // The area's view is made in parent over frame.
+    ActivityWebView(ui::View* parent, const QRectF& frame, QObject* owner = nullptr);
+    ~ActivityWebView() override;
+
+    void setNavigationTest(NavigationTest test) { m_navigationTest = std::move(test); }
+    // Whether pages show in the window (else they go to the browser).
+    bool showsInWindow() const { return m_engine != nullptr; }
+    ui::NativeViewHost* host() const { return m_host; }
 
     void loadUrl(const QString& url);
     void reload();
     void goBack();
     void goForward();
-    bool canGoBack() const { return m_index > 0; }
-    bool canGoForward() const { return m_index + 1 < m_history.size(); }
-    QString currentUrl() const { return m_index >= 0 ? m_history.at(m_index) : QString(); }
+    bool canGoBack() const;
+    bool canGoForward() const;
+    QString currentUrl() const;
+    QString pageTitle() const;
 
 Q_SIGNALS:
     void didStartLoad();
     void didFinishLoad();
     void didFailLoad(const QString& error);
+    // The browser road found no program to open the page.
+    void didFailOpen();
 
 private:
     void open();
+    void engineFinished(bool ok);
 
+    std::unique_ptr<platform::WebView> m_engine;
+    ui::NativeViewHost* m_host = nullptr;
+    NavigationTest m_navigationTest;
     QStringList m_history;
     qsizetype m_index = -1;
 };

@@ -332,6 +332,7 @@ void AppDelegate::installShareScreens()
         HDNetListData::shareNetListData()->setUinqueCode(QStringLiteral("01001"), 4, nullptr);
         HDRazOdezoListViewController::openOnlineList(int(listId), listKind, 4, title);
     });
+    ActivityPages::install();
 }
 
 void AppDelegate::startupThreadProc()
@@ -483,6 +484,7 @@ void AppDelegate::shutdown()
     }
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     PushEntry::stop();
+    ActivityPages::uninstall();
     waitForStartupThread();
     m_tips.reset();
     MusicPlayViewHD::resetInstance(); // made at launch, shown or not

@@ -1,5 +1,6 @@
 #include "screens/shell/MubixHDSettingView.h"
 
+#include "commonview/StretchableImageView.h"
 #include "foundation/UIFontMXFont.h"
 #include "platform/MainThread.h"
 #include "screens/share/ActivityPages.h"
@@ -21,6 +22,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TapGestureRecognizer.h"
+
+#include <QFontMetricsF>
 
 namespace {
 
@@ -75,9 +78,9 @@ void MubixHDSettingView::initView()
     m_grayView->addGestureRecognizer(m_pan);
 
     m_itemView = new ui::View(QRectF(0, 0, 294, 169));
-    m_bgView = new ui::ImageView(QRectF(0, 0, 294, 169));
-    m_bgView->setImage(ui::Image::named(QStringLiteral("hdmx_setting_bg.png")));
-    m_bgView->setBackgroundColor(SettingPanelParts::hex("#f4f1ec"));
+    // The frame's rounded corners keep their size however tall the menu grows.
+    m_bgView = new StretchableImageView(QRectF(0, 0, 294, 169), ui::Image::named(QStringLiteral("hdmx_setting_bg.png")),
+                                        10, 10);
     m_bgView->setUserInteractionEnabled(true);
     m_bgView->setAutoresizingMask(ui::View::FlexibleRightMargin | ui::View::FlexibleTopMargin);
 
@@ -152,7 +155,11 @@ ui::Button* MubixHDSettingView::addRow(const QString& text, const QRectF& labelF
     auto* label = new ui::Label(labelFrame);
     label->setText(text);
     label->setTextColor(SettingPanelParts::hex("#333333"));
-    label->setFont(ui::Font::boldSystemFont(20));
+    // A text wider than its place in this font shrinks to fit rather than lose its end.
+    int size = 20;
+    while (size > 12 && QFontMetricsF(ui::Font::boldSystemFont(size)).horizontalAdvance(text) > labelFrame.width())
+        --size;
+    label->setFont(ui::Font::boldSystemFont(size));
     row->addSubview(label);
     AddItemToItemView(row);
     return row;

@@ -4,10 +4,17 @@
 #include "foundation/MXCommonTools.h"
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "commonview/NavigationBar.h"
+#include "commonview/ActivityIndicatorView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/RemoteControlCenter.h"
+#include "platform/VolumeSink.h"
+#include "screens/nowplaying/PlaySlider.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 namespace {
 
@@ -123,4 +130,136 @@ TEST_F(MVScreenTest, NoNetworkAndNoKeptCopyShowsTheNoticeAndOkLeaves)
     EXPECT_EQ(trackerRequests(), 0);
     player->doDelectAlertViewOkBtn(nullptr);
     EXPECT_FALSE(HDMovieViewController::presented());
+}
+
+namespace {
+
+void sendMouse(ui::Window* window, QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
+{
+    const QPointF at = window->mapFromScene(scenePos);
+    QMouseEvent event(type, at, window->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(window->viewport(), &event);
+}
+
+// A finger's tap at the middle of a view, through the window.
+void tapOn(ui::Window* window, ui::View* view)
+{
+    const QPointF at = view->convertPoint(view->bounds().center(), nullptr);
+    sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+void pressKey(ui::Window* window, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window->scene(), &event);
+}
+
+} // namespace
+
+// Keeping a finished video from the end screen: the notice and its OK lie above the end screen
+// however many ticks pass, the toast clears the three buttons, and OK leaves.
+TEST_F(MVScreenTest, TheKeptNoticeOverTheEndScreenTakesItsOwnTap)
+{
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->isEnd(); }, 30000));
+    tapOn(window.get(), player->endSaveButton());
+    ASSERT_TRUE(player->dialog());
+    EXPECT_EQ(player->dialog()->MessageLabel()->text(), QStringLiteral("mv已缓存，请点击确定退出"));
+    player->updateOnMain();
+    player->updateOnMain();
+    const QList<ui::View*> stack = player->view()->subviews();
+    EXPECT_GT(stack.indexOf(player->dialog()->view()), stack.indexOf(player->endScreen()));
+    EXPECT_GT(stack.indexOf(player->dialog()->view()), stack.indexOf(player->toastView()));
+    EXPECT_GT(stack.indexOf(player->toastView()), stack.indexOf(player->endScreen()));
+    for (ui::View* button : player->endScreen()->subviews())
+        if (qobject_cast<ui::Button*>(button))
+            EXPECT_FALSE(player->toastView()->frame().intersects(button->frame())) << button->frame().x();
+    ASSERT_TRUE(window->savePng(output(QStringLiteral("MVPlayerKeptNotice.png"))));
+
+    tapOn(window.get(), player->dialog()->OkButton());
+    EXPECT_FALSE(HDMovieViewController::presented());
+    EXPECT_EQ(MVPersistence::shareInstance()->mvItemCount(), 1);
+}
+
+// Escape answers the dialog shown (OK where it has no Cancel), and without one leaves.
+TEST_F(MVScreenTest, EscapeAnswersTheDialogAndOtherwiseLeaves)
+{
+    env->connected = false;
+    auto offline = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return offline->dialog() != nullptr; }, 5000));
+    pressKey(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(HDMovieViewController::presented());
+
+    env->connected = true;
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    pressKey(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(HDMovieViewController::presented());
+}
+
+// The loading spinner turns until the video is ready; the volume slider shows and sets the
+// output volume beside its speaker icon.
+TEST_F(MVScreenTest, TheSpinnerTurnsWhileLoadingAndTheVolumeSliderSetsTheOutput)
+{
+    platform::VolumeSink::setVolume(0.5);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    EXPECT_TRUE(player->loadingSpinner()->isAnimating());
+    EXPECT_EQ(player->loadingSpinner()->frame(), QRectF(1024 / 2 - 20, 768 / 2 + 40, 37, 37));
+    EXPECT_EQ(player->speakerIcon()->frame(), QRectF(1024 - 172, 33, 30, 30));
+    EXPECT_FALSE(player->speakerIcon()->isEnabled());
+    EXPECT_EQ(player->voiceSlider()->frame(), QRectF(1024 - 138, 34, 108, 27));
+    EXPECT_FLOAT_EQ(player->voiceSlider()->value(), 0.5f);
+    ASSERT_TRUE(window->savePng(output(QStringLiteral("MVPlayerLoading.png"))));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    EXPECT_FALSE(player->loadingSpinner()->isAnimating());
+
+    // A drag of the slider's thumb to its left end turns the sound down.
+    ui::View* slider = player->voiceSlider();
+    const QPointF from = slider->convertPoint(QPointF(slider->width() / 2, slider->height() / 2), nullptr);
+    sendMouse(window.get(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(window.get(), QEvent::MouseMove, from - QPointF(30, 0), Qt::LeftButton);
+    sendMouse(window.get(), QEvent::MouseMove, from - QPointF(200, 0), Qt::LeftButton);
+    sendMouse(window.get(), QEvent::MouseButtonRelease, from - QPointF(200, 0), Qt::NoButton);
+    EXPECT_LT(platform::VolumeSink::volume(), 0.05);
+    platform::VolumeSink::setVolume(1.0);
+}
+
+// A video whose data stops coming: the spinner shows while its position stands still.
+TEST_F(MVScreenTest, TheSpinnerShowsWhileTheVideoWaitsForData)
+{
+    serveVideo(2500);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 30000));
+    EXPECT_TRUE(processEventsUntil([&] { return player->loadingSpinner()->isAnimating(); }, 30000));
+}
+
+// Media keys and MPRIS reach the player while it shows, and go back to the music after; the
+// window going to the background pauses the video.
+TEST_F(MVScreenTest, RemoteControlAndTheBackgroundDriveThePlayer)
+{
+    using RC = platform::RemoteControlCenter;
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1 && player->isPlaying(); }, 20000));
+    const auto center = RC::defaultCenter();
+    center->receive(RC::Pause);
+    EXPECT_FALSE(player->isPlaying());
+    center->receive(RC::Stop); // the player has no stop: it plays
+    EXPECT_TRUE(player->isPlaying());
+    center->receive(RC::TogglePlayPause);
+    EXPECT_FALSE(player->isPlaying());
+    center->receive(RC::TogglePlayPause);
+    EXPECT_TRUE(player->isPlaying());
+    center->receive(RC::NextTrack);
+    EXPECT_TRUE(player->isPlaying());
+
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->moviePlayer()->state(), MoviePlayer::State::Paused);
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_FALSE(player->isPlaying()); // it stays paused until the user plays it
+
+    // Leaving hands the events back to the music's handler.
+    player->returnToMain();
+    EXPECT_TRUE(center->hasReceiver());
 }

@@ -50,17 +50,16 @@ TEST_F(ActivityPage, ALinkTakenBecomesTheAddressTheCopyButtonCopies)
     EXPECT_TRUE(page->nextButton()->isUserInteractionEnabled());
 }
 
-TEST_F(ActivityPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)
+// No browser took the page: the area says so (not a network failure), and refresh tries again.
+TEST_F(ActivityPage, ARefusedHandOverSaysSoAndRefreshTriesAgain)
 {
     browser->refuse = true;
     const auto page = ActivityPages::open(QStringLiteral("http://example.org/x"), QString(), ActivityPages::kPushTag);
     ASSERT_TRUE(page);
-    ASSERT_TRUE(page->errorView());
+    EXPECT_FALSE(page->errorView());
+    EXPECT_TRUE(page->addressLabel()->text().startsWith(QStringLiteral("没有可用的浏览器")));
     tap(centreOf(page->refreshButton()));
-    int errorViews = 0;
-    for (ui::View* v : page->view()->subviews())
-        errorViews += qobject_cast<NetErroViewBase*>(v) != nullptr;
-    EXPECT_EQ(errorViews, 1);
+    EXPECT_FALSE(page->errorView());
     EXPECT_EQ(browser->opened().size(), 2);
     EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
     render(QStringLiteral("activity_page_failed"));

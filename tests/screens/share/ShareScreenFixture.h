@@ -7,6 +7,7 @@
 #include "platform/FileSecretStore.h"
 #include "platform/ManualUrlOpener.h"
 #include "platform/NotificationCenter.h"
+#include "platform/WebView.h"
 #include "screens/share/ActivityPages.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ServiceEnvironment.h"
@@ -41,6 +42,8 @@ protected:
         platform::SecretStore::setInstance(secrets);
         browser = std::make_shared<TestBrowser>();
         platform::UrlOpener::setInstance(browser);
+        // Pages go to the recording browser unless a test shows them in the window.
+        platform::WebView::setFactory([](QWidget*) { return std::unique_ptr<platform::WebView>(); });
         RootScreen::setViewSource([this] { return root(); });
         CdnProtocol::reset();
     }
@@ -55,6 +58,8 @@ protected:
         RootScreen::setViewSource({});
         demo.reset();
         platform::UrlOpener::setInstance(nullptr);
+        platform::WebView::setFactory({});
+        ActivityPages::uninstall();
         platform::SecretStore::setInstance(nullptr);
         ServiceEnvironment::setInstance(nullptr);
         platform::NotificationCenter::defaultCenter()->reset();

@@ -15,6 +15,8 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
+#include <QFontMetricsF>
+
 namespace {
 
 class SettingsMenu : public ShellFixture {
@@ -50,6 +52,31 @@ TEST_F(SettingsMenu, GreetingSwitchStoresItsStateOnlyWhenTapped)
     EXPECT_TRUE(ConfigProtocol::playHelloMubix());
     EXPECT_EQ(greeting->imageForState(ui::Control::Normal), ui::Image::named("hd_hello_on.png"));
     EXPECT_TRUE(onScreen()) << "the menu stays";
+}
+
+// The menu's frame keeps the thin edge and round corners of its image at any height (not the
+// image stretched whole), and every row's name is whole in its place.
+TEST_F(SettingsMenu, TheFrameHasRoundCornersAndTheRowNamesAreWhole)
+{
+    open();
+    ui::ImageView* frame = menu->bgView();
+    const QRectF inWindow = frame->convertRect(frame->bounds(), nullptr);
+    ASSERT_GT(inWindow.height(), 100);
+    const QImage shot = window->renderImage();
+    render(QStringLiteral("settings_menu"));
+    const QPoint topLeft = inWindow.topLeft().toPoint();
+    const int middle = int(inWindow.center().y());
+    EXPECT_EQ(shot.pixelColor(QPoint(topLeft.x() + 4, middle)), shot.pixelColor(QPoint(topLeft.x() + 12, middle)))
+        << "a thin edge, not one stretched ten times";
+    for (ui::Button* row : menu->items()) {
+        for (ui::View* v : row->subviews()) {
+            auto* label = qobject_cast<ui::Label*>(v);
+            if (label && label->frame().x() == 20) {
+                EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()), label->width())
+                    << label->text().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(SettingsMenu, SubPanelsDimTheMenuAndClosingOneClosesTheWholeMenu)

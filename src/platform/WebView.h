@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace platform {
+
+// A web page shown in a native widget of the window (activity pages, the share platforms'
+// authorisation pages). The web engine lives in a plugin that the first view loads, so a start
+// of the application that shows no page never pays for it. Main thread only.
+class WebView {
+public:
+    struct Listener {
+        std::function<void()> loadStarted;
+        std::function<void(bool ok)> loadFinished;
+        // Asked before the page follows a link, a form or a redirect; false keeps it where it is.
+        std::function<bool(const QUrl& url)> shouldNavigate;
+    };
+    using Factory = std::function<std::unique_ptr<WebView>(QWidget* parent)>;
+
+    virtual ~WebView() = default;
+
+    // The widget to place over the page's frame; a child of the parent it was made for.
+    virtual QWidget* widget() = 0;
+    virtual void setListener(Listener listener) = 0;
+    virtual void load(const QUrl& url) = 0;
+    virtual void reload() = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual QUrl url() const = 0;
+    virtual QString title() const = 0;
+
+    // A new view from the web engine plugin, which the first call loads; null when there is no
+    // plugin or it does not load (said once in the log). The plugin lies in a "plugins" folder
+    // beside the executable or above it, as the build tree places it.
+    static std::unique_ptr<WebView> create(QWidget* parent);
+    // Tests may put another maker behind create(); an empty one restores the plugin.
+    static void setFactory(Factory factory);
+};
+
+} // namespace platform

@@ -1,0 +1,153 @@
+#include "ShareScreenFixture.h"
+
+#include "commonview/NetErroViewBase.h"
+#include "screens/share/ActivityViewController.h"
+#include "screens/share/ActivityWebView.h"
+#include "share/SinaWeibo.h"
+#include "support/FakeService.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/NativeViewHost.h"
+#include "ui/Window.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTcpServer>
+#include <QUrlQuery>
+#include <QWidget>
+
+// Pages in the window through the web engine plugin, offscreen, against loopback pages.
+class InWindowPage : public ShareScreenTest {
+protected:
+    void SetUp() override
+    {
+        ShareScreenTest::SetUp();
+        platform::WebView::setFactory({}); // the plugin
+        FakeService::Reply a;
+        a.contentType = "text/html; charset=utf-8";
+        // The page goes on to the next by itself once it has loaded, as a link taken would.
+        a.body = "<html><head><title>A</title></head><body style='background:#c03030'"
+                 " onload=\"setTimeout(function(){location.href='/b'},50)\">page a</body></html>";
+        service.route("GET", "/a", a);
+        FakeService::Reply b = a;
+        b.body = "<html><head><title>B</title></head><body style='background:#3030c0'>page b</body></html>";
+        service.route("GET", "/b", b);
+    }
+    static bool loaded(const std::shared_ptr<ActivityViewController>& page, const QString& path)
+    {
+        return !page->tipsView() && page->webView()->currentUrl().endsWith(path);
+    }
+    // Where the native page lies in the window's viewport, from the web area's frame.
+    QRect expectedGeometry(const std::shared_ptr<ActivityViewController>& page) const
+    {
+        const QRectF area = page->webView()->host()->convertRect(page->webView()->host()->bounds(), nullptr);
+        return window->mapFromScene(area).boundingRect();
+    }
+
+    FakeService service;
+};
+
+TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
+{
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/a")), QStringLiteral("活动"),
+                                          ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->webView()->showsInWindow());
+    ui::NativeViewHost* host = page->webView()->host();
+    // The link taken becomes the page's address, loaded afresh.
+    ASSERT_TRUE(processEventsUntil([&] { return loaded(page, QStringLiteral("/b")); }, 60000));
+    EXPECT_TRUE(browser->opened().isEmpty());
+    EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/b")));
+    EXPECT_EQ(host->widgetGeometry(), expectedGeometry(page));
+    EXPECT_EQ(host->widgetGeometry().top(), window->mapFromScene(QPointF(0, 46)).y());
+    EXPECT_TRUE(page->backButton()->isUserInteractionEnabled());
+    EXPECT_FALSE(page->nextButton()->isUserInteractionEnabled());
+    tap(centreOf(page->copyButton()));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), service.url(QStringLiteral("/b")));
+
+    // The page's picture is the loopback page's, in the window's web area (once drawn).
+    const auto showsPageB = [&] {
+        const QImage shown = host->widget()->grab().toImage();
+        return !shown.isNull() && QColor(shown.pixel(shown.width() / 2, shown.height() - 5)) == QColor(0x30, 0x30, 0xc0);
+    };
+    EXPECT_TRUE(processEventsUntil(showsPageB, 30000));
+
+    tap(centreOf(page->backButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return loaded(page, QStringLiteral("/a")); }, 60000));
+    EXPECT_TRUE(page->nextButton()->isUserInteractionEnabled());
+
+    // Closing the page takes its native view off the window.
+    tap(centreOf(page->closeButton()));
+    EXPECT_FALSE(host->widget() && host->widget()->isVisible());
+}
+
+TEST_F(InWindowPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    const auto page = ActivityPages::open(address, QString(), ActivityPages::kPushTag);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(processEventsUntil([&] { return page->errorView() != nullptr; }, 60000));
+    EXPECT_TRUE(page->webView()->host()->widgetGeometry().isEmpty()) << "the error view shows, not the page";
+    QPointer<NetErroViewBase> first = page->errorView();
+    tap(centreOf(page->refreshButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return page->errorView() != first; }, 60000));
+    int errorViews = 0;
+    for (ui::View* v : page->view()->subviews())
+        errorViews += qobject_cast<NetErroViewBase*>(v) != nullptr;
+    EXPECT_EQ(errorViews, 1);
+    EXPECT_TRUE(browser->opened().isEmpty());
+}
+
+// The microblog's login page shows in the window; approving it returns to the loopback address,
+// the page closes itself, and the client holds its token.
+TEST_F(InWindowPage, TheMicroblogLoginShowsInTheWindowAndClosesOnItsReturn)
+{
+    useDemoService();
+    ActivityPages::install();
+    struct Delegate : SinaWeiboDelegate {
+        int logins = 0;
+        void sinaweiboDidLogIn(SinaWeibo*) override { ++logins; }
+    } delegate;
+    SinaWeibo client(QStringLiteral("5907216453"), QStringLiteral("secret"), QStringLiteral("http://"), &delegate);
+    client.logIn();
+    const auto page = ActivityPages::pageOf(ActivityPages::kAuthorisationTag);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(browser->opened().isEmpty());
+    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("微博登录"));
+    ASSERT_TRUE(processEventsUntil([&] { return loaded(page, QString()) && page->webView()->pageTitle() == u"授权"; }, 60000));
+    EXPECT_FALSE(page->webView()->host()->widgetGeometry().isEmpty());
+    render(QStringLiteral("microblog_login_in_window"));
+
+    // The user approves: the platform sends the page back to the loopback return.
+    const QUrlQuery q{QUrl(client.authorizeUrl())};
+    page->webView()->loadUrl(demoBase + QStringLiteral("/weibo/oauth2/approve?redirect_uri=") +
+                             q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyEncoded) + QStringLiteral("&state=") +
+                             q.queryItemValue(QStringLiteral("state")));
+    ASSERT_TRUE(processEventsUntil([&] { return delegate.logins == 1; }, 60000));
+    EXPECT_TRUE(client.isAuthValid());
+    ASSERT_TRUE(processEventsUntil([&] { return !page->view()->superview(); }, 60000));
+}
+
+// With neither a web view nor a browser, the window says the page could not be opened rather
+// than blaming the network.
+TEST_F(InWindowPage, WithoutWebViewOrBrowserTheWindowSaysSo)
+{
+    platform::WebView::setFactory([](QWidget*) { return std::unique_ptr<platform::WebView>(); });
+    browser->refuse = true;
+    int told = 0;
+    platform::UrlOpener::setFailureListener([&](const QUrl&) { ++told; });
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/a")), QString(), ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->errorView());
+    EXPECT_TRUE(page->addressLabel()->text().startsWith(QStringLiteral("没有可用的浏览器"))) << page->addressLabel()->text().toStdString();
+    EXPECT_EQ(told, 1);
+    render(QStringLiteral("activity_page_no_browser"));
+
+    // The microblog login: no page in the window, no browser; the listener hears of it.
+    SinaWeibo client(QStringLiteral("5907216453"), QStringLiteral("secret"), QStringLiteral("http://"), nullptr);
+    client.logIn();
+    EXPECT_EQ(told, 2);
+}
