@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(row < model.rowCount());
             int start = -1, duration = -1;
             model.getWordInfo(row, word, &start, &duration);
+            FUZZ_CHECK(std::abs(start) <= LyricModel::kMaxTime && std::abs(duration) <= LyricModel::kMaxTime);
             model.drawContent(row, word);
             model.wordContent(row, word);
         }

@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     if (data[0] & 1)
         text = common::BinToHex(text.data(), static_cast<int>(text.size()));
-    ServiceList list;
+    // Host names are answered here, never by the system's resolver: one of two names an address.
+    ServiceList list([](const std::string& host) { return host.size() % 2 ? std::string() : std::string("10.1.2.3"); });
     list.AppendServerList(text);
     for (int serviceId : {1, 4, 44, 160, 179}) {
         list.GetCommandServerCount(serviceId);
         communicate::TSockAddr to;
         uint16_t id = static_cast<uint16_t>(data[0]);
         for (int index = 0; index < 3; ++index)
-            if (serviceId != 44 || (data[0] & 2) == 0) // a domain entry may name a host: no lookups
-                list.MapServer(index, serviceId, to, id, data[0] % 4);
+            list.MapServer(index, serviceId, to, id, data[0] % 4);
     }
     return 0;
 }

@@ -1,8 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs every test through CTest.
+# Installs what is missing, builds everything, and runs every test through CTest, then runs each
+# test executable once more as one process with its tests in a random order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
+
+# CTest gives every test a process of its own; here the tests of an executable share one, in an
+# order of gtest's choosing, so a test that leans on running alone or after another fails. The
+# executables run side by side; a failure names the executable, its seed and its failed tests.
+whole_run() {
+  local exe="$1" log
+  log="build/whole-runs/$(basename "$exe").log"
+  if timeout 900 "$exe" --gtest_shuffle >"$log" 2>&1; then
+    return 0
+  fi
+  echo "FAILED as one shuffled process: $exe ($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
+  grep -E '^\[  FAILED  \]' "$log" | sort -u || tail -n 20 "$log"
+  return 1
+}
+export -f whole_run
+rm -rf build/whole-runs
+mkdir -p build/whole-runs
+if ! find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -print0 \
+    | xargs -0 -P "$(nproc)" -I{} bash -c 'whole_run "$1"' _ {}; then
+  echo "Some test executables fail when their tests share one process in a shuffled order."
+  exit 1
+fi

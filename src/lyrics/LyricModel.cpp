@@ -1,5 +1,7 @@
 #include "lyrics/LyricModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 void LyricModel::clear()
@@ -22,7 +24,10 @@ double LyricModel::timeValue(QStringView text)
             break;
         number.append(char(c));
     }
-    return number.isEmpty() ? 0.0 : std::strtod(number.constData(), nullptr);
+    if (number.isEmpty())
+        return 0.0;
+    const double value = std::strtod(number.constData(), nullptr);
+    return std::isnan(value) ? 0.0 : std::clamp(value, double(-kMaxTime), double(kMaxTime));
 }
 
 void LyricModel::parse(const QString& text)

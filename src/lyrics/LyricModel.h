@@ -38,7 +38,13 @@ public:
     QString rowContent(int row) const;
     bool hasWordList(int row) const { return row >= 0 && row < m_words.size(); }
 
-    // Reads the decimal number at the start of the text after blanks; 0 when there is none.
+    // A file may name any time; each one read is held within this many milliseconds either way
+    // (about 28 hours), so that a row's start, a word's offset and the play position add up
+    // within an int.
+    static constexpr int kMaxTime = 100'000'000;
+
+    // Reads the decimal number at the start of the text after blanks, held within kMaxTime; 0
+    // when there is none.
     static double timeValue(QStringView text);
 
 private:

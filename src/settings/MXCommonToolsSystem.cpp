@@ -229,7 +229,8 @@ QVariantMap MXCommonTools::id3Info(const QString& path)
     }
     if (TagLib::AudioProperties* audio = file.audioProperties()) {
         info.insert(QStringLiteral("duration"), audio->lengthInMilliseconds() / 1000.0);
-        info.insert(QStringLiteral("bitrate"), audio->bitrate() * 1000);
+        // In bits a second; a header may claim more kbit/s than an int holds in bits.
+        info.insert(QStringLiteral("bitrate"), qint64(audio->bitrate()) * 1000);
     }
     return info;
 }

@@ -36,10 +36,16 @@ TEST_F(PagingTable, PullingPastTheEndFetchesTheNextPageUntilTheListIsFinished)
     EXPECT_TRUE(owner.clicks.isEmpty() && listOwner->clicks.isEmpty());
     savePng(paging, QStringLiteral("HDSmallSimpleTableView.png"));
 
+    // The next page is served from here on: a request that came before it would be answered 500
+    // and asked again. Leaving edit mode springs the rows back to the top, which already is a
+    // movement past the end.
+    push(page(3, 3, 6));
+
     // Edit mode drops the row and pages nothing.
     paging->beginEdit();
     EXPECT_EQ(inner()->numberOfRowsInSection(0), 3);
     inner()->setContentOffset(QPointF(0, 1));
+    EXPECT_FALSE(item->isLoading);
     EXPECT_EQ(service.requestCount(listPath), 1);
     paging->endEdit();
     EXPECT_EQ(inner()->numberOfRowsInSection(0), 4);
@@ -51,7 +57,6 @@ TEST_F(PagingTable, PullingPastTheEndFetchesTheNextPageUntilTheListIsFinished)
     EXPECT_TRUE(item->isLoading);
     EXPECT_EQ(registry->curUniqueCode(), QStringLiteral("|SongList_7"));
     inner()->setContentOffset(QPointF(0, 3));
-    push(page(3, 3, 6));
     ASSERT_TRUE(waitForPage(1));
     EXPECT_EQ(service.requestCount(listPath), 2);
 
@@ -74,14 +79,15 @@ TEST_F(PagingTable, OnlyMoreThanTenPointsPastTheEndAsksForThePage)
     ASSERT_TRUE(waitForPage(0));
     ASSERT_EQ(inner()->contentSize().height(), 21 * 50);
 
+    push(page(20, 20, 40)); // served before it is asked for
     inner()->setContentOffset(QPointF(0, 21 * 50 + 10 - 300));
     EXPECT_EQ(lastRowText(20), QStringLiteral("上拉加载更多..."));
     EXPECT_FALSE(item->isLoading);
     inner()->setContentOffset(QPointF(0, 21 * 50 + 10.5 - 300));
     EXPECT_EQ(lastRowText(20), QStringLiteral("加载中..."));
     EXPECT_TRUE(item->isLoading);
-    push(page(20, 20, 40));
     ASSERT_TRUE(waitForPage(1));
+    EXPECT_EQ(service.requestCount(listPath), 2);
     EXPECT_EQ(inner()->numberOfRowsInSection(0), 40);
 }
 

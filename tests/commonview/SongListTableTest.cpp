@@ -213,7 +213,11 @@ TEST_F(Table, PlayLaterQueuesTheRowsSongAndDownloadGoesToTheDownloadRequest)
 
 TEST_F(Table, OnlyThePlayStatesOfASongChangeRedrawTheRows)
 {
+    // Observers that outlive a test (the play-state icon) may already listen.
+    const auto center = platform::NotificationCenter::defaultCenter();
+    const int othersListening = center->observerCount(QStringLiteral("PALY_STATE"));
     auto* table = addTable<HDSimpleTableView>();
+    EXPECT_EQ(center->observerCount(QStringLiteral("PALY_STATE")), othersListening + 1);
     fill(table, songs(3));
     const struct {
         int cur, pre;
@@ -251,8 +255,10 @@ TEST_F(Table, OnlyThePlayStatesOfASongChangeRedrawTheRows)
 
     // A table that is gone hears nothing.
     delete table;
-    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("PALY_STATE"), {{"CurState", 1}});
-    EXPECT_EQ(platform::NotificationCenter::defaultCenter()->observerCount(QStringLiteral("PALY_STATE")), 0);
+    const int drawn = owner.rowsDrawn;
+    center->post(QStringLiteral("PALY_STATE"), {{"CurState", 1}});
+    EXPECT_EQ(owner.rowsDrawn, drawn);
+    EXPECT_EQ(center->observerCount(QStringLiteral("PALY_STATE")), othersListening);
 }
 
 TEST_F(Table, SequenceNumbersPastAThousandShrinkToFit)

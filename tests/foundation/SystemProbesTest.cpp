@@ -213,6 +213,31 @@ TEST(SystemProbes, TagsOfASongFile)
     EXPECT_GT(info.value("duration").toDouble(), 0.5);
 }
 
+TEST(SystemProbes, ABitRateOfMillionsOfKilobitsIsGivenWhole)
+{
+    // A WAV header that claims 4294967295 samples a second over 1000 bytes of one-byte samples:
+    // the tag reader makes that 34359738 kbit/s, whose bits do not fit an int.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("claim.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const auto le = [](quint32 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+        return out;
+    };
+    const QByteArray fmt = le(1, 2) + le(1, 2) + le(0xffffffffu, 4) + le(0xffffffffu, 4) + le(1, 2) + le(8, 2);
+    const QByteArray data(1000, '\x80');
+    const QByteArray chunks = "WAVE" + ("fmt " + le(quint32(fmt.size()), 4) + fmt) + ("data" + le(1000, 4) + data);
+    file.write("RIFF" + le(quint32(chunks.size()), 4) + chunks);
+    file.close();
+
+    const QVariantMap info = MXCommonTools::id3Info(path);
+    ASSERT_TRUE(info.contains("bitrate"));
+    EXPECT_EQ(info.value("bitrate").toLongLong(), 34359738000LL);
+}
+
 TEST(SystemProbes, TextsAndFiles)
 {
     EXPECT_EQ(MXCommonTools::GBKtoUTF8(latin1Of(QByteArray::fromHex("d6d0cec4"))), "中文");

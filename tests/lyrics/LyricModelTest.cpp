@@ -117,6 +117,30 @@ TEST(LyricModel, TimesReadTheNumberAtTheStart)
     EXPECT_EQ(LyricModel::timeValue(u""), 0);
 }
 
+TEST(LyricModel, HugeTimesAreHeldWithinTheBound)
+{
+    constexpr int bound = LyricModel::kMaxTime;
+    EXPECT_EQ(LyricModel::timeValue(u"11111111000"), bound);
+    EXPECT_EQ(LyricModel::timeValue(u"-11111111000"), -bound);
+    EXPECT_EQ(LyricModel::timeValue(u"1e999"), bound);
+
+    // A word-timed row whose first word starts past any song, a word of endless length, and a
+    // row that starts past any song.
+    const LyricModel model = parsed(QStringLiteral("a\r\nb\r\nc\r\nd\r\ne\r\n"
+                                                   "[0,100]11111111000>far<0,11111111000>long\r\n"
+                                                   "[11111111000,100]<0,100,0>late\r\n"));
+    ASSERT_EQ(model.rowCount(), 2);
+    int start = 0, duration = 0;
+    EXPECT_TRUE(model.getWordInfo(0, 0, &start, &duration));
+    EXPECT_EQ(start, bound);
+    EXPECT_EQ(duration, bound);
+    EXPECT_EQ(model.rowStartTimeByIndex(1), bound);
+    int row = 0, word = 0;
+    bool last = false;
+    EXPECT_TRUE(model.getPlayWordForTick(2e10, &row, &word, &last));
+    EXPECT_EQ(row, 1);
+}
+
 using LyricViewModel = LyricsTest;
 
 // The demo service's lyric, made by the writer, parsed as the views parse it.

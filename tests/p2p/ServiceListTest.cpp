@@ -95,6 +95,23 @@ TEST(ServiceListTest, InvalidEntriesAndUnresolvableHostsAreSkipped)
     EXPECT_FALSE(list.AppendServerList(""));
 }
 
+TEST(ServiceListTest, HostNamesGoThroughTheListsResolver)
+{
+    std::vector<std::string> asked;
+    ServiceList list([&asked](const std::string& host) {
+        asked.push_back(host);
+        return host == "cmd.example" ? std::string("10.1.2.3") : std::string();
+    });
+    ASSERT_TRUE(list.AppendServerList(";18:cmd.example:6610,gone.example:6611"));
+    TSockAddr to;
+    uint16_t id = 0;
+    ASSERT_TRUE(list.MapServer(0, 44, to, id, ServiceList::PS_FIRST));
+    EXPECT_EQ(to.addr.ToString(), "10.1.2.3");
+    EXPECT_EQ(to.port, 6610);
+    EXPECT_FALSE(list.MapServer(1, 44, to, id, ServiceList::PS_FIRST));
+    EXPECT_EQ(asked, (std::vector<std::string>{"cmd.example", "gone.example"}));
+}
+
 TEST(ServiceListTest, BinaryListPicksPerfectThenMasterAvoidingOne)
 {
     const std::string bytes = group(18, {{{5, 10, 0, 0, 1, 100, true, false}, {7, 10, 0, 0, 2, 200, false, false}}})

@@ -48,6 +48,9 @@ protected:
         file.write(ServiceRoutes::document(1, "<useractionsample2>100</useractionsample2>"));
         file.close();
         StatisticMgr::resetUserActiveOnce();
+        // Earlier tests of the process may have made the statistics managers (a play records a
+        // user action) before any statistics database was there: start from none.
+        StatisticReporters::uninstall();
         StatisticReporters::install();
         ASSERT_TRUE(processEventsUntil([] { return StatisticReporters::started(); }));
     }

@@ -1,6 +1,7 @@
 #include "support/FakeService.h"
 
 #include "ByteRangeAnswer.h"
+#include "support/Unshared.h"
 
 #include <httplib.h>
 #include <zlib.h>
@@ -257,7 +258,7 @@ void FakeService::removeRoute(const QString& method, const QString& path)
 QList<FakeService::Request> FakeService::requests() const
 {
     std::lock_guard lock(d->mutex);
-    return d->log;
+    return unshared(d->log);
 }
 
 QList<FakeService::Request> FakeService::requestsTo(const QString& path) const

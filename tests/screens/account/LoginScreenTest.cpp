@@ -198,9 +198,11 @@ TEST_F(LoginScreen, BackSlidesAwayAndAWaitingRequestStillCompletes)
 TEST_F(LoginScreen, NothingOpensWhileARequestIsUnderWay)
 {
     isStartLogin = true;
+    // The user panel of an earlier test may still be held; none replaces it.
+    const HDuserMessageViewController* panel = AccountEntry::hduserMessageViewController();
     AccountEntry::userButtonClicked(root());
     EXPECT_FALSE(AccountEntry::hdloginViewController());
-    EXPECT_FALSE(AccountEntry::hduserMessageViewController());
+    EXPECT_EQ(AccountEntry::hduserMessageViewController(), panel);
 }
 
 // Before a pushed page opens, the login page leaves the root screen (still held, as the push

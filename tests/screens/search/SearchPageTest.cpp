@@ -18,6 +18,7 @@
 #include "ui/Window.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace {
 
@@ -98,7 +99,9 @@ TEST_F(SearchPageTest, HotKeywordsFillRowsOfThree)
 {
     EXPECT_EQ(page->viewTag(), 0);
     EXPECT_EQ(rows(), 2);
-    ASSERT_TRUE(window->savePng(QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens/SearchHot.png")));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
+    ASSERT_TRUE(QDir().mkpath(folder)); // no earlier test need have made it
+    ASSERT_TRUE(window->savePng(folder + QStringLiteral("/SearchHot.png")));
 }
 
 // A suggestion list for "ab" that arrives after the field reads "abc" is cached, never shown;

@@ -141,7 +141,9 @@ TEST_F(SettingsMenu, FeedbackCountsUnitsAndKeepsTheLimits)
 TEST_F(SettingsMenu, FeedbackTipsForMissingFieldsAndTheServiceAnswer)
 {
     ShellService service;
-    // As at start-up: the network state exists before the first request asks it.
+    // As at start-up: the network state exists before the first request asks it. One an
+    // earlier test made would follow that test's clock.
+    NetworkMgr::resetInstance();
     const auto network = NetworkMgr::networkMgrInstance();
     clock->advance(1); // its first look
     ASSERT_TRUE(processEventsUntil([&] { return network->isNetConnected(); }));

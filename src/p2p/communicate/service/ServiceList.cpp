@@ -39,6 +39,11 @@ constexpr size_t kMaxInflated = 16 * 1024 * 1024;
 
 } // namespace
 
+ServiceList::ServiceList(Resolver resolve)
+    : resolve_(resolve ? std::move(resolve) : Resolver(ResolveHost))
+{
+}
+
 int ServiceList::GroupOf(int serviceId)
 {
     for (const GroupRange& r : kCmdHeader)
@@ -272,7 +277,7 @@ bool ServiceList::MapServer(int index, int serviceId, TSockAddr& out, uint16_t& 
     int port = 0;
     uint16_t chosenId = 0;
     if (!service->host.empty()) {
-        const std::string resolved = ResolveHost(service->host);
+        const std::string resolved = resolve_(service->host);
         if (resolved.empty()) { // never use a host that does not resolve as an address
             TraceAlways("server host %s does not resolve", service->host.c_str());
             return false;

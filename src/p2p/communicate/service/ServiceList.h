@@ -4,6 +4,7 @@
 #include "p2p/communicate/service/TInAddr.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,12 @@ public:
         std::vector<TAppService> services;
     };
 
+    // Turns a host name of the list into a dotted-quad address, "" when it does not resolve.
+    using Resolver = std::function<std::string(const std::string& host)>;
+
+    // Host names are resolved by the system's resolver unless another one is given.
+    explicit ServiceList(Resolver resolve = {});
+
     bool AppendServerList(const std::string& text);
     int GetCommandServerCount(int serviceId);
     bool MapServer(int index, int serviceId, TSockAddr& out, uint16_t& serverId, int portSelection);
@@ -56,6 +63,7 @@ private:
     static std::string Decompress(const std::string& packed);
     static void TracePacked(uint8_t mark, const std::string& bytes);
 
+    Resolver resolve_;
     common::Locker lock_;
     std::unique_ptr<std::vector<TBalanceService>> groups_;
 };
