@@ -74,7 +74,14 @@ bool MprisPlayerAdaptor::canSeek() const { return center()->canSeek(); }
 void MprisPlayerAdaptor::Play() { send(RemoteControlCenter::Play); }
 void MprisPlayerAdaptor::Pause() { send(RemoteControlCenter::Pause); }
 void MprisPlayerAdaptor::PlayPause() { send(RemoteControlCenter::TogglePlayPause); }
-void MprisPlayerAdaptor::Stop() { send(RemoteControlCenter::Stop); }
+void MprisPlayerAdaptor::Stop()
+{
+    // The remote controls of the tablet have no stop, and the media keys of a desktop come here:
+    // the song pauses and goes back to its start where it can.
+    send(RemoteControlCenter::Pause);
+    if (canSeek())
+        center()->seekTo(0);
+}
 void MprisPlayerAdaptor::Next() { send(RemoteControlCenter::NextTrack); }
 void MprisPlayerAdaptor::Previous() { send(RemoteControlCenter::PreviousTrack); }
 

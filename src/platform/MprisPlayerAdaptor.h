@@ -49,6 +49,7 @@ public slots:
     void Play();
     void Pause();
     void PlayPause();
+    // Pauses and moves back to the start of the song where it can seek.
     void Stop();
     void Next();
     void Previous();

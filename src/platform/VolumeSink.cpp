@@ -1,5 +1,7 @@
 #include "platform/VolumeSink.h"
 
+#include "platform/NotificationCenter.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,7 +12,14 @@ namespace {
 std::atomic<double> g_volume{1.0};
 } // namespace
 
-void VolumeSink::setVolume(double volume) { g_volume = std::clamp(volume, 0.0, 1.0); }
+// Every control that shows the volume follows it, whoever set it.
+void VolumeSink::setVolume(double volume)
+{
+    const double clamped = std::clamp(volume, 0.0, 1.0);
+    if (g_volume.exchange(clamped) == clamped)
+        return;
+    NotificationCenter::defaultCenter()->post(QLatin1String(kChanged), {{QStringLiteral("volume"), clamped}});
+}
 
 double VolumeSink::volume() { return g_volume; }
 

@@ -7,9 +7,12 @@
 namespace platform {
 
 // Scales what is written to another sink by the process-wide output volume that remote controls
-// set (0 silent to 1 as decoded); at full volume the samples pass untouched.
+// and the volume sliders set (0 silent to 1 as decoded); at full volume the samples pass untouched.
 class VolumeSink : public AudioSink {
 public:
+    // Posted, on the setter's thread, whenever the volume takes a new value; "volume" holds it.
+    static constexpr const char* kChanged = "AVSystemController_SystemVolumeDidChangeNotification";
+
     static void setVolume(double volume);
     static double volume();
 

@@ -61,14 +61,8 @@ qint32 PlayQueueMgr::editMode() const
 
 QString PlayQueueMgr::curRadioName() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_curRadioName;
-}
-
-void PlayQueueMgr::setCurRadioName(const QString& name)
-{
-    QMutexLocker lock(&m_lock);
-    m_curRadioName = name;
+    const auto radio = std::dynamic_pointer_cast<RadioSongPlayQueue>(curPlayQueue());
+    return radio ? radio->curRadioName() : QString();
 }
 
 void PlayQueueMgr::notifyQueueContentChanged()

@@ -22,8 +22,9 @@ public:
     qint32 previousQueueType() const;
     void setEditMode(qint32 mode);
     qint32 editMode() const;
+    // The name of the station whose radio queue plays ("<name>电台"); empty for any other queue.
+    // The radio queue holds it.
     QString curRadioName() const;
-    void setCurRadioName(const QString& name);
 
     // Posts "play_queue_content_changed" on the main thread and waits until it was delivered.
     void notifyQueueContentChanged();
@@ -34,5 +35,4 @@ private:
     qint32 m_queueType = PlayQueueBase::TypeNone;
     qint32 m_previousQueueType = 0;
     PlayQueuePtr m_curPlayQueue;
-    QString m_curRadioName;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AudioSession.h"
 #include "platform/MprisService.h"
+#include "platform/VolumeSink.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"
 #include "playback/CloudSongListUpkeep.h"
@@ -15,10 +16,23 @@
 #include "playback/RadioQueuePlayer.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/HttpSharedQueue.h"
 
 #include <QCoreApplication>
 #include <QThread>
+
+namespace {
+
+// The output volume outlives the process, as a device's volume does.
+void restoreVolume()
+{
+    const QVariant stored = ConfigProtocol::LoadConfigValues().value(PlaybackServices::kVolumeKey);
+    if (stored.isValid())
+        platform::VolumeSink::setVolume(stored.toDouble());
+}
+
+} // namespace
 
 PlaybackServices::PlaybackServices() = default;
 
@@ -29,6 +43,7 @@ void PlaybackServices::start()
     if (m_running)
         return;
     m_running = true;
+    restoreVolume();
     EnginePlayControl::install();
     RadioQueuePlayer::install();
     CloudSongListUpkeep::install();
@@ -70,6 +85,7 @@ void PlaybackServices::shutdown()
     m_running = false;
     waitForRestore();
     RemmenbPlayListTool::saveUserPlayList();
+    ConfigProtocol::writeConfig(platform::VolumeSink::volume(), kVolumeKey);
     // Nothing new reaches the engine: remote control, the radio and the play controls let go.
     BackPlayRegisView::resignBackPlay();
     m_mpris.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -17,6 +19,9 @@ class MprisService;
 // process-wide holders they use still exist (main() calls it before static objects go).
 class PlaybackServices {
 public:
+    // The settings key of the output volume, which start() gives back and shutdown() stores.
+    static inline const QString kVolumeKey = QStringLiteral("outputVolume");
+
     PlaybackServices();
     ~PlaybackServices();
     PlaybackServices(const PlaybackServices&) = delete;

@@ -2,6 +2,7 @@
 
 #include "commonview/SkinManager.h"
 #include "foundation/fileengine.h"
+#include "platform/VolumeSink.h"
 #include "playback/DownloadProgress.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayState.h"
@@ -53,8 +54,12 @@ private:
         ConfigProtocol::setUserPlayListAndSong(
             QVariantList{QVariantList{held, onlineSong("o", 30)->ToDiction()}, held, "0"});
 
+        // The volume of the last run comes back with the services, and the one left is stored.
+        ConfigProtocol::writeConfig(0.6, PlaybackServices::kVolumeKey);
         PlaybackServices services;
         services.start();
+        if (platform::VolumeSink::volume() != 0.6)
+            return "the stored volume did not come back";
         if (!waitForState(PlayStateRestored))
             return "the remembered song was not opened: " + QString::fromStdString(describe());
         // The first play after start-up plays the remembered song; the next one is online.
@@ -66,7 +71,10 @@ private:
             || !DownloadProgress::instance()->isRunning())
             return "the online song did not play: " + QString::fromStdString(describe());
         engine.reset(); // the engine ends at shutdown once nobody holds it
+        platform::VolumeSink::setVolume(0.35);
         services.shutdown();
+        if (ConfigProtocol::LoadConfigValues().value(PlaybackServices::kVolumeKey).toDouble() != 0.35)
+            return "the volume was not stored for the next run";
         if (ConfigProtocol::getUserPlayListAndSong().toList().size() != 3)
             return "the queue was not stored for the next run";
         return {};

@@ -88,8 +88,12 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
 
     call(client, player, "Next");
     EXPECT_EQ(nameOf(engine.plays().last().song), "s1");
+    // Desktops send their stop key here: the song pauses, nothing new plays.
+    engine.playing = true;
     call(client, player, "Stop");
+    EXPECT_EQ(engine.calls().last(), "pause");
     EXPECT_EQ(engine.plays().size(), 2);
+    engine.playing = false;
 
     // The metadata follows the song that a new-song state names.
     engine.setCurPlaySongInfo(list[1]);

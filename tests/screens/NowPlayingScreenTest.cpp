@@ -6,13 +6,19 @@
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
 #include "playback/PlayQueueBase.h"
+#include "playback/PlayState.h"
 #include "playback/ToneFiles.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/nowplaying/PlayListViewHD.h"
+#include "screens/nowplaying/PlayListViewHDCell.h"
 #include "screens/nowplaying/PlayViewFlags.h"
+#include "screens/nowplaying/SearchLyricHD.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
+#include "ui/TableView.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -160,4 +166,73 @@ TEST_F(NowPlayingTest, APushedPageClosesTheOverlayAndLeavesTheScreen)
     EXPECT_FALSE(g_isPlayView);
     EXPECT_EQ(screen->superview(), nullptr);
     MusicPlayViewHD::resetInstance();
+}
+
+// The remembered song of the last run is opened without sound: the bar shows its length and the
+// screen and the bar its singer, before it plays.
+TEST_F(NowPlayingTest, TheRememberedSongShowsItsLengthAndSingerBeforeItPlays)
+{
+    storeSingerPicture();
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(demoSong(125));
+    queue->setCurPlayIndex(0);
+    const QImage placeholder = screen->playBar()->singerImageShow()->currentImage();
+    platform::NotificationCenter::defaultCenter()->post(
+        QStringLiteral("PALY_STATE"),
+        {{QStringLiteral("CurState"), PlayStateRestored}, {QStringLiteral("PreState"), 0}});
+    ASSERT_TRUE(processEventsUntil([&] { return !screen->musicImageViewTop()->image().isNull(); }))
+        << "the screen shows the singer";
+    EXPECT_EQ(screen->playBar()->musicTime()->text(), QStringLiteral("/02:05"));
+    EXPECT_EQ(screen->playBar()->curTime()->text(), QStringLiteral("00:00"));
+    EXPECT_FALSE(screen->playBar()->playTime()->isHidden());
+    EXPECT_TRUE(processEventsUntil([&] { return screen->playBar()->singerImageShow()->currentImage() != placeholder; }))
+        << "the bar shows the singer";
+    MusicPlayViewHD::resetInstance();
+}
+
+// The lyric search panel, open while the next song starts, names the new song.
+TEST_F(NowPlayingTest, TheOpenLyricSearchFollowsTheSong)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    const SongInfoPtr first = demoSong(8);
+    const SongInfoPtr next = demoSong(8);
+    next->setMusictitle(QStringLiteral("Other Band - Other Song"));
+    queue->addSongs({first, next});
+    queue->setCurPlayIndex(0);
+    screen->SearchLyricEvent();
+    ASSERT_TRUE(screen->searchPanel());
+    EXPECT_EQ(screen->searchPanel()->songText(), QStringLiteral("Demo Tone 1"));
+    queue->setCurPlayIndex(1);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("show_current_song_title"),
+                                                        {{QStringLiteral("object"), next->musictitle()}});
+    ASSERT_TRUE(processEventsUntil([&] { return screen->searchPanel()->songText() == QStringLiteral("Other Song"); }));
+    EXPECT_EQ(screen->searchPanel()->singerText(), QStringLiteral("Other Band"));
+    screen->SearchLyricHDClose(screen->searchPanel());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MusicPlayViewHD::resetInstance();
+}
+
+// A song queued to play next shows the play-next icon, readable on the light row, in place of
+// its number.
+TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
+{
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    const SongInfoPtr later = demoSong(8);
+    later->setIsPrioritySong(true);
+    queue->addSongs({demoSong(8), later});
+    queue->setCurPlayIndex(0);
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    list.RefreshView();
+    auto* row = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, 1}));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->labelIndex()->alpha(), 0);
+    EXPECT_EQ(row->insertPlayIcon()->alpha(), 1);
+    const QImage drawn = ui::Renderer::render(row);
+    // Left of the middle: on the disc, beside the play sign.
+    const QPointF onDisc = (row->insertPlayIcon()->frame().center() - QPointF(7, 0)) * drawn.devicePixelRatio();
+    const QColor ink = drawn.pixelColor(onDisc.toPoint());
+    EXPECT_LT(ink.red(), 100) << "the icon stands out from the row";
+    EXPECT_GT(ink.blue(), 150);
 }

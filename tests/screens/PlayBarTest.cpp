@@ -1,6 +1,7 @@
 #include "NowPlayingFixture.h"
 
 #include "platform/ManualClock.h"
+#include "platform/VolumeSink.h"
 #include "playback/PlayFlags.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarHost.h"
@@ -201,4 +202,23 @@ TEST_F(PlayBar, QueueingASongPulsesTheQueueButton)
         EXPECT_TRUE(bar->playListBtn()->affineTransform().isIdentity());
     }
     platform::Clock::setInstance(nullptr);
+}
+
+// Whoever sets the volume (a client of the session bus, the stored volume of the last run, or
+// the other bar's slider), every bar's slider shows it.
+TEST_F(PlayBar, TheVolumeSlidersFollowTheVolumeWhoeverSetsIt)
+{
+    PlayBarViewHD root(QRectF(0, 0, 1024, 95));
+    PlayBarViewHD own(QRectF(0, 0, 1024, 95));
+    platform::VolumeSink::setVolume(0.8);
+    QCoreApplication::processEvents();
+    EXPECT_FLOAT_EQ(root.voiceSlider()->value(), 0.8f);
+    EXPECT_FLOAT_EQ(own.voiceSlider()->value(), 0.8f);
+
+    root.voiceSlider()->setValue(0.3f);
+    root.voiceSlider()->sendActionsForControlEvents(ui::Control::ValueChanged);
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(platform::VolumeSink::volume(), double(0.3f));
+    EXPECT_FLOAT_EQ(own.voiceSlider()->value(), 0.3f) << "the other bar follows";
+    platform::VolumeSink::setVolume(1.0);
 }

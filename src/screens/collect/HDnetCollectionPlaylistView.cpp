@@ -19,7 +19,6 @@
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDaddMusicData.h"
-#include "screens/shell/AppDelegate.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -27,7 +26,6 @@
 namespace {
 constexpr int W = 768; // the portrait extents of the tablet screen
 constexpr int H = 1024;
-constexpr int kCloudListType = 7;
 
 qreal pageWidth(bool portrait) { return portrait ? W - 195 : H - 195; }
 QRectF tableFrame(bool portrait) { return portrait ? QRectF(0, 111, W - 195, H - 226) : QRectF(0, 111, H - 195, W - 226); }
@@ -47,11 +45,7 @@ QList<SongInfoPtr> songsOfRows(const QList<CellInfoPtr>& rows)
     return songs;
 }
 
-void setCloudPlayListType()
-{
-    if (AppDelegate::App())
-        AppDelegate::App()->setPlayListType(kCloudListType);
-}
+void setCloudPlayListType() { g_playListType = PlayListCloud; }
 } // namespace
 
 HDnetCollectionPlaylistView::HDnetCollectionPlaylistView(const QString& listTitle)

@@ -29,6 +29,8 @@
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/AppTips.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
@@ -129,10 +131,13 @@ MusicPlayViewHD::MusicPlayViewHD(const QRectF& frame)
     m_simplifyGesture->addTarget([this] { setSimplify(!m_simplify); });
     m_backView->addGestureRecognizer(m_simplifyGesture);
     RegistNotification();
+    watchPanels();
 }
 
 MusicPlayViewHD::~MusicPlayViewHD()
 {
+    // The subviews go after this body, and their leaving must not reach a half-gone screen.
+    unwatchPanels();
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     if (m_simplifyTimer)
         platform::Clock::shared()->cancel(m_simplifyTimer);
@@ -303,6 +308,7 @@ void MusicPlayViewHD::present(ui::View* host)
     host->addSubview(this);
     g_isPlayView = true;
     g_isEnter = true;
+    watchPanels();
     setSimplify(false);
     // The screen is made on first showing, often after the song began: it shows what plays now.
     ReSongView();
@@ -313,6 +319,72 @@ void MusicPlayViewHD::Back()
     g_isPlayView = false;
     g_isEnter = false;
     removeFromSuperview();
+    watchPanels();
+}
+
+namespace {
+
+bool takesTouches(const ui::View* view)
+{
+    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01;
+}
+
+} // namespace
+
+bool MusicPlayViewHD::panelOpen() const { return openPanel() != nullptr; }
+
+ui::View* MusicPlayViewHD::openPanel() const
+{
+    for (ui::View* v : subviews())
+        if (v != m_backView && v != m_noneTipView && takesTouches(v))
+            return v;
+    for (const ui::View* v = this; v->superview(); v = v->superview()) {
+        const QList<ui::View*>& siblings = v->superview()->subviews();
+        for (qsizetype i = siblings.indexOf(const_cast<ui::View*>(v)) + 1; i < siblings.size(); ++i)
+            if (takesTouches(siblings.at(i)))
+                return siblings.at(i);
+    }
+    if (ui::Window* window = viewWindow())
+        for (ui::View* v : window->overlayView()->subviews())
+            if (takesTouches(v))
+                return v;
+    return nullptr;
+}
+
+// Panels come from many screens (share, download, collect, alerts): the screen watches the views
+// they are added to (its own, each of its ancestors and the window's alert layer) instead of
+// every opener telling it.
+void MusicPlayViewHD::watchPanels()
+{
+    unwatchPanels();
+    QList<ui::View*> watched{this};
+    for (ui::View* v = superview(); v; v = v->superview())
+        watched.append(v);
+    if (ui::Window* window = viewWindow())
+        watched.append(window->overlayView());
+    // The signal comes while the view is half added or removed: the look is settled once the
+    // change is complete.
+    for (ui::View* v : std::as_const(watched))
+        m_panelWatch.append(connect(v, &QGraphicsObject::childrenChanged, this, &MusicPlayViewHD::panelsChanged,
+                                    Qt::QueuedConnection));
+    panelsChanged();
+}
+
+void MusicPlayViewHD::unwatchPanels()
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_panelWatch))
+        disconnect(c);
+    m_panelWatch.clear();
+}
+
+void MusicPlayViewHD::panelsChanged()
+{
+    const bool open = panelOpen();
+    if (open == m_panelOpen)
+        return;
+    m_panelOpen = open;
+    setAutoSimplify(!open);
+    setSimplify(false);
 }
 
 void MusicPlayViewHD::setSimplify(bool simplify)
@@ -343,6 +415,10 @@ void MusicPlayViewHD::scheduleSimplify()
         return;
     m_simplifyTimer = clock->schedule(kSimplifyDelayMs, this, [this] {
         m_simplifyTimer = 0;
+        if (ui::View* panel = openPanel()) {
+            qCInfo(lcNowPlaying) << "the simplified look waits for" << panel->metaObject()->className();
+            return;
+        }
         setSimplify(true);
     });
 }
@@ -471,7 +547,8 @@ void MusicPlayViewHD::showSong(const SongInfoPtr& song)
 
 void MusicPlayViewHD::NotiPlayStateChange(int cur)
 {
-    if (musicplayengine::CreateSingleton()->isSongPlayBegin())
+    // The remembered song of the last run shows as a song that began, before its sound.
+    if (musicplayengine::CreateSingleton()->isSongPlayBegin() || cur == PlayStateRestored)
         showSong(currentSong());
     if (cur == PlayStateSongChosen || cur == PlayStateRestored)
         ShowVlrTip(kSearching);
@@ -481,6 +558,7 @@ void MusicPlayViewHD::showCurrentSongTitle()
 {
     SetSingerImage(QImage());
     ReSongView();
+    SetSearchLyricText();
 }
 
 void MusicPlayViewHD::showNoMusic()
@@ -591,21 +669,20 @@ void MusicPlayViewHD::AddOrRemoveLoveEvent()
     favourites->endChangeFavorItem();
 }
 
-void MusicPlayViewHD::showTipsForPlayView(const QString& text) { MXCommonTools::showTip(text, 1); }
+// The application-wide tip, which lies over this screen while it is shown.
+void MusicPlayViewHD::showTipsForPlayView(const QString& text)
+{
+    AppDelegate* app = AppDelegate::App();
+    if (app && app->tips())
+        app->tips()->showTipsViewOnMain(text);
+    else
+        qCInfo(lcNowPlaying) << "no application tip for" << text;
+}
 
+// The overlay is a panel: the look follows it through the panel watch.
 void MusicPlayViewHD::showPlayList()
 {
-    setAutoSimplify(false);
-    setSimplify(false);
     PlayListViewHD* list = PlayListViewHD::SharePlayListViewHD();
-    QPointer<MusicPlayViewHD> self(this);
-    list->setOnRemove([self](PlayListViewHD* removed) {
-        if (!self)
-            return;
-        self->setAutoSimplify(true);
-        self->setSimplify(false);
-        removed->setOnRemove({});
-    });
     list->setFrame(bounds());
     addSubview(list);
     list->ScrollToNowPlay();
@@ -618,8 +695,6 @@ void MusicPlayViewHD::AddtoCollectEvent()
     if (m_searchPanel || m_addDialog)
         return;
     const SongInfoPtr song = currentSong();
-    setAutoSimplify(false);
-    setSimplify(false);
     m_alertMaskView = new ui::View(bounds());
     m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
     addSubview(m_alertMaskView);
@@ -686,19 +761,25 @@ void MusicPlayViewHD::SearchLyricEvent()
 {
     if (m_searchPanel)
         return;
-    setAutoSimplify(false);
-    setSimplify(false);
     m_alertMaskView = new ui::View(bounds());
     m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
     addSubview(m_alertMaskView);
     m_searchPanel = new SearchLyricHD(QRectF((width() - 520) / 2, 72, 520, 420));
     m_searchPanel->setDelegate(this);
+    SetSearchLyricText();
+    addSubview(m_searchPanel);
+}
+
+// The open lyric search panel names the current song; it is filled again when the song changes.
+void MusicPlayViewHD::SetSearchLyricText()
+{
+    if (!m_searchPanel)
+        return;
     const SongInfoPtr song = currentSong();
     const QString title = song ? song->musictitle() : QString();
     const QString singer = SongImageLogic::tokenArtistName(title);
     m_searchPanel->setSingerText(SongImageLogic::fitArtistName(singer));
     m_searchPanel->setSongText(singer == title ? title : title.mid(singer.size() + 3));
-    addSubview(m_searchPanel);
 }
 
 void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
@@ -710,8 +791,6 @@ void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
     panel->removeFromSuperview();
     delete m_alertMaskView;
     m_alertMaskView = nullptr;
-    setAutoSimplify(true);
-    setSimplify(false);
 }
 
 void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric)

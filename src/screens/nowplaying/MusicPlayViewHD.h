@@ -58,6 +58,10 @@ public:
 
     void setSimplify(bool simplify);
     bool simplify() const { return m_simplify; }
+    // A view that takes touches lies over the screen's own views: a panel, a dialog, the play
+    // queue, a sheet or an alert of the window. While one does the simplified look stays away;
+    // when the last goes the count to it starts again.
+    bool panelOpen() const;
     void setAutoSimplify(bool on) { m_autoSimplify = on; }
     bool autoSimplify() const { return m_autoSimplify; }
     void setLyricType(int type);
@@ -83,9 +87,12 @@ public:
     static void setDownloadHandler(DownloadHandler handler);
     // Opens the lyric search panel over the screen, filled with the playing song's names.
     void SearchLyricEvent();
+    void SetSearchLyricText();
     void RemoveAlertViewController();
     void receivePushNotificationNeedSkip();
     static void playFirstMusicAfterImport();
+    // A short tip over the screen (over the root screen when it is not shown); any thread.
+    static void showTipsForPlayView(const QString& text);
     // The share button: hands the screen to the share screens (installed by the application);
     // without a handler it does nothing.
     void ShareEvent();
@@ -137,9 +144,12 @@ private:
     void showSong(const SongInfoPtr& song);
     void showCurrentSongTitle();
     void showNoMusic();
-    void showTipsForPlayView(const QString& text);
     bool touchTogglesLook(ui::View* touched) const;
     void scheduleSimplify();
+    ui::View* openPanel() const;
+    void watchPanels();
+    void unwatchPanels();
+    void panelsChanged();
 
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
@@ -168,6 +178,8 @@ private:
     std::shared_ptr<SongImageLogicThread> m_songImageThread;
     std::shared_ptr<SongLyricDownLoadLogicThread> m_lyricDownLoad;
     platform::Clock::TimerId m_simplifyTimer = 0;
+    QList<QMetaObject::Connection> m_panelWatch;
+    bool m_panelOpen = false;
     bool m_simplify = true;
     bool m_autoSimplify = true;
     int m_lyricType = 0;

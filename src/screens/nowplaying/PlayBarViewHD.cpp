@@ -1,5 +1,7 @@
 #include "screens/nowplaying/PlayBarViewHD.h"
 
+#include "screens/nowplaying/MusicPlayViewHD.h"
+
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
@@ -171,6 +173,12 @@ void PlayBarViewHD::registerNotify()
                 work(*self);
         });
     };
+    // A volume set by a client of the session bus or by the other bar moves this bar's slider.
+    center->addObserver(QLatin1String(platform::VolumeSink::kChanged), this,
+                        [onMain](const QString&, const QVariantMap& info) {
+                            const float volume = info.value(QStringLiteral("volume")).toFloat();
+                            onMain([volume](PlayBarViewHD& bar) { bar.m_voiceSlider->setValue(volume); });
+                        });
     center->addObserver(QStringLiteral("PLAY_PROGRSS"), this, [onMain](const QString&, const QVariantMap& info) {
         const double seconds = info.value(QStringLiteral("CurDuration")).toDouble();
         if (seconds >= 0)
@@ -235,13 +243,21 @@ void PlayBarViewHD::registerNotify()
 void PlayBarViewHD::playStateChange(int cur, int pre)
 {
     const auto e = engine();
-    if (e->isSongPlayBegin()) {
+    // The remembered song of the last run is shown as a song that began, without its sound.
+    const bool restored = cur == PlayStateRestored;
+    if (e->isSongPlayBegin() || restored) {
         auto logic = SongImageLogic::ShareInstance();
         logic->CancelGetSongImage(m_songImageThread);
         m_songImageThread = logic->GetSongImage(currentSong(), this);
     }
     const bool online = e->IsPlayOnline();
-    if (cur == PlayStateSongChosen) {
+    if (restored) {
+        const SongInfoPtr song = currentSong();
+        m_curTime->setText(updateTime(0));
+        m_musicTime->setText(QStringLiteral("/") + updateTime(song ? int(song->duration()) : 0));
+        m_progressSlider->setValue(0);
+        isbuff(false);
+    } else if (cur == PlayStateSongChosen) {
         m_curTime->setText(QStringLiteral("00:00"));
         m_musicTime->setText(QStringLiteral("/00:00"));
         m_progressSlider->setValue(0);
@@ -410,7 +426,7 @@ void PlayBarViewHD::changePlayMode()
     const int mode = (m_modeIndex + 1) % 3;
     static const char* const tips[] = {"列表循环", "随机播放", "单曲循环"};
     qCInfo(lcNowPlaying, "模式：%d", mode);
-    MXCommonTools::showTip(QString::fromUtf8(tips[mode]), 1);
+    MusicPlayViewHD::showTipsForPlayView(QString::fromUtf8(tips[mode]));
     setplayType(mode);
 }
 

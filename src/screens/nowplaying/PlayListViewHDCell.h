@@ -23,6 +23,7 @@ public:
     void setIsInsertPlay(bool insertPlay);
     ui::Label* labelIndex() const { return m_labelIndex; }
     ui::Label* labelText() const { return m_labelText; }
+    ui::ImageView* insertPlayIcon() const { return m_insertPlayIcon; }
 
 private:
     ui::View* m_imgBackView;

@@ -146,6 +146,19 @@ QImage PlayViewImage::drawn(const QString& name)
         p.drawArc(QRectF(24, 50, 43, 40), 0, 180 * 16);
         return image;
     }
+    if (name == QStringLiteral("insertPlayIcon.png")) {
+        // A play sign on a disc in the list's accent colour, readable on the light rows.
+        QImage image = canvas(44, 44);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x0e, 0xa9, 0xe4));
+        p.drawEllipse(QRectF(1, 1, 42, 42));
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({{16, 11}, {33, 22}, {16, 33}}));
+        image.setDevicePixelRatio(2);
+        return image;
+    }
     if (name == QStringLiteral("play_bar_bg.png") || name == QStringLiteral("playbar_area_bg.png")) {
         QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
         image.fill(name == QStringLiteral("play_bar_bg.png") ? QColor(0x16, 0x1c, 0x24, 235) : QColor(255, 255, 255, 18));

@@ -120,7 +120,7 @@ void RadioStationListViewController::RepointiRecommendView()
     while (m_recommendCells.size() < n) {
         auto* cell = new RadioStationListViewControllerNormalCell(QRectF(0, 0, kTile, 195), true);
         cell->setRadioInfo(m_recommendRadios.at(m_recommendCells.size()));
-        cell->addTarget(
+        cell->tapTarget()->addTarget(
             ui::Control::TouchUpInside, [this, cell] { PlayRadio(cell->radioInfo(), m_recommendRadioData); }, cell);
         m_recommendCells.append(cell);
     }

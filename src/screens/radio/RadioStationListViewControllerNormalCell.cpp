@@ -8,13 +8,46 @@
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayQueueMgr.h"
 #include "screens/home/HomeArtwork.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr qreal kIcon = 150;
+
+// The picture cut to the circle inscribed in its square middle.
+QImage circular(const QImage& image)
+{
+    if (image.isNull())
+        return image;
+    const int side = qMin(image.width(), image.height());
+    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    QPainter p(&round);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addEllipse(QRectF(0, 0, side, side));
+    p.setClipPath(clip);
+    // In pixels: the picture may carry a pixel ratio of its own.
+    p.drawImage(QRectF(0, 0, side, side), image,
+                QRectF((image.width() - side) / 2.0, (image.height() - side) / 2.0, side, side));
+    p.end();
+    round.setDevicePixelRatio(image.devicePixelRatio());
+    return round;
+}
+
+} // namespace
 
 RadioStationListViewControllerNormalCell::RadioStationListViewControllerNormalCell(const QRectF& frame,
                                                                                    bool recommended)
     : ui::Button(frame)
     , m_recommended(recommended)
 {
+    if (recommended)
+        buildRecommendedLook();
     const qreal strip = recommended ? 22 : 45;
     m_labelText = new ui::Label(QRectF(0, height() - strip, width(), strip));
     m_labelText->setTextAlignment(Qt::AlignCenter);
@@ -29,9 +62,11 @@ RadioStationListViewControllerNormalCell::RadioStationListViewControllerNormalCe
         m_labelText->setBackgroundColor(QColor(0, 0, 0, 153));
     }
     addSubview(m_labelText);
-    m_iconOnPlay = new NowPlayIconWaveView(QRectF((width() - 50) / 2, (150 - 40) / 2, 50, 40));
+    m_iconOnPlay = new NowPlayIconWaveView(QRectF((width() - 50) / 2, (kIcon - 40) / 2, 50, 40));
     m_iconOnPlay->setUserInteractionEnabled(false);
     m_iconOnPlay->setAlpha(0);
+    if (m_iconBackImgView)
+        m_iconOnPlay->setCenter(m_iconBackImgView->center());
     addSubview(m_iconOnPlay);
     setStationImage(QImage());
     platform::NotificationCenter::defaultCenter()->addObserver(
@@ -57,14 +92,36 @@ void RadioStationListViewControllerNormalCell::setRadioInfo(const std::shared_pt
     checkPlaying();
 }
 
+// The backdrop at its own size, centred at the top; the round icon centred on it.
+void RadioStationListViewControllerNormalCell::buildRecommendedLook()
+{
+    const QImage backdrop = HomeArtwork::image(QStringLiteral("radiostationrecommendbg.png"));
+    const QSizeF size = backdrop.deviceIndependentSize();
+    m_iconBackImgView = new ui::ImageView(QRectF((width() - size.width()) / 2, 0, size.width(), size.height()));
+    m_iconBackImgView->setImage(backdrop);
+    addSubview(m_iconBackImgView);
+    m_imageButton = new ui::Button(QRectF(0, 0, kIcon, kIcon));
+    m_imageButton->setCenter(m_iconBackImgView->center());
+    addSubview(m_imageButton);
+}
+
+ui::Button* RadioStationListViewControllerNormalCell::tapTarget() { return m_imageButton ? m_imageButton : this; }
+
+QImage RadioStationListViewControllerNormalCell::stationImage() const
+{
+    return m_imageButton ? m_imageButton->backgroundImageForState(Normal) : backgroundImageForState(Normal);
+}
+
 void RadioStationListViewControllerNormalCell::setStationImage(const QImage& image)
 {
-    if (!image.isNull()) {
-        setBackgroundImage(image);
-        return;
-    }
-    setBackgroundImage(HomeArtwork::image(m_recommended ? QStringLiteral("radiostationrecommendicon.png")
-                                                        : QStringLiteral("normal_normal.png")));
+    const QImage picture = !image.isNull()
+        ? image
+        : HomeArtwork::image(m_recommended ? QStringLiteral("radiostationrecommendicon.png")
+                                           : QStringLiteral("normal_normal.png"));
+    if (m_imageButton)
+        m_imageButton->setBackgroundImage(circular(picture));
+    else
+        setBackgroundImage(picture);
 }
 
 void RadioStationListViewControllerNormalCell::setIsOnPlay(bool onPlay)

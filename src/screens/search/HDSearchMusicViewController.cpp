@@ -297,8 +297,7 @@ void HDSearchMusicViewController::didClickRow(int row, const CellInfoPtr& info)
         MXCommonTools::playNetListSong(index, *song, songs);
     }
     g_isFirstPlayLocalMusic = false;
-    if (AppDelegate* app = AppDelegate::App())
-        app->setPlayListType(4);
+    g_playListType = PlayListOnline;
 }
 
 void HDSearchMusicViewController::didClickRowWhenEdit(int, const CellInfoPtr&)

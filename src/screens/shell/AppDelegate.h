@@ -56,8 +56,6 @@ public:
     AppTips* tips() const { return m_tips.get(); }
     bool bUsingFail() const { return m_bUsingFail; }
     bool bToBackground() const { return m_bToBackground; }
-    int playListType() const { return m_playListType; }
-    void setPlayListType(int type) { m_playListType = type; }
     double startUsedTime() const { return m_startUsedTime; }
     bool secondPhaseDone() const { return m_secondPhaseDone; }
 
@@ -106,7 +104,6 @@ private:
     std::atomic<bool> m_bUsingFail{false};
     std::atomic<bool> m_bToBackground{false};
     std::atomic<bool> m_secondPhaseDone{false};
-    int m_playListType = 0;
     double m_startTime = 0;
     double m_startUsedTime = 0;
     bool m_shutDown = false;

@@ -4,6 +4,7 @@
 #include "commonview/HDEditSimpleTableView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
+#include "playback/PlayFlags.h"
 #include "screens/collect/HDNetCollectionTableView.h"
 #include "screens/collect/HDnetCollectionPlaylistView.h"
 #include "screens/local/AlertForCreateItem.h"
@@ -205,6 +206,12 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     EXPECT_EQ(table->cellInfos().size(), 3);
     EXPECT_EQ(table->cellInfos()[0]->m_title(), "a - one");
     savePng("cloud-list-songs");
+
+    // Played after a radio station, the list becomes the kind of list that plays.
+    g_playListType = PlayListRadio;
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::PlayAll);
+    EXPECT_EQ(g_playListType, PlayListCloud);
+    g_playListType = 0;
 
     // An action without a selection only tips.
     pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Edit);

@@ -7,6 +7,8 @@
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
 #include "onlinelist/RadioPlayer.h"
+#include "playback/PlayQueueMgr.h"
+#include "playback/RadioSongPlayQueue.h"
 #include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/radio/RadioStationListViewController.h"
@@ -17,6 +19,8 @@
 #include "screens/singer/HDSingerTabView.h"
 #include "screens/singer/HDSingerTableView.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
@@ -172,5 +176,33 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     }
     ASSERT_FALSE(radio->radioData()->recentlyRadios().isEmpty());
     EXPECT_EQ(radio->radioData()->recentlyRadios()[0]->radioID, station->radioID) << "recorded as recently played";
+
+    // The station's radio queue plays: its tile, and only its, carries the wave.
+    QString radioName;
+    {
+        std::lock_guard lock(player->mutex);
+        radioName = player->built[0].second;
+    }
+    auto queue = std::static_pointer_cast<RadioSongPlayQueue>(
+        PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeRadio));
+    queue->setCurRadioName(radioName);
+    PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < grid->normalCells().size(); ++i)
+        EXPECT_EQ(grid->normalCells()[i]->isOnPlay(), i == 2) << "tile " << i;
+
+    // A recommended tile: a round icon on its backdrop takes the taps, the name lies below it.
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->recommendCells().isEmpty(); }));
+    RadioStationListViewControllerNormalCell* recommended = grid->recommendCells()[0];
+    ui::Button* icon = recommended->tapTarget();
+    ASSERT_NE(icon, recommended);
+    EXPECT_EQ(icon->frame().size(), QSizeF(150, 150));
+    EXPECT_GE(recommended->labelText()->frame().top(), icon->frame().bottom());
+    EXPECT_EQ(recommended->labelText()->backgroundColor().alpha(), 0);
+    const QImage round = recommended->stationImage();
+    ASSERT_FALSE(round.isNull());
+    EXPECT_EQ(qAlpha(round.pixel(1, 1)), 0) << "the corners are cut off";
+    EXPECT_EQ(qAlpha(round.pixel(round.width() / 2, round.height() / 2)), 255);
+    savePng(QStringLiteral("radio-tab-playing"));
     RadioData::setRadioPlayer(nullptr);
 }

@@ -1,0 +1,141 @@
+#include "screens/NowPlayingFixture.h"
+
+#include "platform/ManualClock.h"
+#include "playback/PlayQueueBase.h"
+#include "screens/download/DownloadScreens.h"
+#include "screens/download/HDDownTip.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/share/SharedMenuSheet.h"
+#include "screens/share/SongShareFlow.h"
+#include "screens/share/UIButtonMenu.h"
+#include "screens/share/WeiBoShareViewControllerHDSong.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <functional>
+
+// The now-playing screen shown on the window with a song in the queue, the clock in the test's
+// hand and a finger of mouse events, so that touches travel the whole way to the views.
+class NowPlayingPanels : public NowPlayingTest {
+protected:
+    void SetUp() override
+    {
+        NowPlayingTest::SetUp();
+        platform::Clock::setInstance(clock);
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(QStringLiteral("Demo Tone 1"));
+        song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+        song->setSongURL(QStringLiteral("http://songs/demo.mp3"));
+        song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+        queue->addSong(song);
+        queue->setCurPlayIndex(0);
+        MusicPlayViewHD::setShareHandler(
+            [](MusicPlayViewHD* s) { SongShareFlow::shareSong(s, MusicPlayViewHD::playingSong(), s->sharePicture()); });
+        MusicPlayViewHD::setDownloadHandler(
+            [](const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed) {
+                DownloadScreens::downloadSong(song, host, std::move(pressed));
+            });
+        screen = MusicPlayViewHD::ShareInstance();
+        screen->present(window->rootView());
+    }
+    void TearDown() override
+    {
+        SongShareFlow::reset();
+        MusicPlayViewHD::setShareHandler({});
+        MusicPlayViewHD::setDownloadHandler(nullptr);
+        screen->Back();
+        MusicPlayViewHD::resetInstance();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::Clock::setInstance(nullptr);
+        NowPlayingTest::TearDown();
+    }
+
+    void finger(QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
+    {
+        const QPointF at = window->mapFromScene(scenePos);
+        QMouseEvent event(type, at, window->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window->viewport(), &event);
+    }
+    void tap(ui::View* view)
+    {
+        const QPointF at = view->convertPoint(view->bounds().center(), nullptr);
+        finger(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        finger(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    // Lets animations end and deferred deletions run.
+    void settle()
+    {
+        clock->advance(500);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SharedMenuSheet* sheet() const { return SongShareFlow::current() ? SongShareFlow::current()->sheet() : nullptr; }
+    void tapShareTarget(int target)
+    {
+        for (ui::View* v : sheet()->menuMainView()->subviews())
+            if (auto* t = qobject_cast<UIButtonMenu*>(v); t && t->btn()->tag() == target)
+                tap(t->btn());
+    }
+    HDDownTip* downloadDialog() const
+    {
+        for (ui::View* v : screen->subviews())
+            if (auto* tip = qobject_cast<HDDownTip*>(v))
+                return tip;
+        return nullptr;
+    }
+
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    MusicPlayViewHD* screen = nullptr;
+};
+
+// While a panel lies over the screen the full look stays, however long it is open; once it has
+// gone the first tap on a control acts, and the simplified look comes 5 s later.
+TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
+{
+    struct Road {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> close;
+    };
+    const Road roads[] = {
+        {"share menu", [&] { tap(screen->buttonShare()); }, [&] { tap(sheet()->cancelButton()); }},
+        {"share composer",
+         [&] {
+             tap(screen->buttonShare());
+             settle();
+             tapShareTarget(SongShareFlow::Microblog);
+         },
+         [&] { tap(SongShareFlow::current()->composer()->buttonCancel()); }},
+        {"download dialog", [&] { tap(screen->buttonDownload()); }, [&] { tap(downloadDialog()->cancelButton()); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        settle();
+        road.open();
+        settle();
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs + 1000);
+        ASSERT_FALSE(screen->simplify()) << "the controls went while the panel was open";
+        ASSERT_TRUE(screen->panelOpen());
+        road.close();
+        settle();
+        ASSERT_FALSE(screen->panelOpen());
+        EXPECT_FALSE(screen->simplify());
+
+        ui::Button* play = screen->playBar()->playOrPause();
+        const bool playing = play->isSelected();
+        tap(play);
+        EXPECT_NE(play->isSelected(), playing) << "the first tap after the panel went was swallowed";
+
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 600);
+        EXPECT_FALSE(screen->simplify());
+        clock->advance(600);
+        EXPECT_TRUE(screen->simplify()) << "the simplified look comes 5 s after the last touch";
+        tap(screen->labelTitle());
+        EXPECT_FALSE(screen->simplify());
+    }
+}
