@@ -469,10 +469,12 @@ void AppDelegate::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    // Whatever still waits on the service ends now, however slowly it answers: the start-up's
-    // configuration fetch and the MV proxy's binding behind it fail at once and bind nothing, so
-    // the threads joined below, and the operation pool at the application's end, are not held.
-    HttpSharedQueue::close();
+    // Whatever a start-up still waits for on the service ends now, however slowly it answers:
+    // the configuration fetch and the MV proxy's binding behind it fail at once and bind nothing,
+    // so the threads joined below, and the operation pool at the application's end, are not held.
+    // A delegate that never started leaves the client to others.
+    if (m_clock)
+        HttpSharedQueue::close();
     MVProxyServer::unbind();
     if (m_clock) {
         m_clock->cancel(m_secondPhase);
