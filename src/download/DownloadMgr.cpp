@@ -18,10 +18,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 namespace {
 
 const QString kBufferedWhenListen = QStringLiteral("buffered_when_listen");
+
+QString tempDir() { return QFileInfo(MXCommonTools::tempFilePath(QStringLiteral("x"))).absolutePath(); }
 
 } // namespace
 
@@ -52,7 +56,7 @@ DownloadMgr::DownloadMgr()
     , m_segments(std::make_shared<SegmentDownloader>(*this))
     , m_startTime(platform::Clock::shared()->nowSeconds())
 {
-    for (const QString& dir : {MXCommonTools::targetFileDir(), QFileInfo(MXCommonTools::tempFilePath(QStringLiteral("x"))).absolutePath()}) {
+    for (const QString& dir : {MXCommonTools::targetFileDir(), tempDir()}) {
         fileengine::CreateDir(dir);
         MXCommonTools::addSkipBackupAttributeToItemAtPath(dir);
     }
@@ -100,9 +104,46 @@ bool DownloadMgr::allDownTaskFromDB()
     }
     qCInfo(lcDownload) << "loaded" << loaded.unfinished.size() << "unfinished and" << loaded.finished.size()
                        << "finished downloads";
+    sweepOrphanTempFiles();
     // Not waited for: the start-up thread loads while the main thread may be waiting for it.
     DownloadNotice::post(DownloadNotice::Loaded, QVariant(), false);
     return true;
+}
+
+// A temporary file that no listed task owns (its task finished, or was deleted while a write was
+// under way, in this run or an earlier one) is never resumed: it only takes room.
+void DownloadMgr::sweepOrphanTempFiles()
+{
+    QSet<QString> owned;
+    for (const DownTaskPtr& t : allDownTask()) {
+        owned.insert(QFileInfo(t->tempPath()).fileName());
+        const QString name = MXCommonTools::createFileNameFromSongInfo(t->songInfo().get());
+        owned.insert(QFileInfo(MXCommonTools::tempFilePath(name)).fileName());
+    }
+    const QFileInfoList files = QDir(tempDir()).entryInfoList({QStringLiteral("*.!mx")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (owned.contains(file.fileName()))
+            continue;
+        if (!QFile::remove(file.absoluteFilePath())) {
+            qCWarning(lcDownload) << "orphan temporary file not removed:" << file.absoluteFilePath();
+            continue;
+        }
+        DownTaskStore::deleteSegmentFromDB(file.absoluteFilePath());
+        qCInfo(lcDownload) << "orphan temporary file removed:" << file.fileName();
+    }
+}
+
+void DownloadMgr::removeTempFile(const DownTask* task)
+{
+    const QString temp = task->tempPath();
+    if (temp.isEmpty())
+        return;
+    for (const DownTaskPtr& t : allDownTask())
+        if (t.get() != task && t->tempPath() == temp)
+            return;
+    DownTaskStore::deleteSegmentFromDB(temp);
+    if (QFile::exists(temp) && !QFile::remove(temp))
+        qCWarning(lcDownload) << "temporary file of a deleted download not removed:" << temp;
 }
 
 // --- Adding ---
@@ -593,6 +634,7 @@ void DownloadMgr::deleteDownTask(const DownTaskPtr& task)
         }
     }
     removeFromDownItems(task);
+    removeTempFile(task.get());
     notifyDownInfo(DownloadNotice::Deleted);
     if (wasRunning)
         startNextTask();
@@ -621,6 +663,7 @@ void DownloadMgr::deleteDownTaskArray(const QList<DownTaskPtr>& tasks)
             }
         }
         removeFromDownItems(task);
+        removeTempFile(task.get());
     }
     if (!m_isDeletingDowningTask)
         notifyDownInfo(DownloadNotice::Deleted);

@@ -45,7 +45,7 @@ public:
 
     // --- Start-up ---
     // Rebuilds the lists from the stored rows: unfinished tasks paused (or failed), finished ones
-    // in the finished list. Reason 12.
+    // in the finished list, and removes the temporary files no unfinished task owns. Reason 12.
     bool allDownTaskFromDB();
 
     // --- Adding ---
@@ -143,6 +143,9 @@ private:
     bool takeOverOfflineFile(const SongInfoPtr& song, const QString& name);
     void insertNewTask(const DownTaskPtr& task);
     void removeFromDownItems(const DownTaskPtr& task);
+    // The temporary file of a deleted task and its resume row, unless a listed task shares it.
+    void removeTempFile(const DownTask* task);
+    void sweepOrphanTempFiles();
     DownTaskPtr firstWaitingTask() const;
     // Cancels a queued request and puts its task back to waiting (reason 9).
     void cancelDownRequest(const std::shared_ptr<SongFileRequest>& request);

@@ -107,6 +107,7 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
         if (!running) {
             auto request = std::make_shared<SongFileRequest>(task.get(), song->songURL(), task->tempPath(), task->savePath());
             request->refuseFinalUrlWith(kOperatorLoginMark);
+            request->expectSongFile(*song);
             std::weak_ptr<DownloadMgr> weak = weak_from_this();
             request->setProgress([weak, task](double p) {
                 if (const auto self = weak.lock())

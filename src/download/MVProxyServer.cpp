@@ -11,6 +11,13 @@
 namespace {
 std::mutex g_lock;
 std::shared_ptr<mubix_p2p::detail::MVProxy> mvProxy_;
+int g_unbinds = 0; // a bind that began before the latest unbind stores nothing
+
+int unbinds()
+{
+    std::lock_guard hold(g_lock);
+    return g_unbinds;
+}
 } // namespace
 
 std::shared_ptr<mubix_p2p::detail::MVProxy> MVProxyServer::bound()
@@ -22,20 +29,32 @@ std::shared_ptr<mubix_p2p::detail::MVProxy> MVProxyServer::bound()
     return mvProxy_;
 }
 
-bool MVProxyServer::initDownloadProxy(int)
+bool MVProxyServer::initDownloadProxy(int) { return bindUnlessUnbound(unbinds()); }
+
+// Making the manager may wait for the server configuration; an application that ends meanwhile
+// unbinds first, and the proxy made for it goes at once, with the manager it holds.
+bool MVProxyServer::bindUnlessUnbound(int unbindsBefore)
 {
-    std::shared_ptr<mubix_p2p::detail::MVProxy> made(P2PMgr::p2pMgr()->mvProxy());
+    if (unbinds() != unbindsBefore)
+        return false;
+    std::shared_ptr<mubix_p2p::detail::MVProxy> made = P2PMgr::p2pMgr()->mvProxy();
     std::shared_ptr<mubix_p2p::detail::MVProxy> old;
     {
         std::lock_guard hold(g_lock);
-        old = std::exchange(mvProxy_, made);
+        if (g_unbinds != unbindsBefore)
+            old = std::move(made);
+        else
+            old = std::exchange(mvProxy_, made);
     }
-    return true;
+    if (!made)
+        qCInfo(lcDownload) << "mv proxy: unbound while it was made; not bound";
+    return made != nullptr;
 }
 
 void MVProxyServer::bindAtStartup()
 {
-    OperationQueue::dispatchGlobal([] { initDownloadProxy(0); });
+    const int unbindsBefore = unbinds();
+    OperationQueue::dispatchGlobal([unbindsBefore] { bindUnlessUnbound(unbindsBefore); });
 }
 
 void MVProxyServer::unbind()
@@ -43,8 +62,15 @@ void MVProxyServer::unbind()
     std::shared_ptr<mubix_p2p::detail::MVProxy> old;
     {
         std::lock_guard hold(g_lock);
+        ++g_unbinds;
         old.swap(mvProxy_);
     }
+}
+
+bool MVProxyServer::isBound()
+{
+    std::lock_guard hold(g_lock);
+    return mvProxy_ != nullptr;
 }
 
 QString MVProxyServer::getProxyURLForMV(const QString& url, const QString& mvHash, qint32 mvSize,

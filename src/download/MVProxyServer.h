@@ -12,9 +12,11 @@ class MVProxy;
 // playable address for a music video and says how far the video is cached.
 class MVProxyServer {
 public:
-    // Binds a new proxy; a proxy bound before goes once its last caller is done with it.
+    // Binds a new proxy; a proxy bound before goes once its last caller is done with it. An
+    // unbind() while the proxy is made wins: the new proxy is dropped, and false is answered.
     static bool initDownloadProxy(int unused);
-    // Binds on a worker thread, where the server configuration can still be fetched (start-up).
+    // Binds on a worker thread, where the server configuration can still be fetched (start-up);
+    // nothing is bound once unbind() came first.
     static void bindAtStartup();
     // The save path itself for a video complete in its cache, an "http://" address of the local
     // server, or a null text when the video cannot be played through the proxy now.
@@ -25,7 +27,9 @@ public:
     static void DeleteMVCache(const QString& mvHash, const QString& path);
     // Unbinds (end of main, tests).
     static void unbind();
+    static bool isBound();
 
 private:
     static std::shared_ptr<mubix_p2p::detail::MVProxy> bound();
+    static bool bindUnlessUnbound(int unbinds);
 };

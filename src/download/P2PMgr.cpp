@@ -228,7 +228,13 @@ void P2PMgr::stopDownload(const QString& url)
         m_ftpManager->StopDownloadFile(url.toStdString());
 }
 
-mubix_p2p::detail::MVProxy* P2PMgr::mvProxy() { return new mubix_p2p::detail::MVProxy(m_network.get()); }
+std::shared_ptr<mubix_p2p::detail::MVProxy> P2PMgr::mvProxy()
+{
+    return std::shared_ptr<mubix_p2p::detail::MVProxy>(new mubix_p2p::detail::MVProxy(m_network.get()),
+                                                       [owner = shared_from_this()](mubix_p2p::detail::MVProxy* p) {
+                                                           delete p;
+                                                       });
+}
 
 bool P2PMgr::deleteDownloadFile(const QString& url)
 {

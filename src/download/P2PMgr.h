@@ -25,7 +25,7 @@ class WholeFileCheck;
 // Where the application meets the peer-to-peer network service and the download engine: the
 // first use creates and starts both; the download manager registers files and asks for and
 // withdraws byte ranges, and the MV proxy is made over the same service.
-class P2PMgr {
+class P2PMgr : public std::enable_shared_from_this<P2PMgr> {
 public:
     // The code a range reports when the file it completes does not match its hash.
     static constexpr int kHashMismatch = 4;
@@ -47,8 +47,9 @@ public:
     bool removeDownloadSegment(const QString& url, qint32 begin, qint32 end);
     bool sendDownloadStatistics(const QString& url);
     void stopDownload(const QString& url);
-    // A new proxy over the network service; the caller owns it.
-    mubix_p2p::detail::MVProxy* mvProxy();
+    // A new proxy over the network service. It holds the manager, so the service it points into
+    // lives as long as it does, also past a shutdown.
+    std::shared_ptr<mubix_p2p::detail::MVProxy> mvProxy();
     bool deleteDownloadFile(const QString& url);
     qint32 getDownloadFileSize(const QString& url);
     void stopAllDownload();

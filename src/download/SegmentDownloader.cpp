@@ -317,6 +317,9 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
         });
         return;
     }
+    // The song is in place: its temporary copy is of no more use.
+    if (!QFile::remove(task->tempPath()))
+        qCWarning(lcDownload) << "temporary file not removed:" << task->tempPath();
     platform::performOnMain([mgr, task] { mgr->completeTask(task, 1); });
 }
 

@@ -149,6 +149,7 @@ std::shared_ptr<SongFileRequest> SimplifiedDownloadEngine::newRequest(const Down
     auto request = std::make_shared<SongFileRequest>(task.get(), task->songInfo()->songURL(), task->tempPath(),
                                                      task->savePath());
     request->addHeader("UnExternHandle", "unicomFlow");
+    request->expectSongFile(*task->songInfo());
     request->setReceived(&SimplifiedDownloadEngine::receiveUnicomDate);
     std::weak_ptr<SimplifiedDownloadEngine> weak = weak_from_this();
     request->setFinished([weak, task](const SongFileRequest::Outcome& outcome) {

@@ -1,11 +1,15 @@
 #include "download/SongFileRequest.h"
 
 #include "download/DownloadLog.h"
+#include "foundation/MXCommonTools.h"
+#include "library/SongInfo.h"
 #include "settings/HttpRequest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 
 #include <curl/curl.h>
 
@@ -37,13 +41,46 @@ struct Transfer {
     bool started = false;
     bool badStatus = false;
     int writeErrno = 0;
+    QByteArray contentRange;   // of the answer being received
+    qint64 announced = -1;     // the whole size the answer named
+    qint64 answeredFrom = -1;  // the first byte of a 206 that did not continue the file
+    bool wrongRange = false;
     const std::atomic<bool>* cancelled = nullptr;
     std::function<void(double)> progress;
     std::function<void(qint64)> received;
 };
 
-// The first block decides where the body goes: a 206 continues the file, any other 2xx starts
-// it again, an error status is not written at all.
+bool emptyFile(Transfer& t)
+{
+    if (std::fflush(t.file.get()) != 0 || ::ftruncate(fileno(t.file.get()), 0) != 0) {
+        t.writeErrno = errno;
+        return false;
+    }
+    std::rewind(t.file.get());
+    t.offset = 0;
+    return true;
+}
+
+// "bytes <first>-<last>/<total>": the first byte and the total (-1 when "*" or unreadable).
+QPair<qint64, qint64> contentRangeOf(const QByteArray& value)
+{
+    const QByteArray v = value.trimmed();
+    if (!v.startsWith("bytes "))
+        return {-1, -1};
+    const qsizetype dash = v.indexOf('-');
+    const qsizetype slash = v.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return {-1, -1};
+    bool firstOk = false, totalOk = false;
+    const qint64 first = v.mid(6, dash - 6).trimmed().toLongLong(&firstOk);
+    const qint64 total = v.mid(slash + 1).trimmed().toLongLong(&totalOk);
+    return {firstOk ? first : -1, totalOk ? total : -1};
+}
+
+// The first block decides where the body goes: a 206 continues the file when it starts at the
+// byte asked for, any other 2xx starts it again, an error status is not written at all. A 206
+// from another byte would join two different parts of the file: the part held goes, and the next
+// attempt starts the file again.
 bool beginBody(Transfer& t)
 {
     long status = 0;
@@ -52,16 +89,37 @@ bool beginBody(Transfer& t)
         t.badStatus = true;
         return false;
     }
-    if (status != 206 && t.offset > 0) {
-        if (std::fflush(t.file.get()) != 0 || ::ftruncate(fileno(t.file.get()), 0) != 0) {
-            t.writeErrno = errno;
+    if (status == 206) {
+        const auto [first, total] = contentRangeOf(t.contentRange);
+        if (first != t.offset) {
+            t.wrongRange = true;
+            t.answeredFrom = first;
+            emptyFile(t);
             return false;
         }
-        std::rewind(t.file.get());
-        t.offset = 0;
+        t.announced = total;
+    } else {
+        curl_off_t length = -1;
+        curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        t.announced = length >= 0 ? qint64(length) : -1;
+        if (t.offset > 0 && !emptyFile(t))
+            return false;
     }
     t.started = true;
     return true;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto& t = *static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line(data, qsizetype(n));
+    // Each answer (a redirect's too) starts with its status line.
+    if (line.startsWith("HTTP/"))
+        t.contentRange.clear();
+    else if (line.toLower().startsWith("content-range:"))
+        t.contentRange = line.mid(14).trimmed();
+    return n;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
@@ -132,6 +190,21 @@ void SongFileRequest::setReceived(Received received)
     m_received = std::move(received);
 }
 
+void SongFileRequest::expectFile(qint64 size, const QByteArray& md5)
+{
+    m_expectedSize = size;
+    m_expectedMd5 = md5;
+}
+
+void SongFileRequest::expectSongFile(const SongInfo& song)
+{
+    const int kind = song.urlFileType();
+    const QString hash = kind == SongInfo::KindSuperMp3 ? song.superMp3Hash()
+        : kind == SongInfo::KindMp3                     ? song.strFileHash()
+                                                        : QString();
+    expectFile(qint64(song.fileSize()), MXCommonTools::stringToMd5(hash));
+}
+
 void SongFileRequest::addHeader(const QByteArray& name, const QByteArray& value) { m_headers.append(name + ": " + value); }
 
 void SongFileRequest::cancel()
@@ -198,7 +271,9 @@ void SongFileRequest::run()
         QFile::resize(m_tempPath, 0);
     } else if (outcome.error == NoError && !m_cancelled) {
         const QString finalUrl = outcome.finalUrl;
-        outcome = placeFile();
+        outcome = checkFile(m_announcedSize);
+        if (outcome.error == NoError)
+            outcome = placeFile();
         outcome.finalUrl = finalUrl;
     }
     if (outcome.error != NoError)
@@ -252,6 +327,8 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         curl_easy_setopt(t.curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(t.curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(t.curl, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L);
@@ -264,7 +341,11 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && std::fflush(t.file.get()) != 0)
         t.writeErrno = errno;
-    if (t.writeErrno) {
+    m_announcedSize = t.announced;
+    if (t.wrongRange && !t.writeErrno) {
+        outcome.error = WrongFile;
+        outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.offset).arg(t.answeredFrom);
+    } else if (t.writeErrno) {
         outcome.error = WriteFailed;
         outcome.errorText = QString::fromLocal8Bit(std::strerror(t.writeErrno));
     } else if (t.badStatus || status == 401 || status == 407) {
@@ -281,6 +362,43 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         outcome.error = BadStatus;
         outcome.errorText = QStringLiteral("empty answer");
     }
+    return outcome;
+}
+
+// A finished body is the file only at the size announced (by the song, else by the answer) and,
+// where its digest is known, with that digest. A body that ended short (a connection closed
+// where no length was announced) is resumed; anything else is not this file and is dropped.
+SongFileRequest::Outcome SongFileRequest::checkFile(qint64 announced)
+{
+    Outcome outcome;
+    outcome.finalUrl = m_url;
+    const qint64 size = QFileInfo(m_tempPath).size();
+    const qint64 expected = m_expectedSize > 0 ? m_expectedSize : announced;
+    if (m_expectedSize > 0 && announced >= 0 && announced != m_expectedSize) {
+        outcome.error = WrongFile;
+        outcome.errorText = QStringLiteral("answered a file of %1 bytes, %2 announced").arg(announced).arg(m_expectedSize);
+    } else if (expected > 0 && size < expected) {
+        outcome.error = ConnectionFailure;
+        outcome.errorText = QStringLiteral("the body ended at %1 of %2 bytes").arg(size).arg(expected);
+        return outcome;
+    } else if (expected > 0 && size > expected) {
+        outcome.error = WrongFile;
+        outcome.errorText = QStringLiteral("%1 bytes received, %2 announced").arg(size).arg(expected);
+    } else if (!m_expectedMd5.isEmpty()) {
+        QFile file(m_tempPath);
+        QCryptographicHash md5(QCryptographicHash::Md5);
+        if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file)) {
+            outcome.error = WriteFailed;
+            outcome.errorText = QStringLiteral("cannot read %1: %2").arg(m_tempPath, file.errorString());
+            return outcome;
+        }
+        if (md5.result() != m_expectedMd5) {
+            outcome.error = WrongFile;
+            outcome.errorText = QStringLiteral("the file's digest is not the song's");
+        }
+    }
+    if (outcome.error != NoError)
+        QFile::resize(m_tempPath, 0);
     return outcome;
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+class SongInfo;
+
 // One HTTP download of a song file: the body goes into the temporary file, continuing a partial
 // temporary file from its length with a range request, and the finished file is moved to the
 // destination. Run by SongRequestQueue on its worker thread; its reports arrive there too.
@@ -27,6 +29,9 @@ public:
         BadStatus = 10,
         // The file could not be written (disk full, no room allowed, no folder).
         WriteFailed = 11,
+        // The body is not the announced file: a range answered from another byte than asked, or
+        // a whole body of another size or digest. What was received is dropped.
+        WrongFile = 12,
     };
 
     struct Outcome {
@@ -59,6 +64,13 @@ public:
     void setProgress(Progress progress);
     void setFinished(Finished finished);
     void setReceived(Received received);
+    // The file the service announced: its size (0: unknown) and its MD5 digest (empty: unknown).
+    // A body that ends short of the size is a cut connection and is resumed; one that ends past
+    // it, or whole with another digest, is dropped. Set before the request runs.
+    void expectFile(qint64 size, const QByteArray& md5);
+    // The file of the song's address: the size the song tracker gave with it, and the digest
+    // of the kinds whose hash names their file (a standard or high-quality mp3).
+    void expectSongFile(const SongInfo& song);
     // An extra request header; set before the request runs.
     void addHeader(const QByteArray& name, const QByteArray& value);
     // Drops the progress and finish reports and stops the transfer at its next block.
@@ -78,6 +90,7 @@ private:
     void reportReceived(qint64 bytes);
     void reportFinished(const Outcome& outcome);
     Outcome transfer();
+    Outcome checkFile(qint64 announced);
     Outcome placeFile();
 
     std::atomic<const void*> m_owner;
@@ -85,6 +98,9 @@ private:
     QString m_tempPath;
     QString m_savePath;
     QString m_refusedMark;
+    qint64 m_expectedSize = 0;
+    QByteArray m_expectedMd5;
+    qint64 m_announcedSize = -1; // the whole size the answer named, -1 when it named none
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_ended{false};
     std::mutex m_reportLock; // guards the two reports

@@ -28,10 +28,21 @@ qint64 nowMs() { return platform::Clock::shared()->monotonicMs(); }
 // Requests handed over and not yet completed, across every instance of the queue.
 std::atomic<int> pendingRequests{0};
 
+// Set from the application's end (close) until open.
+std::atomic<bool> closed{false};
+
 void completeRequest(HttpRequest& request, HttpRequest::Outcome outcome, bool report = true)
 {
     request.complete(std::move(outcome), report);
     --pendingRequests;
+}
+
+void refuseClosed(HttpRequest& request)
+{
+    qCInfo(lcSettings, "HTTP %s %s not sent: the client is closed", qPrintable(request.requestMethod()),
+           qPrintable(loggableUrl(request.url())));
+    ++pendingRequests;
+    completeRequest(request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
@@ -156,6 +167,11 @@ using Instance = platform::SharedInstance<HttpSharedQueue, HttpSharedQueue>;
 
 void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 {
+    // A closed client starts no network thread.
+    if (closed) {
+        refuseClosed(*request);
+        return;
+    }
     // Held for the call: a shutdown meanwhile stops the thread only once the request is queued.
     Instance::get()->add(std::move(request));
 }
@@ -164,14 +180,29 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 // has let go of its handlers when this returns.
 void HttpSharedQueue::shutdown() { Instance::destroy(); }
 
+void HttpSharedQueue::close()
+{
+    closed = true;
+    shutdown();
+}
+
+void HttpSharedQueue::open() { closed = false; }
+
 bool HttpSharedQueue::idle() { return pendingRequests.load() == 0; }
 
 void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
 {
-    ++pendingRequests;
     {
         std::lock_guard lock(m_mutex);
-        m_incoming.push_back(std::move(request));
+        // Checked again under the lock: a request that slipped past a close() fails at once.
+        if (!closed) {
+            ++pendingRequests;
+            m_incoming.push_back(std::move(request));
+        }
+    }
+    if (request) {
+        refuseClosed(*request);
+        return;
     }
     curl_multi_wakeup(m_loop->multi);
 }

@@ -20,6 +20,11 @@ public:
     // Stops the network thread. Transfers still running end as failed without reporting to their
     // handlers; synchronous callers wake. The next enqueue() starts a new thread.
     static void shutdown();
+    // The application's end: every transfer under way fails (synchronous callers wake, handlers
+    // are not called) and every request handed over afterwards fails at once, until open(). So
+    // nothing the application still waits for at its end hangs on a slow service.
+    static void close();
+    static void open();
     // True when every request handed over has completed (its handler may still be queued on
     // the main thread); tests use it to know the network has come to rest.
     static bool idle();

@@ -13,6 +13,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "platform/NotificationCenter.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,12 @@ inline SongInfoPtr onlineSong(const QString& name, const QString& url, qint64 si
     s->setMp3FileSize(quint32(size));
     s->setStoreType(1);
     return s;
+}
+
+// The song's hash as the catalogue gives it: the MD5 of its file.
+inline QString md5Of(const QByteArray& body)
+{
+    return MXCommonTools::md5ToString(QCryptographicHash::hash(body, QCryptographicHash::Md5));
 }
 
 // Serves the body in slow pieces to a request without a range, so a test can stop it midway;
@@ -97,6 +104,11 @@ protected:
     static SongInfoPtr song(const QString& name, const QString& url, qint64 size, const QString& hash = QString())
     {
         return onlineSong(name, url, size, hash);
+    }
+    // The song whose file is the body: its size and hash.
+    static SongInfoPtr song(const QString& name, const QString& url, const QByteArray& body)
+    {
+        return onlineSong(name, url, body.size(), md5Of(body));
     }
 
     static QByteArray fileAt(const QString& path)

@@ -33,7 +33,7 @@ TEST(DownloadRestartChild, DownloadsUntilKilled)
     const QStringList urls = qEnvironmentVariable(kChildUrls).split(QLatin1Char(' '));
     QList<SongInfoPtr> songs;
     for (int i = 0; i < urls.size(); ++i)
-        songs.append(onlineSong(nameOf(i), urls.at(i), kSongSize));
+        songs.append(onlineSong(nameOf(i), urls.at(i), kSongSize, md5Of(songBytes(kSongSize, i + 1))));
     DownloadMgr::downloadMgr()->allDownTaskFromDB();
     DownloadMgr::downloadMgr()->addBatchDownTask(songs);
     processEventsUntil([] { return false; }, 600000);

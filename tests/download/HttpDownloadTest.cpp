@@ -22,8 +22,8 @@ TEST_F(HttpDownloadTest, AFinishedSongIsPlacedEnteredAndTheNextOneStarts)
     const QByteArray second = songBytes(200000, 2);
     service.serveFile(QStringLiteral("/songs/first.mp3"), first);
     service.serveFile(QStringLiteral("/songs/second.mp3"), second);
-    mgr()->addBatchDownTask({song("First", service.url("/songs/first.mp3"), first.size()),
-                             song("Second", service.url("/songs/second.mp3"), second.size())});
+    mgr()->addBatchDownTask({song("First", service.url("/songs/first.mp3"), first),
+                             song("Second", service.url("/songs/second.mp3"), second)});
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("First.mp3"))), first);
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
@@ -57,7 +57,7 @@ TEST_F(HttpDownloadTest, ADroppedConnectionResumesWithARangeFromWhatArrived)
             r.dropAfter = cut;
         return r;
     });
-    mgr()->addBatchDownTask({song("Cut", service.url("/songs/cut.mp3"), body.size())});
+    mgr()->addBatchDownTask({song("Cut", service.url("/songs/cut.mp3"), body)});
     ASSERT_TRUE(waitAllFinished());
     const auto requests = service.requestsTo(QStringLiteral("/songs/cut.mp3"));
     ASSERT_EQ(requests.size(), 2);
@@ -79,9 +79,88 @@ TEST_F(HttpDownloadTest, AServiceThatIgnoresTheRangeStartsTheFileAgain)
             r.dropAfter = 50000;
         return r;
     });
-    mgr()->addBatchDownTask({song("Whole", service.url("/songs/whole.mp3"), body.size())});
+    mgr()->addBatchDownTask({song("Whole", service.url("/songs/whole.mp3"), body)});
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Whole.mp3"))), body);
+}
+
+// A body that ends early without a length is resumed from where it ended; a resume answered from
+// another byte than asked is refused and the file starts again. Either way the song is finished
+// only whole.
+TEST_F(HttpDownloadTest, ACutOrMisplacedAnswerIsResumedOrStartedAgainNeverFinishedWrong)
+{
+    const QByteArray body = songBytes(353233);
+    struct Case {
+        const char* name;
+        std::function<void(FakeService::Reply&, int attempt)> script;
+        QStringList ranges; // the Range asked by each request, "" for none
+    };
+    const Case cases[] = {
+        {"no length, cut",
+         [](FakeService::Reply& r, int attempt) {
+             if (attempt == 0) {
+                 r.noLength = true;
+                 r.dropAfter = 100000;
+             }
+         },
+         {"", "bytes=100000-"}},
+        {"resume answered from byte 0",
+         [](FakeService::Reply& r, int attempt) {
+             if (attempt == 0)
+                 r.dropAfter = 150000;
+             else if (attempt == 1)
+                 r.rangeFrom = 0;
+         },
+         {"", "bytes=150000-", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_')).remove(QLatin1Char(','));
+        const QString path = QStringLiteral("/songs/%1.mp3").arg(name);
+        int attempt = 0;
+        service.route(QStringLiteral("GET"), path, [&](const FakeService::Request&) {
+            FakeService::Reply r;
+            r.body = body;
+            c.script(r, attempt++);
+            return r;
+        });
+        mgr()->addBatchDownTask({song(name, service.url(path), body)});
+        ASSERT_TRUE(waitAllFinished());
+        EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(name + QStringLiteral(".mp3"))), body);
+        QStringList ranges;
+        for (const auto& r : service.requestsTo(path))
+            ranges << r.headers.value(QStringLiteral("range"));
+        EXPECT_EQ(ranges, c.ranges);
+    }
+}
+
+// A whole answer that is not the song's file, by its size or its digest, is never finished: it
+// fails for good after its retries and the song folder stays empty.
+TEST_F(HttpDownloadTest, AnAnswerOfAnotherSizeOrDigestIsNeverFinished)
+{
+    const QByteArray body = songBytes(120000);
+    QByteArray other = body;
+    other[5000] = char(other[5000] + 1);
+    struct Case {
+        const char* name;
+        FakeService::Reply reply;
+    };
+    const Case cases[] = {
+        {"digest", FakeService::Reply::text(other)},
+        {"longer", FakeService::Reply::text(body + "trailing bytes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notices.reasons.clear();
+        const QString path = QStringLiteral("/songs/%1.mp3").arg(QLatin1String(c.name));
+        service.route(QStringLiteral("GET"), path, c.reply);
+        mgr()->addBatchDownTask({song(QString::fromLatin1(c.name), service.url(path), body)});
+        ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Failed) == 1; }, 30000));
+        EXPECT_EQ(notices.count(DownloadNotice::Finished), 0);
+        EXPECT_EQ(mgr()->downloadFailCode(), SongFileRequest::WrongFile);
+        EXPECT_TRUE(songFolder().isEmpty());
+        mgr()->deleteDownTask(mgr()->allDownTask().first());
+    }
 }
 
 // Each failure is retried at once; the 30th clears the address's check time, the 31st fails the
@@ -132,7 +211,7 @@ TEST_F(HttpDownloadTest, TappingTheRunningTaskPausesItAndTappingAgainResumes)
 {
     const QByteArray body = songBytes(600000);
     serveSlowly(service, QStringLiteral("/songs/slow.mp3"), body);
-    mgr()->addBatchDownTask({song("Slow", service.url("/songs/slow.mp3"), body.size())});
+    mgr()->addBatchDownTask({song("Slow", service.url("/songs/slow.mp3"), body)});
     ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Progress) >= 3; }));
     const auto task = mgr()->allDownTask().first();
     mgr()->startOrPauseDownTask(task);
@@ -156,7 +235,7 @@ TEST_F(HttpDownloadTest, AFullDiskFailsTheTaskAndLeavesNoHalfSong)
     struct rlimit small = old;
     small.rlim_cur = 1024 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    mgr()->addBatchDownTask({song("Big", service.url("/songs/big.mp3"), body.size())});
+    mgr()->addBatchDownTask({song("Big", service.url("/songs/big.mp3"), body)});
     const bool failed = processEventsUntil([this] { return notices.count(DownloadNotice::Failed) == 1; }, 20000);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);

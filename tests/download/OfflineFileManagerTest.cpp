@@ -225,7 +225,7 @@ TEST_F(OfflineFileManagerTest, AFinishedDownloadIsSharedAndItsDeletionReleasesIt
     offline()->saveTask(waiting);
     ASSERT_EQ(waiting->downStatus, DownTask::Waiting);
 
-    mgr()->addBatchDownTask({song("K", service.url("/songs/k.mp3"), body.size())});
+    mgr()->addBatchDownTask({song("K", service.url("/songs/k.mp3"), body)});
     ASSERT_TRUE(waitAllFinished());
     const QString path = MXCommonTools::targetFilePath(QStringLiteral("K.mp3"));
     EXPECT_EQ(waiting->downStatus, DownTask::Held);
@@ -248,7 +248,7 @@ TEST_F(OfflineFileManagerTest, AHeldFileIsTakenIntoTheSongFolderInsteadOfFetched
     const auto sharer = taskOf(localSong(QStringLiteral("L"), 2));
     offline()->saveTask(sharer);
 
-    const auto s = song("L", service.url("/songs/l.mp3"), body.size());
+    const auto s = song("L", service.url("/songs/l.mp3"), body);
     mgr()->addBatchDownTask({s});
     const QString target = MXCommonTools::targetFilePath(QStringLiteral("L.mp3"));
     EXPECT_EQ(service.requestCount(QStringLiteral("/songs/l.mp3")), 0);

@@ -43,6 +43,7 @@ TEST_F(SegmentDownloadTest, ASongFetchedThroughTheEngineMatchesTheOrigin)
     EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
     DownSegment row;
     EXPECT_FALSE(DownTaskStore::segmentFromDB(task->tempPath(), &row)) << "the resume row goes with the last byte";
+    EXPECT_FALSE(QFile::exists(task->tempPath())) << "the temporary copy goes with the last byte";
     EXPECT_EQ(songFolder(), QStringList{"Peer.mp3"});
 }
 
@@ -85,7 +86,37 @@ TEST_F(SegmentDownloadTest, TheWindowRequestsSixSegmentsFromTheStoredResumePoint
         EXPECT_TRUE(DownTaskStore::segmentFromDB(task->tempPath(), &row));
         notices.reasons.clear();
         mgr()->deleteDownTask(task);
+        EXPECT_FALSE(QFile::exists(task->tempPath())) << "a deleted task leaves no temporary copy";
+        EXPECT_FALSE(DownTaskStore::segmentFromDB(task->tempPath(), &row));
     }
+}
+
+// At start the temporary files that no listed task owns go with their resume rows; a listed
+// task's file and a video's cache stay.
+TEST_F(SegmentDownloadTest, AnOrphanTemporaryFileIsSweptAtStart)
+{
+    const auto put = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'x'));
+    };
+    const QString orphan = MXCommonTools::tempFilePath(QStringLiteral("Gone.mp3"));
+    const QString owned = MXCommonTools::tempFilePath(QStringLiteral("Kept.mp3"));
+    const QString video = MXCommonTools::tempMVPath(QStringLiteral("video"));
+    for (const QString& path : {orphan, owned, video})
+        put(path);
+    DownTaskStore::checkSegmentTable();
+    DownSegment stored;
+    stored.filePath = orphan;
+    stored.segmentLength = DownSegment::kSize;
+    ASSERT_TRUE(DownTaskStore::addSegmentToDB(stored));
+    ASSERT_TRUE(storedSegmentTask(QStringLiteral("Kept"), QStringLiteral("http://127.0.0.1:9/k.mp3"), 1000, QString()));
+    EXPECT_FALSE(QFile::exists(orphan));
+    DownSegment row;
+    EXPECT_FALSE(DownTaskStore::segmentFromDB(orphan, &row));
+    EXPECT_TRUE(QFile::exists(owned));
+    EXPECT_TRUE(QFile::exists(video));
 }
 
 TEST(DownSegmentTest, BytesLandAtTheirPlaceAndNeverPastTheSegment)

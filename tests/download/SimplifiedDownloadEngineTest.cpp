@@ -87,7 +87,7 @@ TEST_F(SimplifiedDownloadEngineTest, AFinishedSongBecomesAnOfflineCopyInTheLibra
 {
     const QByteArray body = songBytes(250000);
     service.serveFile(QStringLiteral("/songs/a.mp3"), body);
-    const auto s = song("A", service.url("/songs/a.mp3"), body.size());
+    const auto s = song("A", service.url("/songs/a.mp3"), body);
     const auto task = start(s);
     ASSERT_TRUE(waitEnded());
     const QString path = MXCommonTools::offlineFilePath(QStringLiteral("A.mp3"));
@@ -110,7 +110,7 @@ TEST_F(SimplifiedDownloadEngineTest, AFinishedSongBecomesAnOfflineCopyInTheLibra
 
     // Fetched again, the song is not entered twice.
     recorder.finished = 0;
-    start(song("A", service.url("/songs/a.mp3"), body.size()));
+    start(song("A", service.url("/songs/a.mp3"), body));
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(offlineRowsOf(QStringLiteral("A")).count, 1);
@@ -154,7 +154,7 @@ TEST_F(SimplifiedDownloadEngineTest, APartialFileIsResumed)
             return r;
         });
         recorder = {};
-        start(song(name, service.url(route), body.size()));
+        start(song(name, service.url(route), body));
         ASSERT_TRUE(waitEnded());
         EXPECT_EQ(recorder.finished, 1);
         EXPECT_EQ(fileAt(MXCommonTools::offlineFilePath(name + QStringLiteral(".mp3"))), body);
@@ -230,7 +230,7 @@ TEST_F(SimplifiedDownloadEngineTest, APausedSongContinuesWhereItStopped)
     std::atomic<int> flows{0};
     platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("notify_inc_flow"), this, [&flows](const QString&, const QVariantMap&) { ++flows; });
-    const auto task = start(song("Slow", service.url("/songs/slow.mp3"), body.size()));
+    const auto task = start(song("Slow", service.url("/songs/slow.mp3"), body));
     ASSERT_TRUE(processEventsUntil([&flows] { return flows >= 3; }));
     engine->pauseDownload();
     EXPECT_TRUE(engine->isEngineRunning());

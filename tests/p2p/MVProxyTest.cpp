@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,11 +30,12 @@ const std::string kHash = "0123456789abcdef0123456789abcdef";
 // A network service with its local server, and the proxy on it.
 class ProxyHost {
 public:
-    explicit ProxyHost(int offset)
+    explicit ProxyHost(int offset, int requestHeadTimeoutMs = 30000)
     {
         communicate::NetworkConfig config;
         config.port = testPortBase(600 + offset);
         config.httpPort = testPortBase(700 + offset);
+        config.requestHeadTimeoutMs = requestHeadTimeoutMs;
         net.SetConfig(config);
         net.Start();
         proxy = std::make_unique<MVProxy>(&net);
@@ -286,4 +290,75 @@ TEST_F(MVProxyTest, ACacheFileThatTakesNoBytesHoldsNothingAndTurnsThePlayerToThe
     host.proxy->GetMVDownloadProgress(kHash, "", size, downloaded, state);
     EXPECT_EQ(downloaded, 0);
     EXPECT_LE(origin.Requests(), 2);
+}
+
+// Ranges are read in 64 bits: a start past 4 GiB does not wrap to the video's head, a suffix
+// range answers the video's last bytes, and what cannot be served is refused with 416.
+TEST_F(MVProxyTest, RangesAreReadInSixtyFourBitsSuffixesAnsweredAndTheUnservableRefused)
+{
+    ProxyHost host(9);
+    const std::string url = Address(host);
+    const size_t size = video->size();
+    struct Case {
+        std::string range;
+        long status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"4294967296-4294967396", 416, ""},
+        {"99999999999999999999999-", 416, ""},
+        {std::to_string(size) + "-", 416, ""},
+        {"-0", 416, ""},
+        {"-1000", 206, video->substr(size - 1000)},
+        {"-99999999", 206, *video},
+        {"100-199", 206, video->substr(100, 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        const CurlFetch f = CurlFetch::Get(url, c.range);
+        EXPECT_EQ(f.status, c.status);
+        EXPECT_TRUE(f.body == c.body) << f.body.size() << " bytes";
+    }
+}
+
+// A suffix range asked before the video's size is known is placed once the origin tells it.
+TEST_F(MVProxyTest, ASuffixRangeBeforeTheSizeIsKnownGetsTheLastBytes)
+{
+    ProxyHost host(10);
+    const CurlFetch f = CurlFetch::Get(Address(host, 0), "-5000");
+    EXPECT_EQ(f.status, 206);
+    EXPECT_TRUE(f.body == video->substr(video->size() - 5000)) << f.body.size() << " bytes";
+}
+
+// Connections that send half a request head, or none, are closed once the head's time is up; the
+// server goes on serving whole requests.
+TEST_F(MVProxyTest, ConnectionsThatSendHalfARequestAreClosedAfterTheHeadTimeOut)
+{
+    ProxyHost host(11, 200);
+    const std::string url = Address(host);
+    const size_t hostAt = url.find("127.0.0.1:") + 10;
+    const int port = std::stoi(url.substr(hostAt));
+    const std::string path = url.substr(url.find('/', hostAt));
+    std::vector<int> sockets;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        const std::string half = i % 2 ? "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" : std::string();
+        ASSERT_EQ(send(fd, half.data(), half.size(), 0), ssize_t(half.size()));
+        sockets.push_back(fd);
+    }
+    for (const int fd : sockets) {
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 60000), 1) << "the connection was kept open";
+        char byte;
+        EXPECT_LE(recv(fd, &byte, 1, 0), 0) << "closed without an answer";
+        close(fd);
+    }
+    const CurlFetch whole = CurlFetch::Get(url, "0-99");
+    EXPECT_EQ(whole.status, 206);
+    EXPECT_TRUE(whole.body == video->substr(0, 100));
 }

@@ -8,13 +8,15 @@
 namespace mubix_p2p::detail {
 
 MVOutputSession::MVOutputSession(int64_t sessionId, std::string sourceUrl, std::string sourceKey,
-                                 communicate::HttpResponseOperator* op, int requestStart, int requestEnd)
+                                 communicate::HttpResponseOperator* op, int requestStart, int requestEnd,
+                                 int suffixLength)
     : sessionId_(sessionId)
     , sourceUrl_(std::move(sourceUrl))
     , sourceKey_(std::move(sourceKey))
     , op_(op)
     , requestStart_(requestStart)
     , requestEnd_(requestEnd)
+    , suffixLength_(suffixLength)
 {
     if (op_)
         op_->AddRef();
@@ -41,6 +43,10 @@ bool MVOutputSession::SetFileSize(int size)
     if (size <= 0)
         return false;
     fileSize_ = size;
+    if (suffixLength_ > 0 && requestStart_ < 0) {
+        requestStart_ = std::max(0, size - suffixLength_);
+        requestEnd_ = size - 1;
+    }
     return true;
 }
 
@@ -127,6 +133,24 @@ bool MVOutputSession::IsComplete() const
         return true;
     const int tail = GetRealTail();
     return tail >= 0 && writeCount_ >= 0 && GetOffset() == tail + 1;
+}
+
+void MVOutputSession::RefuseRange(communicate::HttpResponseOperator* op, int fileSize)
+{
+    communicate::HeaderList headers;
+    if (fileSize > 0)
+        headers.emplace_back("Content-Range", common::Format("bytes */%d", fileSize));
+    if (op)
+        op->Create(416, 0, headers);
+}
+
+void MVOutputSession::Refuse()
+{
+    if (writeCount_ < 0)
+        RefuseRange(op_, fileSize_);
+    else if (op_)
+        op_->Write(nullptr, -1);
+    done_ = true;
 }
 
 bool MVOutputSession::Break()

@@ -16,8 +16,9 @@ namespace mubix_p2p::detail {
 // the proxy calls it under its session lock.
 class MVOutputSession {
 public:
+    // suffixLength >= 0: the last bytes of the video, placed once its size is known.
     MVOutputSession(int64_t sessionId, std::string sourceUrl, std::string sourceKey,
-                    communicate::HttpResponseOperator* op, int requestStart, int requestEnd);
+                    communicate::HttpResponseOperator* op, int requestStart, int requestEnd, int suffixLength = -1);
     ~MVOutputSession();
     MVOutputSession(const MVOutputSession&) = delete;
     MVOutputSession& operator=(const MVOutputSession&) = delete;
@@ -29,6 +30,10 @@ public:
     bool CheckValidRead(IFileRead& reader) { return Check(reader); }
     bool IsComplete() const;
     bool Break();
+    // The range cannot be served (it starts past the end): 416, unless the headers went out.
+    void Refuse();
+    // Answers 416 with the video's size (-1: unknown) on a response that has sent nothing.
+    static void RefuseRange(communicate::HttpResponseOperator* op, int fileSize);
 
     const std::string& GetSourceKey() const { return sourceKey_; }
     int GetOffset() const { return GetRealStart() + writeCount_; }
@@ -48,6 +53,7 @@ private:
     communicate::HttpResponseOperator* op_;
     int requestStart_;
     int requestEnd_;
+    int suffixLength_;
     int fileSize_ = -1;
     int writeCount_ = -1;
     bool done_ = false;

@@ -3,10 +3,13 @@
 #include "p2p/common/Clock.h"
 #include "p2p/common/StringUtil.h"
 #include "p2p/communicate/Network.h"
+#include "p2p/communicate/http/HttpDefs.h"
 #include "p2p/mvproxy/MVOutputSession.h"
 #include "p2p/mvproxy/MVSource.h"
 #include "p2p/mvproxy/MVSourceInfo.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <shared_mutex>
 #include <vector>
@@ -194,21 +197,49 @@ std::shared_ptr<MVSource> MVProxy::GetSource(const std::string& key)
     return it == sources_.end() ? nullptr : it->second;
 }
 
-bool MVProxy::CheckRequestRanges(const communicate::HeaderList& headers, int& start, int& end)
+namespace {
+
+constexpr int64_t kNumberLimit = INT64_MAX / 10 - 10;
+
+// Decimal digits as a number that stops growing past kNumberLimit, so a long number reads as too
+// large rather than wrapping; -1 when there is no digit or another character.
+int64_t ReadCount(const std::string& text)
 {
-    start = end = -1;
+    if (text.empty())
+        return -1;
+    int64_t n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = std::min(n * 10 + (c - '0'), kNumberLimit);
+    }
+    return n;
+}
+
+} // namespace
+
+bool MVProxy::CheckRequestRanges(const communicate::HeaderList& headers, ByteRange& range)
+{
+    range = ByteRange();
     for (const auto& [name, value] : headers) {
         if (common::ToLower(name) != "range" || common::ToLower(value.substr(0, 6)) != "bytes=")
             continue;
-        int a = -1, b = -1;
-        const int n = std::sscanf(value.c_str() + 6, "%d-%d", &a, &b);
-        if (n < 1)
-            continue;
-        start = a;
-        end = n == 1 ? -1 : b;
-        break;
+        std::string spec = value.substr(6);
+        spec = communicate::detail::TrimString(spec.substr(0, spec.find(','))); // the first range only
+        const size_t dash = spec.find('-');
+        if (dash == std::string::npos)
+            return false;
+        const std::string a = communicate::detail::TrimString(spec.substr(0, dash)), b = communicate::detail::TrimString(spec.substr(dash + 1));
+        if (a.empty()) {
+            range.suffix = ReadCount(b);
+            return range.suffix >= 0;
+        }
+        range.first = ReadCount(a);
+        range.last = b.empty() ? -1 : ReadCount(b);
+        // A range that ends before it starts is not one: the whole video is answered.
+        return range.first >= 0 && (b.empty() || range.last >= range.first);
     }
-    return true;
+    return false;
 }
 
 bool MVProxy::Filter(const std::string&, const std::string& path)
@@ -233,9 +264,28 @@ bool MVProxy::Create(int64_t sessionId, const std::string&, const std::string& p
         return true;
     }
     source->SetRequestHeaders(headers);
-    int start = -1, end = -1;
-    CheckRequestRanges(headers, start, end);
-    auto session = std::make_unique<MVOutputSession>(sessionId, source->GetSourceURL(), key, op, start, end);
+    ByteRange range;
+    const bool ranged = CheckRequestRanges(headers, range);
+    const int64_t size = source->GetSize();
+    // A video is never larger than an int: a range starting past that, or past a known size, or
+    // a suffix of nothing, cannot be served.
+    const bool unsatisfiable = ranged
+        && (range.suffix == 0 || range.first > INT32_MAX || (size > 0 && range.first >= size));
+    if (unsatisfiable) {
+        MVOutputSession::RefuseRange(op, size > 0 ? static_cast<int>(size) : -1);
+        return true;
+    }
+    int start = -1, end = -1, suffix = -1;
+    if (ranged && range.suffix > 0 && size > 0) {
+        start = static_cast<int>(std::max<int64_t>(0, size - range.suffix));
+        end = static_cast<int>(size - 1);
+    } else if (ranged && range.suffix > 0) {
+        suffix = static_cast<int>(std::min<int64_t>(range.suffix, INT32_MAX)); // placed once the size is known
+    } else if (ranged) {
+        start = static_cast<int>(range.first);
+        end = range.last < 0 ? -1 : static_cast<int>(std::min<int64_t>(range.last, INT32_MAX));
+    }
+    auto session = std::make_unique<MVOutputSession>(sessionId, source->GetSourceURL(), key, op, start, end, suffix);
     if (source->HasWrittenContent())
         session->SetRedirect(false);
     {
@@ -336,7 +386,7 @@ void MVProxy::OnGetFileSize(int64_t sessionId, int size)
     it->second->SetFileSize(size);
     // A range that starts past the video's end can never be served.
     if (size > 0 && it->second->GetRealStart() > it->second->GetRealTail())
-        it->second->Break();
+        it->second->Refuse();
 }
 
 bool MVProxy::GetMVDownloadProgress(const std::string& mvHash, const std::string& mp3Hash, int64_t& size,

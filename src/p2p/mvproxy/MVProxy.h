@@ -55,7 +55,14 @@ public:
     static std::string GetURLEncodedHost(const std::string& host);
     bool CheckSourceKey(const std::string& path, std::string& key);
     std::shared_ptr<MVSource> GetSource(const std::string& key);
-    static bool CheckRequestRanges(const communicate::HeaderList& headers, int& start, int& end);
+    // The first range of a "Range: bytes=" header, read in 64 bits: first-last, first- or -suffix.
+    struct ByteRange {
+        int64_t first = -1;  // -1 for a suffix range
+        int64_t last = -1;   // -1: to the end
+        int64_t suffix = -1; // the length of a suffix range ("bytes=-N")
+    };
+    // False when no range is asked, or none that can be read (the whole video is then answered).
+    static bool CheckRequestRanges(const communicate::HeaderList& headers, ByteRange& range);
 
 private:
     class Route;

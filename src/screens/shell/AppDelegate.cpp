@@ -66,6 +66,7 @@
 #include "screens/singer/HDSingerTabView.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/HttpSharedQueue.h"
 #include "settings/NetworkMgr.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
@@ -133,6 +134,7 @@ void AppDelegate::start()
     }).detach();
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
+    HttpSharedQueue::open(); // closed by an earlier shutdown in this process
     registerNotification();
     StatisticInfo::initChannelCode();
     step(QStringLiteral("channel"));
@@ -478,6 +480,13 @@ void AppDelegate::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // Whatever a start-up still waits for on the service ends now, however slowly it answers:
+    // the configuration fetch and the MV proxy's binding behind it fail at once and bind nothing,
+    // so the threads joined below, and the operation pool at the application's end, are not held.
+    // A delegate that never started leaves the client to others.
+    if (m_clock)
+        HttpSharedQueue::close();
+    MVProxyServer::unbind();
     if (m_clock) {
         m_clock->cancel(m_secondPhase);
         m_clock->cancel(m_updatePrompt);
@@ -495,7 +504,6 @@ void AppDelegate::shutdown()
     if (m_playback)
         m_playback->shutdown();
     m_playback.reset();
-    MVProxyServer::unbind();
     DownloadScreens::uninstall();
     DownloadMgr::resetInstance();
     P2PMgr::shutdown();

@@ -82,6 +82,8 @@ public:
 
     // Server side.
     bool IsBeenRequested() const;
+    // No request under way: none came yet, or the last was answered.
+    bool IsAwaitingRequest() const { return (m_State == 0 || m_State == 3) && !m_Processor && m_ResponseWritten == -1; }
     bool Response(HttpResponseProcessor* processor);
     bool ResponseHeaders(int status, int size, const HeaderList& headers);
     bool ResponseWrite(const void* data, int length);

@@ -492,7 +492,10 @@ void HttpClient::Sweep(bool serverWorker)
     }
     for (const PackPtr& pack : live) {
         std::lock_guard<std::mutex> hold(pack->lock);
-        if (pack->session->NeedBreak())
+        if (HeadOverdue(*pack)) {
+            TraceAlways("http server: no whole request within %u ms, closing the connection", headTimeoutMs_);
+            pack->MarkDeleted();
+        } else if (pack->session->NeedBreak())
             pack->socket->Shutdown();
         else if (pack->session->CheckMultipartAbort())
             pack->MarkDeleted();
@@ -522,6 +525,23 @@ void HttpClient::Sweep(bool serverWorker)
         if (report)
             Deliver(broken);
     }
+}
+
+// Half a request and then silence, or a head dripped byte by byte, would hold a connection for
+// ever: the head has a deadline. A request being answered has none.
+bool HttpClient::HeadOverdue(CHttpPack& pack) const
+{
+    if (!pack.socket->IsFromAccept() || !pack.session->IsAwaitingRequest()) {
+        pack.awaitingHead = false;
+        return false;
+    }
+    const uint32_t now = GetTickCount();
+    if (!pack.awaitingHead) {
+        pack.awaitingHead = true;
+        pack.awaitingSince = now;
+        return false;
+    }
+    return now - pack.awaitingSince > headTimeoutMs_;
 }
 
 bool HttpClient::Response(int64_t sessionId, HttpResponseProcessor* processor)

@@ -33,6 +33,9 @@ public:
     // Called on the server's worker thread after it sent part of a response: the
     // response has room again, so a route that writes as room allows can go on.
     void SetRoomNotify(std::function<void()> notify) { roomNotify_ = std::move(notify); }
+    // The time a connection to the local server has to send a whole request head, from its
+    // opening or its last answer; past it the connection is closed. Set before Start.
+    void SetRequestHeadTimeout(int milliseconds) { headTimeoutMs_ = static_cast<uint32_t>(milliseconds); }
     // Starts the local server on the port (the next free one when it is taken) and the workers.
     bool Start(int serverPort = 7800);
     void Stop();
@@ -67,6 +70,8 @@ private:
         bool broken = false;
         bool needNewSend = false;
         bool onServerWorker = false; // served by the local server's worker, not the outgoing one
+        bool awaitingHead = false;   // an accepted connection between requests
+        uint32_t awaitingSince = 0;  // the tick it began to wait for a request head
     };
     using PackPtr = std::shared_ptr<CHttpPack>;
 
@@ -77,6 +82,8 @@ private:
     void Send(CHttpPack& pack, int budget);
     bool SendFileOutput(CHttpPack& pack, int& budget, int& lastLength);
     void CheckSend(CHttpPack& pack);
+    // An accepted connection that has waited for a request head longer than allowed.
+    bool HeadOverdue(CHttpPack& pack) const;
     // The pass-end work of one worker: its connections only, the local server's or the outgoing.
     void Sweep(bool serverWorker);
     CTcpWorker& WorkerOf(const CHttpPack& pack) { return pack.onServerWorker ? serverWorker_ : worker_; }
@@ -92,6 +99,7 @@ private:
     void* context_ = nullptr;
     std::function<void()> roomNotify_;
     std::string userAgent_;
+    uint32_t headTimeoutMs_ = 30000;
 };
 
 } // namespace communicate::detail

@@ -106,6 +106,7 @@ void Network::Work()
         StartUdp();
     http_->SetReceiveNotify(this, &Network::ReceiveUdpCallback);
     http_->SetRoomNotify([this] { wake_.Set(); });
+    http_->SetRequestHeadTimeout(config_.requestHeadTimeoutMs);
     http_->Start(config_.httpPort);
     started_ = true;
     while (!stop_) {

@@ -13,6 +13,9 @@ struct NetworkConfig {
     std::string serverList;
     int32_t userId = 1068;
     int httpPort = 7800;
+    // A connection to the local server that has not sent a whole request head this long after it
+    // was opened, or after its last answer, is closed.
+    int requestHeadTimeoutMs = 30000;
 };
 
 } // namespace communicate
