@@ -2,6 +2,7 @@
 #include "library/AppSongLists.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageAllMusic.h"
+#include "library/TableCheck.h"
 
 #include "foundation/MXCommonTools.h"
 
@@ -107,9 +108,18 @@ namespace {
 const char* kWithAddTime = "SELECT * FROM '%1' where musicattribution = 1 and addedtime > 0.0 "
                            "ORDER BY AddedTime DESC";
 const char* kWithoutAddTime = "SELECT * FROM '%1' where musicattribution = 1 and AddedTime = 0.0";
+const char* kEverySongFile = "SELECT * FROM '%1' where musicattribution = 1";
+
+// The add time is a column of the start-up's schema steps, and a screen may list the songs of a
+// file they have not yet reached (the first start's prepared file among them). Until then no
+// song has a time, just as none has once the column arrives with its default of 0; an empty
+// text asks nothing.
+bool hasAddTime() { return TableCheck::hasColumn(ManageAllMusic::allmusicTableName(), QStringLiteral("AddedTime")); }
+QString withAddTime() { return hasAddTime() ? sql(kWithAddTime) : QString(); }
+QString withoutAddTime() { return sql(hasAddTime() ? kWithoutAddTime : kEverySongFile); }
 } // namespace
 
-QList<SongInfoPtr> ManageAllMusic::allCacheSongsDesHasingAddTime() { return songFiles(sql(kWithAddTime), true); }
-QList<SongInfoPtr> ManageAllMusic::allCacheSongsNoAddTime() { return songFiles(sql(kWithoutAddTime), true); }
-QList<SongInfoPtr> ManageAllMusic::downLoadedSongsDesHasingAddTime() { return songFiles(sql(kWithAddTime), false); }
-QList<SongInfoPtr> ManageAllMusic::downLoadedSongsNoAddTime() { return songFiles(sql(kWithoutAddTime), false); }
+QList<SongInfoPtr> ManageAllMusic::allCacheSongsDesHasingAddTime() { return songFiles(withAddTime(), true); }
+QList<SongInfoPtr> ManageAllMusic::allCacheSongsNoAddTime() { return songFiles(withoutAddTime(), true); }
+QList<SongInfoPtr> ManageAllMusic::downLoadedSongsDesHasingAddTime() { return songFiles(withAddTime(), false); }
+QList<SongInfoPtr> ManageAllMusic::downLoadedSongsNoAddTime() { return songFiles(withoutAddTime(), false); }

@@ -5,6 +5,7 @@
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/ManualClock.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 
@@ -141,6 +142,45 @@ TEST(AllMusic, SongFileListingsOrderAndShareSongs)
     EXPECT_EQ(all[1]->songURL(), platform::AppHome::documentsPath() + QStringLiteral("/ShareSongs/it's.mp3"));
     EXPECT_EQ(ManageAllMusic::allCacheSongsNoAddTime().size(), 1);
     EXPECT_EQ(ManageAllMusic::downLoadedSongsDesHasingAddTime().size(), 1);
+}
+
+// A screen may list the songs of the prepared file before the start-up's schema steps reach it:
+// it gets what the steps leave (no song with an add time, every file without one), and SQLite is
+// never asked for a column the file does not have yet.
+TEST(AllMusic, SongFileListingsBeforeTheSchemaSteps)
+{
+    const struct {
+        const char* name;
+        QList<SongInfoPtr> (*listing)();
+        const char* expected;
+    } cases[] = {
+        {"all, dated", &ManageAllMusic::allCacheSongsDesHasingAddTime, ""},
+        {"all, undated", &ManageAllMusic::allCacheSongsNoAddTime, "dl sh"},
+        {"downloaded, dated", &ManageAllMusic::downLoadedSongsDesHasingAddTime, ""},
+        {"downloaded, undated", &ManageAllMusic::downLoadedSongsNoAddTime, "dl"},
+    };
+    LibraryDb lib(LibraryDb::Start::OpenedOnly);
+    ASSERT_TRUE(LibraryDb::db()->executeUpdate(
+        QStringLiteral("INSERT INTO allmusic (musicname, musicpath, musicattribution) VALUES "
+                       "('dl', '/h/Documents/mxmusic/dl.mp3', 1), ('sh', '/h/Documents/ShareSongs/sh.mp3', 1), "
+                       "('dev', 'ipod-library://1', 0)")));
+    const auto names = [](const QList<SongInfoPtr>& songs) {
+        QStringList found;
+        for (const auto& song : songs)
+            found << song->fileName();
+        found.sort();
+        return found.join(QLatin1Char(' ')).toStdString();
+    };
+    LogCapture log("mubix.library");
+    for (const bool stepsRan : {false, true}) {
+        if (stepsRan)
+            ASSERT_TRUE(DBVersionControl::makeChangeOnDBTable());
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stepsRan ? " after the steps" : " before the steps"));
+            EXPECT_EQ(names(c.listing()), c.expected);
+        }
+    }
+    EXPECT_EQ(log.linesWith({QStringLiteral("no such column")}).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST(AllMusic, DeviceListingRefillsTheSongDictionaries)
