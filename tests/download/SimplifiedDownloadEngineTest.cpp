@@ -227,6 +227,8 @@ TEST_F(SimplifiedDownloadEngineTest, APausedSongContinuesWhereItStopped)
     const QByteArray body = songBytes(600000);
     serveSlowly(service, QStringLiteral("/songs/slow.mp3"), body);
     FlowStatisticMgr::shareInstance();
+    // The settings an earlier test of this process counted into may still be the ones read.
+    const qint64 before = ConfigProtocol::getSaveTotal();
     std::atomic<int> flows{0};
     platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("notify_inc_flow"), this, [&flows](const QString&, const QVariantMap&) { ++flows; });
@@ -246,7 +248,7 @@ TEST_F(SimplifiedDownloadEngineTest, APausedSongContinuesWhereItStopped)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests.last().headers.value(QStringLiteral("range")).startsWith(QStringLiteral("bytes=")));
     EXPECT_NE(requests.last().headers.value(QStringLiteral("range")), QStringLiteral("bytes=0-"));
-    EXPECT_EQ(ConfigProtocol::getSaveTotal(), body.size()) << "the traffic counted is what arrived";
+    EXPECT_EQ(ConfigProtocol::getSaveTotal() - before, body.size()) << "the traffic counted is what arrived";
 }
 
 TEST_F(SimplifiedDownloadEngineTest, DealFileNameKeepsTheNameInOneFolder)
