@@ -16,7 +16,7 @@
 
 // The real-time monitor as the statistics start-up makes it, inside the region and sampling every
 // event, reporting to a sink on the fake service (which the service host must name). A server
-// configuration that says so is written first. Drops the monitor when it goes.
+// configuration that says so is written first. Makes the monitor afresh, and drops it when it goes.
 class MonitorSink {
 public:
     explicit MonitorSink(FakeService& service)
@@ -29,6 +29,9 @@ public:
         file.close();
         CdnProtocol::reset();
         MXConfigure::ShareConfigure()->setChinaUserFlag(1);
+        // A monitor an earlier test of this process left would keep its own service, samples and
+        // every-fifth counters.
+        RealtimeMonitor::resetInstance();
         RealtimeMonitor::realtimeMonitor();
     }
     ~MonitorSink() { RealtimeMonitor::resetInstance(); }
