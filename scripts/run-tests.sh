@@ -13,8 +13,9 @@ ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
 # executables run side by side; a failure names the executable, its seed and its failed tests.
 whole_run() {
   local exe="$1" log
-  log="build/whole-runs/$(basename "$exe").log"
-  if timeout 900 "$exe" --gtest_shuffle >"$log" 2>&1; then
+  log="$PWD/build/whole-runs/$(basename "$exe").log"
+  # From the executables' folder, as CTest runs them: what a test writes beside itself stays there.
+  if (cd "$(dirname "$exe")" && timeout 900 "./$(basename "$exe")" --gtest_shuffle) >"$log" 2>&1; then
     return 0
   fi
   echo "FAILED as one shuffled process: $exe ($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
