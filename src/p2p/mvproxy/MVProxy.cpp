@@ -224,12 +224,13 @@ bool MVProxy::CheckRequestRanges(const communicate::HeaderList& headers, ByteRan
     for (const auto& [name, value] : headers) {
         if (common::ToLower(name) != "range" || common::ToLower(value.substr(0, 6)) != "bytes=")
             continue;
-        std::string spec = value.substr(6);
-        spec = communicate::detail::TrimString(spec.substr(0, spec.find(','))); // the first range only
-        const size_t dash = spec.find('-');
+        std::string asked = value.substr(6);
+        asked = communicate::detail::TrimString(asked.substr(0, asked.find(','))); // the first range only
+        const size_t dash = asked.find('-');
         if (dash == std::string::npos)
             return false;
-        const std::string a = communicate::detail::TrimString(spec.substr(0, dash)), b = communicate::detail::TrimString(spec.substr(dash + 1));
+        const std::string a = communicate::detail::TrimString(asked.substr(0, dash));
+        const std::string b = communicate::detail::TrimString(asked.substr(dash + 1));
         if (a.empty()) {
             range.suffix = ReadCount(b);
             return range.suffix >= 0;
