@@ -10,6 +10,15 @@
 #include <thread>
 #include <vector>
 
+// The address on loopback port relayPort of a URL of the origin on originPort.
+inline std::string RelayUrl(const std::string& originUrl, int originPort, int relayPort)
+{
+    const std::string from = ":" + std::to_string(originPort) + "/";
+    std::string url = originUrl;
+    url.replace(url.find(from), from.size(), ":" + std::to_string(relayPort) + "/");
+    return url;
+}
+
 // The least a program between a player and the origin can do: on loopback port 0, it passes
 // each request to the origin and copies the answer back through one buffer, and with a cache
 // file name writes the answer to it on the way (a new file for each answer). It measures what
@@ -40,13 +49,7 @@ public:
     BareRelay& operator=(const BareRelay&) = delete;
 
     // The relay's address of a URL of the origin.
-    std::string Url(const std::string& originUrl) const
-    {
-        const std::string from = ":" + std::to_string(originPort_) + "/";
-        std::string url = originUrl;
-        url.replace(url.find(from), from.size(), ":" + std::to_string(port_) + "/");
-        return url;
-    }
+    std::string Url(const std::string& originUrl) const { return RelayUrl(originUrl, originPort_, port_); }
 
 private:
     static sockaddr_in loopback(int port)

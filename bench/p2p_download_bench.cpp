@@ -1,9 +1,10 @@
 // The download engine fetching a 50 MB file from its origin and two peers on loopback, beside
-// aria2c fetching the same file from the origin alone with 4 connections; and the MV proxy
-// serving a video to curl (first byte and throughput), beside curl reading the origin directly
-// and through a bare relay with and without a cache file (what the hop and the cache file cost
-// by themselves).
+// aria2c fetching the same file from the origin alone with 4 connections, from an origin at
+// loopback speed and from one that gives each connection a CDN's rate; and the MV proxy serving a
+// video to curl (first byte and throughput), beside curl reading the origin directly, through a
+// bare relay with and without a cache file, and through nginx caching it.
 #include "BareRelay.h"
+#include "CachingNginx.h"
 #include "DemoP2PNetwork.h"
 #include "LoopbackOrigin.h"
 
@@ -90,65 +91,104 @@ struct Receiver : mubix_p2p::IDownloadSegmentListener {
     bool done = false;
 };
 
-void BM_EngineFromOriginAndTwoPeers(benchmark::State& state)
+// Medians of the rounds: cold costs of a first round and a round disturbed by the shared machine
+// do not weigh in.
+double median(std::vector<double> values)
 {
-    Rig& r = rig();
-    int round = 0;
-    int64_t peerBlocks = 0;
-    for (auto _ : state) {
-        mubix_p2p::CFtpManager engine;
-        engine.SetNetwork(&r.net);
-        engine.Start();
-        mubix_p2p::P2PFileParams params;
-        std::string id(16, '\0');
-        for (int i = 0; i < 16; ++i)
-            id[static_cast<size_t>(i)] = static_cast<char>(round * 17 + i);
-        std::memcpy(params.hashId, id.data(), 16);
-        r.p2p.addFile(id, file());
-        params.CloudURL = r.origin.Url("big" + std::to_string(round++ % 16));
-        params.FileSize = static_cast<int32_t>(kFileSize);
-        engine.AddDownloadFile(params);
-        const int64_t before = r.p2p.blocksServed(0) + r.p2p.blocksServed(1);
-        Receiver receiver(kFileSize);
-        // Timed: from the range asked to its last byte received. Starting the engine, making the
-        // buffer and comparing the bytes are not the download.
-        const auto start = std::chrono::steady_clock::now();
-        engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize), &receiver);
-        std::unique_lock<std::mutex> hold(receiver.lock);
-        receiver.changed.wait_for(hold, std::chrono::seconds(120), [&] { return receiver.done; });
-        hold.unlock();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (receiver.bytes != *file())
-            state.SkipWithError("the file arrived wrong");
-        peerBlocks += r.p2p.blocksServed(0) + r.p2p.blocksServed(1) - before;
-        engine.RemoveDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize));
-        engine.Stop();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-    state.counters["peer_share_%"] =
-        100.0 * static_cast<double>(peerBlocks) * 1024 / (static_cast<double>(state.iterations()) * kFileSize);
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
-BENCHMARK(BM_EngineFromOriginAndTwoPeers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-void BM_Aria2cFromOriginWithFourConnections(benchmark::State& state)
+double MiBPerSecond(double seconds) { return static_cast<double>(kFileSize) / (1024.0 * 1024.0) / seconds; }
+
+// Each fetch a file of its own (a hash id the peers have not been asked for, a URL of its own).
+int g_fetches = 0;
+
+// The engine fetching the whole file from the origin and the two peers; the seconds from the
+// range asked to its last byte (starting the engine, making the buffer and comparing the bytes
+// are not the download), and the share of the file that came from the peers.
+bool engineFetch(double& seconds, double& peerShare)
 {
     Rig& r = rig();
+    const int round = g_fetches++;
+    mubix_p2p::CFtpManager engine;
+    engine.SetNetwork(&r.net);
+    engine.Start();
+    mubix_p2p::P2PFileParams params;
+    std::string id(16, '\0');
+    for (int i = 0; i < 16; ++i)
+        id[static_cast<size_t>(i)] = static_cast<char>(round * 17 + i);
+    std::memcpy(params.hashId, id.data(), 16);
+    r.p2p.addFile(id, file());
+    params.CloudURL = r.origin.Url("big" + std::to_string(round % 16));
+    params.FileSize = static_cast<int32_t>(kFileSize);
+    engine.AddDownloadFile(params);
+    const int64_t before = r.p2p.blocksServed(0) + r.p2p.blocksServed(1);
+    Receiver receiver(kFileSize);
+    const auto start = std::chrono::steady_clock::now();
+    engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize), &receiver);
+    std::unique_lock<std::mutex> hold(receiver.lock);
+    receiver.changed.wait_for(hold, std::chrono::seconds(120), [&] { return receiver.done; });
+    hold.unlock();
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int64_t peerBlocks = r.p2p.blocksServed(0) + r.p2p.blocksServed(1) - before;
+    peerShare = 100.0 * static_cast<double>(peerBlocks) * 1024 / static_cast<double>(kFileSize);
+    engine.RemoveDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize));
+    engine.Stop();
+    return receiver.bytes == *file();
+}
+
+// aria2c fetching the same file from the origin alone with 4 connections.
+bool aria2cFetch(double& seconds)
+{
     const auto dir = std::filesystem::temp_directory_path() / ("aria2-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string command = "aria2c -q -x4 -s4 -k1M --file-allocation=none --allow-overwrite=true -d "
-        + dir.string() + " -o big " + r.origin.Url("big");
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("aria2c failed (is Debian's aria2 installed?)");
-            break;
-        }
-    }
-    if (std::filesystem::file_size(dir / "big") != kFileSize)
-        state.SkipWithError("aria2c fetched a wrong size");
-    std::filesystem::remove_all(dir);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+        + dir.string() + " -o big " + rig().origin.Url("big" + std::to_string(g_fetches++ % 16));
+    const auto start = std::chrono::steady_clock::now();
+    const bool fetched = std::system(command.c_str()) == 0;
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::error_code error;
+    const bool whole = fetched && std::filesystem::file_size(dir / "big", error) == kFileSize;
+    std::filesystem::remove_all(dir, error);
+    return whole;
 }
-BENCHMARK(BM_Aria2cFromOriginWithFourConnections)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The engine with two peers beside aria2c with four connections, both from the origin whose
+// connections each get the given rate (0: loopback speed; 2048 KiB/s: what a CDN gives one
+// connection). Each round runs both, in turns, so a busy spell of the shared machine falls on
+// both alike.
+void BM_EngineBesideAria2c(benchmark::State& state)
+{
+    rig().origin.SetRatePerConnection(state.range(0) * 1024);
+    std::vector<double> engine, aria2c, shares;
+    for (auto _ : state) {
+        double e = 0, a = 0, share = 0;
+        const bool engineFirst = engine.size() % 2 == 0;
+        if (engineFirst && !engineFetch(e, share))
+            state.SkipWithError("the engine's file arrived wrong");
+        if (!aria2cFetch(a))
+            state.SkipWithError("aria2c failed (is Debian's aria2 installed?)");
+        if (!engineFirst && !engineFetch(e, share))
+            state.SkipWithError("the engine's file arrived wrong");
+        engine.push_back(e);
+        aria2c.push_back(a);
+        shares.push_back(share);
+    }
+    rig().origin.SetRatePerConnection(0);
+    state.counters["engine_MiB_per_s"] = MiBPerSecond(median(engine));
+    state.counters["aria2c_MiB_per_s"] = MiBPerSecond(median(aria2c));
+    state.counters["engine_x_aria2c"] = median(aria2c) / median(engine);
+    state.counters["peer_share_%"] = median(shares);
+}
+BENCHMARK(BM_EngineBesideAria2c)
+    ->ArgName("origin_KiB_per_s_per_connection")
+    ->Arg(0)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // A GET with curl: the time to the first body byte, and the byte count.
 struct Timed {
@@ -181,33 +221,6 @@ Timed curlGet(const std::string& url)
     return sink.t;
 }
 
-// Both reads are measured alike: the same rounds, each a file or video of its own, and the
-// median of the rounds (a first round's cold costs do not weigh in).
-constexpr int kReadRounds = 9;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
-}
-
-struct ReadRounds {
-    std::vector<double> firstByteMs;
-    std::vector<double> seconds;
-    void Add(const Timed& t, double s)
-    {
-        firstByteMs.push_back(t.firstByteMs);
-        seconds.push_back(s);
-    }
-    void Report(benchmark::State& state) const
-    {
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-        state.counters["first_byte_ms"] = median(firstByteMs);
-        state.counters["median_MiB_per_s"] = static_cast<double>(kFileSize) / (1024.0 * 1024.0) / median(seconds);
-    }
-};
-
 Timed timedGet(const std::string& url, double& seconds)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -216,64 +229,83 @@ Timed timedGet(const std::string& url, double& seconds)
     return t;
 }
 
-// One read a round, each of a file of its own (the origin's URL of it given with the round's
-// number), through the address addressOf makes of it; the rounds' medians are reported.
-void readRounds(benchmark::State& state, const std::function<std::string(const std::string&, int)>& addressOf)
+// One way of reading a file of the origin: the address it reads a file's URL through, given the
+// round (each round a file and a video of its own, so every cache misses).
+struct Reader {
+    std::string name;
+    std::function<std::string(const std::string&, int)> addressOf;
+    std::vector<double> firstByteMs;
+    std::vector<double> seconds;
+};
+
+// curl reading the video through the MV proxy, beside reading it directly from the origin,
+// through a bare relay without and with a cache file (what the hop and the cache file cost by
+// themselves) and through nginx caching it (the standard caching reverse proxy). Each round reads
+// through every one of them, in an order turned by one each round, so a busy spell of the shared
+// machine falls on all alike; the medians of the rounds are reported, and the MV proxy's and
+// nginx's beside the direct read's.
+void BM_CurlThroughTheMVProxyAndItsAnchors(benchmark::State& state)
 {
     Rig& r = rig();
-    ReadRounds rounds;
-    int round = 0;
-    for (auto _ : state) {
-        const std::string address = addressOf(r.origin.Url("big" + std::to_string(round % 16)), round);
-        ++round;
-        double seconds = 0;
-        const Timed t = timedGet(address, seconds);
-        rounds.Add(t, seconds);
-        if (t.bytes != kFileSize)
-            state.SkipWithError("short read");
-    }
-    rounds.Report(state);
-}
-
-void BM_CurlFromOriginDirectly(benchmark::State& state)
-{
-    readRounds(state, [](const std::string& url, int) { return url; });
-}
-BENCHMARK(BM_CurlFromOriginDirectly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
-
-void BM_CurlThroughABareRelay(benchmark::State& state)
-{
-    const auto cache = std::filesystem::temp_directory_path() / ("relay-" + std::to_string(getpid()));
-    BareRelay relay(rig().origin.Port(), state.range(0) ? cache.string() : std::string());
-    readRounds(state, [&](const std::string& url, int) { return relay.Url(url); });
-}
-BENCHMARK(BM_CurlThroughABareRelay)
-    ->ArgName("caching")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(kReadRounds);
-
-// Each round a new video: the proxy fetches from the origin while it serves curl.
-void BM_CurlThroughTheMVProxy(benchmark::State& state)
-{
     const auto dir = std::filesystem::temp_directory_path() / ("mvbench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    auto proxy = std::make_unique<mubix_p2p::detail::MVProxy>(&rig().net);
-    readRounds(state, [&](const std::string& url, int round) {
-        char hash[33];
-        std::snprintf(hash, sizeof hash, "%032d", round);
-        std::string address;
-        proxy->CreateMVProxy(url, hash, static_cast<int>(kFileSize), "", 0,
-                             (dir / (std::string(hash) + ".mp4")).string(), address);
-        return address;
-    });
+    BareRelay relay(r.origin.Port());
+    BareRelay cachingRelay(r.origin.Port(), (dir / "relay-cache").string());
+    auto proxy = std::make_unique<mubix_p2p::detail::MVProxy>(&r.net);
+    std::unique_ptr<CachingNginx> nginx;
+    if (CachingNginx::Installed())
+        nginx = std::make_unique<CachingNginx>(r.origin.Port());
+    if (!nginx)
+        std::fprintf(stderr, "nginx is not installed (%s): its case is skipped\n", CachingNginx::kProgram);
+    else if (!nginx->Running())
+        std::fprintf(stderr, "nginx did not start, its case is skipped:\n%s\n", nginx->Log().c_str());
+
+    std::vector<Reader> readers;
+    readers.push_back({"direct", [](const std::string& url, int) { return url; }, {}, {}});
+    readers.push_back({"relay", [&](const std::string& url, int) { return relay.Url(url); }, {}, {}});
+    readers.push_back({"caching_relay", [&](const std::string& url, int) { return cachingRelay.Url(url); }, {}, {}});
+    if (nginx && nginx->Running())
+        readers.push_back({"nginx", [&](const std::string& url, int) { return nginx->Url(url); }, {}, {}});
+    readers.push_back({"mv_proxy",
+                       [&](const std::string& url, int round) {
+                           char hash[33];
+                           std::snprintf(hash, sizeof hash, "%032d", round);
+                           std::string address;
+                           proxy->CreateMVProxy(url, hash, static_cast<int>(kFileSize), "", 0,
+                                                (dir / (std::string(hash) + ".mp4")).string(), address);
+                           return address;
+                       },
+                       {},
+                       {}});
+    int round = 0;
+    for (auto _ : state) {
+        for (size_t k = 0; k < readers.size(); ++k) {
+            Reader& reader = readers[(k + static_cast<size_t>(round)) % readers.size()];
+            double seconds = 0;
+            const Timed t =
+                timedGet(reader.addressOf(r.origin.Url("big" + std::to_string(round % 16)), round), seconds);
+            reader.firstByteMs.push_back(t.firstByteMs);
+            reader.seconds.push_back(seconds);
+            if (t.bytes != kFileSize)
+                state.SkipWithError(("short read through " + reader.name).c_str());
+        }
+        ++round;
+    }
+    const double directFirstByte = median(readers.front().firstByteMs);
+    const double directSeconds = median(readers.front().seconds);
+    for (const Reader& reader : readers) {
+        state.counters[reader.name + "_first_byte_ms"] = median(reader.firstByteMs);
+        state.counters[reader.name + "_MiB_per_s"] = MiBPerSecond(median(reader.seconds));
+        if (&reader != &readers.front()) {
+            state.counters[reader.name + "_first_byte_x_direct"] = median(reader.firstByteMs) / directFirstByte;
+            state.counters[reader.name + "_MiB_per_s_x_direct"] = directSeconds / median(reader.seconds);
+        }
+    }
     proxy.reset(); // its fetches may still write side files
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }
-BENCHMARK(BM_CurlThroughTheMVProxy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kReadRounds);
+BENCHMARK(BM_CurlThroughTheMVProxyAndItsAnchors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
 

@@ -4,12 +4,13 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -42,10 +43,7 @@ public:
             else if (!ByteRangeAnswer::fit(req, res, body->size()))
                 return;
             sent_ += static_cast<int64_t>(body->size());
-            res.set_content_provider(body->size(), "application/octet-stream",
-                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         return sink.write(body->data() + offset, length);
-                                     });
+            res.set_content_provider(body->size(), "application/octet-stream", Paced(body, rate_));
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -68,6 +66,9 @@ public:
     int Requests() const { return requests_; }
     int RangedRequests() const { return rangedRequests_; }
     void IgnoreRanges(bool on) { ignoreRanges_ = on; }
+    // Each answer is sent at this many bytes a second (0: as fast as its connection takes it),
+    // as a CDN gives each connection its share.
+    void SetRatePerConnection(int64_t bytesPerSecond) { rate_ = bytesPerSecond; }
     std::vector<std::string> RangeHeaders()
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -75,6 +76,21 @@ public:
     }
 
 private:
+    // The answer's bytes, sent as the rate allows: a piece at a time, each when it is due.
+    static httplib::ContentProvider Paced(std::shared_ptr<const std::string> body, int64_t rate)
+    {
+        using Clock = std::chrono::steady_clock;
+        return [body, rate, start = Clock::now(), sent = int64_t{0}](size_t offset, size_t length,
+                                                                     httplib::DataSink& sink) mutable {
+            if (rate <= 0)
+                return sink.write(body->data() + offset, length);
+            const size_t piece = std::min<size_t>(length, 16384);
+            std::this_thread::sleep_until(start + std::chrono::microseconds(sent * 1000000 / rate));
+            sent += static_cast<int64_t>(piece);
+            return sink.write(body->data() + offset, piece);
+        };
+    }
+
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -85,6 +101,7 @@ private:
     std::atomic<int> rangedRequests_{0};
     std::atomic<int64_t> sent_{0};
     std::atomic<bool> ignoreRanges_{false};
+    std::atomic<int64_t> rate_{0};
 };
 
 // Bytes that differ at every position of a block, so a block at the wrong place shows.
