@@ -41,9 +41,8 @@ TEST(DownloadEngineTest, FaultyPeersAreDroppedAndTheOriginTakesOver)
         rig.p2p.setBehaviour(rig.peerB, fault);
         auto bytes = patternBytes(600 * 1024 + 77, 10 + n);
         const auto params = rig.AddFile("bad" + std::to_string(n), 10 + n, bytes);
-        ASSERT_TRUE(rig.engine.AddDownloadFile(params));
         CollectingListener listener(bytes->size());
-        ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &listener));
+        ASSERT_TRUE(rig.AskWhole(params, listener));
         ASSERT_TRUE(listener.WaitEnd(60));
         EXPECT_EQ(listener.completes, 1);
         EXPECT_TRUE(listener.bytes == *bytes);
@@ -77,6 +76,22 @@ TEST(DownloadEngineTest, APeerThatDiesMidwayLeavesTheRestToTheOtherAndTheOrigin)
     }));
     EXPECT_EQ(listener.completes, 1);
     EXPECT_TRUE(listener.bytes == *bytes);
+}
+
+// An origin slower than the peers (a CDN's rate for each connection) does not hold the file
+// against them: its requests leave the peers most of the blocks, and the file arrives whole.
+TEST(DownloadEngineTest, ASlowOriginLeavesMostOfTheFileToFastPeers)
+{
+    EngineRig rig(35);
+    rig.origin.SetRatePerConnection(256 * 1024);
+    auto bytes = patternBytes(4 * 1024 * 1024, 35);
+    CollectingListener listener(bytes->size());
+    ASSERT_TRUE(rig.AskWhole(rig.AddFile("slow", 35, bytes), listener));
+    ASSERT_TRUE(listener.WaitEnd(60));
+    EXPECT_EQ(listener.completes, 1);
+    EXPECT_TRUE(listener.bytes == *bytes);
+    const int64_t blocks = static_cast<int64_t>(bytes->size() / 1024);
+    EXPECT_GT(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), blocks / 2);
 }
 
 TEST(DownloadEngineTest, RangesAreCutToTheirBytesAndOverlappingRangesBothReceive)
@@ -150,10 +165,8 @@ TEST(DownloadEngineTest, ALongRangeIsSharedAmongOriginConnections)
 {
     EngineRig rig(70);
     auto bytes = patternBytes(3 * 1024 * 1024 + 999, 70);
-    const auto params = rig.AddFile("shared", 70, bytes, false);
-    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
     CollectingListener listener(bytes->size());
-    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &listener));
+    ASSERT_TRUE(rig.AskWhole(rig.AddFile("shared", 70, bytes, false), listener));
     ASSERT_TRUE(listener.WaitEnd(60));
     EXPECT_EQ(listener.completes, 1);
     EXPECT_TRUE(listener.bytes == *bytes);

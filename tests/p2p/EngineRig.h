@@ -110,6 +110,13 @@ public:
         return params;
     }
 
+    // Adds the file to the engine and asks for all of it in one range.
+    bool AskWhole(const mubix_p2p::P2PFileParams& params, CollectingListener& listener)
+    {
+        return engine.AddDownloadFile(params)
+            && engine.AddDownloadSegment(params.CloudURL, 0, params.FileSize, &listener);
+    }
+
     DemoP2PNetwork p2p;
     int peerA = 0;
     int peerB = 0;

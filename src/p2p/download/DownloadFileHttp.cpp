@@ -8,6 +8,12 @@
 
 namespace mubix_p2p::detail {
 
+namespace {
+// The most blocks one origin request asks for while peers have the file: 1 MiB, half a second
+// at a CDN's rate for one connection.
+constexpr int32_t kPeerShareRun = 1024;
+} // namespace
+
 void DownloadFile::HttpTimeout::TimeoutOnce()
 {
     ++count;
@@ -108,6 +114,7 @@ void DownloadFile::CheckSegments()
     if (!source)
         return;
     const bool peersDownloading = sources_->GetDownSourceCount() > 0;
+    const bool peersInPlay = peersDownloading || sources_->GetSourceCount() > 0 || require_.waiting;
     requestUrl_ = GetCloudURL();
     common::AutoLocker hold(segmentLock_);
     for (DownloadSegment& s : segments_) {
@@ -116,8 +123,9 @@ void DownloadFile::CheckSegments()
         if (httpTimeout_.IsTimeoutWaiting())
             continue;
         // Whether the origin is asked at all is decided for the range's first request; further
-        // connections then share what no one fetches yet.
-        if (running == 0 && extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
+        // requests then share what no one fetches yet, also when none is under way between two
+        // bounded runs.
+        if (running == 0 && !s.WasOriginAsked() && extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
             && !(s.GetFirstBlockIndex() < 200 && s.ShouldStream()))
             continue;
         if (!(extraBudget_ > 0 || canReadBlockCount_ > 0))
@@ -134,6 +142,13 @@ void DownloadFile::CheckSegments()
         constexpr int32_t kSmallestShare = 256;
         if (idle > 1 && count >= 2 * kSmallestShare)
             count = std::max(kSmallestShare, (count + idle - 1) / idle);
+        // While peers serve the file, or a search may soon find some, a connection asks for a
+        // bounded run: the blocks it leaves are the peers' to take, and its next run starts at
+        // what no one fetches yet. The origin and the peers then split the file by how fast each
+        // goes, instead of the origin's first requests holding the whole file against peers
+        // that are faster than it.
+        if (peersInPlay)
+            count = std::min(count, kPeerShareRun);
         source->SetBlocks(first, count, first + count == blockCount_);
         if (!RequestHttpSource(source)) {
             TraceAlways("file %d: origin request for blocks %d+%d not sent", fileId_, first, count);
