@@ -312,16 +312,16 @@ bool MVProxy::Check()
     }
     for (const auto& s : sources)
         s->Check();
-    const bool playing = PumpSessions();
+    const bool waiting = PumpSessions();
     if (cacheCheckPending_.exchange(false))
         CheckMVCache();
-    return playing;
+    return waiting;
 }
 
 bool MVProxy::PumpSessions()
 {
     std::vector<std::pair<std::shared_ptr<MVSource>, int64_t>> finished;
-    bool playing = false;
+    bool waiting = false;
     {
         common::AutoLocker hold(sessionLock_);
         for (auto it = sessions_.begin(); it != sessions_.end();) {
@@ -335,14 +335,15 @@ bool MVProxy::PumpSessions()
                 }
                 if (session.IsComplete())
                     finished.emplace_back(source, it->first);
+                // Bytes held that the response could not take yet wait for its room.
+                waiting = waiting || (!session.IsComplete() && session.GetValidCount() >= 1);
             }
             it = session.IsComplete() ? sessions_.erase(it) : std::next(it);
         }
-        playing = !sessions_.empty();
     }
     for (const auto& [source, id] : finished)
         source->BreakSession(id);
-    return playing;
+    return waiting;
 }
 
 void MVProxy::Over(int64_t sessionId)

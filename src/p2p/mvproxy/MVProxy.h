@@ -42,7 +42,10 @@ public:
     bool Create(int64_t sessionId, const std::string& host, const std::string& path,
                 const communicate::HeaderList& headers, const unsigned char* body, int length,
                 communicate::HttpResponseOperator* op);
-    // One pass of the network thread; true while a player is served.
+    // One pass of the network thread; true while a player waits for bytes the proxy holds. New
+    // bytes are sent to the players as they are written, so a player that only waits for the
+    // origin does not need the network thread: it passes at its idle pace and takes none of the
+    // locks the fetch takes meanwhile.
     bool Check();
     void Over(int64_t sessionId);
 

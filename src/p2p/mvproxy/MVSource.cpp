@@ -259,19 +259,14 @@ void MVSource::Check()
 {
     CheckNextRequest();
     common::AutoLocker hold(fileLock_);
-    if (infoTimer_.HasArrival())
+    // An accepted answer's side file is written here once its first piece is held: the fetch's
+    // worker sends the player that piece first.
+    if (infoTimer_.HasArrival() || (infoPending_ && !held_.IsEmpty2()))
         WriteInfo();
     if (closeTimer_.HasArrival()) {
         closeTimer_.Reset();
         CloseStream(false);
     }
-}
-
-void MVSource::WritePendingInfo()
-{
-    common::AutoLocker hold(fileLock_);
-    if (infoPending_)
-        WriteInfo();
 }
 
 bool MVSource::WriteInfo()

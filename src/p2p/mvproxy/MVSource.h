@@ -98,7 +98,6 @@ private:
     void ForgetFreshPiece();
     void NotifyDataComing(int start, int length);
     bool WriteInfo();
-    void WritePendingInfo();
     void CloseStream(bool afterError);
     bool CreateNewStream();
 
@@ -142,7 +141,7 @@ private:
     common::TickCounter closeTimer_;
     common::LockedCounter serials_{0};
     bool changed_ = false;
-    bool infoPending_ = false; // under the file lock: an accepted answer's side file waits for its first piece
+    bool infoPending_ = false; // under the file lock: an accepted answer's side file waits for a held piece
     std::atomic<int> status_{0};
     bool headersTaken_ = false;
     std::string userAgent_ = "Mozilla/5.0(iPad; U; CPU OS 4_3 like Mac OS X; en-us) AppleWebKit/533.17.9 (KHTML, like "

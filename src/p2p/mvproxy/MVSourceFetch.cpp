@@ -228,8 +228,8 @@ int MVSource::DealHttpStreamValid(int64_t, communicate::KNetworkError error, int
                 accepted = false;
                 hard = true;
             } else {
-                // Written once the first piece is announced: the player's first bytes do not
-                // wait for it.
+                // Written by the next pass of the network thread once a piece is held: the
+                // player's first bytes do not wait for it.
                 infoPending_ = true;
             }
         }
@@ -295,7 +295,6 @@ int MVSource::TakePiece(unsigned long context, int length, bool& remove, const s
                 if (written)
                     NotifyDataComing(p, n);
                 ForgetFreshPiece();
-                WritePendingInfo();
             }
             if (!written) {
                 // A cache that takes no bytes is a failure of the source: its players are turned

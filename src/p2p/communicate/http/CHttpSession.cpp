@@ -623,6 +623,12 @@ void CHttpSession::CloseFileOutput()
     m_FilePiece.shrink_to_fit();
 }
 
+bool CHttpSession::HasFileOutput()
+{
+    common::AutoLocker hold(m_Lock);
+    return m_FileLength > 0;
+}
+
 bool CHttpSession::SendFileOutput(const std::function<long(const char*, int)>& send, long& result)
 {
     common::AutoLocker hold(m_Lock);

@@ -95,6 +95,8 @@ public:
     // read gets what the read answered (0: the file ends before its bytes, below 0: errno tells
     // why). False when no part waits.
     bool SendFileOutput(const std::function<long(const char*, int)>& send, long& result);
+    // Bytes of a file wait behind what is in memory.
+    bool HasFileOutput();
     int GetFreeOutputBufferSize();
     int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();

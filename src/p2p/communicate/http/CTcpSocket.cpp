@@ -87,11 +87,11 @@ int CTcpSocket::RecvBuffer(void* buffer, int size)
     return static_cast<int>(recv(descriptor_, buffer, static_cast<size_t>(size), 0));
 }
 
-int CTcpSocket::SendBuffer(const void* data, int size)
+int CTcpSocket::SendBuffer(const void* data, int size, bool more)
 {
     UpdateLastActiveTick();
     needSending_ = true;
-    return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
+    return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL | (more ? MSG_MORE : 0)));
 }
 
 void CTcpSocket::UpdateLastActiveTick() { lastActive_ = GetTickCount(); }

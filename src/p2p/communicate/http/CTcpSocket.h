@@ -20,7 +20,8 @@ public:
     bool Connect(const TInAddr& address, int port);
     bool Accept(int descriptor, const TInAddr& peer, int port);
     int RecvBuffer(void* buffer, int size);
-    int SendBuffer(const void* data, int size);
+    // more: further bytes follow at once, so these may wait to go out in one segment with them.
+    int SendBuffer(const void* data, int size, bool more = false);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     // Marks the socket connected when its connect has already completed (on loopback it often

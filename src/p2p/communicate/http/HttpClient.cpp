@@ -401,11 +401,14 @@ void HttpClient::Send(CHttpPack& pack, int budget)
             break;
         }
         lastLength = length;
+        // A response's head goes out with the first bytes of the file behind it, in one segment:
+        // the player, woken by the head alone, would find no body byte yet and wait again.
+        const bool fileFollows = session.HasFileOutput();
         int sent = 0;
         bool stop = false;
         while (sent < length && budget > 0) {
             --budget;
-            const int n = pack.socket->SendBuffer(data + sent, length - sent);
+            const int n = pack.socket->SendBuffer(data + sent, length - sent, fileFollows);
             if (n > 0) {
                 sent += n;
             } else if (n < 0 && errno == EINTR) {

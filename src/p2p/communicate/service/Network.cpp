@@ -105,17 +105,23 @@ void Network::Work()
     if (!udp_)
         StartUdp();
     http_->SetReceiveNotify(this, &Network::ReceiveUdpCallback);
-    http_->SetRoomNotify([this] { wake_.Set(); });
+    // Only a route that waits for room needs the pass at once; a send that nobody waits on does
+    // not wake the thread, which would otherwise compete for the sending worker's locks.
+    http_->SetRoomNotify([this] {
+        if (routesWaiting_)
+            wake_.Set();
+    });
     http_->SetRequestHeadTimeout(config_.requestHeadTimeoutMs);
     http_->Start(config_.httpPort);
     started_ = true;
     while (!stop_) {
         ScanSyncDelegate();
-        // A route moves its answers on every pass (the MV proxy pumps cached video this way):
-        // a pass comes as soon as a route takes a request or a response has room again, and
-        // every millisecond while a route has answers under way; an idle service passes every
-        // 50 ms rather than waking the process a thousand times a second.
-        wake_.Wait(ScanHttpProcessor() ? 1 : 50);
+        // A route moves its answers on every pass: a pass comes as soon as a response has room
+        // again while a route waits for it, and every millisecond while a route has answers
+        // under way; an idle service passes every 50 ms rather than waking the process a
+        // thousand times a second.
+        routesWaiting_ = ScanHttpProcessor();
+        wake_.Wait(routesWaiting_ ? 1 : 50);
     }
 }
 
@@ -333,8 +339,10 @@ void Network::PreprocessHttpResponse(int64_t sessionId, const std::string& host,
             }
         }
     }
-    if (http_->Response(sessionId, chosen.get()) && chosen)
-        wake_.Set();
+    // A route answers from its Create and its own events (the MV proxy sends a video's bytes as
+    // they are written): the network thread is not woken to compete with the worker that is
+    // serving the request.
+    http_->Response(sessionId, chosen.get());
 }
 
 std::string Network::GetHttpServerHost()

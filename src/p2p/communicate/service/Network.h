@@ -119,6 +119,7 @@ private:
     bool online_ = true;
     common::Locker routesLock_;
     std::vector<RefCounterDeleter<HttpResponseProcessor>> routes_;
+    std::atomic<bool> routesWaiting_{false}; // the last pass found a route with answers under way
 };
 
 } // namespace communicate::detail
