@@ -21,6 +21,7 @@
 #include "catalogue/RankingListProtocol.h"
 #include "catalogue/RankingSongsProtocol.h"
 #include "catalogue/SearchCommend.h"
+#include "catalogue/SearchPromptProtocol.h"
 #include "catalogue/SingerAlbumProtocol.h"
 #include "catalogue/SingerClassProtocol.h"
 #include "catalogue/SingerItemInfoProtocol.h"
@@ -81,6 +82,11 @@ const Parser kParsers[] = {
                 CatalogueJson::text(it.value());
             }
         }
+    },
+    [](const QByteArray& b) {
+        const auto prompts = SearchPromptProtocol::sharedSearchPromptProtocol();
+        prompts->tokenlist(b);
+        prompts->showKeywordMatchResult(b, QLatin1String(SearchPromptProtocol::kMessagePrefix) + QLatin1String("k"));
     },
 };
 

@@ -13,6 +13,17 @@ bool FileResource::canHandle(const QString& path)
         || first.compare(QLatin1String("deviceName"), Qt::CaseInsensitive) == 0;
 }
 
+QMap<QString, QString> FileResource::formFields(const QByteArray& body)
+{
+    QMap<QString, QString> params;
+    for (const QString& piece : QString::fromUtf8(body).split(QLatin1Char('&'))) {
+        const QStringList kv = piece.split(QLatin1Char('='));
+        if (kv.size() == 2)
+            params.insert(kv.at(0).toLower(), kv.at(1));
+    }
+    return params;
+}
+
 FileResource::Reply FileResource::handleRequest(const Request& request)
 {
     m_reply = Reply();

@@ -35,6 +35,8 @@ public:
 
     // True when the first path segment, cut at its first ".", is "files" or "deviceName".
     static bool canHandle(const QString& path);
+    // The form fields of an urlencoded body: keys lower-cased, values as sent.
+    static QMap<QString, QString> formFields(const QByteArray& body);
 
     Reply handleRequest(const Request& request);
 

@@ -45,18 +45,6 @@ void postProgress(uint64_t read, uint64_t total)
         QStringLiteral("UploadingProgress"), {{QStringLiteral("object"), QString::number(fraction, 'f', 6)}});
 }
 
-// Form fields of an urlencoded body: keys lower-cased, values as sent.
-QMap<QString, QString> formFields(const std::string& body)
-{
-    QMap<QString, QString> params;
-    for (const QString& piece : QString::fromUtf8(body.data(), qsizetype(body.size())).split(QLatin1Char('&'))) {
-        const QStringList kv = piece.split(QLatin1Char('='));
-        if (kv.size() == 2)
-            params.insert(kv.at(0).toLower(), kv.at(1));
-    }
-    return params;
-}
-
 void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
 
 // A GET or HEAD outside the upload routes: the document root's file, or not found.
@@ -182,7 +170,8 @@ bool HTTPServer::start(int port)
                              body.append(data, length);
                              return true;
                          });
-                         request.params = formFields(body);
+                         const auto form = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
+                         request.params = FileResource::formFields(form);
                      }
                      route(req, res, request);
                      // An upload that no one took over leaves no file behind.

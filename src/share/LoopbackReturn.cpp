@@ -63,16 +63,26 @@ QString LoopbackReturn::address(const QString& scheme) const
     return scheme + QStringLiteral("127.0.0.1:%1/").arg(m_server ? m_server->serverPort() : 0);
 }
 
-void LoopbackReturn::onRequest(QTcpSocket* socket)
+LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& head, const QString& state)
 {
-    const QByteArray head = socket->peek(8192);
+    Request request;
     if (!head.contains("\r\n"))
-        return; // the request line is not complete yet
+        return request; // the request line is not complete yet
+    request.complete = true;
     const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
     const QUrl target(QString::fromLatin1(line.value(1)));
-    const QUrlQuery query(target);
-    if (!m_server || line.value(0) != "GET" || target.path() != QLatin1String("/") ||
-        query.queryItemValue(QStringLiteral("state")) != m_state) {
+    request.query = QUrlQuery(target);
+    request.isReturn = line.value(0) == "GET" && target.path() == QLatin1String("/")
+        && request.query.queryItemValue(QStringLiteral("state")) == state;
+    return request;
+}
+
+void LoopbackReturn::onRequest(QTcpSocket* socket)
+{
+    const Request request = readRequest(socket->peek(8192), m_state);
+    if (!request.complete)
+        return;
+    if (!m_server || !request.isReturn) {
         // Not our return (a stray request, or a state we never sent): the login waits on.
         answerBrowser(socket, 400, QStringLiteral("unknown request"));
         return;
@@ -82,7 +92,7 @@ void LoopbackReturn::onRequest(QTcpSocket* socket)
     Handler onReturn = std::move(m_onReturn);
     m_onReturn = nullptr;
     if (onReturn)
-        onReturn(query);
+        onReturn(request.query);
 }
 
 void LoopbackReturn::answerBrowser(QTcpSocket* socket, int status, const QString& text)

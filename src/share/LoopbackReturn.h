@@ -31,6 +31,15 @@ public:
     QString address(const QString& scheme = QStringLiteral("http://")) const;
     QString state() const { return m_state; }
 
+    // How the first bytes of a request read: its request line complete or not yet, and whether
+    // it is the return, a GET of "/" that carries the state, with the return's query.
+    struct Request {
+        bool complete = false;
+        bool isReturn = false;
+        QUrlQuery query;
+    };
+    static Request readRequest(const QByteArray& head, const QString& state);
+
 private:
     void onRequest(QTcpSocket* socket);
     static void answerBrowser(QTcpSocket* socket, int status, const QString& text);

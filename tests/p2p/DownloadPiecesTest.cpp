@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -159,6 +160,26 @@ TEST(PeerCommandTest, BodiesHaveTheirLengthsAndReadBack)
     std::memset(full, 0xFF, 16);
     EXPECT_EQ(GetMd5FilterID(zero), 0);
     EXPECT_EQ(GetMd5FilterID(full), 4080);
+}
+
+// A search answer with more peers, and a data block longer, than a common body holds are
+// written whole: a cut one would lose peers or bytes without a word.
+TEST(PeerCommandTest, LongBodiesAreWrittenWhole)
+{
+    const unsigned char hash[16] = {};
+    const std::vector<communicate::TPeerInfo> peers(200, {7, communicate::TInAddr::FromBytes(10, 0, 0, 1), 9, 0});
+    const auto answer = PeerCommand::BuildSearchAnswer(hash, PeerCommand::kFound, peers);
+    EXPECT_EQ(answer.size(), 20u + 11u * 200u);
+    TResponseSourceInfo info;
+    ASSERT_TRUE(PeerCommand::ParseSearchAnswer(answer.data(), static_cast<int>(answer.size()), info));
+    EXPECT_EQ(info.peerCount, 200);
+
+    const std::vector<unsigned char> block(3000, 0x5A);
+    const auto data = PeerCommand::BuildData(hash, 5, 77, block.data(), static_cast<uint16_t>(block.size()));
+    PeerCommand::Data d;
+    ASSERT_TRUE(PeerCommand::ParseData(data.data(), static_cast<int>(data.size()), d));
+    EXPECT_EQ(d.length, 3000);
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), d.bytes));
 }
 
 TEST(MVSourceInfoTest, TheSideFileHasItsExactBytesAndRejectsDamage)

@@ -146,6 +146,23 @@ TEST_F(MVProxyTest, TheSideFileSurvivesARestartAndTheFetchResumesWhereItStopped)
     EXPECT_EQ(address, SavePath());
 }
 
+// A side file whose ranges come out of order and reach past a cache file that holds less (cut
+// short after its side file was written) is not trusted: the video is not handed to the player
+// as complete from its path, and it is fetched again.
+TEST_F(MVProxyTest, ASideFileThatPromisesMoreThanItsCacheFileHoldsIsDropped)
+{
+    std::ofstream(SavePath(), std::ios::binary) << video->substr(0, 10);
+    MVSourceInfo info(SavePath() + ".info");
+    info.SetFileSize(int32_t(video->size()));
+    ASSERT_TRUE(info.Write({{0, int64_t(video->size())}, {0, 10}}));
+    ProxyHost host(4);
+    const std::string url = Address(host);
+    EXPECT_NE(url, SavePath());
+    const CurlFetch all = CurlFetch::Get(url);
+    EXPECT_EQ(all.status, 200);
+    EXPECT_TRUE(all.body == *video) << all.body.size() << " bytes";
+}
+
 // Time runs fast while the block runs, so the source's back-off passes at once.
 class FastTime {
 public:

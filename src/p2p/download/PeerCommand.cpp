@@ -10,11 +10,12 @@ namespace mubix_p2p::detail {
 
 namespace {
 
-// A body under construction: the command id and the hash id come first in every one.
+// A body under construction: the command id and the hash id come first in every one. The room
+// holds the longest body of its kind, so nothing written is cut off.
 class Writer {
 public:
-    Writer(uint16_t id, const unsigned char hashId[16])
-        : buffer_(2048)
+    Writer(uint16_t id, const unsigned char hashId[16], size_t room = 2048)
+        : buffer_(room)
         , stream_(buffer_.data(), static_cast<int>(buffer_.size()), 0)
     {
         stream_.WriteInteger(static_cast<unsigned short>(id));
@@ -62,7 +63,7 @@ bool PeerCommand::ParseSearch(const unsigned char* data, int length, Search& out
 PeerCommand::Bytes PeerCommand::BuildSearchAnswer(const unsigned char hashId[16], uint16_t result,
                                                   const std::vector<communicate::TPeerInfo>& peers)
 {
-    Writer w(kSearch, hashId);
+    Writer w(kSearch, hashId, 20 + 11 * peers.size());
     (*w).WriteInteger(static_cast<unsigned short>(result));
     for (const auto& p : peers) {
         (*w).WriteInteger(p.userId);
@@ -192,7 +193,7 @@ bool PeerCommand::ParseGetData(const unsigned char* data, int length, GetData& o
 PeerCommand::Bytes PeerCommand::BuildData(const unsigned char hashId[16], int32_t userId, int32_t blockId,
                                           const unsigned char* bytes, uint16_t length)
 {
-    Writer w(kData, hashId);
+    Writer w(kData, hashId, 29 + size_t(length));
     (*w).WriteInteger(userId);
     (*w).WriteInteger(static_cast<unsigned char>(0));
     (*w).WriteInteger(blockId);

@@ -243,6 +243,27 @@ bool MVProxy::CheckRequestRanges(const communicate::HeaderList& headers, ByteRan
     return false;
 }
 
+bool MVProxy::PlaceRange(bool ranged, const ByteRange& range, int64_t size, Placement& place)
+{
+    place = Placement();
+    if (!ranged)
+        return true;
+    // A video is never larger than an int: a range starting past that, or past a known size, or
+    // a suffix of nothing, cannot be served.
+    if (range.suffix == 0 || range.first > INT32_MAX || (size > 0 && range.first >= size))
+        return false;
+    if (range.suffix > 0 && size > 0) {
+        place.start = static_cast<int>(std::max<int64_t>(0, size - range.suffix));
+        place.end = static_cast<int>(size - 1);
+    } else if (range.suffix > 0) {
+        place.suffix = static_cast<int>(std::min<int64_t>(range.suffix, INT32_MAX)); // placed once the size is known
+    } else {
+        place.start = static_cast<int>(range.first);
+        place.end = range.last < 0 ? -1 : static_cast<int>(std::min<int64_t>(range.last, INT32_MAX));
+    }
+    return true;
+}
+
 bool MVProxy::Filter(const std::string&, const std::string& path)
 {
     std::string key;
@@ -268,25 +289,14 @@ bool MVProxy::Create(int64_t sessionId, const std::string&, const std::string& p
     ByteRange range;
     const bool ranged = CheckRequestRanges(headers, range);
     const int64_t size = source->GetSize();
-    // A video is never larger than an int: a range starting past that, or past a known size, or
-    // a suffix of nothing, cannot be served.
-    const bool unsatisfiable = ranged
-        && (range.suffix == 0 || range.first > INT32_MAX || (size > 0 && range.first >= size));
-    if (unsatisfiable) {
+    Placement place;
+    if (!PlaceRange(ranged, range, size, place)) {
         MVOutputSession::RefuseRange(op, size > 0 ? static_cast<int>(size) : -1);
         return true;
     }
-    int start = -1, end = -1, suffix = -1;
-    if (ranged && range.suffix > 0 && size > 0) {
-        start = static_cast<int>(std::max<int64_t>(0, size - range.suffix));
-        end = static_cast<int>(size - 1);
-    } else if (ranged && range.suffix > 0) {
-        suffix = static_cast<int>(std::min<int64_t>(range.suffix, INT32_MAX)); // placed once the size is known
-    } else if (ranged) {
-        start = static_cast<int>(range.first);
-        end = range.last < 0 ? -1 : static_cast<int>(std::min<int64_t>(range.last, INT32_MAX));
-    }
-    auto session = std::make_unique<MVOutputSession>(sessionId, source->GetSourceURL(), key, op, start, end, suffix);
+    const int start = place.start, end = place.end;
+    auto session =
+        std::make_unique<MVOutputSession>(sessionId, source->GetSourceURL(), key, op, start, end, place.suffix);
     if (source->HasWrittenContent())
         session->SetRedirect(false);
     {

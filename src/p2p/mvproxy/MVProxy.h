@@ -66,6 +66,16 @@ public:
     };
     // False when no range is asked, or none that can be read (the whole video is then answered).
     static bool CheckRequestRanges(const communicate::HeaderList& headers, ByteRange& range);
+    // What an output session is asked for: start and end (-1: from the head, to the end), or the
+    // length of a suffix that is placed once the video's size is known.
+    struct Placement {
+        int start = -1;
+        int end = -1;
+        int suffix = -1;
+    };
+    // Places the asked range (ranged false: none) in a video of the given size (0 or below: not
+    // known yet); false when it cannot be served.
+    static bool PlaceRange(bool ranged, const ByteRange& range, int64_t size, Placement& place);
 
 private:
     class Route;

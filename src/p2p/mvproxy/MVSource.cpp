@@ -84,8 +84,10 @@ bool MVSource::ReadInfoLocked(bool forRequest)
         info.Delete();
         return false;
     }
+    // Every range, not only the last: a side file's ranges need not come in order.
     const long length = file->GetSize();
-    if (length > size || (!ranges.empty() && ranges.back().first + ranges.back().second > length)) {
+    const auto pastFile = [length](const MVSourceInfo::Range& r) { return r.first + r.second > length; };
+    if (length > size || std::any_of(ranges.begin(), ranges.end(), pastFile)) {
         TraceAlways("video cache %s does not fit its side file", path_.c_str());
         info.Delete();
         return false;

@@ -1,0 +1,23 @@
+// The first bytes of a request to the login's return port, as a browser or any local program may
+// send them: reading them never harms, and only a GET of "/" that carries the state is the return.
+#include "FuzzCheck.h"
+
+#include "share/LoopbackReturn.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 8192)
+        return 0; // the port reads no more of a request
+    const QByteArray head(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString state = QStringLiteral("00112233445566778899aabbccddeeff");
+    const LoopbackReturn::Request request = LoopbackReturn::readRequest(head, state);
+    FUZZ_CHECK(request.complete == head.contains("\r\n"));
+    if (request.isReturn) {
+        FUZZ_CHECK(head.startsWith("GET "));
+        FUZZ_CHECK(request.query.queryItemValue(QStringLiteral("state")) == state);
+    }
+    // The same request for another login is never its return.
+    FUZZ_CHECK(!request.isReturn
+               || !LoopbackReturn::readRequest(head, QStringLiteral("ffeeddccbbaa99887766554433221100")).isReturn);
+    return 0;
+}
