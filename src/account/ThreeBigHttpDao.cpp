@@ -4,8 +4,8 @@
 #include "account/HttpException.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/Str.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QJsonDocument>
 #include <QUrl>

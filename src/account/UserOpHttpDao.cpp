@@ -6,8 +6,8 @@
 #include "catalogue/CatalogueJson.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/StringTool.h"
-#include "statistic/StatisticInfo.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "foundation/CProtocolStream.h"
 #include "foundation/CodePage.h"
 #include "foundation/RangeException.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/Str.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QRandomGenerator>
 

@@ -3,9 +3,9 @@
 
 #include "account/HttpException.h"
 #include "cloud/BaseException.h"
+#include "foundation/StatisticInfo.h"
 #include "share/SearchActivityBLL.h"
 #include "share/SearchActivityProtocol.h"
-#include "statistic/StatisticInfo.h"
 #include "support/OffMain.h"
 
 #include <chrono>
