@@ -1,7 +1,6 @@
 #include "account/UserRightHttpDao.h"
 
 #include "account/AccountLog.h"
-#include "account/HttpException.h"
 #include "account/UserOpBLL.h"
 #include "catalogue/NetListProtocol.h"
 #include "cloud/CloudListSync.h"
@@ -10,6 +9,7 @@
 #include "foundation/RangeException.h"
 #include "foundation/StatisticInfo.h"
 #include "foundation/Str.h"
+#include "settings/HttpException.h"
 
 #include <QRandomGenerator>
 

@@ -270,7 +270,9 @@ void AppDelegate::installScreens()
     CollectEntry::installCloudListTips([] { return g_app ? g_app->tips() : nullptr; });
     RootScreen::setViewSource(rootView);
     DownloadScreens::install(rootView);
-    SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
+    const auto loggedIn = [] { return isLoginSucceed.load(); };
+    SecondTagViewHD::setLoginStateSource(loggedIn);
+    AddAlertRecentData::setLoginStateSource(loggedIn);
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.
     UserOpBLL::installServiceSources();
