@@ -3,8 +3,9 @@
 #   cmake -DSELF_TEST=ON -DWORK_DIR=<dir> -P CheckLayers.cmake
 #                                                      runs the checker on small made-up trees
 #
-# Inside the application library a folder includes only folders of its own tier or below.
-# platform and ui form the toolkit library (ui above platform) and include nothing of the
+# Inside the application library a folder includes only folders of its own tier or below, and
+# no two folders include each other (whatever their tiers): every arrow between folders points
+# one way. platform and ui form the toolkit library (ui above platform) and include nothing of the
 # application; p2p includes only itself and nothing of Qt; only download bridges to p2p. webview
 # is the web engine plugin: it includes only the platform's interface, and nothing includes it
 # (the platform loads it at run time).
@@ -12,7 +13,8 @@ cmake_minimum_required(VERSION 3.20)
 
 set(APP_TIERS
     "foundation"
-    "settings statistic"
+    "settings"
+    "statistic"
     "library"
     "catalogue onlinelist lyrics account cloud share"
     "playback"
@@ -77,6 +79,7 @@ endfunction()
 # Every breach under root, one line each, into out.
 function(check_tree root out)
   set(breaches "")
+  set(arrows "")
   file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*.h" "${root}/*.cpp" "${root}/*.inc")
   file(GLOB top_dirs RELATIVE "${root}" "${root}/*")
   foreach(file IN LISTS files)
@@ -103,6 +106,11 @@ function(check_tree root out)
         layer_of("${to}" to_lib to_rank)
         if(to IN_LIST top_dirs OR NOT to_lib STREQUAL "")
           border_breach("${from}" "${to}" why)
+          if(NOT to STREQUAL from AND NOT DEFINED arrow_${from}_${to})
+            # The first include that draws the arrow stands for all of them.
+            set(arrow_${from}_${to} "${file}: ${path}")
+            list(APPEND arrows "${from}|${to}")
+          endif()
         endif()
       endif()
       if(NOT why STREQUAL "")
@@ -110,21 +118,35 @@ function(check_tree root out)
       endif()
     endforeach()
   endforeach()
+  # Two folders that include each other, named once (the pair in alphabetical order).
+  foreach(arrow IN LISTS arrows)
+    string(REPLACE "|" ";" ends "${arrow}")
+    list(GET ends 0 a)
+    list(GET ends 1 b)
+    if(a STRLESS b AND DEFINED arrow_${b}_${a})
+      list(APPEND breaches
+           "\"${a}\" and \"${b}\" include each other (${arrow_${a}_${b}}, ${arrow_${b}_${a}})")
+    endif()
+  endforeach()
   set(${out} "${breaches}" PARENT_SCOPE)
 endfunction()
 
-# Each case: a file, the include line it holds, and whether the tree must pass.
+# Each case: one or more files, each with the include line it holds, and whether the tree must
+# pass.
 function(self_test work)
   set(cases
       "settings/A.cpp|#include \"foundation/B.h\"|pass"
-      "settings/A.cpp|#include \"statistic/B.h\"|pass"
+      "statistic/A.cpp|#include \"settings/B.h\"|pass"
       "screens/home/A.cpp|#include \"playback/B.h\"|pass"
       "ui/A.cpp|#include \"platform/B.h\"|pass"
       "download/A.cpp|#include \"p2p/B.h\"|pass"
       "webview/A.cpp|#include \"platform/B.h\"|pass"
       "p2p/A.cpp|#include <vector>|pass"
       "library/A.cpp|#include \"A.h\"|pass"
+      "account/A.cpp|#include \"catalogue/B.h\"|catalogue/B.cpp|#include \"catalogue/B.h\"|pass"
+      "account/A.cpp|#include \"catalogue/B.h\"|cloud/B.cpp|#include \"account/A.h\"|pass"
       "foundation/A.cpp|#include \"settings/B.h\"|fail"
+      "settings/A.cpp|#include \"statistic/B.h\"|fail"
       "library/A.h|  #  include \"catalogue/B.h\"|fail"
       "platform/A.cpp|#include \"ui/B.h\"|fail"
       "ui/A.cpp|#include \"foundation/B.h\"|fail"
@@ -134,18 +156,21 @@ function(self_test work)
       "webview/A.cpp|#include \"ui/B.h\"|fail"
       "screens/A.cpp|#include \"webview/B.h\"|fail"
       "platform/A.cpp|#include \"webview/B.h\"|fail"
-      "unplaced/A.cpp|#include <vector>|fail")
+      "unplaced/A.cpp|#include <vector>|fail"
+      "account/A.cpp|#include \"cloud/B.h\"|cloud/B.cpp|#include \"account/A.h\"|fail"
+      "commonview/A.h|#include \"screens/home/B.h\"|screens/home/B.cpp|#include \"commonview/A.h\"|fail")
   set(failures 0)
   set(n 0)
   foreach(case IN LISTS cases)
     string(REPLACE "|" ";" parts "${case}")
-    list(GET parts 0 file)
-    list(GET parts 1 line)
-    list(GET parts 2 expected)
+    list(POP_BACK parts expected)
     set(root "${work}/case${n}")
     math(EXPR n "${n} + 1")
     file(REMOVE_RECURSE "${root}")
-    file(WRITE "${root}/${file}" "${line}\n")
+    while(parts)
+      list(POP_FRONT parts file line)
+      file(APPEND "${root}/${file}" "${line}\n")
+    endwhile()
     check_tree("${root}" breaches)
     if(breaches)
       set(got fail)
@@ -153,7 +178,7 @@ function(self_test work)
       set(got pass)
     endif()
     if(NOT got STREQUAL expected)
-      message(SEND_ERROR "${file} with '${line}': expected ${expected}, got ${got} ${breaches}")
+      message(SEND_ERROR "${case}: expected ${expected}, got ${got} ${breaches}")
       math(EXPR failures "${failures} + 1")
     endif()
   endforeach()
@@ -169,7 +194,7 @@ else()
   check_tree("${SOURCE_DIR}" breaches)
   if(breaches)
     list(JOIN breaches "\n" text)
-    message(FATAL_ERROR "includes that cross a border upwards:\n${text}")
+    message(FATAL_ERROR "includes that cross a border:\n${text}")
   endif()
   message(STATUS "every include keeps to its layer")
 endif()

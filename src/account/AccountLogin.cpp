@@ -7,10 +7,10 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/Str.h"
 #include "foundation/StringTool.h"
 #include "platform/NotificationCenter.h"
-#include "statistic/StatisticInfo.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/StringTool.h"
-#include "statistic/StatisticInfo.h"
 
 QString AccountRegister::registerURL()
 {

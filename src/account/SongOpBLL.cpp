@@ -1,10 +1,10 @@
 #include "account/SongOpBLL.h"
 
 #include "account/AccountLog.h"
-#include "account/HttpException.h"
 #include "account/ThreeBigHttpDao.h"
 #include "account/UserOpBLL.h"
 #include "catalogue/CatalogueJson.h"
+#include "settings/HttpException.h"
 
 QList<SongInfoPtr> SongOpBLL::checkSongChargeTypeWithUnKnSongs(const QList<SongInfoPtr>& songs) const
 {

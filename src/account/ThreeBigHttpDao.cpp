@@ -1,11 +1,11 @@
 #include "account/ThreeBigHttpDao.h"
 
 #include "account/AccountLog.h"
-#include "account/HttpException.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/Str.h"
-#include "statistic/StatisticInfo.h"
+#include "settings/HttpException.h"
 
 #include <QJsonDocument>
 #include <QUrl>

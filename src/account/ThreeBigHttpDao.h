@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account/BaseHttpDao.h"
 #include "account/NetUserInfo.h"
 #include "library/SongInfo.h"
+#include "settings/BaseHttpDao.h"
 
 #include <QJsonArray>
 #include <QList>

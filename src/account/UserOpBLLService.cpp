@@ -3,11 +3,11 @@
 
 #include "account/AccountLog.h"
 #include "account/AccountLogin.h"
-#include "account/HttpException.h"
 #include "account/UserOpHttpDao.h"
 #include "account/UserRightHttpDao.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/HttpException.h"
 
 UserOpBLL::UserOpBLL()
     : m_userOpDao(std::make_unique<UserOpHttpDao>())

@@ -1,13 +1,13 @@
 #include "account/UserOpHttpDao.h"
 
 #include "account/AccountLogin.h"
-#include "account/HttpException.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/StringTool.h"
-#include "statistic/StatisticInfo.h"
+#include "settings/HttpException.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account/BaseHttpDao.h"
 #include "account/NetUserInfo.h"
 #include "account/UserSign.h"
+#include "settings/BaseHttpDao.h"
 
 // The synchronous client of the user service's account requests: logins by password or sign
 // token and the open-id verification and registration. Every value from outside is escaped in

@@ -2,15 +2,15 @@
 
 #include "account/AccountLog.h"
 #include "account/AccountLogin.h"
-#include "account/BaseHttpDao.h"
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
 #include "account/LoginReports.h"
 #include "account/UserOpHttpDao.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
-#include "cloud/BaseException.h"
 #include "platform/NotificationCenter.h"
+#include "settings/BaseException.h"
+#include "settings/BaseHttpDao.h"
 #include "settings/HttpRequest.h"
 
 namespace {

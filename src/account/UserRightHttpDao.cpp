@@ -1,15 +1,15 @@
 #include "account/UserRightHttpDao.h"
 
 #include "account/AccountLog.h"
-#include "account/HttpException.h"
 #include "account/UserOpBLL.h"
 #include "catalogue/NetListProtocol.h"
 #include "cloud/CloudListSync.h"
 #include "foundation/CProtocolStream.h"
 #include "foundation/CodePage.h"
 #include "foundation/RangeException.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/Str.h"
-#include "statistic/StatisticInfo.h"
+#include "settings/HttpException.h"
 
 #include <QRandomGenerator>
 

@@ -2,9 +2,9 @@
 
 #include "account/AskForDownLoadRep.h"
 #include "account/AskForSongInfo.h"
-#include "account/BaseHttpDao.h"
 #include "account/NetUserInfo.h"
 #include "account/UserRightInfo.h"
+#include "settings/BaseHttpDao.h"
 
 #include <QList>
 

@@ -1,9 +1,9 @@
 #include "catalogue/CatalogueConfig.h"
 
+#include "foundation/StatisticInfo.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QMutex>
 

@@ -3,7 +3,6 @@
 #include "cloud/CloudLog.h"
 #include "cloud/CloudMusicMenguData.h"
 #include "cloud/CloudSongMaker.h"
-#include "account/LoginFlags.h"
 #include "foundation/fileengine.h"
 #include "library/LocalListAdd.h"
 #include "library/MyMusicData.h"
@@ -38,6 +37,14 @@ AddAlertRecentData::DownloadHooks& downloadHooks()
     return hooks;
 }
 
+std::function<bool()>& loginSource()
+{
+    static std::function<bool()> source;
+    return source;
+}
+
+bool isLoggedIn() { return loginSource() && loginSource()(); }
+
 bool hookAnswer(const std::function<bool(const QString&)>& hook, const QString& hash)
 {
     return hook ? hook(hash) : false;
@@ -68,6 +75,8 @@ bool isMp3(const SongInfo& song)
 } // namespace
 
 void AddAlertRecentData::setDownloadHooks(DownloadHooks hooks) { downloadHooks() = std::move(hooks); }
+
+void AddAlertRecentData::setLoginStateSource(std::function<bool()> source) { loginSource() = std::move(source); }
 
 const QString AddAlertRecentData::kLocalPrefix = QStringLiteral("本地");
 const QString AddAlertRecentData::kNetPrefix = QStringLiteral("网络");
@@ -345,7 +354,7 @@ void AddAlertRecentData::addLocalList(const QVariantMap& info)
 
 void AddAlertRecentData::addCollectionList(const QVariantMap& info)
 {
-    if (!isLoginSucceed)
+    if (!isLoggedIn())
         return;
     const auto pending = getCollectionAddData();
     if (!pending.first.isNull() && !info.isEmpty()) {

@@ -34,6 +34,8 @@ public:
         std::function<void(const QList<std::shared_ptr<SongInfo>>& songs)> addBetchPrepareDownTask;
     };
     static void setDownloadHooks(DownloadHooks hooks);
+    // Whether a user is logged in, installed by the shell at start-up; unset, nobody is.
+    static void setLoginStateSource(std::function<bool()> source);
 
     static constexpr int kMemorySize = 4;
     static const QString kLocalPrefix; // "本地"

@@ -7,7 +7,7 @@
 #include "foundation/CProtocolStream.h"
 #include "foundation/CodePage.h"
 #include "foundation/NSStringMD5.h"
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "account/BaseHttpDao.h"
 #include "cloud/CloudFilesRep.h"
 #include "cloud/CloudListRep.h"
 #include "cloud/CloudVersionRep.h"
-#include "account/HttpException.h"
+#include "settings/BaseHttpDao.h"
+#include "settings/HttpException.h"
 
 class CProtocolStream;
 

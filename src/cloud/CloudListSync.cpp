@@ -6,9 +6,9 @@
 #include "foundation/CProtocolStream.h"
 #include "foundation/Crc32Scramble.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QUrl>
 

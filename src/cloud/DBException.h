@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/BaseException.h"
+#include "settings/BaseException.h"
 
 // A database failure ("DB error").
 class DBException : public BaseException {

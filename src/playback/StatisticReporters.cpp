@@ -2,6 +2,7 @@
 
 #include "cloud/CloudMusicMenguData.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/StatisticInfo.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/HDLocalSyncMgr.h"
 #include "library/ResultSet.h"
@@ -29,7 +30,6 @@
 #include "statistic/RealtimeMonitor.h"
 #include "statistic/StatisticAppState.h"
 #include "statistic/StatisticDatabase.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticMgr.h"
 #include "statistic/UserActionMgr.h"
@@ -89,6 +89,9 @@ public:
     void searchCost(qint64 ms) override { StatisticMgr::statisticMgr()->sendSearchCost(int(ms)); }
     void keySearchResult(int result) override { StatisticMgr::statisticMgr()->sendKeySearchFail(result); }
 };
+
+// One more of the day's user actions of the type.
+void countUserAction(int type) { UserActionStatistic::userActionStatistic()->actionTimesIncrease(type); }
 
 void installDatabase()
 {
@@ -165,6 +168,13 @@ void StatisticReporters::install()
     installDatabase();
     PlayStatisticMgr::setIsPlayOnlineSource([] { return musicplayengine::CreateSingleton()->IsPlayOnline(); });
     PlayStatisticMgr::shareInstance();
+    StatisticInfo::setPlayCountsSource([] {
+        const auto play = PlayStatisticMgr::current();
+        if (!play)
+            return StatisticInfo::PlayCounts{};
+        return StatisticInfo::PlayCounts{play->playSongCount(), play->localPlaySongCount(),
+                                         play->completePlaySongCount(), play->totalPlayTime()};
+    });
     // The download paths count their bytes only into a counter made here.
     FlowStatisticMgr::shareInstance();
     PlayEndRecorder::install();
@@ -174,7 +184,8 @@ void StatisticReporters::install()
     CloudMusicMenguData::CloudMusicMenu()->editHooks([](CloudListHooks& hooks) {
         hooks.sendMonitor = [](int type, int state, int parameter) { RealtimeMonitor::report(type, state, parameter); };
     });
-    SongShareMgr::setActionCounter([](int type) { UserActionStatistic::userActionStatistic()->actionTimesIncrease(type); });
+    SongShareMgr::setActionCounter(&countUserAction);
+    OfflineMgr::setActionCounter(&countUserAction);
     HDLocalSyncMgr::setImportActionRecorder([] { UserActionMgr::shareInstance()->iPodSynchroAction(); });
     VersionUpdatePopWin::setReportHook(
         [](bool refused) { StatisticMgr::statisticMgr()->sendVersionUpdatePopWinStati(refused); });
@@ -193,9 +204,11 @@ void StatisticReporters::uninstall()
     OlderListReporter::install(nullptr);
     CloudMusicMenguData::CloudMusicMenu()->editHooks([](CloudListHooks& hooks) { hooks.sendMonitor = nullptr; });
     SongShareMgr::setActionCounter(nullptr);
+    OfflineMgr::setActionCounter(nullptr);
     HDLocalSyncMgr::setImportActionRecorder(nullptr);
     VersionUpdatePopWin::setReportHook(nullptr);
     PlayStatisticMgr::setIsPlayOnlineSource(nullptr);
+    StatisticInfo::setPlayCountsSource(nullptr);
     PlayStatisticMgr::resetInstance();
     FlowStatisticMgr::resetInstance();
     UserActionMgr::resetInstance();

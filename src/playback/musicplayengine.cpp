@@ -8,8 +8,8 @@
 #include "playback/HttpReadStream.h"
 #include "playback/PlayManager.h"
 
+#include "foundation/StatisticInfo.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

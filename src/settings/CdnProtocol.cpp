@@ -1,6 +1,7 @@
 #include "settings/CdnProtocol.h"
 
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
@@ -10,7 +11,6 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
 #include "settings/SplashProtocol.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 #include "settings/ConfigProtocol.h"
 
+#include "foundation/StatisticInfo.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
 #include "platform/KeptFile.h"
 #include "platform/PropertyList.h"
 #include "settings/SettingValue.h"
 #include "settings/SettingsLog.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // The typed keys of the settings store. Keys are stored exactly as spelled here.
 #include "settings/ConfigProtocol.h"
 
+#include "foundation/StatisticInfo.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "settings/SettingValue.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QDateTime>
 

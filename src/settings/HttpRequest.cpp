@@ -1,12 +1,12 @@
 #include "settings/HttpRequest.h"
 
+#include "foundation/StatisticInfo.h"
 #include "platform/MainThread.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/SettingsLog.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QDebug>
 

@@ -2,13 +2,13 @@
 
 #include "foundation/OAURLEncodingAdditions.h"
 
+#include "foundation/StatisticInfo.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,11 +5,11 @@
 
 #include "foundation/FoundationLog.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
 #include "platform/Reachability.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 
 #include <QAudioDevice>
 #include <QDateTime>

@@ -5,17 +5,28 @@
 #include "platform/Singleton.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/NetworkMgr.h"
-#include "statistic/UserActionStatistic.h"
 
 namespace {
 
 std::mutex g_hooksMutex;
 OfflineMgr::Hooks g_hooks;
+std::function<void(int)> g_actionCounter;
 
 OfflineMgr::Hooks hooks()
 {
     std::lock_guard lock(g_hooksMutex);
     return g_hooks;
+}
+
+void countAction(int type)
+{
+    std::function<void(int)> counter;
+    {
+        std::lock_guard lock(g_hooksMutex);
+        counter = g_actionCounter;
+    }
+    if (counter)
+        counter(type);
 }
 
 const QString kFlowPlayChanged = QStringLiteral("flow_play_changed");
@@ -30,6 +41,12 @@ void OfflineMgr::setHooks(Hooks newHooks)
 {
     std::lock_guard lock(g_hooksMutex);
     g_hooks = std::move(newHooks);
+}
+
+void OfflineMgr::setActionCounter(std::function<void(int type)> counter)
+{
+    std::lock_guard lock(g_hooksMutex);
+    g_actionCounter = std::move(counter);
 }
 
 OfflineMgr::OfflineMgr()
@@ -64,7 +81,7 @@ void OfflineMgr::onModeChanged(bool allowed)
                 h.stopOnlinePlayback();
             if (h.pauseAllDownloads)
                 h.pauseAllDownloads();
-            UserActionStatistic::userActionStatistic()->actionTimesIncrease(260);
+            countAction(260);
             m_isPlayContinue = false;
             m_isCacheContinue = false;
         }

@@ -21,6 +21,9 @@ public:
     // Drops the instance (it reads the setting again when next asked for); for tests.
     static void resetInstance();
     static void setHooks(Hooks hooks);
+    // The daily user action counter of the statistics, installed by them at start-up; a switch
+    // to the network off Wi-Fi counts action 260. Unset, nothing is counted.
+    static void setActionCounter(std::function<void(int type)> counter);
 
     OfflineMgr();
     ~OfflineMgr();

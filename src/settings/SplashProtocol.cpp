@@ -1,12 +1,12 @@
 #include "settings/SplashProtocol.h"
 
+#include "foundation/StatisticInfo.h"
 #include "foundation/fileengine.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
 #include "settings/CdnProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
-#include "statistic/StatisticInfo.h"
 #include "ui/Image.h"
 
 #include <QDateTime>

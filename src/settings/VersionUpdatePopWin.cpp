@@ -1,12 +1,12 @@
 #include "settings/VersionUpdatePopWin.h"
 
+#include "foundation/StatisticInfo.h"
 #include "platform/UrlOpener.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/EnforceVersionUpdatePopWin.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 #include "ui/AlertView.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "platform/DeviceInfo.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/StatisticInfo.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 
 #include <QMap>
 

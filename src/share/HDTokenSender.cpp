@@ -1,12 +1,12 @@
 #include "share/HDTokenSender.h"
 
+#include "foundation/StatisticInfo.h"
 #include "platform/SharedInstance.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/httpthread.h"
 #include "share/ShareHosts.h"
 #include "share/ShareLog.h"
-#include "statistic/StatisticInfo.h"
 
 namespace {
 using Instance = platform::SharedInstance<HDTokenSender, HDTokenSender>;

@@ -1,11 +1,11 @@
 #include "share/QQShareBLL.h"
 
+#include "foundation/StatisticInfo.h"
 #include "foundation/UIImageUtil.h"
 #include "settings/ConfigProtocol.h"
 #include "share/ShareAuthStore.h"
 #include "share/ShareHosts.h"
 #include "share/ShareLog.h"
-#include "statistic/StatisticInfo.h"
 
 namespace {
 

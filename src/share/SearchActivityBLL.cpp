@@ -1,7 +1,7 @@
 #include "share/SearchActivityBLL.h"
 
-#include "account/HttpException.h"
-#include "cloud/BaseException.h"
+#include "settings/BaseException.h"
+#include "settings/HttpException.h"
 #include "settings/HttpRequest.h"
 #include "share/SearchActivityProtocol.h"
 #include "share/ShareLog.h"

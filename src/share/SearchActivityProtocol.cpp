@@ -1,7 +1,7 @@
 #include "share/SearchActivityProtocol.h"
 
+#include "foundation/StatisticInfo.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 
 QString SearchActivityProtocol::requestURL()
 {

@@ -6,7 +6,7 @@
 #include "settings/HttpRequest.h"
 #include "statistic/PlayMVRecord.h"
 #include "statistic/StatisticConfig.h"
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticUser.h"
 

@@ -1,8 +1,8 @@
 #include "statistic/DoresoRecorderUtils.h"
 
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "statistic/StatisticLog.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 
 #include <utility>
 

@@ -2,14 +2,14 @@
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/StatisticConfig.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticMgr.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 
 #include <QDateTime>
 

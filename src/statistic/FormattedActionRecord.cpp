@@ -1,7 +1,7 @@
 #include "statistic/FormattedActionRecord.h"
 
 #include "foundation/MXCommonTools.h"
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 #include "statistic/StatisticUser.h"
 
 FormattedActionRecord::FormattedActionRecord(int actionId, QString name, QString bar)

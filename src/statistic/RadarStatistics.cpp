@@ -1,10 +1,10 @@
 #include "statistic/RadarStatistics.h"
 
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
 #include "platform/Singleton.h"
 #include "settings/HttpRequest.h"
 #include "statistic/DoresoRecorderUtils.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticMgr.h"
 

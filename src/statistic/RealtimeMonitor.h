@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 
 #include <QString>
 

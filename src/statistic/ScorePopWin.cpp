@@ -1,5 +1,6 @@
 #include "statistic/ScorePopWin.h"
 
+#include "foundation/StatisticInfo.h"
 #include "platform/Clock.h"
 #include "platform/Singleton.h"
 #include "platform/UrlOpener.h"
@@ -8,7 +9,6 @@
 #include "settings/MXConfigure.h"
 #include "statistic/AppCommonInfo.h"
 #include "statistic/MXUIAlertView.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticMgr.h"
 

@@ -1,12 +1,12 @@
 #include "statistic/StatisticMgr.h"
 
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "platform/Clock.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/StatisticAppState.h"
 #include "statistic/StatisticConfig.h"
 #include "statistic/StatisticLog.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 
 QString StatisticMgr::crashBody(int type) const
 {

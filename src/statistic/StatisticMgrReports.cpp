@@ -2,6 +2,7 @@
 
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "settings/CdnProtocol.h"
@@ -12,7 +13,6 @@
 #include "statistic/StatisticConfig.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticUser.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 #include "statistic/UserLifeStatistic.h"
 
 #include <QDateTime>

@@ -39,7 +39,7 @@
 #include "statistic/SongShareToAction.h"
 #include "statistic/StartAllCacheAction.h"
 #include "statistic/StatisticConfig.h"
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 #include "statistic/StatisticJobQueue.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticSampling.h"

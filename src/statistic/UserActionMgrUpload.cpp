@@ -3,12 +3,12 @@
 #include "foundation/CProtocolStream.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataCdnProtocol.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/StringTool.h"
 #include "platform/Clock.h"
 #include "settings/OperationQueue.h"
 #include "statistic/ActionRecordData.h"
 #include "statistic/StartAction.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticJobQueue.h"
 #include "statistic/StatisticLog.h"
 

@@ -2,13 +2,13 @@
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "foundation/fileengine.h"
 #include "platform/Clock.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticSampling.h"
 #include "statistic/StatisticUser.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 
 #include <QMutex>
 

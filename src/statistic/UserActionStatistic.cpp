@@ -3,6 +3,7 @@
 #include "foundation/CProtocolStream.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "platform/Clock.h"
 #include "platform/Singleton.h"
 #include "settings/CdnProtocol.h"
@@ -10,7 +11,6 @@
 #include "settings/ServiceEnvironment.h"
 #include "statistic/StatisticConfig.h"
 #include "statistic/StatisticDatabase.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticJobQueue.h"
 #include "statistic/StatisticSampling.h"
 

@@ -2,13 +2,13 @@
 
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/StatisticInfo.h"
 #include "platform/MainThread.h"
 #include "platform/Singleton.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/AppCommonInfo.h"
 #include "statistic/StatisticConfig.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticJobQueue.h"
 
 std::shared_ptr<UserLifeStatistic> UserLifeStatistic::userLifeStatistic()

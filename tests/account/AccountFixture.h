@@ -1,7 +1,6 @@
 #pragma once
 
 #include "DemoAccounts.h"
-#include "account/HttpException.h"
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
 #include "account/RegisterListData.h"
@@ -12,6 +11,7 @@
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/FileSecretStore.h"
 #include "platform/NotificationCenter.h"
+#include "settings/HttpException.h"
 #include "settings/OperationQueue.h"
 #include "settings/ServiceFixture.h"
 #include "support/OffMain.h"

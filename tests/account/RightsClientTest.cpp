@@ -6,8 +6,8 @@
 #include "cloud/CloudListSync.h"
 #include "foundation/CProtocolStream.h"
 #include "foundation/CodePage.h"
+#include "foundation/StatisticInfo.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

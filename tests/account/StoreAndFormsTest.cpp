@@ -6,8 +6,8 @@
 #include "account/UserVipProtocol.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QDir>
 

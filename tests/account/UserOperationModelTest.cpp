@@ -1,8 +1,8 @@
 #include "AccountFixture.h"
 #include "account/AccountSecrets.h"
 #include "account/UserOperationModel.h"
-#include "cloud/BaseException.h"
 #include "foundation/NSStringMD5.h"
+#include "settings/BaseException.h"
 #include "settings/ConfigProtocol.h"
 
 #include <QFile>

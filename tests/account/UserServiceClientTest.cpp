@@ -1,6 +1,6 @@
 #include "AccountFixture.h"
-#include "account/HttpException.h"
 #include "account/UserOpHttpDao.h"
+#include "settings/HttpException.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "catalogue/NetListSongsProtocol.h"
 #include "catalogue/RankingListProtocol.h"
 #include "catalogue/RankingSongsProtocol.h"
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 
 #include <gtest/gtest.h>
 

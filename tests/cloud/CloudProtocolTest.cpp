@@ -2,8 +2,8 @@
 #include "cloud/CollectListMgr.h"
 #include "foundation/CProtocolStream.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "library/SongInfo.h"
-#include "statistic/StatisticInfo.h"
 
 #include <gtest/gtest.h>
 

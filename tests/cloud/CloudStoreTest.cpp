@@ -1,9 +1,9 @@
-#include "cloud/BaseException.h"
 #include "cloud/CloudFavoriteDBDao.h"
 #include "cloud/DBException.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/SqliteDataPersistence.h"
+#include "settings/BaseException.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>

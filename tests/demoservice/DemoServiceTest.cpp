@@ -1,7 +1,6 @@
 #include "SharedDemoService.h"
 #include "ToneSongMaker.h"
 
-#include "account/HttpException.h"
 #include "account/SongOpBLL.h"
 #include "account/ThreeBigHttpDao.h"
 #include "account/UserRightHttpDao.h"
@@ -11,6 +10,7 @@
 #include "foundation/fileengine.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/HttpException.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"

@@ -3,6 +3,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "library/DBVersionControl.h"
@@ -15,7 +16,6 @@
 #include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -6,7 +6,6 @@
 #include "platform/ManualReachability.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/UserActionStatistic.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +27,7 @@ protected:
         NetworkMgr::resetInstance();
         OfflineMgr::resetInstance();
         OfflineMgr::setHooks({});
+        OfflineMgr::setActionCounter(nullptr);
         ListenDownloadAssistant::resetInstance();
         platform::Clock::setInstance(nullptr);
         platform::Reachability::setInstance(nullptr);
@@ -97,7 +97,8 @@ TEST_F(ConnectivityTest, ModeChangeStoresTheSettingAndStopsCellularWork)
 {
     QStringList calls;
     OfflineMgr::setHooks({[&] { calls << "stop"; }, [&] { calls << "pause"; }});
-    UserActionStatistic::resetInstance();
+    QList<int> actions;
+    OfflineMgr::setActionCounter([&](int type) { actions << type; });
     int changes = 0;
     const auto center = platform::NotificationCenter::defaultCenter();
     const auto token =
@@ -117,8 +118,7 @@ TEST_F(ConnectivityTest, ModeChangeStoresTheSettingAndStopsCellularWork)
     EXPECT_FALSE(offline->isPlayContinue());
     EXPECT_FALSE(offline->isCacheContinue());
     EXPECT_EQ(calls, (QStringList{"stop", "pause"}));
-    EXPECT_EQ(UserActionStatistic::userActionStatistic()->times(260), 1) << "the daily counter counts the switch";
-    UserActionStatistic::resetInstance();
+    EXPECT_EQ(actions, QList<int>{260}) << "the daily counter counts the switch";
     EXPECT_EQ(changes, 2);
     center->removeObserver(token);
 }

@@ -1,8 +1,8 @@
 #include "settings/feedback.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ManualReachability.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/UIDeviceBHIExtensi.h"
 #include "support/TempHome.h"
 
 #include <QUrlQuery>

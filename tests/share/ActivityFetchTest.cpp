@@ -1,11 +1,11 @@
 #include "ShareFixture.h"
 #include "ShareRoutes.h"
 
-#include "account/HttpException.h"
-#include "cloud/BaseException.h"
+#include "foundation/StatisticInfo.h"
+#include "settings/BaseException.h"
+#include "settings/HttpException.h"
 #include "share/SearchActivityBLL.h"
 #include "share/SearchActivityProtocol.h"
-#include "statistic/StatisticInfo.h"
 #include "support/OffMain.h"
 
 #include <chrono>

@@ -1,10 +1,10 @@
 #include "ShareFixture.h"
 #include "ShareRoutes.h"
 
+#include "foundation/StatisticInfo.h"
 #include "share/HDTokenSender.h"
 #include "share/PushPayload.h"
 #include "share/PushToken.h"
-#include "statistic/StatisticInfo.h"
 
 #include <QRegularExpression>
 

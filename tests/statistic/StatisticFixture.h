@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/StatisticInfo.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ManualClock.h"
 #include "settings/ServiceFixture.h"
@@ -8,7 +9,6 @@
 #include "statistic/PlayStatisticMgr.h"
 #include "statistic/RealtimeMonitor.h"
 #include "statistic/StatisticDatabase.h"
-#include "statistic/StatisticInfo.h"
 #include "statistic/StatisticMgr.h"
 #include "statistic/StatisticUser.h"
 #include "statistic/UserActionMgr.h"

@@ -12,6 +12,7 @@
 #include "download/DownloadMgr.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
+#include "foundation/StatisticInfo.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
@@ -72,7 +73,6 @@
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
-#include "statistic/StatisticInfo.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
 #include "ui/View.h"
@@ -137,6 +137,7 @@ void AppDelegate::start()
     HttpSharedQueue::open(); // closed by an earlier shutdown in this process
     registerNotification();
     StatisticInfo::initChannelCode();
+    StatisticInfo::setSignSaltSource(&ConfigProtocol::clientSignSalt);
     step(QStringLiteral("channel"));
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();
@@ -269,7 +270,9 @@ void AppDelegate::installScreens()
     CollectEntry::installCloudListTips([] { return g_app ? g_app->tips() : nullptr; });
     RootScreen::setViewSource(rootView);
     DownloadScreens::install(rootView);
-    SecondTagViewHD::setLoginStateSource([] { return isLoginSucceed.load(); });
+    const auto loggedIn = [] { return isLoginSucceed.load(); };
+    SecondTagViewHD::setLoginStateSource(loggedIn);
+    AddAlertRecentData::setLoginStateSource(loggedIn);
     // The signed-in account answers the settings and the HTTP jobs from the start; the
     // remembered user logs in once the window has painted.
     UserOpBLL::installServiceSources();

@@ -14,7 +14,7 @@
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Font.h"

@@ -1,12 +1,12 @@
 #include "screens/shell/StartFailureReport.h"
 
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "screens/shell/ShellLog.h"
 #include "settings/CipherKeys.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 
 QString StartFailureReport::signingText(const QString& networkType, int appVersion, int userId,
                                         const QString& deviceCode)

@@ -2,6 +2,7 @@
 #include "playback/ToneFiles.h"
 
 #include "foundation/MXCommonTools.h"
+#include "foundation/StatisticInfo.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/ManageAllMusic.h"
@@ -21,7 +22,6 @@
 #include "screens/shell/TestPageOneViewController.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/NetworkMgr.h"
-#include "statistic/StatisticInfo.h"
 #include "support/ProcessEvents.h"
 #include "ui/Button.h"
 #include "ui/Window.h"

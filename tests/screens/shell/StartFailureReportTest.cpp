@@ -1,8 +1,8 @@
 #include "foundation/NSStringMD5.h"
+#include "foundation/StatisticInfo.h"
 #include "screens/shell/StartFailureReport.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
-#include "statistic/StatisticInfo.h"
 #include "support/FakeService.h"
 #include "support/TempHome.h"
 

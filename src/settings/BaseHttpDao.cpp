@@ -1,9 +1,9 @@
-#include "account/BaseHttpDao.h"
+#include "settings/BaseHttpDao.h"
 
-#include "account/AccountLog.h"
-#include "account/HttpException.h"
 #include "foundation/StringTool.h"
+#include "settings/HttpException.h"
 #include "settings/HttpRequest.h"
+#include "settings/SettingsLog.h"
 
 std::shared_ptr<HttpRequest> BaseHttpDao::createFormRequest(const QString& url, const QVariantMap& header) const
 {
@@ -30,12 +30,12 @@ QByteArray BaseHttpDao::post(const QString& url, const QByteArray& body, const Q
             break;
     }
     if (request->responseStatusCode() != 200) {
-        qCWarning(lcAccount) << "service answered" << request->responseStatusCode() << request->errorText();
+        qCWarning(lcSettings) << "service answered" << request->responseStatusCode() << request->errorText();
         throw HttpException(HttpException::kTransportError,
                             QStringLiteral("返回码不是200:%1").arg(request->responseStatusCode()));
     }
     if (request->failed()) {
-        qCWarning(lcAccount) << "service exchange failed:" << request->errorText();
+        qCWarning(lcSettings) << "service exchange failed:" << request->errorText();
         throw HttpException(HttpException::kTransportError,
                             QStringLiteral("错误码:%1;错误信息:%2").arg(request->responseStatusCode()).arg(request->errorText()));
     }

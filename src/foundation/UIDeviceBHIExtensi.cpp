@@ -1,4 +1,4 @@
-#include "statistic/UIDeviceBHIExtensi.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 
 #include "platform/DeviceInfo.h"
 

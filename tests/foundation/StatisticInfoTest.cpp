@@ -1,5 +1,5 @@
-#include "statistic/StatisticInfo.h"
-#include "statistic/UIDeviceBHIExtensi.h"
+#include "foundation/StatisticInfo.h"
+#include "foundation/UIDeviceBHIExtensi.h"
 
 #include "foundation/NSStringMD5.h"
 #include "platform/AppBundle.h"
@@ -29,6 +29,7 @@ protected:
         device.screenHeight = 1024;
         platform::DeviceInfo::setCurrent(device);
         platform::Reachability::setInstance(reach);
+        StatisticInfo::setSignSaltSource(&ConfigProtocol::clientSignSalt);
     }
     void TearDown() override
     {
@@ -36,6 +37,7 @@ protected:
         platform::Reachability::setInstance(nullptr);
         platform::AppBundle::setOverride(QString());
         StatisticInfo::resetChannelCode();
+        StatisticInfo::setSignSaltSource(nullptr);
         ConfigProtocol::resetCache();
     }
 

@@ -2,12 +2,28 @@
 
 #include <QString>
 
+#include <functional>
+
 // The client identity sent with statistics reports and many service requests. The class
 // operations answer the current values; an instance is a record of them frozen at its creation.
-// Text operations that have no value answer a null QString.
+// Text operations that have no value answer a null QString. Two answers belong to higher layers
+// and reach the identity through sources installed at start-up: the salt of the signature code
+// (the settings) and the live counts of the play statistics (the statistics).
 class StatisticInfo {
 public:
+    struct PlayCounts {
+        qint32 play = 0;
+        qint32 local = 0;
+        qint32 complete = 0;
+        double seconds = 0;
+    };
+
     StatisticInfo();
+
+    // The salt of the signature code ("clientSignSalt" of the settings).
+    static void setSignSaltSource(std::function<QString()> source);
+    // The live counts; an empty source (or none installed) counts 0.
+    static void setPlayCountsSource(std::function<PlayCounts()> source);
 
     static QString appVersion(); // "1100"
     static QString plateFlag();  // "300", the platform code of the reports
@@ -23,7 +39,8 @@ public:
     static QString getPreferredLanguage();
     // "3" when the default route goes over the mobile data network, else "2" (also offline).
     static QString networkType();
-    // MD5 hex of the device identifier, the version and the client salt.
+    // MD5 hex of the device identifier, the version and the client salt; signed without a salt
+    // (and a log line) while no salt source is installed.
     static QString encryptCode();
     static QString locID();  // "0"
     static QString cellID(); // "0"
@@ -31,7 +48,7 @@ public:
     static int screenHeight();
     static QString builtVersion(); // "CFBundleVersion" of the bundle's Info.plist
 
-    // The live counts of the play statistics (0 while it does not exist).
+    // The live counts of the play statistics (0 while they do not exist).
     static qint32 playNum();
     static qint32 localPlayNum();
     static qint32 completePlayNum();

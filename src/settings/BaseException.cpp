@@ -1,4 +1,4 @@
-#include "cloud/BaseException.h"
+#include "settings/BaseException.h"
 
 BaseException::BaseException(const QString& name, const QString& reason, const QVariantMap& userInfo)
     : std::runtime_error(reason.toStdString())

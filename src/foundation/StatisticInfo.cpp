@@ -1,12 +1,11 @@
-#include "statistic/StatisticInfo.h"
+#include "foundation/StatisticInfo.h"
 
-#include "foundation/MXCommonTools.h"
+#include "foundation/FoundationLog.h"
 #include "foundation/NSStringMD5.h"
 #include "platform/AppBundle.h"
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
-#include "settings/ConfigProtocol.h"
-#include "statistic/PlayStatisticMgr.h"
+#include "platform/Reachability.h"
 
 #include <QFile>
 #include <QMutex>
@@ -15,7 +14,34 @@
 namespace {
 QMutex g_channelMutex;
 QString g_channelCode;
+
+QMutex g_sourcesMutex;
+std::function<QString()> g_signSalt;
+std::function<StatisticInfo::PlayCounts()> g_playCounts;
+
+StatisticInfo::PlayCounts playCounts()
+{
+    std::function<StatisticInfo::PlayCounts()> source;
+    {
+        QMutexLocker lock(&g_sourcesMutex);
+        source = g_playCounts;
+    }
+    return source ? source() : StatisticInfo::PlayCounts{};
+}
+
 } // namespace
+
+void StatisticInfo::setSignSaltSource(std::function<QString()> source)
+{
+    QMutexLocker lock(&g_sourcesMutex);
+    g_signSalt = std::move(source);
+}
+
+void StatisticInfo::setPlayCountsSource(std::function<PlayCounts()> source)
+{
+    QMutexLocker lock(&g_sourcesMutex);
+    g_playCounts = std::move(source);
+}
 
 StatisticInfo::StatisticInfo()
     : m_plateFlag(plateFlag())
@@ -74,11 +100,22 @@ QString StatisticInfo::getPreferredLanguage() { return platform::DeviceInfo::cur
 int StatisticInfo::screenWidth() { return platform::DeviceInfo::current().screenWidth; }
 int StatisticInfo::screenHeight() { return platform::DeviceInfo::current().screenHeight; }
 
-QString StatisticInfo::networkType() { return MXCommonTools::isUseWifi() ? QStringLiteral("2") : QStringLiteral("3"); }
+QString StatisticInfo::networkType()
+{
+    const auto flags = platform::Reachability::shared()->defaultRouteFlags();
+    return flags && flags->wwan ? QStringLiteral("3") : QStringLiteral("2");
+}
 
 QString StatisticInfo::encryptCode()
 {
-    return NSStringMD5::md5(udid() + appVersion() + ConfigProtocol::clientSignSalt());
+    std::function<QString()> salt;
+    {
+        QMutexLocker lock(&g_sourcesMutex);
+        salt = g_signSalt;
+    }
+    if (!salt)
+        qCWarning(lcFoundation) << "no source of the client's signature salt installed: the code goes unsalted";
+    return NSStringMD5::md5(udid() + appVersion() + (salt ? salt() : QString()));
 }
 
 QString StatisticInfo::builtVersion()
@@ -91,26 +128,7 @@ QString StatisticInfo::builtVersion()
     return version.isValid() ? version.toString() : QString();
 }
 
-qint32 StatisticInfo::playNum()
-{
-    const auto play = PlayStatisticMgr::current();
-    return play ? play->playSongCount() : 0;
-}
-
-qint32 StatisticInfo::localPlayNum()
-{
-    const auto play = PlayStatisticMgr::current();
-    return play ? play->localPlaySongCount() : 0;
-}
-
-qint32 StatisticInfo::completePlayNum()
-{
-    const auto play = PlayStatisticMgr::current();
-    return play ? play->completePlaySongCount() : 0;
-}
-
-double StatisticInfo::playTotalTime()
-{
-    const auto play = PlayStatisticMgr::current();
-    return play ? play->totalPlayTime() : 0;
-}
+qint32 StatisticInfo::playNum() { return playCounts().play; }
+qint32 StatisticInfo::localPlayNum() { return playCounts().local; }
+qint32 StatisticInfo::completePlayNum() { return playCounts().complete; }
+double StatisticInfo::playTotalTime() { return playCounts().seconds; }
