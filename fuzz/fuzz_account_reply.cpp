@@ -4,11 +4,11 @@
 
 #include "account/AccountLogin.h"
 #include "account/AccountRegister.h"
-#include "account/HttpException.h"
 #include "account/UserImageProtocol.h"
 #include "account/UserOpHttpDao.h"
 #include "account/UserVipProtocol.h"
 #include "catalogue/CatalogueJson.h"
+#include "settings/HttpException.h"
 
 namespace {
 
