@@ -21,6 +21,9 @@ public:
     bool Accept(int descriptor, const TInAddr& peer, int port);
     int RecvBuffer(void* buffer, int size);
     int SendBuffer(const void* data, int size);
+    // A send from a thread that may not hold the connection: under the socket's lock, so a close
+    // cannot hand the descriptor's number to another connection between reading it and sending.
+    int SendGuarded(const void* data, int size);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     // Marks the socket connected when its connect has already completed (on loopback it often
