@@ -28,22 +28,36 @@ const std::string& body()
     return data;
 }
 
-size_t discard(char*, size_t size, size_t n, void* counted)
+// What a fetch received: its length, and where it first differs from the body when compared.
+struct Received {
+    size_t counted = 0;
+    bool compare = false;
+    bool same = true;
+};
+
+size_t take(char* data, size_t size, size_t n, void* context)
 {
-    *static_cast<size_t*>(counted) += size * n;
-    return size * n;
+    auto* r = static_cast<Received*>(context);
+    const size_t length = size * n;
+    if (r->compare)
+        r->same = r->same && r->counted + length <= body().size()
+            && std::equal(data, data + length, body().data() + r->counted);
+    r->counted += length;
+    return length;
 }
 
-size_t fetch(const std::string& url)
+// True when the whole body came; with compare, also byte for byte.
+bool fetch(const std::string& url, bool compare = false)
 {
-    size_t counted = 0;
+    Received received;
+    received.compare = compare;
     CURL* c = curl_easy_init();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &discard);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &counted);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &take);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &received);
     curl_easy_perform(c);
     curl_easy_cleanup(c);
-    return counted;
+    return received.counted == body().size() && received.same;
 }
 
 // The route: the header and what fits at once in create, the rest from a writer thread that
@@ -146,14 +160,15 @@ void BM_LocalServerBesideHttplib(benchmark::State& state)
     HttplibServer anchor;
     const auto timed = [&](const std::string& url) {
         const auto start = std::chrono::steady_clock::now();
-        if (fetch(url) != static_cast<size_t>(kBodySize))
+        if (!fetch(url))
             state.SkipWithError("short body");
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     };
-    // A first fetch from each, not counted: the first body a fresh process moves costs far more
-    // than the next (the kernel's socket memory, the pages of the body).
-    timed(local.url);
-    timed(anchor.url);
+    // A first fetch from each, not timed and compared byte for byte: the first body a fresh
+    // process moves costs far more than the next (the kernel's socket memory, the pages of the body).
+    for (const std::string* url : {&local.url, &anchor.url})
+        if (!fetch(*url, true))
+            state.SkipWithError("the body came changed");
     std::vector<double> localMs, anchorMs;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
