@@ -124,6 +124,7 @@ bool CHttpSession::GetOutputBuffer(const char*& data, int& length)
                 m_OutputSent = 0;
             }
             MoveInto(m_OutputBuffer, m_PendingOutput);
+            m_OutputHeld = true;
         }
     }
     if (m_OutputBuffer.GetLength() == 0 && m_Multipart.NeedRead()) {
@@ -131,12 +132,16 @@ bool CHttpSession::GetOutputBuffer(const char*& data, int& length)
         int n = sizeof piece;
         if (m_Multipart.Read(piece, n) && n > 0) {
             m_MultipartSending = true;
+            common::AutoLocker hold(m_Lock);
             m_OutputBuffer.Add(piece, static_cast<unsigned long>(n));
+            m_OutputHeld = true;
         }
     } else if (m_OutputBuffer.GetLength() == 0 && CheckResponseSending()) {
         common::AutoLocker hold(m_Lock);
-        if (m_ResponseBuffer.GetLength())
+        if (m_ResponseBuffer.GetLength()) {
             MoveInto(m_OutputBuffer, m_ResponseBuffer);
+            m_OutputHeld = true;
+        }
     }
     if (m_OutputBuffer.GetLength() == 0) {
         data = nullptr;
@@ -159,6 +164,8 @@ void CHttpSession::RemoveOutput(int count)
         m_OutputBuffer.Clear();
         m_OutputSent = 0;
         m_MultipartSending = false;
+        common::AutoLocker hold(m_Lock);
+        m_OutputHeld = false;
     }
 }
 
@@ -547,8 +554,7 @@ int CHttpSession::CreateResponseHeader(TResponseHeader& header)
 
 bool CHttpSession::ResponseWrite(const void* data, int length)
 {
-    WriteResponseBody(data, length);
-    if (m_OutputWakeup)
+    if (WriteResponseBody(data, length) && m_OutputWakeup)
         m_OutputWakeup();
     return true;
 }
@@ -652,7 +658,7 @@ bool CHttpSession::SendFileOutput(const std::function<long(const char*, int)>& s
     return true;
 }
 
-void CHttpSession::WriteResponseBody(const void* data, int length)
+bool CHttpSession::WriteResponseBody(const void* data, int length)
 {
     common::AutoLocker hold(m_Lock);
     const bool chunked = m_ResponseTotal == -1;
@@ -663,10 +669,14 @@ void CHttpSession::WriteResponseBody(const void* data, int length)
             const std::string size = HttpChunked::ChunkBufferSize(length) + CR_LF;
             m_ResponseBuffer.Add(size.data(), size.size());
         }
-        m_ResponseBuffer.Add(data, static_cast<unsigned long>(length));
+        const auto* bytes = static_cast<const char*>(data);
+        const int sent = chunked ? 0 : SendAtOnce(bytes, length);
+        m_ResponseWritten += length;
+        if (sent == length)
+            return ResponseWritten(); // only the end of the response is left for the worker
+        m_ResponseBuffer.Add(bytes + sent, static_cast<unsigned long>(length - sent));
         if (chunked)
             m_ResponseBuffer.Add(CR_LF, 2);
-        m_ResponseWritten += length;
     } else if (length == 0) {
         if (chunked) {
             const std::string end = HttpChunked::ChunkBufferSize(0) + CR_LF + CR_LF;
@@ -679,6 +689,15 @@ void CHttpSession::WriteResponseBody(const void* data, int length)
         if (m_ResponseWritten < m_ResponseTotal)
             m_ResponseWritten = m_ResponseTotal + 1;
     }
+    return true;
+}
+
+int CHttpSession::SendAtOnce(const char* data, int length)
+{
+    const bool queued = m_OutputHeld || m_ResponseBuffer.GetLength() || m_PendingOutput.GetLength() || m_FileLength > 0;
+    if (!m_DirectSend || queued)
+        return 0;
+    return std::clamp(m_DirectSend(data, length), 0, length);
 }
 
 int CHttpSession::GetFreeOutputBufferSize()

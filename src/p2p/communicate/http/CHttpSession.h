@@ -34,8 +34,14 @@ public:
     CHttpSession& operator=(const CHttpSession&) = delete;
 
     void SetSessionID(int64_t id) { m_SessionID = id; }
-    // Called after a route wrote response bytes, from whichever thread wrote them.
+    // Called after a route wrote response bytes that the worker has to send or finish, from
+    // whichever thread wrote them.
     void SetOutputWakeup(std::function<void()> wakeup) { m_OutputWakeup = std::move(wakeup); }
+    // Sends body bytes on the writing thread and answers how many the socket took (below 0: none,
+    // errno tells why). Used while nothing waits to go out before them: what the socket takes at
+    // once is neither copied into the response buffer nor handed to the worker, so a route that
+    // writes as fast as the socket takes runs at the socket's pace, as one thread.
+    void SetDirectSend(std::function<int(const char*, int)> send) { m_DirectSend = std::move(send); }
     int64_t GetSessionID() const { return m_SessionID; }
     void SetQueries(const HeaderList& queries) { m_Multipart.SetHttpQueries(queries); }
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
@@ -106,7 +112,10 @@ public:
 private:
     bool ParseMessage(int received, THttpPackage& package);
     static void MoveInto(CHttpBuffer& to, CHttpBuffer& from);
-    void WriteResponseBody(const void* data, int length);
+    // False when the worker has nothing to do for it: the socket took every byte and more are to come.
+    bool WriteResponseBody(const void* data, int length);
+    // The count of body bytes the direct send took, 0 while anything waits before them (under m_Lock).
+    int SendAtOnce(const char* data, int length);
     void DrainChunked();
     bool StreamDelivery(int received);
     // Hands pending body bytes (the last received) to the stream reply: the count it took.
@@ -125,6 +134,7 @@ private:
     CHttpBuffer m_PendingOutput;
     CHttpBuffer m_OutputBuffer;
     unsigned long m_OutputSent = 0; // the bytes of the output buffer already on the wire
+    bool m_OutputHeld = false;      // under m_Lock: the output buffer has bytes not on the wire yet
     THeaderParser m_HeaderParser;
     common::Locker m_Lock;
     bool m_NeedClose = false;
@@ -154,6 +164,7 @@ private:
     bool m_DropLeftAll = false;
     bool m_BodyCut = false;
     std::function<void()> m_OutputWakeup;
+    std::function<int(const char*, int)> m_DirectSend;
 };
 
 } // namespace communicate::detail

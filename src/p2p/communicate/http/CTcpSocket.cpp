@@ -94,6 +94,17 @@ int CTcpSocket::SendBuffer(const void* data, int size, bool more)
     return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL | (more ? MSG_MORE : 0)));
 }
 
+int CTcpSocket::SendGuarded(const void* data, int size)
+{
+    common::AutoLocker hold(lock_);
+    if (descriptor_ == -1 || sendShutdown_) {
+        errno = EBADF;
+        return -1;
+    }
+    UpdateLastActiveTick();
+    return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
+}
+
 void CTcpSocket::UpdateLastActiveTick() { lastActive_ = GetTickCount(); }
 
 bool CTcpSocket::ConnectByEvent(int error)

@@ -22,6 +22,9 @@ public:
     int RecvBuffer(void* buffer, int size);
     // more: further bytes follow at once, so these may wait to go out in one segment with them.
     int SendBuffer(const void* data, int size, bool more = false);
+    // A send from a thread that may not hold the connection: under the socket's lock, so a close
+    // cannot hand the descriptor's number to another connection between reading it and sending.
+    int SendGuarded(const void* data, int size);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     // Marks the socket connected when its connect has already completed (on loopback it often

@@ -224,6 +224,9 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
         if (!self->serverWorker_.IsWorkerThread())
             self->serverWorker_.Wake();
     });
+    // The session lives no longer than its socket: the pack lets go of the session first.
+    CTcpSocket* socket = pack->socket.get();
+    pack->session->SetDirectSend([socket](const char* data, int length) { return socket->SendGuarded(data, length); });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
     self->serverWorker_.AddSocket(pack->socket.get());
