@@ -1,6 +1,7 @@
 #include "commonview/SongRowArtwork.h"
 
 #include "commonview/ArtworkCanvas.h"
+#include "commonview/UIImageSkinManager.h"
 #include "foundation/UIFontMXFont.h"
 
 #include <QHash>
@@ -91,6 +92,9 @@ const QHash<QString, Art>& arts()
          {{19, 19}, [](QPainter& p, const QRectF& r) { drawDownload(p, r, kBlue); }}},
         {QStringLiteral("hd_hqflag.png"),
          {{22, 12}, [](QPainter& p, const QRectF& r) { drawFlag(p, r, QColor(0xF0, 0x8C, 0x1E), QStringLiteral("HQ")); }}},
+        // The HQ badge of the add-songs page's rows.
+        {QStringLiteral("hd_flag.png"),
+         {{22, 12}, [](QPainter& p, const QRectF& r) { drawFlag(p, r, QColor(0xF0, 0x8C, 0x1E), QStringLiteral("HQ")); }}},
         {QStringLiteral("hd_newflag.png"),
          {{22, 12}, [](QPainter& p, const QRectF& r) { drawFlag(p, r, QColor(0xE5, 0x3E, 0x3E), QStringLiteral("NEW")); }}},
         {QStringLiteral("simpleTableViewSeparator.png"),
@@ -108,6 +112,12 @@ const QHash<QString, Art>& arts()
 }
 
 } // namespace
+
+QImage SongRowArtwork::skinned(const QString& name)
+{
+    const QImage shipped = UIImageSkinManager::imageNamed(name, UIImageSkinManager::None);
+    return shipped.isNull() ? named(name) : shipped;
+}
 
 QImage SongRowArtwork::named(const QString& name)
 {

@@ -12,4 +12,6 @@ public:
 
     // Null for a name that is neither shipped nor known here.
     static QImage named(const QString& name);
+    // The current skin's own variant or the plain image (never tinted), else the drawn artwork.
+    static QImage skinned(const QString& name);
 };

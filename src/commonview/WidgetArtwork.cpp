@@ -78,6 +78,7 @@ const QHash<QString, Art>& arts()
         {QStringLiteral("net_list_refresh_pressed"), {60, 44, Kind::Glyph, 0, 0xff0ea9e4, "刷新"}},
         {QStringLiteral("songs_share_icon_normal"), {60, 44, Kind::Glyph, 0, 0xff555555, "分享"}},
         {QStringLiteral("songs_share_icon_selected"), {60, 44, Kind::Glyph, 0, 0xff0ea9e4, "分享"}},
+        {QStringLiteral("shareView_share_arrow_icon"), {9, 13, Kind::Glyph, 0, 0xff9a9a9a, "›"}},
         {QStringLiteral("hd_nonet"), {190, 170, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "!"}},
         {QStringLiteral("hdList_noListImageView"), {400, 326, Kind::Picture, 0xffe3ded5, 0xffa9a39a, "♪|还没有列表"}},
         {QStringLiteral("hdlistContend_noMusicImage"),

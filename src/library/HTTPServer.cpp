@@ -2,6 +2,7 @@
 
 #include "platform/Singleton.h"
 
+#include "library/ConnectionTaskQueue.h"
 #include "library/FileResource.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
@@ -101,6 +102,10 @@ bool HTTPServer::start(int port)
     stop();
     auto server = std::make_unique<httplib::Server>();
     server->set_payload_max_length(kMaxBodyBytes);
+    // The upload page learns that its uploads are over when the last connection has closed.
+    server->new_task_queue = [] {
+        return new ConnectionTaskQueue(CPPHTTPLIB_THREAD_POOL_COUNT, [] { post("UploadingFinished"); });
+    };
 
     auto route = [this](const httplib::Request& req, httplib::Response& res, FileResource::Request request) {
         request.method = QString::fromStdString(req.method);

@@ -9,8 +9,9 @@
 class WebFileResourceDelegate;
 
 // The embedded HTTP server that carries the upload routes (FileResource). It listens on
-// 127.0.0.1 only. The application creates it and hands it its file delegate but does not start
-// it; tests start it on a free port.
+// 127.0.0.1 only, and posts "UploadingFinished" whenever its last open connection closes. The
+// application creates it and hands it its file delegate but does not start it; tests start it
+// on a free port.
 class HTTPServer {
 public:
     static std::shared_ptr<HTTPServer> httpServer();

@@ -84,6 +84,9 @@ struct FFmpegMoviePlayer::Shared {
     std::atomic<bool> stopping{false};
     std::atomic<bool> finishedTold{false};
     std::atomic<double> duration{0};
+    // The access log of the open input: -1 bytes until it is open.
+    std::atomic<qint64> bytesRead{-1};
+    std::atomic<double> readUpTo{0};
     State state = State::Stopped;
     std::deque<Picture> pictures;
     bool endOfInput = false;
@@ -136,7 +139,21 @@ struct FFmpegMoviePlayer::Shared {
     void decode(const std::shared_ptr<Shared>& self);
     void show(const std::shared_ptr<Shared>& self);
     bool writeSound(SwrContext* swr, const AVFrame* frame, int channels);
+    void noteRead(const AVFormatContext* format, const AVPacket* packet);
 };
+
+void FFmpegMoviePlayer::Shared::noteRead(const AVFormatContext* format, const AVPacket* packet)
+{
+    if (format->pb)
+        bytesRead = format->pb->bytes_read;
+    if (!packet || packet->pts == AV_NOPTS_VALUE || packet->stream_index < 0
+        || unsigned(packet->stream_index) >= format->nb_streams)
+        return;
+    const double end = double(packet->pts + qMax<int64_t>(packet->duration, 0))
+        * av_q2d(format->streams[packet->stream_index]->time_base);
+    if (end > readUpTo)
+        readUpTo = end;
+}
 
 bool FFmpegMoviePlayer::Shared::writeSound(SwrContext* swr, const AVFrame* frame, int channels)
 {
@@ -201,6 +218,7 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
     }
     if (format->duration > 0)
         duration = double(format->duration) / AV_TIME_BASE;
+    noteRead(format, nullptr);
     {
         std::lock_guard hold(lock);
         wallRunning = state == State::Playing;
@@ -266,7 +284,9 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
             changed.wait(hold, [&] { return stopping || seekTo >= 0; });
             continue;
         }
-        if (av_read_frame(format, packet) < 0) {
+        const bool read = av_read_frame(format, packet) >= 0;
+        noteRead(format, read ? packet : nullptr);
+        if (!read) {
             for (Codec* c : {&video, &audio}) {
                 if (c->ctx) {
                     avcodec_send_packet(c->ctx, nullptr);
@@ -421,6 +441,14 @@ void FFmpegMoviePlayer::setCurrentPlaybackTime(double seconds)
 }
 
 double FFmpegMoviePlayer::duration() const { return m_shared->duration; }
+
+std::vector<MoviePlayer::AccessLogEvent> FFmpegMoviePlayer::accessLog() const
+{
+    const qint64 bytes = m_shared->bytesRead;
+    if (bytes < 0)
+        return {};
+    return {AccessLogEvent{bytes, m_shared->readUpTo}};
+}
 
 namespace {
 MoviePlayer::Factory& factorySlot()

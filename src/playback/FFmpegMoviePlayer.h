@@ -22,6 +22,9 @@ public:
     double currentPlaybackTime() const override;
     void setCurrentPlaybackTime(double seconds) override;
     double duration() const override;
+    // The bytes the demuxer's input has read (its AVIOContext's count) and how far into the
+    // media the packets read so far reach.
+    std::vector<AccessLogEvent> accessLog() const override;
 
     struct Shared;
 

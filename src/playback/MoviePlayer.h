@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A player of one music video (a file path or an http address): pictures as images for a view,
 // sound to the audio output. Its events reach the listeners on the main thread; the calls are
@@ -19,6 +20,12 @@ public:
         std::function<void(const QImage&)> frameShown;     // a new picture is due on screen
         std::function<void(State)> stateChanged;           // playing or paused
         std::function<void(FinishReason)> finished;        // the end, an error, or stop()
+    };
+
+    // One entry of the access log: what the player has read of an address it opened.
+    struct AccessLogEvent {
+        qint64 numberOfBytesTransferred = 0;
+        double segmentsDownloadedDuration = 0; // seconds of media in those bytes
     };
 
     using Factory = std::function<std::unique_ptr<MoviePlayer>()>;
@@ -38,6 +45,8 @@ public:
     virtual void setCurrentPlaybackTime(double seconds) = 0;
     // Seconds, 0 while unknown.
     virtual double duration() const = 0;
+    // One event per address opened so far; empty until the address is open.
+    virtual std::vector<AccessLogEvent> accessLog() const = 0;
 
     // The player the screens get (FFmpeg decoding by default); tests may put another behind it.
     static std::unique_ptr<MoviePlayer> create();

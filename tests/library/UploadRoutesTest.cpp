@@ -5,6 +5,7 @@
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
 #include "platform/NotificationCenter.h"
+#include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
 #include <QMutex>
@@ -122,23 +123,32 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A home and a bundle of the test's own, the bundle with an upload page in its "docroot"
+// folder; the server's document root is dropped again with them.
+struct DocrootBundle {
+    DocrootBundle()
+    {
+        platform::AppBundle::setOverride(bundle.path());
+        writeFile(bundle.filePath("docroot/index.html"), "<html>upload</html>");
+    }
+    ~DocrootBundle()
+    {
+        HTTPServer::httpServer()->setDocumentRoot(QString());
+        platform::AppBundle::setOverride(QString());
+    }
+    TempHome home;
+    QTemporaryDir bundle;
+};
+
 } // namespace
 
 // Outside the upload routes a GET is answered from the document root: the built-in one is the
 // bundle's "docroot" folder behind a link in the home; nothing outside it is reachable.
 TEST(UploadRoutes, TheDocumentRootServesItsFilesAndNothingBeyond)
 {
-    TempHome home;
-    QTemporaryDir bundle;
-    platform::AppBundle::setOverride(bundle.path());
-    struct Restore {
-        ~Restore()
-        {
-            HTTPServer::httpServer()->setDocumentRoot(QString());
-            platform::AppBundle::setOverride(QString());
-        }
-    } restore;
-    writeFile(bundle.filePath("docroot/index.html"), "<html>upload</html>");
+    const DocrootBundle files;
+    const TempHome& home = files.home;
+    const QTemporaryDir& bundle = files.bundle;
     writeFile(bundle.filePath("docroot/flash/Upload.swf"), "SWF");
     writeFile(bundle.filePath("secret.txt"), "secret");
     writeFile(home.file("Documents/private.txt"), "private");
@@ -159,18 +169,44 @@ TEST(UploadRoutes, TheDocumentRootServesItsFilesAndNothingBeyond)
         EXPECT_EQ(res->status, 404) << outside;
     }
     EXPECT_EQ(HTTPServer::httpServer()->filePathForURI("/../../etc/passwd"), QString());
+}
 
-    // The upload page marks the start and the end of its uploads.
+// The upload page marks the start and the end of its uploads, and the uploads are over as well
+// when the server's last open connection has closed: not while another one is still open.
+TEST(UploadRoutes, UploadsEndAtTheEndPageAndWhenTheLastConnectionCloses)
+{
+    const DocrootBundle files;
     QStringList notices;
     QMutex lock;
+    const auto heard = [&] {
+        QMutexLocker l(&lock);
+        return notices;
+    };
     for (const char* name : {"UploadingStarted", "UploadingFinished"})
         platform::NotificationCenter::defaultCenter()->addObserver(QLatin1String(name), &notices,
                                                                    [&](const QString& n, const QVariantMap&) {
                                                                        QMutexLocker l(&lock);
                                                                        notices << n;
                                                                    });
-    c.Get("/start");
-    c.Get("/end");
+    {
+        ListingDelegate owner;
+        UploadServer server(&owner);
+        ASSERT_TRUE(HTTPServer::httpServer()->setupBuiltInDocroot());
+        auto page = server.client();
+        page.set_keep_alive(true);
+        ASSERT_TRUE(page.Get("/start"));
+        ASSERT_TRUE(page.Get("/end"));
+        EXPECT_EQ(heard(), (QStringList{"UploadingStarted", "UploadingFinished"}));
+
+        // The upload routes close their connection after the reply; the page's files keep theirs.
+        auto other = server.client();
+        other.set_keep_alive(true);
+        ASSERT_TRUE(other.Get("/index.html"));
+        page.stop();
+        ASSERT_TRUE(other.Get("/index.html")) << "the second connection is still open";
+        other.stop();
+        EXPECT_TRUE(processEventsUntil([&] { return heard().size() == 3; }, 60000));
+    } // the server stops: every connection task has ended
     platform::NotificationCenter::defaultCenter()->removeObserver(&notices);
-    EXPECT_EQ(notices, (QStringList{"UploadingStarted", "UploadingFinished"}));
+    EXPECT_EQ(notices, (QStringList{"UploadingStarted", "UploadingFinished", "UploadingFinished"}));
 }

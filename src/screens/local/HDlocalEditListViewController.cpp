@@ -1,7 +1,6 @@
 #include "screens/local/HDlocalEditListViewController.h"
 
 #include "commonview/CollectionListHeadView.h"
-#include "commonview/HDEditSimpleTableView.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/PageHeadManagerView.h"
@@ -122,7 +121,7 @@ void HDlocalEditListViewController::fillContend()
         view()->addSubview(m_noMusic);
         return;
     }
-    m_table = new HDEditSimpleTableView(listFrame());
+    m_table = new HDLocalEditListSimpleView(listFrame());
     view()->addSubview(m_table);
     m_table->beginEdit();
     m_table->removeAllCellInfo();

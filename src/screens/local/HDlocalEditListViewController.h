@@ -1,11 +1,11 @@
 #pragma once
 
 #include "commonview/CollectionListHeadView.h"
-#include "commonview/HDEditSimpleTableView.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadViewDelegate.h"
+#include "screens/local/HDLocalEditListSimpleView.h"
 #include "screens/shell/MubixHDViewController.h"
 
 #include <QPointer>
@@ -28,7 +28,7 @@ public:
     ~HDlocalEditListViewController() override;
 
     QString localTitle() const { return m_localTitle; }
-    HDEditSimpleTableView* hdSimpleTableView() const { return m_table; }
+    HDLocalEditListSimpleView* hdSimpleTableView() const { return m_table; }
     HDLocalPlayListNoMusicView* noMusicView() const { return m_noMusic; }
     CollectionListHeadView* collectionheadView() const { return m_head; }
     PageHeadView* pv_normal() const { return m_bar; }
@@ -48,7 +48,7 @@ private:
     void relayout();
 
     QString m_localTitle;
-    QPointer<HDEditSimpleTableView> m_table;
+    QPointer<HDLocalEditListSimpleView> m_table;
     QPointer<PageHeadManagerView> m_phmv;
     QPointer<PageHeadView> m_bar;
     QPointer<CollectionListHeadView> m_head;

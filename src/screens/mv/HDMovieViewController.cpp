@@ -506,6 +506,28 @@ void HDMovieViewController::probeAgain()
     });
 }
 
+// A video held up while it is not playing, with no byte read since the last tick, is reported
+// once for the byte count it stands at.
+void HDMovieViewController::reportStall()
+{
+    const std::vector<MoviePlayer::AccessLogEvent> log =
+        m_mvPlayer ? m_mvPlayer->accessLog() : std::vector<MoviePlayer::AccessLogEvent>();
+    m_bufferTime = 0;
+    for (const MoviePlayer::AccessLogEvent& event : log)
+        m_bufferTime += event.segmentsDownloadedDuration;
+    for (const MoviePlayer::AccessLogEvent& event : log) {
+        const qint64 bytes = event.numberOfBytesTransferred;
+        if (bytes != m_statistics) {
+            m_statistics = bytes;
+            continue;
+        }
+        if (m_statistics > 0 && m_statistics != m_byteLastStatistic && !m_isPlaying) {
+            RealtimeMonitor::realtimeMonitor()->sendMonitor(44, 0, 0);
+            m_byteLastStatistic = m_statistics;
+        }
+    }
+}
+
 double HDMovieViewController::proxyFraction() const
 {
     return m_mvHash.isEmpty() ? -1.0 : double(MVProxyServer::GetDownloadProgressForMvHash(m_mvHash));
@@ -538,6 +560,7 @@ void HDMovieViewController::updateOnMain()
                 m_cacheProgress->setHidden(false);
             }
         }
+        reportStall();
         m_progressView->setValue(float(m_isTotal));
     } else {
         m_endSaveBtn->setImage(MVArtwork::image(QStringLiteral("hd_finishSaveMV.png")));
@@ -776,6 +799,8 @@ void HDMovieViewController::sendPlayMVLog()
     record.fileName = m_curMVItem.filename;
     record.singerName = m_curMVItem.singer;
     record.mediaTotalTime = m_movieLength;
+    record.bufferTimes = quint32(m_byteLastStatistic);
+    record.bufferTime = m_bufferTime;
     record.errorCode = quint32(m_errorCode);
     UserActionMgr::shareInstance()->addUserActionRecord(record);
 }

@@ -55,6 +55,8 @@ public:
     bool isPlaying() const { return m_isPlaying; }
     bool isSave() const { return m_isSave; }
     bool isEnd() const { return m_isEnd; }
+    qint64 statistics() const { return m_statistics; }
+    qint64 byteLastStatistic() const { return m_byteLastStatistic; }
     int framesShown() const { return m_framesShown; }
     MoviePlayer* moviePlayer() const { return m_mvPlayer.get(); }
     ui::ImageView* movieView() const { return m_movieView; }
@@ -120,6 +122,7 @@ private:
     void raiseNotices();
     void placeToast();
     void followLoadState(double position);
+    void reportStall();
     void takeRemoteControl();
     void stopObserving();
     void showControls(bool shown);
@@ -143,6 +146,10 @@ private:
     bool m_isEnd = false;
     bool m_isSuccess = false;
     int m_errorCode = 0;
+    // Bytes the player had read at the last tick, and at the last stall reported.
+    qint64 m_statistics = 0;
+    qint64 m_byteLastStatistic = 0;
+    double m_bufferTime = 0;
     double m_startPlayTime = 0;
     int m_framesShown = 0;
     quint64 m_timer = 0;

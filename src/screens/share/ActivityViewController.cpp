@@ -1,8 +1,12 @@
 #include "screens/share/ActivityViewController.h"
 
+#include "commonview/BarButtonItem.h"
 #include "commonview/HDTipsView.h"
+#include "commonview/NavigationBar.h"
+#include "commonview/NavigationItem.h"
 #include "commonview/NetErroViewBase.h"
 #include "commonview/RootScreen.h"
+#include "commonview/Toolbar.h"
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
 #include "screens/share/ActivityWebView.h"
@@ -32,16 +36,19 @@ ui::ImageView* bar(const QRectF& frame, const QString& image, int mask)
     return v;
 }
 
-ui::Button* barButton(const QRectF& frame, const QString& name, const QString& fallback, const ui::EdgeInsets& insets)
+} // namespace
+
+// The drawn titles stand out on the dark bars of an activity page, or on the light bars of a
+// platform's page.
+ui::Button* ActivityViewController::barButton(const QRectF& frame, const QString& name, const QString& fallback,
+                                              const ui::EdgeInsets& insets) const
 {
     auto* b = new ui::Button(frame);
     ShareImages::dress(b, name + QStringLiteral("_normal.png"), name + QStringLiteral("_click.png"), fallback,
-                       QColor(0xdd, 0xdd, 0xdd));
+                       isAuthorisation() ? QColor(0x55, 0x55, 0x55) : QColor(0xdd, 0xdd, 0xdd));
     b->setImageEdgeInsets(insets);
     return b;
 }
-
-} // namespace
 
 ActivityViewController::ActivityViewController(const QString& url, const QString& title)
     : MubixHDViewController(title)
@@ -62,7 +69,10 @@ void ActivityViewController::viewDidLoad()
     ui::View* root = RootScreen::view();
     page->setFrame(root ? root->bounds() : QRectF(0, 0, 1024, 768));
     page->setBackgroundColor(Qt::white);
-    buildTitleBar(page);
+    if (isAuthorisation())
+        buildNavigationBar(page);
+    else
+        buildTitleBar(page);
     buildBottomBar(page);
     buildWebArea(page);
     // An authorisation page shows only in the window; without a web view its opener hands the
@@ -77,6 +87,7 @@ void ActivityViewController::buildTitleBar(ui::View* page)
     const qreal w = page->width();
     auto* titleBar = bar(QRectF(0, 0, w, kTitleBarHeight), QStringLiteral("activity_titlebg.png"),
                          ui::View::FlexibleBottomMargin);
+    m_titleBar = titleBar;
     m_titleLabel = new ui::Label(QRectF(52, 0, w - 100, kTitleBarHeight));
     m_titleLabel->setText(m_activityTitle);
     m_titleLabel->setTextAlignment(Qt::AlignCenter);
@@ -96,24 +107,55 @@ void ActivityViewController::buildTitleBar(ui::View* page)
     page->addSubview(titleBar);
 }
 
+// The platform's page: its title in the middle of a navigation bar and the close button as the
+// bar's right item.
+void ActivityViewController::buildNavigationBar(ui::View* page)
+{
+    const qreal w = page->width();
+    auto* navigationBar = new NavigationBar(QRectF(0, 0, w, kPlatformBarHeight));
+    navigationBar->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleBottomMargin);
+    m_titleBar = navigationBar;
+    auto* item = new NavigationItem;
+    m_titleLabel = new ui::Label(QRectF(0, 0, w - 120, kPlatformBarHeight));
+    m_titleLabel->setText(m_activityTitle);
+    m_titleLabel->setTextAlignment(Qt::AlignCenter);
+    m_titleLabel->setTextColor(UIColorColorEx::colorWithHexString(QStringLiteral("#222222")));
+    m_titleLabel->setFont(UIFontMXFont::boldMXFontWithSize(20));
+    item->setTitleView(m_titleLabel);
+    m_closeBtn = barButton(QRectF(0, 0, kPlatformBarHeight, kPlatformBarHeight), QStringLiteral("activity_close"),
+                           QStringLiteral("✕"), ui::EdgeInsets{7, 7, 7, 7});
+    m_closeBtn->addTarget(ui::Control::TouchUpInside, [this] { closeView(); }, this);
+    item->setRightBarButtonItem(new BarButtonItem(m_closeBtn));
+    navigationBar->pushNavigationItem(item, false);
+    page->addSubview(navigationBar);
+}
+
 void ActivityViewController::buildBottomBar(ui::View* page)
 {
     const qreal w = page->width();
     const qreal h = page->height();
-    auto* bottom = bar(QRectF(0, h - kBottomBarHeight, w, kBottomBarHeight), QStringLiteral("activity_bottombg.png"),
-                       ui::View::FlexibleTopMargin);
-    const ui::EdgeInsets arrows{14, 14, 14, 14};
+    const qreal bh = isAuthorisation() ? kPlatformBarHeight : kBottomBarHeight;
+    ui::View* bottom = nullptr;
+    if (isAuthorisation()) {
+        bottom = new Toolbar(QRectF(0, h - bh, w, bh));
+        bottom->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin);
+    } else {
+        bottom = bar(QRectF(0, h - bh, w, bh), QStringLiteral("activity_bottombg.png"), ui::View::FlexibleTopMargin);
+    }
+    m_bottomBar = bottom;
+    const qreal inset = (bh - 33) / 2; // the arrows' images are 33 pt square
+    const ui::EdgeInsets arrows{inset, 14, inset, 14};
     const ui::EdgeInsets wide{3, 0, 3, 0};
-    m_backBtn = barButton(QRectF(32, 0, 61, 61), QStringLiteral("activity_back"), QStringLiteral("‹"), arrows);
+    m_backBtn = barButton(QRectF(32, 0, 61, bh), QStringLiteral("activity_back"), QStringLiteral("‹"), arrows);
     m_backBtn->setAutoresizingMask(ui::View::FlexibleRightMargin);
     m_backBtn->addTarget(ui::Control::TouchUpInside, [this] { goBackView(); }, this);
-    m_nextBtn = barButton(QRectF(120, 0, 61, 61), QStringLiteral("activity_next"), QStringLiteral("›"), arrows);
+    m_nextBtn = barButton(QRectF(120, 0, 61, bh), QStringLiteral("activity_next"), QStringLiteral("›"), arrows);
     m_nextBtn->setAutoresizingMask(ui::View::FlexibleRightMargin);
     m_nextBtn->addTarget(ui::Control::TouchUpInside, [this] { goForwardView(); }, this);
-    m_copyBtn = barButton(QRectF(w - 150, 0, 75, 61), QStringLiteral("activity_copyBtn"), QStringLiteral("复制链接"), wide);
+    m_copyBtn = barButton(QRectF(w - 150, 0, 75, bh), QStringLiteral("activity_copyBtn"), QStringLiteral("复制链接"), wide);
     m_copyBtn->setAutoresizingMask(ui::View::FlexibleLeftMargin);
     m_copyBtn->addTarget(ui::Control::TouchUpInside, [this] { copyToPasteBoard(); }, this);
-    m_refreshBtn = barButton(QRectF(w - 75, 0, 75, 61), QStringLiteral("activity_refresh"), QStringLiteral("刷新"), wide);
+    m_refreshBtn = barButton(QRectF(w - 75, 0, 75, bh), QStringLiteral("activity_refresh"), QStringLiteral("刷新"), wide);
     m_refreshBtn->setAutoresizingMask(ui::View::FlexibleLeftMargin);
     m_refreshBtn->addTarget(ui::Control::TouchUpInside, [this] { refreshView(); }, this);
     for (ui::Button* b : {m_backBtn, m_nextBtn, m_copyBtn, m_refreshBtn})
@@ -145,7 +187,8 @@ void ActivityViewController::buildWebArea(ui::View* page)
 QRectF ActivityViewController::webFrame()
 {
     const QRectF b = view()->bounds();
-    return QRectF(0, kTitleBarHeight, b.width(), b.height() - kTitleBarHeight - kBottomBarHeight);
+    const qreal top = m_titleBar->height();
+    return QRectF(0, top, b.width(), b.height() - top - m_bottomBar->height());
 }
 
 void ActivityViewController::closeView() { view()->removeFromSuperview(); }

@@ -5,6 +5,8 @@
 #include "commonview/NetErroViewBase.h"
 #include "screens/shell/MubixHDViewController.h"
 
+#include "ui/EdgeInsets.h"
+
 #include <QPointer>
 
 class ActivityWebView;
@@ -15,13 +17,17 @@ class View;
 }
 
 // An activity page: a title bar (title, close) over the web area and a bottom bar (back,
-// forward, copy link, refresh), laid over the root screen by its opener. activityURL follows the
+// forward, copy link, refresh), laid over the root screen by its opener. A share platform's
+// authorisation page has the same controls on a navigation bar and a toolbar. activityURL follows the
 // addresses the page navigates to, so the copy button copies the page last shown. Main thread.
 class ActivityViewController : public MubixHDViewController, public NetErrViewDelegate {
     Q_OBJECT
 public:
     static constexpr int kTitleBarHeight = 46;
     static constexpr int kBottomBarHeight = 61;
+    // An authorisation page stands for the share platform's own page: a navigation bar over the
+    // web area and a toolbar under it, as the platform's bars are tall.
+    static constexpr int kPlatformBarHeight = 44;
 
     ActivityViewController(const QString& url, const QString& title);
     ~ActivityViewController() override;
@@ -51,6 +57,9 @@ public:
     void webViewDidFailLoad(const QString& error);
     void webViewDidFailOpen();
 
+    bool isAuthorisation() const { return !m_returnAddress.isEmpty(); }
+    ui::View* titleBar() const { return m_titleBar; }
+    ui::View* bottomBar() const { return m_bottomBar; }
     ui::Label* titleLabel() const { return m_titleLabel; }
     ui::Button* backButton() const { return m_backBtn; }
     ui::Button* nextButton() const { return m_nextBtn; }
@@ -65,7 +74,10 @@ protected:
 
 private:
     void buildTitleBar(ui::View* page);
+    void buildNavigationBar(ui::View* page);
     void buildBottomBar(ui::View* page);
+    ui::Button* barButton(const QRectF& frame, const QString& name, const QString& fallback,
+                          const ui::EdgeInsets& insets) const;
     void buildWebArea(ui::View* page);
     void removeTips();
     QRectF webFrame();
@@ -76,6 +88,8 @@ private:
     ActivityWebView* m_webView = nullptr;
     QPointer<HDTipsView> m_tipsView;
     QPointer<NetErroViewBase> m_errorView;
+    ui::View* m_titleBar = nullptr;
+    ui::View* m_bottomBar = nullptr;
     ui::Label* m_titleLabel = nullptr;
     ui::Label* m_addressLabel = nullptr;
     ui::Button* m_closeBtn = nullptr;

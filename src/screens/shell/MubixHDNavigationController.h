@@ -37,6 +37,8 @@ public:
 
     void pushSubViewController(const Page& page, bool animated = true);
     void popSubViewController(bool animated);
+    // Pops the top page with its slide.
+    void popBackAnimated() { popSubViewController(true); }
     void relayoutViewsPortrait();
     void relayoutViewsLanscape();
     void resetStackFrame();

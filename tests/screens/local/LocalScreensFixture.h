@@ -117,7 +117,8 @@ protected:
 
     // A song file of the application in a song folder, added secondsAgo, as the download
     // manager leaves one.
-    QString addSongFile(const QString& title, int secondsAgo = 60, const QString& folder = QStringLiteral("mxmusic"))
+    QString addSongFile(const QString& title, int secondsAgo = 60, const QString& folder = QStringLiteral("mxmusic"),
+                        int bitRate = 128)
     {
         const QString path = fileengine::GetDocumentPath() + u'/' + folder + u'/' + title + QStringLiteral(".mp3");
         makeTaggedMp3(path, title, QString());
@@ -126,7 +127,7 @@ protected:
         row.musicPath = path;
         row.musicHash = QStringLiteral("hash-") + title;
         row.musicAttribution = ManageAllMusic::OriginProgramFile;
-        row.bitRate = 128;
+        row.bitRate = bitRate;
         row.modifiedDate = QDateTime::currentDateTime().addSecs(-secondsAgo);
         EXPECT_TRUE(ManageAllMusic::createWithMusicName(row));
         if (folder == QStringLiteral("mxmusic")) {

@@ -4,6 +4,7 @@
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
+#include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/RootScreen.h"
 #include "library/ManageMusicPlayList.h"
 #include "screens/local/AlertForCreateItem.h"
@@ -14,6 +15,8 @@
 #include "screens/local/PlayListTextFiledView.h"
 #include "commonview/HDTipsView.h"
 #include "ui/Button.h"
+#include "support/SkinVariant.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 
 namespace {
@@ -210,6 +213,31 @@ TEST_F(PlayLists, AddSongsThroughTheAddSongsPageThenRemoveOne)
     EXPECT_FALSE(list->table()->isEditing());
     ASSERT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == HDMyLocalPlayListViewController::kRemovedTip; }));
     EXPECT_EQ(rowTitles(list->table()), QStringList({QStringLiteral("One")}));
+}
+
+// The add-songs page badges songs of 300 kbit/s and more with the current skin's own HQ badge.
+TEST_F(PlayLists, TheAddSongsPageBadgesHighRateSongsWithTheSkinsFlag)
+{
+    const SkinVariant pink(QStringLiteral("优雅粉色"), QStringLiteral("pink_hd_flag.png"), QSize(22, 12),
+                           QColor(0xE0, 0x40, 0x90));
+
+    addSongFile(QStringLiteral("Plain"), 60, QStringLiteral("mxmusic"), 299);
+    addSongFile(QStringLiteral("High"), 50, QStringLiteral("mxmusic"), 300);
+    auto* add = show<HDlocalEditListViewController>(QStringLiteral("L"));
+    advance(HDlocalEditListViewController::kBuildDelayMs);
+    ASSERT_NE(add->hdSimpleTableView(), nullptr);
+    ASSERT_EQ(rowTitles(add->hdSimpleTableView()), QStringList({QStringLiteral("Plain"), QStringLiteral("High")}));
+    const ui::TableView* inner = add->hdSimpleTableView()->m_tableView();
+    const auto badgeOf = [&](int row) {
+        auto* cell = qobject_cast<HDSimpleTableViewCell*>(inner->cellForRow({0, row}));
+        return cell ? cell->hdFlagImageView() : nullptr;
+    };
+    ASSERT_TRUE(badgeOf(0) && badgeOf(1));
+    EXPECT_TRUE(badgeOf(0)->isHidden());
+    EXPECT_FALSE(badgeOf(1)->isHidden());
+    EXPECT_EQ(badgeOf(1)->frame(), QRectF(260, 19, 22, 12));
+    EXPECT_EQ(badgeOf(1)->image().pixelColor(10, 10), QColor(0xE0, 0x40, 0x90));
+    render(QStringLiteral("add_songs_page_pink_skin"));
 }
 
 TEST_F(PlayLists, FinishWithNothingTickedClosesAtOnce)

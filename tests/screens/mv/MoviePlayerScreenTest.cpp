@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
+#include "support/MonitorSink.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -232,6 +233,33 @@ TEST_F(MVScreenTest, TheSpinnerShowsWhileTheVideoWaitsForData)
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
     ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 30000));
     EXPECT_TRUE(processEventsUntil([&] { return player->loadingSpinner()->isAnimating(); }, 30000));
+}
+
+// The player's access log counts the bytes it has read: a paused video whose count stands still
+// is reported as stalled once for that count; playing on to a new count and pausing again
+// reports once more. A video that waits for data while it plays is not reported.
+TEST_F(MVScreenTest, AStallWhilePausedIsReportedOncePerByteCount)
+{
+    const MonitorSink monitor(service);
+    serveVideo(250);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 30000));
+    EXPECT_EQ(monitor.states(44), "");
+
+    player->playAndPause();
+    ASSERT_FALSE(player->isPlaying());
+    ASSERT_TRUE(processEventsUntil([&] { return monitor.states(44) == "0"; }, 60000));
+    const qint64 first = player->byteLastStatistic();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(player->statistics(), first);
+
+    player->playAndPause();
+    ASSERT_TRUE(processEventsUntil([&] { return player->statistics() > first; }, 30000));
+    EXPECT_EQ(monitor.states(44), "0") << "one report for the count it stood at";
+    ASSERT_TRUE(player->isPlaying());
+    player->playAndPause();
+    ASSERT_TRUE(processEventsUntil([&] { return monitor.states(44) == "00"; }, 60000));
+    EXPECT_GT(player->byteLastStatistic(), first);
 }
 
 // Media keys and MPRIS reach the player while it shows, and go back to the music after; the

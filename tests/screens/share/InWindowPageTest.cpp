@@ -1,6 +1,11 @@
 #include "ShareScreenFixture.h"
 
+#include "commonview/NavigationBar.h"
+#include "commonview/NavigationItem.h"
+#include "commonview/BarButtonItem.h"
 #include "commonview/NetErroViewBase.h"
+#include "commonview/Toolbar.h"
+#include "commonview/WidgetArtwork.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "share/SinaWeibo.h"
@@ -8,6 +13,7 @@
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/NativeViewHost.h"
+#include "ui/Renderer.h"
 #include "ui/Window.h"
 
 #include <QClipboard>
@@ -120,6 +126,22 @@ TEST_F(InWindowPage, TheMicroblogLoginShowsInTheWindowAndClosesOnItsReturn)
     ASSERT_TRUE(processEventsUntil([&] { return loaded(page, QString()) && page->webView()->pageTitle() == u"授权"; }, 60000));
     EXPECT_FALSE(page->webView()->host()->widgetGeometry().isEmpty());
     render(QStringLiteral("microblog_login_in_window"));
+    // The platform's page has a navigation bar and a toolbar, drawn as every such bar is: the
+    // skin's bar image over the first 320 pt of the navigation bar, the toolbar's over all of it.
+    auto* navigationBar = qobject_cast<NavigationBar*>(page->titleBar());
+    ASSERT_NE(navigationBar, nullptr);
+    ASSERT_NE(qobject_cast<Toolbar*>(page->bottomBar()), nullptr);
+    const QSizeF size = page->view()->bounds().size();
+    EXPECT_EQ(navigationBar->frame(), QRectF(0, 0, size.width(), 44));
+    EXPECT_EQ(page->bottomBar()->frame(), QRectF(0, size.height() - 44, size.width(), 44));
+    EXPECT_EQ(page->webView()->host()->widgetGeometry().top(), window->mapFromScene(QPointF(0, 44)).y());
+    EXPECT_EQ(navigationBar->topItem()->titleView(), page->titleLabel());
+    EXPECT_EQ(navigationBar->topItem()->rightBarButtonItem()->customView(), page->closeButton());
+    const QImage top = ui::Renderer::render(navigationBar);
+    const QImage tools = ui::Renderer::render(page->bottomBar());
+    EXPECT_EQ(top.pixelColor(100, 10), WidgetArtwork::draw(QStringLiteral("mx_nav_bar.png")).pixelColor(20, 20));
+    EXPECT_EQ(top.pixelColor(420, 10), QColor(0xf8, 0xf8, 0xf8));
+    EXPECT_EQ(tools.pixelColor(600, 14), WidgetArtwork::draw(QStringLiteral("toolbar_bg_icon.png")).pixelColor(20, 20));
 
     // The user approves: the platform sends the page back to the loopback return.
     const QUrlQuery q{QUrl(client.authorizeUrl())};

@@ -1,11 +1,16 @@
 #include "ShareScreenFixture.h"
 
+#include "screens/share/MXWeixinCell.h"
 #include "screens/share/SharedMenuSheet.h"
 #include "screens/share/SharedMenuSheetDelegate.h"
 #include "screens/share/UIButtonMenu.h"
+#include "support/SkinVariant.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
 
+#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -113,4 +118,26 @@ TEST_F(ShareMenu, TheDelegatesCancelButtonKeepsItsSizeAndIsCentred)
     tap(centreOf(sheet->cancelButton()));
     settle();
     EXPECT_TRUE(delegate.clicked.isEmpty());
+}
+
+// A share list row: its title on white, and the current skin's own arrow on the right.
+TEST_F(ShareMenu, TheShareListRowShowsItsTitleAndTheSkinsArrow)
+{
+    const SkinVariant green(QStringLiteral("清新绿色"), QStringLiteral("green_shareView_share_arrow_icon.png"),
+                            QSize(9, 13), QColor(0x30, 0xa0, 0x50));
+
+    auto* cell = new MXWeixinCell(ui::TableViewCell::Style::Default, QStringLiteral("share"));
+    cell->setFrame(0, 0, 320, 50);
+    cell->TitleLabel()->setText(QStringLiteral("分享到朋友圈"));
+    root()->addSubview(cell);
+    EXPECT_EQ(cell->TitleLabel()->frame(), QRectF(50, 5, 165, 40));
+    EXPECT_EQ(cell->TitleLabel()->textColor(), QColor(0x2a, 0x2a, 0x2a));
+    EXPECT_EQ(cell->accessoryImageView()->frame(), QRectF(275, 18.5, 9, 13));
+    EXPECT_EQ(cell->contentView()->subviews(),
+              (QList<ui::View*>{cell->accessoryImageView(), cell->TitleLabel()}));
+    const QImage shown = ui::Renderer::render(cell);
+    EXPECT_EQ(shown.pixelColor(279, 24), QColor(0x30, 0xa0, 0x50));
+    EXPECT_EQ(shown.pixelColor(260, 5), QColor(Qt::white));
+    render(QStringLiteral("share_list_row"));
+    delete cell;
 }

@@ -77,7 +77,7 @@ TEST_F(PageStack, PushSlidesPagesInOverACoverAndPopBringsTheOneBelowBack)
     EXPECT_FALSE(stack->coverView()->isHidden());
     EXPECT_TRUE(log.isEmpty()) << "a push tells no page";
 
-    stack->popSubViewController(true);
+    stack->popBackAnimated();
     settle();
     EXPECT_EQ(frameOf(a).x(), 120);
     EXPECT_EQ(stack->topViewController(), a.get());
