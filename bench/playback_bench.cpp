@@ -1,6 +1,7 @@
 // Online playback, over songs made at build time (the test media):
 // - the time from a play request to the first decoded sample reaching the sink, over a loopback
-//   song service;
+//   song service; and the same from fresh processes, the first request apart from the warm
+//   ones, side by side with mpv asked over its IPC socket for the same song of the demo service;
 // - the CPU time to decode a 5-minute MP3 through the stream parser and the audio queue, as a
 //   whole process of its own, side by side with the whole "ffmpeg -i file -f null -" process;
 // - the CPU time per second of audio and the voluntary context switches of real-time playback of
@@ -33,13 +34,19 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -163,6 +170,31 @@ private:
     QString m_hash;
 };
 
+// Asks the engine to play the service's song (or a made-up hash) and returns the seconds until
+// its first sample reached the sink; the song is stopped again before it returns.
+double requestToFirstSample(musicplayengine& engine, int n, const QString& hash)
+{
+    auto song = std::make_shared<SongInfo>();
+    song->setFileName(QStringLiteral("song%1").arg(n));
+    song->setStrFileHash(hash.isEmpty() ? QStringLiteral("hash%1").arg(n) : hash);
+    song->setStoreType(1);
+    song->setDuration(30);
+    FirstSampleSink::firstNs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    engine.prePlay(song, true);
+    while (FirstSampleSink::firstNs == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QThread::usleep(100);
+    }
+    const auto first =
+        std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
+    // The song is stopped before the next request, so that its sound is not counted.
+    engine.stopAudio();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return std::chrono::duration<double>(first - start).count();
+}
+
 void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
 {
     DemoService demo;
@@ -180,27 +212,8 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
     auto engine = musicplayengine::CreateSingleton();
     int n = 0;
-    for (auto _ : state) {
-        auto song = std::make_shared<SongInfo>();
-        song->setFileName(QStringLiteral("song%1").arg(++n));
-        song->setStrFileHash(hash.isEmpty() ? QStringLiteral("hash%1").arg(n) : hash);
-        song->setStoreType(1);
-        song->setDuration(30);
-        FirstSampleSink::firstNs = 0;
-        const auto start = std::chrono::steady_clock::now();
-        engine->prePlay(song, true);
-        while (FirstSampleSink::firstNs == 0) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            QThread::usleep(100);
-        }
-        const auto first =
-            std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
-        state.SetIterationTime(std::chrono::duration<double>(first - start).count());
-        // The song is stopped before the next request, so that its sound is not counted.
-        engine->stopAudio();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(requestToFirstSample(*engine, ++n, hash));
     engine.reset();
     musicplayengine::destroySingleton();
     platform::AudioSink::setFactory({});
@@ -226,11 +239,13 @@ Usage selfUsage()
     return usageOf(u);
 }
 
-// Runs a program to its end; its own resource usage.
-Usage runProcess(const std::vector<std::string>& args)
+// Starts a program; its standard output goes to outFd when that is not -1.
+pid_t startProcess(const std::vector<std::string>& args, int outFd = -1)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (outFd >= 0)
+            dup2(outFd, STDOUT_FILENO);
         std::vector<char*> argv;
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -238,27 +253,48 @@ Usage runProcess(const std::vector<std::string>& args)
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Runs a program to its end; its own resource usage.
+Usage runProcess(const std::vector<std::string>& args)
+{
+    const pid_t pid = startProcess(args);
     int status = 0;
     rusage u{};
     wait4(pid, &status, 0, &u);
     return usageOf(u);
 }
 
+// Runs a program to its end; what it wrote to its standard output.
+std::string outputOf(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = startProcess(args, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, size_t(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
 // Parses the song from memory and plays it through the audio queue into a sink that drops it,
 // refilling the buffers as the engine does.
 void decodeThroughQueue(const QByteArray& song)
 {
-    qint64 pos = 0;
-    AudioFileStream::Source source;
-    source.read = [&](char* d, int c) {
-        const int n = int(std::min<qint64>(c, song.size() - pos));
-        std::memcpy(d, song.constData() + pos, size_t(n));
-        pos += n;
-        return n;
-    };
-    source.seek = [&](qint64 p, bool) { return p <= song.size() ? (pos = p, true) : false; };
-    source.size = [&] { return qint64(song.size()); };
-
     std::unique_ptr<AudioQueue> queue;
     std::mutex mutex;
     std::condition_variable returned;
@@ -273,7 +309,7 @@ void decodeThroughQueue(const QByteArray& song)
         descs.clear();
     };
     auto parser = AudioFileStream::open(
-        fourCC("MPG3"), source, [](AudioFileStream::Property) {},
+        fourCC("MPG3"), AudioFileStream::memorySource(song), [](AudioFileStream::Property) {},
         [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
             if (!queue) {
                 AudioQueue::newOutput(
@@ -302,7 +338,7 @@ void decodeThroughQueue(const QByteArray& song)
                     free.pop_back();
                     filling->audioDataByteSize = 0;
                 }
-                std::memcpy(filling->audioData.data() + filling->audioDataByteSize, bytes + d[i].mStartOffset,
+                std::memcpy(filling->audioData.get() + filling->audioDataByteSize, bytes + d[i].mStartOffset,
                             d[i].mDataByteSize);
                 AudioStreamPacketDescription one = d[i];
                 one.mStartOffset = filling->audioDataByteSize;
@@ -323,27 +359,40 @@ void decodeThroughQueue(const QByteArray& song)
     }
 }
 
-// Both whole processes: this program decoding alone (see main) and the ffmpeg command.
+// Both whole processes: this program decoding alone (see main) and the ffmpeg command, in turns
+// (on a shared machine the load moves); the counters are medians.
 void BM_DecodeFiveMinuteMp3(benchmark::State& state)
 {
     const std::string path = mediaPath("tone_300s.mp3");
-    Usage ours, theirs;
+    std::vector<double> oursCpu, theirsCpu, oursSwitches, theirsSwitches;
+    bool oursFirstInTurn = true;
     for (auto _ : state) {
-        const Usage o = runProcess({"/proc/self/exe", "--decode-only", path});
-        const Usage t = runProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"});
-        ours.cpuSeconds += o.cpuSeconds;
-        ours.voluntarySwitches += o.voluntarySwitches;
-        theirs.cpuSeconds += t.cpuSeconds;
-        theirs.voluntarySwitches += t.voluntarySwitches;
+        const auto ours = [&] {
+            const Usage u = runProcess({"/proc/self/exe", "--decode-only", path});
+            oursCpu.push_back(u.cpuSeconds);
+            oursSwitches.push_back(double(u.voluntarySwitches));
+        };
+        const auto theirs = [&] {
+            const Usage u = runProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"});
+            theirsCpu.push_back(u.cpuSeconds);
+            theirsSwitches.push_back(double(u.voluntarySwitches));
+        };
+        if (oursFirstInTurn) {
+            ours();
+            theirs();
+        } else {
+            theirs();
+            ours();
+        }
+        oursFirstInTurn = !oursFirstInTurn;
     }
-    const double n = double(state.iterations());
-    state.counters["ours_cpu_s"] = ours.cpuSeconds / n;
-    state.counters["ffmpeg_cpu_s"] = theirs.cpuSeconds / n;
-    state.counters["ratio"] = theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0;
-    state.counters["ours_vcsw"] = double(ours.voluntarySwitches) / n;
-    state.counters["ffmpeg_vcsw"] = double(theirs.voluntarySwitches) / n;
+    state.counters["ours_cpu_s"] = median(oursCpu);
+    state.counters["ffmpeg_cpu_s"] = median(theirsCpu);
+    state.counters["ratio"] = median(theirsCpu) > 0 ? median(oursCpu) / median(theirsCpu) : 0;
+    state.counters["ours_vcsw"] = median(oursSwitches);
+    state.counters["ffmpeg_vcsw"] = median(theirsSwitches);
 }
-BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A server of the test media in a process of its own, so that its work counts for neither player.
 class MediaServerProcess {
@@ -433,6 +482,201 @@ void BM_RealTimePlaybackVsMpv(benchmark::State& state)
 }
 BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(1);
 
+// How long after a player is up its first request comes, for either player: a listener's first
+// tap comes no sooner.
+constexpr auto kFirstRequestAfter = std::chrono::milliseconds(300);
+
+// mpv idling in a process of its own and asked over its IPC socket to play a URL; its sound goes
+// as raw samples into a FIFO, so the first bytes read there after a request are its first sample.
+class IdleMpv {
+public:
+    explicit IdleMpv(const std::string& dir)
+        : m_fifo(dir + "/mpv.pcm")
+        , m_socketPath(dir + "/mpv.sock")
+    {
+        unlink(m_fifo.c_str());
+        unlink(m_socketPath.c_str());
+        if (mkfifo(m_fifo.c_str(), 0600) != 0)
+            return;
+        m_pid = startProcess({"mpv", "--no-config", "--really-quiet", "--no-terminal", "--ytdl=no", "--load-scripts=no",
+                              "--vo=null", "--no-video", "--idle=yes", "--input-ipc-server=" + m_socketPath, "--ao=pcm",
+                              "--ao-pcm-file=" + m_fifo, "--ao-pcm-waveheader=no"});
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, m_socketPath.c_str(), sizeof address.sun_path - 1);
+        for (int i = 0; i < 3000 && m_socket < 0; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                m_socket = fd;
+                break;
+            }
+            close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // An answered question says the player is up and idle.
+        if (m_socket >= 0 && !(command(R"({"command":["get_property","idle-active"],"request_id":1})")
+                               && waitForAnswer("\"request_id\":1")))
+            closeSocket();
+        std::this_thread::sleep_for(kFirstRequestAfter);
+    }
+    ~IdleMpv()
+    {
+        if (m_socket >= 0)
+            command(R"({"command":["quit"]})");
+        closeSocket();
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+        unlink(m_fifo.c_str());
+        unlink(m_socketPath.c_str());
+    }
+    bool ready() const { return m_socket >= 0; }
+
+    // Seconds from the request to the first sample, or a negative value when none came within
+    // a minute; the song is stopped again before it returns.
+    double requestToFirstSample(const std::string& url)
+    {
+        std::atomic<qint64> firstNs{0};
+        std::thread reader([&] {
+            const int fd = open(m_fifo.c_str(), O_RDONLY);
+            char buf[65536];
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0)
+                firstNs = std::chrono::steady_clock::now().time_since_epoch().count();
+            while (n > 0)
+                n = read(fd, buf, sizeof buf);
+            close(fd);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        command(R"({"command":["loadfile",")" + url + R"("]})");
+        while (firstNs == 0 && std::chrono::steady_clock::now() - start < std::chrono::minutes(1))
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        // mpv closes its output when it stops; a writer of our own ends a reader still waiting.
+        command(R"({"command":["stop"]})");
+        if (firstNs == 0)
+            close(open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        reader.join();
+        drainAnswers();
+        if (firstNs == 0)
+            return -1;
+        const auto first = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(firstNs.load()));
+        return std::chrono::duration<double>(first - start).count();
+    }
+
+private:
+    bool command(const std::string& json)
+    {
+        const std::string line = json + "\n";
+        return send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) == ssize_t(line.size());
+    }
+    bool waitForAnswer(const std::string& mark)
+    {
+        std::string answers;
+        char buf[4096];
+        while (answers.find(mark) == std::string::npos) {
+            const ssize_t n = recv(m_socket, buf, sizeof buf, 0);
+            if (n <= 0)
+                return false;
+            answers.append(buf, size_t(n));
+        }
+        return true;
+    }
+    // Answers and events that nobody reads would fill the socket in the end.
+    void drainAnswers()
+    {
+        char buf[4096];
+        while (recv(m_socket, buf, sizeof buf, MSG_DONTWAIT) > 0) {
+        }
+    }
+    void closeSocket()
+    {
+        if (m_socket >= 0)
+            close(m_socket);
+        m_socket = -1;
+    }
+
+    std::string m_fifo;
+    std::string m_socketPath;
+    pid_t m_pid = -1;
+    int m_socket = -1;
+};
+
+// From a play request to the first sample, the engine's beside mpv's, both in fresh processes
+// against the demo service: the first request of each process (what only the first pays) and
+// the warm ones after it. Each iteration runs both, in turns; the counters are medians.
+void BM_FirstSampleBesideMpv(benchmark::State& state)
+{
+    constexpr int kWarm = 5;
+    DemoService demo;
+    if (demo.baseUrl().isEmpty() || demo.firstSongHash().isEmpty()) {
+        state.SkipWithError("the demo service is not built");
+        return;
+    }
+    const std::string base = demo.baseUrl().toStdString();
+    const std::string hash = demo.firstSongHash().toStdString();
+    const std::string songUrl = base + "/songs/" + hash + ".mp3";
+    std::vector<double> oursFirst, oursWarm, mpvFirst, mpvWarm;
+    const auto ours = [&] {
+        std::istringstream out(
+            outputOf({"/proc/self/exe", "--first-samples", base, hash, std::to_string(1 + kWarm)}));
+        std::vector<double> ms;
+        for (double t; out >> t;)
+            ms.push_back(t);
+        if (ms.size() != 1 + kWarm)
+            return false;
+        oursFirst.push_back(ms[0]);
+        oursWarm.push_back(median({ms.begin() + 1, ms.end()}));
+        return true;
+    };
+    const auto theirs = [&] {
+        IdleMpv mpv(workDir().path().toStdString());
+        std::vector<double> ms;
+        for (int i = 0; mpv.ready() && i < 1 + kWarm; ++i)
+            ms.push_back(mpv.requestToFirstSample(songUrl) * 1000);
+        if (ms.size() != 1 + kWarm || *std::min_element(ms.begin(), ms.end()) < 0)
+            return false;
+        mpvFirst.push_back(ms[0]);
+        mpvWarm.push_back(median({ms.begin() + 1, ms.end()}));
+        return true;
+    };
+    bool oursFirstInTurn = true;
+    for (auto _ : state) {
+        const bool ok = oursFirstInTurn ? ours() && theirs() : theirs() && ours();
+        oursFirstInTurn = !oursFirstInTurn;
+        if (!ok) {
+            state.SkipWithError("a player did not play the song");
+            return;
+        }
+    }
+    state.counters["ours_first_ms"] = median(oursFirst);
+    state.counters["mpv_first_ms"] = median(mpvFirst);
+    state.counters["first_ratio"] = median(oursFirst) / median(mpvFirst);
+    state.counters["ours_warm_ms"] = median(oursWarm);
+    state.counters["mpv_warm_ms"] = median(mpvWarm);
+    state.counters["warm_ratio"] = median(oursWarm) / median(mpvWarm);
+}
+BENCHMARK(BM_FirstSampleBesideMpv)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Plays the service's song count times in this fresh process; the first request is the first the
+// engine has seen. The engine starts as the application starts it, and the first request comes a
+// listener's moment later (kFirstRequestAfter).
+void printFirstSamples(const char* serviceBase, const char* hash, int count)
+{
+    ServiceHost::setOverride(QString::fromLatin1(serviceBase));
+    DownLoadUrlProtocol::installSongURLServices();
+    platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
+    auto engine = musicplayengine::CreateSingleton();
+    engine->prepareForFirstSong();
+    std::this_thread::sleep_for(kFirstRequestAfter);
+    for (int i = 1; i <= count; ++i)
+        std::printf("%.3f\n", requestToFirstSample(*engine, i, QString::fromLatin1(hash)) * 1000);
+    std::fflush(stdout);
+    engine.reset();
+    musicplayengine::destroySingleton();
+    platform::AudioSink::setFactory({});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -447,6 +691,11 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     platform::AppHome::setOverride(home.path());
     platform::AppHome::ensureBaseFolders();
+    // The engine's process of BM_FirstSampleBesideMpv: milliseconds of each request, a line each.
+    if (argc == 5 && std::strcmp(argv[1], "--first-samples") == 0) {
+        printFirstSamples(argv[2], argv[3], std::atoi(argv[4]));
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -63,6 +63,21 @@ quint32 upperBoundFor(const AVCodecParameters* par)
 
 } // namespace
 
+AudioFileStream::Source AudioFileStream::memorySource(const QByteArray& bytes, bool tellSize)
+{
+    auto pos = std::make_shared<qint64>(0);
+    Source source;
+    source.read = [&bytes, pos](char* d, int c) {
+        const int n = int(std::min<qint64>(c, bytes.size() - *pos));
+        std::memcpy(d, bytes.constData() + *pos, size_t(n));
+        *pos += n;
+        return n;
+    };
+    source.seek = [&bytes, pos](qint64 p, bool) { return p <= bytes.size() ? (*pos = p, true) : false; };
+    source.size = [&bytes, tellSize] { return tellSize ? qint64(bytes.size()) : qint64(-1); };
+    return source;
+}
+
 std::unique_ptr<AudioFileStream> AudioFileStream::open(quint32 typeHint, Source source, PropertyListener properties,
                                                        PacketsProc packets)
 {
@@ -82,6 +97,7 @@ AudioFileStream::AudioFileStream(quint32 typeHint, Source source, PropertyListen
 
 AudioFileStream::~AudioFileStream()
 {
+    av_packet_free(&m_packet);
     if (m_ctx)
         avformat_close_input(&m_ctx);
     if (m_io) {
@@ -201,7 +217,9 @@ AudioFileStream::Status AudioFileStream::parseNext()
             return opened;
         }
     }
-    AVPacket* pkt = av_packet_alloc();
+    if (!m_packet && !(m_packet = av_packet_alloc()))
+        return Failed;
+    AVPacket* pkt = m_packet;
     Status result = Ok;
     // Runs of bytes that do not parse are skipped; a stream of nothing else ends.
     int badRuns = 0;
@@ -251,7 +269,6 @@ AudioFileStream::Status AudioFileStream::parseNext()
         av_packet_unref(pkt);
         break;
     }
-    av_packet_free(&pkt);
     return result;
 }
 

@@ -11,6 +11,7 @@
 
 struct AVFormatContext;
 struct AVIOContext;
+struct AVPacket;
 
 // The audio file stream parser: reads a song's bytes through the source it is given and hands
 // the audio packets to its client one by one, announcing the stream's properties first. It is
@@ -28,6 +29,9 @@ public:
         // The whole length, or -1 when unknown.
         std::function<qint64()> size;
     };
+    // A source over bytes held in memory, which must outlive it; without tellSize its length is
+    // not told, as of a stream still arriving.
+    static Source memorySource(const QByteArray& bytes, bool tellSize = true);
     using PropertyListener = std::function<void(Property)>;
     using PacketsProc = std::function<void(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                                            const AudioStreamPacketDescription* descriptions)>;
@@ -63,6 +67,7 @@ private:
     PacketsProc m_packets;
     AVIOContext* m_io = nullptr;
     AVFormatContext* m_ctx = nullptr;
+    AVPacket* m_packet = nullptr; // one for every packet read, emptied after each
     int m_stream = -1;
     qint64 m_position = 0;
     bool m_waitOnSeek = true;

@@ -14,18 +14,19 @@ extern "C" {
 #include <cstring>
 
 int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
-                          std::unique_ptr<AudioQueue>* queue)
+                          std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink)
 {
     if (!queue || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
         return ErrInvalidFormat;
-    queue->reset(new AudioQueue(format, std::move(callback)));
+    queue->reset(new AudioQueue(format, std::move(callback), sink ? std::move(sink) : platform::AudioSink::create()));
     return NoErr;
 }
 
-AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback)
+AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback,
+                       std::unique_ptr<platform::AudioSink> sink)
     : m_format(format)
     , m_callback(std::move(callback))
-    , m_sink(platform::AudioSink::create())
+    , m_sink(std::move(sink))
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -68,7 +69,7 @@ int AudioQueue::allocateBuffer(quint32 capacity, Buffer** buffer)
     if (!buffer || capacity == 0)
         return ErrInvalidBuffer;
     auto b = std::make_unique<Buffer>();
-    b->audioData.resize(capacity);
+    b->audioData.reset(new char[capacity]);
     b->audioDataBytesCapacity = capacity;
     *buffer = b.get();
     std::lock_guard<std::mutex> l(m_mutex);
@@ -219,11 +220,11 @@ void AudioQueue::run()
         }
         Pending p = std::move(m_pending.front());
         m_pending.pop_front();
-        // Decoding works on a copy, so the buffer may be refilled as soon as it is handed back.
-        m_bytes.assign(p.buffer->audioData.begin(), p.buffer->audioData.begin() + p.buffer->audioDataByteSize);
+        // The buffer is read in place: its owner refills it only once it is handed back below,
+        // and an immediate stop hands back only the buffers still waiting.
         const quint64 generation = m_generation;
         l.unlock();
-        playBuffer(m_bytes, p.descs, generation);
+        playBuffer(p.buffer->audioData.get(), p.buffer->audioDataByteSize, p.descs, generation);
         if (m_callback)
             m_callback(this, p.buffer);
         l.lock();
@@ -283,7 +284,7 @@ void AudioQueue::resetDecoder()
         swr_free(&m_resampler);
 }
 
-void AudioQueue::playBuffer(const std::vector<char>& bytes, const std::vector<AudioStreamPacketDescription>& descs,
+void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
                             quint64 generation)
 {
     if (!openDecoder())
@@ -293,11 +294,11 @@ void AudioQueue::playBuffer(const std::vector<char>& bytes, const std::vector<Au
     for (const AudioStreamPacketDescription& d : descs) {
         if (m_generation != generation)
             break;
-        if (d.mStartOffset < 0 || quint64(d.mStartOffset) + d.mDataByteSize > bytes.size() || d.mDataByteSize == 0)
+        if (d.mStartOffset < 0 || quint64(d.mStartOffset) + d.mDataByteSize > size || d.mDataByteSize == 0)
             continue;
         if (av_new_packet(pkt, int(d.mDataByteSize)) < 0)
             break;
-        std::memcpy(pkt->data, bytes.data() + d.mStartOffset, d.mDataByteSize);
+        std::memcpy(pkt->data, bytes + d.mStartOffset, d.mDataByteSize);
         // Time stamps let the decoder trim delay and padding without complaint.
         pkt->pts = pkt->dts = m_packetTime;
         m_packetTime += d.mVariableFramesInPacket;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AudioSink.h"
 #include "playback/AudioStreamFormat.h"
 
 #include <QByteArray>
@@ -13,9 +14,6 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
-class AudioSink;
-}
 struct AVCodecContext;
 struct SwrContext;
 struct AVFrame;
@@ -27,7 +25,9 @@ struct AVFrame;
 class AudioQueue {
 public:
     struct Buffer {
-        std::vector<char> audioData; // capacity bytes
+        // Capacity bytes, left as allocated: only what is filled is ever touched, so a buffer
+        // costs no more memory than the packets it carries.
+        std::unique_ptr<char[]> audioData;
         quint32 audioDataBytesCapacity = 0;
         quint32 audioDataByteSize = 0;
     };
@@ -42,9 +42,10 @@ public:
         ErrStopped = 0x73746f70 // 'stop': the queue does not run, so it has no time
     };
 
-    // Fails (ErrInvalidFormat) when no decoder knows the format.
+    // Fails (ErrInvalidFormat) when no decoder knows the format. The sound goes to sink, or to
+    // the system's output (platform::AudioSink::create) when none is given.
     static int newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
-                         std::unique_ptr<AudioQueue>* queue);
+                         std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink = nullptr);
     // Disposes at once: playing stops, the thread ends; a queue that was running reports its end
     // to the listener on the disposing thread.
     ~AudioQueue();
@@ -70,10 +71,11 @@ private:
         std::vector<AudioStreamPacketDescription> descs;
     };
 
-    explicit AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback);
+    AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback,
+               std::unique_ptr<platform::AudioSink> sink);
     void run();
     void endRun(std::unique_lock<std::mutex>& l, bool report);
-    void playBuffer(const std::vector<char>& bytes, const std::vector<AudioStreamPacketDescription>& descs,
+    void playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
                     quint64 generation);
     bool openDecoder();
     // Appends a decoded frame's sound to m_pcm; writeSound hands it to the sink.
@@ -110,5 +112,4 @@ private:
     int m_outRate = 0;
     qint64 m_packetTime = 0;
     std::vector<qint16> m_pcm; // sound of the buffer being played
-    std::vector<char> m_bytes;
 };

@@ -12,12 +12,6 @@
 
 namespace {
 
-void initCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
 std::atomic<int> g_stallMs{HttpReadStream::kDefaultStallMs};
@@ -38,7 +32,13 @@ HttpReadStream::HttpReadStream(const QString& url, QList<Header> headers)
     : m_url(url)
     , m_requestHeaders(std::move(headers))
 {
-    initCurlOnce();
+    initLibrary();
+}
+
+void HttpReadStream::initLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 HttpReadStream::~HttpReadStream() { close(); }

@@ -19,6 +19,8 @@ public:
     using Header = std::pair<QByteArray, QByteArray>;
 
     HttpReadStream(const QString& url, QList<Header> headers);
+    // Initialises the HTTP library, once per process; every stream makes sure of it.
+    static void initLibrary();
     ~HttpReadStream();
     HttpReadStream(const HttpReadStream&) = delete;
     HttpReadStream& operator=(const HttpReadStream&) = delete;

@@ -47,6 +47,7 @@ void PlaybackServices::start()
     EnginePlayControl::install();
     RadioQueuePlayer::install();
     CloudSongListUpkeep::install();
+    musicplayengine::CreateSingleton()->prepareForFirstSong();
     m_audioSession = std::make_unique<AudioSessionControl>(*musicplayengine::CreateSingleton());
     m_audioSession->setAudioSession();
     m_audioSession->activeAudioSession(true);

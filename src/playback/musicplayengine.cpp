@@ -5,6 +5,7 @@
 #include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
 #include "playback/AudioFileStream.h"
+#include "playback/FirstSongWarmUp.h"
 #include "playback/HttpReadStream.h"
 #include "playback/PlayManager.h"
 
@@ -75,6 +76,11 @@ musicplayengine::~musicplayengine()
         }
         m_progressThread.join();
     }
+}
+
+void musicplayengine::prepareForFirstSong()
+{
+    spawn([] { FirstSongWarmUp::run(); });
 }
 
 // Road steps run on threads of their own; they are joined when the engine goes away.

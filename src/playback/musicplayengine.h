@@ -104,6 +104,9 @@ public:
     static constexpr quint32 kStartPackets = kNumAQBufs - 1;
 
     static std::shared_ptr<musicplayengine> CreateSingleton();
+    // Readies in the background what the process's first song would otherwise wait for
+    // (FirstSongWarmUp); called once at start-up, before anything is asked to play.
+    void prepareForFirstSong();
     // Stops every stream and thread of the engine and forgets it; for tests and shutdown.
     static void destroySingleton();
 

@@ -243,7 +243,7 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
                 || m_bytesFilled + size > m_packetBufferSize)
                 return;
             AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
-            std::memcpy(buffer->audioData.data() + m_bytesFilled, bytes + offset, size);
+            std::memcpy(buffer->audioData.get() + m_bytesFilled, bytes + offset, size);
             AudioStreamPacketDescription d = descs[i];
             d.mStartOffset = m_bytesFilled;
             m_packetDescs[m_packetsFilled] = d;
