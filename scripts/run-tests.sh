@@ -6,10 +6,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-# A test that fails is run once more before the run fails; its first failure stays in the log.
-# The in-window web page test has failed once under the full parallel load (its first page
-# reported a failed load) and passes on its own and run whole.
-ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300 --repeat until-pass:2
+ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
 
 # CTest gives every test a process of its own; here the tests of an executable share one, in an
 # order of gtest's choosing, so a test that leans on running alone or after another fails. The

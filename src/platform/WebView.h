@@ -17,7 +17,11 @@ class WebView {
 public:
     struct Listener {
         std::function<void()> loadStarted;
+        // The page loaded (ok) or could not be had (not ok: the view shows the engine's error).
         std::function<void(bool ok)> loadFinished;
+        // The load ended without leaving the page shown before: the page refused to go there,
+        // the address was none a web page opens, or another load took its place. Not a failure.
+        std::function<void()> loadStopped;
         // Asked before the page follows a link, a form or a redirect; false keeps it where it is.
         std::function<bool(const QUrl& url)> shouldNavigate;
     };

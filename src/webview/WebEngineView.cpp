@@ -11,14 +11,29 @@ WebEngineView::WebEngineView(QWidget* parent, QWebEngineProfile* profile)
 {
     m_view->setPage(m_page);
     m_page->setShouldNavigate([this](const QUrl& url) { return !m_listener.shouldNavigate || m_listener.shouldNavigate(url); });
-    QObject::connect(m_page, &QWebEnginePage::loadStarted, m_view, [this] {
+    QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view,
+                     [this](const QWebEngineLoadingInfo& info) { tellLoading(info.status()); });
+}
+
+// The engine says "stopped" (not "failed") of a navigation that never left the page: one the
+// listener refused, one to an address no web page opens (mailto:, a program's own scheme), one
+// another load took over. The page shown before is still there, so that is no failure.
+void WebEngineView::tellLoading(QWebEngineLoadingInfo::LoadStatus status)
+{
+    switch (status) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
         if (m_listener.loadStarted)
             m_listener.loadStarted();
-    });
-    QObject::connect(m_page, &QWebEnginePage::loadFinished, m_view, [this](bool ok) {
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (m_listener.loadStopped)
+            m_listener.loadStopped();
+        break;
+    default:
         if (m_listener.loadFinished)
-            m_listener.loadFinished(ok);
-    });
+            m_listener.loadFinished(status == QWebEngineLoadingInfo::LoadSucceededStatus);
+        break;
+    }
 }
 
 WebEngineView::~WebEngineView()

@@ -3,6 +3,7 @@
 #include "platform/WebView.h"
 
 #include <QPointer>
+#include <QWebEngineLoadingInfo>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -27,6 +28,8 @@ public:
     QString title() const override;
 
 private:
+    void tellLoading(QWebEngineLoadingInfo::LoadStatus status);
+
     QPointer<QWebEngineView> m_view;
     WebEnginePage* m_page;
     Listener m_listener;

@@ -181,6 +181,7 @@ void ActivityViewController::buildWebArea(ui::View* page)
     connect(m_webView, &ActivityWebView::didStartLoad, this, &ActivityViewController::webViewDidStartLoad);
     connect(m_webView, &ActivityWebView::didFinishLoad, this, &ActivityViewController::webViewDidFinishLoad);
     connect(m_webView, &ActivityWebView::didFailLoad, this, &ActivityViewController::webViewDidFailLoad);
+    connect(m_webView, &ActivityWebView::didStopLoad, this, &ActivityViewController::webViewDidStopLoad);
     connect(m_webView, &ActivityWebView::didFailOpen, this, &ActivityViewController::webViewDidFailOpen);
 }
 
@@ -216,16 +217,12 @@ bool ActivityViewController::shouldStartLoad(const QString& url)
         m_webView->loadUrl(url);
         return false;
     }
-    // The page in the window asks from inside its navigation: the fresh load comes after it.
-    QPointer<ActivityWebView> web(m_webView);
-    QMetaObject::invokeMethod(
-        this,
-        [web, url] {
-            if (web)
-                web->loadUrl(url);
-        },
-        Qt::QueuedConnection);
-    return false;
+    // The page in the window goes there itself: that is the same request (a form's data with
+    // it) that a fresh load would send. Refusing it and loading the address afresh raced the
+    // engine, which ends a refused navigation in a task of its own: when that ran after the
+    // fresh load had started, it ended that load too, and the page reported a failed load and
+    // stayed where it was.
+    return true;
 }
 
 void ActivityViewController::webViewDidStartLoad()
@@ -261,6 +258,14 @@ void ActivityViewController::webViewDidFinishLoad()
     m_addressLabel->setText(QString());
     if (!m_returnAddress.isEmpty() && m_activityURL.startsWith(m_returnAddress))
         closeView(); // the platform has handed the login back
+}
+
+// The page stayed where it was (a link to a mail address, a load another took over): the tip
+// goes and refresh can be tapped again; the page, its address and its arrows stay as they were.
+void ActivityViewController::webViewDidStopLoad()
+{
+    removeTips();
+    m_refreshBtn->setUserInteractionEnabled(true);
 }
 
 // No browser took the page: the area says so, rather than blaming the network.

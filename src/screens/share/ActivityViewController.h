@@ -45,8 +45,8 @@ public:
     void copyToPasteBoard();
     void refreshView();
 
-    // Whether a navigation may go on in place; any other address is loaded afresh and becomes
-    // activityURL.
+    // Whether a navigation may go on. Any other address becomes activityURL: the page in the
+    // window goes there in place, without a web view the browser is handed it instead.
     bool shouldStartLoad(const QString& url);
     // A platform's authorisation page: it follows every link and form as they are, and closes
     // once it has reached the address the platform returns to (returnAddress and below).
@@ -55,6 +55,7 @@ public:
     void webViewDidStartLoad();
     void webViewDidFinishLoad();
     void webViewDidFailLoad(const QString& error);
+    void webViewDidStopLoad();
     void webViewDidFailOpen();
 
     bool isAuthorisation() const { return !m_returnAddress.isEmpty(); }

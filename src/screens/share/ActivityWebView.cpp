@@ -29,6 +29,10 @@ ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject*
         if (self)
             self->engineFinished(ok);
     };
+    listener.loadStopped = [self] {
+        if (self)
+            Q_EMIT self->didStopLoad();
+    };
     listener.shouldNavigate = [self](const QUrl& url) {
         // Only web addresses: a page must not open local files or start programs.
         if (!platform::UrlOpener::isAllowed(url)) {

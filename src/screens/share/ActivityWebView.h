@@ -47,6 +47,9 @@ Q_SIGNALS:
     void didStartLoad();
     void didFinishLoad();
     void didFailLoad(const QString& error);
+    // A load ended where it began: the page shown before stays (a link to an address no web
+    // page opens, or a load another took over). Not a failure.
+    void didStopLoad();
     // The browser road found no program to open the page.
     void didFailOpen();
 

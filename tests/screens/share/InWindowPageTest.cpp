@@ -18,9 +18,12 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWidget>
+
+#include <future>
 
 // Pages in the window through the web engine plugin, offscreen, against loopback pages.
 class InWindowPage : public ShareScreenTest {
@@ -31,9 +34,9 @@ protected:
         platform::WebView::setFactory({}); // the plugin
         FakeService::Reply a;
         a.contentType = "text/html; charset=utf-8";
-        // The page goes on to the next by itself once it has loaded, as a link taken would.
-        a.body = "<html><head><title>A</title></head><body style='background:#c03030'"
-                 " onload=\"setTimeout(function(){location.href='/b'},50)\">page a</body></html>";
+        // The page is one link to the next, over all of it.
+        a.body = "<html><head><title>A</title></head><body style='margin:0'><a href='/b' style='display:block;"
+                 "height:100vh;background:#c03030'>page a</a></body></html>";
         service.route("GET", "/a", a);
         FakeService::Reply b = a;
         b.body = "<html><head><title>B</title></head><body style='background:#3030c0'>page b</body></html>";
@@ -43,6 +46,38 @@ protected:
     {
         return !page->tipsView() && page->webView()->currentUrl().endsWith(path);
     }
+    // Records what the page tells of its loads from now on. The address the engine names can
+    // change before its load has finished, so waiting for it alone would run ahead of the page.
+    void follow(const std::shared_ptr<ActivityViewController>& page)
+    {
+        ActivityWebView* web = page->webView();
+        QObject::connect(web, &ActivityWebView::didStartLoad, &watch, [this] { ++starts; });
+        QObject::connect(web, &ActivityWebView::didFinishLoad, &watch,
+                         [this, web] { finishedAt << web->currentUrl(); });
+        QObject::connect(web, &ActivityWebView::didFailLoad, &watch, [this] { ++failures; });
+    }
+    // Whether the page's picture shows colour at the foot of the web area (once drawn).
+    static bool shows(ui::NativeViewHost* host, const QColor& colour)
+    {
+        const QImage shown = host->widget()->grab().toImage();
+        return !shown.isNull() && QColor(shown.pixel(shown.width() / 2, shown.height() - 5)) == colour;
+    }
+    // The user's tap in the middle of the page, on the web engine's own widget.
+    static void tapPage(ui::NativeViewHost* host)
+    {
+        QWidget* target = host->widget()->focusProxy() ? host->widget()->focusProxy() : host->widget();
+        const QPointF at(target->width() / 2.0, target->height() / 2.0);
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
+                                     std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons()}}) {
+            QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+        }
+    }
+    // Whether the latest load the page finished was of path.
+    bool finishedLoading(const QString& path) const
+    {
+        return !finishedAt.isEmpty() && finishedAt.last() == service.url(path);
+    }
     // Where the native page lies in the window's viewport, from the web area's frame.
     QRect expectedGeometry(const std::shared_ptr<ActivityViewController>& page) const
     {
@@ -51,6 +86,10 @@ protected:
     }
 
     FakeService service;
+    int starts = 0;
+    QStringList finishedAt;
+    int failures = 0;
+    QObject watch; // goes first, taking the recorders above with it
 };
 
 TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
@@ -59,9 +98,15 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
                                           ActivityPages::kSettingsTag);
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->webView()->showsInWindow());
+    follow(page);
     ui::NativeViewHost* host = page->webView()->host();
-    // The link taken becomes the page's address, loaded afresh.
-    ASSERT_TRUE(processEventsUntil([&] { return loaded(page, QStringLiteral("/b")); }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/a")); }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0xc0, 0x30, 0x30)); }, 30000));
+    // The link the user takes becomes the page's address; no load on the way is told as failed.
+    tapPage(host);
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/b")); }, 60000));
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(page->tipsView());
     EXPECT_TRUE(browser->opened().isEmpty());
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/b")));
     EXPECT_EQ(host->widgetGeometry(), expectedGeometry(page));
@@ -71,20 +116,50 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
     tap(centreOf(page->copyButton()));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), service.url(QStringLiteral("/b")));
 
-    // The page's picture is the loopback page's, in the window's web area (once drawn).
-    const auto showsPageB = [&] {
-        const QImage shown = host->widget()->grab().toImage();
-        return !shown.isNull() && QColor(shown.pixel(shown.width() / 2, shown.height() - 5)) == QColor(0x30, 0x30, 0xc0);
-    };
-    EXPECT_TRUE(processEventsUntil(showsPageB, 30000));
+    // The page's picture is the loopback page's, in the window's web area.
+    EXPECT_TRUE(processEventsUntil([&] { return shows(host, QColor(0x30, 0x30, 0xc0)); }, 30000));
 
     tap(centreOf(page->backButton()));
-    ASSERT_TRUE(processEventsUntil([&] { return loaded(page, QStringLiteral("/a")); }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/a")); }, 60000));
     EXPECT_TRUE(page->nextButton()->isUserInteractionEnabled());
+    EXPECT_EQ(failures, 0);
 
     // Closing the page takes its native view off the window.
     tap(centreOf(page->closeButton()));
     EXPECT_FALSE(host->widget() && host->widget()->isVisible());
+}
+
+// A link to an address no web page opens (here a mail address) goes nowhere: the page stays
+// shown as it was, with no error and no loading tip left turning.
+TEST_F(InWindowPage, ALinkThatGoesNowhereLeavesThePageAsItWas)
+{
+    // The page follows its link once the service has answered it, which the test holds back
+    // until it has seen the page loaded: the link is then a load of its own.
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    service.route("GET", "/go", [answered](const FakeService::Request&) {
+        answered.wait();
+        return FakeService::Reply::text("go");
+    });
+    FakeService::Reply c;
+    c.contentType = "text/html; charset=utf-8";
+    c.body = "<html><body style='background:#30c030' onload=\"fetch('/go').then(function(){"
+             "location.href='mailto:someone@example.com'})\">page c</body></html>";
+    service.route("GET", "/c", c);
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/c")), QString(), ActivityPages::kPushTag);
+    ASSERT_TRUE(page);
+    follow(page);
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/c")); }, 60000));
+    const int startsBefore = starts;
+    answer.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return starts > startsBefore && !page->tipsView(); }, 60000));
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_FALSE(page->errorView());
+    EXPECT_EQ(page->webView()->host()->widgetGeometry(), expectedGeometry(page));
+    EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
+    EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/c")));
+    EXPECT_TRUE(browser->opened().isEmpty());
 }
 
 TEST_F(InWindowPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)
