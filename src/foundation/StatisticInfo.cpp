@@ -102,8 +102,7 @@ int StatisticInfo::screenHeight() { return platform::DeviceInfo::current().scree
 
 QString StatisticInfo::networkType()
 {
-    const auto flags = platform::Reachability::shared()->defaultRouteFlags();
-    return flags && flags->wwan ? QStringLiteral("3") : QStringLiteral("2");
+    return platform::Reachability::shared()->onMobileData() ? QStringLiteral("3") : QStringLiteral("2");
 }
 
 QString StatisticInfo::encryptCode()

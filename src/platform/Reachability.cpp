@@ -5,6 +5,12 @@
 
 namespace platform {
 
+bool Reachability::onMobileData() const
+{
+    const auto flags = defaultRouteFlags();
+    return flags && flags->wwan;
+}
+
 using ReachabilityInstance = SharedInstance<Reachability, KernelReachability>;
 
 std::shared_ptr<Reachability> Reachability::shared() { return ReachabilityInstance::get(); }

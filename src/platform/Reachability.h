@@ -21,6 +21,8 @@ public:
     virtual std::optional<Flags> defaultRouteFlags() const = 0;
     // Whether a Wi-Fi link of this machine is up.
     virtual bool localWifiReachable() const = 0;
+    // Whether the default route goes over the mobile data network (false when unknown).
+    bool onMobileData() const;
 
     // Tests install a ManualReachability; nullptr restores the kernel's view.
     static void setInstance(std::shared_ptr<Reachability> reachability);

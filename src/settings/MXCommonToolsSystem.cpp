@@ -107,11 +107,7 @@ bool MXCommonTools::connectedToNetwork()
     return flags->reachable && !flags->connectionRequired;
 }
 
-bool MXCommonTools::isUseWifi()
-{
-    const auto flags = platform::Reachability::shared()->defaultRouteFlags();
-    return !(flags && flags->wwan);
-}
+bool MXCommonTools::isUseWifi() { return !platform::Reachability::shared()->onMobileData(); }
 
 bool MXCommonTools::isWideNetWorkd() { return platform::Reachability::shared()->localWifiReachable(); }
 
