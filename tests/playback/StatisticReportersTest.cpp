@@ -14,6 +14,7 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
+#include "settings/OfflineMgr.h"
 #include "settings/ServiceFixture.h"
 #include "settings/ServiceHost.h"
 #include "statistic/FlowStatisticMgr.h"
@@ -22,6 +23,8 @@
 #include "statistic/StatisticConfig.h"
 #include "statistic/StatisticMgr.h"
 #include "statistic/UserActionMgr.h"
+#include "statistic/UserActionStatistic.h"
+#include "foundation/StatisticInfo.h"
 #include "support/StatisticService.h"
 #include "support/TempHome.h"
 
@@ -172,6 +175,42 @@ TEST_F(StatisticReportersTest, TheTrafficCounterAndTheCloudListsMonitorAreMadeAt
     EXPECT_FALSE(platform::Singleton<FlowStatisticMgr>::current());
     CloudMusicMenguData::CloudMusicMenu()->editHooks([&send](CloudListHooks& hooks) { send = hooks.sendMonitor; });
     EXPECT_FALSE(send);
+    StatisticReporters::install();
+    ASSERT_TRUE(processEventsUntil([] { return StatisticReporters::started(); }));
+}
+
+// The client identity's play counts and the offline switch's action counter sit below the
+// statistics and reach them only through what the start-up installs; without it they read
+// nothing and count nothing.
+TEST_F(StatisticReportersTest, TheClientIdentityAndTheOfflineSwitchReachTheStatisticsOnlyOnceInstalled)
+{
+    const auto play = PlayStatisticMgr::current();
+    ASSERT_TRUE(play);
+    play->setPlaySongCount(7);
+    play->setLocalPlaySongCount(3);
+    play->setCompletePlaySongCount(5);
+    play->setTotalPlayTime(321.5);
+    EXPECT_EQ(StatisticInfo::playNum(), 7);
+    EXPECT_EQ(StatisticInfo::localPlayNum(), 3);
+    EXPECT_EQ(StatisticInfo::completePlayNum(), 5);
+    EXPECT_DOUBLE_EQ(StatisticInfo::playTotalTime(), 321.5);
+
+    // The network allowed again off Wi-Fi (no wide network here) counts action 260.
+    OfflineMgr::resetInstance();
+    const auto offline = OfflineMgr::shareOfflineMgr();
+    const auto switchOn = [] {
+        platform::NotificationCenter::defaultCenter()->post("offline_mode_changed", {{"object", true}});
+    };
+    const int before = UserActionStatistic::userActionStatistic()->times(260);
+    switchOn();
+    EXPECT_EQ(UserActionStatistic::userActionStatistic()->times(260), before + 1);
+
+    StatisticReporters::uninstall();
+    EXPECT_EQ(StatisticInfo::playNum(), 0);
+    const int afterUninstall = UserActionStatistic::userActionStatistic()->times(260);
+    switchOn();
+    EXPECT_EQ(UserActionStatistic::userActionStatistic()->times(260), afterUninstall);
+    OfflineMgr::resetInstance();
     StatisticReporters::install();
     ASSERT_TRUE(processEventsUntil([] { return StatisticReporters::started(); }));
 }
