@@ -25,8 +25,9 @@ whole_run() {
 export -f whole_run
 rm -rf build/whole-runs
 mkdir -p build/whole-runs
-if ! find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -print0 \
-    | xargs -0 -P "$(nproc)" -I{} bash -c 'whole_run "$1"' _ {}; then
+# Largest first (the screens' tests take longest), so that no long run starts last.
+if ! find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -printf '%s %p\n' | sort -n -r \
+    | cut -d' ' -f2- | tr '\n' '\0' | xargs -0 -P "$(nproc)" -I{} bash -c 'whole_run "$1"' _ {}; then
   echo "Some test executables fail when their tests share one process in a shuffled order."
   exit 1
 fi
