@@ -42,6 +42,9 @@ public:
     // once is neither copied into the response buffer nor handed to the worker, so a route that
     // writes as fast as the socket takes runs at the socket's pace, as one thread.
     void SetDirectSend(std::function<int(const char*, int)> send) { m_DirectSend = std::move(send); }
+    // The descriptor of the socket that direct send writes to (-1 once it is closed), for a
+    // writer that waits for it to take bytes.
+    void SetSendDescriptor(std::function<int()> descriptor) { m_SendDescriptor = std::move(descriptor); }
     int64_t GetSessionID() const { return m_SessionID; }
     void SetQueries(const HeaderList& queries) { m_Multipart.SetHttpQueries(queries); }
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
@@ -104,6 +107,11 @@ public:
     // Bytes of a file wait behind what is in memory.
     bool HasFileOutput();
     int GetFreeOutputBufferSize();
+    // What a route's writer that wants room waits for: nothing (room holds the free buffer
+    // size), a notice of the response operator that held bytes went out or room was made, or
+    // the socket of descriptor taking bytes, which a write then sends at once.
+    enum class RoomWait { Ready, Drain, Socket };
+    RoomWait GetRoomWait(int& room, int& descriptor);
     int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();
     bool CheckResponseComplete();
@@ -116,6 +124,10 @@ private:
     bool WriteResponseBody(const void* data, int length);
     // The count of body bytes the direct send took, 0 while anything waits before them (under m_Lock).
     int SendAtOnce(const char* data, int length);
+    // Bytes wait to go out before any written now (under m_Lock).
+    bool IsOutputQueued() const;
+    // Tells a writer waiting for room that held bytes went out (without m_Lock).
+    void NotifyRoom();
     void DrainChunked();
     bool StreamDelivery(int received);
     // Hands pending body bytes (the last received) to the stream reply: the count it took.
@@ -126,6 +138,7 @@ private:
     bool OpenPipe();
     void DrainPipe();
     bool AddFileOutput(int descriptor, int64_t offset, int length);
+    bool SendFilePiece(const std::function<long(const char*, int)>& send, long& result);
     void MoveFileOutputToMemory();
     void CloseFileOutput();
 
@@ -165,6 +178,7 @@ private:
     bool m_BodyCut = false;
     std::function<void()> m_OutputWakeup;
     std::function<int(const char*, int)> m_DirectSend;
+    std::function<int()> m_SendDescriptor;
 };
 
 } // namespace communicate::detail
