@@ -26,7 +26,10 @@ public:
     // A body that is not streamed is held whole up to this size; a larger one breaks the
     // connection.
     static constexpr int kMaxHeldBody = 32 * 1024 * 1024;
-    static constexpr int kResponseBufferLimit = 131072;
+    // The room a route is offered for a response's body. A write on the direct road goes to the
+    // socket whole as a rule, so this is also its piece: on loopback a player reads a body sent
+    // in pieces of 1 MB with fewer stalls on the socket's lock than one sent in 128 KB pieces.
+    static constexpr int kResponseBufferLimit = 1024 * 1024;
 
     CHttpSession() = default;
     ~CHttpSession();
