@@ -60,8 +60,8 @@ bool fetch(const std::string& url, bool compare = false)
     return received.counted == body().size() && received.same;
 }
 
-// The route: the header and what fits at once in create, the rest from a writer thread that
-// fills the response buffer whenever it has room.
+// The route: the header in create, the body from a writer thread that waits for room before
+// every write, as any route with a thread of its own does.
 struct Route {
     std::vector<std::thread> writers;
 
@@ -74,11 +74,9 @@ struct Route {
             const std::string& data = body();
             int written = 0;
             while (written < kBodySize) {
-                const int room = op->GetFreeBufferSize();
-                if (room <= 0) {
-                    std::this_thread::yield();
-                    continue;
-                }
+                const int room = op->WaitForRoom();
+                if (room <= 0)
+                    break;
                 const int n = std::min(room, kBodySize - written);
                 if (!op->Write(data.data() + written, n))
                     break;

@@ -1,3 +1,4 @@
+#include "CurlFetch.h"
 #include "HttpPeers.h"
 #include "LoopbackSocket.h"
 
@@ -381,4 +382,128 @@ TEST(NetworkTest, AnIdleRouteIsCheckedAtTheIdlePace)
     a.net.RemoveHttpResponseProcessor(route);
     ASSERT_GE(at.size(), 4u);
     EXPECT_GE(at[3] - at[0], std::chrono::milliseconds(100)) << "three idle passes";
+}
+
+namespace {
+
+// A route whose writer thread streams a body of the given size, waiting for room before every
+// write, and keeps what the waits answered.
+struct WaitingWriter {
+    explicit WaitingWriter(int bytes)
+        : size(bytes)
+    {
+    }
+    static char ByteAt(int i) { return static_cast<char>(i * 2654435761u >> 13); }
+    std::string Expected() const
+    {
+        std::string body(static_cast<size_t>(size), '\0');
+        for (int i = 0; i < size; ++i)
+            body[static_cast<size_t>(i)] = ByteAt(i);
+        return body;
+    }
+    HttpResponseProcessor* Route()
+    {
+        return new HttpResponseProcessor(
+            this, [](void*, const std::string&, const std::string&) { return true; },
+            [](void* c, int64_t, const std::string&, const std::string&, const HeaderList&, const unsigned char*, int,
+               HttpResponseOperator* op) {
+                auto* self = static_cast<WaitingWriter*>(c);
+                op->AddRef();
+                op->Create(200, self->size, {});
+                self->writer = std::thread([self, op] { self->Write(op); });
+                return true;
+            },
+            nullptr, nullptr);
+    }
+    void Write(HttpResponseOperator* op)
+    {
+        std::vector<char> piece;
+        while (written < size) {
+            const int room = op->WaitForRoom();
+            if (room <= 0) {
+                refused = true;
+                break;
+            }
+            piece.resize(static_cast<size_t>(std::min(room, size - written)));
+            for (size_t i = 0; i < piece.size(); ++i)
+                piece[i] = ByteAt(written + static_cast<int>(i));
+            op->Write(piece.data(), static_cast<int>(piece.size()));
+            written += static_cast<int>(piece.size());
+            progress.Put(written);
+        }
+        op->Release();
+    }
+    const int size;
+    std::thread writer;
+    int written = 0;
+    bool refused = false; // a wait answered that the response takes nothing more
+    Inbox<int> progress;
+};
+
+// A player that asks for a path and then reads nothing.
+int stalledPlayer(const std::string& host, const std::string& path)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(std::stoi(host.substr(host.find(':') + 1))));
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    return fd;
+}
+
+} // namespace
+
+// A route's own thread waits for room before each write: the body larger than every buffer on
+// the way arrives whole, and a writer that waits while the player hangs up, or while the server
+// stops under a player that reads nothing, is told the response takes nothing more.
+TEST(NetworkTest, ARouteWriterWaitsForRoomUntilTheBodyIsOutOrThePlayerIsGone)
+{
+    enum class Player { ReadsAll, HangsUp, StallsTillStop };
+    const struct {
+        const char* name;
+        Player player;
+        int size;
+    } cases[] = {
+        {"reads all", Player::ReadsAll, 16 << 20},
+        {"hangs up", Player::HangsUp, 256 << 20},
+        {"stalls till the server stops", Player::StallsTillStop, 256 << 20},
+    };
+    int offset = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitingWriter writing(c.size);
+        int stalled = -1;
+        {
+            Service a(offset++);
+            RefCounterDeleter<HttpResponseProcessor> route(writing.Route());
+            a.net.AddHttpResponseProcessor(route.get());
+            const std::string host = a.net.GetHttpServerHost();
+            if (c.player == Player::ReadsAll) {
+                const CurlFetch got = CurlFetch::Get("http://" + host + "/body");
+                EXPECT_EQ(got.status, 200);
+                EXPECT_TRUE(got.body == writing.Expected()) << got.body.size() << " bytes came";
+            } else if (c.player == Player::HangsUp) {
+                CurlFetch::Get("http://" + host + "/body", std::string(), 1 << 20);
+            } else {
+                stalled = stalledPlayer(host, "/body");
+                writing.progress.WaitCount(1);
+            }
+            if (c.player != Player::StallsTillStop)
+                writing.writer.join();
+            a.net.RemoveHttpResponseProcessor(route.get());
+        }
+        if (writing.writer.joinable())
+            writing.writer.join();
+        if (stalled != -1)
+            close(stalled);
+        EXPECT_EQ(writing.refused, c.player != Player::ReadsAll);
+        if (c.player != Player::ReadsAll) {
+            EXPECT_LT(writing.written, c.size);
+        }
+    }
 }

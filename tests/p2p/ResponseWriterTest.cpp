@@ -139,13 +139,14 @@ TEST(ResponseWriterTest, ReasonsRedirectsAndBufferRoom)
     }
 
     Script room;
-    room.create = [](HttpResponseOperator* op) { return op->Create(200, 240000, {}); };
+    const int limit = CHttpSession::kResponseBufferLimit;
+    room.create = [&](HttpResponseOperator* op) { return op->Create(200, limit + 40000, {}); };
     Requested r;
     RefCounterDeleter<HttpResponseProcessor> p(route(room));
     ASSERT_TRUE(r.session.Response(p.get()));
     r.Drain();
-    const std::string bytes(140000, 'b');
-    room.kept->Write(bytes.data(), 100000);
+    const std::string bytes(static_cast<size_t>(limit), 'b');
+    room.kept->Write(bytes.data(), limit - 31072);
     EXPECT_EQ(room.kept->GetFreeBufferSize(), 31072);
     room.kept->Write(bytes.data(), 40000);
     EXPECT_EQ(room.kept->GetFreeBufferSize(), -8928);
@@ -258,9 +259,9 @@ TEST(ResponseWriterTest, FileBodyPartsKeepTheWrittenOrder)
         std::string expected;
         const int file = open(path.c_str(), O_RDONLY);
         for (const Piece& piece : c.pieces) {
-            const std::string bytes = piece.offset < 0 ? std::string(piece.text, static_cast<size_t>(piece.length))
-                                                       : content.substr(static_cast<size_t>(piece.offset),
-                                                                        static_cast<size_t>(piece.length));
+            const std::string bytes = piece.offset < 0
+                ? std::string(piece.text, static_cast<size_t>(piece.length))
+                : content.substr(static_cast<size_t>(piece.offset), static_cast<size_t>(piece.length));
             if (piece.offset < 0)
                 ASSERT_TRUE(s.kept->Write(piece.text, piece.length));
             else

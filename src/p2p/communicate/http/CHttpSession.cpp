@@ -137,11 +137,17 @@ bool CHttpSession::GetOutputBuffer(const char*& data, int& length)
             m_OutputHeld = true;
         }
     } else if (m_OutputBuffer.GetLength() == 0 && CheckResponseSending()) {
-        common::AutoLocker hold(m_Lock);
-        if (m_ResponseBuffer.GetLength()) {
-            MoveInto(m_OutputBuffer, m_ResponseBuffer);
-            m_OutputHeld = true;
+        bool moved = false;
+        {
+            common::AutoLocker hold(m_Lock);
+            moved = m_ResponseBuffer.GetLength() > 0;
+            if (moved) {
+                MoveInto(m_OutputBuffer, m_ResponseBuffer);
+                m_OutputHeld = true;
+            }
         }
+        if (moved)
+            NotifyRoom(); // the response buffer is empty again
     }
     if (m_OutputBuffer.GetLength() == 0) {
         data = nullptr;
@@ -164,8 +170,11 @@ void CHttpSession::RemoveOutput(int count)
         m_OutputBuffer.Clear();
         m_OutputSent = 0;
         m_MultipartSending = false;
-        common::AutoLocker hold(m_Lock);
-        m_OutputHeld = false;
+        {
+            common::AutoLocker hold(m_Lock);
+            m_OutputHeld = false;
+        }
+        NotifyRoom();
     }
 }
 
@@ -637,6 +646,14 @@ bool CHttpSession::HasFileOutput()
 
 bool CHttpSession::SendFileOutput(const std::function<long(const char*, int)>& send, long& result)
 {
+    const bool waiting = SendFilePiece(send, result);
+    if (waiting && result > 0 && !HasFileOutput())
+        NotifyRoom(); // the part in the file is out
+    return waiting;
+}
+
+bool CHttpSession::SendFilePiece(const std::function<long(const char*, int)>& send, long& result)
+{
     common::AutoLocker hold(m_Lock);
     if (m_FileLength == 0)
         return false;
@@ -694,10 +711,35 @@ bool CHttpSession::WriteResponseBody(const void* data, int length)
 
 int CHttpSession::SendAtOnce(const char* data, int length)
 {
-    const bool queued = m_OutputHeld || m_ResponseBuffer.GetLength() || m_PendingOutput.GetLength() || m_FileLength > 0;
-    if (!m_DirectSend || queued)
+    if (!m_DirectSend || IsOutputQueued())
         return 0;
     return std::clamp(m_DirectSend(data, length), 0, length);
+}
+
+bool CHttpSession::IsOutputQueued() const
+{
+    return m_OutputHeld || m_ResponseBuffer.GetLength() || m_PendingOutput.GetLength() || m_FileLength > 0;
+}
+
+CHttpSession::RoomWait CHttpSession::GetRoomWait(int& room, int& descriptor)
+{
+    common::AutoLocker hold(m_Lock);
+    room = kResponseBufferLimit - static_cast<int>(m_ResponseBuffer.GetLength());
+    const bool direct = m_DirectSend && m_SendDescriptor && m_ResponseTotal != -1;
+    // On the direct road a write behind held bytes would be copied to wait behind them: the
+    // writer waits until they are out and then writes to the socket itself.
+    if (room <= 0 || (direct && IsOutputQueued()))
+        return RoomWait::Drain;
+    if (!direct)
+        return RoomWait::Ready;
+    descriptor = m_SendDescriptor();
+    return RoomWait::Socket;
+}
+
+void CHttpSession::NotifyRoom()
+{
+    if (m_ResponseOperator)
+        m_ResponseOperator->NotifyRoom();
 }
 
 int CHttpSession::GetFreeOutputBufferSize()

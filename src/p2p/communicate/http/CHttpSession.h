@@ -26,7 +26,10 @@ public:
     // A body that is not streamed is held whole up to this size; a larger one breaks the
     // connection.
     static constexpr int kMaxHeldBody = 32 * 1024 * 1024;
-    static constexpr int kResponseBufferLimit = 131072;
+    // The room a route is offered for a response's body. A write on the direct road goes to the
+    // socket whole as a rule, so this is also its piece: on loopback a player reads a body sent
+    // in pieces of 1 MB with fewer stalls on the socket's lock than one sent in 128 KB pieces.
+    static constexpr int kResponseBufferLimit = 1024 * 1024;
 
     CHttpSession() = default;
     ~CHttpSession();
@@ -42,6 +45,9 @@ public:
     // once is neither copied into the response buffer nor handed to the worker, so a route that
     // writes as fast as the socket takes runs at the socket's pace, as one thread.
     void SetDirectSend(std::function<int(const char*, int)> send) { m_DirectSend = std::move(send); }
+    // The descriptor of the socket that direct send writes to (-1 once it is closed), for a
+    // writer that waits for it to take bytes.
+    void SetSendDescriptor(std::function<int()> descriptor) { m_SendDescriptor = std::move(descriptor); }
     int64_t GetSessionID() const { return m_SessionID; }
     void SetQueries(const HeaderList& queries) { m_Multipart.SetHttpQueries(queries); }
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
@@ -104,6 +110,11 @@ public:
     // Bytes of a file wait behind what is in memory.
     bool HasFileOutput();
     int GetFreeOutputBufferSize();
+    // What a route's writer that wants room waits for: nothing (room holds the free buffer
+    // size), a notice of the response operator that held bytes went out or room was made, or
+    // the socket of descriptor taking bytes, which a write then sends at once.
+    enum class RoomWait { Ready, Drain, Socket };
+    RoomWait GetRoomWait(int& room, int& descriptor);
     int CreateResponseHeader(TResponseHeader& header);
     bool CheckResponseSending();
     bool CheckResponseComplete();
@@ -116,6 +127,10 @@ private:
     bool WriteResponseBody(const void* data, int length);
     // The count of body bytes the direct send took, 0 while anything waits before them (under m_Lock).
     int SendAtOnce(const char* data, int length);
+    // Bytes wait to go out before any written now (under m_Lock).
+    bool IsOutputQueued() const;
+    // Tells a writer waiting for room that held bytes went out (without m_Lock).
+    void NotifyRoom();
     void DrainChunked();
     bool StreamDelivery(int received);
     // Hands pending body bytes (the last received) to the stream reply: the count it took.
@@ -126,6 +141,7 @@ private:
     bool OpenPipe();
     void DrainPipe();
     bool AddFileOutput(int descriptor, int64_t offset, int length);
+    bool SendFilePiece(const std::function<long(const char*, int)>& send, long& result);
     void MoveFileOutputToMemory();
     void CloseFileOutput();
 
@@ -165,6 +181,7 @@ private:
     bool m_BodyCut = false;
     std::function<void()> m_OutputWakeup;
     std::function<int(const char*, int)> m_DirectSend;
+    std::function<int()> m_SendDescriptor;
 };
 
 } // namespace communicate::detail

@@ -227,6 +227,7 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     // The session lives no longer than its socket: the pack lets go of the session first.
     CTcpSocket* socket = pack->socket.get();
     pack->session->SetDirectSend([socket](const char* data, int length) { return socket->SendGuarded(data, length); });
+    pack->session->SetSendDescriptor([socket] { return socket->GetSocket(); });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
     self->serverWorker_.AddSocket(pack->socket.get());

@@ -1,7 +1,10 @@
 #pragma once
 
-#include "p2p/common/Locker.h"
 #include "p2p/communicate/service/HttpResponseOperator.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace communicate::detail {
 
@@ -18,12 +21,21 @@ public:
 
     bool Create(int status, int size, const HeaderList& headers) override;
     int GetFreeBufferSize() override;
+    int WaitForRoom() override;
     bool Write(const void* data, int length) override;
     bool WriteFile(int descriptor, int64_t offset, int length) override;
     void Clear();
+    // The session made room or sent what it held: a writer waiting for that looks again. Called
+    // without the session's lock.
+    void NotifyRoom();
 
 private:
-    common::Locker lock_;
+    // Waits for the socket to take bytes, the lock let go meanwhile: true when it may.
+    bool WaitWritable(std::unique_lock<std::mutex>& hold, int descriptor);
+
+    std::mutex lock_;
+    std::condition_variable roomChanged_;
+    std::atomic<int> waiting_{0}; // writers in WaitForRoom: only then does a notice take the lock
     CHttpSession* session_;
 };
 

@@ -17,6 +17,13 @@ public:
     // size -1: a body of unknown length, sent chunked.
     virtual bool Create(int status, int size, const HeaderList& headers) = 0;
     virtual int GetFreeBufferSize() = 0;
+    // Blocks until the response can take body bytes without holding them back: on the road that
+    // sends them at once, until nothing written before waits to go out and the socket has room;
+    // else until the buffer has room. Answers the free buffer size, at most 0 once the response
+    // can take nothing more (the player left, the server stopped). For a route's own writing
+    // thread: a route's create runs on the server's worker, which makes the room, and its check
+    // on the network thread, which moves every route, so neither may wait here.
+    virtual int WaitForRoom() = 0;
     // length > 0 adds body bytes, 0 ends a chunked body, < 0 ends the response early.
     virtual bool Write(const void* data, int length) = 0;
     // Adds body bytes that are already in a file: the server sends them from the file, so they
