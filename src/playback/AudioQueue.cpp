@@ -16,9 +16,9 @@ extern "C" {
 int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                           std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink)
 {
-    if (!queue || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
+    if (!queue || !sink || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
         return ErrInvalidFormat;
-    queue->reset(new AudioQueue(format, std::move(callback), sink ? std::move(sink) : platform::AudioSink::create()));
+    queue->reset(new AudioQueue(format, std::move(callback), std::move(sink)));
     return NoErr;
 }
 
