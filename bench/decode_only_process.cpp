@@ -4,23 +4,24 @@
 // (AudioFileStream: FFmpeg's probe and MP3 demuxer over a source that hands out 1200-byte pieces),
 // the packets copied into the 64 queue buffers of 16 packets as the engine fills them, and the
 // audio queue (AudioQueue: on its own thread FFmpeg's decoder and the conversion to 16-bit
-// samples), into a sink that drops the samples. It links only that road, FFmpeg and Qt Core:
-// none of the application's other code, its widgets or Qt's other libraries are loaded, as
-// ffmpeg does not load what it does not use either.
+// samples), into a sink that drops the samples. It links only that road and FFmpeg: none of
+// the application's other code, nor Qt, is loaded, as ffmpeg does not load what it does not use
+// either.
 #include "platform/AudioSink.h"
 #include "playback/AudioFileStream.h"
 #include "playback/AudioQueue.h"
 #include "playback/musicplayengine.h"
 
-#include <QByteArray>
-#include <QFile>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +39,7 @@ private:
 
 // Parses the song from memory and plays it through the audio queue into a sink that drops it,
 // refilling the buffers as the engine does.
-void decodeThroughQueue(const QByteArray& song)
+void decodeThroughQueue(const char* song, qint64 size)
 {
     std::unique_ptr<AudioQueue> queue;
     std::mutex mutex;
@@ -54,7 +55,7 @@ void decodeThroughQueue(const QByteArray& song)
         descs.clear();
     };
     auto parser = AudioFileStream::open(
-        fourCC("MPG3"), AudioFileStream::memorySource(song), [](AudioFileStream::Property) {},
+        fourCC("MPG3"), AudioFileStream::memorySource(song, size), [](AudioFileStream::Property) {},
         [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
             if (!queue) {
                 AudioQueue::newOutput(
@@ -112,15 +113,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s file.mp3\n", argv[0]);
         return 2;
     }
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The song's bytes are in memory, as the engine holds what it received; mapped, not copied,
+    // as ffmpeg reads the file through one small buffer and copies it no more than once either.
+    const int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 1;
     }
-    // The song's bytes are in memory, as the engine holds what it received; mapped, not copied,
-    // as ffmpeg reads the file through one small buffer and copies it no more than once either.
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    decodeThroughQueue(mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : QByteArray());
+    void* mapped = st.st_size > 0 ? mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (mapped == MAP_FAILED) {
+        std::fprintf(stderr, "cannot map %s\n", argv[1]);
+        return 1;
+    }
+    decodeThroughQueue(static_cast<const char*>(mapped), qint64(st.st_size));
     return 0;
 }

@@ -3,8 +3,6 @@
 #include "platform/AudioSink.h"
 #include "playback/AudioStreamFormat.h"
 
-#include <QByteArray>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -21,7 +19,8 @@ struct AVFrame;
 // An output queue of compressed audio: buffers of packets are enqueued, decoded in order on the
 // queue's own thread and played through an audio sink; each played buffer is handed back through
 // the output callback. The running state changes (start, end of a stop) are reported to the
-// listener on the queue's thread. Status codes are 0 for success.
+// listener on the queue's thread. Status codes are 0 for success. It uses nothing of Qt but its
+// integer types, so a process that only decodes need not load Qt.
 class AudioQueue {
 public:
     struct Buffer {
@@ -52,7 +51,7 @@ public:
     ~AudioQueue();
 
     int addIsRunningListener(RunningListener listener);
-    int setMagicCookie(const QByteArray& cookie);
+    int setMagicCookie(std::vector<quint8> cookie);
     int allocateBuffer(quint32 capacity, Buffer** buffer);
     int enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const AudioStreamPacketDescription* descs);
     int start();
@@ -106,7 +105,7 @@ private:
     std::thread m_thread;
 
     // Queue thread only.
-    QByteArray m_cookie;
+    std::vector<quint8> m_cookie;
     AVCodecContext* m_decoder = nullptr;
     SwrContext* m_resampler = nullptr;
     int m_outChannels = 0;

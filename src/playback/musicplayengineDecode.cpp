@@ -284,9 +284,9 @@ int musicplayengine::createQueueLocked()
         std::lock_guard<std::mutex> q(m_queueBuffersMutex);
         m_audioQueueBuffer[i] = buffer;
     }
-    const QByteArray cookie = m_audioFileStream->magicCookie();
-    if (!cookie.isEmpty())
-        m_audioQueue->setMagicCookie(cookie);
+    std::vector<quint8> cookie = m_audioFileStream->magicCookie();
+    if (!cookie.empty())
+        m_audioQueue->setMagicCookie(std::move(cookie));
     return 0;
 }
 
