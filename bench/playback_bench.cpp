@@ -40,6 +40,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -290,39 +291,44 @@ std::string outputOf(const std::vector<std::string>& args)
 }
 
 // Both whole processes: the engine's decode road alone (decode_only_process.cpp) and the ffmpeg
-// command, in turns (on a shared machine the load moves); the counters are medians.
+// command, in turns (on a shared machine the load moves); the counters are medians. Each also
+// decodes a 1-second song: what that costs is mostly the process's start, which on a slow
+// machine weighs as much as the 5 minutes of decoding.
 void BM_DecodeFiveMinuteMp3(benchmark::State& state)
 {
-    const std::string path = mediaPath("tone_300s.mp3");
     const std::string decoder =
         QCoreApplication::applicationDirPath().toStdString() + "/bench_decode_only_process";
-    std::vector<double> oursCpu, theirsCpu, oursSwitches, theirsSwitches;
+    struct Runs {
+        std::vector<double> cpu, switches, startCpu;
+    } ours, theirs;
+    const auto run = [](Runs& runs, const std::function<std::vector<std::string>(const std::string&)>& command) {
+        const Usage u = runProcess(command(mediaPath("tone_300s.mp3")));
+        runs.cpu.push_back(u.cpuSeconds);
+        runs.switches.push_back(double(u.voluntarySwitches));
+        runs.startCpu.push_back(runProcess(command(mediaPath("tone_1s.mp3"))).cpuSeconds);
+    };
+    const auto oursCommand = [&](const std::string& path) { return std::vector<std::string>{decoder, path}; };
+    const auto theirCommand = [](const std::string& path) {
+        return std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"};
+    };
     bool oursFirstInTurn = true;
     for (auto _ : state) {
-        const auto ours = [&] {
-            const Usage u = runProcess({decoder, path});
-            oursCpu.push_back(u.cpuSeconds);
-            oursSwitches.push_back(double(u.voluntarySwitches));
-        };
-        const auto theirs = [&] {
-            const Usage u = runProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"});
-            theirsCpu.push_back(u.cpuSeconds);
-            theirsSwitches.push_back(double(u.voluntarySwitches));
-        };
         if (oursFirstInTurn) {
-            ours();
-            theirs();
+            run(ours, oursCommand);
+            run(theirs, theirCommand);
         } else {
-            theirs();
-            ours();
+            run(theirs, theirCommand);
+            run(ours, oursCommand);
         }
         oursFirstInTurn = !oursFirstInTurn;
     }
-    state.counters["ours_cpu_s"] = median(oursCpu);
-    state.counters["ffmpeg_cpu_s"] = median(theirsCpu);
-    state.counters["ratio"] = median(theirsCpu) > 0 ? median(oursCpu) / median(theirsCpu) : 0;
-    state.counters["ours_vcsw"] = median(oursSwitches);
-    state.counters["ffmpeg_vcsw"] = median(theirsSwitches);
+    state.counters["ours_cpu_s"] = median(ours.cpu);
+    state.counters["ffmpeg_cpu_s"] = median(theirs.cpu);
+    state.counters["ratio"] = median(theirs.cpu) > 0 ? median(ours.cpu) / median(theirs.cpu) : 0;
+    state.counters["ours_1s_song_cpu_s"] = median(ours.startCpu);
+    state.counters["ffmpeg_1s_song_cpu_s"] = median(theirs.startCpu);
+    state.counters["ours_vcsw"] = median(ours.switches);
+    state.counters["ffmpeg_vcsw"] = median(theirs.switches);
 }
 BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
