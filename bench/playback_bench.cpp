@@ -3,7 +3,8 @@
 //   song service; and the same from fresh processes, the first request apart from the warm
 //   ones, side by side with mpv asked over its IPC socket for the same song of the demo service;
 // - the CPU time to decode a 5-minute MP3 through the stream parser and the audio queue, as a
-//   whole process of its own, side by side with the whole "ffmpeg -i file -f null -" process;
+//   whole process of its own that loads only them (decode_only_process.cpp), side by side with
+//   the whole "ffmpeg -i file -f null -" process;
 // - the CPU time per second of audio and the voluntary context switches of real-time playback of
 //   a loopback URL through the whole engine, side by side with "mpv --ao=null" on the same URL.
 #include "catalogue/DownLoadUrlProtocol.h"
@@ -12,8 +13,6 @@
 #include "platform/AudioSink.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NullAudioSink.h"
-#include "playback/AudioFileStream.h"
-#include "playback/AudioQueue.h"
 #include "playback/musicplayengine.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
@@ -37,11 +36,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -291,106 +290,45 @@ std::string outputOf(const std::vector<std::string>& args)
     return out;
 }
 
-// Parses the song from memory and plays it through the audio queue into a sink that drops it,
-// refilling the buffers as the engine does.
-void decodeThroughQueue(const QByteArray& song)
-{
-    std::unique_ptr<AudioQueue> queue;
-    std::mutex mutex;
-    std::condition_variable returned;
-    std::vector<AudioQueue::Buffer*> free;
-    AudioQueue::Buffer* filling = nullptr;
-    std::vector<AudioStreamPacketDescription> descs;
-    quint32 capacity = 0;
-    AudioFileStream* parserPtr = nullptr;
-    const auto enqueue = [&] {
-        queue->enqueueBuffer(filling, quint32(descs.size()), descs.data());
-        filling = nullptr;
-        descs.clear();
-    };
-    auto parser = AudioFileStream::open(
-        fourCC("MPG3"), AudioFileStream::memorySource(song), [](AudioFileStream::Property) {},
-        [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
-            if (!queue) {
-                AudioQueue::newOutput(
-                    parserPtr->dataFormat(),
-                    [&](AudioQueue*, AudioQueue::Buffer* b) {
-                        std::lock_guard<std::mutex> l(mutex);
-                        free.push_back(b);
-                        returned.notify_all();
-                    },
-                    &queue);
-                capacity = musicplayengine::bufferCapacityFor(parserPtr->packetSizeUpperBound());
-                for (int i = 0; i < musicplayengine::kNumAQBufs; ++i) {
-                    AudioQueue::Buffer* b = nullptr;
-                    queue->allocateBuffer(capacity, &b);
-                    free.push_back(b);
-                }
-                queue->start();
-            }
-            for (quint32 i = 0; i < count; ++i) {
-                if (filling && filling->audioDataByteSize + d[i].mDataByteSize > capacity)
-                    enqueue();
-                if (!filling) {
-                    std::unique_lock<std::mutex> l(mutex);
-                    returned.wait(l, [&] { return !free.empty(); });
-                    filling = free.back();
-                    free.pop_back();
-                    filling->audioDataByteSize = 0;
-                }
-                std::memcpy(filling->audioData.get() + filling->audioDataByteSize, bytes + d[i].mStartOffset,
-                            d[i].mDataByteSize);
-                AudioStreamPacketDescription one = d[i];
-                one.mStartOffset = filling->audioDataByteSize;
-                descs.push_back(one);
-                filling->audioDataByteSize += d[i].mDataByteSize;
-                if (descs.size() == musicplayengine::kPacketsPerBuffer)
-                    enqueue();
-            }
-        });
-    parserPtr = parser.get();
-    while (parser->parseNext() == AudioFileStream::Ok) {
-    }
-    if (filling)
-        enqueue();
-    {
-        std::unique_lock<std::mutex> l(mutex);
-        returned.wait(l, [&] { return free.size() == musicplayengine::kNumAQBufs; });
-    }
-}
-
-// Both whole processes: this program decoding alone (see main) and the ffmpeg command, in turns
-// (on a shared machine the load moves); the counters are medians.
+// Both whole processes: the engine's decode road alone (decode_only_process.cpp) and the ffmpeg
+// command, in turns (on a shared machine the load moves); the counters are medians. Each also
+// decodes a 1-second song: what that costs is mostly the process's start, which on a slow
+// machine weighs as much as the 5 minutes of decoding.
 void BM_DecodeFiveMinuteMp3(benchmark::State& state)
 {
-    const std::string path = mediaPath("tone_300s.mp3");
-    std::vector<double> oursCpu, theirsCpu, oursSwitches, theirsSwitches;
+    const std::string decoder =
+        QCoreApplication::applicationDirPath().toStdString() + "/bench_decode_only_process";
+    struct Runs {
+        std::vector<double> cpu, switches, startCpu;
+    } ours, theirs;
+    const auto run = [](Runs& runs, const std::function<std::vector<std::string>(const std::string&)>& command) {
+        const Usage u = runProcess(command(mediaPath("tone_300s.mp3")));
+        runs.cpu.push_back(u.cpuSeconds);
+        runs.switches.push_back(double(u.voluntarySwitches));
+        runs.startCpu.push_back(runProcess(command(mediaPath("tone_1s.mp3"))).cpuSeconds);
+    };
+    const auto oursCommand = [&](const std::string& path) { return std::vector<std::string>{decoder, path}; };
+    const auto theirCommand = [](const std::string& path) {
+        return std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"};
+    };
     bool oursFirstInTurn = true;
     for (auto _ : state) {
-        const auto ours = [&] {
-            const Usage u = runProcess({"/proc/self/exe", "--decode-only", path});
-            oursCpu.push_back(u.cpuSeconds);
-            oursSwitches.push_back(double(u.voluntarySwitches));
-        };
-        const auto theirs = [&] {
-            const Usage u = runProcess({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"});
-            theirsCpu.push_back(u.cpuSeconds);
-            theirsSwitches.push_back(double(u.voluntarySwitches));
-        };
         if (oursFirstInTurn) {
-            ours();
-            theirs();
+            run(ours, oursCommand);
+            run(theirs, theirCommand);
         } else {
-            theirs();
-            ours();
+            run(theirs, theirCommand);
+            run(ours, oursCommand);
         }
         oursFirstInTurn = !oursFirstInTurn;
     }
-    state.counters["ours_cpu_s"] = median(oursCpu);
-    state.counters["ffmpeg_cpu_s"] = median(theirsCpu);
-    state.counters["ratio"] = median(theirsCpu) > 0 ? median(oursCpu) / median(theirsCpu) : 0;
-    state.counters["ours_vcsw"] = median(oursSwitches);
-    state.counters["ffmpeg_vcsw"] = median(theirsSwitches);
+    state.counters["ours_cpu_s"] = median(ours.cpu);
+    state.counters["ffmpeg_cpu_s"] = median(theirs.cpu);
+    state.counters["ratio"] = median(theirs.cpu) > 0 ? median(ours.cpu) / median(theirs.cpu) : 0;
+    state.counters["ours_1s_song_cpu_s"] = median(ours.startCpu);
+    state.counters["ffmpeg_1s_song_cpu_s"] = median(theirs.startCpu);
+    state.counters["ours_vcsw"] = median(ours.switches);
+    state.counters["ffmpeg_vcsw"] = median(theirs.switches);
 }
 BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -681,12 +619,6 @@ void printFirstSamples(const char* serviceBase, const char* hash, int count)
 
 int main(int argc, char** argv)
 {
-    // The decode-only process of BM_DecodeFiveMinuteMp3.
-    if (argc == 3 && std::strcmp(argv[1], "--decode-only") == 0) {
-        platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
-        decodeThroughQueue(readAll(QString::fromLocal8Bit(argv[2])));
-        return 0;
-    }
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
     platform::AppHome::setOverride(home.path());

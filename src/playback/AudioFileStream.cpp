@@ -63,18 +63,18 @@ quint32 upperBoundFor(const AVCodecParameters* par)
 
 } // namespace
 
-AudioFileStream::Source AudioFileStream::memorySource(const QByteArray& bytes, bool tellSize)
+AudioFileStream::Source AudioFileStream::memorySource(const char* bytes, qint64 size, bool tellSize)
 {
     auto pos = std::make_shared<qint64>(0);
     Source source;
-    source.read = [&bytes, pos](char* d, int c) {
-        const int n = int(std::min<qint64>(c, bytes.size() - *pos));
-        std::memcpy(d, bytes.constData() + *pos, size_t(n));
+    source.read = [bytes, size, pos](char* d, int c) {
+        const int n = int(std::min<qint64>(c, size - *pos));
+        std::memcpy(d, bytes + *pos, size_t(n));
         *pos += n;
         return n;
     };
-    source.seek = [&bytes, pos](qint64 p, bool) { return p <= bytes.size() ? (*pos = p, true) : false; };
-    source.size = [&bytes, tellSize] { return tellSize ? qint64(bytes.size()) : qint64(-1); };
+    source.seek = [size, pos](qint64 p, bool) { return p <= size ? (*pos = p, true) : false; };
+    source.size = [size, tellSize] { return tellSize ? size : qint64(-1); };
     return source;
 }
 
@@ -199,7 +199,7 @@ void AudioFileStream::describeStream()
     m_format.mChannelsPerFrame = quint32(par->ch_layout.nb_channels);
     m_packetSizeUpperBound = upperBoundFor(par);
     if (par->extradata && par->extradata_size > 0)
-        m_magicCookie = QByteArray(reinterpret_cast<const char*>(par->extradata), par->extradata_size);
+        m_magicCookie.assign(par->extradata, par->extradata + par->extradata_size);
     if (m_properties) {
         m_properties(DataFormat);
         m_properties(ReadyToProducePackets);

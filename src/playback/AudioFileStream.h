@@ -2,12 +2,11 @@
 
 #include "playback/AudioStreamFormat.h"
 
-#include <QByteArray>
-
 #include <cstdint>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -15,7 +14,8 @@ struct AVPacket;
 
 // The audio file stream parser: reads a song's bytes through the source it is given and hands
 // the audio packets to its client one by one, announcing the stream's properties first. It is
-// opened cheaply on any thread; all reading happens in parseNext, on the decode thread.
+// opened cheaply on any thread; all reading happens in parseNext, on the decode thread. Like the
+// audio queue it uses nothing of Qt but its integer types.
 class AudioFileStream {
 public:
     enum Property { ReadyToProducePackets, DataOffset, AudioDataByteCount, DataFormat };
@@ -29,9 +29,9 @@ public:
         // The whole length, or -1 when unknown.
         std::function<qint64()> size;
     };
-    // A source over bytes held in memory, which must outlive it; without tellSize its length is
-    // not told, as of a stream still arriving.
-    static Source memorySource(const QByteArray& bytes, bool tellSize = true);
+    // A source over size bytes held in memory, which must outlive it; without tellSize its length
+    // is not told, as of a stream still arriving.
+    static Source memorySource(const char* bytes, qint64 size, bool tellSize = true);
     using PropertyListener = std::function<void(Property)>;
     using PacketsProc = std::function<void(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                                            const AudioStreamPacketDescription* descriptions)>;
@@ -52,7 +52,7 @@ public:
     AudioStreamBasicDescription dataFormat() const { return m_format; }
     // Largest packet the stream can hold; 0 when unknown.
     quint32 packetSizeUpperBound() const { return m_packetSizeUpperBound; }
-    QByteArray magicCookie() const { return m_magicCookie; }
+    std::vector<quint8> magicCookie() const { return m_magicCookie; }
 
 private:
     AudioFileStream(quint32 typeHint, Source source, PropertyListener properties, PacketsProc packets);
@@ -77,5 +77,5 @@ private:
     quint64 m_audioDataByteCount = 0;
     AudioStreamBasicDescription m_format;
     quint32 m_packetSizeUpperBound = 0;
-    QByteArray m_magicCookie;
+    std::vector<quint8> m_magicCookie;
 };

@@ -16,9 +16,9 @@ extern "C" {
 int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                           std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink)
 {
-    if (!queue || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
+    if (!queue || !sink || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
         return ErrInvalidFormat;
-    queue->reset(new AudioQueue(format, std::move(callback), sink ? std::move(sink) : platform::AudioSink::create()));
+    queue->reset(new AudioQueue(format, std::move(callback), std::move(sink)));
     return NoErr;
 }
 
@@ -57,10 +57,10 @@ int AudioQueue::addIsRunningListener(RunningListener listener)
     return NoErr;
 }
 
-int AudioQueue::setMagicCookie(const QByteArray& cookie)
+int AudioQueue::setMagicCookie(std::vector<quint8> cookie)
 {
     std::lock_guard<std::mutex> l(m_mutex);
-    m_cookie = cookie;
+    m_cookie = std::move(cookie);
     return NoErr;
 }
 
@@ -257,14 +257,14 @@ bool AudioQueue::openDecoder()
         m_decoder->sample_rate = int(m_format.mSampleRate);
         av_channel_layout_default(&m_decoder->ch_layout, int(std::max(m_format.mChannelsPerFrame, 1u)));
     }
-    QByteArray cookie;
+    std::vector<quint8> cookie;
     {
         std::lock_guard<std::mutex> l(m_mutex);
         cookie = m_cookie;
     }
-    if (!cookie.isEmpty() && !m_decoder->extradata) {
-        m_decoder->extradata = static_cast<quint8*>(av_mallocz(size_t(cookie.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
-        std::memcpy(m_decoder->extradata, cookie.constData(), size_t(cookie.size()));
+    if (!cookie.empty() && !m_decoder->extradata) {
+        m_decoder->extradata = static_cast<quint8*>(av_mallocz(cookie.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(m_decoder->extradata, cookie.data(), cookie.size());
         m_decoder->extradata_size = int(cookie.size());
     }
     if (m_format.mSampleRate > 0)

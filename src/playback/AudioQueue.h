@@ -3,8 +3,6 @@
 #include "platform/AudioSink.h"
 #include "playback/AudioStreamFormat.h"
 
-#include <QByteArray>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -21,7 +19,8 @@ struct AVFrame;
 // An output queue of compressed audio: buffers of packets are enqueued, decoded in order on the
 // queue's own thread and played through an audio sink; each played buffer is handed back through
 // the output callback. The running state changes (start, end of a stop) are reported to the
-// listener on the queue's thread. Status codes are 0 for success.
+// listener on the queue's thread. Status codes are 0 for success. It uses nothing of Qt but its
+// integer types, so a process that only decodes need not load Qt.
 class AudioQueue {
 public:
     struct Buffer {
@@ -42,16 +41,17 @@ public:
         ErrStopped = 0x73746f70 // 'stop': the queue does not run, so it has no time
     };
 
-    // Fails (ErrInvalidFormat) when no decoder knows the format. The sound goes to sink, or to
-    // the system's output (platform::AudioSink::create) when none is given.
+    // Fails (ErrInvalidFormat) when no decoder knows the format, or when no sink is given. The
+    // queue knows nothing of the system's output (platform::AudioSink::create): it needs only
+    // FFmpeg and Qt Core, so a process that only decodes loads nothing else.
     static int newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
-                         std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink = nullptr);
+                         std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink);
     // Disposes at once: playing stops, the thread ends; a queue that was running reports its end
     // to the listener on the disposing thread.
     ~AudioQueue();
 
     int addIsRunningListener(RunningListener listener);
-    int setMagicCookie(const QByteArray& cookie);
+    int setMagicCookie(std::vector<quint8> cookie);
     int allocateBuffer(quint32 capacity, Buffer** buffer);
     int enqueueBuffer(Buffer* buffer, quint32 numPacketDescs, const AudioStreamPacketDescription* descs);
     int start();
@@ -105,7 +105,7 @@ private:
     std::thread m_thread;
 
     // Queue thread only.
-    QByteArray m_cookie;
+    std::vector<quint8> m_cookie;
     AVCodecContext* m_decoder = nullptr;
     SwrContext* m_resampler = nullptr;
     int m_outChannels = 0;

@@ -46,7 +46,7 @@ Packets parse(const QByteArray& song, AudioStreamBasicDescription& format)
     // Read as a stream whose length is not told: the demuxer has no file length to estimate a
     // duration from, nor a reason to log that it did.
     auto parser = AudioFileStream::open(
-        fourCC("MPG3"), AudioFileStream::memorySource(song, false), {},
+        fourCC("MPG3"), AudioFileStream::memorySource(song.constData(), song.size(), false), {},
         [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
             for (quint32 i = 0; i < count && packets.descs.size() < kDecodedPackets; ++i) {
                 AudioStreamPacketDescription one = d[i];

@@ -2,6 +2,7 @@
 // buffers and the queue's callbacks, position, seek and pause.
 #include "playback/musicplayengine.h"
 
+#include "platform/AudioSink.h"
 #include "playback/AudioFileStream.h"
 #include "playback/EngineStatistics.h"
 #include "playback/PlayManager.h"
@@ -261,10 +262,10 @@ int musicplayengine::createQueueLocked()
     m_sampleRate = m_asbd.mSampleRate;
     m_packetDuration = m_sampleRate > 0 ? m_asbd.mFramesPerPacket / m_sampleRate : 0;
     auto output = [this](AudioQueue*, AudioQueue::Buffer* buffer) { handleBufferComplete(buffer); };
-    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue);
+    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, platform::AudioSink::create());
     if (m_err) {
         m_asbd.mFormatID = AV_CODEC_ID_MP3;
-        m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue);
+        m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, platform::AudioSink::create());
         if (m_err)
             return AS_AUDIO_QUEUE_CREATION_FAILED;
     }
@@ -283,9 +284,9 @@ int musicplayengine::createQueueLocked()
         std::lock_guard<std::mutex> q(m_queueBuffersMutex);
         m_audioQueueBuffer[i] = buffer;
     }
-    const QByteArray cookie = m_audioFileStream->magicCookie();
-    if (!cookie.isEmpty())
-        m_audioQueue->setMagicCookie(cookie);
+    std::vector<quint8> cookie = m_audioFileStream->magicCookie();
+    if (!cookie.empty())
+        m_audioQueue->setMagicCookie(std::move(cookie));
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "ReferenceDecode.h"
 #include "support/SettleWork.h"
 
 #include "foundation/MXCommonTools.h"
@@ -63,6 +64,17 @@ TEST_P(PlaysToTheEnd, announcesEveryStateAndDeliversTheWholeSong)
     // Fetched once and every frame heard once, whatever the sizes of its packets.
     EXPECT_EQ(service.requestsTo(path).size(), 1);
     EXPECT_NEAR(capture->seconds(), f.seconds, f.seconds * 0.01);
+    // ... and they are the very samples FFmpeg decodes from the file.
+    const QVector<qint16> expected = referenceDecode(ToneFiles::path(QString::fromLatin1(f.file)));
+    ASSERT_FALSE(expected.isEmpty());
+    {
+        std::lock_guard l(capture->mutex);
+        const auto [heard, want] =
+            std::mismatch(capture->samples.begin(), capture->samples.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(heard == capture->samples.end() && want == expected.end())
+            << capture->samples.size() << " samples heard, " << expected.size() << " decoded from the file, first "
+            << "difference at " << (heard - capture->samples.begin());
+    }
     EXPECT_TRUE(infosSeen().contains(PlayInfoTitleChanged));
 
     // The song request identifies the client to the operator's proxy, signed with its salt.

@@ -160,7 +160,7 @@ TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
     QList<bool> reports; // the running state each report of the listener saw
     std::unique_ptr<AudioQueue> queue;
     const auto handedBack = [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; };
-    ASSERT_EQ(AudioQueue::newOutput(format, handedBack, &queue), 0);
+    ASSERT_EQ(AudioQueue::newOutput(format, handedBack, &queue, platform::AudioSink::create()), 0);
     queue->addIsRunningListener([&](AudioQueue* q) {
         std::lock_guard l(mutex);
         reports.append(q->isRunning());
