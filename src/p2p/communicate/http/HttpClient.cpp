@@ -5,6 +5,7 @@
 #include "p2p/communicate/http/CommandEnvelope.h"
 #include "p2p/communicate/http/HttpUrl.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <vector>
@@ -404,14 +405,14 @@ void HttpClient::Send(CHttpPack& pack, int budget)
             break;
         }
         lastLength = length;
-        // A response's head goes out with the first bytes of the file behind it, in one segment:
-        // the player, woken by the head alone, would find no body byte yet and wait again.
         const bool fileFollows = session.HasFileOutput();
         int sent = 0;
         bool stop = false;
         while (sent < length && budget > 0) {
             --budget;
-            const int n = pack.socket->SendBuffer(data + sent, length - sent, fileFollows);
+            int n = fileFollows && sent == 0 ? SendWithFilePiece(pack, data, length) : -1;
+            if (n < 0)
+                n = pack.socket->SendBuffer(data + sent, length - sent);
             if (n > 0) {
                 sent += n;
             } else if (n < 0 && errno == EINTR) {
@@ -441,6 +442,23 @@ void HttpClient::Send(CHttpPack& pack, int budget)
     } else if (session.IsSessionComplete()) {
         pack.socket->ShutdownSend();
     }
+}
+
+// A response's head goes out with the first bytes of the file behind it in one send: a player
+// woken by the head alone would find no body byte yet and wait again, and a head held back until
+// the file's bytes are read waits as long as this thread is kept from sending them.
+int HttpClient::SendWithFilePiece(CHttpPack& pack, const char* data, int length)
+{
+    int headSent = -1;
+    long fileSent = 0;
+    pack.session->SendFileOutput(
+        [&](const char* piece, int count) {
+            const int n = pack.socket->SendBuffers(data, length, piece, count);
+            headSent = n < 0 ? -1 : std::min(n, length);
+            return static_cast<long>(n < 0 ? n : n - headSent);
+        },
+        fileSent);
+    return headSent;
 }
 
 bool HttpClient::SendFileOutput(CHttpPack& pack, int& budget, int& lastLength)

@@ -80,6 +80,9 @@ private:
     PackPtr Find(int descriptor);
     void Receive(const PackPtr& pack);
     void Send(CHttpPack& pack, int budget);
+    // Sends the memory bytes with the file's next piece behind them: the count of memory bytes
+    // sent, or -1 when nothing was (the file piece could not be read, or errno tells why).
+    int SendWithFilePiece(CHttpPack& pack, const char* data, int length);
     bool SendFileOutput(CHttpPack& pack, int& budget, int& lastLength);
     void CheckSend(CHttpPack& pack);
     // An accepted connection that has waited for a request head longer than allowed.
