@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <map>
 #include <vector>
 
 namespace communicate::detail {
@@ -141,15 +142,21 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     request.serverAddress = serverAddress;
     request.contentLength = static_cast<int>(body.size());
 
+    // Only a plain streamed GET goes on a kept connection: its request can be sent again whole.
+    const bool keep = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) && sessionId == 0 && reply && asGet && body.empty()
+        && !queries && !upload;
+    const bool serverWorker = reply && reply->TakesPipe();
     PackPtr pack;
-    if (sessionId != 0) {
+    std::unique_lock<std::mutex> packHold;
+    if (keep) {
+        pack = TakeKept(address, port, serverWorker, packHold);
+    } else if (sessionId != 0) {
         common::AutoLocker hold(tableLock_);
         for (auto& [fd, candidate] : table_)
             if (candidate->sessionId == sessionId)
                 pack = candidate;
     }
-    std::unique_lock<std::mutex> packHold;
-    if (pack) {
+    if (pack && !packHold.owns_lock()) {
         packHold = std::unique_lock<std::mutex>(pack->lock);
         if (pack->deleted || pack->socket->IsNotActive() || !pack->session->CanKeepAlive()) {
             packHold.unlock();
@@ -171,7 +178,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         // A body that goes to a file for a player of the local server is received by that
         // server's worker: the player's bytes go out in the same pass, with no hand-over
         // between the two workers for each piece.
-        pack->onServerWorker = reply && reply->TakesPipe();
+        pack->onServerWorker = serverWorker;
+        pack->kept = keep;
         if (queries && !asGet)
             pack->session->SetQueries(*queries);
         if (upload) {
@@ -181,6 +189,10 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         packHold = std::unique_lock<std::mutex>(pack->lock);
     }
     pack->serial = serial;
+    pack->reused = keep && !fresh;
+    pack->answerBytes = 0;
+    if (keep)
+        pack->resend = {type, path, host, extraHeaders ? *extraHeaders : HeaderList()};
     if (reply || !fresh)
         pack->session->SetStreamReply(reply);
     const bool posted = pack->session->CreateRequestHeader(request) == 0
@@ -194,8 +206,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     pack->socket->SetNeedSending(true);
     // A fresh connection that is already made (as on loopback) gets its request from here: the
     // worker, which only joins it in its next pass, is not waited for. No other thread sees the
-    // connection yet.
-    if (fresh && pack->socket->CheckConnectedNow())
+    // connection yet. A kept connection, held under its lock, is sent on as well.
+    if (fresh ? pack->socket->CheckConnectedNow() : pack->reused)
         Send(*pack, kSendBudget);
     packHold.unlock();
     if (fresh) {
@@ -206,6 +218,43 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         WorkerOf(*pack).Wake(); // a request on a kept connection goes out now, not at the next poll timeout
     }
     return true;
+}
+
+HttpClient::PackPtr HttpClient::TakeKept(const TInAddr& address, int port, bool serverWorker,
+                                         std::unique_lock<std::mutex>& hold)
+{
+    std::vector<PackPtr> candidates;
+    {
+        common::AutoLocker table(tableLock_);
+        for (auto& [fd, candidate] : table_)
+            if (candidate->kept && candidate->onServerWorker == serverWorker && candidate->socket->GetPort() == port
+                && candidate->socket->GetHost() == address)
+                candidates.push_back(candidate);
+    }
+    for (const PackPtr& candidate : candidates) {
+        std::unique_lock<std::mutex> lock(candidate->lock);
+        if (IsKeptIdle(*candidate)) {
+            hold = std::move(lock);
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// Its answer ended whole, nothing of another came after it, and the origin has not closed it.
+bool HttpClient::IsKeptIdle(const CHttpPack& pack)
+{
+    return pack.kept && !pack.deleted && pack.serial == 0 && !pack.socket->IsNotActive()
+        && !pack.socket->IsRecvShutdown() && pack.session->CanKeepAlive() && !pack.session->NeedBreak()
+        && pack.session->HoldsNoAnswer();
+}
+
+bool HttpClient::Resend(const CHttpPack::Resend& resend, const TInAddr& address, int port, int64_t serial,
+                        THttpStreamReply* reply)
+{
+    TraceAlways("http: a kept connection to %s:%d closed before its answer, sending the request again",
+                address.ToString().c_str(), port);
+    return Post(resend.type, address, port, serial, 0, nullptr, 0, resend.path, resend.host, reply, &resend.headers);
 }
 
 void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port)
@@ -310,6 +359,7 @@ void HttpClient::Receive(const PackPtr& pack)
                 n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
             }
             if (n > 0) {
+                pack->answerBytes += n;
                 if (into)
                     session.CommitReceived(n);
                 else if (!spliced)
@@ -514,6 +564,7 @@ void HttpClient::Sweep(bool serverWorker)
             }
         }
     }
+    std::map<std::pair<uint32_t, int>, int> idle; // kept connections between answers, by origin
     for (const PackPtr& pack : live) {
         std::lock_guard<std::mutex> hold(pack->lock);
         if (HeadOverdue(*pack)) {
@@ -523,12 +574,17 @@ void HttpClient::Sweep(bool serverWorker)
             pack->socket->Shutdown();
         else if (pack->session->CheckMultipartAbort())
             pack->MarkDeleted();
+        else if (pack->kept && pack->serial == 0
+                 && (!IsKeptIdle(*pack)
+                     || ++idle[{pack->socket->GetHost().address, pack->socket->GetPort()}] > kKeptPerOrigin))
+            pack->MarkDeleted(); // closed by its origin, or one more than the pool keeps
         else
             CheckSend(*pack);
     }
     for (const PackPtr& pack : removed) {
         TReceivePackageBuffer broken;
         bool report = false;
+        RefCounterDeleter<THttpStreamReply> again; // a kept connection's request, sent again
         {
             std::lock_guard<std::mutex> hold(pack->lock);
             pack->deleted = true;
@@ -536,6 +592,10 @@ void HttpClient::Sweep(bool serverWorker)
             pack->socket->Close();
             if (pack->socket->IsFromAccept()) {
                 pack->session->BreakResponse();
+            } else if (pack->reused && pack->answerBytes == 0 && pack->serial != 0
+                       && (again = pack->session->TakeStreamReply())) {
+                broken.serial = pack->serial;
+                pack->serial = 0;
             } else if (pack->serial != 0) {
                 THttpPackage package;
                 pack->session->DealBrokenPackage(package);
@@ -545,6 +605,13 @@ void HttpClient::Sweep(bool serverWorker)
                 pack->serial = 0;
                 report = true;
             }
+        }
+        if (again
+            && !Resend(pack->resend, pack->socket->GetHost(), pack->socket->GetPort(), broken.serial, again.get())) {
+            if (again->NeedNotifyStreamValid())
+                again->NotifyStreamValid(broken.serial, NE_BROKEN, 0, -1, -1);
+            broken.packageVersion = 0xFF;
+            report = true;
         }
         if (report)
             Deliver(broken);
