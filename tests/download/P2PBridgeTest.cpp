@@ -3,6 +3,8 @@
 #include "download/P2PMgr.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
+#include "p2p/communicate/http/HttpClient.h"
+#include "support/FakeService.h"
 #include "support/TempHome.h"
 
 #include <httplib.h>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -92,8 +95,8 @@ TEST(P2PBridgeTest, TheProxyServerGivesAnAddressAndTheCachedFraction)
     ASSERT_TRUE(MVProxyServer::initDownloadProxy(0));
     const QString hash = QStringLiteral("00112233445566778899aabbccddeeff");
     const QString save = home.file(hash + QStringLiteral(".mp4"));
-    const QString address =
-        MVProxyServer::getProxyURLForMV(rig.url, hash, qint32(rig.file.size()), QString(), save, qint32(rig.file.size()) + 53529600);
+    const QString address = MVProxyServer::getProxyURLForMV(rig.url, hash, qint32(rig.file.size()), QString(), save,
+                                                            qint32(rig.file.size()) + 53529600);
     ASSERT_TRUE(address.startsWith(QStringLiteral("http://127.0.0.1")));
     EXPECT_FLOAT_EQ(MVProxyServer::GetDownloadProgressForMvHash(QStringLiteral("unknown")), -1.0f);
     // Unknown size: the player's free-space value is not enough.
@@ -154,4 +157,86 @@ TEST(P2PBridgeTest, AShutdownWhileTheManagerStartsKeepsNone)
     EXPECT_TRUE(started);
     EXPECT_FALSE(P2PMgr::current()) << "a manager started across the shutdown is not kept";
     P2PMgr::setClient(nullptr);
+}
+
+namespace {
+
+// A streamed answer of the network core, recorded: its status, its body, and its end.
+struct StreamedAnswer {
+    communicate::THttpStreamReply* Reply()
+    {
+        auto* reply = new communicate::THttpStreamReply;
+        reply->SetCallback(
+            [](void* c, int, const unsigned char* data, int length, int, int64_t) {
+                auto* self = static_cast<StreamedAnswer*>(c);
+                std::lock_guard hold(self->lock);
+                if (length > 0)
+                    self->body.append(reinterpret_cast<const char*>(data), length);
+                else
+                    self->end = length;
+                self->changed.notify_all();
+                return -2;
+            },
+            [](void* c, int64_t, communicate::KNetworkError failure, int code, int, int) {
+                auto* self = static_cast<StreamedAnswer*>(c);
+                std::lock_guard hold(self->lock);
+                self->status = code;
+                if (failure != communicate::NE_OK)
+                    self->end = -1;
+                self->changed.notify_all();
+                return -2;
+            },
+            [](void*) {}, this);
+        return reply;
+    }
+    void WaitEnd()
+    {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [this] { return end != 1; });
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    QByteArray body;
+    int status = 0;
+    int end = 1; // 0: whole, below 0: broken
+};
+
+} // namespace
+
+// A kept connection to an origin that closes it as the next request comes, before a byte of the
+// answer: the request goes again on a new connection, and its answer is that of its own address.
+TEST(P2PBridgeTest, AKeptOriginConnectionClosedUnderTheNextRequestSendsItAgain)
+{
+    FakeService origin;
+    const QByteArray first(70000, 'a'), second = QByteArray(90000, 'b') + "end";
+    std::atomic<int> firstPort{-1};
+    origin.route(QStringLiteral("GET"), QStringLiteral("/first"), [&](const FakeService::Request& r) {
+        firstPort = r.remotePort;
+        return FakeService::Reply::text(first);
+    });
+    origin.route(QStringLiteral("GET"), QStringLiteral("/second"), [&](const FakeService::Request& r) {
+        FakeService::Reply reply = FakeService::Reply::text(second);
+        reply.closeUnanswered = r.remotePort == firstPort;
+        return reply;
+    });
+    communicate::detail::HttpClient client;
+    ASSERT_TRUE(client.Start(0));
+    StreamedAnswer a, b;
+    ASSERT_TRUE(client.Post(origin.url(QStringLiteral("/first")).toStdString(), true, 1, 0, nullptr, 0, a.Reply(),
+                            nullptr, true));
+    a.WaitEnd();
+    ASSERT_TRUE(client.Post(origin.url(QStringLiteral("/second")).toStdString(), true, 2, 0, nullptr, 0, b.Reply(),
+                            nullptr, true));
+    b.WaitEnd();
+    EXPECT_EQ(a.end, 0);
+    EXPECT_TRUE(a.body == first);
+    EXPECT_EQ(b.end, 0);
+    EXPECT_EQ(b.status, 200);
+    EXPECT_TRUE(b.body == second);
+    // The second request went on the first one's connection, which closed unanswered.
+    const QList<FakeService::Request> asked = origin.requestsTo(QStringLiteral("/second"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].remotePort, firstPort.load());
+    EXPECT_NE(asked[1].remotePort, firstPort.load());
+    client.Stop();
 }

@@ -8,8 +8,15 @@
 
 #include <QUrlQuery>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -33,7 +40,30 @@ FakeService::Request toRequest(const httplib::Request& req)
         r.headers.insert(qs(k).toLower(), qs(v));
     r.body = QByteArray::fromStdString(req.body);
     r.target = QByteArray::fromStdString(req.target);
+    r.remotePort = req.remote_port;
     return r;
+}
+
+// Closes the connection the request came on without a byte of answer: its socket is shut, and
+// /dev/null takes the socket's place under the server, which writes its answer there and ends
+// the connection when it reads no next request.
+void closeUnanswered(const httplib::Request& req)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in mine{}, peer{};
+        socklen_t mineSize = sizeof mine, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&mine), &mineSize) != 0 || mine.sin_family != AF_INET
+            || getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0
+            || ntohs(mine.sin_port) != req.local_port || ntohs(peer.sin_port) != req.remote_port)
+            continue;
+        shutdown(fd, SHUT_RDWR);
+        const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+        dup2(nothing, fd);
+        close(nothing);
+        return;
+    }
 }
 
 void sleepMs(int ms)
@@ -131,6 +161,10 @@ struct FakeService::Impl {
         const Reply reply = handler ? handler(request) : Reply::text("not found", 404);
         if (reply.hang) {
             hangUntilStopped();
+            return;
+        }
+        if (reply.closeUnanswered) {
+            closeUnanswered(req);
             return;
         }
         sleepMs(reply.delayMs);

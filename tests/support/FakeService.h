@@ -11,7 +11,8 @@
 // An HTTP service on a free loopback port, scripted per test: routes with status codes, bodies,
 // headers, gzip, Range answers, delays, slow or cut streams, and a log of what it was asked. It
 // also misbehaves on purpose as real services and networks do: it drips, cuts, hangs without
-// answering, sends bodies of no announced length and answers ranges from the wrong byte.
+// answering, sends bodies of no announced length, answers ranges from the wrong byte and
+// closes kept-alive connections under a request.
 class FakeService {
 public:
     struct Request {
@@ -20,7 +21,8 @@ public:
         QMap<QString, QString> query;   // decoded query and form values
         QMap<QString, QString> headers; // names in lower case
         QByteArray body;
-        QByteArray target; // path and query as sent
+        QByteArray target;  // path and query as sent
+        int remotePort = 0; // the client's port: the requests of one kept-alive connection share it
         QByteArray rawQuery() const;
     };
 
@@ -41,6 +43,8 @@ public:
                                                // closes (also at dropAfter, which then is indistinguishable)
         qint64 rangeFrom = -1;                 // answer a Range request with 206 and a Content-Range that starts at
                                                // this byte, whatever byte was asked (a resume from the wrong offset)
+        bool closeUnanswered = false;          // close the connection without a byte of answer, as a server does
+                                               // that dropped a kept-alive connection just as the request came
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);

@@ -37,9 +37,11 @@ public:
     {
         return impl_->AsyncCommunicate(address, data, length, sessionId, type);
     }
-    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers)
+    // keepAlive: the connection is kept for the next request to the same origin (see HttpClient).
+    bool NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers,
+                                bool keepAlive = false)
     {
-        return impl_->NonblockingHttpRequest(url, reply, headers);
+        return impl_->NonblockingHttpRequest(url, reply, headers, keepAlive);
     }
     bool SendByTransmitProxy(const TSockAddr& a, int userId, const unsigned char* data, int length)
     {

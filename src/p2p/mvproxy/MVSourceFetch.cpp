@@ -132,7 +132,9 @@ bool MVSource::CreateNewProcessing(int start, int tail)
         if (!userAgent_.empty())
             headers.emplace_back("User-Agent", userAgent_);
     }
-    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers))
+    // The origin's connection is kept for the next range: a player's seek or the next video asks
+    // it without a new connection's round trip.
+    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers, true))
         return true;
     if (!network_) {
         reply->AddRef();

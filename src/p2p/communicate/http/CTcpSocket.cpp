@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace communicate::detail {
@@ -87,11 +88,23 @@ int CTcpSocket::RecvBuffer(void* buffer, int size)
     return static_cast<int>(recv(descriptor_, buffer, static_cast<size_t>(size), 0));
 }
 
-int CTcpSocket::SendBuffer(const void* data, int size, bool more)
+int CTcpSocket::SendBuffer(const void* data, int size)
 {
     UpdateLastActiveTick();
     needSending_ = true;
-    return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL | (more ? MSG_MORE : 0)));
+    return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
+}
+
+int CTcpSocket::SendBuffers(const void* first, int firstSize, const void* second, int secondSize)
+{
+    UpdateLastActiveTick();
+    needSending_ = true;
+    iovec pieces[2] = {{const_cast<void*>(first), static_cast<size_t>(firstSize)},
+                       {const_cast<void*>(second), static_cast<size_t>(secondSize)}};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = 2;
+    return static_cast<int>(sendmsg(descriptor_, &message, MSG_NOSIGNAL));
 }
 
 int CTcpSocket::SendGuarded(const void* data, int size)

@@ -20,8 +20,9 @@ public:
     bool Connect(const TInAddr& address, int port);
     bool Accept(int descriptor, const TInAddr& peer, int port);
     int RecvBuffer(void* buffer, int size);
-    // more: further bytes follow at once, so these may wait to go out in one segment with them.
-    int SendBuffer(const void* data, int size, bool more = false);
+    int SendBuffer(const void* data, int size);
+    // Both pieces in one send: what the socket took of them together.
+    int SendBuffers(const void* first, int firstSize, const void* second, int secondSize);
     // A send from a thread that may not hold the connection: under the socket's lock, so a close
     // cannot hand the descriptor's number to another connection between reading it and sending.
     int SendGuarded(const void* data, int size);

@@ -5,8 +5,10 @@
 #include "p2p/communicate/http/CommandEnvelope.h"
 #include "p2p/communicate/http/HttpUrl.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
+#include <map>
 #include <vector>
 
 namespace communicate::detail {
@@ -140,15 +142,21 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     request.serverAddress = serverAddress;
     request.contentLength = static_cast<int>(body.size());
 
+    // Only a plain streamed GET goes on a kept connection: its request can be sent again whole.
+    const bool keep = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) && sessionId == 0 && reply && asGet && body.empty()
+        && !queries && !upload;
+    const bool serverWorker = reply && reply->TakesPipe();
     PackPtr pack;
-    if (sessionId != 0) {
+    std::unique_lock<std::mutex> packHold;
+    if (keep) {
+        pack = TakeKept(address, port, serverWorker, packHold);
+    } else if (sessionId != 0) {
         common::AutoLocker hold(tableLock_);
         for (auto& [fd, candidate] : table_)
             if (candidate->sessionId == sessionId)
                 pack = candidate;
     }
-    std::unique_lock<std::mutex> packHold;
-    if (pack) {
+    if (pack && !packHold.owns_lock()) {
         packHold = std::unique_lock<std::mutex>(pack->lock);
         if (pack->deleted || pack->socket->IsNotActive() || !pack->session->CanKeepAlive()) {
             packHold.unlock();
@@ -170,7 +178,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         // A body that goes to a file for a player of the local server is received by that
         // server's worker: the player's bytes go out in the same pass, with no hand-over
         // between the two workers for each piece.
-        pack->onServerWorker = reply && reply->TakesPipe();
+        pack->onServerWorker = serverWorker;
+        pack->kept = keep;
         if (queries && !asGet)
             pack->session->SetQueries(*queries);
         if (upload) {
@@ -180,6 +189,10 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         packHold = std::unique_lock<std::mutex>(pack->lock);
     }
     pack->serial = serial;
+    pack->reused = keep && !fresh;
+    pack->answerBytes = 0;
+    if (keep)
+        pack->resend = {type, path, host, extraHeaders ? *extraHeaders : HeaderList()};
     if (reply || !fresh)
         pack->session->SetStreamReply(reply);
     const bool posted = pack->session->CreateRequestHeader(request) == 0
@@ -193,8 +206,8 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     pack->socket->SetNeedSending(true);
     // A fresh connection that is already made (as on loopback) gets its request from here: the
     // worker, which only joins it in its next pass, is not waited for. No other thread sees the
-    // connection yet.
-    if (fresh && pack->socket->CheckConnectedNow())
+    // connection yet. A kept connection, held under its lock, is sent on as well.
+    if (fresh ? pack->socket->CheckConnectedNow() : pack->reused)
         Send(*pack, kSendBudget);
     packHold.unlock();
     if (fresh) {
@@ -205,6 +218,43 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
         WorkerOf(*pack).Wake(); // a request on a kept connection goes out now, not at the next poll timeout
     }
     return true;
+}
+
+HttpClient::PackPtr HttpClient::TakeKept(const TInAddr& address, int port, bool serverWorker,
+                                         std::unique_lock<std::mutex>& hold)
+{
+    std::vector<PackPtr> candidates;
+    {
+        common::AutoLocker table(tableLock_);
+        for (auto& [fd, candidate] : table_)
+            if (candidate->kept && candidate->onServerWorker == serverWorker && candidate->socket->GetPort() == port
+                && candidate->socket->GetHost() == address)
+                candidates.push_back(candidate);
+    }
+    for (const PackPtr& candidate : candidates) {
+        std::unique_lock<std::mutex> lock(candidate->lock);
+        if (IsKeptIdle(*candidate)) {
+            hold = std::move(lock);
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+// Its answer ended whole, nothing of another came after it, and the origin has not closed it.
+bool HttpClient::IsKeptIdle(const CHttpPack& pack)
+{
+    return pack.kept && !pack.deleted && pack.serial == 0 && !pack.socket->IsNotActive()
+        && !pack.socket->IsRecvShutdown() && pack.session->CanKeepAlive() && !pack.session->NeedBreak()
+        && pack.session->HoldsNoAnswer();
+}
+
+bool HttpClient::Resend(const CHttpPack::Resend& resend, const TInAddr& address, int port, int64_t serial,
+                        THttpStreamReply* reply)
+{
+    TraceAlways("http: a kept connection to %s:%d closed before its answer, sending the request again",
+                address.ToString().c_str(), port);
+    return Post(resend.type, address, port, serial, 0, nullptr, 0, resend.path, resend.host, reply, &resend.headers);
 }
 
 void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port)
@@ -310,6 +360,7 @@ void HttpClient::Receive(const PackPtr& pack)
                 n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
             }
             if (n > 0) {
+                pack->answerBytes += n;
                 if (into)
                     session.CommitReceived(n);
                 else if (!spliced)
@@ -405,14 +456,14 @@ void HttpClient::Send(CHttpPack& pack, int budget)
             break;
         }
         lastLength = length;
-        // A response's head goes out with the first bytes of the file behind it, in one segment:
-        // the player, woken by the head alone, would find no body byte yet and wait again.
         const bool fileFollows = session.HasFileOutput();
         int sent = 0;
         bool stop = false;
         while (sent < length && budget > 0) {
             --budget;
-            const int n = pack.socket->SendBuffer(data + sent, length - sent, fileFollows);
+            int n = fileFollows && sent == 0 ? SendWithFilePiece(pack, data, length) : -1;
+            if (n < 0)
+                n = pack.socket->SendBuffer(data + sent, length - sent);
             if (n > 0) {
                 sent += n;
             } else if (n < 0 && errno == EINTR) {
@@ -442,6 +493,23 @@ void HttpClient::Send(CHttpPack& pack, int budget)
     } else if (session.IsSessionComplete()) {
         pack.socket->ShutdownSend();
     }
+}
+
+// A response's head goes out with the first bytes of the file behind it in one send: a player
+// woken by the head alone would find no body byte yet and wait again, and a head held back until
+// the file's bytes are read waits as long as this thread is kept from sending them.
+int HttpClient::SendWithFilePiece(CHttpPack& pack, const char* data, int length)
+{
+    int headSent = -1;
+    long fileSent = 0;
+    pack.session->SendFileOutput(
+        [&](const char* piece, int count) {
+            const int n = pack.socket->SendBuffers(data, length, piece, count);
+            headSent = n < 0 ? -1 : std::min(n, length);
+            return static_cast<long>(n < 0 ? n : n - headSent);
+        },
+        fileSent);
+    return headSent;
 }
 
 bool HttpClient::SendFileOutput(CHttpPack& pack, int& budget, int& lastLength)
@@ -497,6 +565,7 @@ void HttpClient::Sweep(bool serverWorker)
             }
         }
     }
+    std::map<std::pair<uint32_t, int>, int> idle; // kept connections between answers, by origin
     for (const PackPtr& pack : live) {
         std::lock_guard<std::mutex> hold(pack->lock);
         if (HeadOverdue(*pack)) {
@@ -506,12 +575,17 @@ void HttpClient::Sweep(bool serverWorker)
             pack->socket->Shutdown();
         else if (pack->session->CheckMultipartAbort())
             pack->MarkDeleted();
+        else if (pack->kept && pack->serial == 0
+                 && (!IsKeptIdle(*pack)
+                     || ++idle[{pack->socket->GetHost().address, pack->socket->GetPort()}] > kKeptPerOrigin))
+            pack->MarkDeleted(); // closed by its origin, or one more than the pool keeps
         else
             CheckSend(*pack);
     }
     for (const PackPtr& pack : removed) {
         TReceivePackageBuffer broken;
         bool report = false;
+        RefCounterDeleter<THttpStreamReply> again; // a kept connection's request, sent again
         {
             std::lock_guard<std::mutex> hold(pack->lock);
             pack->deleted = true;
@@ -519,6 +593,10 @@ void HttpClient::Sweep(bool serverWorker)
             pack->socket->Close();
             if (pack->socket->IsFromAccept()) {
                 pack->session->BreakResponse();
+            } else if (pack->reused && pack->answerBytes == 0 && pack->serial != 0
+                       && (again = pack->session->TakeStreamReply())) {
+                broken.serial = pack->serial;
+                pack->serial = 0;
             } else if (pack->serial != 0) {
                 THttpPackage package;
                 pack->session->DealBrokenPackage(package);
@@ -528,6 +606,13 @@ void HttpClient::Sweep(bool serverWorker)
                 pack->serial = 0;
                 report = true;
             }
+        }
+        if (again
+            && !Resend(pack->resend, pack->socket->GetHost(), pack->socket->GetPort(), broken.serial, again.get())) {
+            if (again->NeedNotifyStreamValid())
+                again->NotifyStreamValid(broken.serial, NE_BROKEN, 0, -1, -1);
+            broken.packageVersion = 0xFF;
+            report = true;
         }
         if (report)
             Deliver(broken);

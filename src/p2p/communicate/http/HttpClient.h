@@ -42,7 +42,10 @@ public:
     int GetHttpServerPort() const;
     bool Response(int64_t sessionId, HttpResponseProcessor* processor);
 
-    // Url form: a GET or POST of plain HTTP.
+    // Url form: a GET or POST of plain HTTP. A streamed GET with keepAlive goes on a connection
+    // kept from an earlier answer of the same origin when one is idle, and its connection is kept
+    // for the next when its answer ends; a kept connection that the origin closed before a byte of
+    // the answer came is left for a new one and the request sent again.
     bool Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
               int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
               const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr);
@@ -72,14 +75,33 @@ private:
         bool onServerWorker = false; // served by the local server's worker, not the outgoing one
         bool awaitingHead = false;   // an accepted connection between requests
         uint32_t awaitingSince = 0;  // the tick it began to wait for a request head
+        bool kept = false;           // kept for the next streamed GET to its origin once answered
+        bool reused = false;         // the request under way went on a kept connection
+        int64_t answerBytes = 0;     // bytes received since the request under way was posted
+        struct Resend {
+            CommandSendType type = 0;
+            std::string path, host;
+            HeaderList headers;
+        } resend; // what a kept connection's request is sent again with
     };
     using PackPtr = std::shared_ptr<CHttpPack>;
+    // At most this many idle kept connections to one origin, for each worker.
+    static constexpr int kKeptPerOrigin = 4;
 
+    // An idle kept connection to the origin for the worker, locked in hold; null when none.
+    PackPtr TakeKept(const TInAddr& address, int port, bool serverWorker, std::unique_lock<std::mutex>& hold);
+    static bool IsKeptIdle(const CHttpPack& pack);
+    // Sends a kept connection's request again on another connection; false when it cannot be.
+    bool Resend(const CHttpPack::Resend& resend, const TInAddr& address, int port, int64_t serial,
+                THttpStreamReply* reply);
     static void WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpEvent event, int value);
     static void AcceptNotify(void* context, int descriptor, const TInAddr& peer, int port);
     PackPtr Find(int descriptor);
     void Receive(const PackPtr& pack);
     void Send(CHttpPack& pack, int budget);
+    // Sends the memory bytes with the file's next piece behind them: the count of memory bytes
+    // sent, or -1 when nothing was (the file piece could not be read, or errno tells why).
+    int SendWithFilePiece(CHttpPack& pack, const char* data, int length);
     bool SendFileOutput(CHttpPack& pack, int& budget, int& lastLength);
     void CheckSend(CHttpPack& pack);
     // An accepted connection that has waited for a request head longer than allowed.

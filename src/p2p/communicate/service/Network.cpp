@@ -182,7 +182,8 @@ bool Network::AsyncCommunicate(const TSockAddr& address, const unsigned char* da
     return false;
 }
 
-bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers)
+bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* reply, const HeaderList& headers,
+                                     bool keepAlive)
 {
     assert(reply);
     if (!http_) {
@@ -192,7 +193,7 @@ bool Network::NonblockingHttpRequest(const std::string& url, THttpStreamReply* r
     }
     const int64_t serial = GenerateSerial();
     AddSyncDelegate(serial, reply);
-    if (!http_->Post(url, true, serial, 0, nullptr, 0, reply, &headers, false)) {
+    if (!http_->Post(url, true, serial, 0, nullptr, 0, reply, &headers, keepAlive)) {
         CancelSyncDelegate(serial);
         return false;
     }
