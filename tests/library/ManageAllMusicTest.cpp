@@ -173,8 +173,9 @@ TEST(AllMusic, SongFileListingsBeforeTheSchemaSteps)
     };
     LogCapture log("mubix.library");
     for (const bool stepsRan : {false, true}) {
-        if (stepsRan)
+        if (stepsRan) {
             ASSERT_TRUE(DBVersionControl::makeChangeOnDBTable());
+        }
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (stepsRan ? " after the steps" : " before the steps"));
             EXPECT_EQ(names(c.listing()), c.expected);

@@ -52,9 +52,9 @@ TEST_F(HomeScreenTest, APushedListPageDrawsNothingLeftOfItsEdge)
     const ui::View* pageView = detail->view();
     const auto check = [&](const QString& name) {
         const QImage shot = window->renderImage();
-        const QRectF page = pageView->superview()->convertRect(pageView->presentedFrame(), nullptr);
-        const int left = int(std::floor(page.left()));
-        EXPECT_EQ(marksLeftOf(shot, left, 12, int(page.top()), int(page.bottom())), 0) << name.toStdString();
+        const QRectF edge = pageView->superview()->convertRect(pageView->presentedFrame(), nullptr);
+        const int left = int(std::floor(edge.left()));
+        EXPECT_EQ(marksLeftOf(shot, left, 12, int(edge.top()), int(edge.bottom())), 0) << name.toStdString();
         savePng(name);
     };
     pump(100);

@@ -39,10 +39,10 @@ TEST_F(MVScreenTest, AThumbnailDownloadTellsItsTileOnlyOnceThePictureIsCached)
     Tiles tiles;
     QStringList cachedWhenTold;
     for (const char* path : {"/thumb/red.png", "/thumb/gone.png"}) {
-        auto video = std::make_shared<MVList>();
-        video->imgurl = service.url(QLatin1String(path));
+        auto listed = std::make_shared<MVList>();
+        listed->imgurl = service.url(QLatin1String(path));
         auto loader = HDMVImageDownloader::create();
-        loader->setAppRecommendInfo(video);
+        loader->setAppRecommendInfo(listed);
         loader->setIndexPathInTableView({0, 4});
         loader->setItemTag(14);
         loader->setDelegate(&tiles);
@@ -50,7 +50,7 @@ TEST_F(MVScreenTest, AThumbnailDownloadTellsItsTileOnlyOnceThePictureIsCached)
         ASSERT_TRUE(processEventsUntil([&] { return !loader->isLoading(); }));
         QApplication::processEvents();
         EXPECT_EQ(loader->issuccess(), QString(path).contains("red")) << path;
-        EXPECT_EQ(VivirPicDataRead::isImageFileExist(video->imgurl), loader->issuccess()) << path;
+        EXPECT_EQ(VivirPicDataRead::isImageFileExist(listed->imgurl), loader->issuccess()) << path;
     }
     ASSERT_EQ(tiles.loaded.size(), 1);
     EXPECT_EQ(tiles.loaded[0].first.row, 4);

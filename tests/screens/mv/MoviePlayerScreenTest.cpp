@@ -173,9 +173,11 @@ TEST_F(MVScreenTest, TheKeptNoticeOverTheEndScreenTakesItsOwnTap)
     EXPECT_GT(stack.indexOf(player->dialog()->view()), stack.indexOf(player->endScreen()));
     EXPECT_GT(stack.indexOf(player->dialog()->view()), stack.indexOf(player->toastView()));
     EXPECT_GT(stack.indexOf(player->toastView()), stack.indexOf(player->endScreen()));
-    for (ui::View* button : player->endScreen()->subviews())
-        if (qobject_cast<ui::Button*>(button))
+    for (ui::View* button : player->endScreen()->subviews()) {
+        if (qobject_cast<ui::Button*>(button)) {
             EXPECT_FALSE(player->toastView()->frame().intersects(button->frame())) << button->frame().x();
+        }
+    }
     ASSERT_TRUE(window->savePng(output(QStringLiteral("MVPlayerKeptNotice.png"))));
 
     tapOn(window.get(), player->dialog()->OkButton());

@@ -37,8 +37,8 @@ protected:
         MusicPlayViewHD::setShareHandler(
             [](MusicPlayViewHD* s) { SongShareFlow::shareSong(s, MusicPlayViewHD::playingSong(), s->sharePicture()); });
         MusicPlayViewHD::setDownloadHandler(
-            [](const SongInfoPtr& song, ui::View* host, std::function<void(bool)> pressed) {
-                DownloadScreens::downloadSong(song, host, std::move(pressed));
+            [](const SongInfoPtr& pressedSong, ui::View* host, std::function<void(bool)> pressed) {
+                DownloadScreens::downloadSong(pressedSong, host, std::move(pressed));
             });
         screen = MusicPlayViewHD::ShareInstance();
         screen->present(window->rootView());
