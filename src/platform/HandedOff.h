@@ -22,7 +22,9 @@ namespace platform {
 // hand-over with its own locks, which ThreadSanitizer cannot see as Qt is not built with it, so
 // without this the work's captures look written by one thread and read by another unordered.
 // The wrapper tells the sanitizer of the order: each copy is released where it is made, and
-// acquired before it runs or goes. Without the sanitizer it is the work itself.
+// acquired before it runs or goes. A run is released again as it ends: Qt lets go of a queued
+// call on whichever of the two threads drops the last reference, which may be the sending one
+// after the receiving one has run it. Without the sanitizer it is the work itself.
 template <typename F> class HandedOff {
 public:
     explicit HandedOff(F work)
@@ -47,10 +49,16 @@ public:
     template <typename... Args> decltype(auto) operator()(Args&&... args)
     {
         received();
+        const RunOver over{*this};
         return m_work(std::forward<Args>(args)...);
     }
 
 private:
+    struct RunOver {
+        HandedOff& work;
+        ~RunOver() { work.published(); }
+    };
+
     void published()
     {
 #ifdef MUBIX_THREAD_SANITIZER

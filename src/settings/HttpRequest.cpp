@@ -189,8 +189,8 @@ void HttpRequest::complete(Outcome outcome, bool report)
     // The handler is looked up when the report runs: a caller may clear it meanwhile.
     const Ptr self = shared_from_this();
     auto pending = std::make_shared<PendingReport>([self] { self->report(); }, [self] { self->dropHandlers(); });
-    // Only the call holds the report, so it ends where the call ends, never on this thread
-    // after the main thread ran it.
+    // Only the call holds the report, so it ends with the call: run on the main thread, or
+    // dropped unrun with it.
     platform::performOnMain([pending = std::move(pending)] { pending->run(); });
 }
 

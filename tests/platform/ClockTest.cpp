@@ -144,8 +144,7 @@ TEST(SystemClock, CancelReachesATimerWhoseThreadHasNotStartedItYet)
 
     EXPECT_TRUE(processEventsUntil([&] { return later.load(); }));
     EXPECT_FALSE(fired.load());
-    QMetaObject::invokeMethod(
-        context, [context] { delete context; }, Qt::BlockingQueuedConnection);
+    context->deleteLater();
     worker.quit();
     worker.wait();
 }
