@@ -30,7 +30,7 @@ SongLyricDownLoadLogic::GetSongLyric(const SongInfoPtr& song, const std::optiona
                                      SongLyricDownLoadLogicThreadDelegate* delegate)
 {
     auto job = std::make_shared<SongLyricDownLoadLogicThread>(song, lyricContent, delegate);
-    job->setManager(this);
+    job->setManager(weak_from_this());
     {
         std::lock_guard lock(m_lock);
         m_arrHttps.append(job);

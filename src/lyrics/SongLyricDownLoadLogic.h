@@ -18,7 +18,7 @@ class SongLyricDownLoadLogicThread;
 class SongLyricDownLoadLogicThreadDelegate;
 
 // The lyric downloader: starts one job per request and keeps the jobs that have not finished.
-class SongLyricDownLoadLogic {
+class SongLyricDownLoadLogic : public std::enable_shared_from_this<SongLyricDownLoadLogic> {
 public:
     static std::shared_ptr<SongLyricDownLoadLogic> ShareInstance();
     // Forgets the instance; for tests.

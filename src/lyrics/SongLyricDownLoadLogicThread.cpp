@@ -140,8 +140,8 @@ void SongLyricDownLoadLogicThread::finish()
         m_httpRequest->setFailedHandler({});
         m_httpRequest.reset();
     }
-    if (m_manager)
-        m_manager->OnFinish(this);
+    if (const auto manager = m_manager.lock())
+        manager->OnFinish(this);
 }
 
 void SongLyricDownLoadLogicThread::CallDelegatePath(const QString& name, int code)

@@ -28,7 +28,8 @@ public:
     SongLyricDownLoadLogicThreadDelegate* delegate() const { return m_delegate; }
     // A cleared delegate receives nothing, also for a result already queued.
     void setDelegate(SongLyricDownLoadLogicThreadDelegate* delegate) { m_delegate = delegate; }
-    void setManager(SongLyricDownLoadLogic* manager) { m_manager = manager; }
+    // The downloader that keeps this job until it ends; it may be gone by then.
+    void setManager(std::weak_ptr<SongLyricDownLoadLogic> manager) { m_manager = std::move(manager); }
 
     // The file name within the lyrics folder; null when there is none to make, or when the name
     // would leave the folder.
@@ -46,6 +47,6 @@ private:
     SongInfoPtr m_song;
     std::optional<LyricSearchContent> m_lyricContent;
     SongLyricDownLoadLogicThreadDelegate* m_delegate = nullptr;
-    SongLyricDownLoadLogic* m_manager = nullptr;
+    std::weak_ptr<SongLyricDownLoadLogic> m_manager;
     std::shared_ptr<HttpRequest> m_httpRequest;
 };

@@ -112,6 +112,21 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
     EXPECT_EQ(none.results[0].code, 1);
 }
 
+// The downloader can be let go (at shutdown, or between tests) while a job still waits for its
+// answer; the job then ends without it.
+TEST_F(LyricDownloader, AJobThatEndsAfterItsDownloaderWasLetGoStillAnswersItsDelegate)
+{
+    CatalogueConfig::setServerConfig({[] { return true; },
+                                      [](const QString&) { return QStringLiteral("http://127.0.0.1:1/"); }, {}, {}});
+    Recorder recorder;
+    auto job = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("Demo Band - Demo Tone 1"), 20),
+                                                                      &recorder);
+    SongLyricDownLoadLogic::reset(); // the last owner: the downloader is freed here
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.results[0].job, job);
+    EXPECT_EQ(recorder.results[0].code, 2);
+}
+
 TEST_F(LyricDownloader, AChosenCandidateIsFetchedByIdAndRecorded)
 {
     Recorder recorder;
