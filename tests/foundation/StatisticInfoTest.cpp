@@ -7,6 +7,7 @@
 #include "platform/ManualReachability.h"
 #include "settings/ConfigProtocol.h"
 #include "support/TempHome.h"
+#include "support/TestDevice.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,13 +21,6 @@ protected:
     void SetUp() override
     {
         ConfigProtocol::resetCache();
-        device.identifier = "0123456789abcdef0123456789abcdef01234567";
-        device.systemVersion = "12";
-        device.model = "iPad";
-        device.machine = "x86_64";
-        device.preferredLanguage = "zh-CN";
-        device.screenWidth = 768;
-        device.screenHeight = 1024;
         platform::DeviceInfo::setCurrent(device);
         platform::Reachability::setInstance(reach);
         StatisticInfo::setSignSaltSource(&ConfigProtocol::clientSignSalt);
@@ -42,7 +36,7 @@ protected:
     }
 
     TempHome home;
-    platform::DeviceInfo device;
+    platform::DeviceInfo device = testTablet();
     std::shared_ptr<platform::ManualReachability> reach = std::make_shared<platform::ManualReachability>();
 };
 

@@ -17,6 +17,7 @@
 #include "statistic/UserLifeStatistic.h"
 #include "support/OffMain.h"
 #include "support/StatisticService.h"
+#include "support/TestDevice.h"
 
 #include <QFile>
 
@@ -26,19 +27,12 @@
 // device, the region settled inside, and fresh statistics singletons.
 class StatisticTest : public ServiceTest {
 protected:
-    static constexpr const char* kDevice = "0123456789abcdef0123456789abcdef01234567";
+    static constexpr const char* kDevice = kTestDeviceIdentifier;
 
     void SetUp() override
     {
         ServiceTest::SetUp();
         platform::Clock::setInstance(clock);
-        device.identifier = kDevice;
-        device.systemVersion = "12";
-        device.model = "iPad";
-        device.machine = "x86_64";
-        device.preferredLanguage = "zh-CN";
-        device.screenWidth = 768;
-        device.screenHeight = 1024;
         platform::DeviceInfo::setCurrent(device);
         StatisticInfo::initChannelCode();
         MXConfigure::ShareConfigure()->setChinaUserFlag(1);
@@ -90,6 +84,6 @@ protected:
     }
 
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    platform::DeviceInfo device;
+    platform::DeviceInfo device = testTablet();
     std::shared_ptr<ReportSink> sink = std::make_shared<ReportSink>();
 };
