@@ -371,7 +371,7 @@ void MVProxy::Over(int64_t sessionId)
         source->BreakSession(sessionId);
 }
 
-void MVProxy::OnDataValid(int64_t sessionId, int start, int length)
+void MVProxy::OnDataValid(int64_t sessionId, int start, int length, IFileRead& source)
 {
     common::AutoLocker hold(sessionLock_);
     auto it = sessions_.find(sessionId);
@@ -383,9 +383,8 @@ void MVProxy::OnDataValid(int64_t sessionId, int start, int length)
     }
     it->second->AddValidRange(start, length);
     // The new bytes go out at once rather than on the network thread's next pass.
-    if (std::shared_ptr<MVSource> source = GetSource(it->second->GetSourceKey()))
-        while (it->second->Check(*source)) {
-        }
+    while (it->second->Check(source)) {
+    }
 }
 
 void MVProxy::OnGetFileSize(int64_t sessionId, int size)

@@ -49,7 +49,7 @@ public:
     bool Check();
     void Over(int64_t sessionId);
 
-    void OnDataValid(int64_t sessionId, int start, int length) override;
+    void OnDataValid(int64_t sessionId, int start, int length, IFileRead& source) override;
     void OnGetFileSize(int64_t sessionId, int size) override;
 
     std::string BuildProxyURL(const std::string& url, const std::string& mvHash, const std::string& savePath,

@@ -108,7 +108,7 @@ bool MVSource::ProcessRequest(Request request)
 {
     if (IsTimeout()) {
         if (exchange_)
-            exchange_->OnDataValid(request.sessionId, -1, -1);
+            exchange_->OnDataValid(request.sessionId, -1, -1, *this);
         return true;
     }
     ReadInfo(true);
@@ -129,7 +129,7 @@ bool MVSource::ProcessRequest(Request request)
             }
             for (const auto& [ps, pn] : present)
                 if (exchange_)
-                    exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn));
+                    exchange_->OnDataValid(request.sessionId, static_cast<int>(ps), static_cast<int>(pn), *this);
         }
         common::AutoLocker hold(requestLock_);
         requests_.emplace(request.sessionId, request);
@@ -254,7 +254,7 @@ void MVSource::NotifyDataComing(int start, int length)
     }
     if (exchange_)
         for (const Notice& n : notices)
-            exchange_->OnDataValid(n.id, n.start, n.length);
+            exchange_->OnDataValid(n.id, n.start, n.length, *this);
 }
 
 void MVSource::Check()
