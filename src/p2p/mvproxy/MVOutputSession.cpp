@@ -105,7 +105,10 @@ bool MVOutputSession::Check(IFileRead& reader)
         return false;
     if (descriptor_ == -1)
         descriptor_ = reader.DuplicateDescriptor();
-    if (descriptor_ != -1) {
+    // A response's first bytes, when they are the piece just fetched, go from memory: they leave
+    // with the head at once instead of waiting for the worker to read them back from the file.
+    const bool fromMemory = writeCount_ == 0 && reader.FreshLength(GetOffset()) > 0;
+    if (descriptor_ != -1 && !fromMemory) {
         // The response reads these bytes from the cache file as the socket takes them: they
         // need no room in its buffer.
         const int n = reader.HeldLength(GetOffset(), v);

@@ -134,8 +134,15 @@ bool MVSource::CreateNewProcessing(int start, int tail)
     }
     // The origin's connection is kept for the next range: a player's seek or the next video asks
     // it without a new connection's round trip.
-    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers, true))
+    if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers, true)) {
+        // The cache file is made while the origin answers: the player's first bytes then wait
+        // for the answer alone. Left empty when the answer is refused, it ages out of the cache
+        // as any other.
+        common::AutoLocker hold(fileLock_);
+        if (!file_ && !CreateNewStream())
+            TraceAlways("video cache %s cannot be created yet", path_.c_str());
         return true;
+    }
     if (!network_) {
         reply->AddRef();
         reply->Release();

@@ -228,9 +228,11 @@ bool CHttpSession::SpliceReady()
     // The reply writes the body to a file and has heard of the answer's header.
     const bool replyTakesPipe = m_StreamReply && m_StreamReply->TakesPipe() && !m_StreamReply->NeedNotifyStreamValid()
         && m_StreamReply->GetBlockSize() == 0;
-    // An identity body of a 2xx answer with bytes still to come and none of them in memory.
+    // An identity body of a 2xx answer with bytes still to come and none of them in memory. Its
+    // first piece comes through memory all the same: the reply can hand it on from there before
+    // it is read back from a file.
     const bool bodyInSocket = h.headOK && h.httpVerb == HV_RESPONSE && h.responseCode / 100 == 2 && !h.chunked
-        && !m_Chunked && h.contentLength > m_StreamReceived && !m_BodyCut && !m_DropLeftAll
+        && !m_Chunked && m_StreamReceived > 0 && h.contentLength > m_StreamReceived && !m_BodyCut && !m_DropLeftAll
         && m_StreamBuffer.GetLength() == 0 && m_ReceiveBuffer.GetLength() == static_cast<unsigned long>(h.headerSize);
     return replyTakesPipe && bodyInSocket && (m_Pipe[0] != -1 || OpenPipe());
 }
@@ -641,8 +643,6 @@ void CHttpSession::CloseFileOutput()
         close(m_FileDescriptor);
     m_FileDescriptor = m_FileSource = -1;
     m_FileLength = 0;
-    m_FilePiece.clear();
-    m_FilePiece.shrink_to_fit();
 }
 
 bool CHttpSession::HasFileOutput()
@@ -667,14 +667,16 @@ bool CHttpSession::SendFilePiece(const std::function<long(const char*, int)>& se
     // Read anew from the first byte not sent: a socket that took part of the last piece is
     // offered a whole one, as more and smaller sends would cost more than reading again from
     // the page cache what it did not take.
-    m_FilePiece.resize(kFilePiece); // once: a growing vector would clear its new bytes every time
+    // One piece buffer serves every response a thread sends: a new response's first bytes wait
+    // for no allocation and no clearing of fresh pages.
+    thread_local std::vector<char> filePiece(kFilePiece);
     const auto want = static_cast<size_t>(std::min<int64_t>(m_FileLength, kFilePiece));
-    const ssize_t got = pread(m_FileDescriptor, m_FilePiece.data(), want, m_FileOffset);
+    const ssize_t got = pread(m_FileDescriptor, filePiece.data(), want, m_FileOffset);
     if (got <= 0) {
         result = static_cast<long>(got);
         return true;
     }
-    result = send(m_FilePiece.data(), static_cast<int>(got));
+    result = send(filePiece.data(), static_cast<int>(got));
     if (result > 0) {
         m_FileOffset += result;
         m_FileLength -= result;
@@ -718,24 +720,31 @@ bool CHttpSession::WriteResponseBody(const void* data, int length)
 
 int CHttpSession::SendAtOnce(const char* data, int length)
 {
-    if (!m_DirectSend || IsOutputQueued())
+    if (!m_DirectSend || IsOutputTaken())
         return 0;
-    return std::clamp(m_DirectSend(data, length), 0, length);
+    // What waits in the response buffer (the head, mostly) goes first in the same send.
+    const int queued = static_cast<int>(m_ResponseBuffer.GetLength());
+    const int n = m_DirectSend(m_ResponseBuffer.GetBuffer(), queued, data, length);
+    if (n <= 0)
+        return 0;
+    if (queued > 0) {
+        m_ResponseBuffer.Remove(static_cast<unsigned long>(std::min(n, queued)));
+        if (n <= queued)
+            return 0; // the body waits behind the rest
+    }
+    return std::min(n - queued, length);
 }
 
-bool CHttpSession::IsOutputQueued() const
-{
-    return m_OutputHeld || m_ResponseBuffer.GetLength() || m_PendingOutput.GetLength() || m_FileLength > 0;
-}
+bool CHttpSession::IsOutputTaken() const { return m_OutputHeld || m_PendingOutput.GetLength() || m_FileLength > 0; }
 
 CHttpSession::RoomWait CHttpSession::GetRoomWait(int& room, int& descriptor)
 {
     common::AutoLocker hold(m_Lock);
     room = kResponseBufferLimit - static_cast<int>(m_ResponseBuffer.GetLength());
     const bool direct = m_DirectSend && m_SendDescriptor && m_ResponseTotal != -1;
-    // On the direct road a write behind held bytes would be copied to wait behind them: the
-    // writer waits until they are out and then writes to the socket itself.
-    if (room <= 0 || (direct && IsOutputQueued()))
+    // On the direct road a write behind bytes the worker has taken would be copied to wait
+    // behind them: the writer waits until they are out and then writes to the socket itself.
+    if (room <= 0 || (direct && IsOutputTaken()))
         return RoomWait::Drain;
     if (!direct)
         return RoomWait::Ready;

@@ -41,10 +41,13 @@ public:
     // whichever thread wrote them.
     void SetOutputWakeup(std::function<void()> wakeup) { m_OutputWakeup = std::move(wakeup); }
     // Sends body bytes on the writing thread and answers how many the socket took (below 0: none,
-    // errno tells why). Used while nothing waits to go out before them: what the socket takes at
-    // once is neither copied into the response buffer nor handed to the worker, so a route that
-    // writes as fast as the socket takes runs at the socket's pace, as one thread.
-    void SetDirectSend(std::function<int(const char*, int)> send) { m_DirectSend = std::move(send); }
+    // errno tells why). Used while nothing waits to go out before them but the response's head,
+    // which then goes first in the same send: what the socket takes at once is neither copied
+    // into the response buffer nor handed to the worker, so a route that writes as fast as the
+    // socket takes runs at the socket's pace, as one thread, and a player's first body bytes
+    // leave with the head at once. The send takes (head, its length, body, its length).
+    using DirectSend = std::function<int(const char*, int, const char*, int)>;
+    void SetDirectSend(DirectSend send) { m_DirectSend = std::move(send); }
     // The descriptor of the socket that direct send writes to (-1 once it is closed), for a
     // writer that waits for it to take bytes.
     void SetSendDescriptor(std::function<int()> descriptor) { m_SendDescriptor = std::move(descriptor); }
@@ -129,10 +132,11 @@ private:
     static void MoveInto(CHttpBuffer& to, CHttpBuffer& from);
     // False when the worker has nothing to do for it: the socket took every byte and more are to come.
     bool WriteResponseBody(const void* data, int length);
-    // The count of body bytes the direct send took, 0 while anything waits before them (under m_Lock).
+    // The count of body bytes the direct send took, 0 while bytes the worker took or a file's
+    // part wait before them (under m_Lock).
     int SendAtOnce(const char* data, int length);
-    // Bytes wait to go out before any written now (under m_Lock).
-    bool IsOutputQueued() const;
+    // Bytes the worker took to send, or a part waiting in a file (under m_Lock).
+    bool IsOutputTaken() const;
     // Tells a writer waiting for room that held bytes went out (without m_Lock).
     void NotifyRoom();
     void DrainChunked();
@@ -178,13 +182,12 @@ private:
     int m_FileSource = -1;
     int64_t m_FileOffset = 0;
     int64_t m_FileLength = 0;
-    std::vector<char> m_FilePiece; // the piece of that part being sent
     int64_t m_SessionID = 0;
     bool m_MultipartSending = false;
     bool m_DropLeftAll = false;
     bool m_BodyCut = false;
     std::function<void()> m_OutputWakeup;
-    std::function<int(const char*, int)> m_DirectSend;
+    DirectSend m_DirectSend;
     std::function<int()> m_SendDescriptor;
 };
 

@@ -107,7 +107,7 @@ int CTcpSocket::SendBuffers(const void* first, int firstSize, const void* second
     return static_cast<int>(sendmsg(descriptor_, &message, MSG_NOSIGNAL));
 }
 
-int CTcpSocket::SendGuarded(const void* data, int size)
+int CTcpSocket::SendGuarded(const void* first, int firstSize, const void* second, int secondSize)
 {
     common::AutoLocker hold(lock_);
     if (descriptor_ == -1 || sendShutdown_) {
@@ -115,7 +115,12 @@ int CTcpSocket::SendGuarded(const void* data, int size)
         return -1;
     }
     UpdateLastActiveTick();
-    return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
+    iovec pieces[2] = {{const_cast<void*>(first), static_cast<size_t>(firstSize)},
+                       {const_cast<void*>(second), static_cast<size_t>(secondSize)}};
+    msghdr message{};
+    message.msg_iov = pieces;
+    message.msg_iovlen = second && secondSize > 0 ? 2 : 1;
+    return static_cast<int>(sendmsg(descriptor_, &message, MSG_NOSIGNAL));
 }
 
 void CTcpSocket::UpdateLastActiveTick() { lastActive_ = GetTickCount(); }

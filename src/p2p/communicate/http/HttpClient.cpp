@@ -15,6 +15,7 @@ namespace communicate::detail {
 
 namespace {
 constexpr int kReadPiece = 65536;
+constexpr int kFirstPiece = 16384;
 constexpr int kSendBudget = 16;
 constexpr int kReceiveBudget = 256 * 1024;
 constexpr int kSplicePiece = 1024 * 1024;
@@ -276,7 +277,9 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     });
     // The session lives no longer than its socket: the pack lets go of the session first.
     CTcpSocket* socket = pack->socket.get();
-    pack->session->SetDirectSend([socket](const char* data, int length) { return socket->SendGuarded(data, length); });
+    pack->session->SetDirectSend([socket](const char* head, int headLength, const char* data, int length) {
+        return headLength > 0 ? socket->SendGuarded(head, headLength, data, length) : socket->SendGuarded(data, length);
+    });
     pack->session->SetSendDescriptor([socket] { return socket->GetSocket(); });
     common::AutoLocker hold(self->tableLock_);
     self->table_[descriptor] = pack;
@@ -344,20 +347,20 @@ void HttpClient::Receive(const PackPtr& pack)
         thread_local std::vector<char> readPiece(kReadPiece);
         char* piece = readPiece.data();
         int total = 0;
-        // A streamed body's first bytes are handed on after one piece: the player waits for them.
-        const int budget = session.IsStreamStarting() ? kReadPiece : kReceiveBudget;
+        // A streamed body's first bytes are handed on after one small piece: the player waits
+        // for them, and a larger one would first be written to its file and read back whole.
+        const int budget = session.IsStreamStarting() ? kFirstPiece : kReceiveBudget;
         for (;;) {
             // A body that can go to its file from the socket directly is not read here at all.
             const bool spliced = session.SpliceReady();
-            char* into = spliced ? nullptr : session.GetReceiveSpace(kReadPiece);
-            // The first piece of a streamed body is kept small as on the other road.
-            const int most = spliced && !session.IsStreamStarting() ? kSplicePiece : kReadPiece;
+            const int most = session.IsStreamStarting() ? kFirstPiece : spliced ? kSplicePiece : kReadPiece;
+            char* into = spliced ? nullptr : session.GetReceiveSpace(most);
             int n = 0;
             if (spliced) {
                 pack->socket->UpdateLastActiveTick();
                 n = session.SpliceBody(pack->socket->GetSocket(), most);
             } else {
-                n = pack->socket->RecvBuffer(into ? into : piece, kReadPiece);
+                n = pack->socket->RecvBuffer(into ? into : piece, most);
             }
             if (n > 0) {
                 pack->answerBytes += n;
