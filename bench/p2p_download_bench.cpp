@@ -7,6 +7,7 @@
 #include "CachingNginx.h"
 #include "DemoP2PNetwork.h"
 #include "LoopbackOrigin.h"
+#include "OriginCore.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/download/CFtpManager.h"
@@ -40,6 +41,7 @@ const std::shared_ptr<const std::string>& file()
 struct Rig {
     Rig()
     {
+        core.Release();
         origin.Put("big", file());
         for (int i = 0; i < 16; ++i)
             origin.Put("big" + std::to_string(i), file());
@@ -58,6 +60,7 @@ struct Rig {
         net.Stop();
         p2p.stop();
     }
+    OriginCore core; // first: the origin's threads start on its core
     OriginServer origin;
     DemoP2PNetwork p2p;
     communicate::Network net;
@@ -305,7 +308,9 @@ void BM_CurlThroughTheMVProxyAndItsAnchors(benchmark::State& state)
     std::error_code error;
     std::filesystem::remove_all(dir, error);
 }
-BENCHMARK(BM_CurlThroughTheMVProxyAndItsAnchors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+// Fifteen rounds: a first byte moves by a millisecond with the machine's scheduling, and the
+// median of five moved with it.
+BENCHMARK(BM_CurlThroughTheMVProxyAndItsAnchors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 } // namespace
 
