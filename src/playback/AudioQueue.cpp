@@ -48,6 +48,8 @@ AudioQueue::~AudioQueue()
         m_listener(this);
     swr_free(&m_resampler);
     avcodec_free_context(&m_decoder);
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
 }
 
 int AudioQueue::addIsRunningListener(RunningListener listener)
@@ -247,6 +249,12 @@ bool AudioQueue::openDecoder()
 {
     if (m_decoder)
         return true;
+    if (!m_packet)
+        m_packet = av_packet_alloc();
+    if (!m_frame)
+        m_frame = av_frame_alloc();
+    if (!m_packet || !m_frame)
+        return false;
     const AVCodec* codec = avcodec_find_decoder(AVCodecID(m_format.mFormatID));
     if (!codec)
         return false;
@@ -289,16 +297,14 @@ void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<A
 {
     if (!openDecoder())
         return;
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVPacket* pkt = m_packet;
     for (const AudioStreamPacketDescription& d : descs) {
         if (m_generation != generation)
             break;
         if (d.mStartOffset < 0 || quint64(d.mStartOffset) + d.mDataByteSize > size || d.mDataByteSize == 0)
             continue;
-        if (av_new_packet(pkt, int(d.mDataByteSize)) < 0)
+        if (!fillPacket(bytes + d.mStartOffset, d.mDataByteSize))
             break;
-        std::memcpy(pkt->data, bytes + d.mStartOffset, d.mDataByteSize);
         // Time stamps let the decoder trim delay and padding without complaint.
         pkt->pts = pkt->dts = m_packetTime;
         m_packetTime += d.mVariableFramesInPacket;
@@ -310,24 +316,54 @@ void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<A
             }
         }
         if (avcodec_send_packet(m_decoder, pkt) >= 0) {
-            while (avcodec_receive_frame(m_decoder, frame) >= 0) {
-                convertFrame(frame);
-                av_frame_unref(frame);
+            while (avcodec_receive_frame(m_decoder, m_frame) >= 0) {
+                convertFrame(m_frame);
+                av_frame_unref(m_frame);
             }
         }
-        av_packet_unref(pkt);
     }
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
     // The sound of the whole buffer goes to the sink at once: one wait there per buffer.
     writeSound(generation);
 }
 
+bool AudioQueue::fillPacket(const char* bytes, quint32 size)
+{
+    AVPacket* pkt = m_packet;
+    av_packet_free_side_data(pkt);
+    const size_t needed = size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    // The decoder keeps its own reference to a packet it has not used up: that buffer is left
+    // to it, and this packet gets a new one.
+    if (!pkt->buf || !av_buffer_is_writable(pkt->buf) || pkt->buf->size < needed) {
+        const size_t capacity = std::max(needed, pkt->buf ? size_t(pkt->buf->size) : size_t(0));
+        av_buffer_unref(&pkt->buf);
+        pkt->buf = av_buffer_alloc(capacity);
+        if (!pkt->buf)
+            return false;
+    }
+    pkt->data = pkt->buf->data;
+    pkt->size = int(size);
+    std::memcpy(pkt->data, bytes, size);
+    std::memset(pkt->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    return true;
+}
+
 void AudioQueue::writeSound(quint64 generation)
 {
-    if (!m_pcm.empty() && m_outChannels > 0 && m_generation == generation)
-        m_sink->write(m_pcm.data(), qint64(m_pcm.size()) / m_outChannels);
-    m_pcm.clear();
+    if (m_pcmSize > 0 && m_outChannels > 0 && m_generation == generation)
+        m_sink->write(m_pcm.get(), qint64(m_pcmSize) / m_outChannels);
+    m_pcmSize = 0;
+}
+
+qint16* AudioQueue::growSound(size_t samples)
+{
+    if (m_pcmSize + samples > m_pcmCapacity) {
+        const size_t capacity = std::max(m_pcmSize + samples, 2 * m_pcmCapacity);
+        auto grown = std::make_unique_for_overwrite<qint16[]>(capacity);
+        std::copy_n(m_pcm.get(), m_pcmSize, grown.get());
+        m_pcm = std::move(grown);
+        m_pcmCapacity = capacity;
+    }
+    return m_pcm.get() + m_pcmSize;
 }
 
 void AudioQueue::convertFrame(AVFrame* frame)
@@ -354,10 +390,8 @@ void AudioQueue::convertFrame(AVFrame* frame)
         m_outChannels = channels;
         m_outRate = frame->sample_rate;
     }
-    const size_t start = m_pcm.size();
-    m_pcm.resize(start + size_t(frame->nb_samples) * size_t(channels));
-    quint8* out[1] = {reinterpret_cast<quint8*>(m_pcm.data() + start)};
+    quint8* out[1] = {reinterpret_cast<quint8*>(growSound(size_t(frame->nb_samples) * size_t(channels)))};
     const int n = swr_convert(m_resampler, out, frame->nb_samples, const_cast<const quint8**>(frame->extended_data),
                               frame->nb_samples);
-    m_pcm.resize(start + size_t(std::max(n, 0)) * size_t(channels));
+    m_pcmSize += size_t(std::max(n, 0)) * size_t(channels);
 }

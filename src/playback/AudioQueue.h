@@ -13,8 +13,9 @@
 #include <vector>
 
 struct AVCodecContext;
-struct SwrContext;
 struct AVFrame;
+struct AVPacket;
+struct SwrContext;
 
 // An output queue of compressed audio: buffers of packets are enqueued, decoded in order on the
 // queue's own thread and played through an audio sink; each played buffer is handed back through
@@ -78,8 +79,12 @@ private:
     void playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
                     quint64 generation);
     bool openDecoder();
+    // Puts one packet's bytes into m_packet, in the buffer of the one before when the decoder
+    // has let go of it.
+    bool fillPacket(const char* bytes, quint32 size);
     // Appends a decoded frame's sound to m_pcm; writeSound hands it to the sink.
     void convertFrame(AVFrame* frame);
+    qint16* growSound(size_t samples);
     void writeSound(quint64 generation);
     void resetDecoder();
 
@@ -111,5 +116,13 @@ private:
     int m_outChannels = 0;
     int m_outRate = 0;
     qint64 m_packetTime = 0;
-    std::vector<qint16> m_pcm; // sound of the buffer being played
+    // Kept from packet to packet and buffer to buffer: thousands of packets a song would
+    // otherwise cost allocations each.
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    // Sound of the buffer being played: m_pcmSize samples of m_pcmCapacity, the rest left
+    // unset as the conversion overwrites it.
+    std::unique_ptr<qint16[]> m_pcm;
+    size_t m_pcmSize = 0;
+    size_t m_pcmCapacity = 0;
 };
