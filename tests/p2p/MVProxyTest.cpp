@@ -203,11 +203,11 @@ TEST_F(MVProxyTest, AFailingOriginTurnsThePlayerToTheOrigin)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FastTime fast;
-        ProxyHost host(10 + n);
+        auto host = std::make_unique<ProxyHost>(10 + n);
         std::string address;
         const std::string suffix = std::to_string(n++);
-        ASSERT_TRUE(host.proxy->CreateMVProxy(origin.Url(c.file), kHash + suffix, c.size, "", 0, SavePath() + suffix,
-                                              address));
+        ASSERT_TRUE(host->proxy->CreateMVProxy(origin.Url(c.file), kHash + suffix, c.size, "", 0, SavePath() + suffix,
+                                               address));
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
@@ -220,6 +220,8 @@ TEST_F(MVProxyTest, AFailingOriginTurnsThePlayerToTheOrigin)
         EXPECT_EQ(status, 302);
         EXPECT_EQ(std::string(location ? location : ""), origin.Url(c.file));
         curl_easy_cleanup(curl);
+        host.reset();
+        EXPECT_FALSE(std::filesystem::exists(SavePath() + suffix)) << "a video that never came left a cache file";
     }
 }
 

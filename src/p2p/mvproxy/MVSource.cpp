@@ -291,7 +291,13 @@ void MVSource::CloseStream(bool afterError)
 {
     if (!afterError && (infoTimer_.IsStarted() || infoPending_))
         WriteInfo();
+    // A file made while the origin was asked, for an answer that never came, holds nothing and
+    // has no side file: it is not left behind.
+    const bool unused =
+        file_ && held_.IsEmpty2() && file_->GetSize() == 0 && access((path_ + ".info").c_str(), F_OK) != 0;
     file_.reset();
+    if (unused && !DeleteFile(path_))
+        TraceAlways("video cache %s: an empty file cannot be removed", path_.c_str());
     held_.Clear();
     infoTimer_.Reset();
     infoPending_ = false;
