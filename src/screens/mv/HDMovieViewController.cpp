@@ -106,6 +106,14 @@ std::shared_ptr<HDMovieViewController> HDMovieViewController::present(const MVLi
 
 std::shared_ptr<HDMovieViewController> HDMovieViewController::presented() { return presentedSlot(); }
 
+void HDMovieViewController::dismissPresented()
+{
+    const std::shared_ptr<HDMovieViewController> player = std::move(presentedSlot());
+    // Out of the window, the view goes with its controller.
+    if (player && player->isViewLoaded())
+        player->view()->removeFromSuperview();
+}
+
 HDMovieViewController::HDMovieViewController(const MVList& item, const QString& fromWhere)
     : MubixHDViewController(QStringLiteral("mv"))
     , m_curMVItem(item)

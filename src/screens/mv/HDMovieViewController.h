@@ -41,6 +41,9 @@ public:
     static std::shared_ptr<HDMovieViewController> present(const MVList& item, const QString& fromWhere);
     // The player shown now, or null.
     static std::shared_ptr<HDMovieViewController> presented();
+    // Lets go of the player shown, at the application's end: its picture and sound threads end
+    // here, before the window and the objects they report to go.
+    static void dismissPresented();
 
     HDMovieViewController(const MVList& item, const QString& fromWhere);
     ~HDMovieViewController() override;

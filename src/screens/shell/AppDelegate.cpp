@@ -45,6 +45,7 @@
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/PersistenceViewController.h"
 #include "screens/mv/HDMVTabView.h"
+#include "screens/mv/HDMovieViewController.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarHost.h"
@@ -500,6 +501,10 @@ void AppDelegate::shutdown()
     waitForStartupThread();
     m_tips.reset();
     MusicPlayViewHD::resetInstance(); // made at launch, shown or not
+    // A video on show would otherwise outlive the window in its static slot, its threads still
+    // decoding into the sound output and posting pictures to the main loop while the
+    // application's objects go.
+    HDMovieViewController::dismissPresented();
     m_root.reset();
     m_window.reset();
     // Stores the queue for the next run and stops the engine and the HTTP client.
