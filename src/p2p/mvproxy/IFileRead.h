@@ -12,9 +12,9 @@ public:
     // A new descriptor of the file the bytes are in, for the caller to close; -1 when there is
     // no file.
     virtual int DuplicateDescriptor() = 0;
-    // The count of bytes from offset on that are also still in memory, being the piece just
-    // written to the file (Read copies them from there); 0 when there are none.
-    virtual int FreshLength(int offset) = 0;
+    // Whether the byte at offset is also still in memory, in the piece just written to the file
+    // (Read copies from there).
+    virtual bool IsFresh(int offset) = 0;
 };
 
 } // namespace mubix_p2p::detail

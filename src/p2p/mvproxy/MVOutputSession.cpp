@@ -107,7 +107,7 @@ bool MVOutputSession::Check(IFileRead& reader)
         descriptor_ = reader.DuplicateDescriptor();
     // A response's first bytes, when they are the piece just fetched, go from memory: they leave
     // with the head at once instead of waiting for the worker to read them back from the file.
-    const bool fromMemory = writeCount_ == 0 && reader.FreshLength(GetOffset()) > 0;
+    const bool fromMemory = writeCount_ == 0 && reader.IsFresh(GetOffset());
     if (descriptor_ != -1 && !fromMemory) {
         // The response reads these bytes from the cache file as the socket takes them: they
         // need no room in its buffer.

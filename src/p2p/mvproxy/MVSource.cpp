@@ -342,12 +342,10 @@ int MVSource::HeldLength(int offset, int size)
     return static_cast<int>(std::min<int64_t>(held_.ValidLengthFrom(offset), size));
 }
 
-int MVSource::FreshLength(int offset)
+bool MVSource::IsFresh(int offset)
 {
     common::AutoLocker hold(fileLock_);
-    if (!freshData_ || offset < freshOffset_ || offset >= freshOffset_ + freshLength_)
-        return 0;
-    return freshOffset_ + freshLength_ - offset;
+    return freshData_ && offset >= freshOffset_ && offset < freshOffset_ + freshLength_;
 }
 
 int MVSource::DuplicateDescriptor()

@@ -73,7 +73,7 @@ public:
     int Read(int offset, void* buffer, int size) override;
     int HeldLength(int offset, int size) override;
     int DuplicateDescriptor() override;
-    int FreshLength(int offset) override;
+    bool IsFresh(int offset) override;
     int GetProcessingCount();
     int GetRequestCount();
 

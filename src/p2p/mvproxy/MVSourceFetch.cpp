@@ -136,8 +136,8 @@ bool MVSource::CreateNewProcessing(int start, int tail)
     // it without a new connection's round trip.
     if (network_ && network_->NonblockingHttpRequest(sourceUrl_, reply, headers, true)) {
         // The cache file is made while the origin answers: the player's first bytes then wait
-        // for the answer alone. Left empty when the answer is refused, it ages out of the cache
-        // as any other.
+        // for the answer alone. Left empty when the answer is refused, it is removed as the
+        // stream closes.
         common::AutoLocker hold(fileLock_);
         if (!file_ && !CreateNewStream())
             TraceAlways("video cache %s cannot be created yet", path_.c_str());

@@ -95,16 +95,26 @@ int CTcpSocket::SendBuffer(const void* data, int size)
     return static_cast<int>(send(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL));
 }
 
-int CTcpSocket::SendBuffers(const void* first, int firstSize, const void* second, int secondSize)
+namespace {
+
+// Both pieces in one sendmsg; an empty piece sends nothing.
+int sendPieces(int descriptor, const void* first, int firstSize, const void* second, int secondSize)
 {
-    UpdateLastActiveTick();
-    needSending_ = true;
     iovec pieces[2] = {{const_cast<void*>(first), static_cast<size_t>(firstSize)},
                        {const_cast<void*>(second), static_cast<size_t>(secondSize)}};
     msghdr message{};
     message.msg_iov = pieces;
     message.msg_iovlen = 2;
-    return static_cast<int>(sendmsg(descriptor_, &message, MSG_NOSIGNAL));
+    return static_cast<int>(sendmsg(descriptor, &message, MSG_NOSIGNAL));
+}
+
+} // namespace
+
+int CTcpSocket::SendBuffers(const void* first, int firstSize, const void* second, int secondSize)
+{
+    UpdateLastActiveTick();
+    needSending_ = true;
+    return sendPieces(descriptor_, first, firstSize, second, secondSize);
 }
 
 int CTcpSocket::SendGuarded(const void* first, int firstSize, const void* second, int secondSize)
@@ -115,12 +125,7 @@ int CTcpSocket::SendGuarded(const void* first, int firstSize, const void* second
         return -1;
     }
     UpdateLastActiveTick();
-    iovec pieces[2] = {{const_cast<void*>(first), static_cast<size_t>(firstSize)},
-                       {const_cast<void*>(second), static_cast<size_t>(secondSize)}};
-    msghdr message{};
-    message.msg_iov = pieces;
-    message.msg_iovlen = second && secondSize > 0 ? 2 : 1;
-    return static_cast<int>(sendmsg(descriptor_, &message, MSG_NOSIGNAL));
+    return sendPieces(descriptor_, first, firstSize, second, secondSize);
 }
 
 void CTcpSocket::UpdateLastActiveTick() { lastActive_ = GetTickCount(); }

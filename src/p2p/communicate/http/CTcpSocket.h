@@ -25,8 +25,8 @@ public:
     int SendBuffers(const void* first, int firstSize, const void* second, int secondSize);
     // A send from a thread that may not hold the connection: under the socket's lock, so a close
     // cannot hand the descriptor's number to another connection between reading it and sending.
-    // A second piece, when given, goes in the same send after the first.
-    int SendGuarded(const void* first, int firstSize, const void* second = nullptr, int secondSize = 0);
+    // Both pieces go in one send, the first (which may be empty) before the second.
+    int SendGuarded(const void* first, int firstSize, const void* second, int secondSize);
     void UpdateLastActiveTick();
     bool ConnectByEvent(int error);
     // Marks the socket connected when its connect has already completed (on loopback it often

@@ -278,7 +278,7 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     // The session lives no longer than its socket: the pack lets go of the session first.
     CTcpSocket* socket = pack->socket.get();
     pack->session->SetDirectSend([socket](const char* head, int headLength, const char* data, int length) {
-        return headLength > 0 ? socket->SendGuarded(head, headLength, data, length) : socket->SendGuarded(data, length);
+        return socket->SendGuarded(head, headLength, data, length);
     });
     pack->session->SetSendDescriptor([socket] { return socket->GetSocket(); });
     common::AutoLocker hold(self->tableLock_);
