@@ -20,6 +20,8 @@ packages=(
   mpv
   # The peer-to-peer benchmark sets the engine beside aria2c fetching the same file.
   aria2
+  # The start-up benchmark also measures both windows on a real X display.
+  xvfb
 )
 
 missing=()

@@ -43,9 +43,6 @@ void quitOnSignals(QApplication& app)
 
 int main(int argc, char** argv)
 {
-    // The web view plugin, loaded when the first page opens in the window, needs the contexts
-    // shared from the start; the attribute costs nothing until then.
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mubixHD"));
     // One instance per home: a second would fight the first over its files and bus name.

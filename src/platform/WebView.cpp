@@ -6,7 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+
+// Qt's own hold on the context that the others share with (QtGui exports both).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
 
 namespace platform {
 
@@ -35,6 +40,22 @@ QString pluginPath()
     return {};
 }
 
+// The web engine draws its pages through a context shared with the window's. Qt makes that
+// context as the application starts when asked to before it exists, and so loads OpenGL at every
+// start; most runs never open a page, so the context is made here, just before the engine loads,
+// as Qt would have made it. Qt warns once that the attribute comes late; nothing else differs.
+void shareContextsForTheEngine()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qCWarning(lcPlatform) << "no OpenGL context for the web engine; its pages draw without one";
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
 // Loaded once; a plugin that is missing or does not load is not tried again.
 WebViewPlugin* plugin()
 {
@@ -48,6 +69,7 @@ WebViewPlugin* plugin()
         qCWarning(lcPlatform) << "no web view plugin beside the executable; pages open in the desktop browser";
         return nullptr;
     }
+    shareContextsForTheEngine();
     static QPluginLoader loader(path);
     loaded = qobject_cast<WebViewPlugin*>(loader.instance());
     if (!loaded)
