@@ -298,9 +298,10 @@ void AddAlertRecentData::addMusicsToLocalList(const QList<std::shared_ptr<SongIn
     const QString list = localListName(tag);
     if (index < 0 || index >= songs.size() || !songs[index] || list.isNull())
         return;
-    if (LocalListAdd::add(*songs[index], list).addedToList)
+    const LocalListAdd::Outcome outcome = LocalListAdd::add(*songs[index], list);
+    if (outcome.addedToList)
         recordAddTo(false);
-    showAlerView(QStringLiteral("歌曲收藏成功"));
+    showAlerView(outcome.failed ? LocalListAdd::kNotKept : QStringLiteral("歌曲收藏成功"));
 }
 
 void AddAlertRecentData::addMoreMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int tag)
@@ -314,10 +315,17 @@ int AddAlertRecentData::doAddMoreMusicsToLocalList(const QList<std::shared_ptr<S
     const QString list = localListName(tag);
     int count = 0;
     if (!list.isNull()) {
-        for (auto it = songs.crbegin(); it != songs.crend(); ++it)
-            if (*it && LocalListAdd::add(**it, list).counts())
-                ++count;
-        showAlerView(count ? QStringLiteral("添加%1首歌曲").arg(count) : QStringLiteral("歌曲收藏成功..."));
+        int failed = 0;
+        for (auto it = songs.crbegin(); it != songs.crend(); ++it) {
+            if (!*it)
+                continue;
+            const LocalListAdd::Outcome outcome = LocalListAdd::add(**it, list);
+            count += outcome.counts();
+            failed += outcome.failed;
+        }
+        showAlerView(failed ? LocalListAdd::withFailures(count ? QStringLiteral("添加%1首歌曲").arg(count) : QString(), failed)
+                         : count ? QStringLiteral("添加%1首歌曲").arg(count)
+                                 : QStringLiteral("歌曲收藏成功..."));
     }
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("add_collection_finished"));
     return count;
@@ -393,7 +401,9 @@ void AddAlertRecentData::addOneMusicToRecent(const QList<std::shared_ptr<SongInf
     const QString list = target->mid(2);
     if (target->startsWith(kLocalPrefix)) {
         const auto outcome = LocalListAdd::add(song, list);
-        if (outcome.alreadyInList || outcome.rowExisted)
+        if (outcome.failed)
+            showAlerView(LocalListAdd::kNotKept);
+        else if (outcome.alreadyInList || outcome.rowExisted)
             showAlerView(QStringLiteral("此歌曲已添加..."));
     } else if (isMp3(song)) {
         CloudMusicMenguData::CloudMusicMenu()->addCloctionListItem(list, songs[index]);
@@ -418,10 +428,17 @@ void AddAlertRecentData::doAddMoreMusicsToRecent(const QList<std::shared_ptr<Son
     QString result;
     if (target->startsWith(kLocalPrefix)) {
         int count = 0;
-        for (const auto& song : songs)
-            if (song && LocalListAdd::add(*song, list).addedToList)
-                ++count;
+        int failed = 0;
+        for (const auto& song : songs) {
+            if (!song)
+                continue;
+            const LocalListAdd::Outcome outcome = LocalListAdd::add(*song, list);
+            count += outcome.addedToList && !outcome.failed;
+            failed += outcome.failed;
+        }
         result = QStringLiteral("收藏了%1首歌曲").arg(count);
+        if (failed)
+            result = LocalListAdd::withFailures(result, failed);
     } else {
         QList<std::shared_ptr<SongInfo>> mp3s;
         for (const auto& song : songs)
