@@ -189,7 +189,7 @@ void HDMyLocalPlayListViewController::removeSongs(PageHeadView* bar)
                     if (!rest.isEmpty())
                         first = rest.first();
                 }
-                LocalTips::showFinished(kept ? kRemovedTip : kNotRemovedTip);
+                LocalTips::showFinished(kept ? kRemovedTip : LocalTips::kSongsNotRemoved);
             },
             true);
         if (coverWent && first && loader)

@@ -12,7 +12,6 @@ public:
     static constexpr qint64 kBuildDelayMs = 100;
     static inline const QString kRemovingTip = QStringLiteral("移出中，请稍候...");
     static inline const QString kRemovedTip = QStringLiteral("移出歌曲成功");
-    static inline const QString kNotRemovedTip = QStringLiteral("移出歌曲失败");
 
     explicit HDMyLocalPlayListViewController(const QString& listTitle);
     ~HDMyLocalPlayListViewController() override;

@@ -16,6 +16,7 @@ public:
     static inline const QString kListNotCreated = QStringLiteral("新建列表失败");
     static inline const QString kListNotRenamed = QStringLiteral("重命名列表失败");
     static inline const QString kListNotDeleted = QStringLiteral("删除列表失败");
+    static inline const QString kSongsNotRemoved = QStringLiteral("移出歌曲失败");
 
     LocalTips() = delete;
 
