@@ -323,9 +323,10 @@ int AddAlertRecentData::doAddMoreMusicsToLocalList(const QList<std::shared_ptr<S
             count += outcome.counts();
             failed += outcome.failed;
         }
-        showAlerView(failed ? LocalListAdd::withFailures(count ? QStringLiteral("添加%1首歌曲").arg(count) : QString(), failed)
-                         : count ? QStringLiteral("添加%1首歌曲").arg(count)
-                                 : QStringLiteral("歌曲收藏成功..."));
+        if (failed)
+            showAlerView(LocalListAdd::withFailures(count, failed));
+        else
+            showAlerView(count ? QStringLiteral("添加%1首歌曲").arg(count) : QStringLiteral("歌曲收藏成功..."));
     }
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("add_collection_finished"));
     return count;
@@ -401,9 +402,7 @@ void AddAlertRecentData::addOneMusicToRecent(const QList<std::shared_ptr<SongInf
     const QString list = target->mid(2);
     if (target->startsWith(kLocalPrefix)) {
         const auto outcome = LocalListAdd::add(song, list);
-        if (outcome.failed)
-            showAlerView(LocalListAdd::kNotKept);
-        else if (outcome.alreadyInList || outcome.rowExisted)
+        if (outcome.alreadyInList || outcome.rowExisted)
             showAlerView(QStringLiteral("此歌曲已添加..."));
     } else if (isMp3(song)) {
         CloudMusicMenguData::CloudMusicMenu()->addCloctionListItem(list, songs[index]);
@@ -428,17 +427,10 @@ void AddAlertRecentData::doAddMoreMusicsToRecent(const QList<std::shared_ptr<Son
     QString result;
     if (target->startsWith(kLocalPrefix)) {
         int count = 0;
-        int failed = 0;
-        for (const auto& song : songs) {
-            if (!song)
-                continue;
-            const LocalListAdd::Outcome outcome = LocalListAdd::add(*song, list);
-            count += outcome.addedToList && !outcome.failed;
-            failed += outcome.failed;
-        }
+        for (const auto& song : songs)
+            if (song && LocalListAdd::add(*song, list).addedToList)
+                ++count;
         result = QStringLiteral("收藏了%1首歌曲").arg(count);
-        if (failed)
-            result = LocalListAdd::withFailures(result, failed);
     } else {
         QList<std::shared_ptr<SongInfo>> mp3s;
         for (const auto& song : songs)

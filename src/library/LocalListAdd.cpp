@@ -50,9 +50,9 @@ LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& lis
     return outcome;
 }
 
-QString LocalListAdd::withFailures(const QString& done, int failed)
+QString LocalListAdd::withFailures(int added, int failed)
 {
-    if (done.isEmpty())
+    if (added == 0)
         return QStringLiteral("%1首歌曲添加失败").arg(failed);
-    return QStringLiteral("%1，%2首添加失败").arg(done).arg(failed);
+    return QStringLiteral("添加%1首歌曲，%2首添加失败").arg(added).arg(failed);
 }

@@ -26,7 +26,7 @@ public:
     static QString listKey(const SongInfo& song);
     static bool hasHash(const SongInfo& song);
     static Outcome add(const SongInfo& song, const QString& listName);
-    // The result tip of a batch some of whose songs were not kept: what was done (may be
-    // empty), then how many failed.
-    static QString withFailures(const QString& done, int failed);
+    // The result tip of a batch some of whose songs were not kept: how many were added, if any,
+    // then how many failed.
+    static QString withFailures(int added, int failed);
 };

@@ -98,8 +98,8 @@ int HDaddMusicData::addMoreMusicsToLocalList(const QList<SongInfoPtr>& songs, co
         failed += outcome.failed;
     }
     if (!playView) {
-        const QString done = QStringLiteral("添加%1首歌曲").arg(count);
-        const QString tip = failed ? LocalListAdd::withFailures(count ? done : QString(), failed) : done;
+        const QString tip =
+            failed ? LocalListAdd::withFailures(count, failed) : QStringLiteral("添加%1首歌曲").arg(count);
         onMain([this, tip] { showTipsForAddMusicsFinish(tip); });
     }
     return count;
