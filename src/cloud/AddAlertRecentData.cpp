@@ -298,9 +298,10 @@ void AddAlertRecentData::addMusicsToLocalList(const QList<std::shared_ptr<SongIn
     const QString list = localListName(tag);
     if (index < 0 || index >= songs.size() || !songs[index] || list.isNull())
         return;
-    if (LocalListAdd::add(*songs[index], list).addedToList)
+    const LocalListAdd::Outcome outcome = LocalListAdd::add(*songs[index], list);
+    if (outcome.addedToList)
         recordAddTo(false);
-    showAlerView(QStringLiteral("歌曲收藏成功"));
+    showAlerView(outcome.failed ? LocalListAdd::kNotKept : QStringLiteral("歌曲收藏成功"));
 }
 
 void AddAlertRecentData::addMoreMusicsToLocalList(const QList<std::shared_ptr<SongInfo>>& songs, int tag)
@@ -314,10 +315,18 @@ int AddAlertRecentData::doAddMoreMusicsToLocalList(const QList<std::shared_ptr<S
     const QString list = localListName(tag);
     int count = 0;
     if (!list.isNull()) {
-        for (auto it = songs.crbegin(); it != songs.crend(); ++it)
-            if (*it && LocalListAdd::add(**it, list).counts())
-                ++count;
-        showAlerView(count ? QStringLiteral("添加%1首歌曲").arg(count) : QStringLiteral("歌曲收藏成功..."));
+        int failed = 0;
+        for (auto it = songs.crbegin(); it != songs.crend(); ++it) {
+            if (!*it)
+                continue;
+            const LocalListAdd::Outcome outcome = LocalListAdd::add(**it, list);
+            count += outcome.counts();
+            failed += outcome.failed;
+        }
+        if (failed)
+            showAlerView(LocalListAdd::withFailures(count, failed));
+        else
+            showAlerView(count ? QStringLiteral("添加%1首歌曲").arg(count) : QStringLiteral("歌曲收藏成功..."));
     }
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("add_collection_finished"));
     return count;

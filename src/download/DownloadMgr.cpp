@@ -235,8 +235,14 @@ int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
         task->downMode = 0; // new tasks always go over HTTP
         queued.append(task);
     }
-    // The rows of the batch are written together, before any of its tasks runs.
-    DownTaskStore::addTasksToBothDB(queued);
+    // The rows of the batch are written together, before any of its tasks runs. Tasks whose
+    // rows the library could not keep are not queued: they would be gone at the next start.
+    const bool kept = DownTaskStore::addTasksToBothDB(queued);
+    if (!kept) {
+        for (const DownTaskPtr& task : queued)
+            removeFromDownItems(task);
+        added = superAdded = 0;
+    }
     if (requestCount() < 1 && !m_isWaitingForCache)
         if (const DownTaskPtr first = firstWaitingTask())
             innerStartDownTask(first);
@@ -251,6 +257,8 @@ int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
         notifyDownInfo(someQueued ? DownloadNotice::BatchSeveral : DownloadNotice::BatchNone);
     }
     notifyDownInfo(DownloadNotice::BatchEnded, superAdded);
+    if (!kept)
+        notifyDownInfo(DownloadNotice::NotKept, int(queued.size()));
     return 0;
 }
 
@@ -293,12 +301,16 @@ int DownloadMgr::innerAddDownTask(const SongInfoPtr& song)
     }
     DownloadReports::sendActive();
     const DownTaskPtr task = newTask(song, name, false);
+    // Queued only once its rows are kept, so that it is still there at the next start.
+    if (!DownTaskStore::addTasksToBothDB({task})) {
+        notifyDownInfo(DownloadNotice::NotKept, 1);
+        forget();
+        return 4;
+    }
     insertNewTask(task);
     ++m_currentDowningTaskCount;
     notifyDownInfo(DownloadNotice::Queued, song->fileName());
     notifyDownInfo(DownloadNotice::SingleQueued, QVariant::fromValue(task));
-    DownTaskStore::addTaskToDB(task.get());
-    DownTaskStore::addTaskToCopyDB(task.get());
     if (requestCount() < 1 && !m_isWaitingForCache)
         innerStartDownTask(task);
     m_isWaitingForCache = false;

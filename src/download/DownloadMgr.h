@@ -55,7 +55,7 @@ public:
     int addBatchDownTask(const QList<SongInfoPtr>& songs);
     // Queues one song on a thread of its own; always 0.
     int addDownTask(const SongInfoPtr& song);
-    // 1 no song or URL, 2 already queued, 3 already local, 0 queued.
+    // 1 no song or URL, 2 already queued, 3 already local, 4 its rows were not kept, 0 queued.
     int innerAddDownTask(const SongInfoPtr& song);
     void cancelBatchDownload() { m_isCancelBatchDownload = true; }
     void setIsWaitingCache(bool waiting) { m_isWaitingForCache = waiting; }

@@ -34,6 +34,7 @@ public:
         BatchSeveral = 22,    // a batch queued several songs, or none as some were queued
         BatchNone = 23,       // a batch queued nothing, nothing was queued already
         OutOfRegion = 24,     // the user is outside the service region; the song
+        NotKept = 25,         // the library could not keep the new tasks, so none was queued; their number
     };
 
     static const QString kName;

@@ -91,7 +91,8 @@ bool DBVersionControl::makeChangeOnDBTable()
     // file, say): it is set aside before a step writes into it.
     if (!holdsApplicationTables())
         db()->startAfresh(QStringLiteral("it holds none of the application's tables"));
-    g_problem = bringUp();
+    const Problem problem = bringUp();
+    g_problem = problem == Problem::None && !db()->setAsidePath().isEmpty() ? Problem::SetAside : problem;
     return reachedCurrentVersion();
 }
 

@@ -20,8 +20,10 @@ LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& lis
         outcome.alreadyInList = true;
     } else if (!(hasHash(song) && ManageMusicPlayList::MusicIdIsInPlaylist(song.strFileHash(), listName))) {
         outcome.addedToList = ManageMusicPlayList::AddMusic(key, listName, kOwnList);
-        if (!outcome.addedToList)
+        if (!outcome.addedToList) {
+            outcome.failed = true;
             qCWarning(lcLibrary) << "could not add" << song.fileName() << "to the list" << listName;
+        }
     }
     if (!song.isOnline())
         return outcome;
@@ -41,7 +43,16 @@ LocalListAdd::Outcome LocalListAdd::add(const SongInfo& song, const QString& lis
     row.superMp3Hash = song.superMp3Hash();
     row.superMp3FileSize = song.superMp3Size();
     outcome.insertedRow = ManageAllMusic::createWithMusicName(row);
-    if (!outcome.insertedRow)
+    if (!outcome.insertedRow) {
+        outcome.failed = true;
         qCWarning(lcLibrary) << "could not record the online song" << song.fileName();
+    }
     return outcome;
+}
+
+QString LocalListAdd::withFailures(int added, int failed)
+{
+    if (added == 0)
+        return QStringLiteral("%1首歌曲添加失败").arg(failed);
+    return QStringLiteral("添加%1首歌曲，%2首添加失败").arg(added).arg(failed);
 }

@@ -15,11 +15,18 @@ public:
         bool addedToList = false;
         bool insertedRow = false;   // an all-music row was made for an online song
         bool rowExisted = false;    // an online song whose all-music row was there already
-        bool counts() const { return addedToList || insertedRow; }
+        bool failed = false;        // a row it had to write was not kept (a full disk, say)
+        bool counts() const { return !failed && (addedToList || insertedRow); }
     };
+
+    // The tip of a single add the library could not keep.
+    static inline const QString kNotKept = QStringLiteral("收藏失败");
 
     LocalListAdd() = delete;
     static QString listKey(const SongInfo& song);
     static bool hasHash(const SongInfo& song);
     static Outcome add(const SongInfo& song, const QString& listName);
+    // The result tip of a batch some of whose songs were not kept: how many were added, if any,
+    // then how many failed.
+    static QString withFailures(int added, int failed);
 };

@@ -87,6 +87,10 @@ void SqliteDataPersistence::setBundledDatabasePath(const QString& path)
 
 void SqliteDataPersistence::initDataPersistence()
 {
+    {
+        QMutexLocker l(&m_lock);
+        m_setAsidePath.clear();
+    }
     placePreparedFile(databasePath(), bundledDatabasePath());
     requestSerializedMode();
     QString problem;
@@ -141,6 +145,11 @@ void SqliteDataPersistence::startAfresh(const QString& reason)
     }
     qWarning("Database: %s is damaged (%s); kept as %s, a fresh database takes its place", qPrintable(path),
              qPrintable(reason), qPrintable(kept));
+    // An empty file held nothing of the user's: nothing was lost that the user must hear of.
+    if (QFileInfo(kept).size() > 0) {
+        QMutexLocker l(&m_lock);
+        m_setAsidePath = kept;
+    }
     placePreparedFile(path, bundledDatabasePath());
     QString problem;
     if (!openAndCheck(&problem))
@@ -156,6 +165,12 @@ void SqliteDataPersistence::close()
     }
     m_queue.reset();
     m_connection.reset();
+}
+
+QString SqliteDataPersistence::setAsidePath() const
+{
+    QMutexLocker l(&m_lock);
+    return m_setAsidePath;
 }
 
 bool SqliteDataPersistence::isOpen() const

@@ -29,6 +29,9 @@ public:
     // ("mubix2.sqlite.damaged-<yyyyMMdd-HHmmss>", with its journal files), logs why, and opens a
     // fresh copy of the prepared file in its place.
     void startAfresh(const QString& reason);
+    // The name the damaged file was kept under when the last open set it aside; empty when it
+    // did not, or when the file was empty.
+    QString setAsidePath() const;
     // Closes the connection and stops the queue; statements fail afterwards. For shutdown and
     // tests.
     void close();
@@ -80,4 +83,5 @@ private:
     mutable QMutex m_lock; // guards creating and replacing the queue and connection
     std::shared_ptr<DatabaseQueue> m_queue;
     std::shared_ptr<SqliteConnection> m_connection;
+    QString m_setAsidePath; // guarded by m_lock
 };

@@ -4,6 +4,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 #include "playback/NormalPlayQueue.h"
+#include "playback/QueueKeeper.h"
 #include "playback/RadioSongPlayQueue.h"
 
 std::shared_ptr<PlayQueueMgr> PlayQueueMgr::playQueueMgr() { return platform::Singleton<PlayQueueMgr>::shared(); }
@@ -12,6 +13,7 @@ void PlayQueueMgr::reset() { platform::Singleton<PlayQueueMgr>::reset(); }
 
 PlayQueuePtr PlayQueueMgr::buildPlayQueue(qint32 type)
 {
+    QueueKeeper::queueChanged();
     QMutexLocker lock(&m_lock);
     m_previousQueueType = m_queueType;
     m_queueType = PlayQueueBase::TypeNone;
@@ -67,6 +69,7 @@ QString PlayQueueMgr::curRadioName() const
 
 void PlayQueueMgr::notifyQueueContentChanged()
 {
+    QueueKeeper::queueChanged();
     platform::performOnMain(
         [] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("play_queue_content_changed")); },
         true);

@@ -14,6 +14,7 @@
 #include "playback/PlayRecords.h"
 #include "playback/PreCache.h"
 #include "playback/RadioQueuePlayer.h"
+#include "playback/QueueKeeper.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/musicplayengine.h"
 #include "settings/ConfigProtocol.h"
@@ -61,8 +62,10 @@ void PlaybackServices::start()
     BackPlayRegisView::initBackPlay();
     g_isFirstPlayLocalMusic = true;
     m_restoreDone = false;
+    m_queueKeeper = std::make_unique<QueueKeeper>();
     m_restore = std::thread([this] {
         RemmenbPlayListTool::playLastSongThreadProc();
+        m_queueKeeper->setRestored();
         m_restoreDone = true;
     });
 }
@@ -85,6 +88,8 @@ void PlaybackServices::shutdown()
         return;
     m_running = false;
     waitForRestore();
+    // The last record is this one; the engine's stop below changes nothing stored.
+    m_queueKeeper.reset();
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::writeConfig(platform::VolumeSink::volume(), kVolumeKey);
     // Nothing new reaches the engine: remote control, the radio and the play controls let go.

@@ -8,13 +8,15 @@
 
 class AudioSessionControl;
 class OutputDeviceWatch;
+class QueueKeeper;
 namespace platform {
 class MprisService;
 }
 
 // The playback objects that live as long as the process: the engine behind the play controls,
 // its audio session, remote control on the session bus, the radio's songs through the play
-// queues, and the queue of the last run opened without sound. start() brings them up in one
+// queues, the queue of the last run opened without sound, and the record of the queue kept
+// current for the next run. start() brings them up in one
 // order; shutdown() stops and releases them in the reverse one, while the clock and the other
 // process-wide holders they use still exist (main() calls it before static objects go).
 class PlaybackServices {
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<AudioSessionControl> m_audioSession;
     std::unique_ptr<OutputDeviceWatch> m_outputs;
     std::unique_ptr<platform::MprisService> m_mpris;
+    std::unique_ptr<QueueKeeper> m_queueKeeper;
     std::thread m_restore;
     std::atomic<bool> m_restoreDone{false};
     bool m_running = false;

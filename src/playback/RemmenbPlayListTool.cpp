@@ -5,6 +5,7 @@
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/QueueKeeper.h"
 #include "settings/ConfigProtocol.h"
 
 namespace {
@@ -65,8 +66,11 @@ void RemmenbPlayListTool::remmenbPlayListSong(qint32 index, const SongInfoPtr& s
 {
     if (songs.isEmpty() || quint32(index) >= quint32(songs.size()))
         return;
-    QMutexLocker lock(&m_lock);
-    m_playListArray = Remembered{songs, song, index};
+    {
+        QMutexLocker lock(&m_lock);
+        m_playListArray = Remembered{songs, song, index};
+    }
+    QueueKeeper::queueChanged();
 }
 
 void RemmenbPlayListTool::addPlayMusicList()

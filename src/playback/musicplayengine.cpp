@@ -8,6 +8,7 @@
 #include "playback/FirstSongWarmUp.h"
 #include "playback/HttpReadStream.h"
 #include "playback/PlayManager.h"
+#include "playback/QueueKeeper.h"
 
 #include "foundation/StatisticInfo.h"
 #include "settings/ConfigProtocol.h"
@@ -138,8 +139,14 @@ SongInfoPtr musicplayengine::curPlaySongInfo() const
 
 void musicplayengine::setCurPlaySongInfo(const SongInfoPtr& song)
 {
-    std::lock_guard<std::mutex> l(m_curSongLock);
-    m_curPlaySongInfo = song;
+    {
+        std::lock_guard<std::mutex> l(m_curSongLock);
+        if (m_curPlaySongInfo == song)
+            return;
+        m_curPlaySongInfo = song;
+    }
+    // The stored queue names the song the engine holds.
+    QueueKeeper::queueChanged();
 }
 
 QString musicplayengine::curPlayMusicURL() const

@@ -5,6 +5,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageMusicPlayList.h"
 #include "library/MyMusicData.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -149,6 +150,21 @@ TEST_F(AddTargetsLocal, LocalTagsAddByKeyOnceAndCountWhatTheyAdd)
     EXPECT_TRUE(ManageMusicPlayList::MusicIdIsInPlaylist("/music/file.mp3", "L"));
     // A tag naming no list adds nothing.
     EXPECT_EQ(worker()->doAddMoreMusicsToLocalList({online("c", 3)}, 5), 0);
+}
+
+// On a full disk no add to a local list is announced as done: each road says what failed, and
+// the list holds nothing.
+TEST_F(AddTargetsLocal, AddsTheDiskCannotKeepAreToldAsFailures)
+{
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName("L"));
+    MyMusicData::setmubixmusicList();
+    const QList<std::shared_ptr<SongInfo>> two{online("a", 1), online("b", 2)};
+    FileSizeLimit full(0);
+    worker()->addMusicsToLocalList(two, 0, 1);
+    EXPECT_EQ(worker()->lastMessage(), "收藏失败");
+    EXPECT_EQ(worker()->doAddMoreMusicsToLocalList(two, 1), 0);
+    EXPECT_EQ(worker()->lastMessage(), "2首歌曲添加失败");
+    EXPECT_TRUE(held("L").isEmpty());
 }
 
 TEST_F(AddTargetsLocal, RememberedCloudTargetsTakeOnlyMp3Files)

@@ -1,6 +1,7 @@
 #include "DownloadFixture.h"
 
 #include "library/ManageAllMusic.h"
+#include "support/FileSizeLimit.h"
 
 // Songs whose address leads nowhere, so that a started task never finishes during the test.
 class DownloadQueueTest : public DownloadTest {
@@ -112,4 +113,29 @@ TEST_F(DownloadQueueTest, PauseAllThenStartAllMakesEveryTaskWaitAndStartsTheFirs
     mgr()->startAllDownTask();
     EXPECT_EQ(mgr()->allDownTask().at(1)->downStatus, DownTask::Waiting);
     EXPECT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Started) > 0; }));
+}
+
+// On a full disk the task rows cannot be written: no song is queued, the add ends with the
+// notice that says so, and nothing is missing after a restart that the window had shown.
+TEST_F(DownloadQueueTest, TasksTheDiskCannotKeepAreNotQueued)
+{
+    {
+        FileSizeLimit full(0);
+        mgr()->addBatchDownTask({offline("a"), offline("b")});
+        EXPECT_EQ(mgr()->innerAddDownTask(offline("c")), 4);
+    }
+    EXPECT_EQ(mgr()->allTaskCount(), 0);
+    EXPECT_EQ(notices.reasons, (QList<int>{DownloadNotice::BatchNone, DownloadNotice::BatchEnded,
+                                           DownloadNotice::NotKept, DownloadNotice::NotKept}));
+    EXPECT_EQ(notices.infos.at(2).value(DownloadNotice::kTargetKey).toInt(), 2);
+    EXPECT_EQ(notices.infos.at(3).value(DownloadNotice::kTargetKey).toInt(), 1);
+
+    // With room again the same songs queue, and are there after a restart.
+    notices.reasons.clear();
+    mgr()->setIsWaitingCache(true);
+    mgr()->addBatchDownTask({offline("a"), offline("b")});
+    EXPECT_EQ(notices.reasons, (QList<int>{DownloadNotice::BatchSeveral, DownloadNotice::BatchEnded}));
+    DownloadMgr::resetInstance();
+    ASSERT_TRUE(mgr()->allDownTaskFromDB());
+    EXPECT_EQ(mgr()->allTaskCount(), 2);
 }

@@ -166,16 +166,19 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
     QByteArray overwritten = prepared;
     overwritten.replace(4096, 4096, noise.left(4096)); // the second page is garbage
 
+    using Problem = DBVersionControl::Problem;
+    // The user hears of a file set aside, unless it held nothing.
     struct Case {
         const char* name;
         QByteArray file;
         bool damaged;
+        Problem problem;
     } cases[] = {
-        {"sound", prepared, false},
-        {"random bytes", noise, true},
-        {"cut in half", prepared.left(prepared.size() / 2), true},
-        {"empty", QByteArray(), true},
-        {"page overwritten", overwritten, true},
+        {"sound", prepared, false, Problem::None},
+        {"random bytes", noise, true, Problem::SetAside},
+        {"cut in half", prepared.left(prepared.size() / 2), true, Problem::SetAside},
+        {"empty", QByteArray(), true, Problem::None},
+        {"page overwritten", overwritten, true, Problem::SetAside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +191,7 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
         }
         LibraryDb::db()->initDataPersistence();
         EXPECT_TRUE(DBVersionControl::makeChangeOnDBTable());
+        EXPECT_EQ(DBVersionControl::lastProblem(), c.problem);
         EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), DBVersionControl::kCurrentVersion);
         EXPECT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('new')")));
 

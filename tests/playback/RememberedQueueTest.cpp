@@ -1,7 +1,11 @@
 #include "QueueFixture.h"
 
+#include "platform/ManualClock.h"
+#include "playback/QueueKeeper.h"
 #include "settings/ConfigProtocol.h"
 #include "support/TempHome.h"
+
+#include <QCoreApplication>
 
 class RememberedQueue : public QueueFixture {
 protected:
@@ -125,4 +129,61 @@ TEST_F(RememberedQueue, InMemoryTripleTakesOnlyValidIndexes)
     EXPECT_EQ(engine.curPlaySongInfo()->superMp3Hash(), "SUPER");
     EXPECT_EQ(engine.curPlaySongInfo()->superMp3Size(), 9000u);
     EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->curPlayIndex(), 2);
+}
+
+// The queue as the disk holds it now, not as a cache remembers it.
+static QVariantList storedQueue()
+{
+    ConfigProtocol::resetCache();
+    return ConfigProtocol::getUserPlayListAndSong().toList();
+}
+
+static QString storedIndex() { return storedQueue().value(2).toString(); }
+
+// With the keeper on, every change reaches the disk within a second of the first one, without a
+// quit storing it, so a run that is killed comes back with the queue it had. Writes wait until
+// the last run's queue is back, and a keeper that went writes nothing more.
+TEST_F(RememberedQueue, ChangesAreKeptWithinASecondWithoutAQuit)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const auto advance = [&](qint64 ms) {
+        QCoreApplication::processEvents();
+        clock->advance(ms);
+    };
+    auto keeper = std::make_unique<QueueKeeper>();
+    const auto list = songs(6);
+    normalQueue(list, 0);
+    engine.setCurPlaySongInfo(list[0]);
+    PlayMgr::shareInstance()->playNextMusic(true);
+    advance(3 * QueueKeeper::kCoalesceMs);
+    EXPECT_TRUE(storedQueue().isEmpty()) << "written before the last run's queue was back";
+    keeper->setRestored();
+    advance(QueueKeeper::kCoalesceMs);
+    EXPECT_EQ(storedIndex(), "1");
+
+    // Two changes within a second go out together, a second after the first.
+    PlayMgr::shareInstance()->playNextMusic(true);
+    advance(QueueKeeper::kCoalesceMs / 2);
+    PlayMgr::shareInstance()->playNextMusic(true);
+    advance(QueueKeeper::kCoalesceMs / 2 - 1);
+    EXPECT_EQ(storedIndex(), "1");
+    advance(1);
+    EXPECT_EQ(storedIndex(), "3");
+    const QVariantList kept = storedQueue();
+    ASSERT_EQ(kept.size(), 3);
+    EXPECT_EQ(kept[1].toMap().value(QStringLiteral("fileName")).toString(), "s3");
+
+    // Killed here: no quit stores anything, and the next start has the queue at its last song.
+    keeper.reset();
+    PlayMgr::shareInstance()->playNextMusic(true);
+    advance(3 * QueueKeeper::kCoalesceMs);
+    EXPECT_EQ(storedQueue(), kept) << "a keeper that went still writes";
+    restart();
+    const auto q = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(names(q->songs()), names(list));
+    EXPECT_EQ(q->curPlayIndex(), 3);
+    EXPECT_EQ(nameOf(engine.curPlaySongInfo()), "s3");
+    platform::Clock::setInstance(nullptr);
 }

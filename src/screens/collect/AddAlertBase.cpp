@@ -11,6 +11,7 @@
 #include "screens/collect/CollectArtwork.h"
 #include "screens/collect/CollectLog.h"
 #include "screens/collect/HDaddMusicData.h"
+#include "screens/local/LocalTips.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -111,6 +112,7 @@ bool AddAlertBase::createPlayList(const QString& name)
 {
     if (!ManageMusicPlayList::CreateMusicListWithName(name)) {
         qCWarning(lcCollect) << "the store refused the new list" << name;
+        showTip(LocalTips::kListNotCreated);
         return false;
     }
     hideAddAlertView();

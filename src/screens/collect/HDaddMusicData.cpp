@@ -78,21 +78,30 @@ int HDaddMusicData::addMoreMusicsToLocalList(const QList<SongInfoPtr>& songs, co
     onMain([this] { showTipsForAddMusicView(QStringLiteral("添加中,请稍候...")); });
     const bool playView = g_isPlayView;
     int count = 0;
+    int failed = 0;
     for (auto it = songs.crbegin(); it != songs.crend(); ++it) {
         if (!*it)
             continue;
         const LocalListAdd::Outcome outcome = LocalListAdd::add(**it, listName);
-        if (playView && outcome.alreadyInList)
-            showTipsForPlayView(QStringLiteral("此歌曲已添加..."));
-        if (playView && outcome.addedToList)
-            showTipsForPlayView(QStringLiteral("歌曲添加成功"));
-        if (playView && outcome.rowExisted)
-            showTipsForPlayView(QStringLiteral("此歌曲已添加..."));
-        if (outcome.counts())
-            ++count;
+        // A song the library could not keep is never announced as added or present.
+        if (playView && outcome.failed) {
+            showTipsForPlayView(LocalListAdd::kNotKept);
+        } else if (playView) {
+            if (outcome.alreadyInList)
+                showTipsForPlayView(QStringLiteral("此歌曲已添加..."));
+            if (outcome.addedToList)
+                showTipsForPlayView(QStringLiteral("歌曲添加成功"));
+            if (outcome.rowExisted)
+                showTipsForPlayView(QStringLiteral("此歌曲已添加..."));
+        }
+        count += outcome.counts();
+        failed += outcome.failed;
     }
-    if (!playView)
-        onMain([this, count] { showTipsForAddMusicsFinish(QStringLiteral("添加%1首歌曲").arg(count)); });
+    if (!playView) {
+        const QString tip =
+            failed ? LocalListAdd::withFailures(count, failed) : QStringLiteral("添加%1首歌曲").arg(count);
+        onMain([this, tip] { showTipsForAddMusicsFinish(tip); });
+    }
     return count;
 }
 

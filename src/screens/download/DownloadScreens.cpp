@@ -104,6 +104,11 @@ void onDownloadInfo(const QVariantMap& info)
                                                                     : QStringLiteral("所选歌曲已添加到下载队列"));
         s.prepared = s.alreadyDownloaded = 0;
         return;
+    // The last word of an add whose tasks the library could not keep.
+    case DownloadNotice::NotKept:
+        dropAddingTip();
+        showTip(DownloadScreens::kNotKeptTip);
+        return;
     default: return;
     }
 }

@@ -18,6 +18,9 @@ class MubixHDViewController;
 // download manager page.
 class DownloadScreens {
 public:
+    // The tip of an add whose tasks the library could not keep (a full disk, say).
+    static inline const QString kNotKeptTip = QStringLiteral("下载任务添加失败");
+
     DownloadScreens() = delete;
 
     // rootView answers the view the dialog and tips cover.

@@ -7,6 +7,7 @@
 #include "library/MyMusicData.h"
 #include "platform/NotificationCenter.h"
 #include "screens/local/LocalScreensLog.h"
+#include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -174,8 +175,10 @@ void AlertForCreateItem::applyLocalName(const QString& name)
     const auto center = platform::NotificationCenter::defaultCenter();
     if (!ManageMusicPlayList::IsCreated(name)) {
         if (m_alertType == Create) {
-            if (!ManageMusicPlayList::CreateMusicListWithName(name))
+            if (!ManageMusicPlayList::CreateMusicListWithName(name)) {
                 qCWarning(lcLocalScreens) << "could not create the play list";
+                LocalTips::showFinished(LocalTips::kListNotCreated);
+            }
             MyMusicData::setmubixmusicList();
             center->post(QStringLiteral("nofication_for_refreshLocalPlayList"));
         } else if (m_alertType == Rename && ManageMusicPlayList::ReListName(name, m_title)) {
@@ -185,6 +188,7 @@ void AlertForCreateItem::applyLocalName(const QString& name)
             center->post(QStringLiteral("nofication_for_refreshLocalPlayList"));
         } else if (m_alertType == Rename) {
             qCWarning(lcLocalScreens) << "the play list was not renamed";
+            LocalTips::showFinished(LocalTips::kListNotRenamed);
         }
     }
     hideAlertForCreaterItem();

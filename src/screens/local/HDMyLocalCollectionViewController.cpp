@@ -14,6 +14,7 @@
 #include "screens/local/HDCollectionSimpleTableView.h"
 #include "screens/local/HDMyLocalPlayListViewController.h"
 #include "screens/local/LocalScreenHooks.h"
+#include "screens/local/LocalScreensLog.h"
 #include "screens/local/LocalTips.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/ScreenInfo.h"
@@ -242,7 +243,10 @@ void HDMyLocalCollectionViewController::doDelectAlertViewOkBtn(ui::Button*)
         const QString name = m_lists.at(m_delectItemTag).localItemTitle;
         if (auto* loader = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance())
             loader->delectCollectionListItem(name);
-        ManageMusicPlayList::DeleteMusicListByName(name);
+        if (!ManageMusicPlayList::DeleteMusicListByName(name)) {
+            qCWarning(lcLocalScreens) << "the list" << name << "was not deleted";
+            LocalTips::showFinished(LocalTips::kListNotDeleted);
+        }
         MyMusicData::setmubixmusicList();
         setHDCollectiListData();
     }

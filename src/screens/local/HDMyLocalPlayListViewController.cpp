@@ -10,6 +10,7 @@
 #include "playback/PlayFlags.h"
 #include "screens/local/HDlocalEditListViewController.h"
 #include "screens/local/LocalScreenHooks.h"
+#include "screens/local/LocalScreensLog.h"
 #include "screens/local/LocalTips.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/ScreenInfo.h"
@@ -167,8 +168,13 @@ void HDMyLocalPlayListViewController::removeSongs(PageHeadView* bar)
         auto* loader = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance();
         const auto cover = loader ? loader->getCollectionItemInfoForListName(list) : std::nullopt;
         bool coverWent = false;
+        bool kept = true;
         for (const auto& song : songs) {
-            ManageMusicPlayList::DeleteMusic(song->songURL(), song->strFileHash(), list);
+            if (!ManageMusicPlayList::DeleteMusic(song->songURL(), song->strFileHash(), list)) {
+                qCWarning(lcLocalScreens) << "the list" << list << "still holds" << song->songURL();
+                kept = false;
+                continue;
+            }
             if (cover && !cover->songinfoName.isEmpty() && cover->songinfoName == song->musictitle() && !coverWent) {
                 loader->delectCollectionListItem(list);
                 coverWent = true;
@@ -176,14 +182,14 @@ void HDMyLocalPlayListViewController::removeSongs(PageHeadView* bar)
         }
         SongInfoPtr first;
         platform::performOnMain(
-            [self, &first] {
+            [self, &first, kept] {
                 if (self) {
                     self->fillContent();
                     const auto rest = self->tableSongs();
                     if (!rest.isEmpty())
                         first = rest.first();
                 }
-                LocalTips::showFinished(kRemovedTip);
+                LocalTips::showFinished(kept ? kRemovedTip : LocalTips::kSongsNotRemoved);
             },
             true);
         if (coverWent && first && loader)

@@ -96,8 +96,12 @@ bool HDRecentlyPlayedViewController::handleHeadButton(PageHeadView* bar, ui::But
 void HDRecentlyPlayedViewController::removeSongs(const QList<SongInfoPtr>& songs)
 {
     const auto recent = RecentPlayList::recentPlayList();
+    bool kept = true;
     for (const auto& song : songs)
-        recent->delItem(song);
+        kept = recent->delItem(song) && kept;
     platform::NotificationCenter::defaultCenter()->post(kChanged);
     fillContent();
+    // The list shows what the library kept; a removal it could not keep is said.
+    if (!kept)
+        LocalTips::showFinished(LocalTips::kSongsNotRemoved);
 }

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "screens/local/LocalScreenHooks.h"
+#include "screens/local/LocalScreensLog.h"
 #include "screens/local/LocalSongListPage.h"
 #include "screens/local/LocalTips.h"
 #include "screens/shell/ScreenInfo.h"
@@ -28,12 +29,19 @@ QRectF listFrame()
     return QRectF(0, 111, s.width() - 195, s.height() - 226);
 }
 
-void addSongs(const QList<SongInfoPtr>& songs, const QString& list)
+// True when the library kept every song.
+bool addSongs(const QList<SongInfoPtr>& songs, const QString& list)
 {
     if (list.isNull())
-        return;
-    for (const auto& song : songs)
-        ManageMusicPlayList::AddMusic(song->songURL(), list, 1);
+        return true;
+    bool kept = true;
+    for (const auto& song : songs) {
+        if (!ManageMusicPlayList::AddMusic(song->songURL(), list, 1)) {
+            qCWarning(lcLocalScreens) << "the list" << list << "did not keep" << song->songURL();
+            kept = false;
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -173,8 +181,8 @@ void HDlocalEditListViewController::finish()
             });
             return;
         }
-        addSongs(songs, list);
-        platform::performOnMain([] { LocalTips::showFinished(kAddedTip); }, true);
+        const QString tip = addSongs(songs, list) ? kAddedTip : kNotAddedTip;
+        platform::performOnMain([tip] { LocalTips::showFinished(tip); }, true);
         platform::Clock::shared()->sleepFor(kCloseDelayMs);
         platform::performOnMain([] { LocalScreenHooks::pop(); });
     });

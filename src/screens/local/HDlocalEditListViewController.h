@@ -23,6 +23,7 @@ public:
     static constexpr qint64 kCloseDelayMs = 1000;
     static inline const QString kAddingTip = QStringLiteral("添加中,请稍候...");
     static inline const QString kAddedTip = QStringLiteral("添加成功");
+    static inline const QString kNotAddedTip = QStringLiteral("添加失败");
 
     explicit HDlocalEditListViewController(const QString& listTitle);
     ~HDlocalEditListViewController() override;

@@ -91,13 +91,17 @@ bool HDmyLoveMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Bu
     OperationQueue::dispatchGlobal([songs, self] {
         const auto favourites = MyFavorPlayList::myFavorPlayList();
         favourites->beginChangeFavorItem();
+        bool kept = true;
         for (const auto& song : songs)
-            favourites->delFavorItem(song);
+            kept = favourites->delFavorItem(song) && kept;
         favourites->endChangeFavorItem();
         platform::performOnMain(
-            [self] {
+            [self, kept] {
                 if (self)
                     self->fillContent();
+                // The page shows what the library kept; a removal it could not keep is said.
+                if (!kept)
+                    LocalTips::showFinished(LocalTips::kSongsNotRemoved);
             },
             true);
         platform::NotificationCenter::defaultCenter()->post(kChanged);

@@ -12,6 +12,11 @@ class View;
 class LocalTips {
 public:
     static inline const QString kNotChosen = QStringLiteral("你还没选择歌曲");
+    // A change of the local lists that the library could not keep.
+    static inline const QString kListNotCreated = QStringLiteral("新建列表失败");
+    static inline const QString kListNotRenamed = QStringLiteral("重命名列表失败");
+    static inline const QString kListNotDeleted = QStringLiteral("删除列表失败");
+    static inline const QString kSongsNotRemoved = QStringLiteral("移出歌曲失败");
 
     LocalTips() = delete;
 

@@ -647,7 +647,9 @@ void MusicPlayViewHD::ResetVlrTimeEvent()
 }
 
 // Acts on the engine's song, the one heard. The change goes through the favourites list's
-// bracket, whose end posts the notice that the Mine hub and the favourites page refresh on.
+// bracket, whose end posts the notice that the Mine hub and the favourites page refresh on. The
+// heart and the tip follow what the library did: a change it could not keep (a full disk, a
+// file that can only be read) leaves the heart as it was and says so.
 void MusicPlayViewHD::AddOrRemoveLoveEvent()
 {
     const SongInfoPtr song = musicplayengine::CreateSingleton()->curPlaySongInfo();
@@ -656,15 +658,21 @@ void MusicPlayViewHD::AddOrRemoveLoveEvent()
     auto favourites = MyFavorPlayList::myFavorPlayList();
     favourites->beginChangeFavorItem();
     if (!m_buttonLove->isSelected()) {
-        if (!favourites->isFavorItemExist(song) && !favourites->addFavorItem(song))
+        if (favourites->isFavorItemExist(song) || favourites->addFavorItem(song)) {
+            m_buttonLove->setSelected(true);
+            showTipsForPlayView(QStringLiteral("已加入\"我喜欢\"列表"));
+        } else {
             qCWarning(lcNowPlaying) << "the favourite could not be stored" << song->musictitle();
-        m_buttonLove->setSelected(true);
-        showTipsForPlayView(QStringLiteral("已加入\"我喜欢\"列表"));
+            showTipsForPlayView(kFavouriteNotAdded);
+        }
     } else {
-        if (!favourites->delFavorItem(song))
+        if (favourites->delFavorItem(song)) {
+            m_buttonLove->setSelected(false);
+            showTipsForPlayView(QStringLiteral("已从\"我喜欢\"列表移出"));
+        } else {
             qCWarning(lcNowPlaying) << "the favourite could not be removed" << song->musictitle();
-        m_buttonLove->setSelected(false);
-        showTipsForPlayView(QStringLiteral("已从\"我喜欢\"列表移出"));
+            showTipsForPlayView(kFavouriteNotRemoved);
+        }
     }
     favourites->endChangeFavorItem();
 }

@@ -43,6 +43,9 @@ class MusicPlayViewHD : public ui::View,
 public:
     static constexpr qint64 kSimplifyDelayMs = 5000;
     static constexpr double kLookSeconds = 0.25;
+    // The heart's tips when the library could not keep the change.
+    static inline const QString kFavouriteNotAdded = QStringLiteral("加入\"我喜欢\"列表失败");
+    static inline const QString kFavouriteNotRemoved = QStringLiteral("从\"我喜欢\"列表移出失败");
 
     // The one screen, built on first use at the tablet's landscape size.
     static MusicPlayViewHD* ShareInstance();

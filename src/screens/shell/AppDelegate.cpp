@@ -17,6 +17,7 @@
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
 #include "library/DBVersionControl.h"
+#include "library/DownloadFolderSongs.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/HDLocalSyncMgr.h"
 #include "library/HDitoolsMonitorData.h"
@@ -345,6 +346,9 @@ void AppDelegate::startupThreadProc()
 {
     DataPersistenceFactory::dataPersistence()->initDataPersistence();
     DBVersionControl::makeChangeOnDBTable();
+    // The songs downloaded before a damaged library was set aside are still in their folder.
+    if (DBVersionControl::lastProblem() == DBVersionControl::Problem::SetAside)
+        DownloadFolderSongs::relist();
     LibraryNotice::tell(DBVersionControl::lastProblem());
     step(QStringLiteral("database"));
     DownloadMgr::downloadMgr()->allDownTaskFromDB();

@@ -13,6 +13,8 @@ QString LibraryNotice::text(DBVersionControl::Problem problem)
         return QStringLiteral("音乐库文件只能读取，本地歌曲和列表照常显示，但新的更改无法保存");
     case DBVersionControl::Problem::NewerVersion:
         return QStringLiteral("音乐库由较新版本的Mubix音乐保存，部分内容可能无法显示或保存，请升级到最新版本");
+    case DBVersionControl::Problem::SetAside:
+        return QStringLiteral("音乐库文件已损坏，已换用新的音乐库：我喜欢、列表和下载任务未能保留，已下载的歌曲已重新列出");
     case DBVersionControl::Problem::NotUpgraded:
         return QStringLiteral("音乐库未能升级到当前版本，能读取的歌曲和列表照常显示，部分更改可能无法保存");
     }

@@ -1,5 +1,7 @@
 #include "CollectFixture.h"
 
+#include "support/FileSizeLimit.h"
+
 namespace {
 using Worker = CollectScreenTest;
 
@@ -72,4 +74,25 @@ TEST_F(Worker, TipsReplaceEachOtherAndEarlyRemovalsAreNotCancelled)
     EXPECT_EQ(worker->tips(), overlay);
     EXPECT_EQ(overlay->_tipLayer()->tipType(), HDTipsView::Normal);
     EXPECT_EQ(shownTip(), "完成");
+}
+
+// On a full disk no song reaches the local list, and the tip says so instead of a count of
+// added songs; once there is room the same songs go in as new ones.
+TEST_F(Worker, LocalAddsTheDiskCouldNotKeepAreCountedAsFailed)
+{
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("本地")));
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    const QList<SongInfoPtr> songs{onlineSong("a", 1), onlineSong("b", 2)};
+    {
+        FileSizeLimit full(0);
+        EXPECT_EQ(worker->addMoreMusicsToLocalList(songs, QStringLiteral("本地")), 0);
+    }
+    finish();
+    EXPECT_EQ(shownTip(), "2首歌曲添加失败");
+    EXPECT_TRUE(localSongs(QStringLiteral("本地")).isEmpty());
+
+    EXPECT_EQ(worker->addMoreMusicsToLocalList(songs, QStringLiteral("本地")), 2);
+    finish();
+    EXPECT_EQ(shownTip(), "添加2首歌曲");
+    EXPECT_EQ(localSongs(QStringLiteral("本地")).size(), 2);
 }

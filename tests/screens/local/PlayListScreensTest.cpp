@@ -15,9 +15,12 @@
 #include "screens/local/PlayListTextFiledView.h"
 #include "commonview/HDTipsView.h"
 #include "ui/Button.h"
+#include "support/FileSizeLimit.h"
 #include "support/SkinVariant.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+
+#include <functional>
 
 namespace {
 
@@ -93,6 +96,44 @@ TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
     EXPECT_FALSE(ManageMusicPlayList::IsCreated(QStringLiteral("晚上")));
     EXPECT_NE(grid->noMusicView(), nullptr);
     EXPECT_TRUE(grid->grid()->isEditIng());
+}
+
+// On a full disk the grid keeps showing what the library holds, and each change says it failed.
+TEST_F(PlayLists, GridChangesTheDiskCannotKeepSaySo)
+{
+    Grid* grid = openGrid();
+    createList(grid, QStringLiteral("早上"));
+    ASSERT_EQ(listNames(grid), QStringList{QStringLiteral("早上")});
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QString tip;
+    } steps[] = {
+        {"create", [&] { createList(grid, QStringLiteral("晚上")); }, LocalTips::kListNotCreated},
+        {"rename",
+         [&] {
+             grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 5);
+             grid->returnRenameItemTag(0);
+             nameAndOk(grid->alertForCreateItem(), QStringLiteral("中午"));
+         },
+         LocalTips::kListNotRenamed},
+        {"delete",
+         [&] {
+             grid->returnDelectItemTag(0);
+             grid->doDelectAlertViewOkBtn(nullptr);
+             QApplication::processEvents();
+         },
+         LocalTips::kListNotDeleted},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        {
+            FileSizeLimit full(0);
+            s.act();
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == s.tip; }));
+        EXPECT_EQ(listNames(grid), QStringList{QStringLiteral("早上")});
+    }
 }
 
 TEST_F(PlayLists, NamesAreBoundInSqlAndShownAsPlainText)

@@ -6,6 +6,9 @@
 #include "screens/local/HDmyLoveMusicListViewController.h"
 #include "commonview/HDTipsView.h"
 #include "screens/local/LocalTips.h"
+#include "support/FileSizeLimit.h"
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +98,38 @@ TEST_F(RecentAndFavourites, FavouritesRemoveSelectedSongsAndFollowChanges)
     EXPECT_EQ(rowTitles(page->table()), QStringList({QStringLiteral("B")}));
     EXPECT_EQ(favourites->songCount(), 1);
     EXPECT_FALSE(page->table()->isEditing());
+}
+
+// On a full disk neither page drops a song the library still holds, and each says the removal
+// failed.
+TEST_F(RecentAndFavourites, RemovalsTheDiskCannotKeepLeaveTheSongsAndSaySo)
+{
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("A")), 1);
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song(QStringLiteral("F")));
+    const auto removeOnAFullDisk = [this](LocalSongListPage* page) {
+        select(page, {0});
+        FileSizeLimit full(0);
+        page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::RemoveFromList);
+        EXPECT_TRUE(settleWork());
+    };
+    const struct {
+        const char* page;
+        std::function<LocalSongListPage*()> show;
+        QString title;
+    } cases[] = {
+        {"recently played", [this] { return show<HDRecentlyPlayedViewController>(); }, QStringLiteral("A")},
+        {"favourites", [this] { return show<HDmyLoveMusicListViewController>(); }, QStringLiteral("F")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        LocalSongListPage* page = c.show();
+        removeOnAFullDisk(page);
+        EXPECT_EQ(rowTitles(page->table()), QStringList{c.title});
+        ASSERT_NE(LocalTips::current(), nullptr);
+        EXPECT_EQ(LocalTips::current()->tipContent(), LocalTips::kSongsNotRemoved);
+    }
+    EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 1);
+    EXPECT_EQ(MyFavorPlayList::myFavorPlayList()->songCount(), 1);
 }
 
 // The download manager's notice of a finished task points the favourite streamed from the

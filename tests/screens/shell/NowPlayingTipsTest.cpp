@@ -1,5 +1,10 @@
 #include "AppRun.h"
 
+#include "library/DataPersistenceFactory.h"
+#include "library/ResultSet.h"
+#include "library/SqliteDataPersistence.h"
+#include "support/FileSizeLimit.h"
+
 #include "lyrics/LyricFlags.h"
 #include "playback/PlayEngine.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
@@ -9,6 +14,8 @@
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -34,11 +41,9 @@ QString shownTip(AppRun& run)
     return shown == tip || !tip->isUserInteractionEnabled() ? tip->text() : QStringLiteral("covered");
 }
 
-// The heart and the play-mode button of the now-playing screen show their tips through the
-// application's tip, over the screen.
-QString tipsRoad(const QString& home)
+// Starts a song of the application's folder and opens the now-playing screen from the play bar.
+QString openNowPlaying(AppRun& run, const QString& home)
 {
-    AppRun run(home);
     run.app.waitForStartupThread();
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
     const QList<SongInfoPtr> songs = localSongs(home);
@@ -58,6 +63,16 @@ QString tipsRoad(const QString& home)
     run.tap(centreOf(bar->singerImageShow()));
     CHECK(g_isPlayView, "the now-playing screen did not open");
     run.settle();
+    return {};
+}
+
+// The heart and the play-mode button of the now-playing screen show their tips through the
+// application's tip, over the screen.
+QString tipsRoad(const QString& home)
+{
+    AppRun run(home);
+    if (const QString failure = openNowPlaying(run, home); !failure.isEmpty())
+        return failure;
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     run.tap(centreOf(screen->buttonLove()));
     CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("已加入\"我喜欢\"列表"); }),
@@ -69,6 +84,55 @@ QString tipsRoad(const QString& home)
     return {};
 }
 
+int storedFavourites()
+{
+    const auto rows = DataPersistenceFactory::dataPersistence()->executeQuery(QStringLiteral("SELECT ID FROM MyFavor"));
+    return rows ? rows->rowCount() : -1;
+}
+
+// Taps the heart, the disk full or not, and checks the heart, the tip and the stored rows.
+QString heartOnDisk(AppRun& run, bool diskFull, bool expectSelected, const QString& expectTip, int expectRows)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    {
+        std::optional<FileSizeLimit> full;
+        if (diskFull)
+            full.emplace(0);
+        run.tap(centreOf(screen->buttonLove()));
+    }
+    CHECK(screen->buttonLove()->isSelected() == expectSelected, "heart state");
+    CHECK(processEventsUntil([&] { return shownTip(run) == expectTip; }), "tip");
+    CHECK(storedFavourites() == expectRows, "favourites table");
+    return {};
+}
+
+// The heart shows what the library kept: on a full disk neither an add nor a removal is shown
+// as done, and the tip says it failed.
+QString fullDiskHeartRoad(const QString& home)
+{
+    AppRun run(home);
+    if (const QString failure = openNowPlaying(run, home); !failure.isEmpty())
+        return failure;
+    const QString added = QStringLiteral("已加入\"我喜欢\"列表");
+    const QString removed = QStringLiteral("已从\"我喜欢\"列表移出");
+    const struct {
+        const char* step;
+        bool diskFull, selected;
+        QString tip;
+        int rows;
+    } steps[] = {
+        {"add on a full disk", true, false, MusicPlayViewHD::kFavouriteNotAdded, 0},
+        {"add", false, true, added, 1},
+        {"remove on a full disk", true, true, MusicPlayViewHD::kFavouriteNotRemoved, 1},
+        {"remove", false, false, removed, 0},
+    };
+    for (const auto& s : steps)
+        if (const QString failure = heartOnDisk(run, s.diskFull, s.selected, s.tip, s.rows); !failure.isEmpty())
+            return QStringLiteral("%1: %2").arg(QLatin1String(s.step), failure);
+    run.app.shutdown();
+    return {};
+}
+
 } // namespace
 
 TEST(NowPlayingTips, TheBarsAndTheScreenShowTheirTipsOverWhatIsShown)
@@ -76,4 +140,11 @@ TEST(NowPlayingTips, TheBarsAndTheScreenShowTheirTipsOverWhatIsShown)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ChildHome home("MUBIX_TIPS_TEST_HOME");
     EXPECT_EXIT(runInChild(tipsRoad, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(NowPlayingTips, TheHeartShowsOnlyWhatTheLibraryKeptOnAFullDisk)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_FULL_DISK_HEART_TEST_HOME");
+    EXPECT_EXIT(runInChild(fullDiskHeartRoad, home.path()), ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,118 @@
+#include "AppRun.h"
+
+#include "library/DBVersionControl.h"
+#include "library/DataPersistenceFactory.h"
+#include "library/ResultSet.h"
+#include "library/SqliteDataPersistence.h"
+#include "screens/shell/LibraryNotice.h"
+#include "ui/AlertView.h"
+
+#include <QCryptographicHash>
+#include <QGraphicsScene>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+const QString kNotice = LibraryNotice::text(DBVersionControl::Problem::SetAside);
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A library file of the user's that SQLite cannot read, and three songs a download left in the
+// download folder (an mp3, a high-quality mp3 and an m4a) beside a file that is no song.
+void damagedHome(const QString& home)
+{
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    std::mt19937 random(11);
+    for (char& b : noise)
+        b = char(random());
+    writeFile(home + QStringLiteral("/Documents/mubix2.sqlite"), noise);
+    const QString folder = home + QStringLiteral("/Documents/mxmusic/");
+    writeFile(folder + QStringLiteral("歌手 - 夜曲.mp3"), ToneFiles::mp3(1));
+    writeFile(folder + QStringLiteral("歌手 - 晴天_HQ.mp3"), ToneFiles::mp3(2));
+    writeFile(folder + QStringLiteral("歌手 - 稻香.m4a"), ToneFiles::read(QStringLiteral("tone_8s.m4a")));
+    writeFile(folder + QStringLiteral("封面.jpg"), QByteArray("not a song"));
+}
+
+QStringList noticesShown(AppRun& run)
+{
+    QStringList shown;
+    for (QGraphicsItem* item : run.app.window()->viewScene()->items()) {
+        auto* alert = dynamic_cast<ui::AlertView*>(item);
+        if (alert && alert->isShown())
+            shown << alert->message();
+    }
+    return shown;
+}
+
+QString md5Of(const QByteArray& bytes) { return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()); }
+
+// "name|hash|super hash" of each song row of the download folder, by name.
+QStringList downloadFolderRows()
+{
+    const auto rows = DataPersistenceFactory::dataPersistence()->executeQuery(
+        QStringLiteral("SELECT * FROM allmusic WHERE musicattribution = 1 AND musicpath LIKE '%/mxmusic/%' "
+                       "ORDER BY musicname"));
+    QStringList found;
+    while (rows && rows->next())
+        found << QStringLiteral("%1|%2|%3").arg(rows->queryStringValue(QStringLiteral("musicname")),
+                                                rows->queryStringValue(QStringLiteral("musichash")),
+                                                rows->queryStringValue(QStringLiteral("SuperMp3Hash")));
+    return found;
+}
+
+// The window tells of the damaged library once, and the songs of the download folder are in the
+// fresh library, with the hash a download of each would have left.
+QString firstStartRoad(const QString& home)
+{
+    damagedHome(home);
+    AppRun run(home);
+    run.app.waitForStartupThread();
+    processEventsUntil([&] { return !noticesShown(run).isEmpty(); });
+    CHECK(noticesShown(run) == QStringList{kNotice}, "not one notice of the damaged library");
+    CHECK(QDir(home + QStringLiteral("/Documents")).entryList({QStringLiteral("mubix2.sqlite.damaged-*")}).size() == 1,
+          "the damaged file is not kept aside");
+    const QStringList expected{
+        QStringLiteral("歌手 - 夜曲|%1|").arg(md5Of(ToneFiles::mp3(1))),
+        QStringLiteral("歌手 - 晴天||%1").arg(md5Of(ToneFiles::mp3(2))),
+        QStringLiteral("歌手 - 稻香||"),
+    };
+    QStringList rows = downloadFolderRows();
+    rows.sort();
+    QStringList want = expected;
+    want.sort();
+    CHECK(rows == want, "the download folder's songs are not listed as a download leaves them");
+    run.app.shutdown();
+    return {};
+}
+
+// The next start finds a sound library: no notice, and no song listed twice.
+QString nextStartRoad(const QString& home)
+{
+    AppRun run(home);
+    run.app.waitForStartupThread();
+    run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
+    QCoreApplication::processEvents();
+    CHECK(noticesShown(run).isEmpty(), "a notice on a start with a sound library");
+    CHECK(downloadFolderRows().size() == 3, "the songs are not listed once each");
+    run.app.shutdown();
+    return {};
+}
+
+} // namespace
+
+TEST(DamagedLibrary, TheWindowSaysSoOnceAndTheDownloadedSongsAreListedAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_DAMAGED_LIBRARY_TEST_HOME");
+    EXPECT_EXIT(runInChild(firstStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runInChild(nextStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
+}
