@@ -64,7 +64,7 @@ private:
     };
 
     void forgetRoot(View* view);
-    QList<QPointer<GestureRecognizer>> recognizersFor(View* hit) const;
+    QList<QPointer<GestureRecognizer>> recognizersFor(const Touch& touch) const;
     void advanceTouch(const QPointF& scenePos, Touch::Phase phase);
     void finishSession();
     bool scrollByWheel(const QPointF& scenePos, const QPointF& delta);

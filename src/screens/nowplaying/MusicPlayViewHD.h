@@ -132,6 +132,7 @@ public:
     ui::View* rightFunctionView() const { return m_rightFunctionView; }
     ui::Button* buttonLove() const { return m_buttonLove; }
     ui::Button* buttonDownload() const { return m_buttonDownload; }
+    ui::Button* btLyricType() const { return m_btLyricType; }
     ui::ImageView* musicImageViewTop() const { return m_musicImageViewTop; }
 
 private:

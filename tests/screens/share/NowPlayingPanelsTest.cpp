@@ -139,3 +139,39 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
         EXPECT_FALSE(screen->simplify());
     }
 }
+
+// A listener who keeps using the controls keeps them: each touch on a control restarts the count
+// to the simplified look, so taps 1.8 s apart all act and the controls never go in between; the
+// simplified look comes 5 s after the last of them.
+TEST_F(NowPlayingPanels, TapsOnTheControlsKeepTheFullLook)
+{
+    struct Case {
+        const char* name;
+        std::function<ui::Button*()> button;
+        std::function<int()> state;
+    };
+    PlayBarViewHD* bar = screen->playBar();
+    const Case cases[] = {
+        {"play and pause", [bar] { return bar->playOrPause(); }, [bar] { return int(bar->playOrPause()->isSelected()); }},
+        {"play mode", [bar] { return bar->playmode(); }, [bar] { return bar->modeIndex(); }},
+        {"lyric layout", [&] { return screen->btLyricType(); }, [&] { return screen->lyricType(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        ASSERT_FALSE(screen->simplify());
+        for (int i = 1; i <= 12; ++i) {
+            const int before = c.state();
+            tap(c.button());
+            QApplication::processEvents();
+            EXPECT_NE(c.state(), before) << "tap " << i << " was lost";
+            clock->advance(1800);
+            ASSERT_FALSE(screen->simplify()) << "the controls went after tap " << i;
+        }
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1800 - 1);
+        EXPECT_FALSE(screen->simplify());
+        clock->advance(1);
+        EXPECT_TRUE(screen->simplify()) << "the simplified look comes 5 s after the last tap";
+        tap(screen->labelTitle());
+    }
+}
