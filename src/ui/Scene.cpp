@@ -275,6 +275,20 @@ bool Scene::scrollByWheel(const QPointF& scenePos, const QPointF& delta)
     return false;
 }
 
+// Tab and Shift+Tab go to the first responder like any other key (a text field moves through its
+// form with them); the graphics scene would spend them on a focus chain that the views do not use.
+bool Scene::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_firstResponder) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QGraphicsScene::event(event);
+}
+
 void Scene::keyPressEvent(QKeyEvent* event)
 {
     if (m_firstResponder) {
