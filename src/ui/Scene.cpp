@@ -80,18 +80,21 @@ void Scene::setFirstResponder(View* view)
     emit firstResponderChanged(view);
 }
 
-QList<QPointer<GestureRecognizer>> Scene::recognizersFor(View* hit) const
+QList<QPointer<GestureRecognizer>> Scene::recognizersFor(const Touch& touch) const
 {
-    // Deepest first. A tap recognizer above an enabled control leaves the tap to the control.
+    // Deepest first. Each recognizer is asked about the touch, so that its owner hears of every
+    // touch in its view; a tap recognizer above an enabled control still leaves the tap to the
+    // control, whatever it answers.
     QList<QPointer<GestureRecognizer>> found;
     bool belowControl = false;
-    for (View* v = hit; v; v = v->superview()) {
+    for (View* v = touch.view; v; v = v->superview()) {
         for (GestureRecognizer* recognizer : v->gestureRecognizers()) {
             if (!recognizer->isEnabled())
                 continue;
-            if (belowControl && qobject_cast<TapGestureRecognizer*>(recognizer))
-                continue;
-            found.append(recognizer);
+            const QPointer<GestureRecognizer> alive(recognizer);
+            const bool wanted = recognizer->shouldReceiveTouch(touch);
+            if (alive && wanted && !(belowControl && qobject_cast<TapGestureRecognizer*>(recognizer)))
+                found.append(alive);
         }
         if (auto* control = qobject_cast<Control*>(v); control && control->isEnabled())
             belowControl = true;
@@ -119,10 +122,7 @@ void Scene::touchDown(const QPointF& scenePos)
     touch.timestampMs = touch.startTimestampMs = now;
     touch.tapCount = m_tapCount;
     touch.view = hit;
-    for (const auto& recognizer : recognizersFor(hit)) {
-        if (recognizer->shouldReceiveTouch(touch))
-            m_session.recognizers.append(recognizer);
-    }
+    m_session.recognizers = recognizersFor(touch);
 
     for (const auto& recognizer : std::as_const(m_session.recognizers)) {
         if (recognizer && recognizer->state() == GestureRecognizer::State::Possible)
@@ -273,6 +273,20 @@ bool Scene::scrollByWheel(const QPointF& scenePos, const QPointF& delta)
             return true;
     }
     return false;
+}
+
+// Tab and Shift+Tab go to the first responder like any other key (a text field moves through its
+// form with them); the graphics scene would spend them on a focus chain that the views do not use.
+bool Scene::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_firstResponder) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QGraphicsScene::event(event);
 }
 
 void Scene::keyPressEvent(QKeyEvent* event)

@@ -45,6 +45,7 @@ signals:
     void firstResponderChanged(View* view);
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
@@ -64,7 +65,7 @@ private:
     };
 
     void forgetRoot(View* view);
-    QList<QPointer<GestureRecognizer>> recognizersFor(View* hit) const;
+    QList<QPointer<GestureRecognizer>> recognizersFor(const Touch& touch) const;
     void advanceTouch(const QPointF& scenePos, Touch::Phase phase);
     void finishSession();
     bool scrollByWheel(const QPointF& scenePos, const QPointF& delta);

@@ -4,7 +4,9 @@
 #include "ui/Scene.h"
 #include "ui/Touch.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -25,6 +27,7 @@ TextField::TextField(const QRectF& frame)
 void TextField::setText(const QString& text)
 {
     m_text = text;
+    m_allSelected = false;
     update();
 }
 
@@ -104,6 +107,7 @@ void TextField::didBecomeFirstResponder()
 void TextField::didResignFirstResponder()
 {
     m_preedit.clear();
+    m_allSelected = false;
     update();
     QPointer<TextField> alive(this);
     sendActionsForControlEvents(EditingDidEnd);
@@ -116,13 +120,18 @@ void TextField::replace(int location, int length, const QString& replacement)
     if (TextFieldDelegate* d = delegate(); d && !d->shouldChangeCharacters(this, location, length, replacement))
         return;
     m_text.replace(location, length, replacement);
+    m_allSelected = false;
     update();
     sendActionsForControlEvents(EditingChanged);
 }
 
 void TextField::insertText(const QString& text)
 {
-    if (!text.isEmpty())
+    if (text.isEmpty())
+        return;
+    if (m_allSelected)
+        replace(0, int(m_text.size()), text);
+    else
         replace(int(m_text.size()), 0, text);
 }
 
@@ -130,6 +139,10 @@ void TextField::deleteBackward()
 {
     if (m_text.isEmpty())
         return;
+    if (m_allSelected) {
+        replace(0, int(m_text.size()), QString());
+        return;
+    }
     // A character outside the basic plane is two UTF-16 units; delete both.
     const int size = int(m_text.size());
     const int length =
@@ -137,8 +150,74 @@ void TextField::deleteBackward()
     replace(size - length, length, QString());
 }
 
+void TextField::setAllSelected(bool selected)
+{
+    selected = selected && !m_text.isEmpty();
+    if (selected == m_allSelected)
+        return;
+    m_allSelected = selected;
+    update();
+}
+
+void TextField::selectAll() { setAllSelected(true); }
+
+// A secure field's text stays out of the clipboard, where every other program can read it.
+void TextField::copy() const
+{
+    if (!m_allSelected || m_secure)
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_text);
+}
+
+void TextField::cut()
+{
+    if (!m_allSelected || m_secure)
+        return;
+    copy();
+    replace(0, int(m_text.size()), QString());
+}
+
+void TextField::paste()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QString text = clipboard ? clipboard->text() : QString();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!acceptsLineBreaks()) // one line: the lines of the clipboard join with a space
+        text = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    insertText(text);
+}
+
+bool TextField::editKey(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return false;
+        const bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+        // This field ends its editing as on any other way out, so its delegate hears of it.
+        TextField* next = neighbourInForm(forward);
+        if (next && resignFirstResponder() && !next->becomeFirstResponder())
+            becomeFirstResponder();
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::Cut))
+        cut();
+    else if (event->matches(QKeySequence::Paste))
+        paste();
+    else
+        return false;
+    return true;
+}
+
 void TextField::keyPressed(QKeyEvent* event)
 {
+    if (editKey(event))
+        return;
     switch (event->key()) {
     case Qt::Key_Backspace: deleteBackward(); return;
     case Qt::Key_Return:
@@ -150,11 +229,51 @@ void TextField::keyPressed(QKeyEvent* event)
             sendActionsForControlEvents(EditingDidEndOnExit);
         return;
     }
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Escape: setAllSelected(false); return;
     default: break;
     }
     const QString typed = event->text();
     if (!typed.isEmpty() && !typed.at(0).isNull() && typed.at(0).isPrint())
         insertText(typed);
+}
+
+bool TextField::showsOnScreen() const
+{
+    if (!isEnabled())
+        return false;
+    for (const View* v = this; v; v = v->superview())
+        if (v->isHidden() || !v->isUserInteractionEnabled() || v->alpha() < 0.01)
+            return false;
+    // Covered by a dialog or a page over it, it is not part of what the user fills in now.
+    const Scene* scene = viewScene();
+    const View* hit = scene ? scene->hitTest(convertPoint(bounds().center(), nullptr)) : nullptr;
+    return hit && hit->isDescendantOf(this);
+}
+
+TextField* TextField::neighbourInForm(bool forward) const
+{
+    for (const View* form = superview(); form; form = form->superview()) {
+        QList<TextField*> fields;
+        QList<const View*> pending{form};
+        while (!pending.isEmpty()) { // depth first, in the order the views were added
+            const View* v = pending.takeFirst();
+            if (auto* field = qobject_cast<TextField*>(const_cast<View*>(v)); field && (field == this || field->showsOnScreen()))
+                fields.append(field);
+            const QList<View*> children = v->subviews();
+            for (qsizetype i = children.size(); i-- > 0;)
+                pending.prepend(children.at(i));
+        }
+        if (fields.size() < 2)
+            continue;
+        const qsizetype at = fields.indexOf(const_cast<TextField*>(this));
+        const qsizetype step = forward ? 1 : fields.size() - 1;
+        return fields.at((at + step) % fields.size());
+    }
+    return nullptr;
 }
 
 void TextField::inputMethodInput(QInputMethodEvent* event)
@@ -169,8 +288,10 @@ void TextField::touchesEnded(const Touch& touch)
 {
     const bool tracking = isTracking();
     Control::touchesEnded(touch);
-    if (tracking && pointInside(touch.locationIn(this)))
+    if (tracking && pointInside(touch.locationIn(this))) {
+        setAllSelected(false);
         becomeFirstResponder();
+    }
 }
 
 QRectF TextField::textRect(const QRectF& rect) const
@@ -214,6 +335,8 @@ void TextField::drawText(QPainter* painter, const QRectF& area)
         painter->setPen(QColor(0xB3, 0xB3, 0xB3));
         painter->drawText(area, flags, m_placeholder);
     } else {
+        if (m_allSelected)
+            painter->fillRect(QFontMetricsF(m_font).boundingRect(area, flags, shown), selectionColor());
         painter->setPen(m_color);
         painter->drawText(area, flags, shown);
     }

@@ -12,7 +12,10 @@ namespace ui {
 // One line of editable text. A tap makes it the first responder; typed keys and input-method
 // text then edit it at its end, each change asked of the delegate and announced as
 // EditingChanged. Return asks textFieldShouldReturn and sends EditingDidEndOnExit. Setting the
-// text from code sends nothing.
+// text from code sends nothing. The desktop's keys work as in any text box: Tab and Shift+Tab go
+// to the next and previous field of the form, Ctrl+A selects the whole text (typing, Backspace
+// or a paste then replaces it), and Ctrl+C, Ctrl+X and Ctrl+V go through the system clipboard;
+// a secure field's text never goes there.
 class TextField : public Control {
     Q_OBJECT
 public:
@@ -46,6 +49,12 @@ public:
     void deleteBackward();
     // The text as drawn: bullets for secure entry.
     QString displayText() const;
+    // The whole text is selected (Ctrl+A); the next edit replaces it.
+    bool isAllSelected() const { return m_allSelected; }
+    void selectAll();
+    void copy() const;
+    void cut();
+    void paste();
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
@@ -59,12 +68,22 @@ protected:
     virtual void drawText(QPainter* painter, const QRectF& area);
     // What an input method is composing, not yet part of the text.
     QString preeditText() const { return m_preedit; }
+    // Whether pasted line breaks stay (several lines) or the lines join into one.
+    virtual bool acceptsLineBreaks() const { return false; }
+    static QColor selectionColor() { return QColor(0x42, 0x6B, 0xF2, 90); }
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
     void draw(QPainter* painter, const QRectF& rect) override;
 
 private:
     void replace(int location, int length, const QString& replacement);
+    bool editKey(QKeyEvent* event);
+    void setAllSelected(bool selected);
+    // The field Tab (forward) or Shift+Tab moves to: the next one of the form in the order of the
+    // view tree, round at the end. The form is the nearest superview holding another field that
+    // shows and takes touches; null when there is none.
+    TextField* neighbourInForm(bool forward) const;
+    bool showsOnScreen() const;
     QRectF textRect(const QRectF& rect) const;
 
     QString m_text;
@@ -74,6 +93,7 @@ private:
     QColor m_color = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_secure = false;
+    bool m_allSelected = false;
     BorderStyle m_border = BorderStyle::None;
     QImage m_background;
     WeakDelegate<TextFieldDelegate> m_delegate;

@@ -42,7 +42,15 @@ void TextView::drawText(QPainter* painter, const QRectF& area)
         y += line.height();
     }
     layout.endLayout();
-    layout.draw(painter, area.topLeft());
+    QList<QTextLayout::FormatRange> selection;
+    if (isAllSelected() && !shown.isEmpty()) {
+        QTextLayout::FormatRange all;
+        all.start = 0;
+        all.length = int(shown.size());
+        all.format.setBackground(selectionColor());
+        selection.append(all);
+    }
+    layout.draw(painter, area.topLeft(), selection);
     if (isFirstResponder()) {
         // The caret sits after the last character typed.
         const int end = shown.isEmpty() ? 0 : int(shown.size());

@@ -16,6 +16,7 @@ public:
 
 protected:
     void drawText(QPainter* painter, const QRectF& area) override;
+    bool acceptsLineBreaks() const override { return true; }
 };
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -41,6 +42,24 @@ protected:
     {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(window.get(), &event);
+    }
+    // A key with Ctrl, as the keyboard sends it: the text is the control character.
+    void ctrl(int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(key - Qt::Key_A + 1)));
+        QApplication::sendEvent(window.get(), &event);
+    }
+    void tab(bool backwards = false)
+    {
+        QKeyEvent event(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier, backwards ? QString() : QStringLiteral("\t"));
+        QApplication::sendEvent(window.get(), &event);
+    }
+    static TextField* addField(ui::View* to, const QRectF& frame)
+    {
+        auto* field = new TextField(frame);
+        to->addSubview(field);
+        return field;
     }
 };
 
@@ -142,6 +161,111 @@ TEST_F(TextFieldTest, ATextViewTypesLineFeedsAndWrapsDownwards)
     EXPECT_GT(inkRows(line, 2 * line), 0);
     EXPECT_GT(inkRows(2 * line, 3 * line), 0);
     EXPECT_EQ(inkRows(3 * line + 2, image.height()), 0);
+}
+
+// Tab and Shift+Tab go round the fields of the form the editing field belongs to; a field that is
+// hidden, or covered by the dialog, is not part of it, and a dialog's only field keeps the focus.
+TEST_F(TextFieldTest, TabGoesRoundTheFieldsOfTheForm)
+{
+    TextField* search = addField(root(), QRectF(700, 20, 200, 40)); // the page's, under the dialog
+    auto* veil = new ui::View(root()->bounds());
+    root()->addSubview(veil);
+    auto* dialog = new ui::View(QRectF(200, 200, 400, 300));
+    veil->addSubview(dialog);
+    auto* row = new ui::View(QRectF(0, 0, 400, 60)); // a field inside a row of its own
+    dialog->addSubview(row);
+    TextField* user = addField(row, QRectF(10, 10, 300, 40));
+    TextField* password = addField(dialog, QRectF(10, 80, 300, 40));
+    password->setSecureTextEntry(true);
+    TextField* hidden = addField(dialog, QRectF(10, 150, 300, 40));
+    hidden->setHidden(true);
+    TextField* code = addField(dialog, QRectF(10, 220, 300, 40));
+
+    ASSERT_TRUE(user->becomeFirstResponder());
+    tab();
+    EXPECT_TRUE(password->isEditing());
+    tab();
+    EXPECT_TRUE(code->isEditing()) << "the hidden field is skipped";
+    tab();
+    EXPECT_TRUE(user->isEditing()) << "round to the first; the covered search field is not in the form";
+    tab(true);
+    EXPECT_TRUE(code->isEditing());
+    EXPECT_EQ(code->text(), QString()) << "Tab types nothing";
+    EXPECT_FALSE(search->isEditing());
+
+    // A dialog with one field: Tab leaves the focus where it is.
+    veil->removeFromSuperview();
+    delete veil;
+    auto* lone = new ui::View(QRectF(200, 200, 400, 100));
+    root()->addSubview(lone);
+    auto* cover = new ui::View(root()->bounds()); // the dialog's veil hides the page's field
+    root()->insertSubviewBelow(cover, lone);
+    TextField* name = addField(lone, QRectF(10, 10, 300, 40));
+    ASSERT_TRUE(name->becomeFirstResponder());
+    tab();
+    EXPECT_TRUE(name->isEditing());
+}
+
+// Ctrl+A selects the whole text; typing, Backspace, a cut or a paste then replaces it. Copy, cut
+// and paste use the system clipboard, each change still asked of the delegate; a secure field's
+// text never reaches the clipboard.
+TEST_F(TextFieldTest, SelectAllCopyCutAndPasteUseTheClipboard)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto* field = addField(root(), QRectF(100, 100, 300, 40));
+    Guard guard;
+    field->setDelegate(&guard);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    type(Qt::Key_A, QStringLiteral("abc"));
+
+    clipboard->setText(QStringLiteral("before"));
+    ctrl(Qt::Key_C);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before")) << "nothing selected, nothing copied";
+    ctrl(Qt::Key_A);
+    EXPECT_TRUE(field->isAllSelected());
+    ctrl(Qt::Key_C);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("abc"));
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    type(Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(field->text(), QStringLiteral("x")) << "typing replaces the selection";
+    EXPECT_FALSE(field->isAllSelected());
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(field->text(), QStringLiteral("xabc")) << "a paste goes at the end";
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(field->text(), QStringLiteral("xabc")) << "the delegate refuses a seventh character";
+    ctrl(Qt::Key_A);
+    ctrl(Qt::Key_X);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(clipboard->text(), QStringLiteral("xabc"));
+    ctrl(Qt::Key_V);
+    ctrl(Qt::Key_A);
+    type(Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QString()) << "Backspace deletes the selection";
+
+    // One line: the lines of the clipboard join with a space.
+    clipboard->setText(QStringLiteral("ab\r\ncd\n"));
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(field->text(), QStringLiteral("ab cd"));
+
+    field->setDelegate(nullptr);
+    field->setSecureTextEntry(true);
+    field->setText(QStringLiteral("secret"));
+    clipboard->setText(QStringLiteral("before"));
+    ctrl(Qt::Key_A);
+    ctrl(Qt::Key_C);
+    ctrl(Qt::Key_X);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+    EXPECT_EQ(field->text(), QStringLiteral("secret"));
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(field->text(), QStringLiteral("before")) << "a paste into a password replaces its selection";
+
+    // A text view keeps the clipboard's lines.
+    auto* view = new ui::TextView(QRectF(100, 200, 300, 120));
+    root()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    clipboard->setText(QStringLiteral("ab\r\ncd"));
+    ctrl(Qt::Key_V);
+    EXPECT_EQ(view->text(), QStringLiteral("ab\ncd"));
 }
 
 } // namespace

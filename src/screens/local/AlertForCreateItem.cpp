@@ -125,6 +125,8 @@ void AlertForCreateItem::showCreateAlerView()
         return;
     }
     root->addSubview(m_view);
+    if (m_field) // the dialog's one field takes the typing
+        m_field->playListTextField()->becomeFirstResponder();
 }
 
 void AlertForCreateItem::hideAlertForCreaterItem()

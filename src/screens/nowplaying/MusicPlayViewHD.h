@@ -106,6 +106,9 @@ public:
     ui::Button* buttonShare() const { return m_buttonShare; }
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
+    // In the simplified look a touch where a control of the full look lies reaches that control.
+    ui::View* hitTest(const QPointF& point) override;
+
     // PlayBarViewHDDelegate
     void showPlayList() override;
     void singerBtnClicked() override;
@@ -135,6 +138,7 @@ public:
     ui::View* rightFunctionView() const { return m_rightFunctionView; }
     ui::Button* buttonLove() const { return m_buttonLove; }
     ui::Button* buttonDownload() const { return m_buttonDownload; }
+    ui::Button* btLyricType() const { return m_btLyricType; }
     ui::ImageView* musicImageViewTop() const { return m_musicImageViewTop; }
 
 private:
@@ -148,6 +152,8 @@ private:
     void showCurrentSongTitle();
     void showNoMusic();
     bool touchTogglesLook(ui::View* touched) const;
+    void setSimplify(bool simplify, bool animated);
+    ui::View* hiddenControlAt(const QPointF& point) const;
     void scheduleSimplify();
     ui::View* openPanel() const;
     void watchPanels();

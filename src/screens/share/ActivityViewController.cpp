@@ -192,7 +192,11 @@ QRectF ActivityViewController::webFrame()
     return QRectF(0, top, b.width(), b.height() - top - m_bottomBar->height());
 }
 
-void ActivityViewController::closeView() { view()->removeFromSuperview(); }
+void ActivityViewController::closeView()
+{
+    view()->removeFromSuperview();
+    emit closed();
+}
 
 void ActivityViewController::goBackView() { m_webView->goBack(); }
 

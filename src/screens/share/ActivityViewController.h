@@ -70,6 +70,10 @@ public:
     HDTipsView* tipsView() const { return m_tipsView; }
     ui::Label* addressLabel() const { return m_addressLabel; }
 
+signals:
+    // The page's own close (its close button, or an authorisation that has returned).
+    void closed();
+
 protected:
     void viewDidLoad() override;
 

@@ -5,6 +5,7 @@
 #include "screens/share/SharedMenuSheet.h"
 #include "screens/share/WeiBoShareViewControllerHDSong.h"
 #include "ui/Image.h"
+#include "ui/TextField.h"
 #include "ui/View.h"
 
 #include <QPainter>
@@ -95,6 +96,7 @@ void SongShareFlow::openComposer()
     m_host->addSubview(v);
     m_composer->setSong(m_song);
     m_composer->setShareImage(m_picture);
+    m_composer->textView()->becomeFirstResponder(); // the composer's one field takes the typing
 }
 
 void SongShareFlow::WeiBoShareViewControllerHDClose(WeiBoShareViewControllerHD* composer)

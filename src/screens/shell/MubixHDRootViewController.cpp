@@ -120,7 +120,7 @@ void MubixHDRootViewController::viewDidLoad()
 
     m_panGesture = new ui::PanGestureRecognizer;
     m_panGesture->setCancelsTouchesInView(true);
-    m_panGesture->setShouldReceiveTouch([this](const ui::Touch& t) { return panShouldReceive(t.scenePos); });
+    m_panGesture->setShouldReceiveTouch([this](const ui::Touch& t) { return panShouldReceive(t.view); });
     m_panGesture->addTarget([this](ui::GestureRecognizer* r) { pan(r); });
     root->addGestureRecognizer(m_panGesture);
 
@@ -345,15 +345,14 @@ void MubixHDRootViewController::popViewController(bool animated)
         m_navControllerToShow->popSubViewController(animated);
 }
 
-bool MubixHDRootViewController::panShouldReceive(const QPointF& scenePoint) const
+// Only a touch on the top page itself drags it: a panel or menu lying over the page (the sleep
+// timer's dial, the settings) keeps its own drags.
+bool MubixHDRootViewController::panShouldReceive(const ui::View* touched) const
 {
-    if (!m_navControllerToShow)
+    if (!m_navControllerToShow || !touched)
         return false;
     MubixHDViewController* top = m_navControllerToShow->topViewController();
-    if (!top)
-        return false;
-    ui::View* topView = top->view();
-    return topView->pointInside(topView->convertPointFrom(scenePoint, nullptr));
+    return top && touched->isDescendantOf(top->view());
 }
 
 void MubixHDRootViewController::pan(ui::GestureRecognizer* recognizer)

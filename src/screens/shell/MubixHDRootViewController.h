@@ -93,7 +93,7 @@ private:
     void genNavigateViewControllerFromController(const Page& page);
     void removeCacheWithObj(const Page& page);
     void removeObjectForTilte(const QString& title);
-    bool panShouldReceive(const QPointF& scenePoint) const;
+    bool panShouldReceive(const ui::View* touched) const;
     void pan(ui::GestureRecognizer* recognizer);
     void restoreSubView();
     void removeTopSubView();

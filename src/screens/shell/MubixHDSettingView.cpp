@@ -4,6 +4,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "platform/MainThread.h"
 #include "screens/share/ActivityPages.h"
+#include "screens/share/ActivityViewController.h"
 #include "screens/shell/FeedbackForm.h"
 #include "screens/shell/ShellLog.h"
 #include "settings/OperationQueue.h"
@@ -145,7 +146,10 @@ void MubixHDSettingView::goToActivityView()
 {
     if (m_activityURL.isEmpty())
         return;
-    ActivityPages::open(m_activityURL, m_activityTitle, ActivityPages::kSettingsTag);
+    // The menu waits under the page and goes with it: left open, its layer would lie over
+    // whatever the root screen shows next.
+    if (auto page = ActivityPages::open(m_activityURL, m_activityTitle, ActivityPages::kSettingsTag))
+        connect(page.get(), &ActivityViewController::closed, this, &MubixHDSettingView::panControl);
 }
 
 ui::Button* MubixHDSettingView::addRow(const QString& text, const QRectF& labelFrame)

@@ -7,6 +7,8 @@
 #include "account/AccountSecrets.h"
 #include "settings/ConfigProtocol.h"
 
+#include <QKeyEvent>
+
 using LoginScreen = AccountScreenTest;
 
 TEST_F(LoginScreen, OpensOnTheLoginPanelWithTheKeyboardOnTheName)
@@ -102,6 +104,45 @@ TEST_F(LoginScreen, RegistrationPanelSlidesInAndKeepsWhatWasTyped)
     advance(600);
     EXPECT_EQ(s->hdregisteView(), panel);
     EXPECT_EQ(panel->hdUserNameTextField()->text(), "kept");
+}
+
+// The keyboard alone fills the forms: Tab and Shift+Tab go round the fields of the panel on show,
+// never to those of the panel slid out of sight, and Return on the password logs in.
+TEST_F(LoginScreen, TabGoesRoundThePanelsFieldsAndTheKeyboardAloneLogsIn)
+{
+    const auto key = [this](int code, const QString& text = QString(), Qt::KeyboardModifiers modifiers = {}) {
+        QKeyEvent event(QEvent::KeyPress, code, modifiers, text);
+        QApplication::sendEvent(window.get(), &event);
+    };
+    HDloginViewController* s = openLoginScreen();
+    tap(s->hduserLoginView()->hdLoginBtn());
+    advance(600);
+    HDregisteView* panel = s->hdregisteView();
+    ASSERT_TRUE(panel);
+    const QList<ui::TextField*> order{panel->hdUserNameTextField(), panel->hdPassWordTextField(),
+                                      panel->hdConfigPassWordTextField(), panel->hdEmailTextField()};
+    ASSERT_TRUE(order[0]->isFirstResponder());
+    for (int i = 1; i <= 4; ++i) {
+        key(Qt::Key_Tab, QStringLiteral("\t"));
+        EXPECT_TRUE(order[i % 4]->isFirstResponder()) << "Tab " << i;
+    }
+    key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    EXPECT_TRUE(order[3]->isFirstResponder());
+
+    tap(panel->hdLoginBtn());
+    advance(600);
+    HDuserLoginView* login = s->hduserLoginView();
+    ASSERT_TRUE(login->hdUserNameTextField()->isFirstResponder());
+    key(Qt::Key_unknown, QStringLiteral("demo"));
+    key(Qt::Key_Tab, QStringLiteral("\t"));
+    ASSERT_TRUE(login->hdPassWordTextField()->isFirstResponder());
+    key(Qt::Key_unknown, QStringLiteral("demo123"));
+    key(Qt::Key_Tab, QStringLiteral("\t"));
+    EXPECT_TRUE(login->hdUserNameTextField()->isFirstResponder()) << "round to the name";
+    key(Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_TRUE(processEventsUntil([&] { return isLoginSucceed.load(); }));
+    EXPECT_EQ(UserOpBLL::shareUserInfo().userName, "demo");
 }
 
 TEST_F(LoginScreen, RegistrationRefusesWhatTheRulesDoNotAllow)

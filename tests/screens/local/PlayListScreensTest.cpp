@@ -20,7 +20,10 @@
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 
+#include <QKeyEvent>
+
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -76,13 +79,23 @@ TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
     EXPECT_FALSE(grid->grid()->isHidden());
     EXPECT_EQ(grid->noMusicView(), nullptr);
 
-    // Edit mode: a tile tap renames.
+    // Edit mode: a tile tap renames. The dialog's field has the focus: Ctrl+A and typing replace
+    // the old name.
     grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 5);
     EXPECT_TRUE(grid->grid()->isEditIng());
     grid->returnRenameItemTag(0);
     ASSERT_EQ(grid->alertForCreateItem()->headLable()->text(), QStringLiteral("重命名列表"));
-    EXPECT_EQ(grid->alertForCreateItem()->textFiledView()->playListTextField()->text(), QStringLiteral("新建本地列表1"));
-    nameAndOk(grid->alertForCreateItem(), QStringLiteral("晚上"));
+    ui::TextField* name = grid->alertForCreateItem()->textFiledView()->playListTextField();
+    EXPECT_EQ(name->text(), QStringLiteral("新建本地列表1"));
+    EXPECT_TRUE(name->isEditing());
+    for (const auto& [key, modifiers, text] : {std::tuple{Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")},
+                                               std::tuple{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("晚上")}}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(window.get(), &event);
+    }
+    EXPECT_EQ(name->text(), QStringLiteral("晚上"));
+    tap(grid->alertForCreateItem()->OkButton());
+    QApplication::processEvents();
     EXPECT_EQ(lastInfo.value(QStringLiteral("LocalColletionItemRenameNotify")).value(QStringLiteral("newName")),
               QStringLiteral("晚上"));
     EXPECT_EQ(listNames(grid), QStringList({QStringLiteral("晚上")}));

@@ -139,3 +139,54 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
         EXPECT_FALSE(screen->simplify());
     }
 }
+
+// A listener who keeps using the controls keeps them: each touch on a control restarts the count
+// to the simplified look, so taps 1.8 s apart all act and the controls never go in between. A tap
+// where a control lies while the simplified look is on brings the full look back and acts too.
+TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
+{
+    struct Case {
+        const char* name;
+        ui::Button* button;
+        std::function<int()> state;
+    };
+    PlayBarViewHD* bar = screen->playBar();
+    const Case cases[] = {
+        {"play and pause", bar->playOrPause(), [bar] { return int(bar->playOrPause()->isSelected()); }},
+        {"play mode", bar->playmode(), [bar] { return bar->modeIndex(); }},
+        {"lyric layout", screen->btLyricType(), [&] { return screen->lyricType(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        ASSERT_FALSE(screen->simplify());
+        const QPointF place = c.button->convertPoint(c.button->bounds().center(), nullptr);
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs);
+        ASSERT_TRUE(screen->simplify());
+        for (int i = 1; i <= 12; ++i) {
+            const int before = c.state();
+            finger(QEvent::MouseButtonPress, place, Qt::LeftButton);
+            finger(QEvent::MouseButtonRelease, place, Qt::NoButton);
+            QApplication::processEvents();
+            EXPECT_NE(c.state(), before) << "tap " << i << " was lost";
+            EXPECT_FALSE(screen->simplify());
+            clock->advance(1800);
+            ASSERT_FALSE(screen->simplify()) << "the controls went after tap " << i;
+        }
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1800 - 1);
+        EXPECT_FALSE(screen->simplify());
+        clock->advance(1);
+        EXPECT_TRUE(screen->simplify()) << "the simplified look comes 5 s after the last tap";
+        tap(screen->labelTitle());
+    }
+    // A tap on the pictures where no control lies still toggles the look.
+    settle();
+    const QPointF empty = screen->convertPoint(QPointF(screen->width() / 2, screen->height() / 3), nullptr);
+    finger(QEvent::MouseButtonPress, empty, Qt::LeftButton);
+    finger(QEvent::MouseButtonRelease, empty, Qt::NoButton);
+    EXPECT_TRUE(screen->simplify());
+    clock->advance(400);
+    finger(QEvent::MouseButtonPress, empty, Qt::LeftButton);
+    finger(QEvent::MouseButtonRelease, empty, Qt::NoButton);
+    EXPECT_FALSE(screen->simplify());
+}

@@ -29,4 +29,10 @@ TEST_F(SettingsActivity, TheActivityRowOpensTheCurrentActivityOverTheRoot)
     EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("活动广场"));
     EXPECT_EQ(browser->opened().constLast(), demoBase + QStringLiteral("/activity/index.html"));
     EXPECT_TRUE(menu.view()->superview()) << "the menu stays under the page";
+
+    // The page's close button closes the page and the menu under it.
+    ui::Button* close = page->closeButton();
+    tap(close->convertPoint(close->bounds().center(), nullptr));
+    EXPECT_TRUE(pagesOnRoot().isEmpty());
+    EXPECT_EQ(menu.view()->superview(), nullptr) << "the menu went with its page";
 }

@@ -77,6 +77,7 @@ TEST_F(ShareComposer, TheSongsTextAndLinkCountAgainstTheLimit)
     ASSERT_TRUE(composer);
     EXPECT_EQ(composer->view()->frame(), QRectF((root()->width() - 600) / 2, 72, 600, 313));
     EXPECT_EQ(composer->text(), QStringLiteral("#Mubix(iPad)音乐分享#[晴天]"));
+    EXPECT_TRUE(composer->textView()->isEditing()) << "the composer's one field has the focus";
     EXPECT_EQ(composer->requestsMade(), 1);
     EXPECT_TRUE(composer->catchUrl().startsWith(demoBase + QStringLiteral("/s/")));
     EXPECT_EQ(composer->maxTextCount(), 130);

@@ -6,6 +6,8 @@
 #include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/MXRounderView.h"
+#include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "screens/shell/PageCache.h"
 #include "screens/shell/TabPages.h"
@@ -16,6 +18,8 @@
 #include "ui/TableView.h"
 
 #include <QBuffer>
+
+#include <cmath>
 
 namespace {
 
@@ -169,6 +173,38 @@ TEST_F(RootScreen, DraggingTheTopPagePopsItOnlyPastTwoHundredPoints)
     // On the root page a drag does nothing.
     drag(QPointF(500, 300), QPointF(800, 300));
     EXPECT_EQ(currentTitle(), "我的");
+}
+
+// With a list page open, the sleep timer's dial over it follows a drag along its ring; the drag
+// is the dial's, not the page's.
+TEST_F(RootScreen, TheSleepTimerDialFollowsADragOverAnOpenPage)
+{
+    ConfigProtocol::setFirstSleepTimerTipHasShown();
+    show();
+    screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("p")));
+    clock->advance(300);
+    ui::View* page = screen->currentStack()->topViewController()->view();
+    const QPointF pageCentre = page->center();
+    tap(screen->settingButton()->convertPoint(QPointF(35, 35), nullptr));
+    MubixHDSettingView* menu = screen->settingView();
+    ASSERT_NE(menu, nullptr);
+    menu->upToTimerEvent();
+    clock->advance(800);
+    MXRounderView* dial = menu->timerController()->rounderView();
+    const auto onRing = [dial](double angle) {
+        return dial->convertPoint(QPointF(134.5 + 120 * std::sin(angle), 134.5 - 120 * std::cos(angle)), nullptr);
+    };
+    ASSERT_TRUE(page->pointInside(page->convertPointFrom(onRing(0.05), nullptr))) << "the dial lies over the page";
+    press(onRing(0.05));
+    for (int i = 1; i <= 20; ++i) { // a quarter turn, clockwise
+        clock->advance(16);
+        move(onRing(0.05 + i * (M_PI / 2) / 20));
+    }
+    release(onRing(M_PI / 2 + 0.05));
+    EXPECT_EQ(menu->timerController()->timeLabel()->text(), QStringLiteral("00:15:00"));
+    clock->advance(300);
+    EXPECT_EQ(page->center(), pageCentre) << "the page under the dial stays";
+    EXPECT_NE(screen->currentStack()->topViewController(), nullptr);
 }
 
 TEST_F(RootScreen, AnEvictedTabStaysOnScreenUntilLeftThenComesBackNew)

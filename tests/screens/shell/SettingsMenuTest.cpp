@@ -16,6 +16,7 @@
 #include "ui/TextField.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 
 namespace {
 
@@ -127,6 +128,14 @@ TEST_F(SettingsMenu, FeedbackCountsUnitsAndKeepsTheLimits)
     FeedbackForm* form = menu->feedbackForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->formView()->frame().y(), 10);
+    // The message has the focus; Tab goes on to the contact field and round again.
+    EXPECT_TRUE(form->message()->isEditing());
+    for (ui::TextField* next : {form->contact(), form->message()}) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(window.get(), &tab);
+        EXPECT_TRUE(next->isEditing());
+    }
+    EXPECT_EQ(form->message()->text(), QString());
     form->message()->setText(QString(399, QChar(0x4E50)));
     form->message()->insertText(QStringLiteral("乐"));
     form->message()->insertText(QStringLiteral("乐"));
