@@ -86,7 +86,9 @@ bool UserOpBLL::saveUserInfo(const NetUserInfo& record, const QString& fileName)
     if (path.isNull())
         return false;
     QString error;
-    if (!platform::PropertyList::write(path, record.transformToDictionay(), &error)) {
+    // The record holds the user's e-mail and name: readable by its owner only.
+    if (!platform::PropertyList::write(path, record.transformToDictionay(), &error,
+                                       platform::KeptFile::Access::OwnerOnly)) {
         qCWarning(lcAccount) << "user record not saved:" << path << error;
         return false;
     }

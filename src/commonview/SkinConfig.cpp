@@ -42,16 +42,25 @@ QString preparedDocumentsFile(const QString& name)
 
 std::optional<QVariantMap> readDictionary(const QString& path)
 {
-    const QVariant value = platform::PropertyList::read(path);
+    const QVariant value = platform::PropertyList::readSettings(path);
     if (value.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     return value.toMap();
 }
 
+// The skin settings, as the other settings files are read: a damaged file is set aside by its
+// read, and the bundle's copy takes its place.
+std::optional<QVariantMap> readConfig()
+{
+    if (std::optional<QVariantMap> config = readDictionary(SkinConfig::CurSkinPath()))
+        return config;
+    return readDictionary(SkinConfig::CurSkinPath());
+}
+
 // The stored name, null when the file cannot be read or holds no name text.
 QString storedName()
 {
-    const std::optional<QVariantMap> config = readDictionary(SkinConfig::CurSkinPath());
+    const std::optional<QVariantMap> config = readConfig();
     if (!config)
         return {};
     const QVariant name = config->value(kCurSkinKey);
@@ -74,12 +83,11 @@ QString SkinConfig::CurSkinName()
 
 bool SkinConfig::SaveCurSkinName(const QString& name)
 {
-    const QString path = CurSkinPath();
-    std::optional<QVariantMap> config = readDictionary(path);
+    std::optional<QVariantMap> config = readConfig();
     if (!config)
         return false;
     config->insert(kCurSkinKey, name);
-    return platform::PropertyList::write(path, *config);
+    return platform::PropertyList::write(CurSkinPath(), *config);
 }
 
 bool SkinConfig::SaveSkinConfig(const QVariantMap& config)

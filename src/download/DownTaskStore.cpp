@@ -110,6 +110,24 @@ bool DownTaskStore::updateProgress(const QString& table, const DownTask* task)
 
 bool DownTaskStore::updateTaskProgressToDB(const DownTask* task) { return updateProgress(kDownTask, task); }
 
+bool DownTaskStore::updateTaskPaths(const DownTask* task)
+{
+    if (!task || !task->songInfo())
+        return false;
+    ensureCopyTable();
+    const SongInfoPtr s = task->songInfo();
+    const QVariantList args{task->savePath(), task->tempPath(), s->strFileHash(), s->downloadFileType()};
+    const bool ok = db()->runInTransaction([&args](SqliteConnection& c) {
+        for (const QString& table : {kDownTask, kDownTaskCopy})
+            if (!c.exec(QStringLiteral("UPDATE %1 SET SavePath = ?, TempPath = ? WHERE FileHash = ? AND QualityType = ?")
+                            .arg(table),
+                        args))
+                return false;
+        return true;
+    });
+    return ran(ok, "writing the paths", task);
+}
+
 bool DownTaskStore::updateTaskProgressToCopyDB(const DownTask* task)
 {
     ensureCopyTable();

@@ -20,6 +20,9 @@ public:
     // A progress at or below 0 other than -1 writes nothing and answers true.
     static bool updateTaskProgressToDB(const DownTask* task);
     static bool updateTaskProgressToCopyDB(const DownTask* task);
+    // Writes the save and temporary paths into both rows of the task (same hash and kind), so
+    // that the rows name the files the task really writes.
+    static bool updateTaskPaths(const DownTask* task);
     // Removes the rows of the task's hash and kind only.
     static bool deleteTaskFromDB(const DownTask* task);
     static bool deleteTaskFromCopyDB(const DownTask* task);

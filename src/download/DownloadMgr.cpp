@@ -27,6 +27,19 @@ const QString kBufferedWhenListen = QStringLiteral("buffered_when_listen");
 
 QString tempDir() { return QFileInfo(MXCommonTools::tempFilePath(QStringLiteral("x"))).absolutePath(); }
 
+// The task fetches (or fetched) this song in the song's kind: the high-quality hash names the
+// song for that kind, the file hash for the others.
+bool isTaskOfSong(const DownTask& task, const SongInfo& song)
+{
+    const SongInfoPtr s = task.songInfo();
+    const int kind = song.downloadFileType();
+    if (kind == SongInfo::KindSuperMp3)
+        return !song.superMp3Hash().isEmpty() && !s->superMp3Hash().isEmpty()
+            && MXCommonTools::isHashEqual(song.superMp3Hash(), s->superMp3Hash())
+            && task.downItemFileType == SongInfo::KindSuperMp3;
+    return MXCommonTools::isHashEqual(song.strFileHash(), s->strFileHash()) && task.downItemFileType == kind;
+}
+
 } // namespace
 
 std::shared_ptr<DownloadMgr> DownloadMgr::downloadMgr()
@@ -166,10 +179,27 @@ void DownloadMgr::addBetchPrepareDownTask(const QList<SongInfoPtr>& songs)
     notifyDownInfo(DownloadNotice::PrepareBatch, QVariant::fromValue(songs));
 }
 
-bool DownloadMgr::isAlreadyLocal(const SongInfoPtr&, const QString& name) const
+bool DownloadMgr::isAlreadyLocal(const SongInfoPtr& song, const QString& name) const
 {
     // A file that is there but unknown to the library is fetched again.
-    return ManageAllMusic::isLocalMusicExistByLikeName(QLatin1Char('/') + name);
+    if (ManageAllMusic::isLocalMusicExistByLikeName(QLatin1Char('/') + name))
+        return true;
+    // A song whose address delivered the other audio type was saved under that type's name: the
+    // finished task of the same song and kind knows the file.
+    const QString saved = finishedSavePath(*song, name);
+    return !saved.isEmpty() && ManageAllMusic::isLocalMusicExistByPath(saved);
+}
+
+QString DownloadMgr::finishedSavePath(const SongInfo& song, const QString& name) const
+{
+    if (song.strFileHash().isNull())
+        return {};
+    const QString base = QFileInfo(name).completeBaseName();
+    std::lock_guard<std::mutex> l(m_itemsLock);
+    for (const DownTaskPtr& t : m_downFinishItems)
+        if (isTaskOfSong(*t, song) && QFileInfo(t->savePath()).completeBaseName() == base)
+            return t->savePath();
+    return {};
 }
 
 DownTaskPtr DownloadMgr::newTask(const SongInfoPtr& song, const QString& name, bool thisRun)
@@ -410,19 +440,10 @@ bool DownloadMgr::isDownFileEixstInTaskQueueWithoutTempTask(const SongInfoPtr& s
 {
     if (!song || song->strFileHash().isNull())
         return false;
-    const int kind = song->downloadFileType();
     std::lock_guard<std::mutex> l(m_itemsLock);
-    for (const DownTaskPtr& t : m_downItems) {
-        const SongInfoPtr s = t->songInfo();
-        if (kind == SongInfo::KindSuperMp3) {
-            if (!song->superMp3Hash().isEmpty() && !s->superMp3Hash().isEmpty()
-                && MXCommonTools::isHashEqual(song->superMp3Hash(), s->superMp3Hash())
-                && t->downItemFileType == SongInfo::KindSuperMp3)
-                return true;
-        } else if (MXCommonTools::isHashEqual(song->strFileHash(), s->strFileHash()) && t->downItemFileType == kind) {
+    for (const DownTaskPtr& t : m_downItems)
+        if (isTaskOfSong(*t, *song))
             return true;
-        }
-    }
     return false;
 }
 

@@ -137,6 +137,9 @@ private:
     void waitForThreads();
     // Answers whether the song is already downloaded or in the library (posting 17).
     bool isAlreadyLocal(const SongInfoPtr& song, const QString& name) const;
+    // The save path of the finished task of the song in its kind, saved under the file name
+    // with whichever audio type its address delivered; empty when there is none.
+    QString finishedSavePath(const SongInfo& song, const QString& name) const;
     DownTaskPtr newTask(const SongInfoPtr& song, const QString& name, bool thisRun);
     // Moves a file that the offline file manager holds for the song into the song folder as a
     // finished download; false when there is none to take.

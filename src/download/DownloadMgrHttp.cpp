@@ -59,7 +59,9 @@ bool DownloadMgr::renewURL(const DownTaskPtr& task)
 }
 
 // The song's name, with the type its address delivers, names the save and temporary paths. A
-// name that could leave its folder keeps the paths the task was queued with.
+// name that could leave its folder keeps the paths the task was queued with. Changed paths are
+// stored at once: the start-up sweep keeps only the temporary files the rows name, and a partial
+// file it does not know would be removed and fetched again from its first byte.
 void DownloadMgr::preparePaths(const DownTaskPtr& task)
 {
     const QString name = receivedFileName(task->songInfo().get());
@@ -67,8 +69,13 @@ void DownloadMgr::preparePaths(const DownTaskPtr& task)
         qCWarning(lcDownload) << "song file name refused:" << name;
         return;
     }
-    task->setSavePath(MXCommonTools::targetFilePath(name));
-    task->setTempPath(MXCommonTools::tempFilePath(name));
+    const QString save = MXCommonTools::targetFilePath(name);
+    const QString temp = MXCommonTools::tempFilePath(name);
+    if (save == task->savePath() && temp == task->tempPath())
+        return;
+    task->setSavePath(save);
+    task->setTempPath(temp);
+    DownTaskStore::updateTaskPaths(task.get());
 }
 
 void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)

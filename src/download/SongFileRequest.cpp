@@ -38,6 +38,7 @@ struct Transfer {
     CURL* curl = nullptr;
     std::unique_ptr<FILE, FileCloser> file;
     qint64 offset = 0; // bytes of the temporary file the range continues
+    qint64 askedFrom = 0; // the byte the request asked from (the offset goes to 0 with a wrong range)
     bool started = false;
     bool badStatus = false;
     int writeErrno = 0;
@@ -198,11 +199,10 @@ void SongFileRequest::expectFile(qint64 size, const QByteArray& md5)
 
 void SongFileRequest::expectSongFile(const SongInfo& song)
 {
-    const int kind = song.urlFileType();
-    const QString hash = kind == SongInfo::KindSuperMp3 ? song.superMp3Hash()
-        : kind == SongInfo::KindMp3                     ? song.strFileHash()
-                                                        : QString();
-    expectFile(qint64(song.fileSize()), MXCommonTools::stringToMd5(hash));
+    // A task read back from its row has not asked for an address yet: its own kind stands for
+    // the kind of the address.
+    const int kind = song.urlFileType() != SongInfo::KindNone ? song.urlFileType() : song.downloadFileType();
+    expectFile(qint64(song.fileSize()), MXCommonTools::stringToMd5(song.deliveredFileMd5(kind)));
 }
 
 void SongFileRequest::addHeader(const QByteArray& name, const QByteArray& value) { m_headers.append(name + ": " + value); }
@@ -300,6 +300,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     std::setvbuf(t.file.get(), nullptr, _IOFBF, 1 << 20);
     std::fseek(t.file.get(), 0, SEEK_END);
     t.offset = std::ftell(t.file.get());
+    t.askedFrom = t.offset;
 
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     t.curl = curl.get();
@@ -344,7 +345,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     m_announcedSize = t.announced;
     if (t.wrongRange && !t.writeErrno) {
         outcome.error = WrongFile;
-        outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.offset).arg(t.answeredFrom);
+        outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.askedFrom).arg(t.answeredFrom);
     } else if (t.writeErrno) {
         outcome.error = WriteFailed;
         outcome.errorText = QString::fromLocal8Bit(std::strerror(t.writeErrno));

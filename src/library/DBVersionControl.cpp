@@ -137,16 +137,34 @@ bool DBVersionControl::addNetListOfflineTable()
                                    .arg(QStringLiteral("netOfflineList")));
 }
 
-bool DBVersionControl::addDownTaskCopyTable()
+namespace {
+const char* const kDownTaskCopyColumns = "SavePath, TempPath, DownProgress, SongURL, FileSize, FileName, FileHash, "
+                                         "FileDuration, QualityType, SuperMp3Hash, SuperMp3FileSize, Mp3FileSize, "
+                                         "M4aFileSize, AddedTime";
+} // namespace
+
+bool DBVersionControl::addDownTaskCopyTable() { return db()->executeUpdate(downTaskCopyTableSql()); }
+
+// The mirror and its rows come together or not at all, so that a start that could not copy the
+// rows (a full disk) copies them at the next start. The columns are named: the task table may
+// have gained its later columns already.
+bool DBVersionControl::addDownTaskCopyTableWithRows()
 {
-    return db()->executeUpdate(
-        QStringLiteral("CREATE TABLE DownTaskCopy (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL,SavePath TEXT "
+    const QString copy = QStringLiteral("INSERT INTO DownTaskCopy (%1) SELECT %1 FROM DownTask")
+                             .arg(QLatin1String(kDownTaskCopyColumns));
+    return db()->runInTransaction(
+        [&copy](SqliteConnection& c) { return c.exec(downTaskCopyTableSql()) && c.exec(copy); });
+}
+
+QString DBVersionControl::downTaskCopyTableSql()
+{
+    return QStringLiteral("CREATE TABLE DownTaskCopy (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL,SavePath TEXT "
                        "NOT NULL DEFAULT '',TempPath TEXT NOT NULL DEFAULT '',DownProgress real NOT NULL DEFAULT "
                        "0,SongURL TEXT NOT NULL DEFAULT '',FileSize real NOT NULL DEFAULT 0,FileName TEXT NOT "
                        "NULL DEFAULT '',FileHash TEXT NOT NULL DEFAULT '',FileDuration real NOT NULL DEFAULT 0, "
                        "QualityType integer not null default 0, SuperMp3Hash TEXT NOT NULL DEFAULT '', "
                        "SuperMp3FileSize REAL NOT NULL DEFAULT 0.0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
-                       "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0);"));
+                       "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0);");
 }
 
 bool DBVersionControl::addPlayStatisticTable()
@@ -220,8 +238,8 @@ void DBVersionControl::makeTableChange(int v)
     if (v < 15)
         addNetListOfflineTable();
     // The copy follows only a table just created, so a repeated step cannot double the rows.
-    if (v < 16 && addDownTaskCopyTable())
-        db()->executeUpdate(QStringLiteral("insert into DownTaskCopy select * from DownTask"));
+    if (v < 16 && !TableCheck::hasTable(QStringLiteral("DownTaskCopy")))
+        addDownTaskCopyTableWithRows();
     if (v < 17)
         addColumns(kDownTask, {QStringLiteral("alter table DownTask add DownMode INTEGER NOT NULL DEFAULT 0")});
     if (v < 18)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Brings the database file to the current schema version at start-up. The version lives in the
 // one row of "db_version"; every step above the stored version runs once, in order.
 class DBVersionControl {
@@ -34,11 +36,14 @@ public:
     static void makeTableChange(int storedVersion);
     static bool addNetListOfflineTable();
     static bool addDownTaskCopyTable();
+    // The mirror of the task table with a copy of its rows, in one transaction.
+    static bool addDownTaskCopyTableWithRows();
     static bool addPlayStatisticTable();
     // Merges the search history of an older installation's "BooKMark.sqlite" once.
     static void mergeBookMarkContent();
 
 private:
+    static QString downTaskCopyTableSql();
     // Runs the steps; true when the version and the tables are there afterwards.
     static bool migrate();
     // Brings the open file up, or says why it stays as it is.

@@ -362,6 +362,13 @@ bool SongInfo::isEqualTo(const SongInfo* o) const
     return sameHash(a, b);
 }
 
+QString SongInfo::deliveredFileMd5(int kind) const
+{
+    if (kind == KindM4a)
+        return {};
+    return kind == KindSuperMp3 ? superMp3Hash() : strFileHash();
+}
+
 QString SongInfo::downLoadMusicHashWithSong(const SongInfo* song, int kind)
 {
     if (!song)

@@ -293,9 +293,9 @@ QVariant PropertyList::readSettings(const QString& path, QString* error)
     return value;
 }
 
-bool PropertyList::write(const QString& path, const QVariant& value, QString* error)
+bool PropertyList::write(const QString& path, const QVariant& value, QString* error, KeptFile::Access access)
 {
-    return KeptFile::write(path, serialize(value), error);
+    return KeptFile::write(path, serialize(value), error, access);
 }
 
 } // namespace platform

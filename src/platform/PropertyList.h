@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/KeptFile.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -30,7 +32,9 @@ public:
     static QVariant readSettings(const QString& path, QString* error = nullptr);
     // Writes the whole file atomically: a reader sees the old file or the new one, never a part.
     // On any write error (a full disk) the old file stays whole and the answer is false.
-    static bool write(const QString& path, const QVariant& value, QString* error = nullptr);
+    // OwnerOnly for the files that hold the user's own data.
+    static bool write(const QString& path, const QVariant& value, QString* error = nullptr,
+                      KeptFile::Access access = KeptFile::Access::Default);
 };
 
 } // namespace platform

@@ -56,16 +56,22 @@ bool FileBuffer::spill()
     return true;
 }
 
-void FileBuffer::appendData(const char* bytes, int length)
+bool FileBuffer::appendData(const char* bytes, int length)
 {
     if (!bytes || length <= 0)
-        return;
-    if (!m_spill && qint64(m_size) + length > m_bound && !spill())
-        return;
+        return true;
+    if (m_broken)
+        return false;
+    if (!m_spill && qint64(m_size) + length > m_bound && !spill()) {
+        m_broken = true;
+        return false;
+    }
     if (m_spill) {
-        if (!m_spill->seek(m_size) || m_spill->write(bytes, length) != length) {
-            qCWarning(lcPlayback, "song file: write failed: %s", qPrintable(m_spill->errorString()));
-            return;
+        if (!m_spill->seek(m_size) || m_spill->write(bytes, length) != length || !m_spill->flush()) {
+            qCWarning(lcPlayback, "song file: bytes from %d not written: %s", m_size,
+                      qPrintable(m_spill->errorString()));
+            m_broken = true;
+            return false;
         }
     } else {
         // Grown by hand, so that the memory taken never passes the bound.
@@ -75,6 +81,7 @@ void FileBuffer::appendData(const char* bytes, int length)
         m_buffer.append(bytes, length);
     }
     m_size += length;
+    return true;
 }
 
 int FileBuffer::getBytes(char* destination, int capacity)
@@ -137,4 +144,5 @@ void FileBuffer::innerResetBuffer()
     m_buffer = QByteArray();
     m_spill.reset();
     m_size = 0;
+    m_broken = false;
 }

@@ -25,7 +25,10 @@ public:
     void resetWithCapacity(int n);
     // Drops the old bytes and reserves 4 MiB; expected length and read position stay.
     void reset();
-    void appendData(const char* bytes, int length);
+    // False when the bytes could not be held (the file beyond the memory bound cannot be
+    // written: a full disk). The buffer then keeps the bytes before them and refuses every later
+    // append until it is reset, so that no byte of the song ever moves to another place.
+    bool appendData(const char* bytes, int length);
     // Copies up to capacity unread bytes and advances the read position; 0 when none is left.
     int getBytes(char* destination, int capacity);
     // Moves the read position when pos is within the received bytes (clamped to 0 and to the
@@ -59,4 +62,5 @@ private:
     int m_size = 0; // bytes received, in memory or in the file
     int m_playOffset = 0;
     int m_bound;
+    bool m_broken = false; // an append failed: nothing more is taken
 };

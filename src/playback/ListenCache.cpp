@@ -23,8 +23,7 @@ bool ListenCache::isPlainFileName(const QString& name)
 
 bool ListenCache::isTheSong(const SongInfo& song, const QByteArray& bytes)
 {
-    // The song's address was asked for by this hash (the high-quality one for that kind).
-    const QString hash = song.urlFileType() == SongInfo::KindSuperMp3 ? song.superMp3Hash() : song.strFileHash();
+    const QString hash = song.deliveredFileMd5(song.urlFileType());
     static const QRegularExpression md5(QStringLiteral("^[0-9a-fA-F]{32}$"));
     if (md5.match(hash).hasMatch()
         && QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex() != hash.toLatin1().toLower()) {

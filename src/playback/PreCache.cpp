@@ -7,6 +7,7 @@
 #include "playback/HttpReadStream.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlaybackLog.h"
 #include "playback/musicplayengine.h"
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
@@ -140,8 +141,11 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
         m_buffer.resetWithCapacity(m_length);
     }
     const int quarter = m_length / 4;
-    if (length > 0 && !(m_buffer.bufferedLength() > quarter))
-        m_buffer.appendData(bytes, length);
+    if (length > 0 && !(m_buffer.bufferedLength() > quarter) && !m_buffer.appendData(bytes, length)) {
+        // The bytes held so far are the song's start still; nothing more can be taken.
+        qCWarning(lcPlayback, "pre-cache: bytes from %d could not be held; fetching ends", m_buffer.bufferedLength());
+        m_closed = true;
+    }
 }
 
 bool PreCache::isPreCacheFinished() const

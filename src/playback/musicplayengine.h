@@ -42,6 +42,8 @@ public:
     static constexpr int kMaxResumes = 3;
     // A stream may not bring more than this (held in a file beyond the buffer's memory bound).
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
+    // A stream that ends with fewer bytes than this is no song: the next one follows, no failure.
+    static constexpr int kTooShortToPlay = 100;
 
     enum StreamState {
         AS_INITIALIZED = 0,
@@ -245,6 +247,7 @@ private:
     void finishData();
     int startQueueLocked();
     void waitAfterEnd();
+    void failWithoutAudio(int parserStatus);
     void handlePropertyChange(int property);
     void handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                             const AudioStreamPacketDescription* descs);
@@ -328,6 +331,9 @@ private:
     bool m_resumePending = false;
     int m_lastErrorCode = AS_NO_ERROR; // the failure of the current song, kept after its stream ends
     std::atomic<int> m_fileLength{0};
+    // The song's length as the service gave it (the answer's Content-Length, else the song
+    // tracker's size); 0 when unknown. A stream may bring no byte beyond it.
+    qint64 m_announcedLength = 0;
     int m_seekByteOffset = 0;
     std::atomic<int> m_curReceiveLength{0};
     bool m_isStreamReadCompleted = false;

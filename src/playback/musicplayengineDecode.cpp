@@ -50,14 +50,31 @@ void musicplayengine::decodeProc()
             std::lock_guard<std::recursive_mutex> l(m_lock);
             hasQueue = m_audioQueue != nullptr;
         }
-        // Without a queue no audio came: the stream keeps waiting until it is stopped.
-        if (hasQueue && !m_parserSeekPending)
-            finishData();
+        if (!m_parserSeekPending) {
+            if (hasQueue)
+                finishData();
+            else
+                failWithoutAudio(status);
+        }
         waitAfterEnd();
     }
     m_decodeState = 0;
     std::lock_guard<std::mutex> f(m_fileBufferMutex);
     m_fileBufferReadyCondition.notify_all();
+}
+
+// The bytes held no audio the parser could read: the stream fails with what the parser found, as
+// an error answer of the service does, instead of buffering until it is stopped. A song of fewer
+// than 100 bytes is the network side's: it moves on to the next song without a failure.
+void musicplayengine::failWithoutAudio(int parserStatus)
+{
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        const int total = m_listenBuffer.bufferTotalLength();
+        if ((total > 0 ? total : m_listenBuffer.bufferedLength()) < kTooShortToPlay)
+            return;
+    }
+    failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND);
 }
 
 // After the end of the data the thread waits for a seek that moves back, or for the stop.

@@ -193,7 +193,7 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             held = m_listenBuffer.bufferedLength();
             m_fileBufferReadyCondition.notify_all();
         }
-        if (held < 100) {
+        if (held < kTooShortToPlay) {
             threadToPlayNext();
             return;
         }
@@ -298,6 +298,8 @@ void musicplayengine::handleBytes(const char* bytes, int length)
             } else {
                 const int total = headerValue(m_httpHeaders, "Content-Length").trimmed().toInt();
                 m_fileLength = total;
+                const SongInfoPtr song = curPlaySongInfo();
+                m_announcedLength = total > 0 ? total : song ? qint64(song->fileSize()) : 0;
                 {
                     std::lock_guard<std::mutex> f(m_fileBufferMutex);
                     m_listenBuffer.resetWithCapacity(total);
@@ -317,7 +319,7 @@ void musicplayengine::handleBytes(const char* bytes, int length)
         failWithErrorCode(misplaced ? AS_AUDIO_DATA_NOT_FOUND : AS_FILE_STREAM_OPEN_FAILED);
         return;
     }
-    bool tooLong = false;
+    int failure = AS_NO_ERROR;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // An answer that starts before the byte asked for repeats bytes already held.
@@ -329,22 +331,33 @@ void musicplayengine::handleBytes(const char* bytes, int length)
             return;
         if (m_resumeFrom > 0)
             m_resumeAttempts = 0; // the resumed stream brings new bytes
-        if (qint64(m_curReceiveLength) + length > kMaxSongBytes) {
-            tooLong = true;
+        const qint64 after = qint64(m_curReceiveLength) + length;
+        if (after > kMaxSongBytes || (m_announcedLength > 0 && after > m_announcedLength)) {
+            qCWarning(lcPlayback, "stream %s brings more than the %lld bytes announced: refused",
+                      qPrintable(loggableUrl(m_url)), m_announcedLength > 0 ? m_announcedLength : kMaxSongBytes);
+            failure = AS_AUDIO_DATA_NOT_FOUND;
         } else {
+            bool held;
             {
                 std::lock_guard<std::mutex> f(m_fileBufferMutex);
-                m_listenBuffer.appendData(bytes, length);
+                held = m_listenBuffer.appendData(bytes, length);
             }
-            {
-                std::lock_guard<std::mutex> f(m_fileBufferMutex);
-                m_fileBufferReadyCondition.notify_all();
+            if (held) {
+                {
+                    std::lock_guard<std::mutex> f(m_fileBufferMutex);
+                    m_fileBufferReadyCondition.notify_all();
+                }
+                m_curReceiveLength += length;
+            } else {
+                // Dropping the piece would move every later byte of the song: the song stops.
+                qCWarning(lcPlayback, "stream %s: bytes from %d could not be held (no room on the disk)",
+                          qPrintable(loggableUrl(m_url)), m_curReceiveLength.load());
+                failure = AS_AUDIO_STREAMER_FAILED;
             }
-            m_curReceiveLength += length;
         }
     }
-    if (tooLong)
-        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+    if (failure != AS_NO_ERROR)
+        failWithErrorCode(failure);
 }
 
 // A 206 goes on from the byte its Content-Range names, a 200 (the range ignored) from byte 0:
@@ -414,6 +427,7 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
     m_dataOffset = 0;
     m_curReceiveLength = 0;
     m_fileLength = 0;
+    m_announcedLength = 0;
     m_seekByteOffset = 0;
     m_processedPacketsCount = 0;
     m_processedPacketsSizeTotal = 0;

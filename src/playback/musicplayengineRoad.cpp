@@ -7,6 +7,7 @@
 #include "playback/EngineStatistics.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlaybackLog.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "playback/UserHandle.h"
@@ -183,14 +184,22 @@ bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
     if (held.isEmpty())
         return true;
     bool parserFailed = false;
+    bool taken;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         {
             std::lock_guard<std::mutex> f(m_fileBufferMutex);
             m_listenBuffer.resetWithCapacity(total);
-            m_listenBuffer.appendData(held.constData(), int(held.size()));
+            taken = m_listenBuffer.appendData(held.constData(), int(held.size()));
+        }
+        if (!taken) {
+            qCWarning(lcPlayback, "the %lld pre-cached bytes could not be held (no room on the disk)",
+                      qint64(held.size()));
+            failWithErrorCode(AS_AUDIO_STREAMER_FAILED);
+            return false;
         }
         m_fileLength = total;
+        m_announcedLength = total;
         m_seekByteOffset = int(held.size());
         m_resumeFrom = int(held.size()); // the request asks for the rest only
         received = int(held.size());

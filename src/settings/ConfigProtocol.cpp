@@ -70,7 +70,10 @@ std::optional<QVariantMap> readDict(const QString& path)
 bool writeDict(const QString& path, const QVariantMap& dict)
 {
     QDir().mkpath(platform::AppHome::documentsPath());
-    return platform::PropertyList::write(path, dict);
+    // The account file holds the user's name, e-mail and contact: readable by its owner only.
+    const auto access = path == documentsFile(kUserMessageFile) ? platform::KeptFile::Access::OwnerOnly
+                                                                 : platform::KeptFile::Access::Default;
+    return platform::PropertyList::write(path, dict, nullptr, access);
 }
 
 void setOrRemove(QVariantMap& dict, const QString& key, const QVariant& value)

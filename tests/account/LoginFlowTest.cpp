@@ -3,6 +3,7 @@
 #include "DemoForm.h"
 #include "account/AccountSecrets.h"
 #include "foundation/MXCommonTools.h"
+#include "platform/AppHome.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/httpthread.h"
 #include "support/LogCapture.h"
@@ -69,6 +70,12 @@ TEST_F(LoginFlow, PasswordLoginRemembersTheUserAndKeepsThePasswordSecret)
     const auto saved = UserOpBLL::getUserInfoFrompListFile("userInfo.plist");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->userName, "demo");
+    // The files that hold the user's name and e-mail are the user's own, as the secrets are.
+    for (const char* personal : {"userInfo.plist", "userMessageInfo.plist"}) {
+        const QFileInfo file(platform::AppHome::documentsPath() + u'/' + QLatin1String(personal));
+        ASSERT_TRUE(file.exists()) << personal;
+        EXPECT_EQ(file.permissions() & 0x0077, 0) << personal << " readable by the owner only";
+    }
     EXPECT_TRUE(processEventsUntil([] { return !SingerMessageViewHeadImageData::headImageData().isEmpty(); }))
         << "the head image is downloaded";
 }

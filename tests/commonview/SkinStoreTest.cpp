@@ -4,7 +4,9 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIColorColorEx.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -48,6 +50,32 @@ TEST_F(SkinStore, DefaultNameWhenNoFileCanBeRead)
         file.write(c.contents);
         file.close();
         EXPECT_EQ(SkinConfig::CurSkinName(), kBlue) << c.what;
+    }
+}
+
+// A damaged skin settings file is set aside, as the other settings files are, and the bundle's
+// copy takes its place: the bundle's skin is shown and a new choice is kept.
+TEST_F(SkinStore, ADamagedFileIsSetAsideAndReplacedByTheBundleCopy)
+{
+    writeConfig(bundleFile(QStringLiteral("skinconfig.plist")), kPink);
+    for (const bool saveFirst : {false, true}) {
+        SCOPED_TRACE(saveFirst ? "saved to" : "read");
+        const QString path = documentsFile(QStringLiteral("skinconfig.plist"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<plist><dict><key>curskin</key><string>");
+        file.close();
+        const QDir documents(QFileInfo(path).absolutePath());
+        const qsizetype asideBefore = documents.entryList({QStringLiteral("skinconfig.plist.refused-*")}).size();
+        if (saveFirst) {
+            EXPECT_TRUE(SkinConfig::SaveCurSkinName(kGreen));
+            EXPECT_EQ(SkinConfig::CurSkinName(), kGreen);
+        } else {
+            EXPECT_EQ(SkinConfig::CurSkinName(), kPink);
+            EXPECT_EQ(readDocumentsConfig().value(QStringLiteral("curskin")).toString(), kPink);
+        }
+        const QStringList aside = documents.entryList({QStringLiteral("skinconfig.plist.refused-*")});
+        ASSERT_EQ(aside.size(), asideBefore + 1);
     }
 }
 

@@ -1,9 +1,13 @@
 #include "DownloadFixture.h"
 
+#include "support/LogCapture.h"
+
 #include "library/ManageAllMusic.h"
 #include "library/ResultSet.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/FlowStatisticMgr.h"
+
+#include <QFileInfo>
 
 #include <arpa/inet.h>
 
@@ -94,6 +98,7 @@ TEST_F(HttpDownloadTest, ACutOrMisplacedAnswerIsResumedOrStartedAgainNeverFinish
         const char* name;
         std::function<void(FakeService::Reply&, int attempt)> script;
         QStringList ranges; // the Range asked by each request, "" for none
+        QString logged = {}; // in the log of the refused answer
     };
     const Case cases[] = {
         {"no length, cut",
@@ -111,7 +116,8 @@ TEST_F(HttpDownloadTest, ACutOrMisplacedAnswerIsResumedOrStartedAgainNeverFinish
              else if (attempt == 1)
                  r.rangeFrom = 0;
          },
-         {"", "bytes=150000-", ""}},
+         {"", "bytes=150000-", ""},
+         "asked from byte 150000, answered from byte 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,9 +130,12 @@ TEST_F(HttpDownloadTest, ACutOrMisplacedAnswerIsResumedOrStartedAgainNeverFinish
             c.script(r, attempt++);
             return r;
         });
+        LogCapture log("mubix.download");
         mgr()->addBatchDownTask({song(name, service.url(path), body)});
         ASSERT_TRUE(waitAllFinished());
         EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(name + QStringLiteral(".mp3"))), body);
+        if (!c.logged.isEmpty())
+            EXPECT_EQ(log.linesWith({c.logged}).size(), 1) << log.lines().join(u'\n').toStdString();
         QStringList ranges;
         for (const auto& r : service.requestsTo(path))
             ranges << r.headers.value(QStringLiteral("range"));
@@ -278,6 +287,53 @@ TEST_F(HttpDownloadTest, TheFileIsNamedAfterWhatArrivedAndItsBytesAreCounted)
     EXPECT_EQ(ConfigProtocol::getSaveTotal() - before, body.size());
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     FlowStatisticMgr::resetInstance();
+}
+
+// A fluent download answered with the MP3 writes "<name>.mp3.!mx": paused and read back at the
+// next start, the task still finds that partial file and resumes it; finished, the song is local
+// when it is asked for again in the same quality, in this run and the next.
+TEST_F(HttpDownloadTest, AFluentSongAnsweredWithTheMp3ResumesAfterARestartAndIsNotFetchedTwice)
+{
+    const QByteArray body = songBytes(600000);
+    serveSlowly(service, QStringLiteral("/songs/fluent.mp3"), body);
+    const auto fluent = [&] {
+        const auto s = song("Fluent", service.url("/songs/fluent.mp3"), body);
+        s->setDownloadFileType(SongInfo::KindM4a);
+        s->setUrlFileType(SongInfo::KindM4a);
+        return s;
+    };
+    mgr()->addBatchDownTask({fluent()});
+    ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Progress) >= 3; }));
+    mgr()->startOrPauseDownTask(mgr()->allDownTask().first());
+    const QString partial = MXCommonTools::tempFilePath(QStringLiteral("Fluent.mp3"));
+
+    DownloadMgr::resetInstance(); // the application quits
+    const qint64 held = QFileInfo(partial).size();
+    ASSERT_GT(held, 0);
+    ASSERT_LT(held, body.size());
+    ASSERT_TRUE(mgr()->allDownTaskFromDB());
+    EXPECT_EQ(QFileInfo(partial).size(), held) << "the start-up sweep keeps the partial file";
+    const auto task = mgr()->allDownTask().first();
+    EXPECT_EQ(task->tempPath(), partial);
+    service.clearLog();
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Fluent.mp3"))), body);
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/songs/fluent.mp3")).first().headers.value(QStringLiteral("range")),
+              QStringLiteral("bytes=%1-").arg(held));
+
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "in the same run");
+        if (restarted) {
+            DownloadMgr::resetInstance();
+            ASSERT_TRUE(mgr()->allDownTaskFromDB());
+        }
+        const int local = notices.count(DownloadNotice::AlreadyLocal);
+        mgr()->addBatchDownTask({fluent()});
+        EXPECT_EQ(notices.count(DownloadNotice::AlreadyLocal), local + 1);
+        EXPECT_EQ(mgr()->allTaskCount(), 0);
+    }
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/songs/fluent.mp3")).size(), 1);
 }
 
 TEST(DownTaskIP, TheServerOfTheAddressInNetworkOrder)

@@ -152,6 +152,26 @@ TEST(SchemaVersions, VersionTableWithoutRowGetsOneSoStepsRunOnce)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
 }
 
+// A first start on a full disk can add the task table's later columns and still miss the copy
+// table and the version: the next start makes the copy table with every row.
+TEST(SchemaVersions, TheCopyOfTheTaskRowsIsMadeAtTheStartAfterOneThatCouldNotMakeIt)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
+    install.start();
+    ASSERT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTask")), 2);
+    ASSERT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("DROP TABLE DownTaskCopy")));
+    ASSERT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("UPDATE db_version SET Version = 15")));
+    LibraryDb::db()->close();
+
+    install.start();
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy c JOIN DownTask t ON c.FileHash = t.FileHash AND "
+                                       "c.SavePath = t.SavePath AND c.DownProgress = t.DownProgress")),
+              2);
+}
+
 namespace {
 
 QString versionTableAt(int version)

@@ -76,10 +76,10 @@ protected:
     virtual double speed() const { return 10; }
 
     // The tracker answers every lookup with this address and the song's length.
-    void routeTracker(const QString& url, double seconds, int status = 1)
+    void routeTracker(const QString& url, double seconds, int status = 1, qint64 fileSize = 1000)
     {
         service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [=](const FakeService::Request&) {
-            QJsonObject o{{"status", status},  {"url", url},       {"fileSize", 1000},
+            QJsonObject o{{"status", status},  {"url", url},       {"fileSize", fileSize},
                           {"bitRate", 128000}, {"extName", "mp3"}, {"timeLength", seconds}};
             FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
             reply.headers.insert("Connection", "close");

@@ -64,10 +64,14 @@ TEST_F(ListenCacheTest, KeepsTheThirtyNewestSongsWithTheirFiles)
     EXPECT_EQ(f.readAll(), ToneFiles::mp3(1));
 }
 
-// Only bytes that are the song are kept: they decode, and match the hash it was fetched by.
+// Only bytes that are the song are kept: they decode, and match the hash it was fetched by where
+// that hash names the file. Both qualities are asked for by the MP3's hash, so an m4a heard at
+// quality 1 is kept without it.
 TEST_F(ListenCacheTest, KeepsOnlyBytesThatAreTheSong)
 {
     const QByteArray tone = ToneFiles::mp3(2);
+    const QByteArray m4a = ToneFiles::read(QStringLiteral("tone_8s.m4a"));
+    ASSERT_FALSE(m4a.isEmpty());
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(tone, QCryptographicHash::Md5).toHex()).toUpper();
     QByteArray noise(tone.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < noise.size(); ++i)
@@ -77,21 +81,26 @@ TEST_F(ListenCacheTest, KeepsOnlyBytesThatAreTheSong)
         QByteArray bytes;
         QString hash;
         bool kept;
+        int kind = SongInfo::KindMp3;
     };
     const Case cases[] = {
         {"song", tone, hash, true},
         {"songWithoutHash", tone, QStringLiteral("not-an-md5"), true},
         {"halfTheSong", tone.left(tone.size() / 2), hash, false},
         {"noise", noise, QString(), false},
+        {"m4aAskedByTheMp3Hash", m4a, hash, true, SongInfo::KindM4a},
+        {"m4aNoise", noise, hash, false, SongInfo::KindM4a},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SongInfoPtr s = song(QLatin1String(c.name));
         s->setStrFileHash(c.hash);
-        s->setUrlFileType(SongInfo::KindMp3);
+        s->setUrlFileType(c.kind);
+        s->setDownloadFileType(c.kind);
+        const QString file = MXCommonTools::createFileNameFromSongInfo(s.get());
         EXPECT_EQ(ListenCache::saveBuffToCacheFiles(s, c.bytes), c.kept);
-        EXPECT_EQ(QFile::exists(MXCommonTools::cacheFilePath(QLatin1String(c.name) + QStringLiteral(".mp3"))), c.kept);
-        EXPECT_EQ(cachedNames().contains(QLatin1String(c.name) + QStringLiteral(".mp3")), c.kept);
+        EXPECT_EQ(QFile::exists(MXCommonTools::cacheFilePath(file)), c.kept);
+        EXPECT_EQ(cachedNames().contains(file), c.kept);
     }
 }
 

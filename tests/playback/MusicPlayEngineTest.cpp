@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "ReferenceDecode.h"
+#include "support/FileSizeLimit.h"
 #include "support/SettleWork.h"
 
 #include "foundation/MXCommonTools.h"
@@ -370,6 +371,71 @@ TEST_F(EngineFixture, aSongBeyondTheMemoryBoundPlaysWholeFromAFile)
     EXPECT_FALSE(sawState(PlayStateOnlineFailed));
 }
 
+// A body without a length that goes on past the size the song tracker gave: the bytes beyond it
+// are refused and the stream fails, instead of filling memory and files with them.
+TEST_F(EngineFixture, bytesBeyondTheAnnouncedLengthFailTheStream)
+{
+    const QByteArray file = ToneFiles::mp3(4);
+    FakeService::Reply reply;
+    reply.body = file + QByteArray(8 * 1024 * 1024, '\x55');
+    reply.contentType = "audio/mpeg";
+    reply.noLength = true;
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/long.mp3"), reply);
+    routeTracker(service.url(QStringLiteral("/songs/long.mp3")), 4, 1, file.size());
+    engine->prePlay(onlineSong(QStringLiteral("long"), 4), true);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->lastErrorCode() != musicplayengine::AS_NO_ERROR; }, 20000))
+        << describe();
+    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
+    EXPECT_LE(engine->curReceiveLength(), file.size());
+}
+
+// Bodies that hold no song fail with what the decoder found, as an error answer does, instead of
+// buffering until the user stops them.
+struct NoSong {
+    const char* name;
+    QByteArray body;
+    bool noLength;
+};
+
+class NoSongBodies : public EngineFixture, public ::testing::WithParamInterface<NoSong> {};
+
+TEST_P(NoSongBodies, failWithTheDecodersMessage)
+{
+    FakeService::Reply reply;
+    reply.body = GetParam().body;
+    reply.contentType = "audio/mpeg";
+    reply.noLength = GetParam().noLength;
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/noise.mp3"), reply);
+    routeTracker(service.url(QStringLiteral("/songs/noise.mp3")), 4, 1, reply.body.size());
+    engine->prePlay(onlineSong(QStringLiteral("noise"), 4), true);
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed, 20000)) << describe();
+    EXPECT_FALSE(sawState(PlayStateFirstSound));
+    EXPECT_EQ(capture->frames(), 0);
+    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_FILE_STREAM_OPEN_FAILED)
+        << musicplayengine::stringForErrorCode(engine->lastErrorCode()).toStdString();
+}
+
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 x = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(x);
+    }
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, NoSongBodies,
+                         ::testing::Values(NoSong{"noise", noise(400000), false},
+                                           NoSong{"noiseWithoutLength", noise(400000), true},
+                                           NoSong{"webPage", QByteArray("<html><body>") + QByteArray(4000, 'p')
+                                                                 + QByteArray("</body></html>"),
+                                                  false}),
+                         [](const auto& named) { return std::string(named.param.name); });
+
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
 class RefusedAddresses : public EngineFixture, public ::testing::WithParamInterface<const char*> {};
 
@@ -540,10 +606,38 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
     EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 0); // not a song of the queue
 }
 
+// A song beyond the memory bound whose file cannot grow (a full disk): the stream fails at the
+// first piece it cannot hold, rather than dropping it and playing the later bytes out of place,
+// and nothing of the song is kept.
+TEST_F(ReceivedSongs, aSongThatCannotBeHeldOnAFullDiskFailsAndIsNotKept)
+{
+    struct Bound {
+        Bound() { FileBuffer::setMemoryBound(16 * 1024); }
+        ~Bound() { FileBuffer::setMemoryBound(0); }
+    } bound;
+    const QByteArray file = ToneFiles::mp3(8);
+    service.serveFile(QStringLiteral("/songs/full.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/full.mp3")), 8);
+    {
+        FileSizeLimit full(48 * 1024);
+        engine->prePlay(onlineSong(QStringLiteral("full"), 8), true);
+        ASSERT_TRUE(processEventsUntil([&] { return engine->lastErrorCode() != musicplayengine::AS_NO_ERROR; }, 20000))
+            << describe();
+        engine->stopAudio();
+    }
+    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_STREAMER_FAILED);
+    EXPECT_LT(capture->seconds(), 8.0);
+    EXPECT_TRUE(CacheDBManager::allCacheMusicSortByTime().isEmpty());
+    EXPECT_TRUE(QDir(MXCommonTools::cacheFileDir()).entryList(QDir::Files).isEmpty());
+}
+
 // Half the song announced as the whole is played but not kept; a kept file that no longer plays
 // is dropped and the song fetched again (and kept whole).
 TEST_F(ReceivedSongs, halfASongIsNotKeptAndABadKeptFileIsFetchedAgain)
 {
+    // Heard as the standard MP3, whose hash names its file (an m4a has none of its own).
+    ConfigProtocol::setUserTryListenQualityInWIFI(2);
+    ConfigProtocol::setUserTryListenQualityIn3G(2);
     EnginePlayControl::install();
     const QByteArray file = ToneFiles::mp3(2);
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(file, QCryptographicHash::Md5).toHex());

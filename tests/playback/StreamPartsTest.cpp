@@ -6,6 +6,7 @@
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
@@ -26,6 +27,16 @@ FileBuffer bufferOf(int expected, int received)
     const QByteArray bytes(received, 'x');
     b.appendData(bytes.constData(), bytes.size());
     return b;
+}
+
+// Every unread byte, in order.
+QByteArray readRest(FileBuffer& b)
+{
+    QByteArray read;
+    char out[1200];
+    while (const int n = b.getBytes(out, sizeof out))
+        read.append(out, n);
+    return read;
 }
 
 TEST(FileBuffer, readsWhatWasReceivedAndStopsAtItsEnd)
@@ -87,14 +98,43 @@ TEST(FileBuffer, holdsNoMoreThanItsBoundInMemoryAndReadsOnFromAFile)
     }
     FileBuffer::setMemoryBound(0);
     EXPECT_EQ(b.bufferedLength(), sent.size());
-    QByteArray read;
+    EXPECT_EQ(readRest(b), sent);
     char out[1200];
-    while (const int n = b.getBytes(out, sizeof out))
-        read.append(out, n);
-    EXPECT_EQ(read, sent);
     ASSERT_TRUE(b.seek(123456));
     EXPECT_EQ(b.getBytes(out, sizeof out), 1200);
     EXPECT_EQ(QByteArray(out, 1200), sent.mid(123456, 1200));
+}
+
+// A full disk under a song beyond the memory bound: the first piece that cannot be written is
+// refused, and so is every later one, so the bytes held are the song's first bytes in place.
+TEST(FileBuffer, aPieceThatCannotBeWrittenEndsTheBufferWithNoByteMoved)
+{
+    TempHome home;
+    FileBuffer::setMemoryBound(16 * 1024);
+    FileBuffer b;
+    b.resetWithCapacity(200000);
+    QByteArray held;
+    int refused = 0;
+    {
+        FileSizeLimit full(40 * 1024);
+        for (int i = 0; i < 20; ++i) {
+            QByteArray piece(5000, char('a' + i));
+            if (b.appendData(piece.constData(), int(piece.size()))) {
+                EXPECT_EQ(refused, 0) << "piece " << i << " taken after a refused one";
+                held += piece;
+            } else {
+                ++refused;
+            }
+        }
+    }
+    FileBuffer::setMemoryBound(0);
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(held.size(), 40 * 1024);
+    EXPECT_EQ(b.bufferedLength(), held.size());
+    EXPECT_EQ(readRest(b), held);
+    EXPECT_FALSE(b.appendData("x", 1)) << "refused until the buffer starts again";
+    b.resetWithCapacity(10);
+    EXPECT_TRUE(b.appendData("x", 1));
 }
 
 TEST(StreamErrors, textsOfTheErrorCodes)
