@@ -290,7 +290,10 @@ TEST_F(DownloadScreensTest, ThePageFollowsTheDownloadNoticesAndDeletesMarkedTask
 
     // Edit, mark the first row, add it to a list.
     QList<SongInfoPtr> sheet;
-    LocalScreenHooks::setAddToListSheet([&sheet](const QList<SongInfoPtr>& songs) { sheet = songs; });
+    LocalScreenHooks::setAddToListSheet([&sheet](const QList<SongInfoPtr>& songs) -> ui::View* {
+        sheet = songs;
+        return nullptr;
+    });
     page.PageHeadViewTypeButtonTouhcUpInside(page.normalBar(), nullptr, HDDownMgrViewController::Edit);
     settle();
     ASSERT_TRUE(page.editBar()->getButtonWithType(HDDownMgrViewController::AddToList));
