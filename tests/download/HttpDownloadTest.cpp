@@ -1,5 +1,6 @@
 #include "DownloadFixture.h"
 #include "support/ConnectedEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/MonitorSink.h"
 #include "support/SettleWork.h"
 
@@ -65,8 +66,14 @@ TEST_F(HttpDownloadTest, AStartIsReportedOnlyWhileTheNetworkIsConnected)
     service.serveFile(QStringLiteral("/songs/heard.mp3"), heard);
 
     network->connected = false;
-    mgr()->addBatchDownTask({song("Quiet", service.url("/songs/quiet.mp3"), quiet)});
-    ASSERT_TRUE(waitAllFinished());
+    {
+        // A report made offline would only be refused at the door by the HTTP job.
+        const LogCapture refused("mubix.statistic");
+        mgr()->addBatchDownTask({song("Quiet", service.url("/songs/quiet.mp3"), quiet)});
+        ASSERT_TRUE(waitAllFinished());
+        ASSERT_TRUE(settleWork());
+        EXPECT_TRUE(refused.linesWith({QStringLiteral("sendMonitor")}).isEmpty()) << "no report while offline";
+    }
     network->connected = true;
     mgr()->addBatchDownTask({song("Heard", service.url("/songs/heard.mp3"), heard)});
     ASSERT_TRUE(waitAllFinished());
