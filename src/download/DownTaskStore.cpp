@@ -134,16 +134,49 @@ bool DownTaskStore::updateTaskProgressToCopyDB(const DownTask* task)
     return updateProgress(kDownTaskCopy, task);
 }
 
+namespace {
+
+// A task's rows are those of its hash and its kind: the other quality's task of the same song
+// keeps its own.
+QString deleteSql(const QString& table, bool unfinishedOnly)
+{
+    const QString extra = unfinishedOnly ? QStringLiteral(" AND DownProgress < 1.0") : QString();
+    return QStringLiteral("DELETE FROM %1 WHERE FileHash = ? AND QualityType = ?%2").arg(table, extra);
+}
+
+QVariantList taskKey(const DownTask* task)
+{
+    const SongInfoPtr s = task->songInfo();
+    return {s->strFileHash(), s->downloadFileType()};
+}
+
+} // namespace
+
 bool DownTaskStore::deleteRows(const QString& table, const DownTask* task, bool unfinishedOnly)
 {
     if (!task || !task->songInfo())
         return false;
-    const SongInfoPtr s = task->songInfo();
-    const QString extra = unfinishedOnly ? QStringLiteral(" AND DownProgress < 1.0") : QString();
-    return ran(db()->executeUpdate(
-                   QStringLiteral("DELETE FROM %1 WHERE FileHash = ? AND QualityType = ?%2").arg(table, extra),
-                   {s->strFileHash(), s->downloadFileType()}),
-               "deleting the task rows", task);
+    return ran(db()->executeUpdate(deleteSql(table, unfinishedOnly), taskKey(task)), "deleting the task rows", task);
+}
+
+bool DownTaskStore::deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks)
+{
+    if (tasks.isEmpty())
+        return true;
+    ensureCopyTable();
+    const bool ok = db()->runInTransaction([&tasks](SqliteConnection& c) {
+        for (const DownTaskPtr& t : tasks) {
+            if (!t || !t->songInfo())
+                continue;
+            if (!c.exec(deleteSql(kDownTask, false), taskKey(t.get()))
+                || !c.exec(deleteSql(kDownTaskCopy, false), taskKey(t.get())))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        qCWarning(lcDownload) << "the rows of" << tasks.size() << "deleted downloads were not removed";
+    return ok;
 }
 
 bool DownTaskStore::deleteTaskFromDB(const DownTask* task) { return deleteRows(kDownTask, task, false); }

@@ -26,6 +26,8 @@ public:
     // Removes the rows of the task's hash and kind only.
     static bool deleteTaskFromDB(const DownTask* task);
     static bool deleteTaskFromCopyDB(const DownTask* task);
+    // Both rows of every task (hash and kind), in one transaction: all or none.
+    static bool deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks);
     // Removes the unfinished rows (progress below 1) of the task's hash and kind.
     static bool deleteNotFinishTaskFromDB(const DownTask* task);
     static bool deleteNotFinishTaskFromCopyDB(const DownTask* task);

@@ -497,9 +497,9 @@ void DownloadMgr::innerStartDownTask(const DownTaskPtr& task)
     if (progress == 0) {
         DownloadReports::countRequest();
         if (task->attenptTimesWhenFail == 0)
-            DownloadReports::realtime(true, 0);
+            DownloadReports::realtimeStart();
     } else if (progress == -1.0) {
-        DownloadReports::realtime(true, 0);
+        DownloadReports::realtimeStart();
     }
     auto self = shared_from_this();
     ++m_setups;
@@ -677,11 +677,10 @@ void DownloadMgr::deleteDownTask(const DownTaskPtr& task)
 void DownloadMgr::deleteDownTaskArray(const QList<DownTaskPtr>& tasks)
 {
     bool anyRunning = false;
+    DownTaskStore::deleteTasksFromBothDB(tasks);
     for (const DownTaskPtr& task : tasks) {
         if (!task)
             continue;
-        DownTaskStore::deleteTaskFromDB(task.get());
-        DownTaskStore::deleteTaskFromCopyDB(task.get());
         {
             std::lock_guard<std::mutex> q(m_queueLock);
             if (const auto request = m_downQueue->requestFor(task.get())) {
@@ -748,6 +747,7 @@ void DownloadMgr::deleteAllFinishDownTask()
     for (const DownTaskPtr& t : finished) {
         DownTaskStore::deleteTaskFromDB(t.get());
         DownTaskStore::deleteTaskFromCopyDB(t.get());
+        OfflineFileManager::defaultManager()->localTaskDidDelete(t);
     }
     if (!finished.isEmpty())
         notifyDownInfo(DownloadNotice::HistoryDeleted);

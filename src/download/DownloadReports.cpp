@@ -47,6 +47,8 @@ void DownloadReports::realtime(bool success, int speed)
     RealtimeMonitor::report(kDownloadEvent, success ? 1 : 0, speed);
 }
 
+void DownloadReports::realtimeStart() { RealtimeMonitor::reportWhenConnected(kDownloadEvent, 1, 0); }
+
 void DownloadReports::cacheBegin(const DownTask* task)
 {
     if (const auto a = actions()) {

@@ -13,6 +13,8 @@ public:
     static void countRequest();
     // Event 18 of the monitor with the average speed (KiB/s) of the run.
     static void realtime(bool success, int speed);
+    // The same event for a start, a success without a speed, only while the network is connected.
+    static void realtimeStart();
     static void cacheBegin(const DownTask* task);
     // Songs handed over as a batch: the action log's download record of its multi-download type.
     static void batchAdded();

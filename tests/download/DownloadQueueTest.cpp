@@ -1,7 +1,28 @@
 #include "DownloadFixture.h"
 
 #include "library/ManageAllMusic.h"
+#include "library/ResultSet.h"
 #include "support/FileSizeLimit.h"
+
+namespace {
+
+// The kinds stored for a song's hash, in DownTask and in DownTaskCopy.
+QString storedKinds(const QString& hash)
+{
+    QString kinds;
+    for (const char* table : {"DownTask", "DownTaskCopy"}) {
+        auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
+            QStringLiteral("SELECT QualityType FROM %1 WHERE FileHash = ? ORDER BY QualityType").arg(QLatin1String(table)),
+            {hash});
+        kinds += QLatin1Char('[');
+        while (rs && rs->next())
+            kinds += QString::number(rs->queryIntValue(QStringLiteral("QualityType")));
+        kinds += QLatin1Char(']');
+    }
+    return kinds;
+}
+
+} // namespace
 
 // Songs whose address leads nowhere, so that a started task never finishes during the test.
 class DownloadQueueTest : public DownloadTest {
@@ -138,4 +159,43 @@ TEST_F(DownloadQueueTest, TasksTheDiskCannotKeepAreNotQueued)
     DownloadMgr::resetInstance();
     ASSERT_TRUE(mgr()->allDownTaskFromDB());
     EXPECT_EQ(mgr()->allTaskCount(), 2);
+}
+
+// Several tasks' rows go in one transaction: a row that cannot be deleted keeps every row of the
+// batch, and the next start finds them all. The other quality of a song stays queued.
+TEST_F(DownloadQueueTest, DeletingSeveralTasksRemovesTheirRowsTogetherAndKeepsTheOtherQuality)
+{
+    const SongInfoPtr m4a = offline("a");
+    m4a->setDownloadFileType(SongInfo::KindM4a);
+    mgr()->addBatchDownTask({offline("a"), offline("b"), m4a});
+    ASSERT_EQ(mgr()->allTaskCount(), 3);
+    const QString a = offline("a")->strFileHash();
+    const QString b = offline("b")->strFileHash();
+    ASSERT_EQ(storedKinds(a), QStringLiteral("[12][12]"));
+    const auto mp3s = [] {
+        QList<DownTaskPtr> found;
+        for (const DownTaskPtr& t : mgr()->allDownTask())
+            if (t->downItemFileType == SongInfo::KindMp3)
+                found << t;
+        return found;
+    };
+
+    const auto db = DataPersistenceFactory::dataPersistence();
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TRIGGER keep_b BEFORE DELETE ON DownTaskCopy "
+                                                 "WHEN old.FileName = 'b' BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    mgr()->deleteDownTaskArray(mp3s());
+    EXPECT_EQ(storedKinds(a), QStringLiteral("[12][12]")) << "the batch's first task kept its rows too";
+    EXPECT_EQ(storedKinds(b), QStringLiteral("[2][2]"));
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("DROP TRIGGER keep_b")));
+
+    DownloadMgr::resetInstance();
+    ASSERT_TRUE(mgr()->allDownTaskFromDB());
+    ASSERT_EQ(mp3s().size(), 2);
+    notices.reasons.clear();
+    mgr()->deleteDownTaskArray(mp3s());
+    EXPECT_EQ(storedKinds(a), QStringLiteral("[1][1]"));
+    EXPECT_EQ(storedKinds(b), QStringLiteral("[][]"));
+    ASSERT_EQ(mgr()->allTaskCount(), 1);
+    EXPECT_EQ(mgr()->allDownTask().first()->downItemFileType, SongInfo::KindM4a);
+    EXPECT_EQ(notices.reasons, QList<int>{DownloadNotice::Deleted});
 }

@@ -1,8 +1,13 @@
 #include "DownloadFixture.h"
+#include "support/ConnectedEnvironment.h"
+#include "support/LogCapture.h"
+#include "support/MonitorSink.h"
+#include "support/SettleWork.h"
 
 #include "support/LogCapture.h"
 
 #include "library/ManageAllMusic.h"
+#include "settings/ServiceHost.h"
 #include "library/ResultSet.h"
 #include "settings/ConfigProtocol.h"
 #include "statistic/FlowStatisticMgr.h"
@@ -46,6 +51,40 @@ TEST_F(HttpDownloadTest, AFinishedSongIsPlacedEnteredAndTheNextOneStarts)
     ASSERT_TRUE(mgr()->allDownTaskFromDB());
     EXPECT_EQ(mgr()->finishDownTask().size(), 2);
     EXPECT_EQ(mgr()->allTaskCount(), 0);
+}
+
+// The monitor hears of a download's start only while the network is connected.
+TEST_F(HttpDownloadTest, AStartIsReportedOnlyWhileTheNetworkIsConnected)
+{
+    ServiceHost::setOverride(service.baseUrl());
+    const MonitorSink monitor(service);
+    const auto network = std::make_shared<SwitchedEnvironment>();
+    ServiceEnvironment::setInstance(network);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        ServiceEnvironment::setInstance(nullptr);
+        ServiceHost::setOverride(QString());
+    });
+    const QByteArray quiet = songBytes(100000, 1);
+    const QByteArray heard = songBytes(100000, 2);
+    service.serveFile(QStringLiteral("/songs/quiet.mp3"), quiet);
+    service.serveFile(QStringLiteral("/songs/heard.mp3"), heard);
+
+    network->connected = false;
+    {
+        // A report made offline would only be refused at the door by the HTTP job.
+        const LogCapture refused("mubix.statistic");
+        mgr()->addBatchDownTask({song("Quiet", service.url("/songs/quiet.mp3"), quiet)});
+        ASSERT_TRUE(waitAllFinished());
+        ASSERT_TRUE(settleWork());
+        EXPECT_TRUE(refused.linesWith({QStringLiteral("sendMonitor")}).isEmpty()) << "no report while offline";
+    }
+    network->connected = true;
+    mgr()->addBatchDownTask({song("Heard", service.url("/songs/heard.mp3"), heard)});
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(mgr()->finishTaskCount(), 2);
+    EXPECT_TRUE(monitor.waitFor(18, "1"));
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(monitor.states(18), "1");
 }
 
 TEST_F(HttpDownloadTest, ADroppedConnectionResumesWithARangeFromWhatArrived)

@@ -5,6 +5,8 @@
 #include "library/ResultSet.h"
 #include "platform/AppHome.h"
 
+#include <functional>
+
 namespace {
 
 QString documents(const QString& relative) { return platform::AppHome::documentsPath() + QLatin1Char('/') + relative; }
@@ -217,24 +219,39 @@ TEST_F(OfflineFileManagerTest, TheLastTaskGoingTakesTheOfflineCopyWithIt)
 
 // The download manager tells the table about finished and deleted downloads, so tasks that share
 // the song's file follow it.
+// Deleting one finished download or all of them releases the offline item alike.
 TEST_F(OfflineFileManagerTest, AFinishedDownloadIsSharedAndItsDeletionReleasesIt)
 {
     const QByteArray body = songBytes(120000);
     service.serveFile(QStringLiteral("/songs/k.mp3"), body);
-    const auto waiting = taskOf(localSong(QStringLiteral("K"), 2));
-    offline()->saveTask(waiting);
-    ASSERT_EQ(waiting->downStatus, DownTask::Waiting);
+    const struct {
+        const char* road;
+        std::function<void()> remove;
+    } roads[] = {
+        {"one", [] { mgr()->deleteFinsihDownTask(mgr()->finishDownTask().first()); }},
+        {"all", [] { mgr()->deleteAllFinishDownTask(); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const auto waiting = taskOf(localSong(QStringLiteral("K"), 2));
+        offline()->saveTask(waiting);
+        ASSERT_EQ(waiting->downStatus, DownTask::Waiting);
 
-    mgr()->addBatchDownTask({song("K", service.url("/songs/k.mp3"), body)});
-    ASSERT_TRUE(waitAllFinished());
-    const QString path = MXCommonTools::targetFilePath(QStringLiteral("K.mp3"));
-    EXPECT_EQ(waiting->downStatus, DownTask::Held);
-    EXPECT_EQ(waiting->savePath(), path);
-    EXPECT_EQ(fileAt(path), body);
+        mgr()->addBatchDownTask({song("K", service.url("/songs/k.mp3"), body)});
+        ASSERT_TRUE(waitAllFinished());
+        const QString path = MXCommonTools::targetFilePath(QStringLiteral("K.mp3"));
+        EXPECT_EQ(waiting->downStatus, DownTask::Held);
+        EXPECT_EQ(waiting->savePath(), path);
+        EXPECT_EQ(fileAt(path), body);
 
-    mgr()->deleteFinsihDownTask(mgr()->finishDownTask().first());
-    EXPECT_EQ(waiting->downStatus, DownTask::Waiting);
-    EXPECT_TRUE(waiting->savePath().isNull());
+        road.remove();
+        EXPECT_EQ(mgr()->finishTaskCount(), 0);
+        EXPECT_EQ(waiting->downStatus, DownTask::Waiting);
+        EXPECT_TRUE(waiting->savePath().isNull());
+        // The song file is the caller's to delete, as the download manager screen does.
+        QFile::remove(path);
+        ManageAllMusic::deleteMusicByPath(path);
+    }
 }
 
 // A song whose file the table holds is not fetched: the file moves into the song folder as a

@@ -1,12 +1,9 @@
 #include "NowPlayingFixture.h"
 #include "support/SettleWork.h"
 
-#include "library/SingerPicManager.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 
 #include "screens/nowplaying/SongImageLogic.h"
-
-#include <QBuffer>
 
 using CoverLoader = NowPlayingTest;
 
@@ -14,13 +11,8 @@ TEST_F(CoverLoader, OneAnswerCoversEveryListOfThatSongAndIsSaved)
 {
     QImage picture(300, 150, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    ASSERT_TRUE(SingerPicManager::createList(QStringLiteral("Demo Band"), QStringLiteral("http://pics/band.png")));
-    const QString file = SingerPicManager::LocalVerSion(QStringLiteral("Demo Band"));
-    fileengine::writeFileToImagePath(png, file);
+    const QString file = storeDemoBandPicture(picture, QStringLiteral("http://pics/band.png"));
+    ASSERT_FALSE(file.isEmpty());
 
     int arrived = 0;
     platform::NotificationCenter::defaultCenter()->addObserver(

@@ -10,6 +10,7 @@
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "foundation/fileengine.h"
+#include "library/SingerPicManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "lyrics/LyricFlags.h"
@@ -30,10 +31,27 @@
 #include "ui/Animator.h"
 #include "ui/Window.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
+
+// Stores the picture as Demo Band's, where the singer-picture lookups find it; answers the file's
+// name in the image folder (empty when the record could not be made).
+inline QString storeDemoBandPicture(const QImage& picture, const QString& url = QStringLiteral("http://pics/demo-band.png"))
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    if (!SingerPicManager::createList(QStringLiteral("Demo Band"), url))
+        return {};
+    const QString file = SingerPicManager::LocalVerSion(QStringLiteral("Demo Band"));
+    fileengine::writeFileToImagePath(png, file);
+    return file;
+}
 
 // The application's objects as main() makes them, a fake service answering the song tracker,
 // the song and the lyric service as the demo service does, and a window to render into.

@@ -2,7 +2,6 @@
 #include "support/MonitorSink.h"
 
 #include "foundation/MXCommonTools.h"
-#include "library/SingerPicManager.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
 #include "playback/PlayQueueBase.h"
@@ -20,7 +19,6 @@
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
 
-#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
@@ -44,12 +42,7 @@ void storeSingerPicture()
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(QColor(0x8a, 0x4f, 0x7d));
     QPainter(&picture).fillRect(QRect(150, 60, 100, 180), QColor(0xf0, 0xc0, 0x60));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    ASSERT_TRUE(SingerPicManager::createList(QStringLiteral("Demo Band"), QStringLiteral("http://pics/demo-band.png")));
-    fileengine::writeFileToImagePath(png, SingerPicManager::LocalVerSion(QStringLiteral("Demo Band")));
+    ASSERT_FALSE(storeDemoBandPicture(picture).isEmpty());
 }
 
 } // namespace

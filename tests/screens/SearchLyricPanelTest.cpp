@@ -1,4 +1,6 @@
 #include "NowPlayingFixture.h"
+#include "support/MonitorSink.h"
+#include "support/SettleWork.h"
 
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
@@ -10,7 +12,9 @@ namespace {
 struct Chooser : SearchLyricHDDelegate {
     void SearchLyricHDSelectionLyric(SearchLyricHD*, const LyricSearchContent& lyric) override { chosen.append(lyric); }
     void SearchLyricHDClose(SearchLyricHD*) override { ++closed; }
+    void SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image) override { images.append(image); }
     QList<LyricSearchContent> chosen;
+    QStringList images;
     int closed = 0;
 };
 
@@ -59,4 +63,45 @@ TEST_F(SearchLyricPanel, SaysWhenNothingMatches)
     panel.SearchLyricOnNet();
     ASSERT_TRUE(processEventsUntil([&] { return panel.tipText() == QStringLiteral("没有匹配的歌词"); }));
     EXPECT_FALSE(panel.isShowingResults());
+}
+
+// The singer-picture search reports the picture event while the network is up: found (a stored
+// picture) as a success, a singer without one as a failure; offline it reports nothing. The
+// monitor sends this event every fifth time, from the first.
+TEST_F(SearchLyricPanel, ThePictureSearchReportsItsOutcomeWhileConnected)
+{
+    const MonitorSink monitor(service);
+    const auto network = std::make_shared<SwitchedEnvironment>();
+    ServiceEnvironment::setInstance(network);
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_FALSE(storeDemoBandPicture(picture).isEmpty());
+
+    SearchLyricHD panel(QRectF(0, 0, 520, 420));
+    Chooser chooser;
+    panel.setDelegate(&chooser);
+    // The text the panel ends its busy state with.
+    const auto search = [&](const QString& singer) {
+        panel.setSingerText(singer);
+        panel.setSongText(QStringLiteral("Demo Tone 1"));
+        panel.SearchHeadOnNet();
+        const QString busy = QStringLiteral("正在搜索头像");
+        EXPECT_EQ(panel.tipText(), busy);
+        processEventsUntil([&] { return panel.tipText() != busy; });
+        return panel.tipText();
+    };
+    const QString found = QStringLiteral("找到头像");
+
+    network->connected = false;
+    ASSERT_EQ(search(QStringLiteral("Demo Band")), found);
+    EXPECT_EQ(chooser.images.size(), 1);
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(monitor.states(21), "") << "nothing is reported offline";
+
+    network->connected = true;
+    ASSERT_EQ(search(QStringLiteral("Demo Band")), found);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(search(QStringLiteral("Nobody Known")), found);
+    EXPECT_TRUE(monitor.waitFor(21, "10")) << monitor.states(21);
+    EXPECT_EQ(chooser.images.size(), 2);
 }

@@ -19,13 +19,15 @@ std::unique_ptr<AddAlertBase>& heldDialog()
 }
 } // namespace
 
-void CollectEntry::showAddToListDialog(const QList<SongInfoPtr>& songs)
+ui::View* CollectEntry::showAddToListDialog(const QList<SongInfoPtr>& songs)
 {
     auto dialog = std::make_unique<HDAddMusicAlertViewController>();
     dialog->setRemoveRequest([](AddAlertBase* shown) { shown->dismissAnimated(); });
     dialog->pushSongs(songs);
     dialog->showAddAlertView();
+    ui::View* shown = dialog->view();
     heldDialog() = std::move(dialog);
+    return shown;
 }
 
 void CollectEntry::showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title)

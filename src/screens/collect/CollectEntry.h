@@ -10,14 +10,18 @@
 
 class AppTips;
 class MubixHDViewController;
+namespace ui {
+class View;
+}
 
 // Where other screens open the collection screens.
 class CollectEntry {
 public:
     CollectEntry() = delete;
     // The add-to-list dialog for the songs, over the root screen (one at a time; a new one
-    // replaces the last). Callers check that songs are chosen first.
-    static void showAddToListDialog(const QList<SongInfoPtr>& songs);
+    // replaces the last). Callers check that songs are chosen first. Answers the dialog's view,
+    // which the opening screen takes off the screen when a push message opens another page.
+    static ui::View* showAddToListDialog(const QList<SongInfoPtr>& songs);
     // The dialog that collects every song of an online list or album into a new list named title.
     static void showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title);
     // The page of the user's cloud lists (the Mine hub's cloud tab shows it).

@@ -1,6 +1,5 @@
 #include "screens/collect/HDnetCollectionPlaylistView.h"
 
-#include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudMusicMenguData.h"
 #include "cloud/CloudSongMaker.h"
 #include "commonview/CollectionListHeadView.h"
@@ -19,7 +18,9 @@
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDaddMusicData.h"
+#include "screens/local/LocalScreenHooks.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "settings/OperationQueue.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -46,6 +47,14 @@ QList<SongInfoPtr> songsOfRows(const QList<CellInfoPtr>& rows)
 }
 
 void setCloudPlayListType() { g_playListType = PlayListCloud; }
+
+// The songs of the rows chosen at the tap go to the download manager, as from every other list,
+// off the main thread: those neither queued nor downloaded get the quality dialog.
+void cacheRows(const QList<CellInfoPtr>& rows)
+{
+    const QList<SongInfoPtr> songs = songsOfRows(rows);
+    OperationQueue::dispatchGlobal([songs] { LocalScreenHooks::cacheSongs(songs); });
+}
 } // namespace
 
 HDnetCollectionPlaylistView::HDnetCollectionPlaylistView(const QString& listTitle)
@@ -292,7 +301,7 @@ void HDnetCollectionPlaylistView::PageHeadViewTypeButtonTouhcUpInside(PageHeadVi
     else if (type == AddToList)
         showAddDialog(selected);
     else if (type == Download)
-        AddAlertRecentData::getAddAlertRecentData()->addMoreMusicsToCashList(songsOfRows(selected));
+        cacheRows(selected);
     else
         removeMoreNetListItem();
 }

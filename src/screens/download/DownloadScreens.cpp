@@ -1,5 +1,6 @@
 #include "screens/download/DownloadScreens.h"
 
+#include "cloud/AddAlertRecentData.h"
 #include "commonview/HDSimpleTableView.h"
 #include "commonview/HDtipsViewController.h"
 #include "download/DownloadMgr.h"
@@ -66,6 +67,15 @@ void showAddingTip()
         s.adding->showTipView(root);
 }
 
+// Nothing is added after a cancelled or pushed-away dialog, so no batch end comes: the cloud
+// lists' batch flag and the manager's wait for a cache would otherwise stay set, dropping every
+// later batch and keeping the next single download from starting.
+void endUnansweredPreparation()
+{
+    AddAlertRecentData::getAddAlertRecentData()->setAddCachItem(false);
+    DownloadMgr::downloadMgr()->setIsWaitingCache(false);
+}
+
 void openDialog(const QList<SongInfoPtr>& songs, bool multi)
 {
     RootSide& s = side();
@@ -81,6 +91,8 @@ void openDialog(const QList<SongInfoPtr>& songs, bool multi)
     s.tip->setPressedHandler([](bool confirmed) {
         if (confirmed)
             showAddingTip();
+        else
+            endUnansweredPreparation();
     });
     s.tip->setMultiDownload(multi);
     s.tip->setDownSongInfos(songs);

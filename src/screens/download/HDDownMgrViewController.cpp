@@ -16,6 +16,7 @@
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
+#include "screens/shell/PushSkip.h"
 #include "settings/OperationQueue.h"
 #include "ui/Label.h"
 
@@ -56,6 +57,16 @@ HDDownMgrViewController::HDDownMgrViewController(const QString& title)
 {
     platform::NotificationCenter::defaultCenter()->addObserver(
         DownloadNotice::kName, this, [this](const QString&, const QVariantMap& info) { downNotification(info); });
+    PushSkip::observe(this, [this] { receivePushNotificationNeedSkip(); });
+}
+
+// A push message is about to open another page: the confirmation and the sheet leave at once.
+void HDDownMgrViewController::receivePushNotificationNeedSkip()
+{
+    if (m_confirm)
+        m_confirm->hideHdDelectAlerView();
+    if (m_addSheet)
+        m_addSheet->removeFromSuperview();
 }
 
 HDDownMgrViewController::~HDDownMgrViewController()
@@ -191,7 +202,7 @@ void HDDownMgrViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadView* 
         if (type == PlayLater) {
             MXCommonTools::playQueueLater(selectedSongs());
         } else if (type == AddToList) {
-            LocalScreenHooks::showAddToListSheet(selectedSongs());
+            m_addSheet = LocalScreenHooks::showAddToListSheet(selectedSongs());
         } else if (type == Delete) {
             deleteConfirm();
         }

@@ -66,6 +66,7 @@ private:
     void setHeadViewPoints();
     void resetHeadViewStation();
     void downNotification(const QVariantMap& info);
+    void receivePushNotificationNeedSkip();
     void deleteConfirm();
     void showEmptyTip();
     // The songs of the marked tasks, in the table's order.
@@ -79,6 +80,7 @@ private:
     QPointer<PageHeadView> m_normal;
     QPointer<PageHeadView> m_edit;
     std::unique_ptr<HDdelectAlertView> m_confirm;
+    QPointer<ui::View> m_addSheet;
     QList<DownTaskPtr> m_delSongs;
     QList<DownTaskPtr> m_delSongsForDownloading;
 };

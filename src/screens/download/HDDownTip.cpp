@@ -210,6 +210,7 @@ void HDDownTip::setQuality(int tag)
 
 void HDDownTip::showTips()
 {
+    m_answered = false;
     createBasicView();
     AdjustView();
     if (!m_rootView)
@@ -235,6 +236,7 @@ void HDDownTip::removeTips()
 {
     if (!m_contentView)
         return;
+    answer(false);
     const QRectF f = m_contentView->frame();
     QPointer<HDDownTip> self(this);
     ui::Animation::animate(
@@ -267,10 +269,7 @@ void HDDownTip::PressOK()
 {
     // With no row chosen the high quality is asked for; songs without it fall back to standard.
     const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : SuperHigh;
-    if (DownTipDelegate* d = m_delegate.get())
-        d->DownTipPressed(true);
-    if (m_pressed)
-        m_pressed(true);
+    answer(true);
     QList<SongInfoPtr> songs = m_downSongInfos;
     std::thread([songs, code] { doSongsCachOnThread(songs, code); }).detach();
     removeTips();
@@ -279,10 +278,18 @@ void HDDownTip::PressOK()
 void HDDownTip::PressCancel()
 {
     removeTips();
+    answer(false);
+}
+
+void HDDownTip::answer(bool confirmed)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
     if (DownTipDelegate* d = m_delegate.get())
-        d->DownTipPressed(false);
+        d->DownTipPressed(confirmed);
     if (m_pressed)
-        m_pressed(false);
+        m_pressed(confirmed);
 }
 
 QList<SongInfoPtr> HDDownTip::songsForKind(const QList<SongInfoPtr>& songs, int kind)

@@ -38,6 +38,8 @@ public:
     void setRootView(ui::View* root) { m_rootView = root; }
     void setDelegate(DownTipDelegate* delegate) { m_delegate.set(delegate); }
     // Told like the delegate, for an owner that is no DownTipDelegate.
+    // A dialog taken away unanswered (a push message opening another page) tells them as Cancel
+    // does, so nobody waits for an answer that never comes.
     void setPressedHandler(std::function<void(bool)> pressed) { m_pressed = std::move(pressed); }
     // A dialog nobody keeps deletes itself once it has closed.
     void setDeleteWhenRemoved(bool on) { m_deleteWhenRemoved = on; }
@@ -79,6 +81,8 @@ private:
     void AnalyseSongs();
     void addRow(int tag, qreal y, const QString& text);
     static void doSongsCachOnThread(QList<SongInfoPtr> songs, int code);
+    // Tells the delegate and the handler the answer, once per showing.
+    void answer(bool confirmed);
 
     ui::View* m_contentView = nullptr;
     ui::Label* m_headerText = nullptr;
@@ -95,6 +99,7 @@ private:
     int m_selectTag = -1;
     bool m_isMultiDown = false;
     bool m_deleteWhenRemoved = false;
+    bool m_answered = false;
     ui::WeakDelegate<DownTipDelegate> m_delegate;
     std::function<void(bool)> m_pressed;
 };

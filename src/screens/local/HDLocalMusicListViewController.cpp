@@ -85,8 +85,13 @@ void HDLocalMusicListViewController::registerNotify()
                         onMain(&HDLocalMusicListViewController::fillContent, false));
     center->addObserver(QStringLiteral("ipod_itools_senddatafinish"), this,
                         onMain(&HDLocalMusicListViewController::startImport, false));
-    center->addObserver(QStringLiteral("push_view_need_skip"), this,
-                        onMain(&HDLocalMusicListViewController::hideDelectAlert, false));
+    observePushSkip();
+}
+
+void HDLocalMusicListViewController::receivePushNotificationNeedSkip()
+{
+    hideDelectAlert();
+    LocalSongListPage::receivePushNotificationNeedSkip();
 }
 
 void HDLocalMusicListViewController::fillContent()

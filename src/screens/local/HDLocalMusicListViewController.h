@@ -41,6 +41,7 @@ protected:
     Bars bars() const override;
     int playListType() const override;
     bool handleHeadButton(PageHeadView* bar, ui::Button* button, int type) override;
+    void receivePushNotificationNeedSkip() override;
 
 private:
     void registerNotify();

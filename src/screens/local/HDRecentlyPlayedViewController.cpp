@@ -29,6 +29,7 @@ HDRecentlyPlayedViewController::HDRecentlyPlayedViewController(const QString& ti
 void HDRecentlyPlayedViewController::viewDidLoad()
 {
     LocalSongListPage::viewDidLoad();
+    observePushSkip();
     observe(kChanged, [this](const QVariantMap&) { fillContent(); });
     observe(QStringLiteral("DOWNLOAD_INFO"), [this](const QVariantMap& info) {
         if (info.value(QStringLiteral("DOWNLOAD_NOTIFY_REASON")).toInt() == 5 && table())

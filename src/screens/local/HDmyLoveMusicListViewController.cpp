@@ -29,6 +29,7 @@ HDmyLoveMusicListViewController::HDmyLoveMusicListViewController(const QString& 
 void HDmyLoveMusicListViewController::viewDidLoad()
 {
     LocalSongListPage::viewDidLoad();
+    observePushSkip();
     observe(kChanged, [this](const QVariantMap&) { fillContent(); });
     observe(QStringLiteral("DOWNLOAD_INFO"), [this](const QVariantMap& info) {
         if (DownloadNotice::reason(info) != DownloadNotice::Finished)

@@ -11,7 +11,7 @@ namespace {
 struct Hooks {
     std::function<void(const LocalScreenHooks::Page&)> push;
     std::function<void()> pop;
-    std::function<void(const LocalScreenHooks::Songs&)> addToList;
+    std::function<ui::View*(const LocalScreenHooks::Songs&)> addToList;
     std::function<void(const LocalScreenHooks::Songs&)> cache;
     std::function<int()> finishedCount;
     std::function<int()> allTaskCount;
@@ -69,17 +69,17 @@ void LocalScreenHooks::pop()
         qCWarning(lcLocalScreens) << "no page stack to close a page of";
 }
 
-void LocalScreenHooks::setAddToListSheet(std::function<void(const Songs&)> sheet)
+void LocalScreenHooks::setAddToListSheet(std::function<ui::View*(const Songs&)> sheet)
 {
     setHook(&Hooks::addToList, std::move(sheet));
 }
 
-void LocalScreenHooks::showAddToListSheet(const Songs& songs)
+ui::View* LocalScreenHooks::showAddToListSheet(const Songs& songs)
 {
     if (const auto sheet = hook(&Hooks::addToList))
-        sheet(songs);
-    else
-        qCInfo(lcLocalScreens) << "no add-to-list sheet installed;" << songs.size() << "songs not added";
+        return sheet(songs);
+    qCInfo(lcLocalScreens) << "no add-to-list sheet installed;" << songs.size() << "songs not added";
+    return nullptr;
 }
 
 void LocalScreenHooks::setCacheSongs(std::function<void(const Songs&)> cache) { setHook(&Hooks::cache, std::move(cache)); }

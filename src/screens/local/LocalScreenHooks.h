@@ -8,6 +8,9 @@
 #include <memory>
 
 class MubixHDViewController;
+namespace ui {
+class View;
+}
 
 // What the local music screens ask of screens and managers built elsewhere. Each hook has a
 // default that keeps the screens working alone; the application installs the real answers at
@@ -26,9 +29,10 @@ public:
     static void setPop(std::function<void()> pop);
     static void pop();
 
-    // The add-to-list sheet for the songs (default: nothing, with a log line).
-    static void setAddToListSheet(std::function<void(const Songs&)> sheet);
-    static void showAddToListSheet(const Songs& songs);
+    // The add-to-list sheet for the songs (default: nothing, with a log line). Answers the
+    // sheet's view, or null when none was shown.
+    static void setAddToListSheet(std::function<ui::View*(const Songs&)> sheet);
+    static ui::View* showAddToListSheet(const Songs& songs);
     // Songs to download for offline listening; may run on a worker thread (default: nothing,
     // with a log line).
     static void setCacheSongs(std::function<void(const Songs&)> cache);

@@ -14,6 +14,7 @@
 #include "playback/PlayMgr.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalTips.h"
+#include "screens/shell/PushSkip.h"
 #include "screens/shell/ScreenInfo.h"
 #include "settings/OperationQueue.h"
 #include "ui/Button.h"
@@ -61,6 +62,17 @@ void LocalSongListPage::observe(const QString& name, std::function<void(const QV
             else
                 QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff(run), Qt::QueuedConnection);
         });
+}
+
+void LocalSongListPage::observePushSkip()
+{
+    PushSkip::observe(this, [this] { receivePushNotificationNeedSkip(); });
+}
+
+void LocalSongListPage::receivePushNotificationNeedSkip()
+{
+    if (m_addSheet)
+        m_addSheet->removeFromSuperview();
 }
 
 void LocalSongListPage::downloadSelection(PageHeadView* bar)
@@ -178,7 +190,7 @@ void LocalSongListPage::PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, u
         if (type == PlayLater)
             MXCommonTools::playQueueLater(songs);
         else
-            LocalScreenHooks::showAddToListSheet(songs);
+            m_addSheet = LocalScreenHooks::showAddToListSheet(songs);
         break;
     }
     case Cancel:

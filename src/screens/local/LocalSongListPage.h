@@ -120,6 +120,12 @@ protected:
     // Runs fn on the main thread when a notice arrives, whatever thread posts it, while the
     // page lives.
     void observe(const QString& name, std::function<void(const QVariantMap&)> fn, bool wait = false);
+    // Has a push message that is about to open another page close this screen's overlays
+    // (receivePushNotificationNeedSkip); only the screens that ask for it do so.
+    void observePushSkip();
+    // Removes the add-to-list sheet this screen opened, at once; screens with more overlays close
+    // those too.
+    virtual void receivePushNotificationNeedSkip();
     // Takes a table made by the screen itself (the play list screen makes one only for songs).
     void setTable(HDEditSimpleTableView* table) { m_table = table; }
     void setTitleHead(CollectionListHeadView* head) { m_head = head; }
@@ -136,5 +142,6 @@ private:
     QPointer<CollectionListHeadView> m_head;
     QPointer<HDLocalPlayListNoMusicView> m_noMusic;
     QPointer<HDTipsView> m_loadingTip;
+    QPointer<ui::View> m_addSheet;
     bool m_isSelectAll = true;
 };

@@ -255,6 +255,14 @@ void HDMovieViewController::registerObservers()
                 self->receivePush();
         });
     });
+    // Whoever sets the output volume (the music bar, a remote control, the desktop), the slider
+    // shows it; the volume is read on the main thread, so the last of quick changes wins.
+    center->addObserver(QLatin1String(platform::VolumeSink::kChanged), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->setSystemVolumeToSlider();
+        });
+    });
     center->addObserver(QStringLiteral("DeviceAvailable"), this, [self](const QString&, const QVariantMap&) {
         platform::performOnMain([self] {
             if (self && self->m_mvPlayer)
@@ -326,7 +334,11 @@ void HDMovieViewController::keyPressed(int key)
 
 void HDMovieViewController::voiceChange() { platform::VolumeSink::setVolume(m_voiceSlider->value()); }
 
-void HDMovieViewController::setSystemVolumeToSlider() { m_voiceSlider->setValue(float(platform::VolumeSink::volume())); }
+void HDMovieViewController::setSystemVolumeToSlider()
+{
+    if (m_voiceSlider)
+        m_voiceSlider->setValue(float(platform::VolumeSink::volume()));
+}
 
 void HDMovieViewController::startLookup()
 {

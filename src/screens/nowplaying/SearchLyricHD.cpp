@@ -8,6 +8,7 @@
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
 #include "screens/nowplaying/SongImageLogic.h"
 #include "settings/HttpRequest.h"
+#include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -20,6 +21,8 @@
 namespace {
 
 const QString kCellIdentifier = QStringLiteral("SearchLyricHDCell");
+// The real-time monitor's event of a picture download.
+constexpr int kImageDownloadEvent = 21;
 
 ui::Button* textButton(const QRectF& frame, const QString& title)
 {
@@ -200,6 +203,7 @@ void SearchLyricHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLo
     if (request != m_songImgThread)
         return;
     m_songImgThread.reset();
+    RealtimeMonitor::reportWhenConnected(kImageDownloadEvent, error == 0 ? 1 : 0, 0);
     if (error == 0 && m_delegate)
         m_delegate->SearchLyricHDSelectHeadImage(this, image);
     static const char* const texts[] = {"找到头像", "网络错误", "头像下载失败"};

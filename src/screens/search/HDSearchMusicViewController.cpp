@@ -21,11 +21,13 @@
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/PushSkip.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/RealtimeMonitor.h"
 #include "statistic/StatisticMgr.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/View.h"
 
 #include <QMetaObject>
 
@@ -45,9 +47,9 @@ HDSearchMusicViewController::SongsHandler& cacheHandler()
     return handler;
 }
 
-HDSearchMusicViewController::SongsHandler& addHandler()
+HDSearchMusicViewController::SheetOpener& addHandler()
 {
-    static HDSearchMusicViewController::SongsHandler handler;
+    static HDSearchMusicViewController::SheetOpener handler;
     return handler;
 }
 
@@ -72,7 +74,7 @@ void HDSearchMusicViewController::setSingerPageOpener(SingerPageOpener opener) {
 
 void HDSearchMusicViewController::setCacheSongsHandler(SongsHandler handler) { cacheHandler() = std::move(handler); }
 
-void HDSearchMusicViewController::setAddToListHandler(SongsHandler handler) { addHandler() = std::move(handler); }
+void HDSearchMusicViewController::setAddToListHandler(SheetOpener handler) { addHandler() = std::move(handler); }
 
 HDSearchMusicViewController::HDSearchMusicViewController(const QString& title)
     : HDNetListMainControllerBase(title)
@@ -87,6 +89,7 @@ HDSearchMusicViewController::HDSearchMusicViewController(const QString& title)
                 self->updateSingerHeadImage(entry);
         });
     });
+    PushSkip::observe(this, [this] { receivePushNotificationNeedSkip(); });
 }
 
 HDSearchMusicViewController::~HDSearchMusicViewController()
@@ -94,6 +97,12 @@ HDSearchMusicViewController::~HDSearchMusicViewController()
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     if (m_simpleTableView && isViewLoaded())
         m_simpleTableView->setControlDelegate(nullptr);
+}
+
+void HDSearchMusicViewController::receivePushNotificationNeedSkip()
+{
+    if (m_addSheet)
+        m_addSheet->removeFromSuperview();
 }
 
 void HDSearchMusicViewController::setUniqueCode(const QString& code)
@@ -354,7 +363,7 @@ void HDSearchMusicViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadVi
         if (selection.isEmpty())
             return showTip(kNoSongChosen);
         if (addHandler())
-            addHandler()(selection);
+            m_addSheet = addHandler()(selection);
         leaveSoon();
         break;
     case 4: leaveSoon(); break;

@@ -16,6 +16,7 @@ class PageHeadManagerView;
 class PageHeadView;
 namespace ui {
 class Label;
+class View;
 }
 
 // The songs of a keyword search: the search song table with the singer header row when the
@@ -34,12 +35,14 @@ public:
     };
     using SingerPageOpener = std::function<void(const SingerPage&)>;
     using SongsHandler = std::function<void(const QList<SongInfoPtr>&)>;
+    // Shows the add-to-list sheet for the songs and answers its view (null when none shows).
+    using SheetOpener = std::function<ui::View*(const QList<SongInfoPtr>&)>;
 
     // Opens a singer's own page from the header row (nothing by default).
     static void setSingerPageOpener(SingerPageOpener opener);
     // Caching and adding the selected songs to a list (a tip that it is not offered, by default).
     static void setCacheSongsHandler(SongsHandler handler);
-    static void setAddToListHandler(SongsHandler handler);
+    static void setAddToListHandler(SheetOpener handler);
 
     explicit HDSearchMusicViewController(const QString& title);
     ~HDSearchMusicViewController() override;
@@ -76,6 +79,8 @@ private:
     void showTips();
     void removeTips();
     void relayout(int style, qreal width);
+    // A push message is about to open another page: the sheet this page opened leaves at once.
+    void receivePushNotificationNeedSkip();
 
     QString m_contentUniqueCode;
     NetListReplyPtr m_reply;
@@ -87,5 +92,6 @@ private:
     PageHeadView* m_pvNormal = nullptr;
     PageHeadView* m_pvEdit = nullptr;
     QPointer<HDTipsView> m_loadingTip;
+    QPointer<ui::View> m_addSheet;
     ui::Label* m_notSearchResultLabel = nullptr;
 };

@@ -244,7 +244,8 @@ void AppDelegate::installScreens()
     HDRazOdezoListViewController::setAddWholeListHook([](const QList<SongInfoPtr>& songs, const QString& title) {
         CollectEntry::showAlbumAddToListDialog(songs, title);
     });
-    HDSearchMusicViewController::setAddToListHandler([](const QList<SongInfoPtr>& songs) { CollectEntry::showAddToListDialog(songs); });
+    HDSearchMusicViewController::setAddToListHandler(
+        [](const QList<SongInfoPtr>& songs) { return CollectEntry::showAddToListDialog(songs); });
     HDSearchMusicViewController::setSingerPageOpener([](const HDSearchMusicViewController::SingerPage& singer) {
         HDRazOdezoListViewController::openSingerList(singer.singerName, singer.singerID, singer.songcount,
                                                      singer.albumcount, singer.uniqueCode);
@@ -303,7 +304,8 @@ void AppDelegate::installScreens()
         DownloadMgr::downloadMgr()->addBetchPrepareDownTask(songs);
     };
     AddAlertRecentData::setDownloadHooks(std::move(downloads));
-    LocalScreenHooks::setAddToListSheet([](const LocalScreenHooks::Songs& songs) { CollectEntry::showAddToListDialog(songs); });
+    LocalScreenHooks::setAddToListSheet(
+        [](const LocalScreenHooks::Songs& songs) { return CollectEntry::showAddToListDialog(songs); });
     AlertForCreateItem::setCloudCoverRenamer([](const QString& oldName, const QString& newName) {
         HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->reNameCollectionListItem(oldName, newName);
     });

@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include "account/UserOpBLL.h"
+#include "cloud/AddAlertRecentData.h"
 #include "commonview/HDTipsView.h"
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
@@ -89,6 +90,7 @@ protected:
     void TearDown() override
     {
         qDeleteAll(root()->subviews());
+        AddAlertRecentData::getAddAlertRecentData()->setAddCachItem(false);
         DownloadMgr::resetInstance();
         DataPersistenceFactory::reset();
         UserOpBLL::setShareUserRightInfo(UserRightInfo());
@@ -290,7 +292,10 @@ TEST_F(DownloadScreensTest, ThePageFollowsTheDownloadNoticesAndDeletesMarkedTask
 
     // Edit, mark the first row, add it to a list.
     QList<SongInfoPtr> sheet;
-    LocalScreenHooks::setAddToListSheet([&sheet](const QList<SongInfoPtr>& songs) { sheet = songs; });
+    LocalScreenHooks::setAddToListSheet([&sheet](const QList<SongInfoPtr>& songs) -> ui::View* {
+        sheet = songs;
+        return nullptr;
+    });
     page.PageHeadViewTypeButtonTouhcUpInside(page.normalBar(), nullptr, HDDownMgrViewController::Edit);
     settle();
     ASSERT_TRUE(page.editBar()->getButtonWithType(HDDownMgrViewController::AddToList));
@@ -340,6 +345,37 @@ TEST_F(DownloadScreensTest, TheRootDialogHoldsTouchesWhileTheSongsAreAdded)
     EXPECT_TRUE(shown.contains(QStringLiteral("添加中,请稍候..."))) << shown.join(u',').toStdString();
     EXPECT_FALSE(touchesWhileAdding);
     EXPECT_FALSE(tipTexts(root()).contains(QStringLiteral("添加中,请稍候..."))) << "gone once the add ended";
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    DownloadScreens::uninstall();
+}
+
+// The root dialog taken away unanswered, as a push message does, ends the preparation as Cancel
+// does: the cloud lists' batch flag and the manager's wait for a cache are cleared, so later
+// batches are taken and the next single download starts.
+TEST_F(DownloadScreensTest, ADialogTakenAwayUnansweredLeavesNoWaitBehind)
+{
+    DownloadScreens::install([this] { return root(); });
+    const auto worker = AddAlertRecentData::getAddAlertRecentData();
+    const auto mgr = DownloadMgr::downloadMgr();
+    worker->setAddCachItem(true); // as the cloud lists' batch leaves them until its end
+    mgr->setIsWaitingCache(true);
+    DownloadNotice::post(DownloadNotice::PrepareBatch,
+                         QVariant::fromValue(QList<SongInfoPtr>{offlineSong(QStringLiteral("一"), 3 * kMB)}));
+    settle();
+    auto* tip = qobject_cast<HDDownTip*>(root()->viewWithTag(HDDownTip::kTag));
+    ASSERT_TRUE(tip);
+    tip->removeTips();
+    settle();
+    EXPECT_FALSE(tip->superview());
+    EXPECT_FALSE(worker->isAddCachItem());
+
+    bool started = false;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        DownloadNotice::kName, this, [&](const QString&, const QVariantMap& info) {
+            started = started || DownloadNotice::reason(info) == DownloadNotice::Started;
+        });
+    mgr->addDownTask(offlineSong(QStringLiteral("二"), kMB));
+    EXPECT_TRUE(processEventsUntil([&] { return started; })) << "the single download started";
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     DownloadScreens::uninstall();
 }

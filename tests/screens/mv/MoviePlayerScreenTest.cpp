@@ -9,7 +9,9 @@
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
 #include "support/MonitorSink.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlaySlider.h"
+#include "support/OffMain.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -225,6 +227,16 @@ TEST_F(MVScreenTest, TheSpinnerTurnsWhileLoadingAndTheVolumeSliderSetsTheOutput)
     sendMouse(window.get(), QEvent::MouseMove, from - QPointF(200, 0), Qt::LeftButton);
     sendMouse(window.get(), QEvent::MouseButtonRelease, from - QPointF(200, 0), Qt::NoButton);
     EXPECT_LT(platform::VolumeSink::volume(), 0.05);
+
+    // Whoever else sets the volume, the slider shows it: the music bar's slider, and a client of
+    // the session bus or the desktop, whose call may come on another thread.
+    PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+    bar.voiceSlider()->setValue(0.3f);
+    bar.voiceSlider()->sendActionsForControlEvents(ui::Control::ValueChanged);
+    EXPECT_TRUE(processEventsUntil([&] { return player->voiceSlider()->value() == 0.3f; }));
+    offMain([] { platform::VolumeSink::setVolume(0.7); });
+    EXPECT_TRUE(processEventsUntil([&] { return player->voiceSlider()->value() == 0.7f; }));
+    EXPECT_DOUBLE_EQ(platform::VolumeSink::volume(), 0.7) << "following the volume does not set it again";
     platform::VolumeSink::setVolume(1.0);
 }
 
