@@ -18,6 +18,9 @@ class MubixHDViewController;
 // download manager page.
 class DownloadScreens {
 public:
+    // How long the tip that sums up added songs stays.
+    static constexpr qint64 kSummaryTipMs = 1500;
+
     DownloadScreens() = delete;
 
     // rootView answers the view the dialog and tips cover.
