@@ -77,6 +77,10 @@ void PlayEndRecorder::sendPlayFinishLog(quint32 errorCode)
         record.startTime = m_startTime;
         record.isSuccess = m_isSuccess;
     }
+    // A song made current without a request (the queue of the last run, restored) has no play
+    // of its own to record.
+    if (record.startTime == 0)
+        return;
     // A song left before it made a sound counts as heard whole once 3 s have passed.
     const double position = engine->currentTime();
     record.palyTime = position == 0 && now() - record.startTime > 3 ? song.duration() : position;

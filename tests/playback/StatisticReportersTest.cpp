@@ -85,6 +85,7 @@ TEST_F(StatisticReportersTest, PlaysAndSearchesReachTheReporters)
 {
     auto s = song("tune", "hash-tune");
     s->setDuration(200);
+    PlayEndRecorder::songRequested(); // as the engine does when asked for the song
     engine.setCurPlaySongInfo(s);
     state(3, 2);
     engine.position = 30;
@@ -139,6 +140,7 @@ TEST_F(StatisticReportersTest, PlayEndRecordsTellTheRequestSuccessAndWaiting)
         download->stopCacheProgressTimer();
     };
 
+    engine.setCurPlaySongInfo(song("restored")); // the last run's song, never asked for: no record
     const QString lostAsked = request("lost");
     stalled();
     state(21, 17); // the stream failed: an online failure
