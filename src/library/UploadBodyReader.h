@@ -48,12 +48,12 @@ private:
 
     quint64 m_bodyLength;
     quint64 m_read = 0;
-    QByteArray m_unread; // arrived, not yet a whole piece
+    QByteArray m_unread;   // arrived, not yet a whole piece
     QByteArray m_boundary; // "--" and the boundary; empty for a form body
     Stage m_stage = Stage::FirstLine;
-    QByteArray m_pending; // a multipart line or header not yet whole
+    QByteArray m_pending;    // a multipart line or header not yet whole
     QByteArray m_remainBody; // the tail kept while looking for the closing boundary
-    QByteArray m_formTail; // a form field not yet ended by "&"
+    QByteArray m_formTail;   // a form field not yet ended by "&"
     QMap<QString, QString> m_fields;
     QString m_fileName;
     QString m_tempPath;

@@ -43,7 +43,8 @@ void RealtimeMonitor::report(qint32 type, qint32 state, qint32 parameter)
     }
     // The first event makes the monitor. Making it may wait for the server configuration, so it
     // happens on a worker, never on the reporting thread (a stream or the main thread).
-    OperationQueue::dispatchGlobal([type, state, parameter] { realtimeMonitor()->sendMonitor(type, state, parameter); });
+    OperationQueue::dispatchGlobal(
+        [type, state, parameter] { realtimeMonitor()->sendMonitor(type, state, parameter); });
 }
 
 void RealtimeMonitor::reportWhenConnected(qint32 type, qint32 state, qint32 parameter)

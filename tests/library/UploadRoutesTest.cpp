@@ -3,16 +3,16 @@
 #include "UploadServer.h"
 #include "library/SongShareMgr.h"
 #include "library/UploadBodyReader.h"
-#include "platform/AppHome.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
+#include "platform/AppHome.h"
 #include "platform/NotificationCenter.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
-#include <QMutex>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 
 #include <future>

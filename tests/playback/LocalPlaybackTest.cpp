@@ -584,8 +584,14 @@ protected:
         s->setStrFileHash(QStringLiteral("hash-%1").arg(QLatin1String(name)));
         return s;
     }
-    bool playing() { return processEventsUntil([this] { return control->isPlaying(); }, 10000); }
-    bool paused() { return processEventsUntil([this] { return !control->isPlaying(); }, 10000); }
+    bool playing()
+    {
+        return processEventsUntil([this] { return control->isPlaying(); }, 10000);
+    }
+    bool paused()
+    {
+        return processEventsUntil([this] { return !control->isPlaying(); }, 10000);
+    }
     static qint64 wholeSecondsNow() { return qint64(std::trunc(platform::Clock::shared()->nowSeconds())); }
 
     struct Line {

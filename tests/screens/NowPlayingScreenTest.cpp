@@ -1,6 +1,7 @@
 #include "NowPlayingFixture.h"
 #include "support/MonitorSink.h"
 
+#include "commonview/TiledImageView.h"
 #include "foundation/MXCommonTools.h"
 #include "library/SingerPicManager.h"
 #include "lyrics/MultilineLyric.h"
@@ -14,7 +15,6 @@
 #include "screens/nowplaying/PlayListViewHDCell.h"
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/nowplaying/PlayViewImage.h"
-#include "commonview/TiledImageView.h"
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

@@ -85,8 +85,8 @@ void BannerCarousel::place()
         item->setAlpha(offset == 0 ? 1.0 : 0.8);
         ui::ImageView* shadow = m_shadows.at(i);
         shadow->setHidden(!visible);
-        shadow->setFrame(frame.adjusted(-kShadowLeft * scale, -kShadowTop * scale, kShadowRight * scale,
-                                        kShadowBottom * scale));
+        shadow->setFrame(
+            frame.adjusted(-kShadowLeft * scale, -kShadowTop * scale, kShadowRight * scale, kShadowBottom * scale));
         shadow->setAlpha(item->alpha());
     }
     // The front item lies above its neighbours, its shadow just under it.
