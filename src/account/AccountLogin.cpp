@@ -80,6 +80,11 @@ NetUserInfo AccountLogin::parseLoginReply(const QByteArray& inflated, bool autoL
     return userInfoFromReply(*json, autoLogin);
 }
 
+bool AccountLogin::isReadableReply(const QByteArray& inflated)
+{
+    return CatalogueJson::parseObject(inflated).has_value();
+}
+
 NetUserInfo AccountLogin::userInfoFromReply(const QJsonObject& j, bool autoLogin)
 {
     NetUserInfo u;

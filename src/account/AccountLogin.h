@@ -46,6 +46,8 @@ public:
     // The inflated login reply as a record: "nores" as id when it does not decode or its status
     // is not 1 (then with the reply's error code). Nothing is stored.
     static NetUserInfo parseLoginReply(const QByteArray& inflated, bool autoLogin);
+    // Whether an inflated login reply decodes at all (a JSON object).
+    static bool isReadableReply(const QByteArray& inflated);
     // The record of a decoded login reply with status 1; isInitFromLocal cleared.
     static NetUserInfo userInfoFromReply(const QJsonObject& reply, bool autoLogin);
     // parseLoginReply, and on status 1 the record is saved to "userInfo.plist" (without its sign

@@ -14,6 +14,8 @@ public:
     static constexpr int kNameLogin = 1;
     static constexpr int kMobileLogin = 2;
     static constexpr int kSignLogin = 5;
+    // The error code a login action carries for a reply that cannot be read.
+    static constexpr int kUnreadableReply = 4;
 
     LoginReports() = delete;
 

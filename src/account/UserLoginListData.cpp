@@ -142,14 +142,18 @@ void UserLoginListData::didReceiveData(const QByteArray& data, const QString& me
 void UserLoginListData::onLoginReply(const QByteArray& data)
 {
     UserOpBLL::SetOnLoginUserName(QString());
-    const NetUserInfo user = AccountLogin::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    const QByteArray inflated = NSDataCdnProtocol::gzipUnpack(data);
+    const NetUserInfo user = AccountLogin::tokenLoginRespose(inflated);
     const int type = reportedLoginType();
     if (!user.userName.isEmpty()) {
         onLoginSucceeded(user);
         LoginReports::loginAction(type, 0, true);
         return;
     }
-    LoginReports::loginAction(type, user.errorCode, false);
+    // The action log tells a reply that could not be read apart from a refusal; the user is told
+    // the service is busy either way.
+    LoginReports::loginAction(
+        type, AccountLogin::isReadableReply(inflated) ? user.errorCode : LoginReports::kUnreadableReply, false);
     onLoginFailed(user);
     g_isautologiin = false;
 }

@@ -4,6 +4,7 @@
 
 #include "library/ConnectionTaskQueue.h"
 #include "library/FileResource.h"
+#include "library/UploadBodyReader.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
@@ -15,7 +16,6 @@
 #include <QMimeDatabase>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QUuid>
 
 #include <httplib.h>
 
@@ -39,14 +39,24 @@ struct HTTPServer::Impl {
 
 namespace {
 
-void postProgress(uint64_t read, uint64_t total)
-{
-    const double fraction = total ? double(read) / double(total) : 1.0;
-    platform::NotificationCenter::defaultCenter()->post(
-        QStringLiteral("UploadingProgress"), {{QStringLiteral("object"), QString::number(fraction, 'f', 6)}});
-}
-
 void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
+
+// The library hands a multipart body only to its own part parser, in part-sized bits; the upload
+// routes read the raw body in their own pieces, so the request is read as a plain one. The
+// request is the connection's own (not const), only the reader's view of it is.
+bool readRawBody(const httplib::Request& req, const httplib::ContentReader& reader, httplib::ContentReceiver receiver)
+{
+    auto& headers = const_cast<httplib::Request&>(req).headers;
+    const auto type = headers.find("Content-Type");
+    const bool multipart = type != headers.end() && req.is_multipart_form_data();
+    std::string saved;
+    if (multipart)
+        saved = std::exchange(type->second, "application/octet-stream");
+    const bool read = reader(std::move(receiver));
+    if (multipart)
+        type->second = saved;
+    return read;
+}
 
 // A GET or HEAD outside the upload routes: the document root's file, or not found.
 void httpResponseForURI(const QString& path, const httplib::Request& req, httplib::Response& res)
@@ -134,54 +144,24 @@ bool HTTPServer::start(int port)
     server->Get(".*", [route](const httplib::Request& req, httplib::Response& res) { route(req, res, {}); });
     server->Post(".*",
                  [route](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                     FileResource::Request request;
                      const uint64_t total = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-                     uint64_t read = 0;
-                     postProgress(0, total);
-                     if (req.is_multipart_form_data()) {
-                         // The first file part goes to a temporary file of our own naming.
-                         std::unique_ptr<QFile> file;
-                         bool inFilePart = false;
-                         reader(
-                             [&](const httplib::MultipartFormData& part) {
-                                 inFilePart = false;
-                                 if (part.filename.empty() || file)
-                                     return true;
-                                 inFilePart = true;
-                                 request.uploadName = QString::fromStdString(part.filename);
-                                 platform::NotificationCenter::defaultCenter()->post(
-                                     QStringLiteral("UploadingSingleFileStart"),
-                                     {{QStringLiteral("object"), request.uploadName}});
-                                 QDir().mkpath(platform::AppHome::tmpPath());
-                                 request.uploadTempPath = platform::AppHome::tmpPath() + QLatin1Char('/')
-                                     + QUuid::createUuid().toString(QUuid::WithoutBraces);
-                                 file = std::make_unique<QFile>(request.uploadTempPath);
-                                 return file->open(QIODevice::WriteOnly);
-                             },
-                             [&](const char* data, size_t length) {
-                                 read += length;
-                                 postProgress(read, total);
-                                 if (inFilePart)
-                                     return file->write(data, qint64(length)) == qint64(length);
-                                 return true;
-                             });
-                         if (file)
-                             file->close();
-                     } else {
-                         std::string body;
-                         reader([&](const char* data, size_t length) {
-                             read += length;
-                             postProgress(read, total);
-                             body.append(data, length);
-                             return true;
-                         });
-                         const auto form = QByteArray::fromRawData(body.data(), qsizetype(body.size()));
-                         request.params = FileResource::formFields(form);
+                     UploadBodyReader body(QByteArray::fromStdString(req.get_header_value("Content-Type")), total);
+                     const bool read = readRawBody(req, reader, [&body](const char* data, size_t length) {
+                         return body.append(data, qsizetype(length));
+                     });
+                     if (!read || !body.finish()) {
+                         qWarning("Upload server: the body of %s could not be read or stored", req.path.c_str());
+                         body.discard();
+                         res.status = 500;
+                         return;
                      }
+                     FileResource::Request request;
+                     request.params = body.formFields();
+                     request.uploadName = body.fileName();
+                     request.uploadTempPath = body.tempPath();
                      route(req, res, request);
                      // An upload that no one took over leaves no file behind.
-                     if (!request.uploadTempPath.isEmpty() && QFile::exists(request.uploadTempPath))
-                         QFile::remove(request.uploadTempPath);
+                     body.discard();
                  });
 
     const int bound =

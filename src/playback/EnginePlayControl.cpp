@@ -5,7 +5,6 @@
 #include "platform/NotificationCenter.h"
 #include "playback/DownloadProgress.h"
 #include "playback/LocalPlayback.h"
-#include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
 #include "playback/musicplayengine.h"
 
@@ -27,10 +26,9 @@ void followDownloads()
     center->removeObserver(&g_followOwner);
     center->addObserver(QStringLiteral("PALY_STATE"), &g_followOwner, [](const QString&, const QVariantMap& info) {
         const int state = info.value(QStringLiteral("CurState")).toInt();
-        if (state == PlayStateSongChosen) {
-            PlayEndRecorder::songRequested(); // with the figures of the song that was left
+        if (state == PlayStateSongChosen)
             DownloadProgress::instance()->songRequested(platform::Clock::shared()->nowSeconds());
-        } else if (state == PlayStateSongStarts && engine()->IsPlayOnline())
+        else if (state == PlayStateSongStarts && engine()->IsPlayOnline())
             DownloadProgress::instance()->startCacheProgressTimer();
     });
 }

@@ -29,98 +29,75 @@ void PlayEndRecorder::songRequested()
     if (!recorder)
         return;
     recorder->sendPlayFinishLog(0);
-    PlayEngine* engine = PlayEngine::instance();
-    recorder->startSong(engine ? engine->curPlaySongInfo() : nullptr);
+    recorder->startSong();
 }
 
-void PlayEndRecorder::startSong(const SongInfoPtr& song)
+void PlayEndRecorder::userPaused()
+{
+    if (const auto recorder = platform::Singleton<PlayEndRecorder>::current())
+        recorder->sendPlayFinishLog(0);
+}
+
+void PlayEndRecorder::startSong()
 {
     std::lock_guard lock(m_lock);
-    m_song = song;
-    m_position = 0;
-    m_startTime = song ? now() : 0;
+    m_startTime = now();
     m_isSuccess = true;
 }
 
 PlayEndRecorder::PlayEndRecorder()
 {
-    const auto center = platform::NotificationCenter::defaultCenter();
-    center->addObserver(QStringLiteral("PALY_STATE"), this,
-                        [this](const QString&, const QVariantMap& info) { playStateChange(info); });
-    center->addObserver(QStringLiteral("PLAY_PROGRSS"), this,
-                        [this](const QString&, const QVariantMap& info) { playProgress(info); });
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("PALY_STATE"), this, [this](const QString&, const QVariantMap& info) { playStateChange(info); });
 }
 
 PlayEndRecorder::~PlayEndRecorder() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
 
-void PlayEndRecorder::playProgress(const QVariantMap& info)
-{
-    const double position = info.value(QStringLiteral("CurDuration")).toDouble();
-    std::lock_guard lock(m_lock);
-    if (m_song && position >= 0)
-        m_position = position;
-}
-
+// Only a local song that cannot be opened counts as failed; an online song that fails keeps its
+// state, and its download figures tell how long it waited.
 void PlayEndRecorder::playStateChange(const QVariantMap& info)
 {
     const int state = info.value(QStringLiteral("CurState")).toInt();
-    switch (state) {
-    case PlayStatePaused: sendPlayFinishLog(0); return;
-    case PlayStateItemMissing:
-    case PlayStateOpenFailed:
-    case PlayStateNoURL:
-    case PlayStateOnlineFailed: {
-        std::lock_guard lock(m_lock);
-        m_isSuccess = false;
+    if (state != PlayStateItemMissing && state != PlayStateOpenFailed)
         return;
-    }
-    case PlayStatePlaying:
-    case PlayStateFirstSound: break;
-    default: return;
-    }
-    PlayEngine* engine = PlayEngine::instance();
-    const SongInfoPtr song = engine ? engine->curPlaySongInfo() : nullptr;
-    {
-        std::lock_guard lock(m_lock);
-        if (m_song && song == m_song) {
-            if (m_startTime == 0)
-                m_startTime = now(); // resumed after a pause
-            return;
-        }
-    }
-    // A song that sounds without having been asked for through the engine's control.
-    if (song)
-        startSong(song);
+    std::lock_guard lock(m_lock);
+    m_isSuccess = false;
 }
 
 void PlayEndRecorder::sendPlayFinishLog(quint32 errorCode)
 {
+    PlayEngine* engine = PlayEngine::instance();
+    const SongInfoPtr current = engine ? engine->curPlaySongInfo() : nullptr;
+    if (!current || current->strFileHash().isEmpty())
+        return;
+    const SongInfo& song = *current;
     MubixPlayEndAciton record;
     {
         std::lock_guard lock(m_lock);
-        if (!m_song || m_song->strFileHash().isEmpty() || m_startTime == 0)
-            return;
-        const SongInfo& song = *m_song;
-        PlayEngine* engine = PlayEngine::instance();
-        record.songHash = song.strFileHash();
-        record.playType = playTypeOf(engine ? engine->playMode() : -1);
-        record.palyTime = m_position == 0 && now() - m_startTime > 3 ? song.duration() : m_position;
         record.startTime = m_startTime;
-        record.sourceFrom = song.fromPagePath();
         record.isSuccess = m_isSuccess;
-        record.isFromOffLineFile = song.isOffLine();
-        record.mediaType = 1;
-        record.mediaTotalTime = song.duration();
-        record.bitRate = song.bitrate();
-        record.fileName = song.fileName();
-        record.singerName = song.singerName();
-        record.fileSize = qint32(song.fileSize());
-        record.errorCode = errorCode;
-        record.isPlayAndSave = ConfigProtocol::isSaveFileWhenBuffered();
-        const auto download = DownloadProgress::instance();
-        record.bufferTime = download->bufferTime();
-        record.bufferTimes = download->bufferTimes();
-        m_startTime = 0; // the clock restarts with the next play
     }
+    // A song made current without a request (the queue of the last run, restored) has no play
+    // of its own to record.
+    if (record.startTime == 0)
+        return;
+    // A song left before it made a sound counts as heard whole once 3 s have passed.
+    const double position = engine->currentTime();
+    record.palyTime = position == 0 && now() - record.startTime > 3 ? song.duration() : position;
+    record.songHash = song.strFileHash();
+    record.playType = playTypeOf(engine->playMode());
+    record.sourceFrom = song.fromPagePath();
+    record.isFromOffLineFile = song.isOffLine();
+    record.mediaType = 1;
+    record.mediaTotalTime = song.duration();
+    record.bitRate = song.bitrate();
+    record.fileName = song.fileName();
+    record.singerName = song.singerName();
+    record.fileSize = qint32(song.fileSize());
+    record.errorCode = errorCode;
+    record.isPlayAndSave = ConfigProtocol::isSaveFileWhenBuffered();
+    const auto download = DownloadProgress::instance();
+    record.bufferTime = download->bufferTime();
+    record.bufferTimes = download->bufferTimes();
     UserActionMgr::shareInstance()->addUserActionRecord(record);
 }

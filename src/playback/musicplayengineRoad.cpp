@@ -5,6 +5,7 @@
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
 #include "playback/EngineStatistics.h"
+#include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlaybackLog.h"
@@ -25,6 +26,7 @@ void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
     if (song) {
         if (song != curPlaySongInfo())
             song->setHadSendPlayLog(false);
+        PlayEndRecorder::songRequested(); // the record of the song being left, then the new clock
         {
             std::lock_guard<std::mutex> l(m_nextSongPlayedLock);
             m_isNextSongPlayed = true;

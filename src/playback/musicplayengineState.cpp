@@ -1,6 +1,7 @@
 // Stream states, failures, stopping, and the pause controls built on them.
 #include "playback/musicplayengine.h"
 
+#include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
 #include "playback/PlaybackLog.h"
 
@@ -250,6 +251,7 @@ void musicplayengine::playAudio()
 
 void musicplayengine::pauseAudio()
 {
+    PlayEndRecorder::userPaused();
     if (!IsPlayOnline()) {
         m_playerMgr->pause();
         return;

@@ -4,6 +4,7 @@
 #include "platform/Singleton.h"
 #include "settings/CdnProtocol.h"
 #include "settings/MXConfigure.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/StatisticConfig.h"
 #include "statistic/StatisticJobQueue.h"
@@ -36,8 +37,14 @@ void RealtimeMonitor::resetInstance() { platform::Singleton<RealtimeMonitor>::re
 
 void RealtimeMonitor::report(qint32 type, qint32 state, qint32 parameter)
 {
-    if (const auto monitor = platform::Singleton<RealtimeMonitor>::current())
+    if (const auto monitor = platform::Singleton<RealtimeMonitor>::current()) {
         monitor->sendMonitor(type, state, parameter);
+        return;
+    }
+    // The first event makes the monitor. Making it may wait for the server configuration, so it
+    // happens on a worker, never on the reporting thread (a stream or the main thread).
+    OperationQueue::dispatchGlobal(
+        [type, state, parameter] { realtimeMonitor()->sendMonitor(type, state, parameter); });
 }
 
 void RealtimeMonitor::reportWhenConnected(qint32 type, qint32 state, qint32 parameter)

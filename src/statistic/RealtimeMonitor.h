@@ -26,9 +26,9 @@ public:
 
     static std::shared_ptr<RealtimeMonitor> realtimeMonitor();
     static void resetInstance();
-    // One event through the monitor the statistics start-up made; dropped before it exists. For
-    // layers that report often and must not make the monitor themselves, whose creation may wait
-    // for the server configuration.
+    // One event, for layers that report from threads that must not wait: the first such event
+    // before the statistics start-up made the monitor makes it on a worker (its creation may wait
+    // for the server configuration) and is sent from there.
     static void report(qint32 type, qint32 state, qint32 parameter);
     // The same, only while the network is connected.
     static void reportWhenConnected(qint32 type, qint32 state, qint32 parameter);

@@ -47,8 +47,8 @@ protected:
 
 // A login tells the statistics (once they are ready), the monitor, the daily count and the action
 // log, and has the cloud list screen ask for the new account's covers; a refusal for what the
-// user typed reaches the action log only, a refusal of the service and a lost service the
-// monitor too.
+// user typed reaches the action log only, a refusal of the service, a reply that cannot be read
+// (logged with its own code) and a lost service the monitor too.
 TEST_F(LoginReporting, LoginsAndRefusalsReachTheirReporters)
 {
     netCollectionListMusicIsPlayed = true;
@@ -73,7 +73,8 @@ TEST_F(LoginReporting, LoginsAndRefusalsReachTheirReporters)
          "&ehc=107&fs=失败"},
         {"refused", FakeService::Reply::json(QByteArray::fromStdString(DemoAccounts::loginRefusal(100))), "10",
          "&ehc=100&fs=失败"},
-        {"unreachable", FakeService::Reply::text("", 500), "100", nullptr},
+        {"unreadable", FakeService::Reply::text("<html>busy</html>"), "100", "&ehc=4&fs=失败"},
+        {"unreachable", FakeService::Reply::text("", 500), "1000", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +87,7 @@ TEST_F(LoginReporting, LoginsAndRefusalsReachTheirReporters)
             EXPECT_TRUE(actions.last().endsWith(QString::fromUtf8(c.tail))) << actions.last().toStdString();
         }
     }
-    EXPECT_EQ(accountActions().size(), 3) << "a lost service is no login action";
+    EXPECT_EQ(accountActions().size(), 4) << "a lost service is no login action";
     EXPECT_EQ(count(101), 1);
 }
 

@@ -2,16 +2,21 @@
 
 #include "UploadServer.h"
 #include "library/SongShareMgr.h"
+#include "library/UploadBodyReader.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
+#include "platform/AppHome.h"
 #include "platform/NotificationCenter.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QTemporaryDir>
 
 #include <future>
+#include <utility>
 
 namespace {
 
@@ -209,4 +214,123 @@ TEST(UploadRoutes, UploadsEndAtTheEndPageAndWhenTheLastConnectionCloses)
     } // the server stops: every connection task has ended
     platform::NotificationCenter::defaultCenter()->removeObserver(&notices);
     EXPECT_EQ(notices, (QStringList{"UploadingStarted", "UploadingFinished", "UploadingFinished"}));
+}
+
+namespace {
+
+// A file owner that keeps what each upload handed it (the server removes what is left behind).
+struct UploadDelegate : WebFileResourceDelegate {
+    QStringList names;
+    QByteArrayList contents;
+    bool implementsUpload() const override { return true; }
+    void newFileDidUpload(const QString& name, const QString& tempPath) override
+    {
+        QFile file(tempPath);
+        names << name;
+        contents << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable"));
+    }
+    bool implementsDelete() const override { return true; }
+    void fileShouldDelete(const QString& name) override { names << QStringLiteral("deleted ") + name; }
+};
+
+// The "UploadingProgress" fractions posted while the server runs (on its threads).
+struct ProgressLog {
+    ProgressLog()
+    {
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            QStringLiteral("UploadingProgress"), this, [this](const QString&, const QVariantMap& info) {
+                QMutexLocker l(&lock);
+                fractions << info.value(QStringLiteral("object")).toString();
+            });
+    }
+    ~ProgressLog() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
+    QStringList taken()
+    {
+        QMutexLocker l(&lock);
+        return std::exchange(fractions, {});
+    }
+    QMutex lock;
+    QStringList fractions;
+};
+
+// A multipart body: a plain field, then a file part holding content, closed by the boundary.
+QByteArray multipartBody(const QByteArray& content, const QByteArray& tail = "--\r\n")
+{
+    return "--B\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\nhello\r\n"
+           "--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"s.mp3\"\r\n"
+           "Content-Type: audio/mpeg\r\n\r\n"
+        + content + "\r\n--B" + tail;
+}
+// Bytes of a song that hold near-boundaries.
+QByteArray songBytes(int size)
+{
+    QByteArray song(size, '\0');
+    for (int i = 0; i < size; ++i)
+        song[i] = char(i * 7);
+    if (size > 40)
+        song.replace(20, 6, "\r\n--X-"); // like a boundary, not ours
+    return song;
+}
+
+} // namespace
+
+// The body is read in pieces of at most 8190 bytes, with one progress post before the first and
+// one after each piece.
+TEST(UploadRoutes, TheBodyComesInPiecesOf8190BytesEachWithItsProgress)
+{
+    TempHome home;
+    UploadDelegate owner;
+    ProgressLog progress;
+    UploadServer server(&owner);
+    const QByteArray prefix = multipartBody({}, {}).chopped(5); // up to the file part's content
+    const QByteArray body = multipartBody(songBytes(20000 - int(prefix.size()) - 9));
+    ASSERT_EQ(body.size(), 20000);
+    auto res = server.client().Post("/files", body.toStdString(), "multipart/form-data; boundary=B");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body, "success");
+    EXPECT_EQ(progress.taken(), (QStringList{"0.000000", "0.409500", "0.819000", "1.000000"}));
+    EXPECT_EQ(owner.names, QStringList{"s.mp3"});
+}
+
+// The file holds exactly the bytes of the part that carries a file name, wherever the boundary
+// that closes it falls against the pieces: whole in one, or split after any of its bytes.
+TEST(UploadRoutes, TheFileHoldsThePartWhereverItsClosingBoundaryFalls)
+{
+    TempHome home;
+    UploadDelegate owner;
+    UploadServer server(&owner);
+    const int prefix = int(multipartBody({}, {}).chopped(5).size());
+    const int marker = 5; // CR LF "--B"
+    for (int split = -3; split <= marker + 2; ++split) {
+        // The closing marker begins `split` bytes before the end of the first piece.
+        const QByteArray song = songBytes(UploadBodyReader::kPieceBytes - prefix - split);
+        auto res = server.client().Post("/files", multipartBody(song).toStdString(), "multipart/form-data; boundary=B");
+        ASSERT_TRUE(res) << split;
+        ASSERT_EQ(owner.contents.size(), 1) << split;
+        EXPECT_EQ(owner.contents.takeFirst(), song) << "marker begins " << split << " bytes before the piece's end";
+        owner.names.clear();
+    }
+    // A file part that never closes hands nothing over and leaves nothing behind.
+    const QByteArray cut = multipartBody(songBytes(9000)).chopped(9);
+    auto res = server.client().Post("/files", cut.toStdString(), "multipart/form-data; boundary=B");
+    ASSERT_TRUE(res);
+    EXPECT_TRUE(owner.contents.isEmpty());
+    EXPECT_TRUE(QDir(platform::AppHome::tmpPath()).entryList(QDir::Files).isEmpty());
+}
+
+// A form body is parsed piece by piece; a field split between two pieces is still whole.
+TEST(UploadRoutes, AFormFieldSplitBetweenPiecesIsWhole)
+{
+    TempHome home;
+    UploadDelegate owner;
+    UploadServer server(&owner);
+    for (int at : {1, 4, 8, 13}) {
+        // "_method=delete" begins `at` bytes before the end of the first piece.
+        const QByteArray pad = "pad=" + QByteArray(UploadBodyReader::kPieceBytes - 4 - 1 - at, 'x') + "&";
+        auto res = server.client().Post("/files/a.mp3", (pad + "_method=delete&x=1").toStdString(),
+                                        "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 302) << at;
+    }
+    EXPECT_EQ(owner.names, QStringList(4, QStringLiteral("deleted a.mp3")));
 }

@@ -19,6 +19,7 @@ public:
     int streamState = 0;
     bool playing = false;
     bool playOnline = false;
+    double position = 0; // seconds into the song
 
     int playMode() const override { return mode; }
     SongInfoPtr curPlaySongInfo() const override
@@ -70,6 +71,7 @@ public:
     }
     void changeStateNotify(int state) override { record(QStringLiteral("state %1").arg(state)); }
     QString cacheMusicPathName(const QString& storedPath) const override { return storedPath; }
+    double currentTime() const override { return position; }
 
     QList<PlayCall> plays() const
     {

@@ -11,6 +11,7 @@
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
 #include "playback/OutputDeviceWatch.h"
+#include "playback/PlayEndRecorder.h"
 #include "playback/PlayFailedCacheItems.h"
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
@@ -20,10 +21,15 @@
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "playback/UserHandle.h"
+#include "settings/ServiceRoutes.h"
+#include "statistic/StatisticDatabase.h"
+#include "statistic/UserActionMgr.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <atomic>
+#include <cmath>
 
 class LocalPlay : public EngineFixture {
 protected:
@@ -526,4 +532,131 @@ TEST_F(AudioSessionEvents, TheOutputInUseGoingAwayPausesAndItsReturnResumes)
     watch.outputsChanged({"speakers", "headset"}, "headset");
     EXPECT_TRUE(control->isPlaying());
     EXPECT_EQ(settledStates(), (QList<int>{PlayStatePaused, PlayStatePlaying}));
+}
+
+// The engine playing local songs through its control, its audio session, and the play-end
+// recorder writing into a user action log that records every action (a real SQLite file).
+class PlayEndRecords : public LocalPlay {
+protected:
+    void SetUp() override
+    {
+        LocalPlay::SetUp();
+        EnginePlayControl::install();
+        QFile config(ConfigProtocol::GetCDNConfigPath());
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(ServiceRoutes::document(1, "<useractionsample2>100</useractionsample2>"));
+        config.close();
+        CdnProtocol::reset();
+        DataPersistenceFactory::dataPersistence()->initDataPersistence();
+        StatisticDatabase::install({
+            [](const QString& sql) { return DataPersistenceFactory::dataPersistence()->executeUpdate(sql); },
+            [](const QString& sql) {
+                const auto result = DataPersistenceFactory::dataPersistence()->executeQuery(sql);
+                return result ? result->rows() : QList<QVariantMap>();
+            },
+        });
+        UserActionMgr::resetInstance();
+        ASSERT_TRUE(UserActionMgr::shareInstance()->allRecords().isEmpty());
+        PlayEndRecorder::install();
+        platform::AudioSession::sharedInstance()->reset();
+        UserHandle::userHandle()->resetAllPauseStatus();
+        control = std::make_unique<AudioSessionControl>(*engine);
+        control->setAudioSession();
+        for (const char* name : {"a", "b"})
+            put(fileengine::GetDocumentPath() + "/mxmusic", QStringLiteral("%1.mp3").arg(QLatin1String(name)),
+                ToneFiles::mp3(30));
+    }
+    void TearDown() override
+    {
+        control.reset();
+        PlayEndRecorder::uninstall();
+        UserActionMgr::resetInstance();
+        StatisticDatabase::install({});
+        platform::AudioSession::sharedInstance()->reset();
+        UserHandle::userHandle()->resetAllPauseStatus();
+        LocalPlay::TearDown();
+        DataPersistenceFactory::reset();
+    }
+
+    static SongInfoPtr hashedSong(const char* name)
+    {
+        auto s = localSong(QLatin1String(name), QStringLiteral("/x/mxmusic/%1.mp3").arg(QLatin1String(name)), 30);
+        s->setStrFileHash(QStringLiteral("hash-%1").arg(QLatin1String(name)));
+        return s;
+    }
+    bool playing()
+    {
+        return processEventsUntil([this] { return control->isPlaying(); }, 10000);
+    }
+    bool paused()
+    {
+        return processEventsUntil([this] { return !control->isPlaying(); }, 10000);
+    }
+    static qint64 wholeSecondsNow() { return qint64(std::trunc(platform::Clock::shared()->nowSeconds())); }
+
+    struct Line {
+        QString hash;
+        qint64 startMs = 0;
+        qint64 playedMs = 0;
+    };
+    static QList<Line> records()
+    {
+        static const QRegularExpression fields(QStringLiteral("&sh=([^&]*)&spt=(\\d+)&svar1=(\\d+)&"));
+        QList<Line> out;
+        for (const QString& line : UserActionMgr::shareInstance()->allRecords()) {
+            const auto m = fields.match(line);
+            if (line.contains(QLatin1String("&a=1052&")) && m.hasMatch())
+                out.append({m.captured(1), m.captured(3).toLongLong(), m.captured(2).toLongLong()});
+        }
+        return out;
+    }
+
+    std::unique_ptr<AudioSessionControl> control;
+};
+
+// The user's pause and the request of another song hand the song's record, with the time it was
+// asked for, a paused song too; the pauses that an output going away or an interruption force
+// hand none.
+TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
+{
+    const qint64 before = wholeSecondsNow();
+    engine->prePlay(hashedSong("a"), false);
+    const qint64 after = wholeSecondsNow();
+    ASSERT_TRUE(playing()) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
+
+    PlayEngine::instance()->pauseAudio();
+    ASSERT_TRUE(paused());
+    engine->playAudio();
+    ASSERT_TRUE(playing());
+
+    const auto session = platform::AudioSession::sharedInstance();
+    session->raiseRouteChange(platform::AudioSession::OldDeviceUnavailable);
+    ASSERT_TRUE(paused());
+    session->raiseRouteChange(platform::AudioSession::NewDeviceAvailable);
+    ASSERT_TRUE(playing());
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
+    ASSERT_TRUE(paused());
+    session->raiseInterruption(platform::AudioSession::EndInterruption);
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(processEventsUntil([this] { return engine->audioCurrentTime() > 1; }, 10000)) << describe();
+    EXPECT_EQ(records().size(), 1) << "forced pauses leave no record";
+
+    PlayEngine::instance()->pauseAudio();
+    ASSERT_TRUE(paused());
+    const double pausedAt = engine->audioCurrentTime();
+    engine->prePlay(hashedSong("b"), false);
+    ASSERT_TRUE(playing()) << describe();
+
+    const QList<Line> lines = records();
+    ASSERT_EQ(lines.size(), 3);
+    for (const Line& line : lines) {
+        EXPECT_EQ(line.hash, "hash-a");
+        EXPECT_TRUE(line.startMs == before * 1000 || line.startMs == after * 1000)
+            << "asked at " << before << ", recorded " << line.startMs;
+    }
+    EXPECT_LT(lines[0].playedMs, lines[1].playedMs);
+    EXPECT_NEAR(double(lines[1].playedMs), pausedAt * 1000, 500) << "the position at the pause";
+    EXPECT_EQ(lines[2].playedMs, qint64(pausedAt * 1000)) << "the paused song is left where it was paused";
+    PlayEngine::instance()->stopLocalAudio();
 }

@@ -85,9 +85,11 @@ TEST_F(StatisticReportersTest, PlaysAndSearchesReachTheReporters)
 {
     auto s = song("tune", "hash-tune");
     s->setDuration(200);
+    PlayEndRecorder::songRequested(); // as the engine does when asked for the song
     engine.setCurPlaySongInfo(s);
     state(3, 2);
-    platform::NotificationCenter::defaultCenter()->post("PLAY_PROGRSS", {{"CurDuration", 30.0}});
+    engine.position = 30;
+    PlayEndRecorder::userPaused(); // as the engine's pause does
     state(2, 4);
     EXPECT_EQ(PlayStatisticMgr::current()->playSongCount(), 1);
     const QStringList lines = UserActionMgr::shareInstance()->allRecords();
@@ -106,8 +108,10 @@ TEST_F(StatisticReportersTest, PlaysAndSearchesReachTheReporters)
     ASSERT_TRUE(processEventsUntil([&] { return sink->reportsTo("/MobileStat/ActiveBehaviorStat.aspx").size() == 1; }));
 }
 
-// The play-end record of each song tells when it was asked for, whether it opened, and how long
-// and how often its download kept it waiting.
+// The play-end record of each song tells when it was asked for (kept through its pauses), whether
+// it opened (only a local song that cannot be opened failed), and how long and how often its
+// download kept it waiting. The user's pauses and each request give a record of the current
+// song, a paused one too; a pause the system forces (state 4 alone) gives none.
 TEST_F(StatisticReportersTest, PlayEndRecordsTellTheRequestSuccessAndWaiting)
 {
     auto clock = std::make_shared<platform::ManualClock>();
@@ -116,36 +120,75 @@ TEST_F(StatisticReportersTest, PlayEndRecordsTellTheRequestSuccessAndWaiting)
     const auto download = DownloadProgress::instance();
     download->setSource([&] { return received; }, [] {});
     UserActionMgr::shareInstance()->clearAllRecords();
-    // As the engine's control does at each request: the last song's record, then new figures.
+    // As the engine does at each request: the record of the song being left, then the new song
+    // becomes current and its download figures start again.
     auto request = [&](const char* name) {
-        engine.setCurPlaySongInfo(song(name, QStringLiteral("hash-%1").arg(QLatin1String(name))));
         PlayEndRecorder::songRequested();
+        auto asked = song(name, QStringLiteral("hash-%1").arg(QLatin1String(name)));
+        asked->setDuration(200);
+        engine.setCurPlaySongInfo(asked);
+        engine.position = 0;
+        received.length = 0;
         download->songRequested(clock->nowSeconds());
         return QStringLiteral("&svar1=%1&").arg(qint64(clock->nowSeconds()) * 1000);
     };
+    auto stalled = [&] {
+        download->startCacheProgressTimer();
+        clock->advance(2400); // twelve ticks without a byte: one stall
+        received.length = received.total;
+        clock->advance(1000);
+        download->stopCacheProgressTimer();
+    };
 
+    engine.setCurPlaySongInfo(song("restored")); // the last run's song, never asked for: no record
     const QString lostAsked = request("lost");
-    state(21, 17); // the stream failed before any sound
+    stalled();
+    state(21, 17); // the stream failed: an online failure
     clock->advance(5000);
-    const QString slowAsked = request("slow");
-    download->startCacheProgressTimer();
-    clock->advance(2400); // twelve ticks without a byte: one stall
-    received.length = received.total;
+    const QString brokenAsked = request("broken");
+    state(0, 8); // a local file that does not open
     clock->advance(1000);
+    const QString slowAsked = request("slow");
+    stalled();
     state(16, 13);
-    clock->advance(3000);
+    engine.position = 3;
+    PlayEndRecorder::userPaused();
     state(13, 4);
-    download->stopCacheProgressTimer();
+    clock->advance(10000);
+    state(4, 2);
+    engine.position = 7;
+    state(2, 4); // an output went away: forced, no record
+    state(4, 2);
+    engine.position = 9;
+    PlayEndRecorder::userPaused();
+    state(2, 4);
+    clock->advance(5000);
+    request("next"); // the paused song is left
 
     const QStringList lines = UserActionMgr::shareInstance()->allRecords();
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("&sh=hash-lost&"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(lostAsked)) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral("&fs=失败&"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("&sh=hash-slow&"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(slowAsked)) << "the request, not the first sound: " << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("&fs=成功&"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("&pbt=2000&pbc=1&"))) << lines[1].toStdString();
+    ASSERT_EQ(lines.size(), 5);
+    struct Expected {
+        const char* hash;
+        QString asked;
+        const char* parts;
+    };
+    const Expected expected[] = {
+        {"&sh=hash-lost&", lostAsked, "&fs=成功&"},
+        {"&sh=hash-broken&", brokenAsked, "&fs=失败&"},
+        {"&sh=hash-slow&spt=3000&", slowAsked, "&fs=成功&"},
+        {"&sh=hash-slow&spt=9000&", slowAsked, "&fs=成功&"},
+        {"&sh=hash-slow&spt=9000&", slowAsked, "&fs=成功&"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const std::string line = lines[i].toStdString();
+        EXPECT_TRUE(lines[i].contains(QLatin1String(expected[i].hash))) << i << " " << line;
+        EXPECT_TRUE(lines[i].contains(expected[i].asked)) << "the request, not the first sound: " << line;
+        EXPECT_TRUE(lines[i].contains(QString::fromUtf8(expected[i].parts))) << line;
+    }
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("&pbt=2000&pbc=1&"))) << "an online failure keeps its waiting";
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("&spt=200000&"))) << "left after 8 s without a sound: whole";
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("&spt=0&"))) << "left after 1 s without a sound";
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("&pbt=2000&pbc=1&"))) << lines[2].toStdString();
     DownloadProgress::reset();
     platform::Clock::setInstance(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "NowPlayingFixture.h"
 #include "support/MonitorSink.h"
 
+#include "commonview/TiledImageView.h"
 #include "foundation/MXCommonTools.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
@@ -12,6 +13,7 @@
 #include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/nowplaying/PlayListViewHDCell.h"
 #include "screens/nowplaying/PlayViewFlags.h"
+#include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -144,6 +146,27 @@ TEST_F(NowPlayingTest, AScreenFirstShownWhileASongPlaysShowsThatSong)
 
     screen->Back();
     MusicPlayViewHD::resetInstance();
+}
+
+// The veil over the pictures repeats its small image over the whole screen, not stretched and
+// not a flat colour.
+TEST_F(NowPlayingTest, TheVeilRepeatsItsImageOverTheScreen)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    const QImage veil = ui::Renderer::render(screen->maskBackView());
+    const QImage tile = PlayViewImage::named(QStringLiteral("background.png"));
+    ASSERT_GT(veil.width(), 4 * tile.width());
+    ASSERT_GT(veil.height(), 4 * tile.height());
+    EXPECT_NE(veil.pixel(0, 0), veil.pixel(1, 0)) << "the image shows, not one colour";
+    const int w = tile.width();
+    const int h = tile.height();
+    for (const QPoint at : {QPoint(5, 0), QPoint(9, 3), QPoint(veil.width() / 2, veil.height() / 2),
+                            QPoint(veil.width() - 1, veil.height() - 1)}) {
+        EXPECT_EQ(veil.pixel(at), veil.pixel(at.x() % w, at.y() % h)) << at.x() << "," << at.y();
+        EXPECT_NE(qAlpha(veil.pixel(at)), 0);
+    }
+    screen->Back();
 }
 
 // A pushed page is about to open: the open overlay closes and the screen leaves the root view.

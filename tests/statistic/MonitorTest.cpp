@@ -3,6 +3,7 @@
 
 #include "foundation/NSStringMD5.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Singleton.h"
 #include "statistic/FlowStatisticMgr.h"
 #include "statistic/VivirMonitor.h"
 
@@ -49,6 +50,25 @@ TEST_F(MonitorTest, RegionGateAndSignedAlwaysEvents)
     EXPECT_EQ(q.queryItemValue("imei"), m->machineID());
     EXPECT_EQ(q.queryItemValue("md5"),
               NSStringMD5::md5("BcDwe#4978" "20" "1" "1" "101" "2" "1100" "0" + m->machineID()));
+}
+
+// The events raised where the monitor is not made on purpose (the login, the downloads, the cloud
+// lists, the stream) make it when none exists yet, and are sent.
+TEST_F(MonitorTest, TheFirstEventMakesTheMonitor)
+{
+    configure("<realtimeothersamplev2>100</realtimeothersamplev2>", false);
+    ASSERT_FALSE(platform::Singleton<RealtimeMonitor>::current());
+    const int types[] = {24, 15, 18, 20};
+    for (int type : types)
+        RealtimeMonitor::report(type, 1, 0);
+    ASSERT_TRUE(waitForReports(kMonitor, 4));
+    QStringList sent;
+    for (const QUrlQuery& q : events())
+        sent << q.queryItemValue("type");
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"15", "18", "20", "24"}));
+    settle();
+    EXPECT_EQ(events().size(), 4);
 }
 
 TEST_F(MonitorTest, EveryFifthLyricAndImageEventAndOfflineCountsTheSlot)

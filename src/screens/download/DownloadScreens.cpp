@@ -39,10 +39,10 @@ RootSide& side()
     return s;
 }
 
-void showTip(const QString& text)
+void showTip(const QString& text, qint64 forMs = AppTips::kTipMs)
 {
     if (AppDelegate::App() && AppDelegate::App()->tips())
-        AppDelegate::App()->tips()->showTipsViewOnMain(text);
+        AppDelegate::App()->tips()->showTipsViewOnMain(text, forMs);
 }
 
 void dropAddingTip()
@@ -113,7 +113,8 @@ void onDownloadInfo(const QVariantMap& info)
     case DownloadNotice::BatchEnded:
         dropAddingTip();
         showTip(s.alreadyDownloaded >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
-                                                                    : QStringLiteral("所选歌曲已添加到下载队列"));
+                                                                    : QStringLiteral("所选歌曲已添加到下载队列"),
+                DownloadScreens::kSummaryTipMs);
         s.prepared = s.alreadyDownloaded = 0;
         return;
     // The last word of an add whose tasks the library could not keep.

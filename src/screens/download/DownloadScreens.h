@@ -20,6 +20,8 @@ class DownloadScreens {
 public:
     // The tip of an add whose tasks the library could not keep (a full disk, say).
     static inline const QString kNotKeptTip = QStringLiteral("下载任务添加失败");
+    // How long the tip that sums up added songs stays.
+    static constexpr qint64 kSummaryTipMs = 1500;
 
     DownloadScreens() = delete;
 

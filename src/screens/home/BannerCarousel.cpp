@@ -1,5 +1,6 @@
 #include "screens/home/BannerCarousel.h"
 
+#include "screens/home/HomeArtwork.h"
 #include "ui/Animation.h"
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
@@ -11,6 +12,11 @@ constexpr qreal kItemHeight = 200;
 // Side items: how much smaller, and how far from the centre.
 constexpr qreal kSideScale = 0.7;
 constexpr qreal kSideShift = 330;
+// How far an item's shadow reaches past the front item on each side.
+constexpr qreal kShadowLeft = 5;
+constexpr qreal kShadowTop = 4;
+constexpr qreal kShadowRight = 5;
+constexpr qreal kShadowBottom = 25;
 
 } // namespace
 
@@ -24,6 +30,10 @@ void BannerCarousel::setItems(const QList<ui::ImageView*>& items)
 {
     m_items = items;
     for (int i = 0; i < m_items.size(); ++i) {
+        auto* shadow = new ui::ImageView(QRectF());
+        shadow->setImage(HomeArtwork::image(QStringLiteral("banner_shadow.png")));
+        m_shadows.append(shadow);
+        addSubview(shadow);
         ui::ImageView* item = m_items.at(i);
         item->setUserInteractionEnabled(true);
         auto* tap = new ui::TapGestureRecognizer(item);
@@ -70,10 +80,18 @@ void BannerCarousel::place()
         const qreal scale = offset == 0 ? 1.0 : kSideScale;
         const QSizeF size(kItemWidth * scale, kItemHeight * scale);
         const QPointF c(centre.x() + offset * kSideShift, centre.y());
-        item->setFrame(QRectF(c - QPointF(size.width() / 2, size.height() / 2), size));
+        const QRectF frame(c - QPointF(size.width() / 2, size.height() / 2), size);
+        item->setFrame(frame);
         item->setAlpha(offset == 0 ? 1.0 : 0.8);
+        ui::ImageView* shadow = m_shadows.at(i);
+        shadow->setHidden(!visible);
+        shadow->setFrame(
+            frame.adjusted(-kShadowLeft * scale, -kShadowTop * scale, kShadowRight * scale, kShadowBottom * scale));
+        shadow->setAlpha(item->alpha());
     }
-    // The front item lies above its neighbours.
-    if (n > 0)
+    // The front item lies above its neighbours, its shadow just under it.
+    if (n > 0) {
+        bringSubviewToFront(m_shadows.at(m_current));
         bringSubviewToFront(m_items.at(m_current));
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
+#include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"
 #include "playback/musicplayengine.h"
 #include "screens/mv/KeyCatcherView.h"
@@ -119,8 +120,9 @@ HDMovieViewController::HDMovieViewController(const MVList& item, const QString& 
     , m_curMVItem(item)
     , m_fromWhere(fromWhere)
 {
+    // A pause the video forces: the song has not ended, so it leaves no play-end record.
     if (auto engine = musicplayengine::CreateSingleton(); engine->isPlaying())
-        engine->pauseAudio();
+        AudioSessionControl(*engine).forcePauseAudio();
     UserActionMgr::shareInstance()->playMVAction();
     g_isplaymv = true;
 }

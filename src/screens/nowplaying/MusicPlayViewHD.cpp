@@ -1,4 +1,5 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
@@ -167,9 +168,10 @@ void MusicPlayViewHD::initView()
     m_musicImageViewTop->setClipsToBounds(true);
     m_musicImageViewTop->setAutoresizingMask(all);
     m_backView->addSubview(m_musicImageViewTop);
-    // The veil over the pictures keeps the lyric readable.
-    m_maskBackView = new ui::View(QRectF(0, 0, W, H));
-    m_maskBackView->setBackgroundColor(QColor(0, 0, 0, 110));
+    // The veil over the pictures keeps the lyric readable; its image is repeated, not stretched.
+    m_maskBackView = new TiledImageView(QRectF(0, 0, W, H));
+    m_maskBackView->setImage(PlayViewImage::named(QStringLiteral("background.png")));
+    m_maskBackView->setAlpha(0.8);
     m_maskBackView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     m_backView->addSubview(m_maskBackView);
 
@@ -718,11 +720,11 @@ void MusicPlayViewHD::AddOrRemoveLoveEvent()
 }
 
 // The application-wide tip, which lies over this screen while it is shown.
-void MusicPlayViewHD::showTipsForPlayView(const QString& text)
+void MusicPlayViewHD::showTipsForPlayView(const QString& text, qint64 forMs)
 {
     AppDelegate* app = AppDelegate::App();
     if (app && app->tips())
-        app->tips()->showTipsViewOnMain(text);
+        app->tips()->showTipsViewOnMain(text, forMs);
     else
         qCInfo(lcNowPlaying) << "no application tip for" << text;
 }

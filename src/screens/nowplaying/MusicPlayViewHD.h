@@ -26,6 +26,7 @@ class MultilineLyric;
 class SearchLyricHD;
 class PlayBarViewHD;
 class SongImageLogicThread;
+class TiledImageView;
 class SongLyricDownLoadLogicThread;
 class TowlineLyric;
 
@@ -94,8 +95,9 @@ public:
     void RemoveAlertViewController();
     void receivePushNotificationNeedSkip();
     static void playFirstMusicAfterImport();
-    // A short tip over the screen (over the root screen when it is not shown); any thread.
-    static void showTipsForPlayView(const QString& text);
+    // A short tip over the screen (over the root screen when it is not shown), for 2 s unless
+    // forMs says otherwise; any thread.
+    static void showTipsForPlayView(const QString& text, qint64 forMs = 2000);
     // The share button: hands the screen to the share screens (installed by the application);
     // without a handler it does nothing.
     void ShareEvent();
@@ -131,6 +133,8 @@ public:
     ui::Label* lyricTwoViewTips() const { return m_lyricTwoViewTips; }
     ui::Label* lyricMultiViewTips() const { return m_lyricMultiViewTips; }
     ui::View* noneTipView() const { return m_noneTipView; }
+    // The veil over the pictures.
+    TiledImageView* maskBackView() const { return m_maskBackView; }
     ui::View* bottomView() const { return m_bottomView; }
     ui::View* lyricTwoView() const { return m_lyricTwoView; }
     ui::View* lyricMultiView() const { return m_lyricMultiView; }
@@ -163,7 +167,7 @@ private:
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
     ui::ImageView* m_musicImageViewTop = nullptr;
-    ui::View* m_maskBackView = nullptr;
+    TiledImageView* m_maskBackView = nullptr;
     ui::View* m_topIconView = nullptr;
     ui::Label* m_labelTitle = nullptr;
     ui::Button* m_buttonLove = nullptr;

@@ -426,7 +426,7 @@ void PlayBarViewHD::changePlayMode()
     const int mode = (m_modeIndex + 1) % 3;
     static const char* const tips[] = {"列表循环", "随机播放", "单曲循环"};
     qCInfo(lcNowPlaying, "模式：%d", mode);
-    MusicPlayViewHD::showTipsForPlayView(QString::fromUtf8(tips[mode]));
+    MusicPlayViewHD::showTipsForPlayView(QString::fromUtf8(tips[mode]), kPlayModeTipMs);
     setplayType(mode);
 }
 

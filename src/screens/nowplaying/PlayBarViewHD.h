@@ -26,6 +26,8 @@ class PlayBarViewHD : public ui::View, public SongImageLogicThreadDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kHeight = 95;
+    // How long the tip naming a new play mode stays.
+    static constexpr qint64 kPlayModeTipMs = 1000;
     enum Tag { SingerTag = 101, ModeTag = 102, ListTag = 103, PlayTag = 104, PreTag = 105, NextTag = 106 };
 
     explicit PlayBarViewHD(const QRectF& frame);

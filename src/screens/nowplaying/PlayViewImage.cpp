@@ -134,6 +134,14 @@ QImage PlayViewImage::drawn(const QString& name)
         p.fillRect(image.rect(), gradient);
         return image;
     }
+    if (name == QStringLiteral("background.png")) {
+        // The veil's tile: a dark weave, dense enough to keep white text readable over a picture.
+        QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0, 0, 0, 150));
+        for (int i = 0; i < 4; ++i)
+            image.setPixelColor(i, i, QColor(0, 0, 0, 100));
+        return image;
+    }
     if (name.startsWith(QStringLiteral("playbar_userhead"))) {
         QImage image = canvas(91, 91);
         QPainter p(&image);

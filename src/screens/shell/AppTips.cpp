@@ -32,12 +32,12 @@ void AppTips::registerNotifications()
                         [this](const QString&, const QVariantMap&) { showTipsViewOnMain(kRadioPlaying); });
 }
 
-void AppTips::showTipsViewOnMain(const QString& text)
+void AppTips::showTipsViewOnMain(const QString& text, qint64 forMs)
 {
     QPointer<AppTips> self(this);
-    platform::performOnMain([self, text] {
+    platform::performOnMain([self, text, forMs] {
         if (self)
-            self->showTip(text);
+            self->showTip(text, forMs);
     });
 }
 
@@ -50,9 +50,9 @@ void AppTips::removeTipsOnMain()
     });
 }
 
-// A new tip replaces the one shown; it stays 2 s from its own showing, in the middle of the
+// A new tip replaces the one shown; it stays its time from its own showing, in the middle of the
 // screen in either orientation.
-void AppTips::showTip(const QString& text)
+void AppTips::showTip(const QString& text, qint64 forMs)
 {
     ui::View* parent = m_host ? m_host() : nullptr;
     if (!parent)
@@ -63,7 +63,7 @@ void AppTips::showTip(const QString& text)
     }
     m_loadingTip = new TipBubbleView;
     const QPointF centre(ScreenInfo::width() / 2, ScreenInfo::height() / 2);
-    m_loadingTip->showIn(parent, text, parent->convertPointFrom(centre, nullptr), kTipMs);
+    m_loadingTip->showIn(parent, text, parent->convertPointFrom(centre, nullptr), forMs);
 }
 
 // One OK button; the alert takes itself away when tapped, and a new notice shows a new one.

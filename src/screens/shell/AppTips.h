@@ -12,7 +12,8 @@ class View;
 }
 
 // The application-wide tip bubble and the notices that show one: at most one tip at a time,
-// centred on the screen for 2 s (a new one replaces it), and the quota alert of the cloud lists.
+// centred on the screen for 2 s unless the caller says how long (a new one replaces it), and the
+// quota alert of the cloud lists.
 // Tips may be asked for from any thread; they show on the main thread.
 class AppTips : public QObject {
     Q_OBJECT
@@ -27,14 +28,14 @@ public:
     explicit AppTips(std::function<ui::View*()> host);
     ~AppTips() override;
 
-    void showTipsViewOnMain(const QString& text);
+    void showTipsViewOnMain(const QString& text, qint64 forMs = kTipMs);
     void removeTipsOnMain();
     TipBubbleView* loadingTip() const { return m_loadingTip.data(); }
     // Observes "net_list_fize_size_limit" and "cannot_play_later_for_radio_playing".
     void registerNotifications();
 
 private:
-    void showTip(const QString& text);
+    void showTip(const QString& text, qint64 forMs);
     void netlistFileSizeLimit();
 
     std::function<ui::View*()> m_host;

@@ -16,6 +16,7 @@
 #include "screens/home/RangeView.h"
 #include "screens/home/SonglistView.h"
 #include "ui/ImageView.h"
+#include "ui/Renderer.h"
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 
@@ -63,6 +64,20 @@ TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
     const int front = vivir->bannerView()->carousel()->currentItemIndex();
     advance(9000);
     EXPECT_EQ(vivir->bannerView()->carousel()->currentItemIndex(), (front + 1) % 10);
+    // Each item lies over its shadow, which reaches 5 past its sides, 4 above it and 25 below (at
+    // the front item's size); the shadow of the front item shows under it.
+    BannerCarousel* carousel = vivir->bannerView()->carousel();
+    ASSERT_EQ(carousel->shadows().size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const QRectF item = carousel->items()[i]->frame();
+        const qreal s = item.width() / 500;
+        EXPECT_EQ(carousel->shadows()[i]->frame(), item.adjusted(-5 * s, -4 * s, 5 * s, 25 * s)) << i;
+        EXPECT_EQ(carousel->shadows()[i]->isHidden(), carousel->items()[i]->isHidden()) << i;
+    }
+    const QRectF shownFront = carousel->items()[carousel->currentItemIndex()]->frame();
+    const QImage drawn = ui::Renderer::render(carousel);
+    EXPECT_GT(qAlpha(drawn.pixel(QPoint(int(shownFront.center().x()), int(shownFront.bottom()) + 5))), 0)
+        << "nothing drawn under the front item";
 
     tap(lists->buttonItems()[2]->itemBtn());
     ASSERT_EQ(pushed.size(), 1u);

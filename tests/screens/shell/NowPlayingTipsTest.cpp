@@ -5,8 +5,11 @@
 #include "library/SqliteDataPersistence.h"
 #include "support/FileSizeLimit.h"
 
+#include "download/DownloadNotice.h"
+
 #include "lyrics/LyricFlags.h"
 #include "playback/PlayEngine.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/AppTips.h"
@@ -41,6 +44,20 @@ QString shownTip(AppRun& run)
     return shown == tip || !tip->isUserInteractionEnabled() ? tip->text() : QStringLiteral("covered");
 }
 
+// Whether the tip shown now stays exactly ms on the application's clock; empty when it does.
+QString tipStaysFor(AppRun& run, qint64 ms)
+{
+    const QString text = shownTip(run);
+    run.clock->advance(ms - 1);
+    processEventsUntil([] { return false; }, 50);
+    if (shownTip(run) != text)
+        return text + QStringLiteral(" went early");
+    run.clock->advance(1);
+    if (!processEventsUntil([&] { return shownTip(run).isEmpty(); }))
+        return text + QStringLiteral(" stayed too long");
+    return {};
+}
+
 // Starts a song of the application's folder and opens the now-playing screen from the play bar.
 QString openNowPlaying(AppRun& run, const QString& home)
 {
@@ -67,7 +84,7 @@ QString openNowPlaying(AppRun& run, const QString& home)
 }
 
 // The heart and the play-mode button of the now-playing screen show their tips through the
-// application's tip, over the screen.
+// application's tip, over the screen, each for its time; so does the summary of added downloads.
 QString tipsRoad(const QString& home)
 {
     AppRun run(home);
@@ -80,6 +97,14 @@ QString tipsRoad(const QString& home)
     run.tap(centreOf(screen->playBar()->playmode()));
     CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("随机播放"); }),
           "no play-mode tip over the screen");
+    // The play-mode tip stays 1 s, the summary of songs handed to the downloads 1.5 s.
+    if (const QString wrong = tipStaysFor(run, PlayBarViewHD::kPlayModeTipMs); !wrong.isEmpty())
+        return wrong;
+    DownloadNotice::post(DownloadNotice::SingleQueued);
+    CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("所选歌曲已添加到下载队列"); }),
+          "no summary of the added songs");
+    if (const QString wrong = tipStaysFor(run, DownloadScreens::kSummaryTipMs); !wrong.isEmpty())
+        return wrong;
     run.app.shutdown();
     return {};
 }
