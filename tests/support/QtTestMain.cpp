@@ -37,6 +37,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // View code off the main thread ends the test there, in this process and its children.
+    qputenv("MUBIX_VIEW_THREAD_CHECK", "abort");
     ::testing::InitGoogleTest(&argc, argv);
     // As the application: the web view plugin needs the contexts shared from the start.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
