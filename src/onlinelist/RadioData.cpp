@@ -257,13 +257,16 @@ void RadioData::onRecommendList(const QByteArray& data)
 
 void RadioData::tellListError(bool both)
 {
-    auto delegate = viewDelegate();
-    if (!delegate)
-        return;
-    const QString reason = netErrReason();
-    if (both)
-        delegate->netRadioErr(reason);
-    delegate->netRadioErr(this, reason);
+    // Failures arrive on the jobs' threads; the delegates are screens, told on the main thread
+    // as a list that arrives is.
+    platform::performOnMain([self = shared_from_this(), both, reason = netErrReason()] {
+        auto delegate = self->viewDelegate();
+        if (!delegate)
+            return;
+        if (both)
+            delegate->netRadioErr(reason);
+        delegate->netRadioErr(self.get(), reason);
+    });
 }
 
 void RadioData::callDelegate()

@@ -28,8 +28,8 @@ Q_DECLARE_METATYPE(RadioInfoPtr)
 // songs are fetched when "CASUAL_SONG_REQUEST" is posted.
 //
 // Replies come on the HTTP jobs' threads; what the screens read (the list, the station
-// dictionary, the class list) is changed on the main thread, and the request state is kept under
-// a lock. An unusable station list is asked once more from the alternative address, and no
+// dictionary, the class list) is changed on the main thread, the view delegate is told there, and
+// the request state is kept under a lock. An unusable station list is asked once more from the alternative address, and no
 // request is repeated beyond that. The delegate is not retained.
 class RadioData : public DownloadHelperDelegate, public std::enable_shared_from_this<RadioData> {
 public:

@@ -250,33 +250,37 @@ void httpthread::retryOrStop()
     }
 }
 
-void httpthread::deliver(std::function<void(DownloadHelperDelegate&, const QString&)> call, bool inline_)
+void httpthread::deliver(std::function<void(DownloadHelperDelegate&, const QString&)> call)
 {
     auto delegate = m_httpdelegate;
     if (!delegate)
         return;
     auto run = [delegate, call = std::move(call), message = m_messgage] { call(*delegate, message); };
-    if (inline_ || m_isCallBackOnMain)
-        run();
-    else
+    // Replies come from the main thread and refusals from the queue's thread: each result goes
+    // to the thread the caller asked for, wherever it arises, since delegates that were promised
+    // a thread touch screens (or block) on that promise.
+    if (m_isCallBackOnMain)
+        platform::performOnMain(std::move(run));
+    else if (platform::isMainThread())
         OperationQueue::dispatchGlobal(std::move(run));
+    else
+        run();
 }
 
 void httpthread::deliverData(const QByteArray& data)
 {
-    deliver([data](DownloadHelperDelegate& d, const QString& message) { d.didReceiveData(data, message); }, false);
+    deliver([data](DownloadHelperDelegate& d, const QString& message) { d.didReceiveData(data, message); });
 }
 
 void httpthread::deliverError(const QString& error)
 {
-    deliver([error](DownloadHelperDelegate& d, const QString& message) { d.netError(error, message); }, false);
+    deliver([error](DownloadHelperDelegate& d, const QString& message) { d.netError(error, message); });
 }
 
 void httpthread::refuse(const QString& error)
 {
-    // A refusal is reported on the thread that runs start(), whatever isCallBackOnMain says.
     finish();
-    deliver([error](DownloadHelperDelegate& d, const QString& message) { d.netError(error, message); }, true);
+    deliverError(error);
 }
 
 void httpthread::finish()

@@ -18,7 +18,8 @@ class HttpRequest;
 // An HTTP job: one request to the service, run from an operation queue. start() applies the
 // gates (network connected, service region, offline mode) and refuses with a text for the user,
 // or sends the request without blocking; a failed attempt is retried once silently. The delegate
-// hears exactly once: the reply body (unpacked when the reply is gzip) or an error text.
+// hears exactly once: the reply body (unpacked when the reply is gzip) or an error text, on the
+// main thread when setIsCallBackOnMain(true) asked for it, else on a worker thread.
 class httpthread : public Operation, public std::enable_shared_from_this<httpthread> {
 public:
     using Ptr = std::shared_ptr<httpthread>;
@@ -88,7 +89,7 @@ private:
     void onFinished(HttpRequest& request);
     void onFailed(HttpRequest& request);
     void retryOrStop();
-    void deliver(std::function<void(DownloadHelperDelegate&, const QString&)> call, bool inline_);
+    void deliver(std::function<void(DownloadHelperDelegate&, const QString&)> call);
     void deliverData(const QByteArray& data);
     void refuse(const QString& error);
     void deliverError(const QString& error);

@@ -1,5 +1,7 @@
 #include "ui/ImageView.h"
 
+#include "ui/MainThreadCheck.h"
+
 #include <QPainter>
 
 namespace ui {
@@ -18,12 +20,14 @@ ImageView::ImageView(const QImage& image)
 
 void ImageView::setImage(const QImage& image)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_image = image;
     update();
 }
 
 void ImageView::setHighlightedImage(const QImage& image)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_highlightedImage = image;
     update();
 }

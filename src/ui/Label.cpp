@@ -1,6 +1,7 @@
 #include "ui/Label.h"
 
 #include "ui/Font.h"
+#include "ui/MainThreadCheck.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -27,6 +28,7 @@ Label::Label(const QRectF& frame)
 
 void Label::setText(const QString& text)
 {
+    checkMainThread(Q_FUNC_INFO);
     if (text == m_text)
         return;
     m_text = text;
@@ -38,12 +40,14 @@ void Label::setText(const QString& text)
 
 void Label::setFont(const QFont& font)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_font = font;
     update();
 }
 
 void Label::setTextColor(const QColor& color)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_color = color;
     update();
 }

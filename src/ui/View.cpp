@@ -2,6 +2,7 @@
 
 #include "ui/AnimationContext.h"
 #include "ui/GestureRecognizer.h"
+#include "ui/MainThreadCheck.h"
 #include "ui/Scene.h"
 #include "ui/Touch.h"
 
@@ -65,6 +66,7 @@ bool animateChange(View* view, int key, const Value& from, const Value& to, Pres
 
 View::View(const QRectF& frame)
 {
+    checkMainThread(Q_FUNC_INFO);
     setFlag(QGraphicsItem::ItemUsesExtendedStyleOption, false);
     setAcceptedMouseButtons(Qt::NoButton);
     m_frame = frame;
@@ -73,6 +75,7 @@ View::View(const QRectF& frame)
 
 View::~View()
 {
+    checkMainThread(Q_FUNC_INFO);
     Animator::instance()->cancelTracksOf(this);
     dropFirstResponderWithin();
     // Children go first, while this view is still whole, so that they can leave its list.
@@ -87,6 +90,7 @@ View::~View()
 
 void View::setFrame(const QRectF& frame)
 {
+    checkMainThread(Q_FUNC_INFO);
     const QSizeF oldSize = m_frame.size();
     m_frame = frame;
     animateChange(this, FrameKey, m_presentedFrame, frame, [this](const QRectF& f) { presentFrame(f); });
@@ -106,6 +110,7 @@ void View::setCenter(const QPointF& center)
 
 void View::setBoundsOrigin(const QPointF& origin)
 {
+    checkMainThread(Q_FUNC_INFO);
     if (origin == m_boundsOrigin)
         return;
     m_boundsOrigin = origin;
@@ -115,6 +120,7 @@ void View::setBoundsOrigin(const QPointF& origin)
 
 void View::setAlpha(qreal alpha)
 {
+    checkMainThread(Q_FUNC_INFO);
     alpha = qBound<qreal>(0, alpha, 1);
     m_alpha = alpha;
     animateChange(this, AlphaKey, opacity(), alpha, [this](qreal a) { setOpacity(a); });
@@ -122,6 +128,7 @@ void View::setAlpha(qreal alpha)
 
 void View::setAffineTransform(const QTransform& transform)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_transform = transform;
     animateChange(this, TransformKey, m_presentedTransform, transform,
                   [this](const QTransform& t) { presentTransform(t); });
@@ -129,6 +136,7 @@ void View::setAffineTransform(const QTransform& transform)
 
 void View::setBackgroundColor(const QColor& color)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_background = color.isValid() ? color : QColor(Qt::transparent);
     // Animating from clear fades the colour in rather than passing through black.
     QColor from = m_presentedBackground;
@@ -144,6 +152,7 @@ void View::setBackgroundColor(const QColor& color)
 
 void View::setHidden(bool hidden)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_hidden = hidden;
     setVisible(!hidden);
     if (hidden)
@@ -152,6 +161,7 @@ void View::setHidden(bool hidden)
 
 void View::setClipsToBounds(bool clips)
 {
+    checkMainThread(Q_FUNC_INFO);
     m_clips = clips;
     setFlag(QGraphicsItem::ItemClipsChildrenToShape, clips);
 }
@@ -204,6 +214,7 @@ void View::addSubview(View* view) { insertSubview(view, m_subviews.size()); }
 
 void View::insertSubview(View* view, qsizetype index)
 {
+    checkMainThread(Q_FUNC_INFO);
     if (!view || view == this || isDescendantOf(view))
         return;
     if (view->m_superview == this) {
@@ -278,6 +289,7 @@ void View::detachFromSuperview()
 
 void View::removeFromSuperview()
 {
+    checkMainThread(Q_FUNC_INFO);
     const bool had = m_superview || scene();
     detachFromSuperview();
     placeInSuperview();
@@ -370,6 +382,7 @@ View* View::hitTest(const QPointF& point)
 
 void View::setNeedsLayout()
 {
+    checkMainThread(Q_FUNC_INFO);
     if (m_layoutPending)
         return;
     m_layoutPending = true;
@@ -379,10 +392,17 @@ void View::setNeedsLayout()
 
 void View::layoutIfNeeded()
 {
+    checkMainThread(Q_FUNC_INFO);
     if (!m_layoutPending)
         return;
     m_layoutPending = false;
     layoutSubviews();
+}
+
+void View::setNeedsDisplay()
+{
+    checkMainThread(Q_FUNC_INFO);
+    update();
 }
 
 QSizeF View::sizeThatFits(const QSizeF&) const { return m_frame.size(); }
@@ -434,6 +454,7 @@ void View::touchesCancelled(const Touch& touch)
 
 bool View::becomeFirstResponder()
 {
+    checkMainThread(Q_FUNC_INFO);
     Scene* owner = viewScene();
     if (!canBecomeFirstResponder() || !owner || m_hidden)
         return false;
@@ -443,6 +464,7 @@ bool View::becomeFirstResponder()
 
 bool View::resignFirstResponder()
 {
+    checkMainThread(Q_FUNC_INFO);
     Scene* owner = viewScene();
     if (owner && owner->firstResponder() == this)
         owner->setFirstResponder(nullptr);

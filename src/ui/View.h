@@ -101,7 +101,7 @@ public:
     void layoutIfNeeded();
     virtual QSizeF sizeThatFits(const QSizeF& size) const;
     void sizeToFit();
-    void setNeedsDisplay() { update(); }
+    void setNeedsDisplay();
 
     // Takes ownership of the recognizer.
     void addGestureRecognizer(GestureRecognizer* recognizer);

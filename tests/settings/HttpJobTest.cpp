@@ -35,10 +35,7 @@ protected:
         return run(httpthread::initWithRequest(service.url(path)), message);
     }
     // Lets any late, unwanted callback arrive before counting.
-    void settle()
-    {
-        EXPECT_TRUE(settleWork());
-    }
+    void settle() { EXPECT_TRUE(settleWork()); }
 
     // Answers path with the given statuses in turn, the last one from then on.
     void answerInTurn(const QString& path, QList<int> statuses)
@@ -172,7 +169,7 @@ TEST_F(HttpJob, UserAgentNamesTheApplicationAndTheCallersTag)
     EXPECT_EQ(asked[1].headers.value("user-agent"), QStringLiteral("IPad-1100-Radio"));
 }
 
-TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheStartingThread)
+TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheThreadTheCallerAskedFor)
 {
     struct Case {
         const char* name;
@@ -195,39 +192,41 @@ TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheStartingThread)
         {"outside, other account", true, false, false, outside, QStringLiteral("Vexmoru58"), "tag",
          QStringLiteral("境外IP受限")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MXConfigure::reset();
-        service.clearLog();
-        delegate = std::make_shared<RecordingDelegate>();
-        env->connected = c.connected;
-        env->offline = c.offline;
-        env->userName = c.user;
-        env->forcedUpdateChecks = 0;
-        ConfigProtocol::saveChinaIp(0);
-        if (c.regionReply.isEmpty())
-            service.route("GET", "/check/isCn", FakeService::Reply::text("", 404));
-        else
-            ServiceRoutes::region(service, "/check/isCn", c.regionReply);
-        service.route("GET", "/job", FakeService::Reply::text("through"));
+    for (const Case& c : cases)
+        for (const bool onMain : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(onMain ? "results asked on the main thread" : "results asked off it");
+            MXConfigure::reset();
+            service.clearLog();
+            delegate = std::make_shared<RecordingDelegate>();
+            env->connected = c.connected;
+            env->offline = c.offline;
+            env->userName = c.user;
+            env->forcedUpdateChecks = 0;
+            ConfigProtocol::saveChinaIp(0);
+            if (c.regionReply.isEmpty())
+                service.route("GET", "/check/isCn", FakeService::Reply::text("", 404));
+            else
+                ServiceRoutes::region(service, "/check/isCn", c.regionReply);
+            service.route("GET", "/job", FakeService::Reply::text("through"));
 
-        auto job = httpthread::initWithRequest(service.url("/job"));
-        job->setM_isSendWhenOffline(c.sendWhenOffline);
-        const auto call = run(job, c.message);
-        if (c.error.isEmpty()) {
-            EXPECT_EQ(call.data, QByteArray("through"));
-            EXPECT_NE(call.thread, qApp->thread());
-        } else {
-            EXPECT_EQ(call.error, c.error);
-            EXPECT_EQ(service.requestCount("/job"), 0);
-            EXPECT_NE(call.thread, qApp->thread()) << "refusals come on the queue's thread";
+            auto job = httpthread::initWithRequest(service.url("/job"));
+            job->setM_isSendWhenOffline(c.sendWhenOffline);
+            job->setIsCallBackOnMain(onMain);
+            const auto call = run(job, c.message);
+            if (c.error.isEmpty()) {
+                EXPECT_EQ(call.data, QByteArray("through"));
+            } else {
+                EXPECT_EQ(call.error, c.error);
+                EXPECT_EQ(service.requestCount("/job"), 0);
+            }
+            EXPECT_EQ(call.thread == qApp->thread(), onMain);
+            settle();
+            EXPECT_EQ(env->forcedUpdateChecks.load(), c.connected ? 1 : 0);
+            if (!c.connected) {
+                EXPECT_EQ(service.requestCount("/check/isCn"), 0);
+            }
         }
-        settle();
-        EXPECT_EQ(env->forcedUpdateChecks.load(), c.connected ? 1 : 0);
-        if (!c.connected) {
-            EXPECT_EQ(service.requestCount("/check/isCn"), 0);
-        }
-    }
 }
 
 TEST_F(HttpJob, FeedbackPassesTheJobsRegionGateButNotTheClients)
@@ -253,12 +252,36 @@ TEST_F(HttpJob, CancelledJobsReportNothing)
     EXPECT_EQ(service.requestCount(), 0);
 }
 
-TEST_F(HttpJob, ResultsComeOnTheMainThreadWhenAsked)
+TEST_F(HttpJob, RepliesAndFailuresComeOnTheThreadTheCallerAskedFor)
 {
+    int closedPort;
+    {
+        FakeService gone;
+        closedPort = gone.port();
+    }
     service.route("GET", "/job", FakeService::Reply::text("x"));
-    auto job = httpthread::initWithRequest(service.url("/job"));
-    job->setIsCallBackOnMain(true);
-    EXPECT_EQ(run(job).thread, qApp->thread());
+    service.route("GET", "/broken", FakeService::Reply::text("", 500));
+    struct Case {
+        const char* name;
+        QString url;
+        QString error; // empty: the reply's body arrives
+    };
+    const QList<Case> cases = {
+        {"reply", service.url("/job"), {}},
+        {"server error", service.url("/broken"), QStringLiteral("服务器错误:500")},
+        {"connection refused", QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort), QStringLiteral("网络连接超时")},
+    };
+    for (const Case& c : cases)
+        for (const bool onMain : {false, true}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(onMain ? "results asked on the main thread" : "results asked off it");
+            delegate = std::make_shared<RecordingDelegate>();
+            auto job = httpthread::initWithRequest(c.url);
+            job->setIsCallBackOnMain(onMain);
+            const auto call = run(job);
+            EXPECT_EQ(call.error, c.error);
+            EXPECT_EQ(call.thread == qApp->thread(), onMain);
+        }
 }
 
 TEST(HttpJobUpload, BodyHoldsTheFieldsThenTheImage)
@@ -376,8 +399,8 @@ TEST_F(HttpClient, ARequestThatNeverReportsLetsGoOfItsHandlers)
     };
     for (const bool shutDown : {true, false}) {
         SCOPED_TRACE(shutDown ? "client shut down" : "report dropped");
-        const QString url = shutDown ? QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())
-                                     : service.url("/quick");
+        const QString url =
+            shutDown ? QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()) : service.url("/quick");
         auto owner = std::make_shared<Owner>();
         const HttpRequest::Ptr request = owner->request = HttpRequest::create(url);
         request->setIsNeedCheckIP(false);

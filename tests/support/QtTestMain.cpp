@@ -37,6 +37,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // View code off the main thread ends the test there, in this process and its children.
+    qputenv("MUBIX_VIEW_THREAD_CHECK", "abort");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -44,6 +44,8 @@ public:
     const QList<RadioStationListViewControllerNormalCell*>& recommendCells() const { return m_recommendCells; }
     HDTipsView* tipView() const { return m_tipView; }
     bool isShowRecommend() const { return m_isShowRecommend; }
+    bool normalRadioOnLoad() const { return m_normalRadioOnLoad; }
+    bool recommendRadioOnLoad() const { return m_recommendRadioOnLoad; }
 
 protected:
     void viewDidLoad() override;

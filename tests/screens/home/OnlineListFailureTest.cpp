@@ -1,9 +1,12 @@
 #include "HomeFixture.h"
 
 #include "commonview/HDSmallSimpleTableView.h"
+#include "commonview/HDTipsView.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/SonglistView.h"
+#include "screens/radio/RadioStationListViewController.h"
+#include "screens/radio/RadioStationViewControllerHD.h"
 #include "support/FakeService.h"
 #include "ui/TapGestureRecognizer.h"
 
@@ -120,4 +123,54 @@ TEST_F(OnlineListFailure, AnErrorViewDeletedWithItsScreenViewIsNotTouchedAgain)
     EXPECT_FALSE(detail->errorView());
     page.reset();
     detail.reset();
+}
+
+// The radio tab when its station lists cannot be had: refused before they go, refused at the door,
+// or answered with errors. The failures come on the jobs' threads and the page changes its views
+// on the main thread (the view layer ends the test otherwise). The recommended list's own network
+// failure tells the page nothing, so the loading tip stays until a reply of it was unreadable.
+TEST_F(OnlineListFailure, RadioTabLeavesItsLoadingStateOnTheMainThreadWhenItsListsFail)
+{
+    int closedPort;
+    {
+        FakeService gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char* name;
+        bool online;
+        bool serviceGone;
+        int listStatus;
+        bool recommendedUnreadable;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"not connected", false, false, 200, false, "正在加载"},
+        {"the service accepts no connection", true, true, 200, false, "正在加载"},
+        {"server error, unreadable recommendations", true, false, 500, true, "重新加载"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setOnline(c.online);
+        ServiceHost::setOverride(c.serviceGone ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort)
+                                               : service.baseUrl());
+        service.route("GET", QStringLiteral("/fm/app/i/"), FakeService::Reply::json("{}", c.listStatus));
+        service.route("GET", QStringLiteral("/fm/app/i/index.php"),
+                      c.recommendedUnreadable ? FakeService::Reply::text("not a list")
+                                              : FakeService::Reply::json("", 404));
+        auto radio = std::make_shared<RadioStationViewControllerHD>();
+        page = radio;
+        root()->addSubview(radio->view());
+        RadioStationListViewController* grid = radio->contentController();
+        ASSERT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad(); }, 10000));
+        if (c.recommendedUnreadable) {
+            ASSERT_TRUE(processEventsUntil([&] { return !grid->recommendRadioOnLoad(); }, 10000));
+        }
+        EXPECT_EQ(grid->tipView()->tipContent(), QString::fromUtf8(c.tip));
+        EXPECT_TRUE(grid->tipView()->superview()) << "the tip covers the empty grid";
+        page.reset();
+        RadioData::reset();
+        MXConfigure::reset();
+        setOnline(true);
+    }
 }

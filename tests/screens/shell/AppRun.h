@@ -23,12 +23,14 @@
 #include <cstdlib>
 #include <memory>
 
-// The application's objects brought up as main() does, against the demo service in a home of
-// the test's own, with the clock in the test's hand.
+// The application's objects brought up as main() does, against the demo service (or the service
+// host given) in a home of the test's own, with the clock in the test's hand.
 class AppRun {
 public:
-    explicit AppRun(const QString& home)
+    explicit AppRun(const QString& home, const QString& serviceHost = QString())
     {
+        if (!serviceHost.isEmpty())
+            ServiceHost::setOverride(serviceHost);
         platform::AppHome::setOverride(home);
         platform::Clock::setInstance(clock);
         app.start();
