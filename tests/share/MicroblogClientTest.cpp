@@ -152,6 +152,10 @@ TEST_F(MicroblogClient, PostsTextAloneOrWithAPictureAndAnExpiredTokenIsRefused)
     weibo()->sendWeiBoWithText(QStringLiteral("x"), QImage(), &refused);
     ASSERT_TRUE(processEventsUntil([&] { return refused.answered; }));
     EXPECT_EQ(refused.result.value("error_code").toInt(), 21332);
+    // The refused token is forgotten, here and in the saved login: the next share logs in again.
+    EXPECT_FALSE(weibo()->sinaWeibo()->isLoggedIn());
+    EXPECT_FALSE(weibo()->sinaWeibo()->isAuthValid());
+    EXPECT_FALSE(ShareAuthStore(QLatin1String(SinaWeibo_MUBIX::kAuthKey)).restore());
 }
 
 TEST_F(MicroblogClient, TheStatusGoesEscapedAndTheTokenOnlyInTheHeader)
