@@ -158,6 +158,26 @@ TEST_F(MVScreenTest, ATrackerWithNoPlayableFileIsSaidAndOkLeaves)
     }
 }
 
+// A video opened during start-up, before the proxy is bound: it waits for a bind under way and
+// plays through the proxy; with no bind coming it plays straight from its origin.
+TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
+{
+    MVProxyServer::unbind();
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    EXPECT_FALSE(MVProxyServer::isBound());
+    EXPECT_FALSE(QFile::exists(MXCommonTools::tempMVPath(videoHash))) << "nothing cached: the origin played";
+    player->returnToMain();
+    player.reset();
+    settleWork();
+
+    MVProxyServer::bindAtStartup();
+    auto again = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }, 20000));
+    EXPECT_TRUE(MVProxyServer::isBound());
+    EXPECT_GT(MVProxyServer::GetDownloadProgressForMvHash(videoHash), 0.0f) << "the proxy cached what it served";
+}
+
 namespace {
 
 void sendMouse(ui::Window* window, QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
