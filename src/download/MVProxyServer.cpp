@@ -111,7 +111,13 @@ QString MVProxyServer::getProxyURLForMV(const QString& url, const QString& mvHas
 
 float MVProxyServer::GetDownloadProgressForMvHash(const QString& mvHash)
 {
-    const auto proxy = bound();
+    // Asked every second while a video plays, from its origin too when no proxy was bound then:
+    // no proxy is an answer here, not a fault to log.
+    std::shared_ptr<mubix_p2p::detail::MVProxy> proxy;
+    {
+        std::lock_guard hold(g_lock);
+        proxy = mvProxy_;
+    }
     if (!proxy)
         return -1.0f;
     int64_t size = 0, downloaded = 0;
