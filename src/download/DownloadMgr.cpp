@@ -166,7 +166,13 @@ QString DownloadMgr::DealFileName(const QString& name)
     QString clean = name;
     clean.replace(QLatin1Char('/'), QLatin1Char('&'));
     clean.remove(QChar(0));
-    return clean;
+    // A name that begins with a dot would be saved as a hidden file, which the library and the
+    // file manager pass over.
+    qsizetype dots = 0;
+    while (dots < clean.size() && clean.at(dots) == QLatin1Char('.'))
+        ++dots;
+    clean.remove(0, dots);
+    return clean.isEmpty() && !name.isEmpty() ? QStringLiteral("_") : clean;
 }
 
 void DownloadMgr::addPrepareDownTask(const SongInfoPtr& song)

@@ -59,7 +59,8 @@ public:
     int innerAddDownTask(const SongInfoPtr& song);
     void cancelBatchDownload() { m_isCancelBatchDownload = true; }
     void setIsWaitingCache(bool waiting) { m_isWaitingForCache = waiting; }
-    // The name with every "/" made "&" (and NUL dropped), so it names a file of one folder.
+    // The name with every "/" made "&" (and NUL dropped), so it names a file of one folder, and
+    // without leading dots, so the file is not hidden ("_" for a name of dots alone).
     static QString DealFileName(const QString& name);
 
     // --- Queries ---

@@ -6,12 +6,15 @@
 
 #include "p2p/mvproxy/MVProxy.h"
 
+#include <condition_variable>
 #include <mutex>
 
 namespace {
 std::mutex g_lock;
+std::condition_variable g_bindEnded; // under g_lock: a bind of the start-up ended
 std::shared_ptr<mubix_p2p::detail::MVProxy> mvProxy_;
 int g_unbinds = 0; // a bind that began before the latest unbind stores nothing
+int g_bindsUnderWay = 0;
 
 int unbinds()
 {
@@ -23,7 +26,6 @@ int unbinds()
 std::shared_ptr<mubix_p2p::detail::MVProxy> MVProxyServer::bound()
 {
     std::lock_guard hold(g_lock);
-    Q_ASSERT_X(mvProxy_, "MVProxyServer", "mvProxy_");
     if (!mvProxy_)
         qCWarning(lcDownload) << "mv proxy: asked before it was bound";
     return mvProxy_;
@@ -53,8 +55,26 @@ bool MVProxyServer::bindUnlessUnbound(int unbindsBefore)
 
 void MVProxyServer::bindAtStartup()
 {
-    const int unbindsBefore = unbinds();
-    OperationQueue::dispatchGlobal([unbindsBefore] { bindUnlessUnbound(unbindsBefore); });
+    int unbindsBefore = 0;
+    {
+        std::lock_guard hold(g_lock);
+        unbindsBefore = g_unbinds;
+        ++g_bindsUnderWay;
+    }
+    OperationQueue::dispatchGlobal([unbindsBefore] {
+        bindUnlessUnbound(unbindsBefore);
+        std::lock_guard hold(g_lock);
+        --g_bindsUnderWay;
+        g_bindEnded.notify_all();
+    });
+}
+
+bool MVProxyServer::waitForBind(int timeoutMs)
+{
+    std::unique_lock hold(g_lock);
+    g_bindEnded.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+                         [] { return mvProxy_ != nullptr || g_bindsUnderWay == 0; });
+    return mvProxy_ != nullptr;
 }
 
 void MVProxyServer::unbind()
@@ -91,7 +111,13 @@ QString MVProxyServer::getProxyURLForMV(const QString& url, const QString& mvHas
 
 float MVProxyServer::GetDownloadProgressForMvHash(const QString& mvHash)
 {
-    const auto proxy = bound();
+    // Asked every second while a video plays, from its origin too when no proxy was bound then:
+    // no proxy is an answer here, not a fault to log.
+    std::shared_ptr<mubix_p2p::detail::MVProxy> proxy;
+    {
+        std::lock_guard hold(g_lock);
+        proxy = mvProxy_;
+    }
     if (!proxy)
         return -1.0f;
     int64_t size = 0, downloaded = 0;

@@ -18,6 +18,9 @@ public:
     // Binds on a worker thread, where the server configuration can still be fetched (start-up);
     // nothing is bound once unbind() came first.
     static void bindAtStartup();
+    // Whether a proxy is bound, waiting up to timeoutMs for a start-up bind still under way.
+    // Blocks: a worker thread's call.
+    static bool waitForBind(int timeoutMs);
     // The save path itself for a video complete in its cache, an "http://" address of the local
     // server, or a null text when the video cannot be played through the proxy now.
     static QString getProxyURLForMV(const QString& url, const QString& mvHash, qint32 mvSize, const QString& mp3Hash,

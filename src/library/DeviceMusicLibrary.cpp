@@ -1,13 +1,13 @@
 #include "library/DeviceMusicLibrary.h"
 
-#include "foundation/MXCommonTools.h"
+#include "library/LibraryLog.h"
+#include "library/TagText.h"
 #include "platform/Singleton.h"
 
 #include "platform/FolderWatch.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSocketNotifier>
@@ -21,22 +21,45 @@
 #include <taglib/xingheader.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
 const QString kAssetPrefix = QStringLiteral("ipod-library://item");
 
-// Tags of Chinese songs are often GB 18030 bytes in frames marked Latin-1: a text of 8-bit
-// characters whose bytes decode as GB 18030 is read so; any other text stays as it is.
-QString fromTag(const TagLib::String& s)
+// The readable files of the folder and its subfolders, hidden ones too (a song saved as "..mp3"
+// is the user's as much as any other), but not those of hidden folders (a trash, a player's
+// cache). The walk reads the names' bytes: Qt's own leaves out, without a word, a name that is
+// not UTF-8, which no text can stand for and so could be neither read nor played.
+QStringList filesOf(const QString& folder)
 {
-    if (s.isEmpty())
-        return {};
-    const QString text = QString::fromStdWString(s.toWString());
-    if (s.isAscii() || !s.isLatin1())
-        return text;
-    const QString decoded = MXCommonTools::GBKtoUTF8(text);
-    return decoded.isEmpty() ? text : decoded;
+    namespace fs = std::filesystem;
+    QStringList files;
+    std::error_code error;
+    fs::recursive_directory_iterator it(QFile::encodeName(folder).toStdString(),
+                                        fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::directory_entry& entry = *it;
+        std::error_code kind;
+        if (entry.is_directory(kind)) {
+            if (entry.path().filename().native().starts_with('.'))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (!entry.is_regular_file(kind))
+            continue;
+        const QByteArray name = QByteArray::fromStdString(entry.path().native());
+        const QString path = QFile::decodeName(name);
+        if (QFile::encodeName(path) != name) {
+            qCWarning(lcLibrary) << "music folder:" << path << "is not named in UTF-8; rename it to import it";
+            continue;
+        }
+        if (QFileInfo(path).isReadable())
+            files << path;
+    }
+    if (error && error != std::errc::no_such_file_or_directory)
+        qCWarning(lcLibrary) << "music folder:" << folder << "was not read to its end:" << error.message().c_str();
+    return files;
 }
 
 constexpr long kId3v1Size = 128;
@@ -127,10 +150,7 @@ QString DeviceMusicLibrary::fileForAssetURL(const QString& url) const
 
 QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const
 {
-    QStringList files;
-    QDirIterator it(musicFolder(), QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    QStringList files = filesOf(musicFolder());
     std::sort(files.begin(), files.end());
 
     QList<Item> items;
@@ -148,9 +168,10 @@ QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const
         }
         Item item;
         if (TagLib::Tag* tag = ref.tag()) {
-            item.title = fromTag(tag->title());
-            item.artist = fromTag(tag->artist());
-            item.albumTitle = fromTag(tag->album());
+            const TagText::Fields fields = TagText::read(*ref.file(), *tag);
+            item.title = fields.title;
+            item.artist = fields.artist;
+            item.albumTitle = fields.albumTitle;
         }
         if (item.title.isEmpty())
             item.title = QFileInfo(path).completeBaseName();

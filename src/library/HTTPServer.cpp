@@ -1,5 +1,7 @@
 #include "library/HTTPServer.h"
 
+#include "foundation/LoopbackHost.h"
+
 #include "platform/Singleton.h"
 
 #include "library/ConnectionTaskQueue.h"
@@ -112,6 +114,17 @@ bool HTTPServer::start(int port)
     stop();
     auto server = std::make_unique<httplib::Server>();
     server->set_payload_max_length(kMaxBodyBytes);
+    // Only requests addressed to this server: a web page that rebinds its name to 127.0.0.1
+    // names itself in the Host header, and is answered nothing of the user's files.
+    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        const QByteArray host =
+            req.has_header("Host") ? QByteArray::fromStdString(req.get_header_value("Host")) : QByteArray();
+        if (LoopbackHost::isOwn(host, this->port()))
+            return httplib::Server::HandlerResponse::Unhandled;
+        qWarning("Upload server: refused a request for host %s", host.constData());
+        res.status = 403;
+        return httplib::Server::HandlerResponse::Handled;
+    });
     // The upload page learns that its uploads are over when the last connection has closed.
     server->new_task_queue = [] {
         return new ConnectionTaskQueue(CPPHTTPLIB_THREAD_POOL_COUNT, [] { post("UploadingFinished"); });

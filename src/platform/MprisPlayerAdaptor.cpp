@@ -77,10 +77,12 @@ void MprisPlayerAdaptor::PlayPause() { send(RemoteControlCenter::TogglePlayPause
 void MprisPlayerAdaptor::Stop()
 {
     // The remote controls of the tablet have no stop, and the media keys of a desktop come here:
-    // the song pauses and goes back to its start where it can.
+    // the song pauses and goes back to its start where it can, and stays there, stopped, until
+    // it is played again (a seek leaves a paused song paused).
     send(RemoteControlCenter::Pause);
     if (canSeek())
         center()->seekTo(0);
+    center()->holdStopped();
 }
 void MprisPlayerAdaptor::Next() { send(RemoteControlCenter::NextTrack); }
 void MprisPlayerAdaptor::Previous() { send(RemoteControlCenter::PreviousTrack); }

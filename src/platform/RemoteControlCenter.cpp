@@ -53,9 +53,25 @@ void RemoteControlCenter::setPlaybackStatus(const QString& status)
 {
     {
         std::lock_guard lock(m_mutex);
+        // A stopped song is paused by the player: it stays stopped until something plays.
+        if (m_holdStopped && status == QLatin1String("Paused"))
+            return;
+        m_holdStopped = false;
         if (m_status == status)
             return;
         m_status = status;
+    }
+    tellListeners();
+}
+
+void RemoteControlCenter::holdStopped()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdStopped = true;
+        if (m_status == QLatin1String("Stopped"))
+            return;
+        m_status = QStringLiteral("Stopped");
     }
     tellListeners();
 }
@@ -78,6 +94,7 @@ void RemoteControlCenter::reset()
     m_receiver = nullptr;
     m_info.clear();
     m_status = QStringLiteral("Stopped");
+    m_holdStopped = false;
     m_listeners.clear();
     m_transport = {};
     m_seekListeners.clear();

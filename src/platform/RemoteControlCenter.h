@@ -51,6 +51,9 @@ public:
     // "Playing", "Paused" or "Stopped".
     void setPlaybackStatus(const QString& status);
     QString playbackStatus() const;
+    // The status becomes "Stopped" and stays so while the player reports the song paused, until
+    // another status (it plays, or ends) comes: the player has no stop of its own, only a pause.
+    void holdStopped();
     // Told after every change of the information or status; for the bus service.
     void addListener(Listener listener);
 
@@ -77,6 +80,7 @@ private:
     Receiver m_receiver;
     QVariantMap m_info;
     QString m_status = QStringLiteral("Stopped");
+    bool m_holdStopped = false;
     std::vector<Listener> m_listeners;
     Transport m_transport;
     std::vector<SeekListener> m_seekListeners;

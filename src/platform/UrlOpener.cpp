@@ -47,6 +47,20 @@ bool UrlOpener::isAllowed(const QUrl& url)
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
 
+bool UrlOpener::openMail(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 ||
+        url.path().isEmpty()) {
+        qCWarning(lcPlatform) << "not a mail address:" << url.scheme();
+        return false;
+    }
+    const std::shared_ptr<UrlOpener> opener = shared();
+    if (opener->openUrl(url))
+        return true;
+    qCWarning(lcPlatform) << "no mail program took a mailto: address";
+    return false;
+}
+
 bool UrlOpener::open(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);

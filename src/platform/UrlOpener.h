@@ -21,6 +21,9 @@ public:
     // Opens an address that isAllowed() accepts; false when it is refused or cannot be opened.
     static bool open(const QString& address);
     static bool isAllowed(const QUrl& url);
+    // Hands a "mailto:" address to the desktop's mail program, which only writes a message for
+    // the user to send; false (and a log line) when it is no such address or nothing opened it.
+    static bool openMail(const QUrl& url);
     // A page the application shows in its own window (a platform's authorisation page): the
     // presenter the screens install shows it; without one, or when it cannot, the browser does.
     static bool openInWindow(const QString& address, const QString& title);
@@ -33,7 +36,7 @@ public:
     static void setInstance(std::shared_ptr<UrlOpener> opener);
 
 protected:
-    // Called only with allowed addresses.
+    // Called only with allowed addresses and mailto: addresses.
     virtual bool openUrl(const QUrl& url);
 
 private:

@@ -340,6 +340,7 @@ private:
     bool m_discontinuous = false;
     std::atomic<bool> m_bOnelineStop{false};
     std::atomic<bool> m_seekWasRequested{false};
+    bool m_pausedAtSeek = false; // under m_lock: the seek under way was asked of a paused song
     std::atomic<double> m_requestedSeekTime{0};
     std::atomic<int> m_state{AS_INITIALIZED};
     int m_stopReason = AS_NO_STOP;

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <utility>
 
 bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
 
@@ -521,6 +522,9 @@ void musicplayengine::internalSeekToTime()
                 return; // only received bytes can be sought to
             }
         }
+        // A paused song that is moved stays paused: its queue is filled at the new place and
+        // waits for play (a second seek before the first settled keeps the first one's word).
+        m_pausedAtSeek = m_state == AS_PAUSED || (m_pausedAtSeek && m_state == AS_WAITING_FOR_DATA);
         setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
         if (m_audioQueue) {
             m_err = m_audioQueue->stop(true);
@@ -566,6 +570,12 @@ void musicplayengine::internalSeekToTime()
 // code, or 0.
 int musicplayengine::startQueueLocked()
 {
+    if (std::exchange(m_pausedAtSeek, false)) {
+        // Play (pause's toggle) starts the queue from here.
+        setState(AS_PAUSED);
+        m_playerMgr->changeStateNotify(PlayStatePaused);
+        return 0;
+    }
     setState(AS_WAITING_FOR_QUEUE_TO_START);
     if (UserHandle::userHandle()->isUserPausePlay())
         return 0;

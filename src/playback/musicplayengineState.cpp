@@ -159,6 +159,7 @@ void musicplayengine::stop()
             setStateAndReason(AS_STOPPED, AS_STOPPING_USER_ACTION);
         }
         m_seekWasRequested = false;
+        m_pausedAtSeek = false;
     }
     if (failure) {
         failWithErrorCode(failure);

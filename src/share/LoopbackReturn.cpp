@@ -1,5 +1,6 @@
 #include "share/LoopbackReturn.h"
 
+#include "foundation/LoopbackHost.h"
 #include "share/ShareLog.h"
 
 #include <QRandomGenerator>
@@ -63,12 +64,15 @@ QString LoopbackReturn::address(const QString& scheme) const
     return scheme + QStringLiteral("127.0.0.1:%1/").arg(m_server ? m_server->serverPort() : 0);
 }
 
-LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& head, const QString& state)
+LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& head, const QString& state, int port)
 {
     Request request;
-    if (!head.contains("\r\n"))
-        return request; // the request line is not complete yet
+    if (!head.contains("\r\n\r\n") && head.size() < kMaxHead)
+        return request; // the header is not complete yet
     request.complete = true;
+    // A page that rebinds its name to 127.0.0.1 sends that name: it is not the browser's return.
+    if (!head.contains("\r\n\r\n") || !LoopbackHost::isOwn(LoopbackHost::hostOf(head), port))
+        return request;
     const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
     const QUrl target(QString::fromLatin1(line.value(1)));
     request.query = QUrlQuery(target);
@@ -79,7 +83,7 @@ LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& head, cons
 
 void LoopbackReturn::onRequest(QTcpSocket* socket)
 {
-    const Request request = readRequest(socket->peek(8192), m_state);
+    const Request request = readRequest(socket->peek(kMaxHead), m_state, m_server ? m_server->serverPort() : 0);
     if (!request.complete)
         return;
     if (!m_server || !request.isReturn) {

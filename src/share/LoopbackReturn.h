@@ -31,14 +31,16 @@ public:
     QString address(const QString& scheme = QStringLiteral("http://")) const;
     QString state() const { return m_state; }
 
-    // How the first bytes of a request read: its request line complete or not yet, and whether
-    // it is the return, a GET of "/" that carries the state, with the return's query.
+    // How the first bytes of a request read: its header complete (or too long to wait for) or
+    // not yet, and whether it is the return, a GET of "/" that carries the state and names this
+    // server (127.0.0.1 or localhost with port) as its host, with the return's query.
     struct Request {
         bool complete = false;
         bool isReturn = false;
         QUrlQuery query;
     };
-    static Request readRequest(const QByteArray& head, const QString& state);
+    static Request readRequest(const QByteArray& head, const QString& state, int port);
+    static constexpr int kMaxHead = 8192;
 
 private:
     void onRequest(QTcpSocket* socket);

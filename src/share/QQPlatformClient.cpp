@@ -18,6 +18,10 @@ namespace {
 
 QString enc(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
 
+// The platform's codes of a token it does not know: invalid (100014), revoked (100015) and failed
+// verification (100016).
+bool refusesToken(int retCode) { return retCode == 100014 || retCode == 100015 || retCode == 100016; }
+
 QQApiResponse responseOf(int status, const QByteArray& body)
 {
     QQApiResponse response;
@@ -137,6 +141,19 @@ void QQPlatformClient::tokenReply(int status, const QByteArray& body)
         d->qqDidLogin();
 }
 
+// A token the platform no longer knows stays refused: it is forgotten, so the next share asks
+// for the login rather than failing again. A newer login made meanwhile is kept.
+void QQPlatformClient::tokenRefused(const QString& token)
+{
+    if (token.isEmpty() || token != m_accessToken)
+        return;
+    m_accessToken.clear();
+    m_openId.clear();
+    m_expirationDate = QDateTime();
+    if (auto* d = m_delegate.get())
+        d->qqTokenRefused();
+}
+
 QString QQPlatformClient::form(std::initializer_list<std::pair<const char*, QString>> fields) const
 {
     QStringList pairs{QStringLiteral("oauth_consumer_key=") + enc(m_appId), QStringLiteral("openid=") + enc(m_openId)};
@@ -184,11 +201,14 @@ void QQPlatformClient::apiRequest(const QString& path, const QString& method, co
         request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
         request->setPostBody(form.toUtf8());
     }
-    request->setCompletionHandler([answer](HttpRequest& r) {
+    QPointer<QQPlatformClient> self(this);
+    request->setCompletionHandler([self, answer, token = m_accessToken](HttpRequest& r) {
         const QQApiResponse response = responseOf(r.responseStatusCode(), r.responseData());
         if (response.retCode != 0)
             qCWarning(lcShare) << "QQ request refused:" << r.url().section(QLatin1Char('?'), 0, 0) << response.retCode
                                << response.errorMsg;
+        if (self && (refusesToken(response.retCode) || r.responseStatusCode() == 401))
+            self->tokenRefused(token);
         answer(response);
     });
     request->setFailedHandler([answer](HttpRequest& r) {

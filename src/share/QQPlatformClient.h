@@ -57,6 +57,7 @@ private:
     void onReturn(const QUrlQuery& query);
     void exchangeCode(const QString& code);
     void tokenReply(int status, const QByteArray& body);
+    void tokenRefused(const QString& token);
     void apiRequest(const QString& path, const QString& method, const QString& form, Answer answer);
     QString form(std::initializer_list<std::pair<const char*, QString>> fields) const;
 

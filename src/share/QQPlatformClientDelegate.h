@@ -11,4 +11,6 @@ public:
     virtual void qqDidNotNetWork() = 0;
     virtual void getUserInfoResponse(const QQApiResponse& response) = 0;
     virtual void addShareResponse(const QQApiResponse& response) = 0;
+    // The platform refused the login's token; the client has forgotten it.
+    virtual void qqTokenRefused() {}
 };

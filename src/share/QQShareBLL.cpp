@@ -166,11 +166,15 @@ void QQShareBLL::getUserInfoResponse(const QQApiResponse& response)
 
 void QQShareBLL::addShareResponse(const QQApiResponse& response)
 {
+    // The platform's own text (English, for its developers) is in the log, not in the tip.
     ResultRep rep;
     rep.resultCode = response.retCode == 0 ? ResultRep::Success : ResultRep::Failure;
-    rep.resultMsg = response.retCode == 0 ? QStringLiteral("分享成功") : response.errorMsg;
+    rep.resultMsg = response.retCode == 0 ? QStringLiteral("分享成功") : QStringLiteral("分享失败");
     deliver(QLatin1String(kSendContent), rep);
 }
+
+// The saved login holds the refused token: restored at the next start, it would fail again.
+void QQShareBLL::qqTokenRefused() { authStore().save({}); }
 
 void QQShareBLL::onResp(const QQMessageResponse& response)
 {

@@ -47,6 +47,7 @@ public:
     void qqDidNotNetWork() override;
     void getUserInfoResponse(const QQApiResponse& response) override;
     void addShareResponse(const QQApiResponse& response) override;
+    void qqTokenRefused() override;
     void onResp(const QQMessageResponse& response) override;
 
 protected:

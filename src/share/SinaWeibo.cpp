@@ -128,10 +128,30 @@ void SinaWeibo::failLogin(const QString& error)
         d->sinaweiboLogInDidFailWithError(this, error);
 }
 
+// A token the platform no longer knows stays refused until the user logs in again: it is
+// forgotten, so the next share asks for the login rather than failing again. A newer login
+// made while the request was under way is kept.
+void SinaWeibo::tokenRefused(const QString& token, const QString& error)
+{
+    if (token.isEmpty() || token != m_accessToken)
+        return;
+    m_accessToken.clear();
+    m_expirationDate = QDateTime();
+    m_userID.clear();
+    m_refreshToken.clear();
+    if (auto* d = m_delegate.get())
+        d->sinaweiboAccessTokenInvalidOrExpired(this, error);
+}
+
 SinaWeiboRequest::Ptr SinaWeibo::requestWithURL(const QString& path, const QVariantMap& params,
                                                 const QString& httpMethod, SinaWeiboRequestDelegate* delegate)
 {
     auto request = SinaWeiboRequest::create(apiBase() + path, httpMethod, params, m_accessToken, delegate);
+    QPointer<SinaWeibo> self(this);
+    request->setTokenRefusedHandler([self, token = m_accessToken](const QString& error) {
+        if (self)
+            self->tokenRefused(token, error);
+    });
     request->connect();
     return request;
 }

@@ -32,7 +32,7 @@ public:
     void setUserID(const QString& id) { m_userID = id; }
     QString refreshToken() const { return m_refreshToken; }
 
-    // A token is held and has not expired.
+    // A token is held, has not expired and was not refused by the platform.
     bool isAuthValid() const;
     bool isLoggedIn() const { return !m_accessToken.isEmpty(); }
 
@@ -52,6 +52,7 @@ private:
     void exchangeCode(const QString& code);
     void tokenReply(int status, const QByteArray& body);
     void failLogin(const QString& error);
+    void tokenRefused(const QString& token, const QString& error);
 
     QString m_appKey;
     QString m_appSecret;

@@ -36,6 +36,10 @@ QByteArray multipartOf(const QVariantMap& params, const QByteArray& boundary)
     return body;
 }
 
+// The platform's error codes of an expired (21327) and an invalid (21332) access token.
+constexpr int kExpiredToken = 21327;
+constexpr int kInvalidToken = 21332;
+
 bool hasImage(const QVariantMap& params)
 {
     for (const QVariant& v : params)
@@ -105,6 +109,11 @@ void SinaWeiboRequest::finished(int status, const QByteArray& data)
         d->requestDidReceiveRawData(this, data);
     }
     const QJsonDocument doc = QJsonDocument::fromJson(data);
+    const int code = doc.object().value(QStringLiteral("error_code")).toInt();
+    if ((status == 401 || code == kExpiredToken || code == kInvalidToken) && m_tokenRefused) {
+        qCWarning(lcShare) << "microblog refused the access token: HTTP" << status << "code" << code;
+        m_tokenRefused(doc.object().value(QStringLiteral("error")).toString());
+    }
     if (!doc.isObject()) {
         failed(QStringLiteral("HTTP %1: no JSON answer").arg(status));
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "share/SinaWeiboRequestDelegate.h"
 #include "ui/WeakDelegate.h"
 
@@ -26,6 +28,13 @@ public:
     SinaWeiboRequestDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(SinaWeiboRequestDelegate* delegate) { m_delegate.set(delegate); }
 
+    // Told, before the delegate hears the answer, when the platform refused the access token
+    // the request carried (HTTP 401, or its codes for an expired or invalid token).
+    void setTokenRefusedHandler(std::function<void(const QString& error)> handler)
+    {
+        m_tokenRefused = std::move(handler);
+    }
+
     void connect();
     // The body a POST sends, and its content type.
     QByteArray body(QByteArray* contentType) const;
@@ -40,4 +49,5 @@ private:
     QVariantMap m_params;
     QString m_accessToken;
     ui::WeakDelegate<SinaWeiboRequestDelegate> m_delegate;
+    std::function<void(const QString& error)> m_tokenRefused;
 };

@@ -96,5 +96,7 @@ void SinaWeibo_MUBIX::sinaweiboLogInDidFailWithError(SinaWeibo* client, const QS
 
 void SinaWeibo_MUBIX::sinaweiboAccessTokenInvalidOrExpired(SinaWeibo* client, const QString& error)
 {
+    // The saved login holds the refused token: restored at the next start, it would fail again.
+    authStore().save({});
     tellListeners([client, error](SinaWeiboDelegate* d) { d->sinaweiboAccessTokenInvalidOrExpired(client, error); });
 }

@@ -90,6 +90,9 @@ void WeiboSharedBLL::sinaweiboLogInDidFailWithError(SinaWeibo*, const QString& e
     deliver(QLatin1String(kLogin), rep);
 }
 
+// The client forgot the token the platform refused; the saved copy goes with it.
+void WeiboSharedBLL::sinaweiboAccessTokenInvalidOrExpired(SinaWeibo*, const QString&) { authStore().save({}); }
+
 void WeiboSharedBLL::requestDidFinishLoadingWithResult(SinaWeiboRequest* request, const QVariantMap& result)
 {
     // A refusal comes as a finished request holding "error_code": it is a failure, not a share.

@@ -34,6 +34,7 @@ public:
     void sinaweiboDidLogIn(SinaWeibo* client) override;
     void sinaweiboLogInDidCancel(SinaWeibo* client) override;
     void sinaweiboLogInDidFailWithError(SinaWeibo* client, const QString& error) override;
+    void sinaweiboAccessTokenInvalidOrExpired(SinaWeibo* client, const QString& error) override;
     void requestDidFinishLoadingWithResult(SinaWeiboRequest* request, const QVariantMap& result) override;
     void requestDidFailWithError(SinaWeiboRequest* request, const QString& error) override;
 

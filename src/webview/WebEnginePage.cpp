@@ -5,6 +5,10 @@ WebEnginePage::WebEnginePage(QWebEngineProfile* profile, QObject* parent)
 {
 }
 
+// The window has one web area: a link meant for a new window or tab ("target=_blank", a script's
+// window.open) opens in it, asked for like any other link, rather than nowhere.
+QWebEnginePage* WebEnginePage::createWindow(WebWindowType) { return this; }
+
 bool WebEnginePage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
     // Frames inside the page and the history's own steps are the page's business.

@@ -95,7 +95,7 @@ TEST_F(DownloadQueueTest, NamesFromTheServiceStayInsideTheSongFolder)
     mgr()->addBatchDownTask({offline("../../etc/passwd"), offline("a/b")});
     const auto tasks = mgr()->allDownTask();
     ASSERT_EQ(tasks.size(), 2);
-    EXPECT_EQ(tasks.at(0)->songInfo()->fileName(), QStringLiteral("..&..&etc&passwd"));
+    EXPECT_EQ(tasks.at(0)->songInfo()->fileName(), QStringLiteral("&..&etc&passwd"));
     EXPECT_EQ(tasks.at(1)->songInfo()->fileName(), QStringLiteral("a&b"));
     for (const auto& t : tasks) {
         EXPECT_EQ(QFileInfo(t->savePath()).absolutePath(), MXCommonTools::targetFileDir());

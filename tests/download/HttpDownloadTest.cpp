@@ -87,6 +87,17 @@ TEST_F(HttpDownloadTest, AStartIsReportedOnlyWhileTheNetworkIsConnected)
     EXPECT_EQ(monitor.states(18), "1");
 }
 
+// A song whose name begins with dots is saved as a file the music folder and a file manager show.
+TEST_F(HttpDownloadTest, ASongNamedWithLeadingDotsIsSavedAsAVisibleFile)
+{
+    const QByteArray body = songBytes(100000, 3);
+    service.serveFile(QStringLiteral("/songs/dots.mp3"), body);
+    mgr()->addBatchDownTask({song("..Lullaby", service.url("/songs/dots.mp3"), body)});
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(songFolder(), QStringList{QStringLiteral("Lullaby.mp3")});
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Lullaby.mp3"))), body);
+}
+
 TEST_F(HttpDownloadTest, ADroppedConnectionResumesWithARangeFromWhatArrived)
 {
     const QByteArray body = songBytes(400000);

@@ -253,6 +253,14 @@ TEST_F(SimplifiedDownloadEngineTest, APausedSongContinuesWhereItStopped)
 
 TEST_F(SimplifiedDownloadEngineTest, DealFileNameKeepsTheNameInOneFolder)
 {
-    EXPECT_EQ(SimplifiedDownloadEngine::DealFileName(QStringLiteral("AC/DC - Back/Black")), QStringLiteral("AC&DC - Back&Black"));
+    const std::pair<QString, QString> names[] = {
+        {QStringLiteral("AC/DC - Back/Black"), QStringLiteral("AC&DC - Back&Black")},
+        {QStringLiteral("..Baby One More Time"), QStringLiteral("Baby One More Time")},
+        {QStringLiteral("../etc/passwd"), QStringLiteral("&etc&passwd")},
+        {QStringLiteral("..."), QStringLiteral("_")},
+        {QStringLiteral("Wait..."), QStringLiteral("Wait...")},
+    };
+    for (const auto& [name, saved] : names)
+        EXPECT_EQ(SimplifiedDownloadEngine::DealFileName(name), saved) << name.toStdString();
     EXPECT_GT(SimplifiedDownloadEngine::freeDiskSpace(), 0.0);
 }

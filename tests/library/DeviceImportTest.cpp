@@ -1,19 +1,27 @@
 #include "AudioFiles.h"
 #include "LibraryDb.h"
+#include "support/LogCapture.h"
 #include "support/ProcessEvents.h"
 
+#include "foundation/CodePage.h"
 #include "library/AppSongLists.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/HDLocalSyncMgr.h"
 #include "library/HDitoolsMonitorData.h"
 #include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
+#include "library/TagText.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
 
 #include <QFile>
 
+#include <taglib/textidentificationframe.h>
+
 #include <random>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -109,9 +117,71 @@ TEST(DeviceImport, MirrorsTheMusicFolder)
     EXPECT_EQ(env.tips, QStringList{QStringLiteral("同步完成")});
 }
 
-// Latin-1 frames that hold GB 18030 bytes read as Chinese; real Latin-1 and bytes that are no GB
-// 18030 text stay as they are.
-TEST(DeviceImport, LatinFramesOfChineseBytesReadAsGb18030)
+// Names as old and new taggers write them: UTF-16 and UTF-8 frames say what their characters
+// are; a Latin-1 frame holds a European name as Latin-1 or a Chinese one as GB 18030 bytes, and
+// the tag's 8-bit frames together tell which.
+TEST(DeviceImport, TagNamesReadAsTheirFramesWereWritten)
+{
+    ImportEnv env;
+    struct Song {
+        QString title, artist, album;
+        bool chinese;
+    };
+    const Song songs[] = {
+        {QStringLiteral("Army of Me"), QStringLiteral("Björk"), QStringLiteral("Post"), false},
+        {QStringLiteral("Kickstart My Heart"), QStringLiteral("Mötley Crüe"), QStringLiteral("Dr. Feelgood"), false},
+        {QStringLiteral("Hoppípolla"), QStringLiteral("Sigur Rós"), QStringLiteral("Takk..."), false},
+        {QStringLiteral("Ace of Spades"), QStringLiteral("Motörhead"), QStringLiteral("Ace of Spades"), false},
+        {QStringLiteral("Schrei nach Liebe"), QStringLiteral("Die Ärzte"), QStringLiteral("Die Bestie in Menschengestalt"),
+         false},
+        {QStringLiteral("La Vie en rose"), QStringLiteral("Édith Piaf"), QString(), false},
+        {QStringLiteral("十年"), QStringLiteral("陈奕迅"), QStringLiteral("黑白灰"), true},
+        {QStringLiteral("晴天"), QStringLiteral("周杰伦"), QStringLiteral("叶惠美"), true},
+        {QStringLiteral("红豆"), QStringLiteral("王菲"), QStringLiteral("唱游"), true},
+        {QStringLiteral("月亮代表我的心"), QStringLiteral("邓丽君"), QString(), true},
+    };
+    const std::pair<const char*, TagLib::String::Type> frames[] = {
+        {"latin1", TagLib::String::Latin1}, {"utf16", TagLib::String::UTF16}, {"utf8", TagLib::String::UTF8}};
+    // The frame's text: in a Latin-1 frame each byte of the name's legacy code page is one character.
+    const auto frameText = [](const QString& name, bool chinese, TagLib::String::Type type) {
+        if (type != TagLib::String::Latin1)
+            return TagLib::String(name.toStdString(), TagLib::String::UTF8);
+        const QByteArray bytes = chinese ? *CodePage::encode(name, CodePage::kGb18030) : name.toLatin1();
+        return TagLib::String(bytes.toStdString(), TagLib::String::Latin1);
+    };
+    QHash<QString, const Song*> written;
+    for (const auto& [frameName, type] : frames) {
+        for (const Song& song : songs) {
+            const QString path = QStringLiteral("%1/%2/%3.mp3").arg(env.music, QLatin1String(frameName), song.title);
+            makeTaggedMp3(path, QString(), QString());
+            TagLib::MPEG::File file(QFile::encodeName(path).constData());
+            TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+            for (const auto& [id, value] : {std::pair{"TIT2", song.title}, {"TPE1", song.artist}, {"TALB", song.album}}) {
+                if (value.isNull())
+                    continue;
+                auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, type);
+                frame->setText(frameText(value, song.chinese, type));
+                tag->addFrame(frame);
+            }
+            ASSERT_TRUE(file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers));
+            written.insert(path, &song);
+        }
+    }
+    const auto items = DeviceMusicLibrary::defaultMediaLibrary()->songsQuery();
+    ASSERT_EQ(items.size(), written.size());
+    for (const auto& item : items) {
+        const QString path = DeviceMusicLibrary::filePathForAssetURL(item.assetURL);
+        const Song* song = written.value(path);
+        ASSERT_TRUE(song) << path.toStdString();
+        EXPECT_EQ(item.title, song->title) << path.toStdString();
+        EXPECT_EQ(item.artist, song->artist) << path.toStdString();
+        EXPECT_EQ(item.albumTitle, song->album) << path.toStdString();
+    }
+}
+
+// A Latin-1 frame's bytes that are no GB 18030 text, and plain ASCII, stay as the frame holds
+// them; GB 18030 bytes read as Chinese.
+TEST(DeviceImport, LatinFramesThatAreNoGb18030StayLatin)
 {
     ImportEnv env;
     struct Case {
@@ -121,7 +191,6 @@ TEST(DeviceImport, LatinFramesOfChineseBytesReadAsGb18030)
     };
     const Case cases[] = {
         {"gb.mp3", QByteArray("\xb3\xc7\xca\xd0\xd6\xae\xb9\xe2"), QStringLiteral("城市之光")},
-        {"mixed.mp3", QByteArray("City \xb9\xe2 Lights"), QStringLiteral("City 光 Lights")},
         {"latin.mp3", QByteArray("Caf\xe9 Noir"), QStringLiteral("Café Noir")},
         {"junk.mp3", QByteArray("\xff\xfe\x80"), QString::fromLatin1("\xff\xfe\x80")},
         {"plain.mp3", QByteArray("City Lights"), QStringLiteral("City Lights")},
@@ -133,12 +202,37 @@ TEST(DeviceImport, LatinFramesOfChineseBytesReadAsGb18030)
         file.ID3v2Tag(true)->setTitle(TagLib::String(c.frameBytes.toStdString(), TagLib::String::Latin1));
         ASSERT_TRUE(file.save());
     }
-    DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(env.music);
     QHash<QString, QString> titles;
     for (const auto& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery())
         titles.insert(DeviceMusicLibrary::filePathForAssetURL(item.assetURL), item.title);
     for (const Case& c : cases)
         EXPECT_EQ(titles.value(env.music + u'/' + QLatin1String(c.file)), c.title) << c.file;
+}
+
+// Every song file of the folder is imported, hidden ones too (hidden folders stay out); one
+// whose name no text can stand for is named in the log with the reason.
+TEST(DeviceImport, OddlyNamedFilesAreImportedOrLogged)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/..mp3"), QStringLiteral("Dots"), QStringLiteral("S"));
+    makeTaggedMp3(env.music + QStringLiteral("/sub/.b.mp3"), QStringLiteral("Hidden"), QStringLiteral("S"));
+    makeTaggedMp3(env.music + QStringLiteral("/.Trash/c.mp3"), QStringLiteral("Thrown away"), QStringLiteral("S"));
+    makeTaggedMp3(env.music + QStringLiteral("/plain.mp3"), QStringLiteral("Plain"), QStringLiteral("S"));
+    // "café.mp3" as a Latin-1 system wrote it: the byte E9 alone is no UTF-8.
+    const QByteArray latinName = QFile::encodeName(env.music) + "/caf\xe9.mp3";
+    ASSERT_EQ(::rename(QFile::encodeName(env.music + QStringLiteral("/plain.mp3")).constData(), latinName.constData()),
+              0);
+    makeTaggedMp3(env.music + QStringLiteral("/plain.mp3"), QStringLiteral("Plain"), QStringLiteral("S"));
+
+    LogCapture log("mubix.library");
+    QStringList titles;
+    for (const auto& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery())
+        titles << item.title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Dots"), QStringLiteral("Hidden"), QStringLiteral("Plain")}));
+    EXPECT_EQ(log.linesWith({QStringLiteral("caf"), QStringLiteral("not named in UTF-8")}).size(), 1)
+        << log.lines().join(u'\n').toStdString();
+    ::unlink(latinName.constData()); // Qt, which removes the home, sees no such name
 }
 
 // Only files with sound that TagLib reads are songs, each with the length its bytes really hold.

@@ -57,6 +57,27 @@ TEST(UploadRoutes, ListingAndDeviceName)
     EXPECT_EQ(device->body.rfind("{\"status\":1,\"user\":", 0), 0u);
 }
 
+// Only requests addressed to the server itself are answered: a web page that rebinds its name to
+// 127.0.0.1 names itself in the Host header, and reads no list of the user's files.
+TEST(UploadRoutes, OnlyRequestsAddressedToTheServerAreAnswered)
+{
+    ListingDelegate owner;
+    owner.names = {QStringLiteral("a.mp3")};
+    UploadServer server(&owner);
+    const std::string port = std::to_string(HTTPServer::httpServer()->port());
+    const std::pair<std::string, int> hosts[] = {
+        {"127.0.0.1:" + port, 200},       {"localhost:" + port, 200},         {"rebound.example:" + port, 403},
+        {"rebound.example", 403},         {"127.0.0.1:1", 403},               {"127.0.0.1", 403},
+    };
+    for (const auto& [host, status] : hosts) {
+        auto c = server.client();
+        const auto res = c.Get("/files", {{"Host", host}});
+        ASSERT_TRUE(res) << host;
+        EXPECT_EQ(res->status, status) << host;
+        EXPECT_EQ(res->body.find("a.mp3") != std::string::npos, status == 200) << host;
+    }
+}
+
 TEST(UploadRoutes, ListingKeepsPercentSignsOfNames)
 {
     ListingDelegate owner;

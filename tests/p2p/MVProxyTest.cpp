@@ -381,3 +381,35 @@ TEST_F(MVProxyTest, ConnectionsThatSendHalfARequestAreClosedAfterTheHeadTimeOut)
     EXPECT_EQ(whole.status, 206);
     EXPECT_TRUE(whole.body == video->substr(0, 100));
 }
+
+// Only requests addressed to the local server itself are served: a web page that rebinds its
+// name to 127.0.0.1 names itself in the Host header, and reads nothing of the video.
+TEST_F(MVProxyTest, OnlyRequestsAddressedToTheLocalServerAreServed)
+{
+    ProxyHost host(12);
+    const std::string url = Address(host);
+    const size_t hostAt = url.find("127.0.0.1:") + 10;
+    const std::string port = url.substr(hostAt, url.find('/', hostAt) - hostAt);
+    struct Case {
+        std::string host;
+        long status;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:" + port, 206},
+        {"localhost:" + port, 206},
+        {"LocalHost:" + port, 206},
+        {"rebound.example:" + port, 404},
+        {"rebound.example", 404},
+        {"127.0.0.1.rebound.example:" + port, 404},
+        {"127.0.0.1:" + std::to_string(std::stoi(port) + 1), 404},
+        {"127.0.0.1", 404}, // the port left out means port 80
+    };
+    for (const Case& c : cases) {
+        const CurlFetch f = CurlFetch::Get(url, "0-99", 0, c.host);
+        EXPECT_EQ(f.status, c.status) << c.host;
+        if (c.status == 206)
+            EXPECT_TRUE(f.body == video->substr(0, 100)) << c.host;
+        else
+            EXPECT_EQ(f.body.find(video->substr(0, 100)), std::string::npos) << c.host;
+    }
+}

@@ -353,6 +353,20 @@ TEST_F(LocalSound, PauseAndPlayHoldAndResumeTheSound)
     EXPECT_TRUE(processEventsUntil([&] { return capture->seconds() > heard + 0.05; })) << describe();
 }
 
+// A paused local song that is moved stays paused at its new place, and plays on from there.
+TEST_F(LocalSound, ASeekWhilePausedStaysPaused)
+{
+    engine->pauseAudio();
+    engine->setAudioCurTime(10);
+    EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
+    EXPECT_TRUE(log->paused);
+    EXPECT_NEAR(engine->audioCurrentTime(), 10, 0.5);
+    engine->playAudio();
+    const double heard = capture->seconds();
+    ASSERT_TRUE(processEventsUntil([&] { return capture->seconds() > heard + 0.05; })) << describe();
+    EXPECT_GE(engine->audioCurrentTime(), 10);
+}
+
 TEST_F(LocalSound, EveryStopSilencesThePlayer)
 {
     struct Case {

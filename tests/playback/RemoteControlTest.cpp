@@ -20,6 +20,9 @@
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 
+#include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 using platform::RemoteControlCenter;
@@ -332,27 +335,43 @@ protected:
         return processEventsUntil([&] { return get(bus, "PlaybackStatus").toString() == status; }, 15000);
     }
     const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+    // The player on a private session bus with a client of it, taking the remote controls, and a
+    // queue of the served songs with the first one chosen; null when the bus could not be had.
+    struct OnBus {
+        SessionBus bus;
+        platform::MprisService mpris;
+        QDBusConnection client{QStringLiteral("none")};
+        QList<SongInfoPtr> songs;
+    };
+    std::unique_ptr<OnBus> playerOnBus(const QList<std::pair<QString, double>>& tones)
+    {
+        auto on = std::make_unique<OnBus>();
+        if (!on->bus.ok() || !on->mpris.start(on->bus.connect("player")))
+            return nullptr;
+        on->client = on->bus.connect("client");
+        BackPlayRegisView::initBackPlay();
+        serve(tones);
+        for (const auto& [name, seconds] : tones)
+            on->songs << onlineSong(name, seconds);
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+        queue->addSongs(on->songs);
+        queue->setCurPlayIndex(0);
+        engine->setCurPlaySongInfo(on->songs[0]);
+        return on;
+    }
 };
 
 TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlays)
 {
-    SessionBus bus;
-    ASSERT_TRUE(bus.ok());
-    platform::MprisService mpris;
-    ASSERT_TRUE(mpris.start(bus.connect("player")));
-    QDBusConnection client = bus.connect("client");
+    const auto on = playerOnBus({{"first", 8}, {"second", 4}});
+    ASSERT_TRUE(on);
+    QDBusConnection& client = on->client;
+    const QList<SongInfoPtr>& list = on->songs;
     SeekedCounter seeked;
     ASSERT_TRUE(client.connect(QLatin1String(platform::MprisService::kServiceName),
                                QLatin1String(platform::MprisService::kObjectPath), kPlayer, "Seeked", &seeked,
                                SLOT(seeked(qlonglong))));
-    BackPlayRegisView::initBackPlay();
-
-    serve({{"first", 8}, {"second", 4}});
-    const QList<SongInfoPtr> list{onlineSong("first", 8), onlineSong("second", 4)};
-    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
-    queue->addSongs(list);
-    queue->setCurPlayIndex(0);
-    engine->setCurPlaySongInfo(list[0]);
     EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
     EXPECT_EQ(get(client, "Rate").toDouble(), 1.0);
     EXPECT_EQ(get(client, "MinimumRate").toDouble(), 1.0);
@@ -410,6 +429,66 @@ TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlay
     callPlayer(client, kPlayer, "SetPosition", {QVariant::fromValue(secondTrack), qlonglong(2000000)});
     ASSERT_TRUE(processEventsUntil([&] { return !seeked.positions.isEmpty(); }));
     EXPECT_EQ(seeked.positions, QList<qlonglong>{2000000}) << "the call for another track is ignored";
+}
+
+// A paused song that is moved stays paused, whoever moves it: the play bar and the lyrics (the
+// engine's own seek), a client's Seek and its SetPosition. Stop leaves the song stopped at its
+// start, and Play plays it from there.
+TEST_F(RemoteControlOnTheEngine, ASeekWhilePausedStaysPausedAndStopStopsAtTheStart)
+{
+    const auto on = playerOnBus({{"long", 8}});
+    ASSERT_TRUE(on);
+    QDBusConnection& client = on->client;
+    const QList<SongInfoPtr>& list = on->songs;
+    callPlayer(client, kPlayer, "Play");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); })) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return get(client, "CanSeek").toBool(); }));
+    callPlayer(client, kPlayer, "Pause");
+    ASSERT_TRUE(waitForStatus(client, "Paused")) << describe();
+    const QDBusObjectPath track = platform::MprisPlayerAdaptor::trackPath(list[0]->strFileHash());
+
+    // Settled once the engine stands at the place asked for, paused or playing.
+    const auto settledAt = [&](double seconds) {
+        return processEventsUntil(
+            [&] {
+                const int st = engine->state();
+                return (st == musicplayengine::AS_PAUSED || st == musicplayengine::AS_PLAYING) &&
+                    std::abs(engine->audioCurrentTime() - seconds) < 0.5;
+            },
+            15000);
+    };
+    struct Move {
+        const char* by;
+        std::function<void()> seek;
+        double to;
+    };
+    const Move moves[] = {
+        {"the play bar or the lyrics", [&] { engine->setAudioCurTime(4); }, 4},
+        {"Seek", [&] { callPlayer(client, kPlayer, "Seek", {qlonglong(-2000000)}); }, 2},
+        {"SetPosition", [&] { callPlayer(client, kPlayer, "SetPosition", {QVariant::fromValue(track), qlonglong(6000000)}); }, 6},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.by);
+        m.seek();
+        ASSERT_TRUE(settledAt(m.to)) << describe();
+        EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED) << describe();
+        EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Paused");
+    }
+
+    callPlayer(client, kPlayer, "Play");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    EXPECT_GE(engine->audioCurrentTime(), 5.5) << "it plays on from where it was moved to";
+
+    callPlayer(client, kPlayer, "Stop");
+    ASSERT_TRUE(settledAt(0)) << describe();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED) << describe();
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
+    EXPECT_LT(get(client, "Position").toLongLong(), 500000);
+
+    callPlayer(client, kPlayer, "Play");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    EXPECT_LT(engine->audioCurrentTime(), 3) << "it plays from the start";
 }
 
 #include "RemoteControlTest.moc"

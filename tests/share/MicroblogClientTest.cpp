@@ -111,12 +111,14 @@ TEST_F(MicroblogClient, AReturnWithAnotherStateIsRefusedAndTheLoginWaitsOn)
     const QUrl redirect(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
     EXPECT_EQ(redirect.host(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(browse(redirect.toString() + QStringLiteral("?code=forged&state=guess")), 400);
+    // The right state, sent to a name of another site that leads to 127.0.0.1, is no return.
+    const QString denial =
+        redirect.toString() + QStringLiteral("?error=access_denied&state=") + q.queryItemValue(QStringLiteral("state"));
+    EXPECT_EQ(browseFollowingRedirects(denial, 10000, "rebound.example:" + std::to_string(redirect.port())), 400);
     EXPECT_TRUE(listener.events.isEmpty());
     EXPECT_FALSE(weibo()->sinaWeibo()->isLoggedIn());
     // A denial with the right state cancels.
-    EXPECT_EQ(browse(redirect.toString() + QStringLiteral("?error=access_denied&state=") +
-                     q.queryItemValue(QStringLiteral("state"))),
-              200);
+    EXPECT_EQ(browse(denial), 200);
     ASSERT_TRUE(processEventsUntil([&] { return !listener.events.isEmpty(); }));
     EXPECT_EQ(listener.events, QStringList{QStringLiteral("cancel")});
     EXPECT_TRUE(ShareAuthStore(QLatin1String(SinaWeibo_MUBIX::kAuthKey)).savedKeys().isEmpty());
@@ -152,6 +154,10 @@ TEST_F(MicroblogClient, PostsTextAloneOrWithAPictureAndAnExpiredTokenIsRefused)
     weibo()->sendWeiBoWithText(QStringLiteral("x"), QImage(), &refused);
     ASSERT_TRUE(processEventsUntil([&] { return refused.answered; }));
     EXPECT_EQ(refused.result.value("error_code").toInt(), 21332);
+    // The refused token is forgotten, here and in the saved login: the next share logs in again.
+    EXPECT_FALSE(weibo()->sinaWeibo()->isLoggedIn());
+    EXPECT_FALSE(weibo()->sinaWeibo()->isAuthValid());
+    EXPECT_FALSE(ShareAuthStore(QLatin1String(SinaWeibo_MUBIX::kAuthKey)).restore());
 }
 
 TEST_F(MicroblogClient, TheStatusGoesEscapedAndTheTokenOnlyInTheHeader)

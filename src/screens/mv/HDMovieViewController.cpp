@@ -371,8 +371,11 @@ void HDMovieViewController::lookedUp(const MVAddressResolver::Result& r)
         showAlertView(QStringLiteral("检测到处于无网络状态，无法播放在线mv"), false);
         return;
     }
-    if (r.trackerFailed)
+    if (r.trackerFailed) {
+        // The service gave no playable file: said as the missing network is, with OK to leave.
+        showAlertView(QStringLiteral("获取mv播放地址失败，请稍后再试"), false);
         return;
+    }
     if (m_isLocal) {
         m_cacheBtn->setImage(MVArtwork::image(QStringLiteral("hd_mvCached.png")));
         m_cacheBtn->setUserInteractionEnabled(false);

@@ -78,6 +78,13 @@ MVAddressResolver::Result MVAddressResolver::resolve(const MVList& item, bool co
     const double probed = MoviePlayer::probeDuration(info->downurl);
     r.movieLength = probed > 0 ? int(probed) - 1 : 0;
     r.timelength = r.movieLength;
+    // A video opened during start-up may come before the proxy is bound: it waits a little for
+    // the bind, and plays from its origin (uncached) when there is still no proxy.
+    if (!MVProxyServer::waitForBind(kBindWaitMs)) {
+        qCWarning(lcMVScreens) << "the video proxy is not bound; playing" << r.mvHash << "from its origin";
+        r.address = info->downurl;
+        return r;
+    }
     const QString answer = MVProxyServer::getProxyURLForMV(info->downurl, r.mvHash, info->filesize, QString(),
                                                            r.savePath, info->filesize + kFreeSpaceMargin);
     if (answer.isEmpty()) {

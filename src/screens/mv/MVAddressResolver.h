@@ -26,6 +26,8 @@ public:
     };
 
     static constexpr qint64 kFreeSpaceMargin = 53529600;
+    // How long a lookup waits for the proxy's start-up bind before it plays from the origin.
+    static constexpr int kBindWaitMs = 10000;
 
     static Result resolve(const MVList& item, bool connected);
 

@@ -1,5 +1,6 @@
 #include "screens/share/ActivityWebView.h"
 
+#include "foundation/MXCommonTools.h"
 #include "platform/UrlOpener.h"
 #include "platform/WebView.h"
 #include "screens/share/ShareScreensLog.h"
@@ -7,6 +8,12 @@
 
 #include <QPointer>
 #include <QUrl>
+
+namespace {
+
+constexpr const char* kNoMailTip = "没有可用的邮件程序，无法发送邮件";
+
+} // namespace
 
 ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject* owner)
     : QObject(owner)
@@ -34,6 +41,13 @@ ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject*
             Q_EMIT self->didStopLoad();
     };
     listener.shouldNavigate = [self](const QUrl& url) {
+        // A mail address goes to the desktop's mail program, after the engine's call; the page
+        // stays where it is.
+        if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
+            QMetaObject::invokeMethod(
+                self, [url] { openMail(url); }, Qt::QueuedConnection);
+            return false;
+        }
         // Only web addresses: a page must not open local files or start programs.
         if (!platform::UrlOpener::isAllowed(url)) {
             qCWarning(lcShareScreens) << "page in the window refused to go to" << url.scheme() << "address";
@@ -45,6 +59,12 @@ ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject*
 }
 
 ActivityWebView::~ActivityWebView() = default;
+
+void ActivityWebView::openMail(const QUrl& url)
+{
+    if (!platform::UrlOpener::openMail(url))
+        MXCommonTools::showTip(QString::fromUtf8(kNoMailTip), 3);
+}
 
 void ActivityWebView::engineFinished(bool ok)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,7 @@ Q_SIGNALS:
 private:
     void open();
     void engineFinished(bool ok);
+    static void openMail(const QUrl& url);
 
     std::unique_ptr<platform::WebView> m_engine;
     ui::NativeViewHost* m_host = nullptr;

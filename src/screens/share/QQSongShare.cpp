@@ -25,17 +25,22 @@ bool QQSongShare::share(const SongInfoPtr& song, const QImage& picture)
     info.singerName = SongModel::singerOf(song->musictitle());
     info.imgIcon = picture;
     info.strFileHash = song->strFileHash();
-    QQShareBLL* service = QQShareBLLInstance::instance();
-    if (service->isAuthValid()) {
+    if (QQShareBLLInstance::instance()->isAuthValid()) {
         fetchLinkThenSend(song, info);
         return true;
     }
-    const bool started = service->loginWithCallBackBlock([song, info](const ResultRep& result) {
-        if (result.resultCode == ResultRep::Success)
-            fetchLinkThenSend(song, info);
-        else
-            tip(result.resultMsg);
-    });
+    return logInThen([song, info] { fetchLinkThenSend(song, info); });
+}
+
+bool QQSongShare::logInThen(std::function<void()> next)
+{
+    const bool started =
+        QQShareBLLInstance::instance()->loginWithCallBackBlock([next = std::move(next)](const ResultRep& result) {
+            if (result.resultCode == ResultRep::Success)
+                next();
+            else
+                tip(result.resultMsg);
+        });
     if (!started)
         qCWarning(lcShareScreens) << "QQ share: the login did not start";
     return started;
@@ -56,7 +61,12 @@ void QQSongShare::fetchLinkThenSend(const SongInfoPtr& song, const SharedInfo& i
 
 void QQSongShare::send(const SharedInfo& info)
 {
-    const bool sent = QQShareBLLInstance::instance()->sendShared(info, [](const ResultRep& result) {
+    const bool sent = QQShareBLLInstance::instance()->sendShared(info, [info](const ResultRep& result) {
+        // A refused token was forgotten: the user logs in again, and the share goes after it.
+        if (result.resultCode == ResultRep::Failure && !QQShareBLLInstance::instance()->isAuthValid()) {
+            logInThen([info] { send(info); });
+            return;
+        }
         tip(result.resultMsg.isEmpty() ? QStringLiteral("分享失败") : result.resultMsg);
     });
     if (!sent)

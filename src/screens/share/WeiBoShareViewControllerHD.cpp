@@ -174,10 +174,30 @@ void WeiBoShareViewControllerHD::OnSender()
 
 void WeiBoShareViewControllerHD::requestDidFinishLoadingWithResult(SinaWeiboRequest*, const QVariantMap& result)
 {
-    showResult(result.value(QStringLiteral("error_code")).toInt() == 0);
+    const bool succeeded = result.value(QStringLiteral("error_code")).toInt() == 0;
+    if (!succeeded && loginAgainAfterRefusedToken())
+        return;
+    showResult(succeeded);
 }
 
-void WeiBoShareViewControllerHD::requestDidFailWithError(SinaWeiboRequest*, const QString&) { showResult(false); }
+void WeiBoShareViewControllerHD::requestDidFailWithError(SinaWeiboRequest*, const QString&)
+{
+    if (!loginAgainAfterRefusedToken())
+        showResult(false);
+}
+
+// The client forgets a token the platform refused: the share is not lost, the authorisation page
+// opens again and a successful login sends it (sinaweiboDidLogIn).
+bool WeiBoShareViewControllerHD::loginAgainAfterRefusedToken()
+{
+    SinaWeibo* client = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX()->sinaWeibo();
+    if (client->isLoggedIn())
+        return false;
+    RemoveTipsView();
+    UnLock();
+    client->logIn();
+    return true;
+}
 
 void WeiBoShareViewControllerHD::showResult(bool succeeded)
 {

@@ -84,6 +84,7 @@ private:
     void buildCentre(ui::View* panel);
     void buildButtons(ui::View* panel);
     void showResult(bool succeeded);
+    bool loginAgainAfterRefusedToken();
 
     ui::WeakDelegate<WeiBoShareViewControllerHDDelegate> m_delegate;
     ui::View* m_backgroundView = nullptr;

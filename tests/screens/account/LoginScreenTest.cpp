@@ -157,6 +157,9 @@ TEST_F(LoginScreen, RegistrationRefusesWhatTheRulesDoNotAllow)
     const QList<Case> cases{
         {"abc", "secret1", "secret1", "", "帐号长度不对"},
         {"    ", "secret1", "secret1", "", "帐号长度不对"},
+        {"abcd", "", "", "", "密码不能为空"},
+        {"abcd", "  ", "secret1", "", "密码不能为空"},
+        {"abcd", "secret1", "", "", "确认密码不能为空"},
         {"abcd", "12345", "12345", "", "密码错误"},
         {"abcd", "12345678901234567", "12345678901234567", "", "密码错误"},
         {"abcd", "secret1", "secret2", "", "密码错误"},

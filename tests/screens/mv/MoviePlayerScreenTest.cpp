@@ -135,6 +135,51 @@ TEST_F(MVScreenTest, NoNetworkAndNoKeptCopyShowsTheNoticeAndOkLeaves)
     EXPECT_FALSE(HDMovieViewController::presented());
 }
 
+// A tracker that gives no playable file (it fails, it is not reached, it answers nothing of use):
+// the player says so rather than spin on, and OK leaves as it does without network.
+TEST_F(MVScreenTest, ATrackerWithNoPlayableFileIsSaidAndOkLeaves)
+{
+    const QString path = QUrl(MVProtocol::TrackerMvUrlWithHashStr(QLatin1String(kHash))).path();
+    FakeService::Reply unreachable;
+    unreachable.closeUnanswered = true;
+    const std::pair<const char*, FakeService::Reply> answers[] = {
+        {"server error", FakeService::Reply::text("busy", 500)},
+        {"unreachable", unreachable},
+        {"no video", FakeService::Reply::json(R"({"status": 1, "mvdata": {}})")},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        service.route("GET", path, answer);
+        auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+        ASSERT_TRUE(processEventsUntil([&] { return player->dialog() != nullptr; }, 10000));
+        EXPECT_EQ(player->dialog()->MessageLabel()->text(), QStringLiteral("获取mv播放地址失败，请稍后再试"));
+        EXPECT_TRUE(player->dialog()->CancelButton()->isHidden());
+        player->doDelectAlertViewOkBtn(nullptr);
+        EXPECT_FALSE(HDMovieViewController::presented());
+        EXPECT_FALSE(g_isplaymv);
+    }
+}
+
+// A video opened during start-up, before the proxy is bound: it waits for a bind under way and
+// plays through the proxy; with no bind coming it plays straight from its origin.
+TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
+{
+    MVProxyServer::unbind();
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    EXPECT_FALSE(MVProxyServer::isBound());
+    EXPECT_FALSE(QFile::exists(MXCommonTools::tempMVPath(videoHash))) << "nothing cached: the origin played";
+    player->returnToMain();
+    player.reset();
+    settleWork();
+
+    MVProxyServer::bindAtStartup();
+    auto again = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }, 20000));
+    EXPECT_TRUE(MVProxyServer::isBound());
+    EXPECT_GT(MVProxyServer::GetDownloadProgressForMvHash(videoHash), 0.0f) << "the proxy cached what it served";
+}
+
 namespace {
 
 void sendMouse(ui::Window* window, QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)

@@ -6,6 +6,7 @@
 #include "commonview/NetErroViewBase.h"
 #include "commonview/Toolbar.h"
 #include "commonview/WidgetArtwork.h"
+#include "commonview/alertinfo.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "share/SinaWeibo.h"
@@ -129,8 +130,9 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
     EXPECT_FALSE(host->widget() && host->widget()->isVisible());
 }
 
-// A link to an address no web page opens (here a mail address) goes nowhere: the page stays
-// shown as it was, with no error and no loading tip left turning.
+// A link to an address no web page opens (here a mail address the page's script goes to, with no
+// tap of the user's) goes nowhere: the page stays shown as it was, with no error and no loading
+// tip left turning.
 TEST_F(InWindowPage, ALinkThatGoesNowhereLeavesThePageAsItWas)
 {
     // The page follows its link once the service has answered it, which the test holds back
@@ -160,6 +162,49 @@ TEST_F(InWindowPage, ALinkThatGoesNowhereLeavesThePageAsItWas)
     EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/c")));
     EXPECT_TRUE(browser->opened().isEmpty());
+}
+
+// A link the user taps that asks for a new window opens in the window's one web area; a mail
+// address the user taps goes to the desktop's mail program, or is said in a tip when none takes
+// it; the page stays.
+TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
+{
+    FakeService::Reply blank;
+    blank.contentType = "text/html; charset=utf-8";
+    blank.body = "<html><head><title>T</title></head><body style='margin:0'><a href='/m' target='_blank' "
+                 "style='display:block;height:100vh;background:#c03030'>new window</a></body></html>";
+    service.route("GET", "/t", blank);
+    FakeService::Reply mail = blank;
+    mail.body = "<html><head><title>M</title></head><body style='margin:0'><a href='mailto:someone@example.com' "
+                "style='display:block;height:100vh;background:#3030c0'>write</a></body></html>";
+    service.route("GET", "/m", mail);
+    QStringList tips;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("ALERT_INFO"), &watch,
+        [&](const QString&, const QVariantMap& info) { tips << info.value("object").value<alertinfo>().message(); });
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/t")), QString(), ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    follow(page);
+    ui::NativeViewHost* host = page->webView()->host();
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/t")); }, 60000));
+    ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0xc0, 0x30, 0x30)); }, 30000));
+    tapPage(host);
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/m")); }, 60000));
+    EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
+    EXPECT_TRUE(browser->opened().isEmpty());
+
+    ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0x30, 0x30, 0xc0)); }, 30000));
+    tapPage(host);
+    ASSERT_TRUE(processEventsUntil([&] { return !browser->opened().isEmpty(); }, 30000));
+    EXPECT_EQ(browser->opened(), QStringList{QStringLiteral("mailto:someone@example.com")});
+    EXPECT_TRUE(tips.isEmpty());
+    browser->refuse = true;
+    tapPage(host);
+    ASSERT_TRUE(processEventsUntil([&] { return !tips.isEmpty(); }, 30000));
+    EXPECT_EQ(tips, QStringList{QStringLiteral("没有可用的邮件程序，无法发送邮件")});
+    EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
+    EXPECT_EQ(failures, 0);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&watch);
 }
 
 TEST_F(InWindowPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)

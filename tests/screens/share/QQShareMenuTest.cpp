@@ -1,10 +1,12 @@
 #include "ShareScreenFixture.h"
+#include "support/LogCapture.h"
 
 #include "screens/share/SharedMenuSheet.h"
 #include "screens/share/SongShareFlow.h"
 #include "screens/share/UIButtonMenu.h"
 #include "share/QQShareBLL.h"
 #include "share/QQShareBLLInstance.h"
+#include "share/ShareAuthStore.h"
 #include "share/WeiBoSendData.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -24,6 +26,8 @@ protected:
         WeiBoSendData::reset();
         ShareScreenTest::TearDown();
     }
+    void shareToQQ(const SongInfoPtr& song);
+    void approveLogin(int page);
     QJsonArray shares() const
     {
         httplib::Client client("127.0.0.1", QUrl(demoBase).port());
@@ -32,6 +36,29 @@ protected:
                    : QJsonArray();
     }
 };
+
+// Opens the share menu over the window for the song and taps the QQ target.
+void QQShareMenu::shareToQQ(const SongInfoPtr& song)
+{
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::blue);
+    ASSERT_TRUE(SongShareFlow::shareSong(root(), song, cover));
+    clock->advance(200);
+    for (ui::View* v : SongShareFlow::current()->sheet()->menuMainView()->subviews())
+        if (auto* t = qobject_cast<UIButtonMenu*>(v); t && t->btn()->tag() == SongShareFlow::QQ)
+            tap(centreOf(t->btn()));
+    clock->advance(200);
+    QCoreApplication::processEvents();
+}
+
+void QQShareMenu::approveLogin(int page)
+{
+    const QUrlQuery query{QUrl(browser->opened().at(page))};
+    ASSERT_EQ(browse(demoBase + QStringLiteral("/qq/oauth2.0/approve?redirect_uri=") +
+                     query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyEncoded) + QStringLiteral("&state=") +
+                     query.queryItemValue(QStringLiteral("state"))),
+              200);
+}
 
 TEST_F(QQShareMenu, TheQQTargetLogsInThenSharesTheSongWithItsTryListenLink)
 {
@@ -69,4 +96,34 @@ TEST_F(QQShareMenu, TheQQTargetLogsInThenSharesTheSongWithItsTryListenLink)
     EXPECT_TRUE(shared["url"].toString().startsWith(demoBase + QStringLiteral("/weixin/?action=single&filename=")))
         << shared["url"].toString().toStdString();
     EXPECT_TRUE(QQShareBLLInstance::instance()->isAuthValid());
+}
+
+// A saved login whose token the platform no longer knows: the refusal forgets it, the
+// authorisation page opens again, and the share goes after the login. The platform's own text
+// never becomes the tip.
+TEST_F(QQShareMenu, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
+{
+    useDemoService();
+    const ShareAuthStore saved(QLatin1String(QQShareBLL::kAuthKey), QStringLiteral("QQ"));
+    saved.save({QStringLiteral("unknown"), QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 3600 * 1000),
+                QStringLiteral("openid"), QString()});
+    ASSERT_TRUE(QQShareBLLInstance::instance()->isAuthValid()) << "the saved login is restored";
+    auto song = std::make_shared<SongInfo>();
+    song->setMusictitle(QStringLiteral("周 - 晴天"));
+    song->setFileName(QStringLiteral("周 - 晴天"));
+    song->setStrFileHash(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    LogCapture log("mubix.screens.share");
+    shareToQQ(song);
+    ASSERT_TRUE(processEventsUntil([&] { return !browser->opened().isEmpty(); }));
+    EXPECT_FALSE(QQShareBLLInstance::instance()->isAuthValid());
+    EXPECT_FALSE(saved.restore()) << "the next start does not bring the refused token back";
+    EXPECT_TRUE(shares().isEmpty());
+
+    approveLogin(0);
+    ASSERT_TRUE(processEventsUntil([&] { return !shares().isEmpty(); }));
+    EXPECT_EQ(shares()[0].toObject()["title"].toString(), QStringLiteral("周 - 晴天(点击这里进行试听)"));
+    EXPECT_TRUE(QQShareBLLInstance::instance()->isAuthValid());
+    ASSERT_TRUE(processEventsUntil([&] { return !log.linesWith({QStringLiteral("分享成功")}).isEmpty(); }));
+    EXPECT_TRUE(log.linesWith({QStringLiteral("token")}).isEmpty()) << log.lines().join(u'\n').toStdString();
+    EXPECT_EQ(browser->opened().size(), 1);
 }

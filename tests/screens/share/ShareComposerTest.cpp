@@ -5,6 +5,7 @@
 #include "screens/share/SongShareFlow.h"
 #include "screens/share/UIButtonMenu.h"
 #include "screens/share/WeiBoShareViewControllerHDSong.h"
+#include "share/ShareAuthStore.h"
 #include "share/SinaWeibo_MUBIX.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -114,24 +115,31 @@ TEST_F(ShareComposer, SendLogsInFirstThenPostsTextLinkAndPictureAndCloses)
     EXPECT_TRUE(!composerView || !composerView->superview());
 }
 
-TEST_F(ShareComposer, ARefusedPostSaysSoAndUnlocksWithTheTextKept)
+// A saved login whose token the platform no longer knows: the refusal forgets it (here and in
+// the settings), the authorisation page opens again, and the login sends the share after all.
+TEST_F(ShareComposer, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
 {
     useDemoService();
-    // A stored login the platform does not know.
-    SinaWeibo* client = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX()->sinaWeibo();
-    client->setAccessToken(QStringLiteral("2.00unknown"));
-    client->setExpirationDate(QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 3600 * 1000));
-    client->setUserID(QStringLiteral("1"));
+    const ShareAuthStore saved(QString::fromLatin1(SinaWeibo_MUBIX::kAuthKey));
+    saved.save({QStringLiteral("2.00unknown"), QDateTime::fromMSecsSinceEpoch(clock->nowMs() + 3600 * 1000),
+                QStringLiteral("1"), QString()});
     WeiBoShareViewControllerHDSong* composer = openComposer();
     ASSERT_TRUE(composer);
+    SinaWeibo* client = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX()->sinaWeibo();
+    ASSERT_TRUE(client->isAuthValid()) << "the saved login is restored";
     tap(centreOf(composer->buttonSender()));
     EXPECT_FALSE(composer->buttonSender()->isEnabled());
     EXPECT_EQ(composer->tipsView()->tipContent(), QStringLiteral("正在发送分享"));
-    ASSERT_TRUE(processEventsUntil([&] { return composer->tipsView()->tipContent() == QStringLiteral("分享失败"); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !browser->opened().isEmpty(); }));
+    EXPECT_FALSE(client->isAuthValid());
+    EXPECT_FALSE(saved.restore()) << "the next start does not bring the refused token back";
     EXPECT_TRUE(composer->buttonSender()->isEnabled());
-    EXPECT_TRUE(browser->opened().isEmpty());
-    clock->advance(WeiBoShareViewControllerHD::kTipMs);
-    EXPECT_FALSE(composer->tipsView()->superview());
-    EXPECT_EQ(SongShareFlow::current()->composer(), composer) << "stays open";
+    EXPECT_FALSE(composer->tipsView() && composer->tipsView()->superview()) << "no tip while the login is offered";
     EXPECT_TRUE(posts().isEmpty());
+
+    approveLogin();
+    ASSERT_TRUE(processEventsUntil([&] { return composer->tipsView() && composer->tipsView()->tipContent() == QStringLiteral("分享成功"); }));
+    EXPECT_EQ(posts().size(), 1);
+    EXPECT_EQ(browser->opened().size(), 1);
+    EXPECT_TRUE(saved.restore());
 }

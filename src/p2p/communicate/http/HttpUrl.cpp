@@ -59,6 +59,21 @@ bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::stri
     return address.address != 0;
 }
 
+bool IsOwnLoopbackHost(const std::string& host, int port)
+{
+    if (host.empty())
+        return true;
+    const size_t colon = host.rfind(':');
+    const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
+    if (name != "127.0.0.1" && strcasecmp(name.c_str(), "localhost") != 0)
+        return false;
+    if (colon == std::string::npos)
+        return port == 80;
+    const std::string digits = host.substr(colon + 1);
+    return !digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos &&
+           std::stoi(digits) == port;
+}
+
 std::string UrlEncode(const std::string& text)
 {
     static const char digits[] = "0123456789ABCDEF";

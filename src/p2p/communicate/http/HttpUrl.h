@@ -13,6 +13,11 @@ std::string HostByName(const std::string& host);
 // Only "http://" urls; host is the authority without user information.
 bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host);
 std::string UrlEncode(const std::string& text);
+// Whether a request's Host header names the local server itself: "127.0.0.1" or "localhost" (in
+// any case) with the server's port, which may be left out when it is 80. An empty header (a
+// request of HTTP/1.0) passes. A page of another site that rebinds its name to 127.0.0.1 sends
+// its own name, and must not read what the local server serves.
+bool IsOwnLoopbackHost(const std::string& host, int port);
 std::string Base64Encode(const void* data, int length);
 
 } // namespace communicate::detail

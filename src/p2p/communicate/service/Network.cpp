@@ -2,6 +2,7 @@
 
 #include "p2p/common/Clock.h"
 #include "p2p/common/StringUtil.h"
+#include "p2p/communicate/http/HttpUrl.h"
 #include "p2p/communicate/service/ServiceList.h"
 #include "p2p/communicate/udp/UdpClient.h"
 
@@ -331,6 +332,12 @@ bool Network::ScanHttpProcessor()
 void Network::PreprocessHttpResponse(int64_t sessionId, const std::string& host, const std::string& target)
 {
     RefCounterDeleter<HttpResponseProcessor> chosen;
+    // A request addressed to another name reaches no route: it is answered "not found".
+    if (!IsOwnLoopbackHost(host, http_->GetHttpServerPort())) {
+        TraceAlways("local server: refused a request for host %s", host.c_str());
+        http_->Response(sessionId, nullptr);
+        return;
+    }
     {
         common::AutoLocker hold(routesLock_);
         for (auto& route : routes_) {

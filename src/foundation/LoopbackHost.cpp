@@ -1,0 +1,34 @@
+#include "foundation/LoopbackHost.h"
+
+#include <QList>
+
+bool LoopbackHost::isOwn(const QByteArray& host, int port)
+{
+    if (host.isNull())
+        return true;
+    const QByteArray value = host.trimmed();
+    const qsizetype colon = value.lastIndexOf(':');
+    const QByteArray name = colon < 0 ? value : value.left(colon);
+    if (name != "127.0.0.1" && name.toLower() != "localhost")
+        return false;
+    if (colon < 0)
+        return port == 80;
+    bool ok = false;
+    const QByteArray digits = value.mid(colon + 1);
+    const int given = digits.toInt(&ok);
+    return ok && !digits.startsWith('+') && !digits.startsWith('-') && given == port;
+}
+
+QByteArray LoopbackHost::hostOf(const QByteArray& head)
+{
+    const QList<QByteArray> lines = head.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line.isEmpty())
+            break; // the end of the header
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "host")
+            return line.mid(colon + 1).trimmed();
+    }
+    return QByteArray();
+}

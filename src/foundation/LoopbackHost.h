@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+// Whether the Host header of a request to one of our loopback servers names that server itself:
+// "127.0.0.1" or "localhost" (in any case) with the server's port, which may be left out when it
+// is 80. An absent header (HTTP/1.0) passes. A web page that rebinds its own name to 127.0.0.1
+// sends that name, and must not read what a loopback server answers.
+class LoopbackHost {
+public:
+    LoopbackHost() = delete;
+
+    static bool isOwn(const QByteArray& host, int port);
+    // The Host header's value in a request head (request line and header lines), or a null
+    // array when there is none.
+    static QByteArray hostOf(const QByteArray& head);
+};
