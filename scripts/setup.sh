@@ -20,6 +20,9 @@ packages=(
   mpv
   # The peer-to-peer benchmark sets the engine beside aria2c fetching the same file.
   aria2
+  # The fuzz targets that read their input through libFuzzer's data provider (its header) are
+  # built in the normal build too, where their seeds are replayed.
+  libclang-rt-14-dev
 )
 
 missing=()
