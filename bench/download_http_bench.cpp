@@ -5,24 +5,31 @@
 #include "DemoService.h"
 
 #include "download/DownloadMgr.h"
-
-#include <benchmark/benchmark.h>
-
+#include "foundation/MXCommonTools.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kSongs = 20;
 constexpr int kSongBytes = 5 * 1024 * 1024;
+constexpr int kRoundBoundSeconds = 120;
 
 DemoService* g_service = nullptr;
+double g_managerSeconds = 0; // mean seconds of one round of the download manager
 
-QString hashOf(int i) { return QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')); }
+// A download is finished only with its song's digest, so each song is named by the MD5 of its file.
+QStringList g_hashes;
+
+QString hashOf(int i) { return g_hashes.value(i); }
 
 QString urlOf(int i)
 {
@@ -34,10 +41,12 @@ void addSongs(DemoCatalogue& catalogue)
     for (int i = 0; i < kSongs; ++i) {
         DemoSong song;
         song.title = "bench " + std::to_string(i);
-        song.hash = hashOf(i).toStdString();
         song.mp3.resize(kSongBytes);
         for (size_t k = 0; k < song.mp3.size(); ++k)
             song.mp3[k] = char((k * 2654435761u >> 13) + unsigned(i));
+        g_hashes << MXCommonTools::md5ToString(QCryptographicHash::hash(
+            QByteArrayView(song.mp3.data(), qsizetype(song.mp3.size())), QCryptographicHash::Md5));
+        song.hash = g_hashes.last().toStdString();
         catalogue.addSong(std::move(song));
     }
 }
@@ -49,7 +58,7 @@ QList<SongInfoPtr> songs(int round)
         auto s = std::make_shared<SongInfo>();
         const QString name = QStringLiteral("bench-%1-%2").arg(round).arg(i);
         s->setFileName(name);
-        s->setStrFileHash(hashOf(i) + QString::number(round));
+        s->setStrFileHash(hashOf(i));
         s->setSongURL(urlOf(i));
         s->setSongURLCheckTime(QDateTime::currentDateTime());
         s->setUrlFileType(SongInfo::KindMp3);
@@ -64,18 +73,28 @@ QList<SongInfoPtr> songs(int round)
 void BM_DownloadManagerHttp(benchmark::State& state)
 {
     static int round = 0; // the names stay new across the runs of the benchmark
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         const auto mgr = DownloadMgr::downloadMgr();
         const qsizetype before = mgr->finishDownTask().size();
         mgr->addBatchDownTask(songs(round++));
-        while (mgr->allTaskCount() > 0)
+        // A round that stalls fails the run rather than holding it for ever.
+        const QDeadlineTimer bound{std::chrono::seconds(kRoundBoundSeconds)};
+        while (mgr->allTaskCount() > 0 && !bound.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (mgr->allTaskCount() > 0) {
+            state.SkipWithError("the downloads did not end within the round's bound");
+            break;
+        }
         if (mgr->finishDownTask().size() != before + kSongs) {
             state.SkipWithError("not every song finished");
             break;
         }
     }
     state.SetBytesProcessed(state.iterations() * qint64(kSongs) * kSongBytes);
+    if (state.iterations() > 0)
+        g_managerSeconds = double(clock.nsecsElapsed()) / 1e9 / double(state.iterations());
 }
 
 void BM_CurlCommandOneAfterAnother(benchmark::State& state)
@@ -84,13 +103,18 @@ void BM_CurlCommandOneAfterAnother(benchmark::State& state)
     QStringList args{QStringLiteral("-s"), QStringLiteral("--fail")};
     for (int i = 0; i < kSongs; ++i)
         args << QStringLiteral("-o") << out.filePath(QStringLiteral("%1.mp3").arg(i)) << urlOf(i);
+    QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
         QProcess curl;
         curl.start(QStringLiteral("curl"), args);
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+        if (!curl.waitForFinished(kRoundBoundSeconds * 1000) || curl.exitCode() != 0)
             state.SkipWithError("curl failed");
     }
     state.SetBytesProcessed(state.iterations() * qint64(kSongs) * kSongBytes);
+    // The download manager's time for the 20 songs beside curl's, from the run above.
+    if (g_managerSeconds > 0 && state.iterations() > 0)
+        state.counters["manager_x"] = g_managerSeconds / (double(clock.nsecsElapsed()) / 1e9 / double(state.iterations()));
 }
 
 } // namespace

@@ -35,6 +35,7 @@ public:
     }
     int HeldLength(int, int size) override { return size; }
     int DuplicateDescriptor() override { return -1; }
+    bool IsFresh(int) override { return true; }
 };
 
 // Takes the response and checks that its body is the video from the first byte on.
@@ -49,6 +50,7 @@ public:
         return true;
     }
     int GetFreeBufferSize() override { return 1 << 16; }
+    int WaitForRoom() override { return GetFreeBufferSize(); }
     bool Write(const void* data, int length) override
     {
         if (length < 0) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c->SetReceiveNotify(nullptr, [](void*, const TReceivePackageBuffer& b) {
             volatile unsigned char sink = 0;
             for (int i = 0; i < b.length; ++i)
-                sink ^= b.data[i];
+                sink = sink ^ b.data[i];
         });
         return c;
     }();

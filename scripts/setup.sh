@@ -22,6 +22,9 @@ packages=(
   aria2
   # The start-up benchmark also measures both windows on a real X display.
   xvfb
+  # The fuzz targets that read their input through libFuzzer's data provider (its header) are
+  # built in the normal build too, where their seeds are replayed.
+  libclang-rt-14-dev
 )
 
 missing=()

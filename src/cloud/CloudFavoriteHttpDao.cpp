@@ -84,12 +84,7 @@ CloudVersionRep CloudFavoriteHttpDao::getVersionThrowHttpExceptionWithUserID(con
     body.WriteMem(StatisticInfo::udid().toUtf8());
     body.WriteMem(QByteArray::fromHex(NSStringMD5::md5(StatisticInfo::udid()).toLatin1()));
     CProtocolStream reply = exchange(body, header, true);
-    return reading<CloudVersionRep>([&] {
-        CloudVersionRep rep;
-        rep.useId = quint32(reply.ReadInt());
-        rep.lmVersion = reply.ReadUInt32();
-        return rep;
-    });
+    return readVersion(reply);
 }
 
 CloudListRep CloudFavoriteHttpDao::getLMThrowHttpExceptionWithUserID(const QString& userID, quint32 lmVersion,
@@ -100,6 +95,87 @@ CloudListRep CloudFavoriteHttpDao::getLMThrowHttpExceptionWithUserID(const QStri
     body.WriteUInt(lmVersion);
     body.WriteUInt(startNO);
     CProtocolStream reply = exchange(body, header);
+    return readLists(reply);
+}
+
+CloudFilesRep CloudFavoriteHttpDao::getFileThrowHttpExceptionWithList(const CloudListEntity& list, quint32 startNO,
+                                                                      const QVariantMap& header) const
+{
+    CProtocolStream body;
+    head(body, CloudListSync::kFilesCommand, list.userID);
+    body.WriteUInt(list.listID);
+    body.WriteUInt(0);
+    body.WriteUInt(startNO);
+    CProtocolStream reply = exchange(body, header);
+    return readFiles(reply);
+}
+
+CloudListRep CloudFavoriteHttpDao::listOpThrowHttpException(CloudListEntity& list, const QVariantMap& header) const
+{
+    CProtocolStream body;
+    head(body, CollectListMgr::kListCommand, list.userID);
+    body.WriteUInt(list.lmVersion);
+    body.WriteUInt(1);
+    body.WriteChar(quint8(list.opType));
+    body.WriteUInt(list.listID);
+    body.WriteUInt(list.listOrderWeight);
+    body.WriteWordUnicodeString(list.listName);
+    CProtocolStream reply = exchange(body, header);
+    return readListEdit(reply, list);
+}
+
+CloudFileEntity& CloudFavoriteHttpDao::addAndUpdateFileThrowHttpException(CloudFileEntity& file,
+                                                                          const QVariantMap& header) const
+{
+    if (file.fileTimeLen < 10000)
+        file.fileTimeLen *= 1000;
+    CProtocolStream body;
+    head(body, CollectListMgr::kAddFilesCommand, file.userID);
+    body.WriteUInt(file.listID);
+    body.WriteUInt(file.listFMVersion);
+    body.WriteUInt(1);
+    body.WriteChar(quint8(file.opType));
+    body.WriteUInt(file.fileID);
+    body.WriteMem(file.fileHash.leftJustified(CloudRecordReader::kHashLength, '\0', true));
+    body.WriteUInt(file.fileTimeLen);
+    body.WriteUInt(file.fileSize);
+    body.WriteUInt(file.fileOrderWeight);
+    body.WriteUShort(quint16(file.fileBitRate));
+    body.WriteWordUnicodeString(file.fileName + QStringLiteral(".mp3"));
+    body.WriteUShort(0);
+    CProtocolStream reply = exchange(body, header);
+    file = readFileEdit(reply, file);
+    return file;
+}
+
+CloudFileEntity& CloudFavoriteHttpDao::deleteFileThrowHttpException(CloudFileEntity& file,
+                                                                   const QVariantMap& header) const
+{
+    CProtocolStream body;
+    head(body, CollectListMgr::kDeleteFilesCommand, file.userID);
+    body.WriteUInt(file.listID);
+    body.WriteUInt(file.listFMVersion);
+    body.WriteUInt(1);
+    body.WriteUInt(file.fileID);
+    CProtocolStream reply = exchange(body, header);
+    readFileDeletion(reply, file);
+    return file;
+}
+
+// --- Replies, read after their status ---
+
+CloudVersionRep CloudFavoriteHttpDao::readVersion(CProtocolStream& reply)
+{
+    return reading<CloudVersionRep>([&] {
+        CloudVersionRep rep;
+        rep.useId = quint32(reply.ReadInt());
+        rep.lmVersion = reply.ReadUInt32();
+        return rep;
+    });
+}
+
+CloudListRep CloudFavoriteHttpDao::readLists(CProtocolStream& reply)
+{
     return reading<CloudListRep>([&] {
         CloudListRep rep;
         const qint32 user = reply.ReadInt();
@@ -123,15 +199,8 @@ CloudListRep CloudFavoriteHttpDao::getLMThrowHttpExceptionWithUserID(const QStri
     });
 }
 
-CloudFilesRep CloudFavoriteHttpDao::getFileThrowHttpExceptionWithList(const CloudListEntity& list, quint32 startNO,
-                                                                      const QVariantMap& header) const
+CloudFilesRep CloudFavoriteHttpDao::readFiles(CProtocolStream& reply)
 {
-    CProtocolStream body;
-    head(body, CloudListSync::kFilesCommand, list.userID);
-    body.WriteUInt(list.listID);
-    body.WriteUInt(0);
-    body.WriteUInt(startNO);
-    CProtocolStream reply = exchange(body, header);
     return reading<CloudFilesRep>([&] {
         CloudFilesRep rep;
         const qint32 user = reply.ReadInt();
@@ -169,17 +238,8 @@ CloudFilesRep CloudFavoriteHttpDao::getFileThrowHttpExceptionWithList(const Clou
     });
 }
 
-CloudListRep CloudFavoriteHttpDao::listOpThrowHttpException(CloudListEntity& list, const QVariantMap& header) const
+CloudListRep CloudFavoriteHttpDao::readListEdit(CProtocolStream& reply, CloudListEntity& list)
 {
-    CProtocolStream body;
-    head(body, CollectListMgr::kListCommand, list.userID);
-    body.WriteUInt(list.lmVersion);
-    body.WriteUInt(1);
-    body.WriteChar(quint8(list.opType));
-    body.WriteUInt(list.listID);
-    body.WriteUInt(list.listOrderWeight);
-    body.WriteWordUnicodeString(list.listName);
-    CProtocolStream reply = exchange(body, header);
     return reading<CloudListRep>([&] {
         CloudListRep rep;
         const qint32 user = reply.ReadInt();
@@ -208,27 +268,9 @@ CloudListRep CloudFavoriteHttpDao::listOpThrowHttpException(CloudListEntity& lis
     });
 }
 
-CloudFileEntity& CloudFavoriteHttpDao::addAndUpdateFileThrowHttpException(CloudFileEntity& file,
-                                                                          const QVariantMap& header) const
+CloudFileEntity CloudFavoriteHttpDao::readFileEdit(CProtocolStream& reply, const CloudFileEntity& file)
 {
-    if (file.fileTimeLen < 10000)
-        file.fileTimeLen *= 1000;
-    CProtocolStream body;
-    head(body, CollectListMgr::kAddFilesCommand, file.userID);
-    body.WriteUInt(file.listID);
-    body.WriteUInt(file.listFMVersion);
-    body.WriteUInt(1);
-    body.WriteChar(quint8(file.opType));
-    body.WriteUInt(file.fileID);
-    body.WriteMem(file.fileHash.leftJustified(CloudRecordReader::kHashLength, '\0', true));
-    body.WriteUInt(file.fileTimeLen);
-    body.WriteUInt(file.fileSize);
-    body.WriteUInt(file.fileOrderWeight);
-    body.WriteUShort(quint16(file.fileBitRate));
-    body.WriteWordUnicodeString(file.fileName + QStringLiteral(".mp3"));
-    body.WriteUShort(0);
-    CProtocolStream reply = exchange(body, header);
-    CloudFileEntity updated = reading<CloudFileEntity>([&] {
+    return reading<CloudFileEntity>([&] {
         const qint32 user = reply.ReadInt();
         const quint32 listID = reply.ReadUInt32();
         reply.ReadUInt32(); // base FM version
@@ -258,20 +300,10 @@ CloudFileEntity& CloudFavoriteHttpDao::addAndUpdateFileThrowHttpException(CloudF
         }
         return out;
     });
-    file = updated;
-    return file;
 }
 
-CloudFileEntity& CloudFavoriteHttpDao::deleteFileThrowHttpException(CloudFileEntity& file,
-                                                                   const QVariantMap& header) const
+void CloudFavoriteHttpDao::readFileDeletion(CProtocolStream& reply, CloudFileEntity& file)
 {
-    CProtocolStream body;
-    head(body, CollectListMgr::kDeleteFilesCommand, file.userID);
-    body.WriteUInt(file.listID);
-    body.WriteUInt(file.listFMVersion);
-    body.WriteUInt(1);
-    body.WriteUInt(file.fileID);
-    CProtocolStream reply = exchange(body, header);
     reading<bool>([&] {
         const qint32 user = reply.ReadInt();
         const quint32 listID = reply.ReadUInt32();
@@ -285,5 +317,4 @@ CloudFileEntity& CloudFavoriteHttpDao::deleteFileThrowHttpException(CloudFileEnt
         file.listFMVersion = after;
         return true;
     });
-    return file;
 }

@@ -28,6 +28,16 @@ public:
     QString hostUrl() const;
     static HttpException createException(quint8 status);
 
+    // The readers of the replies, after their status: each takes the reply's fields or throws
+    // HttpException 145 where the reply ends before one (200 for an edit answered without its
+    // record). An edit's reader gives the list or file as the service left it.
+    static CloudVersionRep readVersion(CProtocolStream& reply);
+    static CloudListRep readLists(CProtocolStream& reply);
+    static CloudFilesRep readFiles(CProtocolStream& reply);
+    static CloudListRep readListEdit(CProtocolStream& reply, CloudListEntity& list);
+    static CloudFileEntity readFileEdit(CProtocolStream& reply, const CloudFileEntity& file);
+    static void readFileDeletion(CProtocolStream& reply, CloudFileEntity& file);
+
 private:
     // Reads the status; throws unless it is a success (lowByteOnly: any status whose low byte is 144).
     static void requireSuccess(CProtocolStream& reply, bool lowByteOnly = false);

@@ -1,6 +1,7 @@
 #include "download/SongFileRequest.h"
 
 #include "download/DownloadLog.h"
+#include "foundation/HttpHeadReader.h"
 #include "foundation/MXCommonTools.h"
 #include "library/SongInfo.h"
 #include "settings/HttpRequest.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPair>
 
 #include <curl/curl.h>
 
@@ -62,22 +62,6 @@ bool emptyFile(Transfer& t)
     return true;
 }
 
-// "bytes <first>-<last>/<total>": the first byte and the total (-1 when "*" or unreadable).
-QPair<qint64, qint64> contentRangeOf(const QByteArray& value)
-{
-    const QByteArray v = value.trimmed();
-    if (!v.startsWith("bytes "))
-        return {-1, -1};
-    const qsizetype dash = v.indexOf('-');
-    const qsizetype slash = v.indexOf('/');
-    if (dash < 0 || slash < dash)
-        return {-1, -1};
-    bool firstOk = false, totalOk = false;
-    const qint64 first = v.mid(6, dash - 6).trimmed().toLongLong(&firstOk);
-    const qint64 total = v.mid(slash + 1).trimmed().toLongLong(&totalOk);
-    return {firstOk ? first : -1, totalOk ? total : -1};
-}
-
 // The first block decides where the body goes: a 206 continues the file when it starts at the
 // byte asked for, any other 2xx starts it again, an error status is not written at all. A 206
 // from another byte would join two different parts of the file: the part held goes, and the next
@@ -91,7 +75,7 @@ bool beginBody(Transfer& t)
         return false;
     }
     if (status == 206) {
-        const auto [first, total] = contentRangeOf(t.contentRange);
+        const auto [first, total] = HttpHeadReader::readContentRange(t.contentRange);
         if (first != t.offset) {
             t.wrongRange = true;
             t.answeredFrom = first;
@@ -114,12 +98,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const QByteArray line(data, qsizetype(n));
+    const HttpHeadReader::Line line = HttpHeadReader::readLine(data, n);
     // Each answer (a redirect's too) starts with its status line.
-    if (line.startsWith("HTTP/"))
+    if (line.kind == HttpHeadReader::Line::Status)
         t.contentRange.clear();
-    else if (line.toLower().startsWith("content-range:"))
-        t.contentRange = line.mid(14).trimmed();
+    else if (line.kind == HttpHeadReader::Line::Field && line.name.compare("Content-Range", Qt::CaseInsensitive) == 0)
+        t.contentRange = line.value;
     return n;
 }
 

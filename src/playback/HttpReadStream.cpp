@@ -1,5 +1,6 @@
 #include "playback/HttpReadStream.h"
 
+#include "foundation/HttpHeadReader.h"
 #include "playback/PlaybackLog.h"
 #include "settings/SettingsLog.h"
 
@@ -90,14 +91,13 @@ size_t HttpReadStream::onHeader(char* data, size_t size, size_t count, void* sel
 {
     auto* s = static_cast<HttpReadStream*>(self);
     s->m_lastActivityMs = steadyMs();
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) {
+    const HttpHeadReader::Line line = HttpHeadReader::readLine(data, size * count);
+    if (line.kind == HttpHeadReader::Line::Status) {
         // A new response (after a redirect or an interim answer) replaces the fields.
         s->m_headers.clear();
-        const QList<QByteArray> parts = line.split(' ');
-        s->m_status = parts.size() > 1 ? parts[1].toInt() : 0;
-    } else if (const int colon = line.indexOf(':'); colon > 0) {
-        s->m_headers.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        s->m_status = line.status;
+    } else if (line.kind == HttpHeadReader::Line::Field) {
+        s->m_headers.insert(line.name, line.value);
     }
     return size * count;
 }

@@ -1,5 +1,6 @@
 #include "playback/PreCache.h"
 
+#include "foundation/HttpHeadReader.h"
 #include "foundation/MXCommonTools.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
@@ -11,6 +12,8 @@
 #include "playback/musicplayengine.h"
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
+
+#include <climits>
 
 namespace {
 
@@ -135,8 +138,11 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
         m_haveHeaders = true;
         const auto headers = stream->responseHeaders();
         for (auto it = headers.begin(); it != headers.end(); ++it) {
-            if (it.key().compare("Content-Length", Qt::CaseInsensitive) == 0)
-                m_length = it.value().trimmed().toInt();
+            if (it.key().compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                // A length that is no count, or one past an int, is unknown (0), as none at all.
+                const qint64 announced = HttpHeadReader::readContentLength(it.value());
+                m_length = announced >= 0 && announced <= INT_MAX ? int(announced) : 0;
+            }
         }
         m_buffer.resetWithCapacity(m_length);
     }

@@ -1,6 +1,7 @@
 // The network side of an online stream: the request, the network thread and its read events.
 #include "playback/musicplayengine.h"
 
+#include "foundation/HttpHeadReader.h"
 #include "platform/MainThread.h"
 #include "playback/AudioFileStream.h"
 #include "playback/EngineStatistics.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -296,7 +298,9 @@ void musicplayengine::handleBytes(const char* bytes, int length)
             if (m_resumeFrom > 0) {
                 misplaced = !placeResumedBody();
             } else {
-                const int total = headerValue(m_httpHeaders, "Content-Length").trimmed().toInt();
+                // A length that is no count, or one past an int, is unknown (0), as none at all.
+                const qint64 announced = HttpHeadReader::readContentLength(headerValue(m_httpHeaders, "Content-Length"));
+                const int total = announced >= 0 && announced <= INT_MAX ? int(announced) : 0;
                 m_fileLength = total;
                 const SongInfoPtr song = curPlaySongInfo();
                 m_announcedLength = total > 0 ? total : song ? qint64(song->fileSize()) : 0;
@@ -367,9 +371,8 @@ bool musicplayengine::placeResumedBody()
     qint64 start = 0;
     if (m_stream->statusCode() == 206) {
         const QByteArray range = headerValue(m_httpHeaders, "Content-Range").trimmed();
-        bool ok = range.startsWith("bytes ");
-        start = ok ? range.mid(6, range.indexOf('-') - 6).toLongLong(&ok) : 0;
-        if (!ok) {
+        start = HttpHeadReader::readContentRange(range).first;
+        if (start < 0) {
             qCWarning(lcPlayback, "resumed stream: unreadable Content-Range \"%s\"", range.constData());
             return false;
         }

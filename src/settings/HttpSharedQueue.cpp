@@ -1,5 +1,6 @@
 #include "settings/HttpSharedQueue.h"
 
+#include "foundation/HttpHeadReader.h"
 #include "platform/Clock.h"
 #include "settings/HttpRequest.h"
 #include "settings/SettingsLog.h"
@@ -64,13 +65,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+    const HttpHeadReader::Line line = HttpHeadReader::readLine(data, n);
     // A new status line starts the headers of the next reply (redirect, 100 Continue).
-    if (line.startsWith("HTTP/")) {
+    if (line.kind == HttpHeadReader::Line::Status)
         t->outcome.headers.clear();
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        t->outcome.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
-    }
+    else if (line.kind == HttpHeadReader::Line::Field)
+        t->outcome.headers.append({line.name, line.value});
     t->deadline = nowMs() + t->request->timeOutSeconds() * 1000LL;
     return n;
 }

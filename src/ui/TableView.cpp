@@ -94,13 +94,14 @@ void TableView::reloadData()
     m_visible.clear();
     for (TableViewCell* cell : visible)
         enqueue(cell);
+    dropHeaders();
     computeGeometry();
     if (m_selected.isValid() && !isValid(m_selected))
         m_selected = IndexPath{-1, -1};
-    buildHeaders();
     const QStringList titles = dataSource() ? dataSource()->sectionIndexTitles(this) : QStringList();
     m_index->setTitles(titles);
     m_index->setHidden(titles.isEmpty());
+    bringSubviewToFront(m_index);
     // Content that shrank below the offset pulls the offset back.
     const QPointF offset = contentOffset();
     const QPointF max = maximumContentOffset();
@@ -143,26 +144,32 @@ void TableView::computeGeometry()
     setContentSize(QSizeF(width(), y));
 }
 
-void TableView::buildHeaders()
+void TableView::dropHeaders()
 {
     // Header views from an earlier load go; the delegate hands out the ones it wants now.
-    const QList<View*> old = findChildren<View*>(QStringLiteral("tableSectionHeader"), Qt::FindDirectChildrenOnly);
-    for (View* view : old) {
-        if (view->superview() == this)
-            delete view;
+    for (Section& section : m_sections) {
+        if (section.header && section.header->superview() == this)
+            delete section.header.data();
     }
+}
+
+void TableView::makeHeadersInSight(const QRectF& visible)
+{
     for (size_t s = 0; s < m_sections.size(); ++s) {
         Section& section = m_sections[s];
-        if (section.headerHeight <= 0)
+        if (section.header || section.headerHeight <= 0 || section.bottom() <= visible.top()
+            || section.top >= visible.bottom())
             continue;
         View* header = delegate() ? delegate()->viewForHeader(this, int(s)) : nullptr;
-        if (!header)
+        if (!header && dataSource())
             header = defaultHeader(dataSource()->titleForHeader(this, int(s)), width(), section.headerHeight);
+        if (!header)
+            continue;
         header->setObjectName(QStringLiteral("tableSectionHeader"));
-        addSubview(header);
+        // Above the cells, below the index of titles.
+        insertSubviewBelow(header, m_index);
         section.header = header;
     }
-    bringSubviewToFront(m_index);
 }
 
 int TableView::numberOfRowsInSection(int section) const
@@ -311,6 +318,7 @@ void TableView::layoutVisible()
         if (TableViewDelegate* d = delegate())
             d->willDisplayCell(this, cell, path);
     }
+    makeHeadersInSight(visible);
     placeHeaders();
     placeIndex();
     m_laying = false;

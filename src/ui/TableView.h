@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <vector>
 
 namespace ui {
@@ -16,8 +17,10 @@ class TableViewCell;
 
 // A scrolling list of rows in sections. Only the rows in sight have cells: a cell that scrolls
 // out waits under its reuse identifier until dequeueReusableCell hands it out again. Section
-// headers stay at the top while their section scrolls under them; an index of section titles can
-// run along the right edge. Heights are asked for once per reload.
+// headers stay at the top while their section scrolls under them; like cells, a header is made
+// when its section first comes into sight (and kept until the next reload), so a load of many
+// sections costs no more than their heights. An index of section titles can run along the right
+// edge. Heights are asked for once per reload.
 class TableView : public ScrollView {
     Q_OBJECT
 public:
@@ -82,13 +85,14 @@ private:
         qreal top = 0;
         qreal headerHeight = 0;
         std::vector<qreal> rowTops; // one more than rows: the last is the section's bottom
-        View* header = nullptr;
+        QPointer<View> header; // made when the section first comes into sight
         int rows() const { return int(rowTops.size()) - 1; }
         qreal bottom() const { return rowTops.back(); }
     };
 
     void computeGeometry();
-    void buildHeaders();
+    void dropHeaders();
+    void makeHeadersInSight(const QRectF& visible);
     void layoutVisible();
     void enqueue(TableViewCell* cell);
     void placeCell(TableViewCell* cell, const IndexPath& path);

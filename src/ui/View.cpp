@@ -47,6 +47,30 @@ QTransform aboutCentre(const QTransform& transform, const QSizeF& size)
     return QTransform::fromTranslate(-cx, -cy) * transform * QTransform::fromTranslate(cx, cy);
 }
 
+// Subviews stack by z-value in the order of their list. The view placed at `at` takes a value
+// between its neighbours', so that a build adding thousands of views one after another does not
+// set every sibling's value on each insert. False when the neighbours leave no room between them:
+// then all must be numbered again.
+bool stackBetweenNeighbours(const QList<View*>& views, qsizetype at)
+{
+    const bool hasBelow = at > 0;
+    const bool hasAbove = at + 1 < views.size();
+    const qreal below = hasBelow ? views[at - 1]->zValue() : 0;
+    const qreal above = hasAbove ? views[at + 1]->zValue() : 0;
+    qreal z = 0;
+    if (hasBelow && hasAbove) {
+        z = below + (above - below) / 2;
+        if (!(below < z && z < above))
+            return false;
+    } else if (hasBelow) {
+        z = below + 1;
+    } else if (hasAbove) {
+        z = above - 1;
+    }
+    views[at]->setZValue(z);
+    return true;
+}
+
 template <typename Value, typename Present>
 bool animateChange(View* view, int key, const Value& from, const Value& to, Present present)
 {
@@ -224,8 +248,10 @@ void View::insertSubview(View* view, qsizetype index)
         view->setParentItem(this);
         view->m_superview = this;
     }
-    m_subviews.insert(qBound<qsizetype>(0, index, m_subviews.size()), view);
-    restack();
+    const qsizetype at = qBound<qsizetype>(0, index, m_subviews.size());
+    m_subviews.insert(at, view);
+    if (!stackBetweenNeighbours(m_subviews, at))
+        restack();
     view->placeInSuperview();
     view->didMoveToSuperview();
 }

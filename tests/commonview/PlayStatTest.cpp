@@ -5,7 +5,11 @@
 #include "playback/musicplayengine.h"
 #include "ui/ImageView.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 TEST(PlayStat, TheIconFollowsTheStreamOrTheLocalPlayer)
 {
@@ -35,14 +39,24 @@ TEST(PlayStat, TheIconFollowsTheStreamOrTheLocalPlayer)
     }
 }
 
+// The icon is one per process and follows every play state any test announced, so what it shows
+// when first made is seen in a process of its own.
+TEST(PlayStat, TheIconIsMadeShowingTheDefaultImage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(PlayStat::Getlplaystat()->image().isNull() ? 1 : 0), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(PlayStat, OneIconCentredThatClearsWhenNothingPlays)
 {
     ui::ImageView* icon = PlayStat::Getlplaystat();
     ASSERT_EQ(icon, PlayStat::Getlplaystat());
     EXPECT_EQ(icon->frame().center(), QPointF(12, 22));
-    EXPECT_FALSE(icon->image().isNull());
 
-    // With no song at all the engine neither streams nor plays: the icon shows nothing.
+    // With no song at all the engine neither streams nor plays: whatever the icon showed goes.
+    QImage shown(28, 28, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::white);
+    icon->setImage(shown);
     platform::NotificationCenter::defaultCenter()->post("PALY_STATE",
                                                         {{"CurState", PlayStateStopped}, {"PreState", PlayStateNone}});
     EXPECT_TRUE(icon->image().isNull());

@@ -5,6 +5,8 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
+#include <algorithm>
+
 using ui::IndexPath;
 using ui::TableView;
 using ui::TableViewCell;
@@ -61,6 +63,19 @@ protected:
         root()->addSubview(table);
         table->reloadData();
         return table;
+    }
+
+    // The titles of the section headers the table holds, in the order of its subviews.
+    static QStringList headerTitles(TableView* table)
+    {
+        QStringList titles;
+        for (ui::View* child : table->subviews()) {
+            if (child->objectName() != QStringLiteral("tableSectionHeader"))
+                continue;
+            const auto labels = child->subviews();
+            titles << (labels.isEmpty() ? QString() : static_cast<ui::Label*>(labels.first())->text());
+        }
+        return titles;
     }
 
     static QStringList visibleTexts(TableView* table)
@@ -156,6 +171,35 @@ TEST_F(TableViewTest, SectionsHaveHeadersThatStayOnTopAndAnIndexThatJumpsToThem)
     ASSERT_EQ(headers.size(), 3);
     EXPECT_EQ(headers[1]->frame().top(), table->contentOffset().y());           // pinned
     EXPECT_EQ(headers[0]->frame().bottom(), table->rectForSection(0).bottom()); // pushed up and away
+}
+
+TEST_F(TableViewTest, TenThousandSectionsMakeOnlyTheHeadersInSightAndAReloadTakesThemAway)
+{
+    const auto title = [](int section) { return QString(QChar('A' + section)); };
+    // Sections of 22 + 50: the 500 points of the table show sections 0 to 6.
+    TableView* table = makeTable(QList<int>(10000, 1), true);
+    QStringList expected;
+    for (int s = 0; s < 7; ++s)
+        expected << title(s);
+    EXPECT_EQ(headerTitles(table), expected);
+
+    table->scrollToRow(IndexPath{9000, 0}, TableView::ScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y(), 9000 * 72);
+    for (int s = 9000; s < 9007; ++s)
+        expected << title(s);
+    EXPECT_EQ(headerTitles(table), expected); // the first ones stay until the next load
+    const QList<ui::View*> children = table->subviews();
+    const auto pinned = std::find_if(children.cbegin(), children.cend(), [&](ui::View* v) {
+        return v->objectName() == QStringLiteral("tableSectionHeader") && v->frame().top() == 9000 * 72;
+    });
+    ASSERT_NE(pinned, children.cend());
+    // Headers stack above the cells and below the index of titles.
+    EXPECT_GT((*pinned)->zValue(), table->cellForRow(IndexPath{9000, 0})->zValue());
+    EXPECT_LT((*pinned)->zValue(), table->sectionIndexView()->zValue());
+
+    source.sizes = {3};
+    table->reloadData();
+    EXPECT_EQ(headerTitles(table), QStringList{title(0)});
 }
 
 TEST_F(TableViewTest, ReloadFollowsTheDataAndScrollToRowPlacesIt)

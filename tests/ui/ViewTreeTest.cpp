@@ -74,6 +74,40 @@ TEST(ViewTree, SubviewsStackInInsertionOrderAndTagsAreFound)
     EXPECT_EQ(parent.superview(), nullptr);
 }
 
+// Views are drawn by z-value and touched in the order of subviews(): the two must agree however
+// the views were placed, also after many placed at one spot (which leaves no room between two
+// neighbours' values).
+TEST(ViewTree, TheStackFollowsTheSubviewsAfterManyInsertsAtOneSpot)
+{
+    View parent(QRectF(0, 0, 100, 100));
+    auto* bottom = new View;
+    auto* top = new View;
+    parent.addSubview(bottom);
+    parent.addSubview(top);
+    QList<View*> middle;
+    for (int i = 0; i < 200; ++i) {
+        auto* view = new View;
+        middle << view;
+        switch (i % 4) {
+        case 0: parent.insertSubview(view, 1); break;
+        case 1: parent.insertSubviewBelow(view, top); break;
+        case 2: parent.insertSubviewAbove(view, bottom); break;
+        case 3: parent.insertSubview(view, parent.subviews().size() / 2); break;
+        }
+    }
+    parent.sendSubviewToBack(middle[7]);
+    parent.bringSubviewToFront(middle[9]);
+    parent.insertSubviewBelow(middle[11], middle[50]);
+
+    const QList<View*> order = parent.subviews();
+    ASSERT_EQ(order.size(), 202);
+    EXPECT_EQ(order.first(), middle[7]);
+    EXPECT_EQ(order.last(), middle[9]);
+    EXPECT_EQ(order[order.indexOf(middle[50]) - 1], middle[11]);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->zValue(), order[i]->zValue()) << "at " << i;
+}
+
 TEST(ViewTree, RemovedViewsBelongToTheCallerAndDeletedOnesLeaveTheirSuperview)
 {
     View parent(QRectF(0, 0, 100, 100));

@@ -18,6 +18,8 @@
 #include "ui/ImageView.h"
 #include "ui/ScrollView.h"
 
+#include <utility>
+
 bool HDVivIrViewController::VivIrCanClick = false;
 
 namespace {
@@ -82,7 +84,8 @@ void HDVivIrViewController::initView()
 {
     if (m_vivirScrollView)
         return;
-    m_loadingTip->removeFromSuperview();
+    // The tip is not shown again: it goes with its place on the page.
+    delete std::exchange(m_loadingTip, nullptr);
     const qreal w = view()->width();
     auto registry = HDNetListData::shareNetListData();
 

@@ -5,6 +5,7 @@
 #include "catalogue/PlainURLReader.h"
 #include "foundation/fileengine.h"
 #include "library/SingerPicManager.h"
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/SongImageLogic.h"
@@ -175,10 +176,10 @@ void SongImageLogicThread::DownLoadImageDelegateEvent(const QString& fileName, i
     auto self = shared_from_this();
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, fileName, code] {
+        platform::handOff([self, fileName, code] {
             SongImageLogicThreadDelegate* delegate = self->m_delegate;
             if (delegate && !self->m_delegateLifetime.expired())
                 delegate->SongImageLogicThreadResult(self, fileName, code);
-        },
+        }),
         Qt::QueuedConnection);
 }

@@ -25,7 +25,12 @@ RadioStationListViewController::RadioStationListViewController()
 {
 }
 
-RadioStationListViewController::~RadioStationListViewController() = default;
+RadioStationListViewController::~RadioStationListViewController()
+{
+    // A tip that no view shows belongs to nobody else.
+    if (m_tipView && !m_tipView->superview())
+        delete m_tipView.data();
+}
 
 void RadioStationListViewController::viewDidLoad()
 {

@@ -3,6 +3,7 @@
 #include "screens/shell/MubixHDViewController.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ private:
     ui::View* m_normalView = nullptr;
     QList<RadioStationListViewControllerNormalCell*> m_normalCells;
     QList<RadioStationListViewControllerNormalCell*> m_recommendCells;
-    HDTipsView* m_tipView = nullptr;
+    QPointer<HDTipsView> m_tipView; // in one of the page's views, or held here while none shows it
     std::weak_ptr<RadioData> m_curentRadio;
     int m_rankCount = 4;
     qreal m_spaceWidth = 33.8;

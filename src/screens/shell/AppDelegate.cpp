@@ -505,6 +505,12 @@ void AppDelegate::shutdown()
     PushEntry::stop();
     ActivityPages::uninstall();
     waitForStartupThread();
+    // The device-library writer the start-up thread began stops between two rows and is joined.
+    if (m_clock) {
+        const auto sync = HDLocalSyncMgr::localSyncMgr();
+        sync->cancelMusicsToDB();
+        sync->waitForWriter();
+    }
     m_tips.reset();
     MusicPlayViewHD::resetInstance(); // made at launch, shown or not
     // A video on show would otherwise outlive the window in its static slot, its threads still

@@ -10,6 +10,8 @@
 #include "settings/ConfigProtocol.h"
 #include "ui/Animation.h"
 
+#include <utility>
+
 namespace {
 
 const char* const kTitles[HDSingerTabView::kCategoryCount] = {
@@ -47,7 +49,8 @@ void HDSingerTabView::initView()
 {
     if (m_secondView)
         return;
-    m_loadingTip->removeFromSuperview();
+    // The tip is not shown again: it goes with its place on the page.
+    delete std::exchange(m_loadingTip, nullptr);
     view()->setAutoresizingMask(63);
     const qreal w = view()->width();
     const qreal h = view()->height();

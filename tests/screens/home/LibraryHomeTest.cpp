@@ -20,6 +20,8 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 
+#include <QPointer>
+
 using LibraryHome = HomeScreenTest;
 
 namespace {
@@ -40,9 +42,11 @@ TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
     page = vivir;
     root()->addSubview(vivir->view());
     EXPECT_EQ(vivir->loadingTip()->tipContent(), QStringLiteral("加载中..."));
+    const QPointer<HDTipsView> tip = vivir->loadingTip();
     EXPECT_FALSE(vivir->scrollView()) << "the page builds its contents 0.1 s after it loads";
     advance(100);
     ASSERT_TRUE(vivir->scrollView());
+    EXPECT_FALSE(tip) << "the loading tip goes once the page is built";
     EXPECT_EQ(vivir->scrollView()->contentSize().height(), 1184);
     advance(500);
 

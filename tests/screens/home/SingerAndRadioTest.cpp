@@ -24,6 +24,8 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
+#include <QPointer>
+
 using SingerAndRadio = HomeScreenTest;
 
 namespace {
@@ -66,8 +68,11 @@ TEST_F(SingerAndRadio, SingerCategoryToAlbumToPlay)
     page = tab;
     root()->addSubview(tab->view());
     EXPECT_FALSE(tab->secondView()) << "only the bubble for the first 0.5 s";
+    const QPointer<HDTipsView> bubble = tab->loadingTip();
+    ASSERT_TRUE(bubble);
     advance(500);
     ASSERT_TRUE(tab->secondView());
+    EXPECT_FALSE(bubble) << "the bubble goes once the page is built";
     EXPECT_EQ(tab->secondView()->cells().size(), 10);
     EXPECT_EQ(ConfigProtocol::getSingerIndex(), 0) << "an index outside the tabs selects the first";
     advance(300);
@@ -205,4 +210,12 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     EXPECT_EQ(qAlpha(round.pixel(round.width() / 2, round.height() / 2)), 255);
     savePng(QStringLiteral("radio-tab-playing"));
     RadioData::setRadioPlayer(nullptr);
+
+    // With both lists shown no view holds the tip: it goes with the page.
+    const QPointer<HDTipsView> tip = grid->tipView();
+    ASSERT_TRUE(tip);
+    EXPECT_FALSE(tip->superview());
+    radio.reset();
+    page.reset();
+    EXPECT_FALSE(tip);
 }

@@ -526,25 +526,42 @@ bool CHttpSession::IsBeenRequested() const { return m_State == 2 && !m_Processor
 
 bool CHttpSession::Response(HttpResponseProcessor* processor)
 {
+    RouteAnswer answer;
+    if (!BeginResponse(processor, answer))
+        return false;
+    if (!answer.route)
+        return true;
+    const bool created = answer.Create();
+    EndResponse(answer, created);
+    return created;
+}
+
+bool CHttpSession::BeginResponse(HttpResponseProcessor* processor, RouteAnswer& answer)
+{
     if (!processor)
         return ResponseHeaders(404, 0, {});
     m_Processor.reset(processor);
-    RefCounterDeleter<THttpResponseOperator> op(new THttpResponseOperator(this));
-    const HeaderList headers = [this] {
-        HeaderList list;
-        for (const auto& pair : ParseHeaderMap(m_HeaderParser.headerLines))
-            list.push_back(pair);
-        return list;
-    }();
-    m_ResponseOperator = op;
-    const bool created =
-        processor->Create(m_SessionID, m_HeaderParser.host, m_HeaderParser.url, headers, nullptr, 0, op.get());
-    if (!created) {
+    answer.route.reset(processor);
+    answer.op = RefCounterDeleter<THttpResponseOperator>(new THttpResponseOperator(this));
+    for (const auto& pair : ParseHeaderMap(m_HeaderParser.headerLines))
+        answer.headers.push_back(pair);
+    answer.sessionId = m_SessionID;
+    answer.host = m_HeaderParser.host;
+    answer.url = m_HeaderParser.url;
+    m_ResponseOperator = answer.op;
+    return true;
+}
+
+void CHttpSession::EndResponse(const RouteAnswer& answer, bool created)
+{
+    if (created || !answer.route)
+        return;
+    // A route that refused leaves no answer behind (unless the session moved on meanwhile).
+    if (m_ResponseOperator.get() == answer.op.get())
         m_ResponseOperator.reset();
-        op->Clear();
+    answer.op->Clear();
+    if (m_Processor.get() == answer.route.get())
         m_Processor.reset();
-    }
-    return created;
 }
 
 bool CHttpSession::ResponseHeaders(int status, int size, const HeaderList& headers)
@@ -806,10 +823,15 @@ void CHttpSession::ResponseComplete()
 
 void CHttpSession::BreakResponse()
 {
-    if (m_Processor) {
-        m_Processor->Over(m_SessionID);
-        m_Processor.reset();
-    }
+    if (const RefCounterDeleter<HttpResponseProcessor> route = TakeBrokenRoute())
+        route->Over(m_SessionID);
+}
+
+RefCounterDeleter<HttpResponseProcessor> CHttpSession::TakeBrokenRoute()
+{
+    RefCounterDeleter<HttpResponseProcessor> route = m_Processor;
+    m_Processor.reset();
+    return route;
 }
 
 } // namespace communicate::detail

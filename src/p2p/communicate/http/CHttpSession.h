@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace communicate::detail {
@@ -103,7 +104,23 @@ public:
     bool IsBeenRequested() const;
     // No request under way: none came yet, or the last was answered.
     bool IsAwaitingRequest() const { return (m_State == 0 || m_State == 3) && !m_Processor && m_ResponseWritten == -1; }
+    // The route's part of an answer, made by BeginResponse for the caller to run once it holds
+    // no lock of its own: a route calls back into the client, which takes those locks.
+    struct RouteAnswer {
+        RefCounterDeleter<HttpResponseProcessor> route; // none: answered at once, without a route
+        RefCounterDeleter<THttpResponseOperator> op;
+        int64_t sessionId = 0;
+        std::string host;
+        std::string url;
+        HeaderList headers;
+        bool Create() { return route->Create(sessionId, host, url, headers, nullptr, 0, op.get()); }
+    };
+    // Answers the request read: BeginResponse hands the route's part to the caller (no route:
+    // a 404 goes out at once; false when it cannot), which runs it and tells EndResponse whether
+    // the route created an answer. Response does the three in one.
     bool Response(HttpResponseProcessor* processor);
+    bool BeginResponse(HttpResponseProcessor* processor, RouteAnswer& answer);
+    void EndResponse(const RouteAnswer& answer, bool created);
     bool ResponseHeaders(int status, int size, const HeaderList& headers);
     bool ResponseWrite(const void* data, int length);
     // Body bytes that are in a file: read from a descriptor of the session's own after every
@@ -126,6 +143,8 @@ public:
     bool CheckResponseSending();
     bool CheckResponseComplete();
     void BreakResponse();
+    // The route of an answer broken off, for the caller to tell Over once it holds no lock.
+    RefCounterDeleter<HttpResponseProcessor> TakeBrokenRoute();
 
 private:
     bool ParseMessage(int received, THttpPackage& package);

@@ -64,13 +64,22 @@ void HttpClient::Stop()
     worker_.Stop();
     serverWorker_.Stop();
     listener_.Stop();
-    common::AutoLocker hold(tableLock_);
-    for (auto& [fd, pack] : table_) {
-        std::lock_guard<std::mutex> packHold(pack->lock);
-        pack->session->BreakResponse();
-        pack->socket->Close();
+    std::map<int, PackPtr> table;
+    {
+        common::AutoLocker hold(tableLock_);
+        table.swap(table_);
     }
-    table_.clear();
+    // Routes are told with no lock held: they call back into the client.
+    for (auto& [fd, pack] : table) {
+        RefCounterDeleter<HttpResponseProcessor> route;
+        {
+            std::lock_guard<std::mutex> packHold(pack->lock);
+            route = pack->session->TakeBrokenRoute();
+            pack->socket->Close();
+        }
+        if (route)
+            route->Over(pack->sessionId);
+    }
 }
 
 int HttpClient::GetHttpServerPort() const { return listener_.IsListening() ? listener_.GetPort() : 0; }
@@ -589,13 +598,14 @@ void HttpClient::Sweep(bool serverWorker)
         TReceivePackageBuffer broken;
         bool report = false;
         RefCounterDeleter<THttpStreamReply> again; // a kept connection's request, sent again
+        RefCounterDeleter<HttpResponseProcessor> route; // told below, with the lock let go
         {
             std::lock_guard<std::mutex> hold(pack->lock);
             pack->deleted = true;
             pack->socket->Shutdown();
             pack->socket->Close();
             if (pack->socket->IsFromAccept()) {
-                pack->session->BreakResponse();
+                route = pack->session->TakeBrokenRoute();
             } else if (pack->reused && pack->answerBytes == 0 && pack->serial != 0
                        && (again = pack->session->TakeStreamReply())) {
                 broken.serial = pack->serial;
@@ -610,6 +620,8 @@ void HttpClient::Sweep(bool serverWorker)
                 report = true;
             }
         }
+        if (route)
+            route->Over(pack->sessionId);
         if (again
             && !Resend(pack->resend, pack->socket->GetHost(), pack->socket->GetPort(), broken.serial, again.get())) {
             if (again->NeedNotifyStreamValid())
@@ -650,15 +662,27 @@ bool HttpClient::Response(int64_t sessionId, HttpResponseProcessor* processor)
     }
     if (!pack)
         return false;
+    CHttpSession::RouteAnswer answer;
+    {
+        std::lock_guard<std::mutex> hold(pack->lock);
+        if (pack->deleted || !pack->session->IsBeenRequested() || !pack->session->BeginResponse(processor, answer))
+            return false;
+        if (!answer.route) {
+            pack->needNewSend = true;
+            pack->socket->SetNeedSending(true);
+            return true;
+        }
+    }
+    // The route's code runs with the connection's lock let go: it may call back into the client,
+    // which takes the table's lock and then a connection's, as Request does.
+    const bool created = answer.Create();
     std::lock_guard<std::mutex> hold(pack->lock);
-    if (pack->deleted || !pack->session->IsBeenRequested())
-        return false;
-    const bool answered = pack->session->Response(processor);
-    if (answered) {
+    pack->session->EndResponse(answer, created);
+    if (created && !pack->deleted) {
         pack->needNewSend = true;
         pack->socket->SetNeedSending(true);
     }
-    return answered;
+    return created;
 }
 
 } // namespace communicate::detail

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <netdb.h>
 #include <strings.h>
 
@@ -31,29 +32,41 @@ std::string ResolveHost(const std::string& host)
     return HostByName(host);
 }
 
-bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host)
+bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts)
 {
-    address = TInAddr::FromLong(0);
-    port = 0;
-    path.clear();
+    parts = HttpUrlParts();
     if (url.size() <= 7 || url.compare(0, 7, "http://") != 0)
         return false;
     const size_t slash = url.find('/', 7);
-    path = slash == std::string::npos ? "/" : url.substr(slash);
+    parts.path = slash == std::string::npos ? "/" : url.substr(slash);
     std::string authority = url.substr(7, slash == std::string::npos ? std::string::npos : slash - 7);
     const size_t at = authority.find('@');
     if (at != std::string::npos)
         authority.erase(0, at + 1);
-    host = authority;
     const size_t colon = authority.find(':');
+    parts.hostName = authority.substr(0, colon);
     if (colon == std::string::npos) {
-        port = 80;
+        parts.port = 80;
     } else {
-        int p = 0;
-        if (std::sscanf(authority.c_str() + colon + 1, "%d", &p) == 1 && p > 0)
-            port = p;
+        // A number past a port's range would reach the socket cut to 16 bits: another port.
+        const long port = std::strtol(authority.c_str() + colon + 1, nullptr, 10);
+        parts.port = port > 0 && port <= 65535 ? int(port) : 0;
     }
-    const std::string resolved = ResolveHost(authority.substr(0, colon));
+    parts.authority = std::move(authority);
+    return true;
+}
+
+bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host)
+{
+    address = TInAddr::FromLong(0);
+    HttpUrlParts parts;
+    const bool split = SplitHttpUrl(url, parts);
+    port = parts.port;
+    path = parts.path;
+    if (!split)
+        return false;
+    host = parts.authority;
+    const std::string resolved = ResolveHost(parts.hostName);
     const in_addr_t a = resolved.empty() ? INADDR_NONE : inet_addr(resolved.c_str());
     address = TInAddr::FromLong(a == INADDR_NONE ? 0 : a);
     return address.address != 0;

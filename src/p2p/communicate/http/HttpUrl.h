@@ -10,6 +10,17 @@ namespace communicate::detail {
 // not resolve. Blocks while the resolver asks.
 std::string ResolveHost(const std::string& host);
 std::string HostByName(const std::string& host);
+// The parts of an "http://" url, its host not resolved: the authority without user information
+// (host, with the port as written), the host name alone, the port (80 when none is written, 0
+// when the one written is not a port from 1 to 65535) and the path ("/" when none). False for
+// any other url.
+struct HttpUrlParts {
+    std::string authority;
+    std::string hostName;
+    int port = 0;
+    std::string path;
+};
+bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts);
 // Only "http://" urls; host is the authority without user information.
 bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host);
 std::string UrlEncode(const std::string& text);
