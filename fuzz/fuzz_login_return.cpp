@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // the port reads no more of a request
     const QByteArray head(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString state = QStringLiteral("00112233445566778899aabbccddeeff");
-    const LoopbackReturn::Request request = LoopbackReturn::readRequest(head, state);
+    constexpr int port = 45678;
+    const LoopbackReturn::Request request = LoopbackReturn::readRequest(head, state, port);
     FUZZ_CHECK(request.complete == head.contains("\r\n"));
     if (request.isReturn) {
         FUZZ_CHECK(head.startsWith("GET "));
@@ -18,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The same request for another login is never its return.
     FUZZ_CHECK(!request.isReturn
-               || !LoopbackReturn::readRequest(head, QStringLiteral("ffeeddccbbaa99887766554433221100")).isReturn);
+               || !LoopbackReturn::readRequest(head, QStringLiteral("ffeeddccbbaa99887766554433221100"), port).isReturn);
     return 0;
 }
