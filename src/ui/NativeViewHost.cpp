@@ -15,6 +15,7 @@ NativeViewHost::NativeViewHost(const QRectF& frame)
 
 NativeViewHost::~NativeViewHost()
 {
+    disconnect(m_overlayWatch);
     if (m_widget)
         m_widget->hide();
 }
@@ -72,9 +73,26 @@ void NativeViewHost::watchWindow()
         return;
     if (m_watched)
         m_watched->removeEventFilter(this);
+    disconnect(m_overlayWatch);
     m_watched = window;
-    if (window)
-        window->installEventFilter(this);
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    // An alert comes and goes in the overlay; the change is complete once the call returns.
+    m_overlayWatch = connect(window->overlayView(), &QGraphicsObject::childrenChanged, this, [this] { place(); },
+                             Qt::QueuedConnection);
+}
+
+// The widget would lie over an alert's box while the alert's backdrop holds every touch of the
+// scene, the page's own close among them: nothing could be answered or closed. The page gives
+// way until the overlay is empty again.
+bool NativeViewHost::overlayTakesTouches(const Window* window)
+{
+    for (const View* v : window->overlayView()->subviews()) {
+        if (!v->isHidden() && v->isUserInteractionEnabled() && v->alpha() >= 0.01)
+            return true;
+    }
+    return false;
 }
 
 void NativeViewHost::place()
@@ -83,7 +101,7 @@ void NativeViewHost::place()
         return;
     watchWindow();
     Window* window = viewWindow();
-    const bool shown = window && isVisible() && effectiveOpacity() > 0.01;
+    const bool shown = window && isVisible() && effectiveOpacity() > 0.01 && !overlayTakesTouches(window);
     if (!shown) {
         m_widget->hide();
         return;

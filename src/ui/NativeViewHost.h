@@ -8,10 +8,12 @@ class QWidget;
 
 namespace ui {
 
+class Window;
+
 // A view that keeps a native widget (a web page) over its frame in the window: the widget is a
 // child of the window's viewport, moves and resizes with the view, and shows only while the view
-// shows in a window. Native widgets lie above everything the scene draws. The host does not own
-// the widget.
+// shows in a window and nothing in the window's overlay (an alert, a sheet) takes touches. Native
+// widgets lie above everything the scene draws. The host does not own the widget.
 class NativeViewHost : public View {
     Q_OBJECT
 public:
@@ -34,9 +36,11 @@ protected:
 private:
     void place();
     void watchWindow();
+    static bool overlayTakesTouches(const Window* window);
 
     QPointer<QWidget> m_widget;
     QPointer<QObject> m_watched;
+    QMetaObject::Connection m_overlayWatch;
 };
 
 } // namespace ui

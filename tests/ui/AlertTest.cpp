@@ -3,8 +3,10 @@
 #include "ui/ActionSheet.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
+#include "ui/NativeViewHost.h"
 
 #include <QPointer>
+#include <QWidget>
 
 namespace {
 
@@ -69,3 +71,49 @@ TEST_F(AlertTest, AnActionSheetOrdersItsButtonsAndATapBesideItCancels)
 }
 
 } // namespace
+
+// A native widget (an in-window web page) lies above everything the scene draws: left over an
+// alert it hides the alert's box while the alert's backdrop holds every touch, the page's own
+// back and close among them. The page gives way while an alert is up, whichever came first, and
+// shows again once the last alert is answered.
+TEST_F(AlertTest, AnInWindowPageGivesWayToAnAlertUntilItIsAnswered)
+{
+    const auto pageAt = [this](const QRectF& frame) {
+        auto* host = new ui::NativeViewHost(frame);
+        host->setWidget(new QWidget(ui::NativeViewHost::nativeParent()));
+        root()->addSubview(host);
+        return host;
+    };
+    const auto settle = [this] {
+        clock->advance(250);
+        QApplication::processEvents();
+    };
+    ui::NativeViewHost* before = pageAt(QRectF(0, 46, 1024, 600));
+    settle();
+    ASSERT_FALSE(before->widgetGeometry().isEmpty());
+
+    Answers answers;
+    auto* first = new ui::AlertView(QStringLiteral("Mubix音乐"), QStringLiteral("新活动"), &answers,
+                                    QStringLiteral("关闭"), {QStringLiteral("显示")});
+    ASSERT_TRUE(first->show());
+    auto* second = new ui::AlertView(QStringLiteral("提示"), QStringLiteral("有新版本"), &answers,
+                                     QStringLiteral("取消"), {QStringLiteral("确定")});
+    ASSERT_TRUE(second->show());
+    settle();
+    EXPECT_TRUE(before->widgetGeometry().isEmpty()) << "the alerts' boxes show over the page";
+
+    // The top alert's answer opens a page while the other alert is still up.
+    tap(centreOf(second->buttonAtIndex(1)));
+    ui::NativeViewHost* after = pageAt(QRectF(0, 46, 1024, 600));
+    settle();
+    EXPECT_EQ(answers.dismissed, QList<int>{1});
+    EXPECT_TRUE(before->widgetGeometry().isEmpty());
+    EXPECT_TRUE(after->widgetGeometry().isEmpty()) << "the alert left up is still answerable";
+    EXPECT_EQ(window->viewScene()->hitTest(centreOf(first->buttonAtIndex(0))), first->buttonAtIndex(0));
+
+    tap(centreOf(first->buttonAtIndex(0)));
+    settle();
+    EXPECT_FALSE(before->widgetGeometry().isEmpty());
+    EXPECT_FALSE(after->widgetGeometry().isEmpty());
+    EXPECT_EQ(window->viewScene()->hitTest(QPointF(5, 5)), root()) << "nothing is left over the page";
+}

@@ -203,11 +203,11 @@ void HDBannerView::didSelectItemAtIndex(int index)
         page->setTitle(title, banner->description, banner->extra->imageurl);
         page->setHeadeViewImageWithURL(banner->extra->imageurl);
         StatisticMgr::statisticMgr()->sendOnlineListClick(11, title);
+        HDVivIrViewController::VivIrCanClick = false;
     } else if (banner->action == 2) {
-        if (!banner->extra)
-            return;
-        if (!banner->extra->href.isNull())
+        // The address goes to the desktop's browser and the home stays on top: no page will come
+        // back over it to reopen the gate, so it stays open.
+        if (banner->extra && !banner->extra->href.isNull())
             platform::UrlOpener::open(banner->extra->href);
     }
-    HDVivIrViewController::VivIrCanClick = false;
 }

@@ -22,7 +22,8 @@ class HDVivIrViewController : public MubixHDViewController {
     Q_OBJECT
 public:
     // YES: a tap on a home tile or banner may open a page. Reopened when the page is on top
-    // again; closed by every tile or banner tap. Main thread.
+    // again; closed by a tile or banner tap that pushes a page over it (and by nothing else, so
+    // that the home on top always takes taps). Main thread.
     static bool VivIrCanClick;
 
     explicit HDVivIrViewController(const QString& title = QStringLiteral("乐库"));

@@ -103,13 +103,15 @@ void HomeGridSection::updateImage(const QVariantMap& info)
 
 void HomeGridSection::mainControlEvent(int tag)
 {
-    if (HDVivIrViewController::VivIrCanClick) {
-        const QList<Entry> list = entries();
-        // A tile without an entry (before the first reply, or past the list) opens nothing.
-        if (tag >= 0 && tag < list.size()) {
-            openEntry(tag, m_icons.memory(list.at(tag).iconAddress));
-        }
-    }
+    if (!HDVivIrViewController::VivIrCanClick)
+        return;
+    const QList<Entry> list = entries();
+    // A tile without an entry (before the first reply, or past the list) opens nothing. The gate
+    // stays open then: only a page pushed over the home reopens it when it goes, so closing it
+    // here would leave every tile and banner dead while the home stays on top.
+    if (tag < 0 || tag >= list.size())
+        return;
+    openEntry(tag, m_icons.memory(list.at(tag).iconAddress));
     HDVivIrViewController::VivIrCanClick = false;
 }
 

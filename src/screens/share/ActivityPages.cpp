@@ -31,9 +31,17 @@ void ActivityPages::closeAll()
     if (!root)
         return;
     const QList<ui::View*> children = root->subviews();
-    for (ui::View* v : children)
-        if (v->tag() == kSearchTag || v->tag() == kPushTag || v->tag() == kSettingsTag)
-            v->removeFromSuperview(); // the opener's page keeps the view
+    for (ui::View* v : children) {
+        if (v->tag() != kSearchTag && v->tag() != kPushTag && v->tag() != kSettingsTag)
+            continue;
+        // The kept page closes as its close button would, so that what waits on it (the settings
+        // menu under the activity page) goes too; the opener's page keeps the view.
+        const auto page = kept().value(v->tag());
+        if (page && page->view() == v)
+            page->closeView();
+        else
+            v->removeFromSuperview();
+    }
 }
 
 std::shared_ptr<ActivityViewController> ActivityPages::open(const QString& url, const QString& title, int openerTag,

@@ -111,16 +111,49 @@ void MubixHDNavigationController::popSubViewController(bool animated)
             below->setFrame(kSubPageX, below->frame().y(), below->width(), below->height());
         }
     };
+    // The slide ends with this page gone, whatever is on top by then: a page pushed during the
+    // slide stays, and a second pop of the same page removes nothing more.
+    const std::weak_ptr<MubixHDViewController> leaving = m_subs.back();
     if (!animated) {
         changes();
-        removeTopView();
+        removeView(leaving.lock());
         return;
     }
     QPointer<MubixHDNavigationController> self(this);
-    ui::Animation::animate(kSlideSeconds, changes, [self](bool) {
+    ui::Animation::animate(kSlideSeconds, changes, [self, leaving](bool) {
         if (self)
-            self->removeTopView();
+            self->removeView(leaving.lock());
     });
+}
+
+void MubixHDNavigationController::removeView(const Page& page)
+{
+    const auto it = std::find(m_subs.begin(), m_subs.end(), page);
+    if (it == m_subs.end()) {
+        m_isShowingAnimation = false;
+        ScreenInfo::setWindowTouches(true);
+        return;
+    }
+    if (page != m_subs.back()) {
+        removeCoveredView(it);
+        return;
+    }
+    removeTopView();
+}
+
+// A page pushed while the one below slid out is the top and was already told of nothing: the
+// page that slid out just goes, and the new top keeps its half-dark cover and the stack its
+// indent, which the slide had taken away.
+void MubixHDNavigationController::removeCoveredView(std::vector<Page>::iterator it)
+{
+    (*it)->view()->removeFromSuperview();
+    m_subs.erase(it);
+    m_view->setFrame(kColumnWidth - indent(), m_view->frame().y(), m_view->width(), m_view->height());
+    m_cover->setAlpha(0.5);
+    m_cover->setHidden(false);
+    m_view->insertSubviewBelow(m_cover, m_subs.back()->view());
+    m_isShowingAnimation = false;
+    ScreenInfo::setWindowTouches(true);
 }
 
 void MubixHDNavigationController::removeTopView()

@@ -51,6 +51,8 @@ private:
     int indent() const;
     void relayoutViews(bool portrait);
     static void relayout(MubixHDViewController* page, bool portrait, bool animated);
+    void removeView(const Page& page);
+    void removeCoveredView(std::vector<Page>::iterator it);
     void removeTopView();
     void tap();
 

@@ -5,6 +5,7 @@
 #include "commonview/HDTipsView.h"
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
+#include "platform/ManualUrlOpener.h"
 #include "screens/home/BannerCarousel.h"
 #include "screens/home/HDBannerView.h"
 #include "screens/home/HDHotSingerView.h"
@@ -21,6 +22,7 @@
 #include "ui/TableView.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 using LibraryHome = HomeScreenTest;
 
@@ -114,6 +116,47 @@ TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
     advance(300);
     EXPECT_TRUE(ranking->collectBtn()->isHidden()) << "a ranking never offers the whole-list button";
     EXPECT_GT(ranking->tableView()->cellInfos().size(), 0);
+}
+
+// The home's gate lets one tap open one page, and opens again when the home is back on top. A
+// tap that pushes no page (a tile past the list, a banner whose address goes to the browser)
+// leaves the home on top with nothing to reopen the gate: it must not close it.
+TEST_F(LibraryHome, TapsThatOpenNoPageLeaveTheTilesAndBannerWorking)
+{
+    auto browser = std::make_shared<platform::ManualUrlOpener>();
+    platform::UrlOpener::setInstance(browser);
+    const auto restore = qScopeGuard([] { platform::UrlOpener::setInstance(nullptr); });
+    serveDemo();
+    auto vivir = std::make_shared<HDVivIrViewController>();
+    page = vivir;
+    root()->addSubview(vivir->view());
+    advance(100);
+    advance(500);
+
+    SonglistView* lists = vivir->songlist();
+    HDVivIrItemView* empty = lists->buttonItems()[19];
+    ASSERT_TRUE(empty->titleLabel()->text().isEmpty());
+    lists->strip()->scrollRectToVisible(empty->frame(), false);
+    tap(empty->itemBtn());
+    EXPECT_TRUE(pushed.empty());
+
+    BannerCarousel* carousel = vivir->bannerView()->carousel();
+    ASSERT_EQ(vivir->bannerView()->banners()->bannerInfos.at(1)->action, 2);
+    carousel->scrollToItemAtIndex(1, false);
+    tap(carousel->items()[1]);
+    EXPECT_EQ(browser->opened().size(), 1);
+    EXPECT_TRUE(pushed.empty());
+
+    lists->strip()->scrollRectToVisible(lists->buttonItems()[0]->frame(), false);
+    tap(lists->buttonItems()[0]->itemBtn());
+    ASSERT_EQ(pushed.size(), 1u) << "the tiles still open their lists";
+    pushed.back()->view()->removeFromSuperview(); // as the page stack closes it, home on top
+    carousel->scrollToItemAtIndex(2, false);
+    tap(carousel->items()[2]);
+    EXPECT_EQ(pushed.size(), 1u) << "with a page on top the gate is closed";
+    vivir->topViewWillAppear();
+    tap(carousel->items()[2]);
+    EXPECT_EQ(pushed.size(), 2u) << "the banner opens its list once the home is on top again";
 }
 
 // The header bars: nothing chosen gives a tip; play all plays from the first row; select all.

@@ -1,6 +1,7 @@
 #include "ShareScreenFixture.h"
 
 #include "screens/share/ActivityViewController.h"
+#include "screens/share/HDPushNotificationHandler.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "settings/CdnProtocol.h"
 #include "ui/Button.h"
@@ -35,4 +36,16 @@ TEST_F(SettingsActivity, TheActivityRowOpensTheCurrentActivityOverTheRoot)
     tap(close->convertPoint(close->bounds().center(), nullptr));
     EXPECT_TRUE(pagesOnRoot().isEmpty());
     EXPECT_EQ(menu.view()->superview(), nullptr) << "the menu went with its page";
+
+    // A push message's page closes the activity page, and the menu under it goes too: left open,
+    // it would lie over the root screen once the pushed page is closed.
+    menu.showView();
+    tap(menu.items().at(0)->convertPoint(QPointF(137, 25), nullptr));
+    ASSERT_EQ(pagesOnRoot().size(), 1);
+    HDPushNotificationHandler::pushHandler()->handlePushInfo(
+        {{"mubix", QVariantMap{{"url", QStringLiteral("http://a/push")}, {"title", QStringLiteral("活动")}}}});
+    ASSERT_EQ(pagesOnRoot().size(), 1);
+    EXPECT_EQ(pagesOnRoot().constFirst()->tag(), ActivityPages::kPushTag);
+    EXPECT_EQ(menu.view()->superview(), nullptr) << "the menu went with the page the push closed";
+    HDPushNotificationHandler::resetInstance();
 }

@@ -24,6 +24,8 @@ public:
     void topViewWillAppear() override { note("appear"); }
     void topViewWillSwitch() override { note("switch"); }
     bool isOnlineListPage() const override { return m_onlineList; }
+    // Under a pushed page the stack moves left by the root's indent.
+    int indentLengthLanscape() const override { return 40; }
 
 private:
     void note(const char* what) { m_log->append(title() + QLatin1Char(':') + QLatin1String(what)); }
@@ -127,4 +129,52 @@ TEST_F(PageStack, SwitchTellsTheTopAndAnOnlineListBelowIt)
     stack->pushSubViewController(page("top"));
     stack->topViewWillSwitch();
     EXPECT_EQ(log, (QStringList{"top:switch", "list:switch"}));
+}
+
+// A page pushed while the one below slides out stays on top over its cover, and the page that
+// slid out goes; the root is not told it is on top, so the library home's tap gate stays as the
+// push left it.
+TEST_F(PageStack, PushDuringASlideOutKeepsTheNewPageAndDropsTheOldOne)
+{
+    const auto a = page("a");
+    stack->pushSubViewController(a);
+    settle();
+    stack->popBackAnimated();
+    clock->advance(100); // a is half way out
+    const auto b = page("b");
+    stack->pushSubViewController(b);
+    settle();
+
+    ASSERT_EQ(stack->topViewController(), b.get());
+    EXPECT_EQ(stack->subControllerArray().size(), 1u);
+    EXPECT_EQ(a->view()->superview(), nullptr);
+    EXPECT_EQ(b->view()->superview(), stack->view());
+    EXPECT_EQ(frameOf(b).x(), 120);
+    EXPECT_EQ(stack->view()->frame().x(), 35) << "the stack keeps its indent under a pushed page";
+    const auto& subviews = stack->view()->subviews();
+    EXPECT_EQ(subviews.indexOf(stack->coverView()) + 1, subviews.indexOf(b->view()));
+    EXPECT_FALSE(stack->coverView()->isHidden());
+    EXPECT_EQ(stack->coverView()->alpha(), 0.5);
+    EXPECT_TRUE(log.isEmpty()) << "nobody came back on top";
+
+    stack->popBackAnimated();
+    settle();
+    EXPECT_EQ(stack->topViewController(), nullptr);
+    EXPECT_EQ(log, QStringList{"root:appear"});
+}
+
+// Two pops before the first slide ends (a back tap and a drag, two back taps) close one page.
+TEST_F(PageStack, TwoPopsOfTheSamePageCloseItOnce)
+{
+    stack->pushSubViewController(page("a"));
+    stack->pushSubViewController(page("b"));
+    settle();
+    stack->popBackAnimated();
+    clock->advance(100);
+    stack->popBackAnimated();
+    settle();
+    ASSERT_NE(stack->topViewController(), nullptr);
+    EXPECT_EQ(stack->topViewController()->title(), "a");
+    EXPECT_EQ(log, QStringList{"a:appear"});
+    EXPECT_TRUE(ScreenInfo::windowTouches());
 }
