@@ -5,8 +5,8 @@
 // - the CPU time to decode a 5-minute MP3 through the stream parser and the audio queue, as a
 //   whole process of its own that loads only them (decode_only_process.cpp), side by side with
 //   the whole "ffmpeg -i file -f null -" process;
-// - the CPU time per second of audio and the voluntary context switches of real-time playback of
-//   a loopback URL through the whole engine, side by side with "mpv --ao=null" on the same URL.
+// - the CPU time per second of steady real-time playback and the voluntary context switches of a
+//   loopback URL, the whole engine's process side by side with "mpv --ao=null" on the same URL.
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "library/SongInfo.h"
 #include "platform/AppHome.h"
@@ -231,13 +231,6 @@ Usage usageOf(const rusage& u)
             u.ru_nvcsw};
 }
 
-Usage selfUsage()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return usageOf(u);
-}
-
 // Starts a program; its standard output goes to outFd when that is not -1.
 pid_t startProcess(const std::vector<std::string>& args, int outFd = -1)
 {
@@ -290,6 +283,20 @@ std::string outputOf(const std::vector<std::string>& args)
     return out;
 }
 
+// Runs both sides once an iteration, the first of them in turns (on a shared machine the load
+// moves); false, at once, when a side fails.
+bool inTurns(benchmark::State& state, const std::function<bool()>& ours, const std::function<bool()>& theirs)
+{
+    bool oursFirst = true;
+    for (auto _ : state) {
+        const bool ok = oursFirst ? ours() && theirs() : theirs() && ours();
+        oursFirst = !oursFirst;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 // Both whole processes: the engine's decode road alone (decode_only_process.cpp) and the ffmpeg
 // command, in turns (on a shared machine the load moves); the counters are medians. Each also
 // decodes a 1-second song: what that costs is mostly the process's start, which on a slow
@@ -306,22 +313,13 @@ void BM_DecodeFiveMinuteMp3(benchmark::State& state)
         runs.cpu.push_back(u.cpuSeconds);
         runs.switches.push_back(double(u.voluntarySwitches));
         runs.startCpu.push_back(runProcess(command(mediaPath("tone_1s.mp3"))).cpuSeconds);
+        return true;
     };
     const auto oursCommand = [&](const std::string& path) { return std::vector<std::string>{decoder, path}; };
     const auto theirCommand = [](const std::string& path) {
         return std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"};
     };
-    bool oursFirstInTurn = true;
-    for (auto _ : state) {
-        if (oursFirstInTurn) {
-            run(ours, oursCommand);
-            run(theirs, theirCommand);
-        } else {
-            run(theirs, theirCommand);
-            run(ours, oursCommand);
-        }
-        oursFirstInTurn = !oursFirstInTurn;
-    }
+    inTurns(state, [&] { return run(ours, oursCommand); }, [&] { return run(theirs, theirCommand); });
     state.counters["ours_cpu_s"] = median(ours.cpu);
     state.counters["ffmpeg_cpu_s"] = median(theirs.cpu);
     state.counters["ratio"] = median(theirs.cpu) > 0 ? median(ours.cpu) / median(theirs.cpu) : 0;
@@ -369,6 +367,9 @@ private:
     int m_port = 0;
 };
 
+// The test medium of a tone of that many seconds.
+std::string songOf(double seconds) { return "tone_" + std::to_string(int(seconds)) + "s.mp3"; }
+
 // Plays the URL through the engine's stream into a sink that plays in real time, to the end.
 void playToTheEnd(const QString& url, double seconds)
 {
@@ -390,35 +391,46 @@ void playToTheEnd(const QString& url, double seconds)
     musicplayengine::destroySingleton();
 }
 
-// Real-time playback of one minute of MP3 from a loopback URL: CPU seconds per second of audio
-// and voluntary context switches, the engine's against mpv's (whole process, no audio device).
+// Real-time playback of MP3 from a loopback URL, the engine's whole process (this program with
+// --play-through) beside mpv's ("mpv --ao=null"), each to the song's end. What a second of steady
+// playback costs is the slope between a 10-second and a 60-second song: the start of the process,
+// its libraries and its first request weigh the same in both runs and drop out. The runs take
+// turns (on a shared machine the load moves); the counters are medians.
 void BM_RealTimePlaybackVsMpv(benchmark::State& state)
 {
-    constexpr double kSeconds = 60;
+    constexpr double kShort = 10;
+    constexpr double kLong = 60;
     MediaServerProcess server;
-    const std::string url = server.url("tone_60s.mp3");
-    platform::AudioSink::setFactory([] { return std::make_unique<platform::NullAudioSink>(); });
-    Usage ours, theirs;
-    for (auto _ : state) {
-        const Usage before = selfUsage();
-        playToTheEnd(QString::fromStdString(url), kSeconds);
-        const Usage after = selfUsage();
-        ours.cpuSeconds += after.cpuSeconds - before.cpuSeconds;
-        ours.voluntarySwitches += after.voluntarySwitches - before.voluntarySwitches;
-        const Usage t = runProcess({"mpv", "--no-config", "--really-quiet", "--no-terminal", "--ytdl=no",
-                                    "--load-scripts=no", "--vo=null", "--no-video", "--ao=null", url});
-        theirs.cpuSeconds += t.cpuSeconds;
-        theirs.voluntarySwitches += t.voluntarySwitches;
-    }
-    platform::AudioSink::setFactory({});
-    const double audio = kSeconds * double(state.iterations());
-    state.counters["ours_cpu_per_audio_s"] = ours.cpuSeconds / audio;
-    state.counters["mpv_cpu_per_audio_s"] = theirs.cpuSeconds / audio;
-    state.counters["ratio"] = theirs.cpuSeconds > 0 ? ours.cpuSeconds / theirs.cpuSeconds : 0;
-    state.counters["ours_vcsw_per_min"] = double(ours.voluntarySwitches) * 60 / audio;
-    state.counters["mpv_vcsw_per_min"] = double(theirs.voluntarySwitches) * 60 / audio;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto oursCommand = [&](double seconds) {
+        return std::vector<std::string>{self, "--play-through", server.url(songOf(seconds)), std::to_string(seconds)};
+    };
+    const auto theirCommand = [&](double seconds) {
+        return std::vector<std::string>{"mpv",        "--no-config", "--really-quiet", "--no-terminal",
+                                        "--ytdl=no",  "--load-scripts=no", "--vo=null", "--no-video",
+                                        "--ao=null",  server.url(songOf(seconds))};
+    };
+    struct Slopes {
+        std::vector<double> cpu, switches, shortCpu;
+    } ours, theirs;
+    const auto run = [&](Slopes& slopes, const std::function<std::vector<std::string>(double)>& command) {
+        const Usage brief = runProcess(command(kShort));
+        const Usage whole = runProcess(command(kLong));
+        slopes.cpu.push_back((whole.cpuSeconds - brief.cpuSeconds) / (kLong - kShort));
+        slopes.switches.push_back(double(whole.voluntarySwitches - brief.voluntarySwitches) * 60 / (kLong - kShort));
+        slopes.shortCpu.push_back(brief.cpuSeconds);
+        return true;
+    };
+    inTurns(state, [&] { return run(ours, oursCommand); }, [&] { return run(theirs, theirCommand); });
+    state.counters["ours_cpu_per_audio_s"] = median(ours.cpu);
+    state.counters["mpv_cpu_per_audio_s"] = median(theirs.cpu);
+    state.counters["ratio"] = median(theirs.cpu) > 0 ? median(ours.cpu) / median(theirs.cpu) : 0;
+    state.counters["ours_vcsw_per_min"] = median(ours.switches);
+    state.counters["mpv_vcsw_per_min"] = median(theirs.switches);
+    state.counters["ours_10s_song_cpu_s"] = median(ours.shortCpu);
+    state.counters["mpv_10s_song_cpu_s"] = median(theirs.shortCpu);
 }
-BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(3);
 
 // How long after a player is up its first request comes, for either player: a listener's first
 // tap comes no sooner.
@@ -578,14 +590,9 @@ void BM_FirstSampleBesideMpv(benchmark::State& state)
         mpvWarm.push_back(median({ms.begin() + 1, ms.end()}));
         return true;
     };
-    bool oursFirstInTurn = true;
-    for (auto _ : state) {
-        const bool ok = oursFirstInTurn ? ours() && theirs() : theirs() && ours();
-        oursFirstInTurn = !oursFirstInTurn;
-        if (!ok) {
-            state.SkipWithError("a player did not play the song");
-            return;
-        }
+    if (!inTurns(state, ours, theirs)) {
+        state.SkipWithError("a player did not play the song");
+        return;
     }
     state.counters["ours_first_ms"] = median(oursFirst);
     state.counters["mpv_first_ms"] = median(mpvFirst);
@@ -626,6 +633,13 @@ int main(int argc, char** argv)
     // The engine's process of BM_FirstSampleBesideMpv: milliseconds of each request, a line each.
     if (argc == 5 && std::strcmp(argv[1], "--first-samples") == 0) {
         printFirstSamples(argv[2], argv[3], std::atoi(argv[4]));
+        return 0;
+    }
+    // The engine's process of BM_RealTimePlaybackVsMpv: plays the URL to its end in real time.
+    if (argc == 4 && std::strcmp(argv[1], "--play-through") == 0) {
+        platform::AudioSink::setFactory([] { return std::make_unique<platform::NullAudioSink>(); });
+        playToTheEnd(QString::fromLatin1(argv[2]), std::atof(argv[3]));
+        platform::AudioSink::setFactory({});
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -12,6 +12,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                           std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink)
@@ -110,6 +111,7 @@ int AudioQueue::start()
     if (!m_running) {
         m_running = true;
         m_announceRunning = true;
+        m_firstBufferOfRun = true;
         m_timeBase = m_sink->framesPlayed();
     }
     m_wake.notify_all();
@@ -225,8 +227,9 @@ void AudioQueue::run()
         // The buffer is read in place: its owner refills it only once it is handed back below,
         // and an immediate stop hands back only the buffers still waiting.
         const quint64 generation = m_generation;
+        const bool firstOfRun = std::exchange(m_firstBufferOfRun, false);
         l.unlock();
-        playBuffer(p.buffer->audioData.get(), p.buffer->audioDataByteSize, p.descs, generation);
+        playBuffer(p.buffer->audioData.get(), p.buffer->audioDataByteSize, p.descs, generation, firstOfRun);
         if (m_callback)
             m_callback(this, p.buffer);
         l.lock();
@@ -293,7 +296,7 @@ void AudioQueue::resetDecoder()
 }
 
 void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
-                            quint64 generation)
+                            quint64 generation, bool firstOfRun)
 {
     if (!openDecoder())
         return;
@@ -320,6 +323,10 @@ void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<A
                 convertFrame(m_frame);
                 av_frame_unref(m_frame);
             }
+        }
+        if (firstOfRun && m_pcmSize > 0) {
+            writeSound(generation);
+            firstOfRun = false;
         }
     }
     // The sound of the whole buffer goes to the sink at once: one wait there per buffer.

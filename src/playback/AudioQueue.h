@@ -76,8 +76,10 @@ private:
                std::unique_ptr<platform::AudioSink> sink);
     void run();
     void endRun(std::unique_lock<std::mutex>& l, bool report);
+    // Decodes a buffer and hands its sound to the sink; the first buffer of a run hands over its
+    // first packet's sound at once (firstOfRun), so the run is heard a buffer's decoding sooner.
     void playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
-                    quint64 generation);
+                    quint64 generation, bool firstOfRun);
     bool openDecoder();
     // Puts one packet's bytes into m_packet, in the buffer of the one before when the decoder
     // has let go of it.
@@ -101,6 +103,7 @@ private:
     bool m_paused = false;
     bool m_running = false;
     bool m_announceRunning = false;
+    bool m_firstBufferOfRun = false; // no sound of this run has been played yet
     bool m_stopping = false;
     bool m_stoppedAtOnce = false; // an immediate stop the queue's thread has not finished
     bool m_reportStop = false;    // ... whose end the listener is still to hear

@@ -1,5 +1,7 @@
-// The play road: prePlay on the caller's thread, then three steps on threads of their own, each
-// ending without effect once a newer song has been asked for.
+// The play road: prePlay on the caller's thread, then three steps on one thread of its own, each
+// ending without effect once a newer song has been asked for. The steps follow each other on
+// that thread: a hand-over to a new thread for each would cost a wake-up apiece before the
+// first sound, which on a busy machine is the larger part of a warm request.
 #include "playback/musicplayengine.h"
 
 #include "foundation/MXCommonTools.h"
@@ -46,7 +48,10 @@ void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
     spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline); });
 }
 
-void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline) { playStep(song, bIsPlayOnline); }
+void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline)
+{
+    spawn([this, song, bIsPlayOnline] { playStep(song, bIsPlayOnline); });
+}
 
 void musicplayengine::playStep(SongInfoPtr song, bool)
 {
@@ -61,7 +66,7 @@ void musicplayengine::playStep(SongInfoPtr song, bool)
         setCurPlaySongInfo(song);
         m_playerMgr->changeStateNotify(PlayStateSongChosen);
     }
-    spawn([this, song] { playSongThreadProc(song); });
+    playSongThreadProc(song);
 }
 
 void musicplayengine::playSongThreadProc(SongInfoPtr song)
@@ -80,7 +85,7 @@ void musicplayengine::playSongThreadProc(SongInfoPtr song)
     PlayParam param;
     param.bPlayOnline = chosen ? chosen->isOnline() : IsPlayOnline();
     param.songInfo = chosen;
-    spawn([this, param] { playInMainThread(param); });
+    playInMainThread(param);
 }
 
 void musicplayengine::playInMainThread(PlayParam param)

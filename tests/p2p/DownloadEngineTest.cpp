@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using Behaviour = DemoP2PNetwork::Behaviour;
 
@@ -92,6 +93,33 @@ TEST(DownloadEngineTest, ASlowOriginLeavesMostOfTheFileToFastPeers)
     EXPECT_TRUE(listener.bytes == *bytes);
     const int64_t blocks = static_cast<int64_t>(bytes->size() / 1024);
     EXPECT_GT(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), blocks / 2);
+}
+
+// An origin as fast as the peers is not held to runs of 1 MiB while they are in play: once a
+// connection has shown its rate, it asks for half a second's worth. Peers that confirm the file
+// and then send nothing keep themselves in play and leave every block to the origin.
+TEST(DownloadEngineTest, AFastOriginAsksForLongerRunsOnceItsRateIsKnown)
+{
+    EngineRig rig(80);
+    rig.p2p.setBehaviour(rig.peerA, Behaviour::Stall);
+    rig.p2p.setBehaviour(rig.peerB, Behaviour::Stall);
+    auto bytes = patternBytes(8 * 1024 * 1024, 80);
+    CollectingListener listener(bytes->size());
+    ASSERT_TRUE(rig.AskWhole(rig.AddFile("fast", 80, bytes), listener));
+    ASSERT_TRUE(listener.WaitEnd(60));
+    EXPECT_EQ(listener.completes, 1);
+    EXPECT_TRUE(listener.bytes == *bytes);
+    const auto longerThanAMebibyte = [&](const std::string& range) {
+        long long first = 0, last = -1;
+        const int read = std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last);
+        if (read < 1)
+            return false;
+        const long long end = read == 2 ? last + 1 : static_cast<long long>(bytes->size());
+        return end - first > 1024 * 1024;
+    };
+    const std::vector<std::string> ranges = rig.origin.RangeHeaders();
+    EXPECT_TRUE(std::any_of(ranges.begin(), ranges.end(), longerThanAMebibyte))
+        << ranges.size() << " origin requests, none longer than 1 MiB";
 }
 
 TEST(DownloadEngineTest, RangesAreCutToTheirBytesAndOverlappingRangesBothReceive)

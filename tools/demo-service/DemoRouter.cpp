@@ -29,6 +29,10 @@ DemoRouter::DemoRouter()
     // A grid of the library asks for a few dozen pictures at once, each on a kept-alive
     // connection: enough workers that none waits for another's connection to close.
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // An answer goes out as two writes, its header and then its body; on a kept-alive connection
+    // Nagle's rule holds the body back until the client acknowledges the header, which a client
+    // that delays its acknowledgements does only after 40 ms.
+    m_server.set_tcp_nodelay(true);
 }
 
 DemoRouter::~DemoRouter() { stop(); }

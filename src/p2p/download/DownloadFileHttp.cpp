@@ -9,8 +9,10 @@
 namespace mubix_p2p::detail {
 
 namespace {
-// The most blocks one origin request asks for while peers have the file: 1 MiB, half a second
-// at a CDN's rate for one connection.
+// The fewest blocks one origin request asks for while peers have the file: 1 MiB, half a second
+// at a CDN's rate for one connection. A connection that has shown it goes faster asks for half a
+// second at its own rate: at an origin as fast as the peers, bounded runs of 1 MiB only leave
+// the connection waiting between its requests.
 constexpr int32_t kPeerShareRun = 1024;
 } // namespace
 
@@ -143,12 +145,12 @@ void DownloadFile::CheckSegments()
         if (idle > 1 && count >= 2 * kSmallestShare)
             count = std::max(kSmallestShare, (count + idle - 1) / idle);
         // While peers serve the file, or a search may soon find some, a connection asks for a
-        // bounded run: the blocks it leaves are the peers' to take, and its next run starts at
-        // what no one fetches yet. The origin and the peers then split the file by how fast each
+        // run of half a second: the blocks it leaves are the peers' to take, and its next run
+        // starts at what no one fetches yet. The origin and the peers then split the file by how fast each
         // goes, instead of the origin's first requests holding the whole file against peers
         // that are faster than it.
         if (peersInPlay)
-            count = std::min(count, kPeerShareRun);
+            count = std::min(count, std::max(kPeerShareRun, source->BlocksInHalfSecond()));
         source->SetBlocks(first, count, first + count == blockCount_);
         if (!RequestHttpSource(source)) {
             TraceAlways("file %d: origin request for blocks %d+%d not sent", fileId_, first, count);
