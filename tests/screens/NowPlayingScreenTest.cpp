@@ -167,6 +167,7 @@ TEST_F(NowPlayingTest, TheVeilRepeatsItsImageOverTheScreen)
         EXPECT_NE(qAlpha(veil.pixel(at)), 0);
     }
     screen->Back();
+    MusicPlayViewHD::resetInstance();
 }
 
 // A pushed page is about to open: the open overlay closes and the screen leaves the root view.
