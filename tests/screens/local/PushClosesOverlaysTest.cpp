@@ -3,9 +3,11 @@
 
 #include "download/DownloadMgr.h"
 #include "onlinelist/HDDataItem.h"
+#include "onlinelist/HDNetListData.h"
 #include "onlinelist/NetListTypeTable.h"
 #include "screens/collect/CollectEntry.h"
 #include "screens/download/HDDownMgrViewController.h"
+#include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/HDRecentlyPlayedViewController.h"
 #include "screens/local/HDmyLoveMusicListViewController.h"
@@ -35,6 +37,11 @@ protected:
         const auto sheet = [](const QList<SongInfoPtr>& songs) { return CollectEntry::showAddToListDialog(songs); };
         LocalScreenHooks::setAddToListSheet(sheet);
         HDSearchMusicViewController::setAddToListHandler(sheet);
+        HDRazOdezoListViewController::setAddToListHook(
+            [](const QList<SongInfoPtr>& songs, const QString&) { return CollectEntry::showAddToListDialog(songs); });
+        HDRazOdezoListViewController::setAddWholeListHook([](const QList<SongInfoPtr>& songs, const QString& title) {
+            return CollectEntry::showAlbumAddToListDialog(songs, title);
+        });
         HDPushNotificationHandler::resetInstance();
         HDPushNotificationHandler::setActiveSource([] { return false; });
         HDPushNotificationHandler::setSongListOpener([this](const QString& title, qint64, int) {
@@ -50,6 +57,8 @@ protected:
         HDPushNotificationHandler::setSongListOpener({});
         HDPushNotificationHandler::resetInstance();
         HDSearchMusicViewController::setAddToListHandler({});
+        HDRazOdezoListViewController::setAddToListHook({});
+        HDRazOdezoListViewController::setAddWholeListHook({});
         CollectEntry::reset();
         LocalScreensTest::TearDown();
         DownloadMgr::resetInstance();
@@ -118,6 +127,24 @@ protected:
         return page;
     }
 
+    // An online song list's page with the two songs the registry handed it. The page binds itself
+    // to the registry's current list, which an earlier push left set: cleared, the page asks the
+    // network for nothing.
+    HDRazOdezoListViewController* showOnlineList()
+    {
+        HDNetListData::reset();
+        auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("华语"));
+        root()->addSubview(page->view());
+        pages << page;
+        HDDataItem item;
+        item.data = NetListTypeTable::tokenData(
+            4, R"({"status":1,"recordcount":2,"data":[{"filename":"Singer - One","hash":"H1"},)"
+               R"({"filename":"Singer - Two","hash":"H2"}]})");
+        page->didReceiveData(&item);
+        advance(200); // the rows go in shortly after the data
+        return page.get();
+    }
+
     SessionBus bus;
     ui::View* newPage = nullptr;
 };
@@ -157,6 +184,13 @@ TEST_F(PushClosesOverlays, APushMessageLeavesNothingOverThePageItOpens)
              page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), page->editBar()->getButtonWithType(0), 0);
              page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, 2);
          }},
+        {"online list: chosen rows' dialog", [&] {
+             HDRazOdezoListViewController* page = showOnlineList();
+             page->PageHeadViewTypeButtonTouhcUpInside(page->normalBar(), nullptr, 5);
+             page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), page->editBar()->getButtonWithType(0), 0);
+             page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, 2);
+         }},
+        {"online list: whole-list dialog", [&] { showOnlineList()->clickAddCollectionBtn(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.overlay);
