@@ -1,6 +1,9 @@
 #include "LocalScreensFixture.h"
+#include "support/ConnectedEnvironment.h"
+#include "support/FakeService.h"
 #include "support/SessionBus.h"
 
+#include "commonview/HDSmallSimpleTableView.h"
 #include "download/DownloadMgr.h"
 #include "onlinelist/HDDataItem.h"
 #include "onlinelist/HDNetListData.h"
@@ -14,6 +17,8 @@
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/share/HDPushNotificationHandler.h"
 #include "screens/share/PushEntry.h"
+#include "settings/HttpSharedQueue.h"
+#include "settings/ServiceHost.h"
 #include "share/PushReceiver.h"
 
 #include <QDBusMessage>
@@ -34,6 +39,14 @@ protected:
     {
         LocalScreensTest::SetUp();
         ASSERT_TRUE(bus.ok());
+        service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+        service.route("GET", QStringLiteral("/new/app/i/quku.php"),
+                      FakeService::Reply::json(R"({"status":1,"recordcount":2,"data":[)"
+                                               R"({"filename":"Singer - One","hash":"H1"},)"
+                                               R"({"filename":"Singer - Two","hash":"H2"}]})"));
+        ServiceHost::setOverride(service.baseUrl());
+        // The online list's request goes out whatever network state earlier tests left.
+        ServiceEnvironment::setInstance(std::make_shared<ConnectedEnvironment>());
         const auto sheet = [](const QList<SongInfoPtr>& songs) { return CollectEntry::showAddToListDialog(songs); };
         LocalScreenHooks::setAddToListSheet(sheet);
         HDSearchMusicViewController::setAddToListHandler(sheet);
@@ -61,6 +74,11 @@ protected:
         HDRazOdezoListViewController::setAddWholeListHook({});
         CollectEntry::reset();
         LocalScreensTest::TearDown();
+        HDNetListData::reset();
+        ServiceEnvironment::setInstance(nullptr);
+        ServiceHost::setOverride(QString());
+        // Closes kept-alive connections, so the service need not wait for them to time out.
+        HttpSharedQueue::shutdown();
         DownloadMgr::resetInstance();
     }
 
@@ -127,24 +145,25 @@ protected:
         return page;
     }
 
-    // An online song list's page with the two songs the registry handed it. The page binds itself
-    // to the registry's current list, which an earlier push left set: cleared, the page asks the
-    // network for nothing.
+    // An online song list's page, made as the library opens one: the registry's current list,
+    // whose two songs come from the service.
     HDRazOdezoListViewController* showOnlineList()
     {
-        HDNetListData::reset();
+        auto registry = HDNetListData::shareNetListData();
+        registry->setUinqueCode(QStringLiteral("online"), 4, nullptr);
+        registry->setTID(501, QString(), 1);
         auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("华语"));
+        page->setUniqueCode(QStringLiteral("online"));
         root()->addSubview(page->view());
         pages << page;
-        HDDataItem item;
-        item.data = NetListTypeTable::tokenData(
-            4, R"({"status":1,"recordcount":2,"data":[{"filename":"Singer - One","hash":"H1"},)"
-               R"({"filename":"Singer - Two","hash":"H2"}]})");
-        page->didReceiveData(&item);
-        advance(200); // the rows go in shortly after the data
+        EXPECT_TRUE(processEventsUntil([&] {
+            advance(50); // the rows go in shortly after the data
+            return page->tableView()->cellInfos().size() == 2;
+        }));
         return page.get();
     }
 
+    FakeService service;
     SessionBus bus;
     ui::View* newPage = nullptr;
 };
