@@ -30,7 +30,7 @@ ui::View* CollectEntry::showAddToListDialog(const QList<SongInfoPtr>& songs)
     return shown;
 }
 
-void CollectEntry::showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title)
+ui::View* CollectEntry::showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title)
 {
     auto dialog = std::make_unique<HDAlbumAddAlertViewController>(title);
     dialog->setRemoveRequest([](AddAlertBase* shown) {
@@ -39,7 +39,9 @@ void CollectEntry::showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, con
     });
     dialog->pushSongs(songs);
     dialog->showAddAlertView();
+    ui::View* shown = dialog->view();
     heldDialog() = std::move(dialog);
+    return shown;
 }
 
 std::shared_ptr<MubixHDViewController> CollectEntry::makeCloudListsPage(const QString& title)

@@ -23,7 +23,8 @@ public:
     // which the opening screen takes off the screen when a push message opens another page.
     static ui::View* showAddToListDialog(const QList<SongInfoPtr>& songs);
     // The dialog that collects every song of an online list or album into a new list named title.
-    static void showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title);
+    // Answers the dialog's view, as above.
+    static ui::View* showAlbumAddToListDialog(const QList<SongInfoPtr>& songs, const QString& title);
     // The page of the user's cloud lists (the Mine hub's cloud tab shows it).
     static std::shared_ptr<MubixHDViewController> makeCloudListsPage(const QString& title = QStringLiteral("网络收藏"));
     // The cloud list controller's tips (an edit's outcome) go to the application-wide bubble that

@@ -22,6 +22,7 @@
 #include "screens/home/HomeLog.h"
 #include "screens/home/HomeNavigation.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "screens/shell/PushSkip.h"
 #include "screens/singer/HDAlbumViewController.h"
 #include "settings/OperationQueue.h"
 #include "ui/Button.h"
@@ -127,6 +128,7 @@ void HDRazOdezoListViewController::viewDidLoad()
             QStringLiteral("singerheadimage_get_success"), this,
             [this](const QString&, const QVariantMap&) { updateSingerImage(); });
     }
+    PushSkip::observe(this, [this] { receivePushNotificationNeedSkip(); });
     view()->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#eae6e1")));
     m_isSelectAll = true;
     const QSizeF s = screenSize();
@@ -571,7 +573,7 @@ void HDRazOdezoListViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadV
         if (type == 1)
             MXCommonTools::playQueueLater(songs);
         else if (type == 2 && g_addToList)
-            g_addToList(songs, QString());
+            m_addMusicAlert = g_addToList(songs, QString());
         else if (type == 10 && g_download)
             g_download(songs); // the rows chosen at the tap, copied before the selection is emptied
         else
@@ -597,9 +599,17 @@ void HDRazOdezoListViewController::clickAddCollectionBtn()
     if (songs.isEmpty())
         return;
     if (g_addWholeList)
-        g_addWholeList(songs, m_listTitle);
+        m_albumAddAlert = g_addWholeList(songs, m_listTitle);
     else
         qCWarning(lcHome) << "no whole-list handler installed";
+}
+
+void HDRazOdezoListViewController::receivePushNotificationNeedSkip()
+{
+    if (m_addMusicAlert)
+        m_addMusicAlert->removeFromSuperview();
+    if (m_albumAddAlert)
+        m_albumAddAlert->removeFromSuperview();
 }
 
 void HDRazOdezoListViewController::didClickRow(int row, const CellInfoPtr& selCellInfo)

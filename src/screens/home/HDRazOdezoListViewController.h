@@ -6,6 +6,7 @@
 #include "screens/home/HDNetListMainControllerBase.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <functional>
 
@@ -32,8 +33,9 @@ class HDRazOdezoListViewController : public HDNetListMainControllerBase,
 public:
     // Where the add-to-list, whole-list and download actions go; the dialogs and the download
     // manager are installed by their screens. songs: the chosen rows; listTitle: the list's name
-    // for the whole-list dialog (empty for chosen rows).
-    using AddToListHook = std::function<void(const QList<SongInfoPtr>& songs, const QString& listTitle)>;
+    // for the whole-list dialog (empty for chosen rows). The dialog hooks answer the dialog's
+    // view, which the page takes off the screen when a push message opens another page.
+    using AddToListHook = std::function<ui::View*(const QList<SongInfoPtr>& songs, const QString& listTitle)>;
     using DownloadHook = std::function<void(const QList<SongInfoPtr>& songs)>;
     static void setAddToListHook(AddToListHook hook);
     static void setAddWholeListHook(AddToListHook hook);
@@ -115,6 +117,9 @@ private:
     // The singer's introduction and head picture: asked for off the main thread when the singer
     // variant builds its views; shown each time the loader announces one of them.
     void loadSgMessage();
+    // "push_view_need_skip": the open add-to-list dialogs leave the screen (the dialogs
+    // themselves stay with their owner until the next one of their kind).
+    void receivePushNotificationNeedSkip();
     void updateSingerImage();
     void setImageToMain();
     QList<SongInfoPtr> selectedSongs() const;
@@ -145,4 +150,6 @@ private:
     bool m_isSingerView = false;
     bool m_isNeedAlbumView = false;
     bool m_viewBuilt = false;
+    QPointer<ui::View> m_addMusicAlert;
+    QPointer<ui::View> m_albumAddAlert;
 };

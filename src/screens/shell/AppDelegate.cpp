@@ -240,9 +240,9 @@ void AppDelegate::installScreens()
     // The song lists' add buttons open the collection screens' dialogs; a singer found by the
     // search opens the singer's own list page.
     HDRazOdezoListViewController::setAddToListHook(
-        [](const QList<SongInfoPtr>& songs, const QString&) { CollectEntry::showAddToListDialog(songs); });
+        [](const QList<SongInfoPtr>& songs, const QString&) { return CollectEntry::showAddToListDialog(songs); });
     HDRazOdezoListViewController::setAddWholeListHook([](const QList<SongInfoPtr>& songs, const QString& title) {
-        CollectEntry::showAlbumAddToListDialog(songs, title);
+        return CollectEntry::showAlbumAddToListDialog(songs, title);
     });
     HDSearchMusicViewController::setAddToListHandler(
         [](const QList<SongInfoPtr>& songs) { return CollectEntry::showAddToListDialog(songs); });

@@ -1,17 +1,24 @@
 #include "LocalScreensFixture.h"
+#include "support/ConnectedEnvironment.h"
+#include "support/FakeService.h"
 #include "support/SessionBus.h"
 
+#include "commonview/HDSmallSimpleTableView.h"
 #include "download/DownloadMgr.h"
 #include "onlinelist/HDDataItem.h"
+#include "onlinelist/HDNetListData.h"
 #include "onlinelist/NetListTypeTable.h"
 #include "screens/collect/CollectEntry.h"
 #include "screens/download/HDDownMgrViewController.h"
+#include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/HDRecentlyPlayedViewController.h"
 #include "screens/local/HDmyLoveMusicListViewController.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/share/HDPushNotificationHandler.h"
 #include "screens/share/PushEntry.h"
+#include "settings/HttpSharedQueue.h"
+#include "settings/ServiceHost.h"
 #include "share/PushReceiver.h"
 
 #include <QDBusMessage>
@@ -32,9 +39,22 @@ protected:
     {
         LocalScreensTest::SetUp();
         ASSERT_TRUE(bus.ok());
+        service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+        service.route("GET", QStringLiteral("/new/app/i/quku.php"),
+                      FakeService::Reply::json(R"({"status":1,"recordcount":2,"data":[)"
+                                               R"({"filename":"Singer - One","hash":"H1"},)"
+                                               R"({"filename":"Singer - Two","hash":"H2"}]})"));
+        ServiceHost::setOverride(service.baseUrl());
+        // The online list's request goes out whatever network state earlier tests left.
+        ServiceEnvironment::setInstance(std::make_shared<ConnectedEnvironment>());
         const auto sheet = [](const QList<SongInfoPtr>& songs) { return CollectEntry::showAddToListDialog(songs); };
         LocalScreenHooks::setAddToListSheet(sheet);
         HDSearchMusicViewController::setAddToListHandler(sheet);
+        HDRazOdezoListViewController::setAddToListHook(
+            [](const QList<SongInfoPtr>& songs, const QString&) { return CollectEntry::showAddToListDialog(songs); });
+        HDRazOdezoListViewController::setAddWholeListHook([](const QList<SongInfoPtr>& songs, const QString& title) {
+            return CollectEntry::showAlbumAddToListDialog(songs, title);
+        });
         HDPushNotificationHandler::resetInstance();
         HDPushNotificationHandler::setActiveSource([] { return false; });
         HDPushNotificationHandler::setSongListOpener([this](const QString& title, qint64, int) {
@@ -50,8 +70,15 @@ protected:
         HDPushNotificationHandler::setSongListOpener({});
         HDPushNotificationHandler::resetInstance();
         HDSearchMusicViewController::setAddToListHandler({});
+        HDRazOdezoListViewController::setAddToListHook({});
+        HDRazOdezoListViewController::setAddWholeListHook({});
         CollectEntry::reset();
         LocalScreensTest::TearDown();
+        HDNetListData::reset();
+        ServiceEnvironment::setInstance(nullptr);
+        ServiceHost::setOverride(QString());
+        // Closes kept-alive connections, so the service need not wait for them to time out.
+        HttpSharedQueue::shutdown();
         DownloadMgr::resetInstance();
     }
 
@@ -118,6 +145,25 @@ protected:
         return page;
     }
 
+    // An online song list's page, made as the library opens one: the registry's current list,
+    // whose two songs come from the service.
+    HDRazOdezoListViewController* showOnlineList()
+    {
+        auto registry = HDNetListData::shareNetListData();
+        registry->setUinqueCode(QStringLiteral("online"), 4, nullptr);
+        registry->setTID(501, QString(), 1);
+        auto page = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("华语"));
+        page->setUniqueCode(QStringLiteral("online"));
+        root()->addSubview(page->view());
+        pages << page;
+        EXPECT_TRUE(processEventsUntil([&] {
+            advance(50); // the rows go in shortly after the data
+            return page->tableView()->cellInfos().size() == 2;
+        }));
+        return page.get();
+    }
+
+    FakeService service;
     SessionBus bus;
     ui::View* newPage = nullptr;
 };
@@ -157,6 +203,13 @@ TEST_F(PushClosesOverlays, APushMessageLeavesNothingOverThePageItOpens)
              page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), page->editBar()->getButtonWithType(0), 0);
              page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, 2);
          }},
+        {"online list: chosen rows' dialog", [&] {
+             HDRazOdezoListViewController* page = showOnlineList();
+             page->PageHeadViewTypeButtonTouhcUpInside(page->normalBar(), nullptr, 5);
+             page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), page->editBar()->getButtonWithType(0), 0);
+             page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, 2);
+         }},
+        {"online list: whole-list dialog", [&] { showOnlineList()->clickAddCollectionBtn(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.overlay);
