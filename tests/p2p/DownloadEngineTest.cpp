@@ -11,6 +11,9 @@ using Behaviour = DemoP2PNetwork::Behaviour;
 TEST(DownloadEngineTest, TenMegabytesFromBothPeersAndTheOriginArriveIdentical)
 {
     EngineRig rig(0);
+    // An origin of loopback speed could carry the whole file before a busy machine lets the
+    // peers answer; at a modem-like rate per connection both peers always get their share.
+    rig.origin.SetRatePerConnection(1024 * 1024);
     auto bytes = patternBytes(10 * 1024 * 1024 + 321, 1);
     const auto params = rig.AddFile("ten", 1, bytes);
     ASSERT_TRUE(rig.engine.AddDownloadFile(params));
