@@ -304,6 +304,15 @@ void BM_CurlThroughTheMVProxyAndItsAnchors(benchmark::State& state)
             state.counters[reader.name + "_MiB_per_s_x_direct"] = directSeconds / median(reader.seconds);
         }
     }
+    // The MV proxy beside the caching relay, which pays for a cache file as the proxy does:
+    // below 1 on first byte and at or above 1 on throughput is the relay's figure reached.
+    const auto named = [&](const std::string& name) -> const Reader& {
+        return *std::find_if(readers.begin(), readers.end(), [&](const Reader& r) { return r.name == name; });
+    };
+    const Reader& caching = named("caching_relay");
+    const Reader& mv = named("mv_proxy");
+    state.counters["mv_proxy_first_byte_x_caching_relay"] = median(mv.firstByteMs) / median(caching.firstByteMs);
+    state.counters["mv_proxy_MiB_per_s_x_caching_relay"] = median(caching.seconds) / median(mv.seconds);
     proxy.reset(); // its fetches may still write side files
     std::error_code error;
     std::filesystem::remove_all(dir, error);

@@ -20,6 +20,9 @@ packages=(
   mpv
   # The peer-to-peer benchmark sets the engine beside aria2c fetching the same file.
   aria2
+  # The MV proxy benchmark sets the proxy beside nginx caching the same video (it starts its
+  # own nginx on a free loopback port).
+  nginx
   # The start-up benchmark also measures both windows on a real X display.
   xvfb
   # The fuzz targets that read their input through libFuzzer's data provider (its header) are

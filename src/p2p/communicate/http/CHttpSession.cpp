@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace communicate::detail {
 
@@ -34,6 +35,9 @@ const char* reasonText(int code)
     default: return "";
     }
 }
+
+// Set by a send that carried a response's first body bytes, for the sending thread to ask.
+thread_local bool t_firstBodySent = false;
 
 // The value of the "content" parameter of a GET target; only its first occurrence counts.
 bool contentParameter(const std::string& url, std::string& value)
@@ -744,6 +748,8 @@ int CHttpSession::SendAtOnce(const char* data, int length)
     const int n = m_DirectSend(m_ResponseBuffer.GetBuffer(), queued, data, length);
     if (n <= 0)
         return 0;
+    if (n > queued && m_ResponseWritten == 0)
+        t_firstBodySent = true;
     if (queued > 0) {
         m_ResponseBuffer.Remove(static_cast<unsigned long>(std::min(n, queued)));
         if (n <= queued)
@@ -774,6 +780,8 @@ void CHttpSession::NotifyRoom()
     if (m_ResponseOperator)
         m_ResponseOperator->NotifyRoom();
 }
+
+bool CHttpSession::TakeFirstBodySent() { return std::exchange(t_firstBodySent, false); }
 
 int CHttpSession::GetFreeOutputBufferSize()
 {

@@ -134,6 +134,8 @@ public:
     // Bytes of a file wait behind what is in memory.
     bool HasFileOutput();
     int GetFreeOutputBufferSize();
+    // Whether this thread sent a response's first body bytes since it last asked (and forgets it).
+    static bool TakeFirstBodySent();
     // What a route's writer that wants room waits for: nothing (room holds the free buffer
     // size), a notice of the response operator that held bytes went out or room was made, or
     // the socket of descriptor taking bytes, which a write then sends at once.

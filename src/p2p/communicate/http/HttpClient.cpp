@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cerrno>
 #include <map>
+#include <sched.h>
 #include <vector>
 
 namespace communicate::detail {
@@ -324,6 +325,12 @@ void HttpClient::WorkNotify(void* context, CTcpSocket* socket, CTcpWorker::KTcpE
         std::lock_guard<std::mutex> hold(pack->lock);
         self->Send(*pack, kSendBudget);
     }
+    // A player just sent its first bytes runs before this thread goes on (receiving the rest of
+    // its video, mostly): on a core they share, the player would otherwise wait out the worker's
+    // whole time slice, and that wait would be its first byte's. With the core to itself, the
+    // yield returns at once. No lock is held here.
+    if (CHttpSession::TakeFirstBodySent())
+        sched_yield();
 }
 
 TReceivePackageBuffer HttpClient::MakeBuffer(const CHttpPack& pack, THttpPackage& package) const
