@@ -70,6 +70,47 @@ int confidenceOf(const UCharsetMatch** matches, int32_t count, std::initializer_
     return best;
 }
 
+// The Latin-1 letters À to ÿ, less the signs × and ÷.
+bool isLatinLetter(uchar byte) { return byte >= 0xc0 && byte != 0xd7 && byte != 0xf7; }
+
+// A two-byte GB 18030 character of GB 2312's area: row bytes A1 to F7, cell bytes A1 to FE.
+bool isGb2312Pair(uchar lead, uchar trail) { return lead >= 0xa1 && lead <= 0xf7 && trail >= 0xa1 && trail <= 0xfe; }
+
+// How many bytes the GB 18030 character at a lead byte spans (1 where it is no whole character).
+qsizetype gb18030Length(const QByteArray& bytes, qsizetype at)
+{
+    const auto byte = [&bytes](qsizetype i) { return i < bytes.size() ? uchar(bytes.at(i)) : uchar(0); };
+    const uchar second = byte(at + 1);
+    if ((second >= 0x40 && second <= 0x7e) || (second >= 0x80 && second <= 0xfe))
+        return 2;
+    const bool fourBytes = second >= 0x30 && second <= 0x39 && byte(at + 2) >= 0x81 && byte(at + 2) <= 0xfe
+        && byte(at + 3) >= 0x30 && byte(at + 3) <= 0x39;
+    return fourBytes ? 4 : 1;
+}
+
+// Whether every byte above ASCII is a Latin-1 letter while no character the bytes give as GB 18030
+// lies in the area of GB 2312, which holds the Chinese in common use. A short name such as "Björk"
+// gives the detector too little and it guesses GB 18030; read so, each accented letter and the
+// ASCII letter after it make one rare character, which Chinese text hardly ever is made of alone.
+bool readsAsRareGb18030(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80 && !isLatinLetter(uchar(c)))
+            return false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar lead = uchar(bytes.at(i));
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const qsizetype length = gb18030Length(bytes, i);
+        if (length == 2 && isGb2312Pair(lead, uchar(bytes.at(i + 1))))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
 bool TagText::detectsGb18030(const QByteArray& bytes)
@@ -106,7 +147,7 @@ TagText::Fields TagText::read(TagLib::File& file, TagLib::Tag& tag)
         eightBit += bytesOf(f.text) + '\n';
         anyHigh = anyHigh || !f.text.isAscii();
     }
-    const bool gb18030 = anyHigh && detectsGb18030(eightBit);
+    const bool gb18030 = anyHigh && detectsGb18030(eightBit) && !readsAsRareGb18030(eightBit);
     const auto value = [gb18030](const Field& f) {
         if (gb18030 && f.eightBit && !f.text.isAscii()) {
             if (const auto decoded = CodePage::decode(bytesOf(f.text), CodePage::kGb18030))

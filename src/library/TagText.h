@@ -15,7 +15,8 @@ class Tag;
 // a UTF-16 or UTF-8 frame, a Vorbis comment or an MP4 atom says what its characters are. The
 // 8-bit frames of one tag are judged together by ICU's charset detector, since one tool wrote
 // them all and one name alone gives it too little to go on; they are read as GB 18030 only when
-// the detector is more confident of GB 18030 than of Latin-1.
+// the detector is more confident of GB 18030 than of Latin-1, and the bytes are not those of a
+// European name: Latin-1 letters that as GB 18030 give no character of common Chinese.
 class TagText {
 public:
     struct Fields {

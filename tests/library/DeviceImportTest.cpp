@@ -180,7 +180,9 @@ TEST(DeviceImport, TagNamesReadAsTheirFramesWereWritten)
 }
 
 // A Latin-1 frame's bytes that are no GB 18030 text, and plain ASCII, stay as the frame holds
-// them; GB 18030 bytes read as Chinese.
+// them; GB 18030 bytes read as Chinese. A short European name alone, which the charset detector
+// takes for GB 18030, stays Latin-1; a short Chinese name whose bytes are all Latin-1 letters
+// still reads as Chinese.
 TEST(DeviceImport, LatinFramesThatAreNoGb18030StayLatin)
 {
     ImportEnv env;
@@ -194,6 +196,10 @@ TEST(DeviceImport, LatinFramesThatAreNoGb18030StayLatin)
         {"latin.mp3", QByteArray("Caf\xe9 Noir"), QStringLiteral("Café Noir")},
         {"junk.mp3", QByteArray("\xff\xfe\x80"), QString::fromLatin1("\xff\xfe\x80")},
         {"plain.mp3", QByteArray("City Lights"), QStringLiteral("City Lights")},
+        {"bjork.mp3", QByteArray("Bj\xf6rk"), QStringLiteral("Björk")},
+        {"motorhead.mp3", QByteArray("Mot\xf6rhead"), QStringLiteral("Motörhead")},
+        {"renee.mp3", QByteArray("Ren\xe9" "e"), QStringLiteral("Renée")},
+        {"sunny.mp3", QByteArray("\xc7\xe7\xcc\xec"), QStringLiteral("晴天")},
     };
     for (const Case& c : cases) {
         const QString path = env.music + u'/' + QLatin1String(c.file);

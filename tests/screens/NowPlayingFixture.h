@@ -21,6 +21,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/musicplayengine.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/SongImageLogic.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -77,6 +78,9 @@ protected:
     }
     void TearDown() override
     {
+        // The screen's lyric views asked this test's engine for real-time positions when they were
+        // made; the next test's engine is a new one, so no screen outlives the test.
+        MusicPlayViewHD::resetInstance();
         window.reset();
         musicplayengine::destroySingleton();
         QCoreApplication::processEvents();

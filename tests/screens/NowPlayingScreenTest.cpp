@@ -47,6 +47,18 @@ void storeSingerPicture()
     ASSERT_FALSE(storeDemoBandPicture(picture).isEmpty());
 }
 
+// Every song address the service is asked for leads to one 8 s tone.
+void serveEightSecondSong(FakeService& service)
+{
+    service.serveFile(QStringLiteral("/songs/demo.mp3"), ToneFiles::mp3(8));
+    service.route("GET", QStringLiteral("/i/"), [&service](const FakeService::Request&) {
+        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
+                            {"fileSize", 1000},   {"bitRate", 128000},
+                            {"extName", "mp3"},   {"timeLength", 8}};
+        return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    });
+}
+
 } // namespace
 
 // A song plays: the screen shows its title and singer picture, fetches its lyric, and the lyric
@@ -55,14 +67,7 @@ TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
 {
     const MonitorSink monitor(service);
     storeSingerPicture();
-    const QByteArray file = ToneFiles::mp3(8);
-    service.serveFile(QStringLiteral("/songs/demo.mp3"), file);
-    service.route("GET", QStringLiteral("/i/"), [this](const FakeService::Request&) {
-        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
-                            {"fileSize", 1000},   {"bitRate", 128000},
-                            {"extName", "mp3"},   {"timeLength", 8}};
-        return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    });
+    serveEightSecondSong(service);
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     screen->setLyricType(0);
     screen->present(window->rootView());
@@ -205,6 +210,54 @@ TEST_F(NowPlayingTest, TheRememberedSongShowsItsLengthAndSingerBeforeItPlays)
     EXPECT_FALSE(screen->playBar()->playTime()->isHidden());
     EXPECT_TRUE(processEventsUntil([&] { return screen->playBar()->singerImageShow()->currentImage() != placeholder; }))
         << "the bar shows the singer";
+    MusicPlayViewHD::resetInstance();
+}
+
+// At launch the remembered song is opened on a thread of its own, which may announce it before the
+// now-playing screen listens. A screen made after that still shows the song before it plays (its
+// singer, its length, its lyric), follows the lyric word by word once it plays, and takes the next
+// song's lyric.
+TEST_F(NowPlayingTest, AScreenMadeAfterTheRememberedSongOpenedFollowsItsLyric)
+{
+    storeSingerPicture();
+    serveEightSecondSong(service);
+    MusicPlayViewHD::resetInstance();
+    const SongInfoPtr remembered = demoSong(8);
+    const SongInfoPtr next = demoSong(8);
+    next->setFileName(QStringLiteral("Demo Tone 2"));
+    next->setMusictitle(QStringLiteral("Demo Band - Demo Tone 2"));
+    next->setStrFileHash(QStringLiteral("fedcba9876543210fedcba9876543210"));
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs({remembered, next});
+    queue->setCurPlayIndex(0);
+    // The engine is not held: it is let go at the end, which waits for every holder.
+    musicplayengine::CreateSingleton()->setCurPlaySongInfo(remembered);
+    musicplayengine::CreateSingleton()->openPlaySong();
+    QCoreApplication::processEvents();
+
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->setLyricType(0);
+    TowlineLyric* two = screen->twolineLyric();
+    ASSERT_TRUE(processEventsUntil([&] { return two->curLyricFileName() == QStringLiteral("Demo Band - Demo Tone 1.vlr"); }))
+        << "the remembered song's lyric is asked for before it plays";
+    EXPECT_EQ(screen->lyricTwoViewTips()->alpha(), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return !screen->musicImageViewTop()->image().isNull(); })) << "its singer";
+    EXPECT_EQ(screen->playBar()->musicTime()->text(), QStringLiteral("/00:08"));
+
+    screen->present(window->rootView());
+    musicplayengine::CreateSingleton()->prePlay(remembered, true);
+    ASSERT_TRUE(processEventsUntil([&] { return two->nowRow() >= 1 && two->oneVlrMaskView()->width() > 0; }, 15000))
+        << "row " << two->nowRow();
+
+    queue->setCurPlayIndex(1);
+    MXCommonTools::notifyShowCurrentSongTitle(next->musictitle());
+    musicplayengine::CreateSingleton()->prePlay(next, true);
+    ASSERT_TRUE(processEventsUntil([&] { return two->curLyricFileName() == QStringLiteral("Demo Band - Demo Tone 2.vlr"); }, 15000));
+    EXPECT_TRUE(processEventsUntil([&] { return two->oneVlrMaskView()->width() > 0; }, 15000));
+    EXPECT_EQ(screen->labelTitle()->text(), QStringLiteral("Demo Band - Demo Tone 2"));
+
+    musicplayengine::destroySingleton();
+    screen->Back();
     MusicPlayViewHD::resetInstance();
 }
 

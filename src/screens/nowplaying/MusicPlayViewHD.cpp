@@ -17,6 +17,7 @@
 #include "library/LibraryFlags.h"
 #include "library/iPodMusicData.h"
 #include "library/ManageAllMusic.h"
+#include "playback/PlayManager.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
@@ -130,6 +131,10 @@ MusicPlayViewHD::MusicPlayViewHD(const QRectF& frame)
     m_backView->addGestureRecognizer(m_simplifyGesture);
     RegistNotification();
     watchPanels();
+    // The screen is made at launch, while the remembered song may already have been opened on a
+    // thread of its own and announced there: it shows that song as the announcement would.
+    if (musicplayengine::CreateSingleton()->playManager()->curPlayState() == PlayStateRestored)
+        NotiPlayStateChange(PlayStateRestored);
 }
 
 MusicPlayViewHD::~MusicPlayViewHD()

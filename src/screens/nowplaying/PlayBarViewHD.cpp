@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/VolumeSink.h"
 #include "playback/PlayFlags.h"
+#include "playback/PlayManager.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayQueueMgr.h"
@@ -77,6 +78,11 @@ PlayBarViewHD::PlayBarViewHD(const QRectF& frame)
 {
     createViews();
     registerNotify();
+    // At launch the remembered song is opened on a thread of its own, whose announcement may come
+    // before this bar listens: a bar made after it shows the song as the announcement would.
+    const PlayManager* states = engine()->playManager();
+    if (states->curPlayState() == PlayStateRestored)
+        playStateChange(PlayStateRestored, states->prePlayState());
 }
 
 PlayBarViewHD::~PlayBarViewHD()
