@@ -1,5 +1,6 @@
 #include "download/SongFileRequest.h"
 
+#include "download/BodyDigest.h"
 #include "download/DownloadLog.h"
 #include "foundation/HttpHeadReader.h"
 #include "foundation/MXCommonTools.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,6 +49,7 @@ struct Transfer {
     bool badStatus = false;
     int writeErrno = 0;
     qint64 sinceWriteback = 0; // bytes written since the write-back was last started
+    BodyDigest* digest = nullptr; // of the file, when the song's digest is known
     QByteArray contentRange;   // of the answer being received
     qint64 announced = -1;     // the whole size the answer named
     qint64 answeredFrom = -1;  // the first byte of a 206 that did not continue the file
@@ -64,6 +67,8 @@ bool emptyFile(Transfer& t)
     }
     std::rewind(t.file.get());
     t.offset = 0;
+    if (t.digest)
+        t.digest->restart();
     return true;
 }
 
@@ -136,6 +141,8 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         t.writeErrno = errno ? errno : ENOSPC;
         return 0;
     }
+    if (t.digest)
+        t.digest->append(data, qint64(n));
     startWriteback(t, qint64(n));
     t.received(qint64(n));
     return n;
@@ -303,6 +310,9 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     std::fseek(t.file.get(), 0, SEEK_END);
     t.offset = std::ftell(t.file.get());
     t.askedFrom = t.offset;
+    std::optional<BodyDigest> digest;
+    if (!m_expectedMd5.isEmpty())
+        t.digest = &digest.emplace(m_tempPath, t.offset);
 
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     t.curl = curl.get();
@@ -345,6 +355,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     if (code == CURLE_OK && std::fflush(t.file.get()) != 0)
         t.writeErrno = errno;
     m_announcedSize = t.announced;
+    m_bodyMd5 = digest ? digest->finish() : QByteArray();
     if (t.wrongRange && !t.writeErrno) {
         outcome.error = WrongFile;
         outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.askedFrom).arg(t.answeredFrom);
@@ -389,7 +400,7 @@ SongFileRequest::Outcome SongFileRequest::checkFile(qint64 announced)
         outcome.errorText = QStringLiteral("%1 bytes received, %2 announced").arg(size).arg(expected);
     } else if (!m_expectedMd5.isEmpty()) {
         QString why;
-        const QByteArray digest = NSDataMD5::ofFile(m_tempPath, &why);
+        const QByteArray digest = !m_bodyMd5.isEmpty() ? m_bodyMd5 : NSDataMD5::ofFile(m_tempPath, &why);
         if (digest.isEmpty()) {
             outcome.error = WriteFailed;
             outcome.errorText = QStringLiteral("cannot read %1: %2").arg(m_tempPath, why);
