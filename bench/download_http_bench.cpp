@@ -13,8 +13,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -70,6 +72,22 @@ QList<SongInfoPtr> songs(int round)
     return list;
 }
 
+// The main thread waits in an event loop, as the application's does, rather than spinning
+// beside the download on one of the two cores. A round that stalls fails the run rather than
+// holding it for ever.
+void waitForRound(DownloadMgr& mgr)
+{
+    const QDeadlineTimer bound{std::chrono::seconds(kRoundBoundSeconds)};
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (mgr.allTaskCount() == 0 || bound.hasExpired())
+            loop.quit();
+    });
+    look.start(2);
+    loop.exec();
+}
+
 void BM_DownloadManagerHttp(benchmark::State& state)
 {
     static int round = 0; // the names stay new across the runs of the benchmark
@@ -79,10 +97,7 @@ void BM_DownloadManagerHttp(benchmark::State& state)
         const auto mgr = DownloadMgr::downloadMgr();
         const qsizetype before = mgr->finishDownTask().size();
         mgr->addBatchDownTask(songs(round++));
-        // A round that stalls fails the run rather than holding it for ever.
-        const QDeadlineTimer bound{std::chrono::seconds(kRoundBoundSeconds)};
-        while (mgr->allTaskCount() > 0 && !bound.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForRound(*mgr);
         if (mgr->allTaskCount() > 0) {
             state.SkipWithError("the downloads did not end within the round's bound");
             break;

@@ -94,18 +94,44 @@ bool DownTaskStore::addTasksToBothDB(const QList<DownTaskPtr>& tasks)
     return ok;
 }
 
+namespace {
+
+QString progressSql(const QString& table)
+{
+    return QStringLiteral("UPDATE %1 SET SavePath = ?, DownProgress = ?, FileSize = ? "
+                          "where FileHash = ? AND QualityType = ?")
+        .arg(table);
+}
+
+QVariantList progressArgs(const DownTask* task)
+{
+    const SongInfoPtr s = task->songInfo();
+    return {task->savePath(), task->downProgress.load(), double(s->fileSize()), s->strFileHash(),
+            s->downloadFileType()};
+}
+
+} // namespace
+
 bool DownTaskStore::updateProgress(const QString& table, const DownTask* task)
 {
     const double progress = task->downProgress.load();
     if (progress <= 0 && progress != -1.0)
         return true;
-    const SongInfoPtr s = task->songInfo();
-    return ran(db()->executeUpdate(QStringLiteral("UPDATE %1 SET SavePath = ?, DownProgress = ?, FileSize = ? "
-                                                  "where FileHash = ? AND QualityType = ?")
-                                       .arg(table),
-                                   {task->savePath(), progress, double(s->fileSize()), s->strFileHash(),
-                                    s->downloadFileType()}),
-               "writing the progress", task);
+    return ran(db()->executeUpdate(progressSql(table), progressArgs(task)), "writing the progress", task);
+}
+
+bool DownTaskStore::recordFinished(const DownTask* task, const ManageAllMusic::NewRow* libraryRow)
+{
+    if (!task || !task->songInfo())
+        return false;
+    ensureCopyTable();
+    const QVariantList args = progressArgs(task);
+    const bool ok = db()->runInTransaction([&](SqliteConnection& c) {
+        if (libraryRow && !ManageAllMusic::insertOn(c, *libraryRow))
+            qCWarning(lcDownload) << "the library did not take" << libraryRow->musicPath;
+        return c.exec(progressSql(kDownTask), args) && c.exec(progressSql(kDownTaskCopy), args);
+    });
+    return ran(ok, "recording the finished download", task);
 }
 
 bool DownTaskStore::updateTaskProgressToDB(const DownTask* task) { return updateProgress(kDownTask, task); }

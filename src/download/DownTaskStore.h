@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download/DownTask.h"
+#include "library/ManageAllMusic.h"
 
 #include <QList>
 
@@ -20,6 +21,11 @@ public:
     // A progress at or below 0 other than -1 writes nothing and answers true.
     static bool updateTaskProgressToDB(const DownTask* task);
     static bool updateTaskProgressToCopyDB(const DownTask* task);
+    // A finished download's rows in one transaction, which reaches the disk in one wait and after
+    // a crash is there whole or not at all: the song's library row (none: no row) and the
+    // progress of both task rows. A library row the table refuses is logged, and the task rows
+    // are written all the same.
+    static bool recordFinished(const DownTask* task, const ManageAllMusic::NewRow* libraryRow);
     // Writes the save and temporary paths into both rows of the task (same hash and kind), so
     // that the rows name the files the task really writes.
     static bool updateTaskPaths(const DownTask* task);

@@ -72,13 +72,12 @@ void DownloadMgr::completeTask(const DownTaskPtr& task, int type, bool startNext
     const SongInfoPtr song = task->songInfo();
     const bool inLibrary = ManageAllMusic::isLocalMusicExistByHash(hashOfKind(song.get()), task->savePath());
     if (!inLibrary) {
-        addDownMusicItemByTask(task.get());
         {
             std::lock_guard<std::mutex> l(m_itemsLock);
             m_downFinishItems.prepend(task);
         }
-        DownTaskStore::updateTaskProgressToDB(task.get());
-        DownTaskStore::updateTaskProgressToCopyDB(task.get());
+        const ManageAllMusic::NewRow row = DownTaskLibraryEntry::rowOf(*task, ManageAllMusic::OriginProgramFile);
+        DownTaskStore::recordFinished(task.get(), &row);
     } else {
         DownTaskStore::deleteNotFinishTaskFromDB(task.get());
         DownTaskStore::deleteNotFinishTaskFromCopyDB(task.get());

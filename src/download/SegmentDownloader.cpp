@@ -6,6 +6,9 @@
 #include "download/DownloadNotice.h"
 #include "download/DownloadReports.h"
 #include "download/P2PMgr.h"
+#include "foundation/MXCommonTools.h"
+#include "foundation/NSDataMD5.h"
+#include "platform/DiskSync.h"
 #include "platform/KeptFile.h"
 #include "platform/MainThread.h"
 #include "platform/Singleton.h"
@@ -115,6 +118,7 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
         {
             std::lock_guard<std::mutex> l(m_windowLock);
             m_curDownSegment = start;
+            m_recordedIndex = start.startIndex;
         }
         // The slot holds the task before the engine can report on its ranges.
         {
@@ -257,6 +261,7 @@ void SegmentDownloader::onDownloadSuccessful(const QString& url, int begin, int)
         return;
     }
     DownSegment done;
+    DownSegment resume;
     bool advance = false;
     {
         std::lock_guard<std::mutex> l(m_windowLock);
@@ -274,12 +279,13 @@ void SegmentDownloader::onDownloadSuccessful(const QString& url, int begin, int)
             seg.retryCount = 0;
             seg.receivedBytes = 0;
             m_curDownSegment = seg;
+            resume = seg;
             advance = true;
         }
         m_window.removeAt(i);
     }
     if (advance)
-        DownTaskStore::updateSegmentToDB(m_curDownSegment);
+        recordResumePoint(task.get(), resume);
     auto mgr = m_mgr.shared_from_this();
     m_mgr.runDetached([this, mgr, url, task, done] {
         addDownSegment(url, task);
@@ -288,8 +294,37 @@ void SegmentDownloader::onDownloadSuccessful(const QString& url, int begin, int)
     });
 }
 
+void SegmentDownloader::recordResumePoint(const DownTask* task, const DownSegment& resume)
+{
+    if (resume.startIndex - m_recordedIndex < kRecordEvery)
+        return;
+    // Without the wait a power cut could keep the row but lose the bytes before it, and the
+    // file would be finished with a hole.
+    if (!platform::DiskSync::file(task->tempPath()))
+        return; // the stored point stays where the disk is known to hold the bytes
+    if (DownTaskStore::updateSegmentToDB(resume))
+        m_recordedIndex = resume.startIndex;
+    else
+        qCWarning(lcDownload) << "resume point" << resume.startIndex << "not stored for" << task->tempPath();
+}
+
+// The file's MD5 against the song's hash; a song without one has nothing to check.
+bool SegmentDownloader::isSongFile(const DownTask* task)
+{
+    const QByteArray expected = MXCommonTools::stringToMd5(task->songInfo()->strFileHash());
+    if (expected.size() != 16)
+        return true;
+    QString why;
+    const QByteArray digest = NSDataMD5::ofFile(task->tempPath(), &why);
+    if (digest.isEmpty())
+        qCWarning(lcDownload) << "segment file not read for its digest:" << task->tempPath() << why;
+    return digest == expected;
+}
+
 // The last byte arrived: the unwritten segments go into the temporary file, which is copied
-// whole to the save path; the resume row goes and the completion runs on the main thread.
+// whole to the save path once its digest is the song's; the resume row goes and the completion
+// runs on the main thread. A file of another digest (bytes before a stored resume point that
+// never reached the disk) goes with its row, and the next attempt starts it again.
 void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
 {
     QList<Slot> window;
@@ -302,11 +337,22 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
     }
     for (const Slot& s : window)
         writeSegment(task.get(), s.segment);
+    auto mgr = m_mgr.shared_from_this();
+    if (!isSongFile(task.get())) {
+        qCWarning(lcDownload) << "the segment file" << task->tempPath() << "is not the song: fetched again";
+        DownTaskStore::deleteSegmentFromDB(resumeKey);
+        QFile::remove(task->tempPath());
+        task->downDataLen = 0;
+        task->downProgress = 0;
+        platform::performOnMain([mgr, task] {
+            mgr->failAttempt(task, P2PMgr::kHashMismatch, QStringLiteral("the file's digest is not the song's"), true);
+        });
+        return;
+    }
     QDir().mkpath(QFileInfo(task->savePath()).absolutePath());
     QString why;
     const bool placed = platform::KeptFile::copy(task->tempPath(), task->savePath(), &why);
     DownTaskStore::deleteSegmentFromDB(resumeKey);
-    auto mgr = m_mgr.shared_from_this();
     m_mgr.runDetached([url] {
         if (const auto p2p = P2PMgr::current())
             p2p->sendDownloadStatistics(url);
@@ -317,6 +363,8 @@ void SegmentDownloader::finishFile(const QString& url, const DownTaskPtr& task)
         });
         return;
     }
+    // The song's entry in its folder reaches the disk before the task is recorded as finished.
+    platform::DiskSync::folderOf(task->savePath());
     // The song is in place: its temporary copy is of no more use.
     if (!QFile::remove(task->tempPath()))
         qCWarning(lcDownload) << "temporary file not removed:" << task->tempPath();

@@ -7,6 +7,7 @@
 #include <QBitArray>
 #include <QList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -17,12 +18,18 @@ class DownloadMgr;
 // are written into the preallocated temporary file at their offsets, the resume point is kept in
 // "DownSegment", and the last byte places the file and runs the common completion.
 //
+// The resume point is stored only once the bytes before it are on the disk, which costs a wait
+// for the disk: it is paid every kRecordEvery bytes, not for each segment, and a restart fetches
+// again at most that much. The placed file is checked against the song's digest, since after a
+// restart the engine never sees the bytes before the resume point.
+//
 // The engine calls back on its own thread while it holds its segment lock, so nothing here waits
 // for the main thread or calls the engine from inside a callback: notices are posted without
 // waiting, and the completion, retries and range changes run elsewhere.
 class SegmentDownloader : public P2PMgrClient {
 public:
     static constexpr int kWindow = 6;
+    static constexpr qint64 kRecordEvery = 4 * 1024 * 1024;
 
     explicit SegmentDownloader(DownloadMgr& mgr);
 
@@ -54,6 +61,9 @@ private:
     void setDownSegment(const QString& url, const DownSegment& start, const DownTaskPtr& task);
     void addDownSegment(const QString& url, const DownTaskPtr& task);
     static bool writeSegment(const DownTask* task, const DownSegment& segment);
+    // Stores the resume point once the file's bytes before it are on the disk.
+    void recordResumePoint(const DownTask* task, const DownSegment& resume);
+    static bool isSongFile(const DownTask* task);
     void finishFile(const QString& url, const DownTaskPtr& task);
 
     DownloadMgr& m_mgr;
@@ -61,4 +71,5 @@ private:
     QList<Slot> m_window;
     DownSegment m_curDownSegment;
     qint64 m_fileSize = 0;
+    std::atomic<qint64> m_recordedIndex{0}; // the stored resume point
 };

@@ -1,12 +1,14 @@
 #include "download/SongFileRequest.h"
 
+#include "download/BodyDigest.h"
 #include "download/DownloadLog.h"
 #include "foundation/HttpHeadReader.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/NSDataMD5.h"
 #include "library/SongInfo.h"
+#include "platform/DiskSync.h"
 #include "settings/HttpRequest.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,16 +16,20 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // Seconds without a byte after which a transfer counts as timed out.
 constexpr long kStallSeconds = 10;
 constexpr long kMaxRedirects = 5;
+// Bytes written between two starts of the disk's write-back of the file.
+constexpr qint64 kWritebackStep = 1 << 20;
 
 struct FileCloser {
     void operator()(FILE* f) const
@@ -42,6 +48,8 @@ struct Transfer {
     bool started = false;
     bool badStatus = false;
     int writeErrno = 0;
+    qint64 sinceWriteback = 0; // bytes written since the write-back was last started
+    BodyDigest* digest = nullptr; // of the file, when the song's digest is known
     QByteArray contentRange;   // of the answer being received
     qint64 announced = -1;     // the whole size the answer named
     qint64 answeredFrom = -1;  // the first byte of a 206 that did not continue the file
@@ -59,6 +67,8 @@ bool emptyFile(Transfer& t)
     }
     std::rewind(t.file.get());
     t.offset = 0;
+    if (t.digest)
+        t.digest->restart();
     return true;
 }
 
@@ -107,6 +117,18 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// The finished file waits for the disk before it is placed; the write-back started as the bytes
+// arrive leaves that wait only the last ones, instead of the whole file.
+void startWriteback(Transfer& t, qint64 written)
+{
+    t.sinceWriteback += written;
+    if (t.sinceWriteback < kWritebackStep)
+        return;
+    t.sinceWriteback = 0;
+    if (::sync_file_range(fileno(t.file.get()), 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
+        qCDebug(lcDownload) << "write-back not started:" << std::strerror(errno);
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto& t = *static_cast<Transfer*>(user);
@@ -119,6 +141,9 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         t.writeErrno = errno ? errno : ENOSPC;
         return 0;
     }
+    if (t.digest)
+        t.digest->append(data, qint64(n));
+    startWriteback(t, qint64(n));
     t.received(qint64(n));
     return n;
 }
@@ -285,6 +310,9 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     std::fseek(t.file.get(), 0, SEEK_END);
     t.offset = std::ftell(t.file.get());
     t.askedFrom = t.offset;
+    std::optional<BodyDigest> digest;
+    if (!m_expectedMd5.isEmpty())
+        t.digest = &digest.emplace(m_tempPath, t.offset);
 
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     t.curl = curl.get();
@@ -327,6 +355,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     if (code == CURLE_OK && std::fflush(t.file.get()) != 0)
         t.writeErrno = errno;
     m_announcedSize = t.announced;
+    m_bodyMd5 = digest ? digest->finish() : QByteArray();
     if (t.wrongRange && !t.writeErrno) {
         outcome.error = WrongFile;
         outcome.errorText = QStringLiteral("asked from byte %1, answered from byte %2").arg(t.askedFrom).arg(t.answeredFrom);
@@ -370,14 +399,14 @@ SongFileRequest::Outcome SongFileRequest::checkFile(qint64 announced)
         outcome.error = WrongFile;
         outcome.errorText = QStringLiteral("%1 bytes received, %2 announced").arg(size).arg(expected);
     } else if (!m_expectedMd5.isEmpty()) {
-        QFile file(m_tempPath);
-        QCryptographicHash md5(QCryptographicHash::Md5);
-        if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file)) {
+        QString why;
+        const QByteArray digest = !m_bodyMd5.isEmpty() ? m_bodyMd5 : NSDataMD5::ofFile(m_tempPath, &why);
+        if (digest.isEmpty()) {
             outcome.error = WriteFailed;
-            outcome.errorText = QStringLiteral("cannot read %1: %2").arg(m_tempPath, file.errorString());
+            outcome.errorText = QStringLiteral("cannot read %1: %2").arg(m_tempPath, why);
             return outcome;
         }
-        if (md5.result() != m_expectedMd5) {
+        if (digest != m_expectedMd5) {
             outcome.error = WrongFile;
             outcome.errorText = QStringLiteral("the file's digest is not the song's");
         }
@@ -389,20 +418,30 @@ SongFileRequest::Outcome SongFileRequest::checkFile(qint64 announced)
 
 // Moves the finished file into place. Within one file system a rename; across file systems a
 // copy into a hidden file beside the destination, renamed once whole, so the song folder never
-// holds half a song.
+// holds half a song. The body is written without waiting for the disk, so it waits once here:
+// the bytes reach the disk before the rename, and the rename before the task is recorded as
+// finished, so that a power cut leaves either the partial file to resume or the whole song.
 SongFileRequest::Outcome SongFileRequest::placeFile()
 {
     Outcome outcome;
     outcome.finalUrl = m_url;
     QDir().mkpath(QFileInfo(m_savePath).absolutePath());
-    const QByteArray from = QFile::encodeName(m_tempPath);
-    const QByteArray to = QFile::encodeName(m_savePath);
-    if (std::rename(from.constData(), to.constData()) == 0)
+    if (!platform::DiskSync::file(m_tempPath)) {
+        outcome.error = WriteFailed;
+        outcome.errorText = QStringLiteral("%1 did not reach the disk").arg(m_tempPath);
         return outcome;
+    }
+    const QByteArray to = QFile::encodeName(m_savePath);
+    if (std::rename(QFile::encodeName(m_tempPath).constData(), to.constData()) == 0) {
+        platform::DiskSync::folderOf(m_savePath);
+        return outcome;
+    }
     const QFileInfo dest(m_savePath);
     const QString part = dest.absolutePath() + QStringLiteral("/.") + dest.fileName() + QStringLiteral(".part");
     QFile::remove(part);
-    if (QFile::copy(m_tempPath, part) && std::rename(QFile::encodeName(part).constData(), to.constData()) == 0) {
+    if (QFile::copy(m_tempPath, part) && platform::DiskSync::file(part)
+        && std::rename(QFile::encodeName(part).constData(), to.constData()) == 0) {
+        platform::DiskSync::folderOf(m_savePath);
         QFile::remove(m_tempPath);
         return outcome;
     }

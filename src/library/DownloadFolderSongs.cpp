@@ -1,13 +1,12 @@
 #include "library/DownloadFolderSongs.h"
 
 #include "foundation/MXCommonTools.h"
+#include "foundation/NSDataMD5.h"
 #include "library/LibraryLog.h"
 #include "library/ManageAllMusic.h"
 #include "library/SongShareMgr.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -18,13 +17,13 @@ const QString kHighQualityEnd = QStringLiteral("_HQ.mp3");
 // the service's file hash, so the digest is that hash again.
 QString fileDigest(const QString& path)
 {
-    QFile file(path);
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file)) {
-        qCWarning(lcLibrary) << "no digest of" << path << file.errorString();
+    QString why;
+    const QByteArray digest = NSDataMD5::ofFile(path, &why);
+    if (digest.isEmpty()) {
+        qCWarning(lcLibrary) << "no digest of" << path << why;
         return {};
     }
-    return QString::fromLatin1(md5.result().toHex());
+    return QString::fromLatin1(digest.toHex());
 }
 
 // The row a finished download would have left, as far as the file tells: the song's name is

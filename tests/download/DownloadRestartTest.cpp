@@ -110,3 +110,44 @@ TEST_F(DownloadTest, KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical)
     EXPECT_EQ(mgr()->finishDownTask().size(), 3);
     EXPECT_EQ(songFolder().size(), 3);
 }
+
+// After a power cut a partial file can keep its length while its last blocks never reached the
+// disk (zeros where the bytes were). The download resumes from the file's length; the song's
+// digest refuses the joined file, and the next attempt fetches it whole instead of placing it.
+TEST_F(DownloadTest, APartialFileWithATornTailIsCaughtByTheDigestAndFetchedAgain)
+{
+    FakeService service;
+    const QByteArray body = songBytes(kSongSize, 7);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/torn.mp3"), [body](const FakeService::Request&) {
+        FakeService::Reply r;
+        r.body = body;
+        return r;
+    });
+    const qint64 held = 400000, torn = 64 * 1024;
+    const QString name = QStringLiteral("Torn");
+    const QString temp = MXCommonTools::tempFilePath(name + QStringLiteral(".mp3"));
+    QDir().mkpath(QFileInfo(temp).path());
+    {
+        QFile f(temp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body.left(held - torn) + QByteArray(torn, '\0'));
+    }
+    auto stored = std::make_shared<DownTask>();
+    stored->setSongInfo(onlineSong(name, service.url("/songs/torn.mp3"), body.size(), md5Of(body)));
+    stored->setSavePath(MXCommonTools::targetFilePath(name + QStringLiteral(".mp3")));
+    stored->setTempPath(temp);
+    stored->downProgress = double(held) / double(body.size());
+    ASSERT_TRUE(DownTaskStore::addTaskToDB(stored.get()));
+
+    ASSERT_TRUE(mgr()->allDownTaskFromDB());
+    ASSERT_EQ(mgr()->allTaskCount(), 1);
+    mgr()->startAllDownTask();
+    ASSERT_TRUE(waitAllFinished(60000));
+    EXPECT_TRUE(fileAt(stored->savePath()) == body);
+    EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
+    QStringList ranges;
+    for (const auto& r : service.requestsTo(QStringLiteral("/songs/torn.mp3")))
+        ranges << r.headers.value(QStringLiteral("range"));
+    EXPECT_EQ(ranges, (QStringList{QStringLiteral("bytes=%1-").arg(held), QString()}));
+    EXPECT_EQ(songFolder(), QStringList{QStringLiteral("Torn.mp3")});
+}

@@ -47,6 +47,40 @@ TEST_F(SegmentDownloadTest, ASongFetchedThroughTheEngineMatchesTheOrigin)
     EXPECT_EQ(songFolder(), QStringList{"Peer.mp3"});
 }
 
+// A power cut can keep a stored resume point while the bytes before it never reached the disk:
+// the preallocated file holds zeros there. The download goes on from the point, finds the file
+// is not the song, and fetches it again from its first byte instead of finishing it.
+TEST_F(SegmentDownloadTest, AResumePointAheadOfTheBytesOnDiskNeverFinishesAWrongFile)
+{
+    BridgeRig rig(700 * 1024 + 123, Behaviour::Serve);
+    ASSERT_TRUE(P2PMgr::p2pMgr());
+    const QString name = QStringLiteral("Torn");
+    const QString temp = MXCommonTools::tempFilePath(name + QStringLiteral(".mp3"));
+    QDir().mkpath(QFileInfo(temp).path());
+    {
+        QFile f(temp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(rig.file.size()));
+    }
+    DownTaskStore::checkSegmentTable();
+    DownSegment stored;
+    stored.filePath = temp;
+    stored.startIndex = 4 * DownSegment::kSize;
+    stored.segmentLength = DownSegment::kSize;
+    ASSERT_TRUE(DownTaskStore::addSegmentToDB(stored));
+    const DownTaskPtr task = storedSegmentTask(name, rig.url, rig.file.size(), rig.hashText);
+    ASSERT_TRUE(task);
+    task->downDataLen = 0;
+    task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(waitAllFinished(60000));
+    EXPECT_TRUE(fileAt(task->savePath()) == rig.file) << "the placed song is the origin's, byte for byte";
+    EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
+    EXPECT_EQ(notices.count(DownloadNotice::Failed), 0);
+    DownSegment row;
+    EXPECT_FALSE(DownTaskStore::segmentFromDB(temp, &row));
+    EXPECT_EQ(songFolder(), QStringList{"Torn.mp3"});
+}
+
 TEST_F(SegmentDownloadTest, TheWindowRequestsSixSegmentsFromTheStoredResumePoint)
 {
     BridgeRig rig(300000, Behaviour::Dead);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -162,6 +163,25 @@ TEST(Digest, Md5OfTextsAndBytes)
     EXPECT_EQ(NSDataMD5::md5(QByteArray("ab\0cd", 5)), "5d622b3d4d8cc07754fd386e7f29326e");
     EXPECT_EQ(NSDataMD5::md5(QByteArray("")), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_TRUE(NSDataMD5::md5(QByteArray()).isNull());
+}
+
+// An empty file has a digest of its own; only a file that cannot be read gives none.
+TEST(Digest, AFilesDigestIsThatOfItsBytesAndEmptyOnlyWhenUnreadable)
+{
+    QTemporaryDir dir;
+    QByteArray big(3 * 1024 * 1024 + 17, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 131 >> 3);
+    for (const QByteArray& bytes : {big, QByteArray("")}) {
+        const QString path = dir.filePath(QStringLiteral("f%1").arg(bytes.size()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        f.close();
+        EXPECT_EQ(QString::fromLatin1(NSDataMD5::ofFile(path).toHex()), NSDataMD5::md5(bytes)) << bytes.size();
+    }
+    QString why;
+    EXPECT_TRUE(NSDataMD5::ofFile(dir.filePath(QStringLiteral("missing")), &why).isEmpty());
+    EXPECT_FALSE(why.isEmpty());
 }
 
 TEST(Digest, Md5DecimalSaturatesAtTheSignedMaximum)
