@@ -63,7 +63,9 @@ SongInfoPtr MXCommonTools::localSongInfoForSong(const SongInfo* song)
             answer->setSongURL(cached);
             answer->setStoreType(2);
             const QString cachedName = cached.section(QLatin1Char('/'), -1);
-            CacheDBManager::updateCacheMusic(cachedName, platform::Clock::shared()->nowSeconds());
+            // The song's time moves it to the front of the cache; the play road does not wait for
+            // that write (with its sync to the disk).
+            CacheDBManager::updateCacheMusicLater(cachedName, platform::Clock::shared()->nowSeconds());
         }
     }
     if (answer && !song->superMp3Hash().isEmpty()) {

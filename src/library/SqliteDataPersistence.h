@@ -41,6 +41,9 @@ public:
     // Row id of the last insert when the statement ran, else 0.
     qint64 executeUpdateReturnRowId(const QString& sql, const QVariantList& args = {});
     bool executeUpdateWithArg(const QString& sql, const QVariantList& args);
+    // Queues the statement and returns at once, for a write nobody waits for; a failure is
+    // logged. Statements issued after it, from any thread, run after it.
+    void executeUpdateLater(const QString& sql, const QVariantList& args = {});
     // nullptr for an empty text or no open database; a result without rows when the statement
     // failed.
     std::unique_ptr<ResultSet> executeQuery(const QString& sql, const QVariantList& args = {});
