@@ -30,7 +30,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -76,16 +75,20 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A sink that drops samples at once and notes when the first one came.
+// A sink that drops samples at once and notes when the first one came; then it ends the main
+// thread's wait for it (waiter), which is not part of the time.
 class FirstSampleSink : public platform::AudioSink {
 public:
     static inline std::atomic<qint64> firstNs{0};
+    static inline std::atomic<QEventLoop*> waiter{nullptr};
     bool open(int, int) override { return true; }
     void write(const qint16*, qint64 frames) override
     {
         qint64 none = 0;
         m_frames += frames;
-        firstNs.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        if (firstNs.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count()))
+            if (QEventLoop* loop = waiter.exchange(nullptr))
+                QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
     void reset() override {}
     qint64 framesPlayed() const override { return m_frames; }
@@ -188,12 +191,15 @@ SongInfoPtr onlineSong(int n, const QString& hash)
 double requestToFirstSample(musicplayengine& engine, const SongInfoPtr& song)
 {
     FirstSampleSink::firstNs = 0;
+    // The main thread waits in its event loop, as the application's does: what the play road
+    // hands to it runs as soon as it is posted.
+    QEventLoop loop;
+    FirstSampleSink::waiter = &loop;
     const auto start = std::chrono::steady_clock::now();
     engine.prePlay(song, true);
-    while (FirstSampleSink::firstNs == 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(100);
-    }
+    if (FirstSampleSink::firstNs == 0)
+        loop.exec();
+    FirstSampleSink::waiter = nullptr;
     const auto first =
         std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
     // The song is stopped before the next request, so that its sound is not counted.

@@ -210,6 +210,19 @@ qint64 SqliteDataPersistence::executeUpdateReturnRowId(const QString& sql, const
                            [&](SqliteConnection& c) -> qint64 { return c.exec(sql, args) ? c.lastInsertRowId() : 0; });
 }
 
+void SqliteDataPersistence::runOnQueue(const std::function<void()>& fn)
+{
+    std::shared_ptr<DatabaseQueue> queue;
+    {
+        QMutexLocker l(&m_lock);
+        queue = m_queue;
+    }
+    if (queue)
+        queue->sync(fn);
+    else
+        fn();
+}
+
 void SqliteDataPersistence::executeUpdateLater(const QString& sql, const QVariantList& args)
 {
     std::shared_ptr<DatabaseQueue> queue;

@@ -58,6 +58,12 @@ public:
     // failure. False for an empty list.
     bool exeTransactionCodeWithSqls(const QStringList& sqls);
 
+    // Runs fn as one task on the queue, the caller waiting: the statements it issues run at once
+    // on the queue's thread instead of a hand-over to it and back each. fn must not wait for
+    // another thread that may be waiting for the database. Without an open database fn runs on
+    // the caller's thread (its statements fail as any do then).
+    void runOnQueue(const std::function<void()>& fn);
+
     // Runs fn as one task on the queue inside one exclusive transaction, so that no statement of
     // another thread runs between its statements; fn works on the connection directly and
     // returns false to roll back. True when committed.

@@ -241,6 +241,8 @@ private:
 
     // Decode thread.
     void decodeProc();
+    // Starts the decode thread unless one runs.
+    void startDecodeThread();
     int readForParser(char* destination, int capacity);
     bool seekForParser(qint64 pos, bool wait);
     qint64 sizeForParser();

@@ -53,20 +53,15 @@ void musicplayengine::startInternal()
             return;
         }
     }
+    // The decode thread starts while the request is on its way: it waits for the parser, which
+    // the first bytes open. Started on their arrival instead, a new thread on a busy machine
+    // waits for a processor after them, before the first sound.
+    startDecodeThread();
     const bool opened = openReadStream();
     bool playNext = false;
     if (opened) {
-        if (m_curReceiveLength < 1) {
+        if (m_curReceiveLength < 1)
             m_playerMgr->changeStateNotify(PlayStateBufferBegins);
-        } else {
-            std::lock_guard<std::recursive_mutex> l(m_lock);
-            if (m_decodeState == 0) {
-                if (m_decodeThread.joinable())
-                    m_decodeThread.join();
-                m_decodeState = 1;
-                m_decodeThread = std::thread([this] { decodeProc(); });
-            }
-        }
         for (;;) {
             if (isOnlineStop())
                 break;
@@ -133,6 +128,17 @@ void musicplayengine::startInternal()
     m_networkRunning = false;
     if (playNext)
         m_playerMgr->changeStateNotify(PlayStateSongOver);
+}
+
+void musicplayengine::startDecodeThread()
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (m_decodeState != 0)
+        return;
+    if (m_decodeThread.joinable())
+        m_decodeThread.join();
+    m_decodeState = 1;
+    m_decodeThread = std::thread([this] { decodeProc(); });
 }
 
 // Once the whole song has arrived nothing more comes from the network: the loop sleeps until a
@@ -308,12 +314,7 @@ void musicplayengine::handleBytes(const char* bytes, int length)
                     std::lock_guard<std::mutex> f(m_fileBufferMutex);
                     m_listenBuffer.resetWithCapacity(total);
                 }
-                if (m_decodeState == 0) {
-                    if (m_decodeThread.joinable())
-                        m_decodeThread.join();
-                    m_decodeState = 1;
-                    m_decodeThread = std::thread([this] { decodeProc(); });
-                }
+                startDecodeThread();
             }
         }
         if (!m_audioFileStream && !misplaced)

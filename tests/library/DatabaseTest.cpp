@@ -281,3 +281,32 @@ TEST(Database, QueuedStatementRunsInOrderWithoutHoldingTheCaller)
     db->initDataPersistence();
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t WHERE a = 8")), 1);
 }
+
+// Statements issued by a task of the queue run inside it (none waits for the queue it is on),
+// and without an open database the task still runs, its statements failing.
+TEST(Database, StatementsOfAQueueTaskRunInsideIt)
+{
+    {
+        LibraryDb lib;
+        const auto db = LibraryDb::db();
+        int seen = -1;
+        db->runOnQueue([&] {
+            db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)"));
+            db->executeUpdate(QStringLiteral("INSERT INTO t VALUES (3)"));
+            auto rs = db->executeQuery(QStringLiteral("SELECT a FROM t"));
+            seen = rs && rs->next() ? rs->queryIntValue(QStringLiteral("a")) : 0;
+        });
+        EXPECT_EQ(seen, 3);
+    }
+    TempHome home;
+    DataPersistenceFactory::reset();
+    bool ran = false;
+    bool written = true;
+    DataPersistenceFactory::dataPersistence()->runOnQueue([&] {
+        ran = true;
+        written = DataPersistenceFactory::dataPersistence()->executeUpdate(QStringLiteral("CREATE TABLE t (a)"));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(written);
+    DataPersistenceFactory::reset();
+}
