@@ -7,12 +7,14 @@
 //   the whole "ffmpeg -i file -f null -" process;
 // - the CPU time per second of steady real-time playback and the voluntary context switches of a
 //   loopback URL, the whole engine's process side by side with "mpv --ao=null" on the same URL.
+#include "BenchHome.h"
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "library/SongInfo.h"
-#include "platform/AppHome.h"
 #include "platform/AudioSink.h"
 #include "platform/NotificationCenter.h"
 #include "platform/NullAudioSink.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/LocalPlayback.h"
 #include "playback/musicplayengine.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
@@ -28,7 +30,6 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -74,16 +75,20 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A sink that drops samples at once and notes when the first one came.
+// A sink that drops samples at once and notes when the first one came; then it ends the main
+// thread's wait for it (waiter), which is not part of the time.
 class FirstSampleSink : public platform::AudioSink {
 public:
     static inline std::atomic<qint64> firstNs{0};
+    static inline std::atomic<QEventLoop*> waiter{nullptr};
     bool open(int, int) override { return true; }
     void write(const qint16*, qint64 frames) override
     {
         qint64 none = 0;
         m_frames += frames;
-        firstNs.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count());
+        if (firstNs.compare_exchange_strong(none, std::chrono::steady_clock::now().time_since_epoch().count()))
+            if (QEventLoop* loop = waiter.exchange(nullptr))
+                QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
     }
     void reset() override {}
     qint64 framesPlayed() const override { return m_frames; }
@@ -169,22 +174,32 @@ private:
     QString m_hash;
 };
 
-// Asks the engine to play the service's song (or a made-up hash) and returns the seconds until
-// its first sample reached the sink; the song is stopped again before it returns.
-double requestToFirstSample(musicplayengine& engine, int n, const QString& hash)
+// A record of the service's song (or of a made-up hash) as a list row gives it: online, with no
+// address yet; each n names a record of its own.
+SongInfoPtr onlineSong(int n, const QString& hash)
 {
     auto song = std::make_shared<SongInfo>();
     song->setFileName(QStringLiteral("song%1").arg(n));
     song->setStrFileHash(hash.isEmpty() ? QStringLiteral("hash%1").arg(n) : hash);
     song->setStoreType(1);
     song->setDuration(30);
+    return song;
+}
+
+// Asks the engine to play the song and returns the seconds until its first sample reached the
+// sink; the song is stopped again before it returns.
+double requestToFirstSample(musicplayengine& engine, const SongInfoPtr& song)
+{
     FirstSampleSink::firstNs = 0;
+    // The main thread waits in its event loop, as the application's does: what the play road
+    // hands to it runs as soon as it is posted.
+    QEventLoop loop;
+    FirstSampleSink::waiter = &loop;
     const auto start = std::chrono::steady_clock::now();
     engine.prePlay(song, true);
-    while (FirstSampleSink::firstNs == 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        QThread::usleep(100);
-    }
+    if (FirstSampleSink::firstNs == 0)
+        loop.exec();
+    FirstSampleSink::waiter = nullptr;
     const auto first =
         std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
     // The song is stopped before the next request, so that its sound is not counted.
@@ -212,7 +227,7 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     auto engine = musicplayengine::CreateSingleton();
     int n = 0;
     for (auto _ : state)
-        state.SetIterationTime(requestToFirstSample(*engine, ++n, hash));
+        state.SetIterationTime(requestToFirstSample(*engine, onlineSong(++n, hash)));
     engine.reset();
     musicplayengine::destroySingleton();
     platform::AudioSink::setFactory({});
@@ -553,11 +568,17 @@ private:
 };
 
 // From a play request to the first sample, the engine's beside mpv's, both in fresh processes
-// against the demo service: the first request of each process (what only the first pays) and
-// the warm ones after it. Each iteration runs both, in turns; the counters are medians.
+// against the demo service: the first request of each process (what only the first pays), the
+// warm ones after it (the same song from records of their own, as from another list), and
+// replays (the record just stopped asked for again, as a second tap on its row: the song came
+// whole before its stop, so the listening cache plays it). mpv is asked for the song's URL each
+// time. Each iteration runs both, in turns; the counters are medians.
+constexpr int kWarm = 5;
+constexpr int kReplays = 5;
+
 void BM_FirstSampleBesideMpv(benchmark::State& state)
 {
-    constexpr int kWarm = 5;
+    constexpr int kRequests = 1 + kWarm + kReplays;
     DemoService demo;
     if (demo.baseUrl().isEmpty() || demo.firstSongHash().isEmpty()) {
         state.SkipWithError("the demo service is not built");
@@ -566,59 +587,71 @@ void BM_FirstSampleBesideMpv(benchmark::State& state)
     const std::string base = demo.baseUrl().toStdString();
     const std::string hash = demo.firstSongHash().toStdString();
     const std::string songUrl = base + "/songs/" + hash + ".mp3";
-    std::vector<double> oursFirst, oursWarm, mpvFirst, mpvWarm;
-    const auto ours = [&] {
-        std::istringstream out(
-            outputOf({"/proc/self/exe", "--first-samples", base, hash, std::to_string(1 + kWarm)}));
+    struct Rows {
+        std::vector<double> first, warm, replay;
+        bool take(const std::vector<double>& ms)
+        {
+            if (ms.size() != kRequests || *std::min_element(ms.begin(), ms.end()) < 0)
+                return false;
+            first.push_back(ms[0]);
+            warm.push_back(median({ms.begin() + 1, ms.begin() + 1 + kWarm}));
+            replay.push_back(median({ms.begin() + 1 + kWarm, ms.end()}));
+            return true;
+        }
+    } ours, theirs;
+    const auto runOurs = [&] {
+        std::istringstream out(outputOf({"/proc/self/exe", "--first-samples", base, hash}));
         std::vector<double> ms;
         for (double t; out >> t;)
             ms.push_back(t);
-        if (ms.size() != 1 + kWarm)
-            return false;
-        oursFirst.push_back(ms[0]);
-        oursWarm.push_back(median({ms.begin() + 1, ms.end()}));
-        return true;
+        return ours.take(ms);
     };
-    const auto theirs = [&] {
+    const auto runTheirs = [&] {
         IdleMpv mpv(workDir().path().toStdString());
         std::vector<double> ms;
-        for (int i = 0; mpv.ready() && i < 1 + kWarm; ++i)
+        for (int i = 0; mpv.ready() && i < kRequests; ++i)
             ms.push_back(mpv.requestToFirstSample(songUrl) * 1000);
-        if (ms.size() != 1 + kWarm || *std::min_element(ms.begin(), ms.end()) < 0)
-            return false;
-        mpvFirst.push_back(ms[0]);
-        mpvWarm.push_back(median({ms.begin() + 1, ms.end()}));
-        return true;
+        return theirs.take(ms);
     };
-    if (!inTurns(state, ours, theirs)) {
+    if (!inTurns(state, runOurs, runTheirs)) {
         state.SkipWithError("a player did not play the song");
         return;
     }
-    state.counters["ours_first_ms"] = median(oursFirst);
-    state.counters["mpv_first_ms"] = median(mpvFirst);
-    state.counters["first_ratio"] = median(oursFirst) / median(mpvFirst);
-    state.counters["ours_warm_ms"] = median(oursWarm);
-    state.counters["mpv_warm_ms"] = median(mpvWarm);
-    state.counters["warm_ratio"] = median(oursWarm) / median(mpvWarm);
+    const auto row = [&](const char* name, const std::vector<double>& o, const std::vector<double>& m) {
+        state.counters[std::string("ours_") + name + "_ms"] = median(o);
+        state.counters[std::string("mpv_") + name + "_ms"] = median(m);
+        state.counters[std::string(name) + "_ratio"] = median(o) / median(m);
+    };
+    row("first", ours.first, theirs.first);
+    row("warm", ours.warm, theirs.warm);
+    row("replay", ours.replay, theirs.replay);
 }
 BENCHMARK(BM_FirstSampleBesideMpv)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Plays the service's song count times in this fresh process; the first request is the first the
-// engine has seen. The engine starts as the application starts it, and the first request comes a
-// listener's moment later (kFirstRequestAfter).
-void printFirstSamples(const char* serviceBase, const char* hash, int count)
+// Plays the service's song in this fresh process, a line of milliseconds for each request: the
+// first the engine has seen, kWarm from new records, then kReplays of the last record, each right
+// after it stopped. The engine starts as the application starts it, and the first request comes
+// a listener's moment later (kFirstRequestAfter).
+void printFirstSamples(const char* serviceBase, const char* hash)
 {
     ServiceHost::setOverride(QString::fromLatin1(serviceBase));
     DownLoadUrlProtocol::installSongURLServices();
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
     auto engine = musicplayengine::CreateSingleton();
+    EnginePlayControl::install(); // local play, of the listening cache's files among others
     engine->prepareForFirstSong();
     std::this_thread::sleep_for(kFirstRequestAfter);
-    for (int i = 1; i <= count; ++i)
-        std::printf("%.3f\n", requestToFirstSample(*engine, i, QString::fromLatin1(hash)) * 1000);
+    SongInfoPtr song;
+    for (int i = 1; i <= 1 + kWarm + kReplays; ++i) {
+        if (i <= 1 + kWarm)
+            song = onlineSong(i, QString::fromLatin1(hash));
+        std::printf("%.3f\n", requestToFirstSample(*engine, song) * 1000);
+    }
     std::fflush(stdout);
+    EnginePlayControl::uninstall();
     engine.reset();
     musicplayengine::destroySingleton();
+    LocalPlayback::reset();
     platform::AudioSink::setFactory({});
 }
 
@@ -627,12 +660,12 @@ void printFirstSamples(const char* serviceBase, const char* hash, int count)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    platform::AppHome::setOverride(home.path());
-    platform::AppHome::ensureBaseFolders();
+    // The library database is there as the application makes it at its start: the listening
+    // cache keeps its rows in it.
+    BenchHome home;
     // The engine's process of BM_FirstSampleBesideMpv: milliseconds of each request, a line each.
-    if (argc == 5 && std::strcmp(argv[1], "--first-samples") == 0) {
-        printFirstSamples(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 4 && std::strcmp(argv[1], "--first-samples") == 0) {
+        printFirstSamples(argv[2], argv[3]);
         return 0;
     }
     // The engine's process of BM_RealTimePlaybackVsMpv: plays the URL to its end in real time.

@@ -94,9 +94,14 @@ std::optional<QVariantMap> DownLoadUrlProtocol::fetch(const QString& url, bool w
 
 std::optional<QVariantMap> DownLoadUrlProtocol::tryListenSongInfo(const SongInfo& song)
 {
+    return tryListenSongInfo(song, ConfigProtocol::getUserTryListenQuality());
+}
+
+std::optional<QVariantMap> DownLoadUrlProtocol::tryListenSongInfo(const SongInfo& song, int quality)
+{
     QString hash = song.strFileHash();
     int cmd = 3;
-    switch (ConfigProtocol::getUserTryListenQuality()) {
+    switch (quality) {
     case 3:
         cmd = 4;
         if (!StringTool::isEmptyStr(song.superMp3Hash()))
@@ -139,7 +144,7 @@ std::optional<QVariantMap> DownLoadUrlProtocol::reDownUrl(const QString& hash)
 void DownLoadUrlProtocol::installSongURLServices()
 {
     SongURLServices services = SongURLServices::current();
-    services.tryListenSongInfo = [](const SongInfo& song) { return tryListenSongInfo(song); };
+    services.tryListenSongInfo = [](const SongInfo& song, int quality) { return tryListenSongInfo(song, quality); };
     services.downloadSongInfo = [](const QString& hash, bool isMp3) { return downloadSongInfo(hash, isMp3); };
     if (!services.userTryListenQuality)
         services.userTryListenQuality = [] { return ConfigProtocol::getUserTryListenQuality(); };

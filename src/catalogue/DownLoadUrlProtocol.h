@@ -24,6 +24,8 @@ public:
     // The listening address for the user's quality on the current network; only a reply whose
     // "status" reads as 1 counts.
     static std::optional<QVariantMap> tryListenSongInfo(const SongInfo& song);
+    // The same at a listening quality the caller has read already.
+    static std::optional<QVariantMap> tryListenSongInfo(const SongInfo& song, int quality);
     // The download address (command 4 for mp3, else 3); refused only by a "status" of text "0".
     static std::optional<QVariantMap> downloadSongInfo(const QString& hash, bool isMp3);
     // The listening address by the account's top quality (13 may fall back to 4); status 1 only.

@@ -5,6 +5,7 @@
 namespace {
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 QString sql(const char* text) { return QString::fromUtf8(text).arg(CacheDBManager::cacheMusicTableName()); }
+QString renewTime() { return sql("UPDATE %1 SET AddedTime = ? WHERE musicname = ?"); }
 } // namespace
 
 QString CacheDBManager::cacheMusicTableName() { return QStringLiteral("listen_cache"); }
@@ -23,7 +24,12 @@ bool CacheDBManager::addCacheMusicPath(const QString& path, const QString& name,
 
 bool CacheDBManager::updateCacheMusic(const QString& name, double cacheTime)
 {
-    return db()->executeUpdate(sql("UPDATE %1 SET AddedTime = ? WHERE musicname = ?"), {cacheTime, name});
+    return db()->executeUpdate(renewTime(), {cacheTime, name});
+}
+
+void CacheDBManager::updateCacheMusicLater(const QString& name, double cacheTime)
+{
+    db()->executeUpdateLater(renewTime(), {cacheTime, name});
 }
 
 bool CacheDBManager::deleteCacheMusicRecord(const QString& name)

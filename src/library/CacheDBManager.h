@@ -14,6 +14,9 @@ public:
     static bool isCacheMusicExist(const QString& name);
     static bool addCacheMusicPath(const QString& path, const QString& name, double cacheTime);
     static bool updateCacheMusic(const QString& name, double cacheTime);
+    // The same, queued: a play request that finds its song in the cache does not wait for the
+    // write. Later statements see the new time.
+    static void updateCacheMusicLater(const QString& name, double cacheTime);
     static bool deleteCacheMusicRecord(const QString& name);
     static bool deleteAllCacheMusicRecord();
     // Newest first; each row as {"musicname", "musicpath", "AddedTime"}.

@@ -1,5 +1,7 @@
 #include "library/DatabaseQueue.h"
 
+#include <QtGlobal>
+
 #include <exception>
 #include <future>
 
@@ -40,6 +42,24 @@ void DatabaseQueue::sync(const std::function<void()>& task)
     m_wake.notify_one();
     // An exception raised inside the task passes to the caller.
     finished.get();
+}
+
+void DatabaseQueue::async(std::function<void()> task)
+{
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_tasks.push_back([task = std::move(task)] {
+            // Nobody waits for this task: what it raises ends here, in the log.
+            try {
+                task();
+            } catch (const std::exception& e) {
+                qWarning("Database: a queued statement failed: %s", e.what());
+            } catch (...) {
+                qWarning("Database: a queued statement failed");
+            }
+        });
+    }
+    m_wake.notify_one();
 }
 
 void DatabaseQueue::run()

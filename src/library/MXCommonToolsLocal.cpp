@@ -2,6 +2,7 @@
 #include "foundation/MXCommonTools.h"
 
 #include "library/CacheDBManager.h"
+#include "library/DataPersistenceFactory.h"
 #include "library/ManageAllMusic.h"
 #include "library/SongInfo.h"
 #include "platform/Clock.h"
@@ -20,12 +21,9 @@ bool moveToExistingDownload(const MusicInfoPtr& record)
     return true;
 }
 
-} // namespace
-
-SongInfoPtr MXCommonTools::localSongInfoForSong(const SongInfo* song)
+// The search for a local copy, in its order; the first step that finds one ends it.
+SongInfoPtr localCopyOf(const SongInfo* song)
 {
-    if (!song)
-        return nullptr;
     const QString name = song->fileName();
     auto named = [&name](const MusicInfoPtr& r) {
         r->setMusictitle(name);
@@ -59,17 +57,32 @@ SongInfoPtr MXCommonTools::localSongInfoForSong(const SongInfo* song)
     if (searchOn && !answer) {
         const QString cached = CacheDBManager::cacheMusicPathLikeName(name);
         if (!cached.isNull() && QFile::exists(cached)) {
-            answer = cloneSongInfo(song);
+            answer = MXCommonTools::cloneSongInfo(song);
             answer->setSongURL(cached);
             answer->setStoreType(2);
             const QString cachedName = cached.section(QLatin1Char('/'), -1);
-            CacheDBManager::updateCacheMusic(cachedName, platform::Clock::shared()->nowSeconds());
+            // The song's time moves it to the front of the cache; the play road does not wait for
+            // that write (with its sync to the disk).
+            CacheDBManager::updateCacheMusicLater(cachedName, platform::Clock::shared()->nowSeconds());
         }
     }
     if (answer && !song->superMp3Hash().isEmpty()) {
         answer->setSuperMp3Hash(song->superMp3Hash());
         answer->setSuperMp3Size(song->superMp3Size());
     }
+    return answer;
+}
+
+} // namespace
+
+SongInfoPtr MXCommonTools::localSongInfoForSong(const SongInfo* song)
+{
+    if (!song)
+        return nullptr;
+    // Every play request of an online song searches twice, up to six lookups each: as one task
+    // of the database's queue they cost one hand-over to its thread, not one apiece.
+    SongInfoPtr answer;
+    DataPersistenceFactory::dataPersistence()->runOnQueue([&] { answer = localCopyOf(song); });
     return answer;
 }
 

@@ -77,19 +77,22 @@ bool SongInfo::needsRenewal(int kind, bool compareKind, bool requireHttp) const
 void SongInfo::renewURL(Renewal variant)
 {
     const SongURLServices services = SongURLServices::current();
+    // Read once: the address asked for is the one of the kind chosen here (the setting is a
+    // file read, too).
+    const int quality =
+        variant == Renewal::Listen && services.userTryListenQuality ? services.userTryListenQuality() : 0;
     int kind = KindNone;
     bool mp3 = false;
     bool compareKind = true;
     switch (variant) {
     case Renewal::Listen: {
-        const int q = services.userTryListenQuality ? services.userTryListenQuality() : 0;
-        if (q == 1)
+        if (quality == 1)
             kind = KindM4a;
-        else if (q == 2)
+        else if (quality == 2)
             kind = KindMp3;
-        else if (q == 3)
+        else if (quality == 3)
             kind = isBlank(superMp3Hash()) ? KindMp3 : KindSuperMp3;
-        compareKind = q >= 1 && q <= 3;
+        compareKind = quality >= 1 && quality <= 3;
         break;
     }
     case Renewal::Download:
@@ -128,7 +131,7 @@ void SongInfo::renewURL(Renewal variant)
     std::optional<QVariantMap> answer;
     if (variant == Renewal::Listen) {
         if (services.tryListenSongInfo)
-            answer = services.tryListenSongInfo(*this);
+            answer = services.tryListenSongInfo(*this, quality);
     } else if (services.downloadSongInfo) {
         answer = services.downloadSongInfo(hash, mp3);
     }

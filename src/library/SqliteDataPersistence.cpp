@@ -210,6 +210,35 @@ qint64 SqliteDataPersistence::executeUpdateReturnRowId(const QString& sql, const
                            [&](SqliteConnection& c) -> qint64 { return c.exec(sql, args) ? c.lastInsertRowId() : 0; });
 }
 
+void SqliteDataPersistence::runOnQueue(const std::function<void()>& fn)
+{
+    std::shared_ptr<DatabaseQueue> queue;
+    {
+        QMutexLocker l(&m_lock);
+        queue = m_queue;
+    }
+    if (queue)
+        queue->sync(fn);
+    else
+        fn();
+}
+
+void SqliteDataPersistence::executeUpdateLater(const QString& sql, const QVariantList& args)
+{
+    std::shared_ptr<DatabaseQueue> queue;
+    std::shared_ptr<SqliteConnection> connection;
+    {
+        QMutexLocker l(&m_lock);
+        queue = m_queue;
+        connection = m_connection;
+    }
+    if (sql.isEmpty() || !queue || !connection) {
+        qWarning("Database: no open database for a queued statement");
+        return;
+    }
+    queue->async([connection, sql, args] { connection->exec(sql, args); });
+}
+
 bool SqliteDataPersistence::executeUpdateWithArg(const QString& sql, const QVariantList& args)
 {
     return executeUpdate(sql, args);

@@ -41,6 +41,9 @@ public:
     // Row id of the last insert when the statement ran, else 0.
     qint64 executeUpdateReturnRowId(const QString& sql, const QVariantList& args = {});
     bool executeUpdateWithArg(const QString& sql, const QVariantList& args);
+    // Queues the statement and returns at once, for a write nobody waits for; a failure is
+    // logged. Statements issued after it, from any thread, run after it.
+    void executeUpdateLater(const QString& sql, const QVariantList& args = {});
     // nullptr for an empty text or no open database; a result without rows when the statement
     // failed.
     std::unique_ptr<ResultSet> executeQuery(const QString& sql, const QVariantList& args = {});
@@ -54,6 +57,12 @@ public:
     // Runs the statements in order in one transaction; stops and rolls back at the first
     // failure. False for an empty list.
     bool exeTransactionCodeWithSqls(const QStringList& sqls);
+
+    // Runs fn as one task on the queue, the caller waiting: the statements it issues run at once
+    // on the queue's thread instead of a hand-over to it and back each. fn must not wait for
+    // another thread that may be waiting for the database. Without an open database fn runs on
+    // the caller's thread (its statements fail as any do then).
+    void runOnQueue(const std::function<void()>& fn);
 
     // Runs fn as one task on the queue inside one exclusive transaction, so that no statement of
     // another thread runs between its statements; fn works on the connection directly and

@@ -234,6 +234,7 @@ private:
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
     void handleBytes(const char* bytes, int length);
     void keepReceivedSong();
+    void keepWhenHeard(bool ending);
     bool openParser();
     void zeroOnlineParam(bool keepHeaders);
     // Carries out the seek asked for last.
@@ -241,6 +242,8 @@ private:
 
     // Decode thread.
     void decodeProc();
+    // Starts the decode thread unless one runs.
+    void startDecodeThread();
     int readForParser(char* destination, int capacity);
     bool seekForParser(qint64 pos, bool wait);
     qint64 sizeForParser();
@@ -285,6 +288,7 @@ private:
     // Control side.
     std::atomic<bool> m_bIsPlayOnline{false};
     std::atomic<bool> m_bFirstPlayingNotify{false};
+    std::atomic<bool> m_receivedWhole{false}; // the song came whole; not yet kept (network thread)
     std::atomic<double> m_musicDuration{0};
     std::atomic<int> m_playMode{0};
     int m_prePlayMode = 0;

@@ -53,20 +53,15 @@ void musicplayengine::startInternal()
             return;
         }
     }
+    // The decode thread starts while the request is on its way: it waits for the parser, which
+    // the first bytes open. Started on their arrival instead, a new thread on a busy machine
+    // waits for a processor after them, before the first sound.
+    startDecodeThread();
     const bool opened = openReadStream();
     bool playNext = false;
     if (opened) {
-        if (m_curReceiveLength < 1) {
+        if (m_curReceiveLength < 1)
             m_playerMgr->changeStateNotify(PlayStateBufferBegins);
-        } else {
-            std::lock_guard<std::recursive_mutex> l(m_lock);
-            if (m_decodeState == 0) {
-                if (m_decodeThread.joinable())
-                    m_decodeThread.join();
-                m_decodeState = 1;
-                m_decodeThread = std::thread([this] { decodeProc(); });
-            }
-        }
         for (;;) {
             if (isOnlineStop())
                 break;
@@ -87,6 +82,7 @@ void musicplayengine::startInternal()
                 waitForStreamWork();
             if (resumeIfScheduled())
                 ran = true;
+            keepWhenHeard(false);
             if (m_seekWasRequested) {
                 internalSeekToTime();
                 m_bNeedProgress = true;
@@ -128,11 +124,23 @@ void musicplayengine::startInternal()
         }
         RealtimeMonitor::report(kStreamEvent, 1, 0);
     }
+    keepWhenHeard(true);
     makeDecodeProcExist();
     zeroOnlineParam(playNext);
     m_networkRunning = false;
     if (playNext)
         m_playerMgr->changeStateNotify(PlayStateSongOver);
+}
+
+void musicplayengine::startDecodeThread()
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    if (m_decodeState != 0)
+        return;
+    if (m_decodeThread.joinable())
+        m_decodeThread.join();
+    m_decodeState = 1;
+    m_decodeThread = std::thread([this] { decodeProc(); });
 }
 
 // Once the whole song has arrived nothing more comes from the network: the loop sleeps until a
@@ -141,7 +149,8 @@ void musicplayengine::waitForStreamWork()
 {
     std::unique_lock<std::recursive_mutex> l(m_lock);
     m_stateChanged.wait_for(l, std::chrono::milliseconds(kIdleLookMs), [this] {
-        return m_bOnelineStop || m_seekWasRequested || runLoopShouldExit() || m_errorCode != AS_NO_ERROR;
+        return m_bOnelineStop || m_seekWasRequested || runLoopShouldExit() || m_errorCode != AS_NO_ERROR
+            || (m_receivedWhole && !m_bFirstPlayingNotify);
     });
 }
 
@@ -199,15 +208,28 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
             threadToPlayNext();
             return;
         }
-        keepReceivedSong();
-        // The network is free now: fetch the start of the next song.
-        const SongInfoPtr song = curPlaySongInfo();
-        platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
+        m_receivedWhole = true; // kept once its first sound is heard (keepWhenHeard)
         return;
     }
     case HttpReadStream::HasBytesAvailable: handleBytes(bytes, length); return;
     default: return;
     }
+}
+
+// The song received whole goes to the listening cache, and the start of the next song is
+// fetched, once its first sound has been announced (or its stream ends before that): on a
+// loopback or fast network the whole song arrives at its start, where the check of its bytes,
+// their write with its sync to the disk and the next request would hold up the first sound.
+// The announcement is a state change, which wakes the network thread.
+void musicplayengine::keepWhenHeard(bool ending)
+{
+    if (!m_receivedWhole || (!ending && m_bFirstPlayingNotify))
+        return;
+    m_receivedWhole = false;
+    keepReceivedSong();
+    // The network is free now: fetch the start of the next song.
+    const SongInfoPtr song = curPlaySongInfo();
+    platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
 }
 
 // A song received up to its announced length goes to the listening cache (when it is the song
@@ -308,12 +330,7 @@ void musicplayengine::handleBytes(const char* bytes, int length)
                     std::lock_guard<std::mutex> f(m_fileBufferMutex);
                     m_listenBuffer.resetWithCapacity(total);
                 }
-                if (m_decodeState == 0) {
-                    if (m_decodeThread.joinable())
-                        m_decodeThread.join();
-                    m_decodeState = 1;
-                    m_decodeThread = std::thread([this] { decodeProc(); });
-                }
+                startDecodeThread();
             }
         }
         if (!m_audioFileStream && !misplaced)

@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -226,4 +228,85 @@ TEST(Database, FailedStatementLeavesTheSqlErrorInTheLog)
         EXPECT_EQ(log.linesWith({QString::fromLatin1(c.error), QString::fromLatin1(c.sql)}).size(), 1)
             << c.sql << ": " << log.lines().join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A statement queued without waiting: the caller goes on while the queue is busy, the statement
+// runs before any statement issued after it, a failure reaches the log, and a close runs what
+// is still queued before the file is let go.
+TEST(Database, QueuedStatementRunsInOrderWithoutHoldingTheCaller)
+{
+    LibraryDb lib;
+    const auto db = LibraryDb::db();
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)")));
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    bool busy = false;
+    bool releasedInTime = false;
+    // The queue is held busy until the test has queued its statement; the bound only turns a
+    // caller that waits for the queue into a failure instead of a hang.
+    std::thread holder([&] {
+        db->runInTransaction([&](SqliteConnection&) {
+            std::unique_lock l(m);
+            busy = true;
+            cv.notify_all();
+            releasedInTime = cv.wait_for(l, std::chrono::seconds(60), [&] { return released; });
+            return true;
+        });
+    });
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return busy; });
+    }
+    db->executeUpdateLater(QStringLiteral("INSERT INTO t VALUES (?)"), {7});
+    {
+        std::lock_guard l(m);
+        released = true;
+    }
+    cv.notify_all();
+    holder.join();
+    EXPECT_TRUE(releasedInTime);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t WHERE a = 7")), 1);
+
+    {
+        LogCapture log("mubix.library");
+        db->executeUpdateLater(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t")), 1);
+        EXPECT_EQ(log.linesWith({QStringLiteral("no such table: no_such_table")}).size(), 1)
+            << log.lines().join(QLatin1Char('\n')).toStdString();
+    }
+
+    db->executeUpdateLater(QStringLiteral("INSERT INTO t VALUES (8)"));
+    db->close();
+    db->initDataPersistence();
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t WHERE a = 8")), 1);
+}
+
+// Statements issued by a task of the queue run inside it (none waits for the queue it is on),
+// and without an open database the task still runs, its statements failing.
+TEST(Database, StatementsOfAQueueTaskRunInsideIt)
+{
+    {
+        LibraryDb lib;
+        const auto db = LibraryDb::db();
+        int seen = -1;
+        db->runOnQueue([&] {
+            db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)"));
+            db->executeUpdate(QStringLiteral("INSERT INTO t VALUES (3)"));
+            auto rs = db->executeQuery(QStringLiteral("SELECT a FROM t"));
+            seen = rs && rs->next() ? rs->queryIntValue(QStringLiteral("a")) : 0;
+        });
+        EXPECT_EQ(seen, 3);
+    }
+    TempHome home;
+    DataPersistenceFactory::reset();
+    bool ran = false;
+    bool written = true;
+    DataPersistenceFactory::dataPersistence()->runOnQueue([&] {
+        ran = true;
+        written = DataPersistenceFactory::dataPersistence()->executeUpdate(QStringLiteral("CREATE TABLE t (a)"));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(written);
+    DataPersistenceFactory::reset();
 }

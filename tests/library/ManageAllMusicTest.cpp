@@ -2,6 +2,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "library/AppSongLists.h"
+#include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/ManualClock.h"
@@ -231,6 +232,38 @@ TEST(LocalCopies, SearchOrder)
     song.setStrFileHash(QString());
     song.setSuperMp3Hash(QString());
     EXPECT_TRUE(MXCommonTools::localSongInfoForSong(&song));
+}
+
+// A song kept by the listening cache stands for the online song as a local copy of it, and the
+// find moves it to the front of the cache: the next statement sees its new time.
+TEST(LocalCopies, ACachedSongIsFoundAndMovesToTheFront)
+{
+    LibraryDb lib;
+    auto clock = std::make_shared<platform::ManualClock>(1700000000000);
+    platform::Clock::setInstance(clock);
+    const QString path = MXCommonTools::cacheFilePath(QStringLiteral("Song.mp3"));
+    touch(path);
+    ASSERT_TRUE(CacheDBManager::addCacheMusicPath(path, QStringLiteral("Song.mp3"), 5));
+    ASSERT_TRUE(CacheDBManager::addCacheMusicPath(QStringLiteral("/c/other.mp3"), QStringLiteral("other.mp3"), 9));
+
+    SongInfo song;
+    song.setFileName(QStringLiteral("Song"));
+    song.setStrFileHash(QStringLiteral("online"));
+    song.setStoreType(1);
+    SongInfoPtr found = MXCommonTools::localSongInfoForSong(&song);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->songURL(), path);
+    EXPECT_EQ(found->storeType(), 2);
+    EXPECT_FALSE(found->isOnline());
+    const QList<QVariantMap> rows = CacheDBManager::allCacheMusicSortByTime();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.first().value(QStringLiteral("musicname")), QStringLiteral("Song.mp3"));
+    EXPECT_DOUBLE_EQ(rows.first().value(QStringLiteral("AddedTime")).toDouble(), 1700000000);
+
+    // Without its file the row finds nothing.
+    QFile::remove(path);
+    EXPECT_FALSE(MXCommonTools::localSongInfoForSong(&song));
+    platform::Clock::setInstance(nullptr);
 }
 
 TEST(SongPaths, NamesAndRerooting)

@@ -15,20 +15,26 @@ struct TrackerDouble {
         QVariantMap{{"url", "http://t/new"}, {"timeLength", 200.0}, {"fileSize", 4000000},
                     {"bitRate", 128000},     {"extName", "mp3"},    {"isnew", 1}};
     int listenCalls = 0;
+    int qualityReads = 0;
+    QList<int> listenQualitiesAsked;
     QStringList downloadAsks;
 
     TrackerDouble()
     {
         SongURLServices s;
-        s.tryListenSongInfo = [this](const SongInfo&) {
+        s.tryListenSongInfo = [this](const SongInfo&, int quality) {
             ++listenCalls;
+            listenQualitiesAsked << quality;
             return answer;
         };
         s.downloadSongInfo = [this](const QString& hash, bool mp3) {
             downloadAsks << QStringLiteral("%1:%2").arg(hash).arg(mp3);
             return answer;
         };
-        s.userTryListenQuality = [this] { return listenQuality; };
+        s.userTryListenQuality = [this] {
+            ++qualityReads;
+            return listenQuality;
+        };
         s.downloadSongQuality = [this] { return downloadQuality; };
         SongURLServices::install(s);
         platform::Clock::setInstance(clock);
@@ -131,6 +137,20 @@ TEST(SongInfo, ListenQualityThreeWithoutHighQualityHashKeepsAFreshMp3URL)
     s->changeSongURLForListen(); // now kind 3 differs from the URL's kind 2
     EXPECT_EQ(tracker.listenCalls, 1);
     EXPECT_EQ(s->urlFileType(), 3);
+}
+
+// The tracker is asked at the quality the renewal chose its kind by, read once for both: a
+// setting that changes in between cannot give an address of another kind than the one recorded.
+TEST(SongInfo, ListenRenewalAsksAtTheQualityItRead)
+{
+    for (const int quality : {1, 2, 3}) {
+        TrackerDouble tracker;
+        tracker.listenQuality = quality;
+        const SongInfoPtr s = onlineSong();
+        s->changeSongURLForListen();
+        EXPECT_EQ(tracker.qualityReads, 1) << quality;
+        EXPECT_EQ(tracker.listenQualitiesAsked, QList<int>{quality});
+    }
 }
 
 TEST(SongInfo, ListenRenewalAnnouncesTheRecord)
