@@ -250,13 +250,16 @@ void musicplayengine::playAudio()
     startProgressThread();
 }
 
+// A local song stops first and is recorded after: the record's position is where the sound
+// stopped, and the pause does not wait for the record to reach the disk.
 void musicplayengine::pauseAudio()
 {
-    PlayEndRecorder::userPaused();
     if (!IsPlayOnline()) {
         m_playerMgr->pause();
+        PlayEndRecorder::userPaused();
         return;
     }
+    PlayEndRecorder::userPaused();
     pause();
     if (m_state == AS_PAUSED)
         m_playerMgr->changeStateNotify(PlayStatePaused);

@@ -43,6 +43,10 @@ WeiBoShareViewControllerHD::~WeiBoShareViewControllerHD()
         delete m_tipsView.data();
     if (auto weibo = SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX())
         weibo->RemoveSinaWeiboDelegate(this);
+    // The view goes in the base's destructor, when this page is no delegate any more: a field
+    // still being edited then ends its editing without telling it.
+    if (isViewLoaded())
+        m_textView->setDelegate(nullptr);
 }
 
 void WeiBoShareViewControllerHD::viewDidLoad()
