@@ -100,9 +100,11 @@ TEST(DownloadEngineTest, ASlowOriginLeavesMostOfTheFileToFastPeers)
 
 // An origin as fast as the peers is not held to runs of 1 MiB while they are in play: once a
 // connection has shown its rate, it asks for half a second's worth. Peers that confirm the file
-// and then send nothing keep themselves in play and leave every block to the origin.
+// and then send nothing keep themselves in play and leave every block to the origin. The clock
+// stands still, so each run shows the origin as fast however slowly the machine serves it.
 TEST(DownloadEngineTest, AFastOriginAsksForLongerRunsOnceItsRateIsKnown)
 {
+    ManualTicks ticks(1000);
     EngineRig rig(80);
     rig.p2p.setBehaviour(rig.peerA, Behaviour::Stall);
     rig.p2p.setBehaviour(rig.peerB, Behaviour::Stall);

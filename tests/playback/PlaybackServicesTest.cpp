@@ -8,6 +8,7 @@
 #include "playback/PlayState.h"
 #include "playback/PlaybackServices.h"
 #include "settings/ConfigProtocol.h"
+#include "support/SettleWork.h"
 
 #include <QDir>
 
@@ -96,6 +97,12 @@ TEST(PlaybackServices, TheApplicationEndsCleanlyAfterPlaying)
                 AppRun run;
                 failure = run.playThenShutDown();
             }
+            // In the application QApplication goes at the end of main(), and its going waits for
+            // the global pool's work (the monitor made by the last play's report, for one) before
+            // the static objects go; the test's QApplication outlives this exit, so the work
+            // ends here.
+            if (failure.isEmpty() && !settleWork())
+                failure = "work on the global pool did not end after the shutdown";
             std::fprintf(stderr, "%s\n", qPrintable(failure));
             std::exit(failure.isEmpty() ? 0 : 2);
         },
