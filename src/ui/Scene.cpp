@@ -80,6 +80,14 @@ void Scene::setFirstResponder(View* view)
     emit firstResponderChanged(view);
 }
 
+void Scene::forgetFirstResponder()
+{
+    if (!m_firstResponder)
+        return;
+    m_firstResponder = nullptr;
+    emit firstResponderChanged(nullptr);
+}
+
 QList<QPointer<GestureRecognizer>> Scene::recognizersFor(const Touch& touch) const
 {
     // Deepest first. Each recognizer is asked about the touch, so that its owner hears of every

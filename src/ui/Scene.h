@@ -30,6 +30,8 @@ public:
 
     View* firstResponder() const { return m_firstResponder; }
     void setFirstResponder(View* view);
+    // Drops the first responder without telling it (it is being destroyed).
+    void forgetFirstResponder();
 
     // Called by a recognizer that leaves Possible: it takes the touch from the others.
     void recognizerStarted(GestureRecognizer* recognizer);

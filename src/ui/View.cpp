@@ -101,7 +101,7 @@ View::~View()
 {
     checkMainThread(Q_FUNC_INFO);
     Animator::instance()->cancelTracksOf(this);
-    dropFirstResponderWithin();
+    forgetFirstResponderWithin();
     // Children go first, while this view is still whole, so that they can leave its list.
     const QList<View*> children = m_subviews;
     for (View* child : children)
@@ -331,6 +331,19 @@ void View::dropFirstResponderWithin()
     View* responder = owner->firstResponder();
     if (responder && (responder == this || responder->isDescendantOf(this)))
         owner->setFirstResponder(nullptr);
+}
+
+// A view on its way out holds no first responder, and tells nobody: its own class and those of
+// the views that hold it are already gone when this base destructor runs, and a field's delegate
+// is often such a view, which an end-of-editing call would reach half destroyed.
+void View::forgetFirstResponderWithin()
+{
+    Scene* owner = viewScene();
+    if (!owner)
+        return;
+    View* responder = owner->firstResponder();
+    if (responder && (responder == this || responder->isDescendantOf(this)))
+        owner->forgetFirstResponder();
 }
 
 bool View::isDescendantOf(const View* view) const

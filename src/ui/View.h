@@ -143,6 +143,7 @@ private:
     void restack();
     void detachFromSuperview();
     void dropFirstResponderWithin();
+    void forgetFirstResponderWithin();
 
     QRectF m_frame;
     QRectF m_presentedFrame;

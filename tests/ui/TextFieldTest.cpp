@@ -269,3 +269,30 @@ TEST_F(TextFieldTest, SelectAllCopyCutAndPasteUseTheClipboard)
 }
 
 } // namespace
+
+// A view that is the delegate of its own field is destroyed while the field is being edited:
+// the field goes quietly, since an end-of-editing call would reach the view half destroyed.
+TEST_F(TextFieldTest, AFormDestroyedWhileEditingIsNotToldOfTheEnd)
+{
+    struct Form : ui::TextFieldDelegate, ui::View {
+        QStringList* calls;
+        bool gone = false;
+        explicit Form(QStringList* log) : ui::View(QRectF(0, 0, 400, 200)), calls(log)
+        {
+            auto* field = new TextField(QRectF(10, 10, 300, 40));
+            field->setDelegate(this);
+            addSubview(field);
+        }
+        ~Form() override { gone = true; }
+        void textFieldDidEndEditing(TextField*) override { *calls << (gone ? "end after the form went" : "end"); }
+    };
+    QStringList calls;
+    auto* form = new Form(&calls);
+    root()->addSubview(form);
+    tap(QPointF(100, 30));
+    ASSERT_TRUE(window->viewScene()->firstResponder());
+    delete form;
+    EXPECT_EQ(window->viewScene()->firstResponder(), nullptr);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(", ").toStdString();
+    type(Qt::Key_A, QStringLiteral("a")); // nothing left to take the key
+}
