@@ -37,6 +37,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -392,24 +393,15 @@ void playToTheEnd(const QString& url, double seconds)
     musicplayengine::destroySingleton();
 }
 
-// What a running process has cost so far, all its threads: the CPU time from /proc (ended
-// threads included) and the voluntary switches of the threads alive.
+// What a running process has cost so far, all its threads: its CPU clock (to the nanosecond,
+// ended threads included) and the voluntary switches of the threads alive.
 Usage usageSoFar(pid_t pid)
 {
     Usage u;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t name = text.rfind(')');
-    if (name == std::string::npos)
-        return u;
-    // After the name: state (field 3) ... utime (14) and stime (15).
-    std::istringstream fields(text.substr(name + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14)
-            ticks += std::atof(field.c_str());
-    u.cpuSeconds = ticks / double(sysconf(_SC_CLK_TCK));
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &t) == 0)
+        u.cpuSeconds = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
     const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
