@@ -38,9 +38,11 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/resource.h>
@@ -406,46 +408,83 @@ void playToTheEnd(const QString& url, double seconds)
     musicplayengine::destroySingleton();
 }
 
+// What a running process has cost so far, all its threads: its CPU clock (to the nanosecond,
+// ended threads included) and the voluntary switches of the threads alive.
+Usage usageSoFar(pid_t pid)
+{
+    Usage u;
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &t) == 0)
+        u.cpuSeconds = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                u.voluntarySwitches += std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+    }
+    return u;
+}
+
 // Real-time playback of MP3 from a loopback URL, the engine's whole process (this program with
-// --play-through) beside mpv's ("mpv --ao=null"), each to the song's end. What a second of steady
-// playback costs is the slope between a 10-second and a 60-second song: the start of the process,
-// its libraries and its first request weigh the same in both runs and drop out. The runs take
-// turns (on a shared machine the load moves); the counters are medians.
+// --play-through) beside mpv's ("mpv --ao=null"), each to the song's end, both on the same
+// 60-second tone of the same server. What a second of steady playback costs is the slope of the
+// whole process's CPU time between two instants of its run, 10 s and 55 s after its start: the
+// start of the process, its libraries, its first request and its end lie outside and drop out,
+// exactly (two runs of different lengths would leave the spread of two starts in the slope). The
+// runs take turns (on a shared machine the load moves); the counters are medians over the rounds,
+// "ratio" the ratio of the two medians and "round_ratio" the median of each round's own ratio
+// (both players measured back to back, under one load).
 void BM_RealTimePlaybackVsMpv(benchmark::State& state)
 {
-    constexpr double kShort = 10;
-    constexpr double kLong = 60;
+    constexpr double kSong = 60;
+    constexpr double kFrom = 10;
+    constexpr double kTo = 55;
     MediaServerProcess server;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const auto oursCommand = [&](double seconds) {
-        return std::vector<std::string>{self, "--play-through", server.url(songOf(seconds)), std::to_string(seconds)};
-    };
-    const auto theirCommand = [&](double seconds) {
-        return std::vector<std::string>{"mpv",        "--no-config", "--really-quiet", "--no-terminal",
-                                        "--ytdl=no",  "--load-scripts=no", "--vo=null", "--no-video",
-                                        "--ao=null",  server.url(songOf(seconds))};
-    };
+    const std::string url = server.url(songOf(kSong));
+    const std::vector<std::string> oursCommand{self, "--play-through", url, std::to_string(kSong)};
+    const std::vector<std::string> theirCommand{"mpv",       "--no-config",       "--really-quiet", "--no-terminal",
+                                                "--ytdl=no", "--load-scripts=no", "--vo=null",      "--no-video",
+                                                "--ao=null", url};
     struct Slopes {
-        std::vector<double> cpu, switches, shortCpu;
+        std::vector<double> cpu, switches, wholeCpu;
     } ours, theirs;
-    const auto run = [&](Slopes& slopes, const std::function<std::vector<std::string>(double)>& command) {
-        const Usage brief = runProcess(command(kShort));
-        const Usage whole = runProcess(command(kLong));
-        slopes.cpu.push_back((whole.cpuSeconds - brief.cpuSeconds) / (kLong - kShort));
-        slopes.switches.push_back(double(whole.voluntarySwitches - brief.voluntarySwitches) * 60 / (kLong - kShort));
-        slopes.shortCpu.push_back(brief.cpuSeconds);
-        return true;
+    const auto run = [&](Slopes& slopes, const std::vector<std::string>& command) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = startProcess(command);
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrom));
+        const Usage before = usageSoFar(pid);
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(kTo));
+        const Usage after = usageSoFar(pid);
+        int status = 0;
+        rusage u{};
+        wait4(pid, &status, 0, &u);
+        slopes.cpu.push_back((after.cpuSeconds - before.cpuSeconds) / (kTo - kFrom));
+        slopes.switches.push_back(double(after.voluntarySwitches - before.voluntarySwitches) * 60 / (kTo - kFrom));
+        slopes.wholeCpu.push_back(usageOf(u).cpuSeconds);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
-    inTurns(state, [&] { return run(ours, oursCommand); }, [&] { return run(theirs, theirCommand); });
+    if (!inTurns(state, [&] { return run(ours, oursCommand); }, [&] { return run(theirs, theirCommand); })) {
+        state.SkipWithError("a player did not play the song to its end");
+        return;
+    }
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i < std::min(ours.cpu.size(), theirs.cpu.size()); ++i)
+        if (theirs.cpu[i] > 0)
+            roundRatios.push_back(ours.cpu[i] / theirs.cpu[i]);
     state.counters["ours_cpu_per_audio_s"] = median(ours.cpu);
     state.counters["mpv_cpu_per_audio_s"] = median(theirs.cpu);
     state.counters["ratio"] = median(theirs.cpu) > 0 ? median(ours.cpu) / median(theirs.cpu) : 0;
+    state.counters["round_ratio"] = median(roundRatios);
     state.counters["ours_vcsw_per_min"] = median(ours.switches);
     state.counters["mpv_vcsw_per_min"] = median(theirs.switches);
-    state.counters["ours_10s_song_cpu_s"] = median(ours.shortCpu);
-    state.counters["mpv_10s_song_cpu_s"] = median(theirs.shortCpu);
+    state.counters["ours_60s_song_cpu_s"] = median(ours.wholeCpu);
+    state.counters["mpv_60s_song_cpu_s"] = median(theirs.wholeCpu);
 }
-BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(5);
 
 // How long after a player is up its first request comes, for either player: a listener's first
 // tap comes no sooner.

@@ -104,7 +104,10 @@ qint64 QtAudioSink::pull(char* data, qint64 maxBytes)
     m_pending.remove(0, n);
     if (m_bytesPerFrame > 0)
         m_pulledFrames += n / m_bytesPerFrame;
-    m_space.notify_all();
+    // The device pulls many times a second: the writer is woken once it has room, not at each
+    // pull only to find that it has none yet.
+    if (m_pending.size() <= m_limitBytes)
+        m_space.notify_all();
     return n;
 }
 

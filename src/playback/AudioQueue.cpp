@@ -222,18 +222,35 @@ void AudioQueue::run()
             endRun(l, wasRunning);
             continue;
         }
-        Pending p = std::move(m_pending.front());
-        m_pending.pop_front();
-        // The buffer is read in place: its owner refills it only once it is handed back below,
-        // and an immediate stop hands back only the buffers still waiting.
+        // The buffers are read in place: their owner refills them only once they are handed back
+        // below, and an immediate stop hands back only the buffers still waiting.
         const quint64 generation = m_generation;
-        const bool firstOfRun = std::exchange(m_firstBufferOfRun, false);
+        bool firstOfRun = std::exchange(m_firstBufferOfRun, false);
+        std::vector<Buffer*> played;
+        // The sound of the buffers that wait, up to kSoundPerWrite, goes to the sink in one write:
+        // the thread sleeps in the sink once for all of them, not once a buffer.
+        do {
+            Pending p = std::move(m_pending.front());
+            m_pending.pop_front();
+            played.push_back(p.buffer);
+            l.unlock();
+            decodeBuffer(p.buffer->audioData.get(), p.buffer->audioDataByteSize, p.descs, generation, firstOfRun);
+            firstOfRun = false;
+            l.lock();
+        } while (!urgent() && canPlay() && m_generation == generation && !soundEnoughForOneWrite());
         l.unlock();
-        playBuffer(p.buffer->audioData.get(), p.buffer->audioDataByteSize, p.descs, generation, firstOfRun);
+        writeSound(generation);
         if (m_callback)
-            m_callback(this, p.buffer);
+            for (Buffer* b : played)
+                m_callback(this, b);
         l.lock();
     }
+}
+
+bool AudioQueue::soundEnoughForOneWrite() const
+{
+    return m_outChannels <= 0 || m_outRate <= 0
+        || double(m_pcmSize) / m_outChannels >= kSoundPerWrite * m_outRate;
 }
 
 // On the queue's thread, after a stop: what follows starts from a clean decoder and time 0. The
@@ -295,8 +312,8 @@ void AudioQueue::resetDecoder()
         swr_free(&m_resampler);
 }
 
-void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
-                            quint64 generation, bool firstOfRun)
+void AudioQueue::decodeBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
+                              quint64 generation, bool firstOfRun)
 {
     if (!openDecoder())
         return;
@@ -329,8 +346,6 @@ void AudioQueue::playBuffer(const char* bytes, quint32 size, const std::vector<A
             firstOfRun = false;
         }
     }
-    // The sound of the whole buffer goes to the sink at once: one wait there per buffer.
-    writeSound(generation);
 }
 
 bool AudioQueue::fillPacket(const char* bytes, quint32 size)

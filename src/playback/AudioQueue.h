@@ -67,6 +67,12 @@ public:
     bool isRunning() const;
 
 private:
+    // Seconds of sound handed to the sink in one write while buffers wait. Each write ends in a
+    // sleep until the sink has room, and on a loaded or virtual machine the wake-up after it
+    // costs more than decoding the sound does. A longer write leaves the sink no less to play:
+    // a sink that plays in real time returns from any write with the same little left.
+    static constexpr double kSoundPerWrite = 1.0;
+
     struct Pending {
         Buffer* buffer;
         std::vector<AudioStreamPacketDescription> descs;
@@ -76,10 +82,12 @@ private:
                std::unique_ptr<platform::AudioSink> sink);
     void run();
     void endRun(std::unique_lock<std::mutex>& l, bool report);
-    // Decodes a buffer and hands its sound to the sink; the first buffer of a run hands over its
-    // first packet's sound at once (firstOfRun), so the run is heard a buffer's decoding sooner.
-    void playBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
-                    quint64 generation, bool firstOfRun);
+    // Decodes a buffer's sound into m_pcm; the first buffer of a run hands over its first
+    // packet's sound at once (firstOfRun), so the run is heard a buffer's decoding sooner.
+    void decodeBuffer(const char* bytes, quint32 size, const std::vector<AudioStreamPacketDescription>& descs,
+                      quint64 generation, bool firstOfRun);
+    // Whether m_pcm holds kSoundPerWrite of sound (or its format is not known yet).
+    bool soundEnoughForOneWrite() const;
     bool openDecoder();
     // Puts one packet's bytes into m_packet, in the buffer of the one before when the decoder
     // has let go of it.

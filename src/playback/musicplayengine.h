@@ -99,11 +99,14 @@ public:
     static constexpr quint32 kPacketsPerBuffer = 16;
     static_assert(kPacketsPerBuffer <= kAQMaxPacketDescs);
     static quint32 bufferCapacityFor(quint32 largestPacket) { return largestPacket * kPacketsPerBuffer; }
-    // The queue holds about as much sound as 64 buffers of one packet: the decode thread fills
-    // the next buffer only while fewer packets than this are queued, and the queue starts (or
-    // restarts after running dry) once 63 buffers or 63 packets are queued.
+    // The queue holds about as much sound as 64 buffers of one packet: it counts as full with
+    // this many packets queued, and it starts (or restarts after running dry) once 63 buffers
+    // or 63 packets are queued.
     static constexpr quint32 kQueuedPackets = kNumAQBufs;
     static constexpr quint32 kStartPackets = kNumAQBufs - 1;
+    // While a song plays, the decode thread tops the queue up to twice that and sleeps until
+    // fewer than kQueuedPackets are left: it wakes once for several buffers, not once a buffer.
+    static constexpr quint32 kAheadPackets = 2 * kQueuedPackets;
 
     static std::shared_ptr<musicplayengine> CreateSingleton();
     // Readies in the background what the process's first song would otherwise wait for
@@ -249,6 +252,7 @@ private:
     qint64 sizeForParser();
     void finishData();
     int startQueueLocked();
+    void waitForQueueToPlayDown();
     void waitAfterEnd();
     void failWithoutAudio(int parserStatus);
     void handlePropertyChange(int property);
@@ -272,6 +276,7 @@ private:
     void makeDecodeProcExist();
     void enqueueBufferQuit();
     void waitForStreamWork();
+    bool queueHoldsBuffers();
     void joinNetworkThread();
 
     // Progress.

@@ -51,6 +51,8 @@ void musicplayengine::decodeProc()
             std::lock_guard<std::recursive_mutex> l(m_lock);
             hasQueue = m_audioQueue != nullptr;
         }
+        if (hasQueue)
+            waitForQueueToPlayDown();
         if (!m_parserSeekPending) {
             if (hasQueue)
                 finishData();
@@ -76,6 +78,16 @@ void musicplayengine::failWithoutAudio(int parserStatus)
             return;
     }
     failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND);
+}
+
+// The end of the data is announced (the song is stopping from then on, and takes no pause or
+// seek) only once fewer than kQueuedPackets are queued, as when the thread read no further
+// ahead than that: a song paused, or moved while paused, close to its end stays paused.
+void musicplayengine::waitForQueueToPlayDown()
+{
+    std::unique_lock<std::mutex> q(m_queueBuffersMutex);
+    m_queueBufferReadyCondition.wait(
+        q, [this] { return m_packetsQueued < kQueuedPackets || decodeQuitRequested() || m_parserSeekPending; });
 }
 
 // After the end of the data the thread waits for a seek that moves back, or for the stop.
@@ -141,6 +153,10 @@ void musicplayengine::finishData()
     bool waiting;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
+        // A seek that began since the end was read refills the queue from its new place: the
+        // end is read again there (the seek is set under this lock, after the queue is emptied).
+        if (m_parserSeekPending)
+            return;
         waiting = m_bytesFilled > 0;
         // A queue paused for rebuffering plays the rest of the song too.
         if (waiting && (m_state == AS_WAITING_FOR_DATA || m_state == AS_BUFFERING))
@@ -373,7 +389,7 @@ void musicplayengine::enqueueBuffer()
         m_playerMgr->changeStateNotify(PlayStateBufferProgress);
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
     m_queueBufferReadyCondition.wait(
-        q, [&] { return (!m_inuse[next] && m_packetsQueued < kQueuedPackets) || decodeQuitRequested(); });
+        q, [&] { return (!m_inuse[next] && m_packetsQueued < kAheadPackets) || decodeQuitRequested(); });
 }
 
 void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
@@ -394,9 +410,20 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
     m_bufferPackets[index] = 0;
     m_buffersUsed = std::max(m_buffersUsed - 1, 0);
     m_buffersUsedAssitant = m_buffersUsed;
-    // Woken once for each buffer played, when it may fill the next one.
-    if (m_packetsQueued < kQueuedPackets)
+    // Woken once fewer than kQueuedPackets are queued, to top the queue up with several buffers
+    // at once; after the lock is left, so that it does not wake only to wait for the lock.
+    const bool refill = m_packetsQueued < kQueuedPackets;
+    const bool drained = m_buffersUsed == 0;
+    q.unlock();
+    if (refill)
         m_queueBufferReadyCondition.notify_all();
+    if (drained) {
+        // The network loop sleeps while the queue holds buffers (waitForStreamWork); it looks
+        // at the queue that ran dry. Notified under the engine lock, so that a loop between its
+        // look and its sleep does not miss it.
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        m_stateChanged.notify_all();
+    }
 }
 
 void musicplayengine::handleRunningChange(AudioQueue* queue)
@@ -419,6 +446,9 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
                 setStateAndReason(AS_PLAYING, AS_NO_STOP);
             if (m_bFirstPlayingNotify) {
                 m_bFirstPlayingNotify = false;
+                // A song received whole is kept once its first sound is heard: the network loop
+                // sleeping in waitForStreamWork looks again.
+                m_stateChanged.notify_all();
                 post = PlayStateFirstSound;
             } else {
                 post = PlayStatePlaying;

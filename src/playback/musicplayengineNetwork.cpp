@@ -144,14 +144,26 @@ void musicplayengine::startDecodeThread()
 }
 
 // Once the whole song has arrived nothing more comes from the network: the loop sleeps until a
-// stop, a seek or the end of the stream, and looks at the queue once a second.
+// stop, a seek or the end of the stream. It looks at the queue once a second only while the
+// queue holds no buffer: the last buffer the queue hands back wakes it (handleBufferComplete),
+// so a song that plays on costs this thread no wake-up.
 void musicplayengine::waitForStreamWork()
 {
     std::unique_lock<std::recursive_mutex> l(m_lock);
-    m_stateChanged.wait_for(l, std::chrono::milliseconds(kIdleLookMs), [this] {
+    const auto due = [this] {
         return m_bOnelineStop || m_seekWasRequested || runLoopShouldExit() || m_errorCode != AS_NO_ERROR
             || (m_receivedWhole && !m_bFirstPlayingNotify);
-    });
+    };
+    if (queueHoldsBuffers())
+        m_stateChanged.wait(l, [&] { return due() || !queueHoldsBuffers(); });
+    else
+        m_stateChanged.wait_for(l, std::chrono::milliseconds(kIdleLookMs), due);
+}
+
+bool musicplayengine::queueHoldsBuffers()
+{
+    std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+    return m_buffersUsed > 0;
 }
 
 bool musicplayengine::openReadStream(bool resuming)

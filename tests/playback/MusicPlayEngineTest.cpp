@@ -138,6 +138,27 @@ TEST_F(EngineControls, pauseHoldsTheSoundAndResumeGoesOn)
     EXPECT_EQ(offMainPositions, 0);
 }
 
+// The decode thread reads ahead of the queue: in a short song it reaches the end of the data
+// while the song has seconds left to play. That end is not yet the song's: paused there, the song
+// stays paused (a stopping song would refuse the pause), and played again it plays on to its end,
+// every frame heard once.
+TEST_F(EngineControls, aSongPausedAfterItsEndWasReadStaysPausedAndPlaysOn)
+{
+    playTone(3);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    engine->pauseAudio();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
+    const double held = engine->audioCurrentTime();
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED) << describe();
+    EXPECT_NEAR(engine->audioCurrentTime(), held, 0.05);
+
+    engine->playAudio();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 15000)) << describe();
+    EXPECT_NEAR(capture->seconds(), 3.0, 0.03);
+}
+
 TEST_F(EngineControls, seekWithinTheReceivedSongMovesThePosition)
 {
     playTone(8);

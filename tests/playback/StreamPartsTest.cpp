@@ -1,10 +1,14 @@
 #include "platform/AudioSink.h"
 #include "platform/CaptureAudioSink.h"
+#include "playback/AudioFileStream.h"
 #include "playback/AudioQueue.h"
 #include "playback/FailedItems.h"
 #include "playback/FileBuffer.h"
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
+
+#include "ReferenceDecode.h"
+#include "ToneFiles.h"
 
 #include "support/FileSizeLimit.h"
 #include "support/ProcessEvents.h"
@@ -231,6 +235,101 @@ TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
     EXPECT_TRUE(queue->isRunning());
     queue.reset();
     platform::AudioSink::setFactory({});
+}
+
+// A sink that takes every write at once and keeps its sound and its length.
+class WriteRecordingSink : public platform::AudioSink {
+public:
+    struct Record {
+        std::mutex mutex;
+        QVector<qint16> samples;
+        QList<qint64> writes; // frames of each write
+    };
+    explicit WriteRecordingSink(std::shared_ptr<Record> record)
+        : m_record(std::move(record))
+    {
+    }
+    bool open(int, int channels) override
+    {
+        m_channels = channels;
+        return true;
+    }
+    void write(const qint16* samples, qint64 frames) override
+    {
+        std::lock_guard l(m_record->mutex);
+        m_record->samples.append(QVector<qint16>(samples, samples + frames * m_channels));
+        m_record->writes.append(frames);
+    }
+    void reset() override {}
+    qint64 framesPlayed() const override { return 0; }
+
+private:
+    std::shared_ptr<Record> m_record;
+    int m_channels = 0;
+};
+
+// Each write ends in a wait for the sink, and each wait in a wake-up of the queue's thread: the
+// buffers that wait when the queue comes round reach the sink together, a second of sound or more
+// a write, not a write a buffer; apart from the first packet of the run, which is heard at once.
+// Nothing is lost or reordered on the way: the sound is FFmpeg's own decoding of the song.
+TEST(AudioQueue, buffersThatWaitReachTheSinkInWritesOfASecond)
+{
+    const QString path = ToneFiles::path(QStringLiteral("tone_4s.mp3"));
+    const QByteArray song = ToneFiles::read(QStringLiteral("tone_4s.mp3"));
+    ASSERT_FALSE(song.isEmpty());
+    struct Packet {
+        QByteArray bytes;
+        AudioStreamPacketDescription desc;
+    };
+    QList<Packet> packets;
+    auto parser = AudioFileStream::open(
+        fourCC("MPG3"), AudioFileStream::memorySource(song.constData(), song.size()), [](AudioFileStream::Property) {},
+        [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
+            for (quint32 i = 0; i < count; ++i)
+                packets.append({QByteArray(bytes + d[i].mStartOffset, int(d[i].mDataByteSize)), d[i]});
+        });
+    ASSERT_TRUE(parser);
+    while (parser->parseNext() == AudioFileStream::Ok) {
+    }
+    ASSERT_GT(packets.size(), 100);
+
+    auto record = std::make_shared<WriteRecordingSink::Record>();
+    std::atomic<int> buffersBack{0};
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueue::newOutput(parser->dataFormat(), [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; },
+                                    &queue, std::make_unique<WriteRecordingSink>(record)),
+              0);
+    const quint32 capacity = musicplayengine::bufferCapacityFor(parser->packetSizeUpperBound());
+    int buffers = 0;
+    for (qsizetype first = 0; first < packets.size(); first += musicplayengine::kPacketsPerBuffer, ++buffers) {
+        AudioQueue::Buffer* buffer = nullptr;
+        ASSERT_EQ(queue->allocateBuffer(capacity, &buffer), 0);
+        std::vector<AudioStreamPacketDescription> descs;
+        buffer->audioDataByteSize = 0;
+        for (qsizetype i = first; i < std::min<qsizetype>(first + musicplayengine::kPacketsPerBuffer, packets.size()); ++i) {
+            AudioStreamPacketDescription d = packets[i].desc;
+            d.mStartOffset = buffer->audioDataByteSize;
+            std::memcpy(buffer->audioData.get() + buffer->audioDataByteSize, packets[i].bytes.constData(),
+                        size_t(packets[i].bytes.size()));
+            buffer->audioDataByteSize += d.mDataByteSize;
+            descs.push_back(d);
+        }
+        ASSERT_EQ(queue->enqueueBuffer(buffer, quint32(descs.size()), descs.data()), 0);
+    }
+    ASSERT_EQ(queue->start(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return buffersBack == buffers; }));
+    queue.reset();
+
+    std::lock_guard l(record->mutex);
+    const QVector<qint16> expected = referenceDecode(path);
+    EXPECT_TRUE(record->samples == expected) << record->samples.size() << " samples written, " << expected.size()
+                                             << " decoded from the file";
+    const qint64 rate = qint64(parser->dataFormat().mSampleRate);
+    ASSERT_GE(record->writes.size(), 3);
+    EXPECT_LT(record->writes.first(), rate / 10) << "the run's first packet is written at once";
+    for (qsizetype i = 1; i + 1 < record->writes.size(); ++i)
+        EXPECT_GE(record->writes[i], rate) << "write " << i << " of " << record->writes.size();
+    EXPECT_LT(record->writes.size(), buffers);
 }
 
 } // namespace
