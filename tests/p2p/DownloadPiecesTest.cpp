@@ -1,10 +1,12 @@
 // The exact rules of the engine's pieces: block scans of a segment, the side file's bytes, the
 // reply registry, the command bodies and the cache trimming.
 #include "LoopbackSocket.h"
+#include "ManualTicks.h"
 
 #include "p2p/communicate/Network.h"
 #include "p2p/download/DownloadFile.h"
 #include "p2p/download/DownloadSegment.h"
+#include "p2p/download/DownloadSource.h"
 #include "p2p/download/FtpFunc.h"
 #include "p2p/download/PeerCommand.h"
 #include "p2p/mvproxy/HttpStreamReplyHelper.h"
@@ -123,6 +125,41 @@ TEST(DownloadSegmentTest, ARemovedListenerIsNeverCalled)
     EXPECT_EQ(s.GetListenerSlot()->Take(), &r);
     SegmentListenerSlot::Deliver(events);
     EXPECT_TRUE(r.failures.empty());
+}
+
+// A peer's speed, which decides whether it may take blocks that are overdue elsewhere, is its rate
+// while it has blocks to send: a peer left with nothing to fetch stays as fast as it showed
+// itself, while one that leaves a request unanswered reads as slow.
+TEST(DownloadSourceTest, ASpeedIsMeasuredWhileThePeerHasWork)
+{
+    ManualTicks ticks(5000);
+    DownloadSource peer(communicate::TPeerInfo{7, {}, 1, 0});
+    peer.StartTransport();
+    // 256 blocks asked and answered in 100 ms; then the file has nothing more for the peer.
+    for (int32_t id = 0; id < 256; ++id) {
+        peer.GetTable1()->blocks[id % kMaxRequestBlocks] = TBlock{id, BS_GETTING, 0};
+        if (id % 16 == 15)
+            ticks.Advance(6);
+        peer.ReceiveFileData(id, 1024);
+        peer.SetBlockIDOK(id);
+    }
+    ticks.Advance(900);
+    peer.CalcSpeed();
+    EXPECT_GT(peer.speed, 256 * 1024 * 8);
+    EXPECT_TRUE(peer.IsGoodSource());
+    // Seconds without a request leave the measure as it was.
+    for (int second = 0; second < 3; ++second) {
+        ticks.Advance(1000);
+        peer.CalcSpeed();
+    }
+    EXPECT_TRUE(peer.IsGoodSource());
+
+    // A block asked and never answered: the peer is slow, however fast it was before.
+    peer.GetTable2()->blocks[0] = TBlock{300, BS_GETTING, 0};
+    ticks.Advance(1000);
+    peer.CalcSpeed();
+    EXPECT_EQ(peer.speed, 0);
+    EXPECT_FALSE(peer.IsGoodSource());
 }
 
 TEST(PeerCommandTest, BodiesHaveTheirLengthsAndReadBack)
