@@ -448,12 +448,13 @@ TEST_F(RemoteControlOnTheEngine, ASeekWhilePausedStaysPausedAndStopStopsAtTheSta
     ASSERT_TRUE(waitForStatus(client, "Paused")) << describe();
     const QDBusObjectPath track = platform::MprisPlayerAdaptor::trackPath(list[0]->strFileHash());
 
-    // Settled once the engine stands at the place asked for, paused or playing.
+    // Settled once the engine stands paused at the place asked for. A paused song that is moved
+    // passes through waiting for data and back to paused; a song that wrongly plays on never
+    // settles, and the wait fails.
     const auto settledAt = [&](double seconds) {
         return processEventsUntil(
             [&] {
-                const int st = engine->state();
-                return (st == musicplayengine::AS_PAUSED || st == musicplayengine::AS_PLAYING) &&
+                return engine->state() == musicplayengine::AS_PAUSED &&
                     std::abs(engine->audioCurrentTime() - seconds) < 0.5;
             },
             15000);
