@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -641,6 +642,8 @@ TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
 
     PlayEngine::instance()->pauseAudio();
     ASSERT_TRUE(paused());
+    // On a busy machine the playing notice can come late, and the first pause well into the song.
+    const double firstPausedAt = engine->audioCurrentTime();
     engine->playAudio();
     ASSERT_TRUE(playing());
 
@@ -653,7 +656,8 @@ TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
     ASSERT_TRUE(paused());
     session->raiseInterruption(platform::AudioSession::EndInterruption);
     ASSERT_TRUE(playing());
-    ASSERT_TRUE(processEventsUntil([this] { return engine->audioCurrentTime() > 1; }, 10000)) << describe();
+    const double playOnTo = std::max(1.0, firstPausedAt + 0.3);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->audioCurrentTime() > playOnTo; }, 10000)) << describe();
     EXPECT_EQ(records().size(), 1) << "forced pauses leave no record";
 
     PlayEngine::instance()->pauseAudio();
