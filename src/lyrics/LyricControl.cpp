@@ -19,7 +19,12 @@ LyricControl::LyricControl(const QRectF& frame)
     registerNotify();
 }
 
-LyricControl::~LyricControl() { platform::NotificationCenter::defaultCenter()->removeObserver(this); }
+LyricControl::~LyricControl()
+{
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (m_holdsRealTime)
+        LyricEngineHooks::releaseRealTimeProgress();
+}
 
 void LyricControl::registerNotify()
 {
@@ -88,7 +93,40 @@ void LyricControl::resetShowProgress()
         LyricShower::lyricShower()->cancelLyricAdjust(m_curLyricFileName);
 }
 
-void LyricControl::setNeedRealTimeProgress(bool on) { LyricEngineHooks::setSendProgressRealTime(on); }
+bool LyricControl::inSight() const
+{
+    if (!viewWindow())
+        return false;
+    // Model values, not what an animation presents: a view fading out is already on its way.
+    for (const ui::View* v = this; v; v = v->superview()) {
+        if (v->isHidden() || v->alpha() < 0.01)
+            return false;
+    }
+    return true;
+}
+
+void LyricControl::refreshSight()
+{
+    const bool wanted = inSight();
+    if (wanted == m_holdsRealTime)
+        return;
+    m_holdsRealTime = wanted;
+    if (!wanted) {
+        LyricEngineHooks::releaseRealTimeProgress();
+        return;
+    }
+    LyricEngineHooks::claimRealTimeProgress();
+    // Out of sight the view heard no position; the next notice may be up to 2 s away.
+    playProgress(LyricEngineHooks::audioCurrentTime());
+}
+
+QVariant LyricControl::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Scene and visibility changes reach every view below the one that moved or hid.
+    if (change == ItemSceneHasChanged || change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)
+        refreshSight();
+    return ui::View::itemChange(change, value);
+}
 
 void LyricControl::playProgress(double seconds)
 {

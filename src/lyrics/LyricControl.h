@@ -31,7 +31,12 @@ public:
     void adjustShowProgress(double change);
     void resetShowProgress();
 
-    void setNeedRealTimeProgress(bool on);
+    // Holds the engine's 0.005 s position pace while this view is in sight (in a window, and it
+    // and every view above it shown and not clear), and gives it back when it leaves. Runs on
+    // every change the view hears of itself; a screen that fades a view above it calls it then.
+    // On coming into sight the view takes the engine's position at once.
+    void refreshSight();
+    bool holdsRealTimeProgress() const { return m_holdsRealTime; }
     // Takes a position in seconds as the "PLAY_PROGRSS" observer does (negative ones dropped).
     void playProgress(double seconds);
     virtual void onPlayProgress(double seconds) = 0;
@@ -78,9 +83,13 @@ protected:
     QString m_selColor;
     QString m_curLyricFileName;
 
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
     void registerNotify();
+    bool inSight() const;
 
     vlr m_vlrengine;
     std::mutex m_vlrDataLock;
+    bool m_holdsRealTime = false;
 };

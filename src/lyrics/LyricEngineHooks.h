@@ -10,6 +10,11 @@ public:
 
     // Asks the engine to announce the position every 0.005 s (true) or at its usual pace.
     static void setSendProgressRealTime(bool on);
+    // Lyric views in sight each hold one claim on the 0.005 s pace; the engine keeps it while any
+    // claim stands and drops back to its usual pace when the last one is given back.
+    static void claimRealTimeProgress();
+    static void releaseRealTimeProgress();
+    static int realTimeProgressClaims();
     // Stops (false) or resumes the engine's position announcements.
     static void setNeedProgress(bool on);
     static double audioCurrentTime();

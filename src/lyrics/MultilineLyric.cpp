@@ -20,7 +20,6 @@ MultilineLyric::MultilineLyric(const QRectF& frame)
     : LyricControl(frame)
 {
     initComponent(frame);
-    setNeedRealTimeProgress(true);
 }
 
 MultilineLyric::~MultilineLyric()

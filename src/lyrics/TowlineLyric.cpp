@@ -27,7 +27,6 @@ TowlineLyric::TowlineLyric(const QRectF& frame)
     : LyricControl(frame)
 {
     initComponent(frame);
-    setNeedRealTimeProgress(true);
 }
 
 void TowlineLyric::initComponent(const QRectF& frame)

@@ -160,7 +160,9 @@ public:
     // Whether setAudioCurTime can move the song that plays now.
     bool canSeek() const;
     void setNeedProgress(bool on) { m_bNeedProgress = on; }
-    void setSendProgressRealTime(bool on) { m_bNeedSendProgressRealTime = on; }
+    // Turning the 0.005 s pace on wakes the progress thread from a longer sleep.
+    void setSendProgressRealTime(bool on);
+    bool sendsProgressRealTime() const { return m_bNeedSendProgressRealTime; }
     void setSendProgressPerSec(bool on) { m_bNeedSendProgressPerSec = on; }
     void startProgressThread();
     void sendPlayProgress();

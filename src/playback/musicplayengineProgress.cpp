@@ -58,6 +58,14 @@ void musicplayengine::notifyPlayProgress()
     }
 }
 
+void musicplayengine::setSendProgressRealTime(bool on)
+{
+    m_bNeedSendProgressRealTime = on;
+    // A lyric coming into sight follows at once, not after the 1 s or 2 s sleep already begun.
+    if (on)
+        kickProgress();
+}
+
 // Sound has started: the progress thread need not sleep out its wait.
 void musicplayengine::kickProgress()
 {

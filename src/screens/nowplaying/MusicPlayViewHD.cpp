@@ -493,6 +493,9 @@ void MusicPlayViewHD::setLyricType(int type)
     m_btLyricType->setImage(PlayViewImage::named(image + QStringLiteral("-click.png")), ui::Control::Highlighted);
     m_lyricTwoView->setAlpha(multi ? 0 : 1);
     m_lyricMultiView->setAlpha(multi ? 1 : 0);
+    // Only the lyric in sight keeps the engine's fast position pace.
+    m_twolineLyric->refreshSight();
+    m_multilineLyric->refreshSight();
     const int kind = multi ? LyricControl::MultiLine : LyricControl::TwoLine;
     m_twolineLyric->setLyricType(kind);
     m_multilineLyric->setLyricType(kind);
