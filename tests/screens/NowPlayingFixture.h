@@ -60,6 +60,11 @@ class NowPlayingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Tests of other screens may leave a queue, an engine or this screen behind: each test
+        // here starts with no song.
+        MusicPlayViewHD::resetInstance();
+        musicplayengine::destroySingleton();
+        PlayQueueMgr::reset();
         fileengine::InitPath();
         DataPersistenceFactory::dataPersistence()->initDataPersistence();
         DBVersionControl::makeChangeOnDBTable();
