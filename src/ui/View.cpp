@@ -101,7 +101,7 @@ View::~View()
 {
     checkMainThread(Q_FUNC_INFO);
     Animator::instance()->cancelTracksOf(this);
-    forgetFirstResponderWithin();
+    dropFirstResponderWithin(false);
     // Children go first, while this view is still whole, so that they can leave its list.
     const QList<View*> children = m_subviews;
     for (View* child : children)
@@ -323,26 +323,20 @@ void View::removeFromSuperview()
         didMoveToSuperview();
 }
 
-void View::dropFirstResponderWithin()
+// A view on its way out holds no first responder, and tells nobody (tell = false): its own class
+// and those of the views that hold it are already gone when the base destructor runs, and a
+// field's delegate is often such a view, which an end-of-editing call would reach half destroyed.
+void View::dropFirstResponderWithin(bool tell)
 {
     Scene* owner = viewScene();
     if (!owner)
         return;
     View* responder = owner->firstResponder();
-    if (responder && (responder == this || responder->isDescendantOf(this)))
+    if (!responder || !(responder == this || responder->isDescendantOf(this)))
+        return;
+    if (tell)
         owner->setFirstResponder(nullptr);
-}
-
-// A view on its way out holds no first responder, and tells nobody: its own class and those of
-// the views that hold it are already gone when this base destructor runs, and a field's delegate
-// is often such a view, which an end-of-editing call would reach half destroyed.
-void View::forgetFirstResponderWithin()
-{
-    Scene* owner = viewScene();
-    if (!owner)
-        return;
-    View* responder = owner->firstResponder();
-    if (responder && (responder == this || responder->isDescendantOf(this)))
+    else
         owner->forgetFirstResponder();
 }
 

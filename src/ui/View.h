@@ -142,8 +142,7 @@ private:
     void resizeSubviews(const QSizeF& oldSize);
     void restack();
     void detachFromSuperview();
-    void dropFirstResponderWithin();
-    void forgetFirstResponderWithin();
+    void dropFirstResponderWithin(bool tell = true);
 
     QRectF m_frame;
     QRectF m_presentedFrame;
