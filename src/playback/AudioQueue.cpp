@@ -187,9 +187,10 @@ bool AudioQueue::isRunning() const
 void AudioQueue::run()
 {
     std::unique_lock<std::mutex> l(m_mutex);
-    const auto urgent = [this] {
-        return m_quit || m_stoppedAtOnce || m_announceRunning || (m_stopping && (m_pending.empty() || !m_started));
-    };
+    // A stop after the waiting buffers is complete once they have played; a paused queue holds it
+    // (its last sound may still wait in the paused sink) until it is started again.
+    const auto stopDue = [this] { return m_stopping && ((m_pending.empty() && !m_paused) || !m_started); };
+    const auto urgent = [&] { return m_quit || m_stoppedAtOnce || m_announceRunning || stopDue(); };
     const auto canPlay = [this] { return m_started && !m_paused && !m_pending.empty(); };
     for (;;) {
         m_wake.wait(l, [&] { return urgent() || canPlay(); });
@@ -213,7 +214,7 @@ void AudioQueue::run()
             l.lock();
             continue;
         }
-        if (m_stopping && (m_pending.empty() || !m_started)) {
+        if (stopDue()) {
             // The stop is complete.
             m_stopping = false;
             m_started = false;

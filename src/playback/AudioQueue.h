@@ -59,7 +59,8 @@ public:
     int pause();
     // Immediate: drops every waiting buffer (handed back at once) and has stopped when it
     // returns: buffers enqueued after it wait for the next start(), which begins a new run.
-    // Otherwise the waiting buffers play out first.
+    // Otherwise the waiting buffers play out first; a queue paused meanwhile stops only after it
+    // was started again and has played them.
     int stop(bool immediate);
     int flush();
     // Frames played since the queue last started running; ErrStopped when it does not run.

@@ -254,6 +254,8 @@ private:
     qint64 sizeForParser();
     void finishData();
     int startQueueLocked();
+    // The end of the data is queued: the song is stopping, and the queue stops after it; m_err.
+    int stopAfterQueueLocked();
     void waitForQueueToPlayDown();
     void waitAfterEnd();
     void failWithoutAudio(int parserStatus);
@@ -262,6 +264,9 @@ private:
                             const AudioStreamPacketDescription* descs);
     int createQueueLocked();
     int startPlayingLocked();
+    // Whether the song sounds: it plays, or plays out the end of its data.
+    bool soundsLocked() const;
+    int pauseQueueLocked();
     void enqueueBuffer();
     void handleBufferComplete(AudioQueue::Buffer* buffer);
     void handleRunningChange(AudioQueue* queue);
@@ -352,6 +357,7 @@ private:
     std::atomic<bool> m_bOnelineStop{false};
     std::atomic<bool> m_seekWasRequested{false};
     bool m_pausedAtSeek = false; // under m_lock: the seek under way was asked of a paused song
+    bool m_endQueued = false;    // under m_lock: the end of the data is queued; the song ends after it
     std::atomic<double> m_requestedSeekTime{0};
     std::atomic<int> m_state{AS_INITIALIZED};
     int m_stopReason = AS_NO_STOP;

@@ -80,9 +80,8 @@ void musicplayengine::failWithoutAudio(int parserStatus)
     failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND);
 }
 
-// The end of the data is announced (the song is stopping from then on, and takes no pause or
-// seek) only once fewer than kQueuedPackets are queued, as when the thread read no further
-// ahead than that: a song paused, or moved while paused, close to its end stays paused.
+// The end of the data is queued (the song is stopping from then on) only once fewer than
+// kQueuedPackets are queued, as when the thread read no further ahead than that.
 void musicplayengine::waitForQueueToPlayDown()
 {
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
@@ -189,8 +188,10 @@ void musicplayengine::finishData()
             if (!failure) {
                 m_err = m_audioQueue->flush();
                 if (!m_err) {
-                    setStateAndReason(AS_STOPPING, AS_STOPPING_EOF);
-                    m_err = m_audioQueue->stop(false);
+                    m_endQueued = true;
+                    // A paused song (moved close to its end while paused) stays paused: Play ends it.
+                    if (m_state != AS_PAUSED)
+                        stopAfterQueueLocked();
                 }
                 if (m_err)
                     failure = AS_AUDIO_QUEUE_FLUSH_FAILED;
@@ -199,6 +200,13 @@ void musicplayengine::finishData()
     }
     if (failure)
         failWithErrorCode(failure);
+}
+
+int musicplayengine::stopAfterQueueLocked()
+{
+    setStateAndReason(AS_STOPPING, AS_STOPPING_EOF);
+    m_err = m_audioQueue->stop(false);
+    return m_err;
 }
 
 void musicplayengine::handlePropertyChange(int property)
@@ -552,9 +560,15 @@ void musicplayengine::internalSeekToTime()
                 return; // only received bytes can be sought to
             }
         }
+        // A song whose end has been announced is over: the next one is on its way.
+        if (runLoopShouldExit()) {
+            qCInfo(lcPlayback, "seek to %.2f s ignored: the song has ended", seconds);
+            return;
+        }
         // A paused song that is moved stays paused: its queue is filled at the new place and
         // waits for play (a second seek before the first settled keeps the first one's word).
         m_pausedAtSeek = m_state == AS_PAUSED || (m_pausedAtSeek && m_state == AS_WAITING_FOR_DATA);
+        m_endQueued = false;
         setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
         if (m_audioQueue) {
             m_err = m_audioQueue->stop(true);
@@ -614,15 +628,36 @@ int musicplayengine::startQueueLocked()
     return m_err ? AS_AUDIO_QUEUE_START_FAILED : 0;
 }
 
-// Starts (or resumes) the queue and counts the stream as playing; the failure code, or 0.
+// Starts (or resumes) the queue and counts the stream as playing, or, when the end of the data is
+// queued, as stopping after it; the failure code, or 0.
 int musicplayengine::startPlayingLocked()
 {
     if (m_audioQueue)
         m_err = m_audioQueue->start();
     if (m_err)
         return AS_AUDIO_QUEUE_START_FAILED;
+    if (m_endQueued && m_audioQueue)
+        return stopAfterQueueLocked() ? AS_AUDIO_QUEUE_STOP_FAILED : 0;
     setState(AS_PLAYING);
     return 0;
+}
+
+bool musicplayengine::soundsLocked() const
+{
+    return m_state == AS_PLAYING || (m_state == AS_STOPPING && m_stopReason == AS_STOPPING_EOF);
+}
+
+// Pauses the queue of a song that sounds. One that plays out the end of its data holds its stop
+// while paused; but one that had played its last sound already has stopped, and its end is
+// announced: that song is over, not paused. The queue's answer, 0 when it paused.
+int musicplayengine::pauseQueueLocked()
+{
+    const bool ending = m_state == AS_STOPPING;
+    if (m_audioQueue)
+        m_err = m_audioQueue->pause();
+    if (!m_err && (!ending || !m_audioQueue || m_audioQueue->isRunning()))
+        setState(AS_PAUSED);
+    return m_err;
 }
 
 void musicplayengine::pause()
@@ -637,13 +672,9 @@ void musicplayengine::pause()
             std::lock_guard<std::mutex> q(m_queueBuffersMutex);
             full = m_buffersUsed == kNumAQBufs || m_packetsQueued >= kQueuedPackets;
         }
-        if (st == AS_PLAYING) {
-            if (m_audioQueue)
-                m_err = m_audioQueue->pause();
-            if (m_err)
+        if (soundsLocked()) {
+            if (pauseQueueLocked())
                 failure = AS_AUDIO_QUEUE_PAUSE_FAILED;
-            else
-                setState(AS_PAUSED);
         } else if (st == AS_PAUSED || ((st == AS_BUFFERING || st == AS_WAITING_FOR_QUEUE_TO_START) && full)) {
             failure = startPlayingLocked();
             post2 = !failure;

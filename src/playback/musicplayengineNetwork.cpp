@@ -477,6 +477,7 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
     m_audioDataByteCount = 0;
     m_parserSeekPending = false;
     m_pausedAtSeek = false;
+    m_endQueued = false;
     m_isCaching = false;
     {
         std::lock_guard<std::mutex> q(m_queueBuffersMutex);

@@ -114,8 +114,10 @@ bool musicplayengine::canSeek() const
         return false;
     if (!IsPlayOnline())
         return m_playerMgr->canSeek();
+    // Also while the song plays out the end of its data, to its last moment.
     const int st = m_state;
-    return st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING;
+    return st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING
+        || (st == AS_STOPPING && stopReason() == AS_STOPPING_EOF);
 }
 
 int musicplayengine::stopReason() const

@@ -270,24 +270,16 @@ void musicplayengine::pauseAudio()
 void musicplayengine::pauseOnlineAudio()
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);
-    if (m_state != AS_PLAYING)
-        return;
-    if (m_audioQueue)
-        m_audioQueue->pause();
-    setState(AS_PAUSED);
+    if (soundsLocked())
+        pauseQueueLocked();
 }
 
 void musicplayengine::playOnlineAudio()
 {
-    int failure = 0;
+    int failure;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        if (m_audioQueue)
-            m_err = m_audioQueue->start();
-        if (m_err)
-            failure = AS_AUDIO_QUEUE_START_FAILED;
-        else
-            setState(AS_PLAYING);
+        failure = startPlayingLocked();
     }
     if (failure)
         failWithErrorCode(failure);

@@ -22,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <future>
 
 namespace {
@@ -219,6 +220,91 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
     EXPECT_FALSE(s.contains(PlayStateSongOver));
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
     EXPECT_EQ(engine->curPlaySongInfo(), nullptr);
+}
+
+// The decode side reads the end of a short song at once and, once fewer than kQueuedPackets are
+// queued, hands the queue its last buffer: the last 1.7 s of every song play out from there.
+// Pause, seek and stop answer there as anywhere else in the song. At the pace of real time, so
+// that a busy machine still finds the song in those seconds.
+class TheEndOfASong : public EngineControls {
+protected:
+    double speed() const override { return 1; }
+
+    // The 3 s song plays its last buffers: its end has been read and queued.
+    bool playsItsLastBuffers()
+    {
+        playTone(3);
+        return processEventsUntil([&] { return engine->state() == musicplayengine::AS_STOPPING; });
+    }
+    // No sound reaches the sink, and the song stays paused where it is, for longer than the rest
+    // of the song would play.
+    void staysPausedAt(double position)
+    {
+        processEventsUntil([] { return false; }, 100);
+        const qint64 heard = capture->frames();
+        processEventsUntil([] { return false; }, 2000);
+        EXPECT_EQ(engine->state(), musicplayengine::AS_PAUSED) << describe();
+        EXPECT_NEAR(engine->audioCurrentTime(), position, 0.05);
+        EXPECT_EQ(capture->frames(), heard);
+        EXPECT_FALSE(sawState(PlayStateSongOver));
+    }
+    QList<int> statesFromThe(int state) const
+    {
+        const QList<int> s = mainStates();
+        return s.mid(s.lastIndexOf(state));
+    }
+};
+
+// Paused there, the song holds; played again, it ends as any song does, every frame heard once.
+TEST_F(TheEndOfASong, aPauseHoldsItAndPlayEndsIt)
+{
+    ASSERT_TRUE(playsItsLastBuffers()) << describe();
+    engine->pauseAudio();
+    ASSERT_EQ(engine->state(), musicplayengine::AS_PAUSED) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
+    const double held = engine->audioCurrentTime();
+    EXPECT_GT(held, 1.0);
+    staysPausedAt(held);
+
+    engine->playAudio();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    EXPECT_EQ(statesFromThe(PlayStatePaused), (QList<int>{PlayStatePaused, PlayStatePlaying, PlayStateSongOver}));
+    EXPECT_NEAR(capture->seconds(), 3.0, 0.03);
+}
+
+// Moved back there, the song plays the rest again from the new place and ends once.
+TEST_F(TheEndOfASong, aSeekBackPlaysOnFromThere)
+{
+    ASSERT_TRUE(playsItsLastBuffers()) << describe();
+    EXPECT_TRUE(engine->canSeek());
+    const double written = capture->seconds();
+    engine->setAudioCurTime(0.5);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return engine->state() == musicplayengine::AS_PLAYING && engine->audioCurrentTime() < 1.0;
+    })) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    EXPECT_GE(capture->seconds() - written, 2.45) << "the last 2.5 s are heard after the seek";
+    EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
+}
+
+// A paused song moved to half a second before its end (fewer packets than start the queue) stays
+// paused there; played, it plays that half second and ends.
+TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
+{
+    playTone(3);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    engine->pauseAudio();
+    ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
+    engine->setAudioCurTime(2.5);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return engine->state() == musicplayengine::AS_PAUSED && std::abs(engine->audioCurrentTime() - 2.5) < 0.05;
+    })) << describe();
+    const double written = capture->seconds();
+    staysPausedAt(2.5);
+
+    engine->playAudio();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    EXPECT_NEAR(capture->seconds() - written, 0.5, 0.05);
 }
 
 TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)

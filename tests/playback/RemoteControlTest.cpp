@@ -492,4 +492,27 @@ TEST_F(RemoteControlOnTheEngine, ASeekWhilePausedStaysPausedAndStopStopsAtTheSta
     EXPECT_LT(engine->audioCurrentTime(), 3) << "it plays from the start";
 }
 
+// In the last seconds of a song, when its end has been read and queued, as anywhere in it: Stop
+// silences the song at once and leaves it stopped at its start, where it does not end on its own.
+TEST_F(RemoteControlOnTheEngine, StopInTheLastSecondsOfASongSilencesIt)
+{
+    const auto on = playerOnBus({{"short", 3}});
+    ASSERT_TRUE(on);
+    QDBusConnection& client = on->client;
+    callPlayer(client, kPlayer, "Play");
+    ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_STOPPING; })) << describe();
+
+    callPlayer(client, kPlayer, "Stop");
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
+    ASSERT_TRUE(processEventsUntil([&] {
+        return engine->state() == musicplayengine::AS_PAUSED && engine->audioCurrentTime() < 0.5;
+    })) << describe();
+    const qsizetype heard = capturedSamples();
+    processEventsUntil([] { return false; }, 2500);
+    EXPECT_EQ(capturedSamples(), heard);
+    EXPECT_FALSE(sawState(PlayStateSongOver)) << describe();
+    EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
+}
+
 #include "RemoteControlTest.moc"

@@ -237,6 +237,42 @@ TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
     platform::AudioSink::setFactory({});
 }
 
+// A queue asked to stop once its buffers have played, and paused before it has, holds the stop
+// until it is started again: the song paused in its last seconds stays paused (and its last sound
+// in the paused sink unheard) instead of ending.
+TEST(AudioQueue, aPausedQueueEndsAfterItsBuffersOnlyOnceStartedAgain)
+{
+    auto capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    AudioStreamBasicDescription format;
+    format.mSampleRate = 44100;
+    format.mFormatID = AV_CODEC_ID_MP3;
+    format.mChannelsPerFrame = 2;
+    std::mutex mutex;
+    QList<bool> reports; // the running state each report of the listener saw
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueue::newOutput(format, {}, &queue, std::make_unique<platform::CaptureAudioSink>(capture)), 0);
+    queue->addIsRunningListener([&](AudioQueue* q) {
+        std::lock_guard l(mutex);
+        reports.append(q->isRunning());
+    });
+    const auto reported = [&] {
+        std::lock_guard l(mutex);
+        return reports;
+    };
+
+    ASSERT_EQ(queue->start(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return reported() == QList<bool>{true}; }));
+    ASSERT_EQ(queue->pause(), 0);
+    ASSERT_EQ(queue->stop(false), 0);
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_TRUE(queue->isRunning());
+    EXPECT_EQ(reported(), QList<bool>{true});
+
+    ASSERT_EQ(queue->start(), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return reported() == (QList<bool>{true, false}); }));
+    EXPECT_FALSE(queue->isRunning());
+}
+
 // A sink that takes every write at once and keeps its sound and its length.
 class WriteRecordingSink : public platform::AudioSink {
 public:
