@@ -297,7 +297,8 @@ TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
     ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
     engine->setAudioCurTime(2.5);
     ASSERT_TRUE(processEventsUntil([&] {
-        return engine->state() == musicplayengine::AS_PAUSED && std::abs(engine->audioCurrentTime() - 2.5) < 0.05;
+        // The position moves with the seek; the song is paused again after it.
+        return std::abs(engine->audioCurrentTime() - 2.5) < 0.05 && engine->state() == musicplayengine::AS_PAUSED;
     })) << describe();
     const double written = capture->seconds();
     staysPausedAt(2.5);

@@ -450,12 +450,14 @@ TEST_F(RemoteControlOnTheEngine, ASeekWhilePausedStaysPausedAndStopStopsAtTheSta
 
     // Settled once the engine stands paused at the place asked for. A paused song that is moved
     // passes through waiting for data and back to paused; a song that wrongly plays on never
-    // settles, and the wait fails.
+    // settles, and the wait fails. The position is read first: it moves when the seek is carried
+    // out, and the song is paused again only after that (read the other way round, the state of
+    // the song paused before the seek could pass with the position after it).
     const auto settledAt = [&](double seconds) {
         return processEventsUntil(
             [&] {
-                return engine->state() == musicplayengine::AS_PAUSED &&
-                    std::abs(engine->audioCurrentTime() - seconds) < 0.5;
+                return std::abs(engine->audioCurrentTime() - seconds) < 0.5
+                    && engine->state() == musicplayengine::AS_PAUSED;
             },
             15000);
     };
@@ -506,7 +508,7 @@ TEST_F(RemoteControlOnTheEngine, StopInTheLastSecondsOfASongSilencesIt)
     callPlayer(client, kPlayer, "Stop");
     EXPECT_EQ(get(client, "PlaybackStatus").toString(), "Stopped");
     ASSERT_TRUE(processEventsUntil([&] {
-        return engine->state() == musicplayengine::AS_PAUSED && engine->audioCurrentTime() < 0.5;
+        return engine->audioCurrentTime() < 0.5 && engine->state() == musicplayengine::AS_PAUSED;
     })) << describe();
     const qsizetype heard = capturedSamples();
     processEventsUntil([] { return false; }, 2500);
