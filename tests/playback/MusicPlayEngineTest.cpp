@@ -224,8 +224,9 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
 
 // The decode side reads the end of a short song at once and, once fewer than kQueuedPackets are
 // queued, hands the queue its last buffer: the last 1.7 s of every song play out from there.
-// Pause, seek and stop answer there as anywhere else in the song. At the pace of real time, so
-// that a busy machine still finds the song in those seconds.
+// Pause and seek answer there as anywhere else in the song (the remote control's Stop, made of
+// the two, in RemoteControlTest). At the pace of real time, so that a busy machine still finds the
+// song in those seconds.
 class TheEndOfASong : public EngineControls {
 protected:
     double speed() const override { return 1; }
