@@ -112,6 +112,46 @@ TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
     EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Nine"));
 }
 
+// Whatever is wrong with the answer, once the origin too failed the grid says so and a tap asks
+// again; an answer that arrives but cannot be read must not leave blank tiles with no way out.
+TEST_F(OnlineListFailure, HomeGridShowsItsStripWhenBothAnswersAreUnusable)
+{
+    struct Case {
+        const char* name;
+        FakeService::Reply reply;
+    };
+    FakeService::Reply cut = FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[]})");
+    cut.dropAfter = 10;
+    const Case cases[] = {
+        {"server error", FakeService::Reply::json("", 500)},
+        {"cut body", cut},
+        {"not JSON", FakeService::Reply::json(R"({"status":1,"data":[{"cid":)")},
+        {"refused in the body", FakeService::Reply::json(R"({"status":0,"error":"busy"})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        service.route("GET", kListPath, c.reply);
+        HDNetListData::shareNetListData()->setUinqueCode(SonglistView::kUniqueCode, 0, nullptr);
+        auto lists = HDNetListMainControllerBase::make<SonglistView>();
+        page = lists;
+        root()->addSubview(lists->view());
+        advance(500);
+        EXPECT_GE(service.requestCount(kListPath), 2) << "the list's address, then its origin";
+        EXPECT_TRUE(lists->sectionErrorView() && !lists->sectionErrorView()->isHidden());
+
+        service.route("GET", kListPath,
+                      FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"cid":9,)"
+                                               R"("ctype":1,"cname":"Nine","imgurl":""}]})"));
+        lists->doNewSongsRequestFail();
+        advance(300);
+        EXPECT_TRUE(!lists->sectionErrorView() || lists->sectionErrorView()->isHidden());
+        EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Nine"));
+        page.reset();
+        HDNetListData::reset();
+    }
+}
+
 TEST_F(OnlineListFailure, AnErrorViewDeletedWithItsScreenViewIsNotTouchedAgain)
 {
     service.route("GET", kListPath, FakeService::Reply::json("", 500));
