@@ -50,6 +50,8 @@ TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
     };
     const Case cases[] = {
         {"service-error", 500, "", false, true, true},
+        {"not JSON", 200, R"({"status":1,"data":[{"filename":)", false, true, true},
+        {"refused in the body", 200, R"({"status":0,"error":"busy"})", false, true, true},
         {"empty-list", 200, R"({"status":1,"error":"","recordcount":0,"data":[]})", false, false, false},
         {"offline", 200, R"({"status":1,"error":"","recordcount":0,"data":[]})", true, true, false},
     };
