@@ -2,13 +2,20 @@
 
 #include "commonview/HDSmallSimpleTableView.h"
 #include "commonview/HDTipsView.h"
+#include "screens/home/BannerCarousel.h"
+#include "screens/home/HDBannerView.h"
+#include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/SonglistView.h"
 #include "screens/radio/RadioStationListViewController.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
 #include "support/FakeService.h"
+#include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
+
+#include <QBuffer>
+#include <QImage>
 
 // The failure roads of the online song list page and of a home grid, against a scripted
 // service: the request fails, the list is empty, the device is offline.
@@ -215,4 +222,55 @@ TEST_F(OnlineListFailure, RadioTabLeavesItsLoadingStateOnTheMainThreadWhenItsLis
         MXConfigure::reset();
         setOnline(true);
     }
+}
+
+// The banner and the list header keep their pictures on disk and never fetch a stored one again,
+// so what they store must be a picture: an error page or a broken body kept once would stand in
+// for the picture on every later start, however well the service answers by then.
+TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
+{
+    QByteArray picture;
+    {
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QByteArray banners = R"({"status":1,"error":"","recordcount":10,"data":[)";
+    for (int i = 0; i < 10; ++i)
+        banners += (i ? "," : "") + QStringLiteral(R"({"action":0,"bannerurl":"%1"})")
+                                        .arg(service.url(QStringLiteral("/pic/%1.png").arg(i)))
+                                        .toUtf8();
+    banners += "]}";
+    service.route("GET", QStringLiteral("/new/app/i/tool.php"), FakeService::Reply::json(banners));
+    const QString header = service.url(QStringLiteral("/pic/header.png"));
+
+    const auto servePictures = [&](const FakeService::Reply& reply) {
+        for (int i = 0; i < 10; ++i)
+            service.route("GET", QStringLiteral("/pic/%1.png").arg(i), reply);
+        service.route("GET", QStringLiteral("/pic/header.png"), reply);
+    };
+    const auto bannerShowsPicture = [&] {
+        auto banner = std::make_shared<HDBannerView>(QStringLiteral("Banner"));
+        root()->addSubview(banner->view());
+        advance(300);
+        const bool shown = banner->carousel()->items()[0]->image().size() == QSize(8, 4);
+        banner->view()->removeFromSuperview();
+        return shown;
+    };
+    const auto headerShowsPicture = [&] {
+        HDRazOdezoImageViewController panel;
+        panel.view()->setFrame(0, 0, 700, 165);
+        panel.setTitle(QStringLiteral("List"), QString(), header);
+        advance(300);
+        return panel.headImageView()->image().size() == QSize(8, 4);
+    };
+
+    servePictures(FakeService::Reply::text("<html>busy</html>"));
+    EXPECT_FALSE(bannerShowsPicture());
+    EXPECT_FALSE(headerShowsPicture());
+    servePictures(FakeService::Reply{200, picture, "image/png"});
+    EXPECT_TRUE(bannerShowsPicture()) << "the banner fetches what it could not keep before";
+    EXPECT_TRUE(headerShowsPicture()) << "the header fetches what it could not keep before";
 }
