@@ -8,6 +8,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
 #include "screens/search/HDClearAlertViewController.h"
+#include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
 #include "screens/search/HDSearchViewIndex.h"
 #include "screens/search/SearchBoxControlClass.h"
@@ -15,6 +16,7 @@
 #include "ui/Button.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/Touch.h"
 #include "ui/Window.h"
 
 #include <QApplication>
@@ -172,4 +174,27 @@ TEST_F(SearchPageTest, AHistoryRowSearchesItsTermAndQuotesAreSafe)
     EXPECT_EQ(field()->text(), QStringLiteral("it's & more"));
     ASSERT_TRUE(page->searchViewIndex());
     EXPECT_EQ(HDNetListData::shareNetListData()->curUniqueCode(), HDSearchViewIndex::songCode(QStringLiteral("it's & more")));
+}
+
+// A result the page cannot read is a failed search, as a refused connection is: the page offers
+// its retry instead of an empty result with nothing to tap.
+TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
+{
+    const QString path = QStringLiteral("/new/app/i/search.php");
+    service.route("GET", path, FakeService::Reply::json(R"({"status":1,"songdata":[{"filename":)"));
+    search(QStringLiteral("Tune"));
+    ASSERT_TRUE(page->searchViewIndex());
+    HDSearchMusicViewController* songs = page->searchViewIndex()->musicViewControl();
+    ASSERT_TRUE(songs);
+    ASSERT_TRUE(processEventsUntil([&] { return songs->errorView() && !songs->errorView()->isHidden(); }))
+        << "the failure view is shown";
+    EXPECT_TRUE(songs->errorView()->superview());
+
+    service.route("GET", path,
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"songdata":[{"filename":)"
+                                           R"("A - Tune","hash":"0123456789abcdef0123456789abcdef","size":1,)"
+                                           R"("bitrate":128,"extname":"mp3","timelength":10}]})"));
+    songs->didViewClick(ui::Touch{});
+    ASSERT_TRUE(processEventsUntil([&] { return songs->result() && songs->result()->songs.size() == 1; }))
+        << "the retry fills the result";
 }
