@@ -1,5 +1,6 @@
 #include "HomeFixture.h"
 
+#include "catalogue/SingerAlbumResponse.h"
 #include "commonview/HDSmallSimpleTableView.h"
 #include "commonview/HDTipsView.h"
 #include "screens/home/BannerCarousel.h"
@@ -9,6 +10,7 @@
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/SonglistView.h"
 #include "screens/radio/RadioStationListViewController.h"
+#include "screens/singer/HDAlbumViewController.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
 #include "support/FakeService.h"
 #include "ui/ImageView.h"
@@ -273,4 +275,31 @@ TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
     servePictures(FakeService::Reply{200, picture, "image/png"});
     EXPECT_TRUE(bannerShowsPicture()) << "the banner fetches what it could not keep before";
     EXPECT_TRUE(headerShowsPicture()) << "the header fetches what it could not keep before";
+}
+
+// A singer's album tab whose list and origin list are both unusable offers the retry, as it does
+// when the origin cannot be reached, instead of an empty grid under an album count.
+TEST_F(OnlineListFailure, SingerAlbumsShowTheFailureWhenBothAnswersAreUnusable)
+{
+    const QString path = QStringLiteral("/new/app/i/singer.php");
+    service.route("GET", path, FakeService::Reply::json(R"({"status":1,"data":[{"albumid":)"));
+    auto registry = HDNetListData::shareNetListData();
+    registry->setUinqueCode(QStringLiteral("1001albums"), 14, nullptr);
+    registry->setTID(1001, QString(), 0);
+    auto albums = HDNetListMainControllerBase::make<HDAlbumViewController>(QStringLiteral("Singer"), 1001);
+    page = albums;
+    root()->addSubview(albums->view());
+    advance(500);
+    EXPECT_GE(service.requestCount(path), 2) << "the list's address, then its origin";
+    ASSERT_TRUE(albums->errorView());
+    EXPECT_FALSE(albums->errorView()->isHidden());
+    EXPECT_EQ(albums->errorView()->superview(), albums->view());
+
+    service.route("GET", path,
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"albumid":7,)"
+                                           R"("albumname":"Seven","singername":"Singer","imgurl":""}]})"));
+    albums->didViewClick(ui::Touch{});
+    advance(300);
+    ASSERT_TRUE(albums->albums());
+    EXPECT_EQ(albums->albums()->albums.size(), 1);
 }
