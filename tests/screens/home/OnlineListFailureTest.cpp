@@ -1,6 +1,7 @@
 #include "HomeFixture.h"
 
 #include "catalogue/SingerAlbumResponse.h"
+#include "catalogue/TestPicture.h"
 #include "commonview/HDSmallSimpleTableView.h"
 #include "commonview/HDTipsView.h"
 #include "screens/home/BannerCarousel.h"
@@ -10,14 +11,11 @@
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/SonglistView.h"
 #include "screens/radio/RadioStationListViewController.h"
-#include "screens/singer/HDAlbumViewController.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
+#include "screens/singer/HDAlbumViewController.h"
 #include "support/FakeService.h"
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
-
-#include <QBuffer>
-#include <QImage>
 
 // The failure roads of the online song list page and of a home grid, against a scripted
 // service: the request fails, the list is empty, the device is offline.
@@ -231,19 +229,13 @@ TEST_F(OnlineListFailure, RadioTabLeavesItsLoadingStateOnTheMainThreadWhenItsLis
 // for the picture on every later start, however well the service answers by then.
 TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
 {
-    QByteArray picture;
-    {
-        QImage image(8, 4, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QBuffer buffer(&picture);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray picture = pngBytes(6, Qt::darkCyan);
     QByteArray banners = R"({"status":1,"error":"","recordcount":10,"data":[)";
     for (int i = 0; i < 10; ++i)
-        banners += (i ? "," : "") + QStringLiteral(R"({"action":0,"bannerurl":"%1"})")
-                                        .arg(service.url(QStringLiteral("/pic/%1.png").arg(i)))
-                                        .toUtf8();
+        banners += (i ? "," : "")
+            + QStringLiteral(R"({"action":0,"bannerurl":"%1"})")
+                  .arg(service.url(QStringLiteral("/pic/%1.png").arg(i)))
+                  .toUtf8();
     banners += "]}";
     service.route("GET", QStringLiteral("/new/app/i/tool.php"), FakeService::Reply::json(banners));
     const QString header = service.url(QStringLiteral("/pic/header.png"));
@@ -257,7 +249,7 @@ TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
         auto banner = std::make_shared<HDBannerView>(QStringLiteral("Banner"));
         root()->addSubview(banner->view());
         advance(300);
-        const bool shown = banner->carousel()->items()[0]->image().size() == QSize(8, 4);
+        const bool shown = banner->carousel()->items()[0]->image().size() == QSize(6, 6);
         banner->view()->removeFromSuperview();
         return shown;
     };
@@ -266,7 +258,7 @@ TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
         panel.view()->setFrame(0, 0, 700, 165);
         panel.setTitle(QStringLiteral("List"), QString(), header);
         advance(300);
-        return panel.headImageView()->image().size() == QSize(8, 4);
+        return panel.headImageView()->image().size() == QSize(6, 6);
     };
 
     servePictures(FakeService::Reply::text("<html>busy</html>"));

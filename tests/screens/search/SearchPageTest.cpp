@@ -2,7 +2,10 @@
 #include "support/SettleWork.h"
 
 #include "catalogue/CatalogueConfig.h"
+#include "catalogue/SearchActivityInfo.h"
 #include "catalogue/SearchPromptProtocol.h"
+#include "catalogue/TestPicture.h"
+#include "catalogue/VivirPicDataRead.h"
 #include "library/BookMarkManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -197,4 +201,38 @@ TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
     songs->didViewClick(ui::Touch{});
     ASSERT_TRUE(processEventsUntil([&] { return songs->result() && songs->result()->songs.size() == 1; }))
         << "the retry fills the result";
+}
+
+// The activity banner's picture is kept in the image cache and never fetched again once there,
+// so only a picture is kept: an error page stored once would hide the banner on every later visit.
+TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
+{
+    const QByteArray picture = pngBytes(6, Qt::darkCyan);
+    SearchActivityInfo info;
+    info.title = QStringLiteral("Activity");
+    info.url = service.url(QStringLiteral("/activity"));
+    info.imgurl = service.url(QStringLiteral("/activity.png"));
+    CatalogueConfig::setServerConfig(
+        {[] { return true; },
+         [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
+         [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
+    HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
+    const auto cleanup = qScopeGuard([] { HDSearchViewController::setActivitySource({}); });
+    const auto bannerShown = [&] {
+        auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
+        window->rootView()->addSubview(shown->view());
+        // The picture is fetched and kept by a thread of its own; its end shows only as a banner
+        // or a kept file, so a banner that never comes is waited for a second.
+        processEventsUntil([&] { return shown->activityBtn() && !shown->activityBtn()->isHidden(); }, 1000);
+        const bool visible = shown->activityBtn() && !shown->activityBtn()->isHidden();
+        shown->view()->removeFromSuperview();
+        return visible;
+    };
+
+    service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply::text("<html>busy</html>"));
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(VivirPicDataRead::isImageFileExist(info.imgurl)) << "no picture, nothing kept";
+    service.clearLog();
+    service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply{200, picture, "image/png"});
+    EXPECT_TRUE(bannerShown()) << "the picture is fetched once the service sends one";
 }
