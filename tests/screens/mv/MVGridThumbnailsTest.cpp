@@ -115,8 +115,8 @@ TEST_F(MVScreenTest, TheGridPutsEachThumbnailOnItsTile)
 TEST_F(MVScreenTest, AnUnusableVideoListShowsTheFailureAndATapAsksAgain)
 {
     const QString path = QStringLiteral("/new/app/i/mv.php");
-    for (const QByteArray& body : {QByteArray(R"({"status":1,"data":[{"imgurl":)"),
-                                   QByteArray(R"({"status":0,"error":"busy"})")}) {
+    for (const QByteArray& body :
+         {QByteArray(R"({"status":1,"data":[{"imgurl":)"), QByteArray(R"({"status":0,"error":"busy"})")}) {
         SCOPED_TRACE(body.constData());
         service.route("GET", path, FakeService::Reply::json(body));
         HDNetListData::shareNetListData()->setUinqueCode(QStringLiteral("hdmv_2"), 25, nullptr);
