@@ -105,8 +105,9 @@ TEST_F(MVScreenTest, AVideoShortOfItsLastBytesIsNeitherKeptNorSaidToBe)
         reply.body = video.mid(from);
         if (from > 0) {
             reply.status = 206;
-            reply.headers.insert("Content-Range",
-                                 QStringLiteral("bytes %1-%2/%3").arg(from).arg(video.size() - 1).arg(video.size()).toLatin1());
+            reply.headers.insert(
+                "Content-Range",
+                QStringLiteral("bytes %1-%2/%3").arg(from).arg(video.size() - 1).arg(video.size()).toLatin1());
         }
         reply.dropAfter = qMax<qint64>(0, video.size() - withheld - from);
         return reply;
@@ -116,7 +117,9 @@ TEST_F(MVScreenTest, AVideoShortOfItsLastBytesIsNeitherKeptNorSaidToBe)
         auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
         ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
         ASSERT_TRUE(processEventsUntil(
-            [&] { return MVProxyServer::GetDownloadProgressForMvHash(videoHash) * video.size() >= video.size() - withheld; },
+            [&] {
+                return MVProxyServer::GetDownloadProgressForMvHash(videoHash) * video.size() >= video.size() - withheld;
+            },
             20000));
         player->saveMV(tag);
         processEventsUntil([&] { return player->isSave(); }, 2500);
