@@ -125,6 +125,17 @@ void CloudMusicMenguData::monitor(int successState)
 
 void CloudMusicMenguData::pushNotifyForNetErro() { post(kSyncFailed, errReason()); }
 
+// A sync step answered but refused or unreadable: its text is the one the files step gives, so
+// the failure tip never shows an empty or an earlier failure's text.
+void CloudMusicMenguData::failStep(int errorCode)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_errReason = QStringLiteral("服务器错误:%1").arg(errorCode);
+    }
+    pushNotifyForNetErro();
+}
+
 // ---- synchronisation ----
 
 void CloudMusicMenguData::listLMVersion(const QString& userID)
@@ -203,7 +214,7 @@ void CloudMusicMenguData::onVersion(const QByteArray& data)
     const auto info = CloudListSync::tokenLMVersionInfo(data);
     if (!info || !isGood(info->errorCode)) {
         qCWarning(lcCloud) << "cloud version reply failed, status" << (info ? info->errorCode : 0);
-        pushNotifyForNetErro();
+        failStep(info ? info->errorCode : 0);
         return;
     }
     allListInfo(QString::number(info->userID), info->lmVersion);
@@ -218,7 +229,7 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
     }
     if (!reply || !isGood(reply->errorCode)) {
         qCWarning(lcCloud) << "cloud list-info reply failed, status" << (reply ? reply->errorCode : 0);
-        pushNotifyForNetErro();
+        failStep(reply ? reply->errorCode : 0);
         return;
     }
     QList<CloudListInfo> wanted;

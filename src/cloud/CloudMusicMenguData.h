@@ -104,6 +104,7 @@ private:
     // The failure tip of an edit: the offline text while not connected.
     void failureTip(const QString& text, const QString& offlineText);
 
+    void failStep(int errorCode);
     void onVersion(const QByteArray& data);
     void onListInfos(const QByteArray& data);
     void onFiles(const QByteArray& data, const QString& tag);

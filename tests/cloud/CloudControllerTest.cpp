@@ -186,6 +186,26 @@ TEST_F(CloudController, FailureStatusesAndHttpFailuresAreReported)
     EXPECT_TRUE(processEventsUntil([&] { return tips.count("服务器错误:500") == 1; }));
 }
 
+// A sync step whose answer cannot be read fails with a text for the failure tip: the version and
+// the list infos, as the files step already did; an empty text showed the user a blank tip.
+TEST_F(CloudController, AnUnreadableSyncAnswerFailsWithAText)
+{
+    for (const quint16 command : {quint16(6), quint16(10)}) {
+        SCOPED_TRACE(command);
+        script([command](const QByteArray& request) -> std::optional<FakeService::Reply> {
+            if (commandOf(request) != command)
+                return std::nullopt;
+            return FakeService::Reply::text("<html>busy</html>");
+        });
+        notices.clear();
+        sync("42");
+        EXPECT_EQ(notices.count(CloudMusicMenguData::kSyncFailed), 1);
+        EXPECT_FALSE(controller()->errReason().isEmpty());
+        script(nullptr);
+        CloudMusicMenguData::resetInstance();
+    }
+}
+
 TEST_F(CloudController, CapacityAndSizeLimitsRefuseAdditions)
 {
     sync("42");

@@ -121,8 +121,10 @@ void HDBannerView::writeImagesToLoacl(std::shared_ptr<BannerImagesRespond> banne
             if (fileengine::isBannerFileExist(name))
                 continue;
             const QByteArray bytes = PlainURLReader::read(banner->bannerURL, kMaxPictureBytes);
-            if (bytes.isEmpty())
-                qCWarning(lcHome) << "banner picture" << banner->bannerURL << "not fetched";
+            // Only a picture is kept: a stored error page or broken body would stand in for the
+            // banner on every later start, since a stored file is never fetched again.
+            if (bytes.isEmpty() || QImage::fromData(bytes).isNull())
+                qCWarning(lcHome) << "banner picture" << banner->bannerURL << "not fetched or no picture";
             else
                 fileengine::writeFileToBannerImagePath(bytes, name);
         }

@@ -87,8 +87,10 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
     request->setIsNeedCheckIP(false);
     std::weak_ptr<int> alive = m_alive;
     request->setCompletionHandler([this, alive, name](HttpRequest& r) {
-        if (r.responseStatusCode() != 200 || r.responseData().isEmpty()) {
-            qCWarning(lcHome) << "header picture" << r.url() << "answered" << r.responseStatusCode();
+        // Only a picture is kept: a stored broken body would stand in for it from then on.
+        if (r.responseStatusCode() != 200 || QImage::fromData(r.responseData()).isNull()) {
+            qCWarning(lcHome) << "header picture" << r.url() << "answered" << r.responseStatusCode() << "with"
+                              << r.responseData().size() << "bytes of no picture";
             return;
         }
         fileengine::writeFileToMxImagePath(r.responseData(), name);

@@ -433,7 +433,10 @@ void HDRazOdezoListViewController::takeReply(const NetListReplyPtr& reply)
         return;
     }
     if (m_isRequstSource) {
-        m_isRequstSource = false;
+        // The origin's answer could not be used either: the page says so and offers a retry,
+        // as it does when the origin cannot be reached, instead of staying empty.
+        qCWarning(lcHome, "list page: the origin's song list is unusable too");
+        didRequestDataError(QString());
         return;
     }
     doNewSongsRequestFail();

@@ -9,6 +9,7 @@
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/HDVivIrViewController.h"
 #include "screens/home/HomeArtwork.h"
+#include "screens/home/HomeLog.h"
 #include "screens/home/HomeTiles.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -148,7 +149,11 @@ void HomeGridSection::didReceiveData(HDDataItem* item)
     const NetListReplyPtr reply = item ? item->data : nullptr;
     if (!takeReply(reply)) {
         if (m_isRequstSource) {
+            // The origin's answer could not be used either: without the strip the tiles stay
+            // blank with nothing to tap.
+            qCWarning(lcHome, "home grid \"%s\": the origin's list is unusable too", qPrintable(m_config.title));
             m_isRequstSource = false;
+            refreshErroViewOnMain();
             return;
         }
         doNewSongsRequestFail();

@@ -12,6 +12,7 @@
 #include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVListTableViewCell.h"
 #include "screens/mv/MVScreenParts.h"
+#include "screens/mv/MVScreensLog.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Button.h"
@@ -307,11 +308,16 @@ void HDMVListTableView::reportReply(bool success)
 void HDMVListTableView::didReceiveData(HDDataItem* item)
 {
     removeTips();
-    if (item && item->data && item->data->status() == 1) {
-        setM_resInfo(item->data);
-        if (isViewLoaded())
-            refreshSoon();
+    if (!item || !item->data || item->data->status() != 1) {
+        // Nothing of the list could be used (an unreadable or refused first page): a failed
+        // load, shown with its retry rather than as a blank grid reported as loaded.
+        qCWarning(lcMVScreens) << "music video list" << fromWhere() << "unusable";
+        didRequestDataError(QString());
+        return;
     }
+    setM_resInfo(item->data);
+    if (isViewLoaded())
+        refreshSoon();
     reportReply(true);
 }
 

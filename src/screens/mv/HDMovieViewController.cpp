@@ -364,6 +364,7 @@ void HDMovieViewController::lookedUp(const MVAddressResolver::Result& r)
     m_savePath = r.savePath;
     m_getMp4Path = r.keptPath;
     m_isTotal = r.isTotal;
+    m_cacheWhole = r.isTotal >= 1.0;
     if (!r.mvHash.isEmpty())
         m_curMVItem.mvHash = r.mvHash;
     m_curMVItem.timelength = r.timelength;
@@ -566,8 +567,10 @@ void HDMovieViewController::updateOnMain()
         const double p = proxyFraction();
         if (!m_mvHash.isEmpty() && p >= m_isTotal)
             m_isTotal = p + kProgressStep;
+        if (!m_mvHash.isEmpty() && p >= 1.0)
+            m_cacheWhole = true;
         if (m_isNeedSave) {
-            if (m_isTotal >= 1.0) {
+            if (m_cacheWhole) {
                 m_cacheBtn->setImage(MVArtwork::image(QStringLiteral("hd_mvCached.png")));
                 m_cacheBtn->setUserInteractionEnabled(false);
                 m_cacheBtn->setHidden(false);
@@ -674,7 +677,7 @@ void HDMovieViewController::saveMV(int tag)
 {
     if (!m_isNeedSave) {
         showAlertViewOnMainUI(QStringLiteral("mv已添加到缓存队列"));
-        if (m_isTotal >= 1.0) {
+        if (m_cacheWhole) {
             m_cacheProgress->setHidden(true);
             m_cacheBtn->setImage(MVArtwork::image(QStringLiteral("hd_mvCached.png")));
             m_cacheBtn->setUserInteractionEnabled(false);
@@ -683,7 +686,9 @@ void HDMovieViewController::saveMV(int tag)
     }
     UserActionMgr::shareInstance()->saveMVAction();
     m_isNeedSave = true;
-    if (tag == 1) {
+    // The end screen's keep leaves at once only with the whole video; a video still short of
+    // bytes is kept once it is whole, as the bar's keep is.
+    if (tag == 1 && m_cacheWhole) {
         moveMV();
         showAlertView(QStringLiteral("mv已缓存，请点击确定退出"), false);
     }
@@ -729,7 +734,7 @@ void HDMovieViewController::returnToMain()
             const double p = proxyFraction();
             if (m_isTotal <= p)
                 m_isTotal = p;
-            if (m_isTotal < 1.0) {
+            if (!m_cacheWhole && p < 1.0) {
                 if (m_mvPlayer)
                     m_mvPlayer->pause();
                 showAlertView(QStringLiteral("mv正在缓存中，退出将会取消mv缓存"), true);

@@ -139,7 +139,10 @@ private:
     QString m_getMp4Path;
     std::unique_ptr<MoviePlayer> m_mvPlayer;
     std::atomic<int> m_movieLength{0};
-    double m_isTotal = 0;
+    double m_isTotal = 0; // the shown share of the cache, a step ahead of the proxy's
+    // Every byte of the video is in the cache: only then may it be kept. The shown share runs a
+    // step ahead and reaches 1 while the last bytes may still be missing.
+    bool m_cacheWhole = false;
     bool m_isLocal = false;
     bool m_isClickReturnBtn = false;
     bool m_isPlaying = false;

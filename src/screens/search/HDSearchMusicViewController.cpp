@@ -186,8 +186,15 @@ void HDSearchMusicViewController::handle(const NetListReplyPtr& reply, bool time
         return;
     }
     removeTips();
-    if (!info)
+    if (!info) {
+        // An answer that cannot be read is a failed search: without the failure view the page
+        // stays empty with no retry.
+        if (timed) {
+            qCWarning(lcSearchScreens) << "song search result unreadable";
+            didRequestDataError(QString());
+        }
         return;
+    }
     const QPointer<HDSearchMusicViewController> self(this);
     if (info->status != 1) {
         if (timed)

@@ -545,10 +545,12 @@ void HDSearchViewController::getActivityInfo()
         // The banner picture comes from the image cache, or is fetched once into it.
         if (!info->imgurl.isEmpty() && !VivirPicDataRead::isImageFileExist(info->imgurl)) {
             const QByteArray bytes = PlainURLReader::read(info->imgurl, kMaxBannerBytes);
-            if (!bytes.isEmpty())
+            // Only a picture is kept: a kept file is never fetched again, so an error page kept
+            // once would hide the banner from then on.
+            if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull())
                 fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(info->imgurl));
             else
-                qCWarning(lcSearchScreens) << "the activity banner picture did not arrive";
+                qCWarning(lcSearchScreens) << "the activity banner picture did not arrive or is no picture";
         }
         platform::performOnMain([self, info] {
             if (self)

@@ -9,6 +9,7 @@
 #include "onlinelist/HDNetListData.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HomeArtwork.h"
+#include "screens/home/HomeLog.h"
 #include "screens/home/HomeNavigation.h"
 #include "screens/home/HomeTiles.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -119,7 +120,10 @@ void HDAlbumViewController::takeReply(const NetListReplyPtr& reply)
         return;
     }
     if (m_isRequstSource) {
-        m_isRequstSource = false;
+        // The origin's answer could not be used either: the error view offers the retry, as
+        // when the origin cannot be reached, instead of an empty grid.
+        qCWarning(lcHome) << "album list of" << title() << "unusable from the origin too";
+        didRequestDataError(QString());
         return;
     }
     doNewSongsRequestFail();

@@ -1,13 +1,20 @@
 #include "HomeFixture.h"
 
+#include "catalogue/SingerAlbumResponse.h"
+#include "catalogue/TestPicture.h"
 #include "commonview/HDSmallSimpleTableView.h"
 #include "commonview/HDTipsView.h"
+#include "screens/home/BannerCarousel.h"
+#include "screens/home/HDBannerView.h"
+#include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/SonglistView.h"
 #include "screens/radio/RadioStationListViewController.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
+#include "screens/singer/HDAlbumViewController.h"
 #include "support/FakeService.h"
+#include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
 
 // The failure roads of the online song list page and of a home grid, against a scripted
@@ -50,6 +57,8 @@ TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
     };
     const Case cases[] = {
         {"service-error", 500, "", false, true, true},
+        {"not JSON", 200, R"({"status":1,"data":[{"filename":)", false, true, true},
+        {"refused in the body", 200, R"({"status":0,"error":"busy"})", false, true, true},
         {"empty-list", 200, R"({"status":1,"error":"","recordcount":0,"data":[]})", false, false, false},
         {"offline", 200, R"({"status":1,"error":"","recordcount":0,"data":[]})", true, true, false},
     };
@@ -110,6 +119,46 @@ TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
     advance(300);
     EXPECT_TRUE(lists->sectionErrorView()->isHidden());
     EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Nine"));
+}
+
+// Whatever is wrong with the answer, once the origin too failed the grid says so and a tap asks
+// again; an answer that arrives but cannot be read must not leave blank tiles with no way out.
+TEST_F(OnlineListFailure, HomeGridShowsItsStripWhenBothAnswersAreUnusable)
+{
+    struct Case {
+        const char* name;
+        FakeService::Reply reply;
+    };
+    FakeService::Reply cut = FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[]})");
+    cut.dropAfter = 10;
+    const Case cases[] = {
+        {"server error", FakeService::Reply::json("", 500)},
+        {"cut body", cut},
+        {"not JSON", FakeService::Reply::json(R"({"status":1,"data":[{"cid":)")},
+        {"refused in the body", FakeService::Reply::json(R"({"status":0,"error":"busy"})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        service.route("GET", kListPath, c.reply);
+        HDNetListData::shareNetListData()->setUinqueCode(SonglistView::kUniqueCode, 0, nullptr);
+        auto lists = HDNetListMainControllerBase::make<SonglistView>();
+        page = lists;
+        root()->addSubview(lists->view());
+        advance(500);
+        EXPECT_GE(service.requestCount(kListPath), 2) << "the list's address, then its origin";
+        EXPECT_TRUE(lists->sectionErrorView() && !lists->sectionErrorView()->isHidden());
+
+        service.route("GET", kListPath,
+                      FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"cid":9,)"
+                                               R"("ctype":1,"cname":"Nine","imgurl":""}]})"));
+        lists->doNewSongsRequestFail();
+        advance(300);
+        EXPECT_TRUE(!lists->sectionErrorView() || lists->sectionErrorView()->isHidden());
+        EXPECT_EQ(lists->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Nine"));
+        page.reset();
+        HDNetListData::reset();
+    }
 }
 
 TEST_F(OnlineListFailure, AnErrorViewDeletedWithItsScreenViewIsNotTouchedAgain)
@@ -173,4 +222,76 @@ TEST_F(OnlineListFailure, RadioTabLeavesItsLoadingStateOnTheMainThreadWhenItsLis
         MXConfigure::reset();
         setOnline(true);
     }
+}
+
+// The banner and the list header keep their pictures on disk and never fetch a stored one again,
+// so what they store must be a picture: an error page or a broken body kept once would stand in
+// for the picture on every later start, however well the service answers by then.
+TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
+{
+    const QByteArray picture = pngBytes(6, Qt::darkCyan);
+    QByteArray banners = R"({"status":1,"error":"","recordcount":10,"data":[)";
+    for (int i = 0; i < 10; ++i)
+        banners += (i ? "," : "")
+            + QStringLiteral(R"({"action":0,"bannerurl":"%1"})")
+                  .arg(service.url(QStringLiteral("/pic/%1.png").arg(i)))
+                  .toUtf8();
+    banners += "]}";
+    service.route("GET", QStringLiteral("/new/app/i/tool.php"), FakeService::Reply::json(banners));
+    const QString header = service.url(QStringLiteral("/pic/header.png"));
+
+    const auto servePictures = [&](const FakeService::Reply& reply) {
+        for (int i = 0; i < 10; ++i)
+            service.route("GET", QStringLiteral("/pic/%1.png").arg(i), reply);
+        service.route("GET", QStringLiteral("/pic/header.png"), reply);
+    };
+    const auto bannerShowsPicture = [&] {
+        auto banner = std::make_shared<HDBannerView>(QStringLiteral("Banner"));
+        root()->addSubview(banner->view());
+        advance(300);
+        const bool shown = banner->carousel()->items()[0]->image().size() == QSize(6, 6);
+        banner->view()->removeFromSuperview();
+        return shown;
+    };
+    const auto headerShowsPicture = [&] {
+        HDRazOdezoImageViewController panel;
+        panel.view()->setFrame(0, 0, 700, 165);
+        panel.setTitle(QStringLiteral("List"), QString(), header);
+        advance(300);
+        return panel.headImageView()->image().size() == QSize(6, 6);
+    };
+
+    servePictures(FakeService::Reply::text("<html>busy</html>"));
+    EXPECT_FALSE(bannerShowsPicture());
+    EXPECT_FALSE(headerShowsPicture());
+    servePictures(FakeService::Reply{200, picture, "image/png"});
+    EXPECT_TRUE(bannerShowsPicture()) << "the banner fetches what it could not keep before";
+    EXPECT_TRUE(headerShowsPicture()) << "the header fetches what it could not keep before";
+}
+
+// A singer's album tab whose list and origin list are both unusable offers the retry, as it does
+// when the origin cannot be reached, instead of an empty grid under an album count.
+TEST_F(OnlineListFailure, SingerAlbumsShowTheFailureWhenBothAnswersAreUnusable)
+{
+    const QString path = QStringLiteral("/new/app/i/singer.php");
+    service.route("GET", path, FakeService::Reply::json(R"({"status":1,"data":[{"albumid":)"));
+    auto registry = HDNetListData::shareNetListData();
+    registry->setUinqueCode(QStringLiteral("1001albums"), 14, nullptr);
+    registry->setTID(1001, QString(), 0);
+    auto albums = HDNetListMainControllerBase::make<HDAlbumViewController>(QStringLiteral("Singer"), 1001);
+    page = albums;
+    root()->addSubview(albums->view());
+    advance(500);
+    EXPECT_GE(service.requestCount(path), 2) << "the list's address, then its origin";
+    ASSERT_TRUE(albums->errorView());
+    EXPECT_FALSE(albums->errorView()->isHidden());
+    EXPECT_EQ(albums->errorView()->superview(), albums->view());
+
+    service.route("GET", path,
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"albumid":7,)"
+                                           R"("albumname":"Seven","singername":"Singer","imgurl":""}]})"));
+    albums->didViewClick(ui::Touch{});
+    advance(300);
+    ASSERT_TRUE(albums->albums());
+    EXPECT_EQ(albums->albums()->albums.size(), 1);
 }

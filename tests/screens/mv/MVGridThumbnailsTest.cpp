@@ -2,6 +2,8 @@
 
 #include "catalogue/TestPicture.h"
 #include "catalogue/VivirPicDataRead.h"
+#include "commonview/NetErroViewBase.h"
+#include "onlinelist/HDNetListData.h"
 #include "onlinelist/NetListTypeTable.h"
 #include "screens/mv/HDMVImageDownloader.h"
 #include "screens/mv/HDMVImageDownloaderDelegate.h"
@@ -10,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
+#include "ui/Touch.h"
 
 #include <QImage>
 
@@ -105,4 +108,31 @@ TEST_F(MVScreenTest, TheGridPutsEachThumbnailOnItsTile)
         return true;
     }));
     EXPECT_FALSE(VivirPicDataRead::isImageFileExist(service.url(QStringLiteral("/thumb/none.png"))));
+}
+
+// A video list that cannot be read, or that the service refuses, is a failed load as a refused
+// connection is: the grid shows the failure view, whose tap asks again, instead of a blank page.
+TEST_F(MVScreenTest, AnUnusableVideoListShowsTheFailureAndATapAsksAgain)
+{
+    const QString path = QStringLiteral("/new/app/i/mv.php");
+    for (const QByteArray& body :
+         {QByteArray(R"({"status":1,"data":[{"imgurl":)"), QByteArray(R"({"status":0,"error":"busy"})")}) {
+        SCOPED_TRACE(body.constData());
+        service.route("GET", path, FakeService::Reply::json(body));
+        HDNetListData::shareNetListData()->setUinqueCode(QStringLiteral("hdmv_2"), 25, nullptr);
+        auto grid = HDNetListMainControllerBase::make<HDMVListTableView>(QStringLiteral("MV"));
+        window->rootView()->addSubview(grid->view());
+        grid->setMXFrame(QRectF(0, 0, 540, 700));
+        grid->initData();
+        EXPECT_TRUE(processEventsUntil([&] { return grid->errorView() && !grid->errorView()->isHidden(); }))
+            << "the failure view is shown";
+
+        service.route("GET", path,
+                      FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"imgurl":"",)"
+                                               R"("filename":"A - Video","hash":"h1","description":"d"}]})"));
+        grid->didViewClick(ui::Touch{});
+        EXPECT_TRUE(processEventsUntil([&] { return grid->cellItems().size() == 1; })) << "the tap fills the grid";
+        grid->view()->removeFromSuperview();
+        HDNetListData::reset();
+    }
 }

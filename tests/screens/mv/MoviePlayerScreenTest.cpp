@@ -89,6 +89,52 @@ TEST_F(MVScreenTest, LeavingWhileAKeptVideoStillCachesAsksAndThenDropsTheKeep)
     EXPECT_FALSE(QFile::exists(MXCommonTools::MVFilePath(videoHash)));
 }
 
+// A video whose origin never sends its last bytes is never whole, however close it comes: neither
+// keep button (on the bar, or on the end screen, which then leaves) may keep the short file or
+// say it was kept; leaving asks, as for any video still caching.
+TEST_F(MVScreenTest, AVideoShortOfItsLastBytesIsNeitherKeptNorSaidToBe)
+{
+    const qint64 withheld = 100;
+    service.route("GET", "/v.mp4", [this, withheld](const FakeService::Request& r) {
+        qint64 from = 0;
+        const QString range = r.headers.value(QStringLiteral("range"));
+        if (range.startsWith(QLatin1String("bytes=")))
+            from = range.mid(6).section(QLatin1Char('-'), 0, 0).toLongLong();
+        FakeService::Reply reply;
+        reply.contentType = "video/mp4";
+        reply.body = video.mid(from);
+        if (from > 0) {
+            reply.status = 206;
+            reply.headers.insert(
+                "Content-Range",
+                QStringLiteral("bytes %1-%2/%3").arg(from).arg(video.size() - 1).arg(video.size()).toLatin1());
+        }
+        reply.dropAfter = qMax<qint64>(0, video.size() - withheld - from);
+        return reply;
+    });
+    for (const int tag : {0, 1}) {
+        SCOPED_TRACE(tag ? "end screen" : "bar");
+        auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+        ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                return MVProxyServer::GetDownloadProgressForMvHash(videoHash) * video.size() >= video.size() - withheld;
+            },
+            20000));
+        player->saveMV(tag);
+        processEventsUntil([&] { return player->isSave(); }, 2500);
+        EXPECT_FALSE(player->isSave());
+        EXPECT_FALSE(QFile::exists(MXCommonTools::MVFilePath(videoHash)));
+        EXPECT_EQ(MVPersistence::shareInstance()->mvItemCount(), 0);
+        EXPECT_NE(player->toastLabel()->text(), QStringLiteral("mv已缓存"));
+        player->returnToMain();
+        ASSERT_TRUE(player->dialog());
+        EXPECT_EQ(player->dialog()->MessageLabel()->text(), QStringLiteral("mv正在缓存中，退出将会取消mv缓存"));
+        player->doDelectAlertViewOkBtn(nullptr);
+        EXPECT_FALSE(HDMovieViewController::presented());
+    }
+}
+
 // Keeping a video that finished caching moves the file into the MV folder and the store; the kept
 // video then plays from the file with no network and no tracker request.
 TEST_F(MVScreenTest, AKeptVideoIsStoredAndPlaysAgainWithoutNetwork)

@@ -2,12 +2,16 @@
 #include "support/SettleWork.h"
 
 #include "catalogue/CatalogueConfig.h"
+#include "catalogue/SearchActivityInfo.h"
 #include "catalogue/SearchPromptProtocol.h"
+#include "catalogue/TestPicture.h"
+#include "catalogue/VivirPicDataRead.h"
 #include "library/BookMarkManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
 #include "screens/search/HDClearAlertViewController.h"
+#include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
 #include "screens/search/HDSearchViewIndex.h"
 #include "screens/search/SearchBoxControlClass.h"
@@ -15,10 +19,12 @@
 #include "ui/Button.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/Touch.h"
 #include "ui/Window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -172,4 +178,61 @@ TEST_F(SearchPageTest, AHistoryRowSearchesItsTermAndQuotesAreSafe)
     EXPECT_EQ(field()->text(), QStringLiteral("it's & more"));
     ASSERT_TRUE(page->searchViewIndex());
     EXPECT_EQ(HDNetListData::shareNetListData()->curUniqueCode(), HDSearchViewIndex::songCode(QStringLiteral("it's & more")));
+}
+
+// A result the page cannot read is a failed search, as a refused connection is: the page offers
+// its retry instead of an empty result with nothing to tap.
+TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
+{
+    const QString path = QStringLiteral("/new/app/i/search.php");
+    service.route("GET", path, FakeService::Reply::json(R"({"status":1,"songdata":[{"filename":)"));
+    search(QStringLiteral("Tune"));
+    ASSERT_TRUE(page->searchViewIndex());
+    HDSearchMusicViewController* songs = page->searchViewIndex()->musicViewControl();
+    ASSERT_TRUE(songs);
+    ASSERT_TRUE(processEventsUntil([&] { return songs->errorView() && !songs->errorView()->isHidden(); }))
+        << "the failure view is shown";
+    EXPECT_TRUE(songs->errorView()->superview());
+
+    service.route("GET", path,
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"songdata":[{"filename":)"
+                                           R"("A - Tune","hash":"0123456789abcdef0123456789abcdef","size":1,)"
+                                           R"("bitrate":128,"extname":"mp3","timelength":10}]})"));
+    songs->didViewClick(ui::Touch{});
+    ASSERT_TRUE(processEventsUntil([&] { return songs->result() && songs->result()->songs.size() == 1; }))
+        << "the retry fills the result";
+}
+
+// The activity banner's picture is kept in the image cache and never fetched again once there,
+// so only a picture is kept: an error page stored once would hide the banner on every later visit.
+TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
+{
+    const QByteArray picture = pngBytes(6, Qt::darkCyan);
+    SearchActivityInfo info;
+    info.title = QStringLiteral("Activity");
+    info.url = service.url(QStringLiteral("/activity"));
+    info.imgurl = service.url(QStringLiteral("/activity.png"));
+    CatalogueConfig::setServerConfig(
+        {[] { return true; },
+         [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
+         [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
+    HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
+    const auto cleanup = qScopeGuard([] { HDSearchViewController::setActivitySource({}); });
+    const auto bannerShown = [&] {
+        auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
+        window->rootView()->addSubview(shown->view());
+        // The picture is fetched and kept by a thread of its own; its end shows only as a banner
+        // or a kept file, so a banner that never comes is waited for a second.
+        processEventsUntil([&] { return shown->activityBtn() && !shown->activityBtn()->isHidden(); }, 1000);
+        const bool visible = shown->activityBtn() && !shown->activityBtn()->isHidden();
+        shown->view()->removeFromSuperview();
+        return visible;
+    };
+
+    service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply::text("<html>busy</html>"));
+    EXPECT_FALSE(bannerShown());
+    EXPECT_FALSE(VivirPicDataRead::isImageFileExist(info.imgurl)) << "no picture, nothing kept";
+    service.clearLog();
+    service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply{200, picture, "image/png"});
+    EXPECT_TRUE(bannerShown()) << "the picture is fetched once the service sends one";
 }
