@@ -4,8 +4,7 @@
 // that is under 20 ms of CPU per iteration. A variant also paints the active view at 60 frames
 // per second, as a display would. Runs offscreen on a demo lyric made by the lyric file writer.
 #include "BenchHome.h"
-#include "DemoLyrics.h"
-#include "foundation/fileengine.h"
+#include "LongDemoLyric.h"
 #include "lyrics/LyricFlags.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
@@ -15,36 +14,15 @@
 #include "ui/Renderer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 std::shared_ptr<platform::ManualClock> g_clock;
 
-// The lyric of the longest demo song, repeated so that a run never reaches its end.
-QString makeLyric()
-{
-    const DemoCatalogue catalogue = DemoCatalogue::standard();
-    const DemoSong& song = catalogue.songs()[1];
-    std::vector<VlrWriter::Row> rows;
-    const int songMs = int(song.notes.size() * song.noteSeconds * 1000);
-    for (int pass = 0; pass < 40; ++pass)
-        for (VlrWriter::Row row : DemoLyrics::rows(song)) {
-            row.startMs += pass * songMs;
-            rows.push_back(row);
-        }
-    const std::string file = VlrWriter::pack(VlrWriter::text(rows));
-    const QString name = QStringLiteral("bench.vlr");
-    QFile out(fileengine::lyricPath() + u'/' + name);
-    out.open(QIODevice::WriteOnly);
-    out.write(file.data(), qint64(file.size()));
-    return name;
-}
-
 void follow(benchmark::State& state, int activeKind, bool paint)
 {
-    const QString name = makeLyric();
+    const QString name = writeLongDemoLyric(QStringLiteral("bench.vlr"));
     // The screen's two views, as it builds them at 1024 x 768.
     TowlineLyric two(QRectF(0, 0, 834, 100));
     MultilineLyric multi(QRectF(0, 0, 984, 388));

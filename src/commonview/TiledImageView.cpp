@@ -4,13 +4,38 @@
 
 namespace {
 
-// One piece: only the part of the whole image, drawn at its natural size at the point, that
-// falls inside the piece's rectangle.
+// One corner: only the part of the whole image, drawn at its natural size at the point, that
+// falls inside the corner's rectangle.
 void drawPiece(QPainter* painter, const QImage& image, const QRectF& piece, const QPointF& at)
 {
     painter->save();
     painter->setClipRect(piece.normalized(), Qt::IntersectClip);
     painter->drawImage(at, image);
+    painter->restore();
+}
+
+// The part of the image at source (in points), pixels and density kept.
+QImage cut(const QImage& image, const QRectF& source)
+{
+    if (image.isNull() || source.width() <= 0 || source.height() <= 0)
+        return {};
+    const qreal ratio = image.devicePixelRatio();
+    QImage part = image.copy(QRectF(source.topLeft() * ratio, source.size() * ratio).toRect());
+    part.setDevicePixelRatio(ratio);
+    return part;
+}
+
+// A part repeated over the area from its top left, as one texture fill: the screen's veil, a
+// 4 x 4 weave, drew copy by copy took some 49,000 clips and image draws on every paint.
+void fillRepeated(QPainter* painter, const QImage& part, const QRectF& area)
+{
+    if (part.isNull() || area.width() <= 0 || area.height() <= 0)
+        return;
+    painter->save();
+    painter->setClipRect(area, Qt::IntersectClip);
+    // The origin in points; a brush's own transform would count in the part's pixels.
+    painter->setBrushOrigin(area.topLeft());
+    painter->fillRect(area.toAlignedRect(), QBrush(part));
     painter->restore();
 }
 
@@ -20,6 +45,31 @@ TiledImageView::TiledImageView(const QRectF& frame)
     : ui::View(frame)
 {
     setBackgroundColor(Qt::transparent);
+}
+
+void TiledImageView::setImage(const QImage& image)
+{
+    m_image = image;
+    cutParts();
+}
+
+void TiledImageView::setCapInsets(const ui::EdgeInsets& insets)
+{
+    m_capInsets = insets;
+    cutParts();
+}
+
+void TiledImageView::cutParts()
+{
+    const qreal T = m_capInsets.top, L = m_capInsets.left, B = m_capInsets.bottom, R = m_capInsets.right;
+    const QSizeF natural = m_image.deviceIndependentSize();
+    const qreal iw = natural.width(), ih = natural.height();
+    const qreal tw = iw - L - R, th = ih - T - B;
+    m_middle = cut(m_image, QRectF(L, T, tw, th));
+    m_top = cut(m_image, QRectF(L, 0, tw, T));
+    m_bottom = cut(m_image, QRectF(L, ih - B, tw, B));
+    m_left = cut(m_image, QRectF(0, T, L, th));
+    m_right = cut(m_image, QRectF(iw - R, T, R, th));
 }
 
 void TiledImageView::draw(QPainter* painter, const QRectF& rect)
@@ -33,31 +83,14 @@ void TiledImageView::draw(QPainter* painter, const QRectF& rect)
     const QSizeF natural = m_image.deviceIndependentSize();
     const float iw = float(natural.width()), ih = float(natural.height());
     const float W = float(rect.width()), H = float(rect.height());
-    const float tw = iw - L - R, th = ih - T - B;
     const float cw = W - L - R, ch = H - T - B;
 
-    // A middle part with no width or height cannot be repeated: only the corners are drawn.
-    const int columns = tw > 0 ? int((cw + tw - 1) / tw) : 0;
-    const int rows = th > 0 ? int((ch + th - 1) / th) : 0;
-
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const float x = L + c * tw, y = T + r * th;
-            const float w = x + tw > W - R ? (W - R) - x : tw;
-            const float h = y + th > H - B ? (H - B) - y : th;
-            drawPiece(painter, m_image, QRectF(x, y, w, h), QPointF(x - L, y - T));
-        }
-    }
-    for (int c = 0; c < columns; ++c) {
-        const float x = L + c * tw;
-        drawPiece(painter, m_image, QRectF(x, 0, tw, T), QPointF(c * tw, 0));
-        drawPiece(painter, m_image, QRectF(x, H - B, tw, B), QPointF(c * tw, H - ih));
-    }
-    for (int r = 0; r < rows; ++r) {
-        const float y = T + r * th;
-        drawPiece(painter, m_image, QRectF(0, y, L, th), QPointF(0, r * th));
-        drawPiece(painter, m_image, QRectF(W - R, y, R, th), QPointF(W - iw, r * th));
-    }
+    // A part with no width or height (the caps leave nothing between them) is not repeated.
+    fillRepeated(painter, m_middle, QRectF(L, T, cw, ch));
+    fillRepeated(painter, m_top, QRectF(L, 0, cw, T));
+    fillRepeated(painter, m_bottom, QRectF(L, H - B, cw, B));
+    fillRepeated(painter, m_left, QRectF(0, T, L, ch));
+    fillRepeated(painter, m_right, QRectF(W - R, T, R, ch));
     drawPiece(painter, m_image, QRectF(0, 0, L, T), QPointF(0, 0));
     drawPiece(painter, m_image, QRectF(W - R, 0, R, T), QPointF(W - iw, 0));
     drawPiece(painter, m_image, QRectF(0, H - B, L, B), QPointF(0, H - ih));

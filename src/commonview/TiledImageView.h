@@ -15,15 +15,19 @@ public:
     explicit TiledImageView(const QRectF& frame = QRectF());
 
     QImage image() const { return m_image; }
-    void setImage(const QImage& image) { m_image = image; }
+    void setImage(const QImage& image);
     ui::EdgeInsets capInsets() const { return m_capInsets; }
-    void setCapInsets(const ui::EdgeInsets& insets) { m_capInsets = insets; }
+    void setCapInsets(const ui::EdgeInsets& insets);
 
 protected:
     // Draws into a W x H area at the view's top left; the origin of rect is not used.
     void draw(QPainter* painter, const QRectF& rect) override;
 
 private:
+    // The repeated parts of the image, cut once for every paint that follows.
+    void cutParts();
+
     QImage m_image;
     ui::EdgeInsets m_capInsets;
+    QImage m_middle, m_top, m_bottom, m_left, m_right;
 };

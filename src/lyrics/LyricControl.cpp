@@ -8,8 +8,10 @@
 #include "lyrics/LyricShower.h"
 #include "lyrics/LyricShowerData.h"
 #include "platform/MainThread.h"
+#include "ui/Window.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPointer>
 
 LyricControl::LyricControl(const QRectF& frame)
@@ -95,7 +97,8 @@ void LyricControl::resetShowProgress()
 
 bool LyricControl::inSight() const
 {
-    if (!viewWindow())
+    const ui::Window* window = viewWindow();
+    if (!window || !window->isOnScreen())
         return false;
     // Model values, not what an animation presents: a view fading out is already on its way.
     for (const ui::View* v = this; v; v = v->superview()) {
@@ -120,8 +123,18 @@ void LyricControl::refreshSight()
     playProgress(LyricEngineHooks::audioCurrentTime());
 }
 
+// A minimised, hidden or unmapped window shows nothing: the pace goes back until it returns.
+void LyricControl::watchWindow()
+{
+    disconnect(m_windowWatch);
+    if (ui::Window* window = viewWindow())
+        m_windowWatch = connect(window, &ui::Window::onScreenChanged, this, [this] { refreshSight(); });
+}
+
 QVariant LyricControl::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    if (change == ItemSceneHasChanged)
+        watchWindow();
     // Scene and visibility changes reach every view below the one that moved or hid.
     if (change == ItemSceneHasChanged || change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)
         refreshSight();
@@ -138,10 +151,23 @@ void LyricControl::playProgress(double seconds)
 
 QFont LyricControl::lyricFont(qreal size) { return UIFontMXFont::MXFontWithSize(size); }
 
+// Every position tick measures the sung row's words again: the same few texts in one or two
+// fonts. Shaping them anew each time cost more than the rest of the tick, so measures are kept,
+// a bounded number per thread.
 QSizeF LyricControl::wordDrawSize(const QString& text, const QFont& font)
 {
+    constexpr qsizetype kKept = 512;
+    thread_local QHash<QString, QSizeF> measured;
+    const QString key = font.key() + QChar(0) + text;
+    const auto it = measured.constFind(key);
+    if (it != measured.constEnd())
+        return *it;
     const QFontMetricsF metrics(font);
-    return QSizeF(metrics.horizontalAdvance(text), metrics.height());
+    const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
+    if (measured.size() >= kKept)
+        measured.clear();
+    measured.insert(key, size);
+    return size;
 }
 
 double LyricControl::wordDrawWidth(const QString& word, int sung, int duration, const QFont& font)

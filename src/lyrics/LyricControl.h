@@ -31,9 +31,10 @@ public:
     void adjustShowProgress(double change);
     void resetShowProgress();
 
-    // Holds the engine's 0.005 s position pace while this view is in sight (in a window, and it
-    // and every view above it shown and not clear), and gives it back when it leaves. Runs on
-    // every change the view hears of itself; a screen that fades a view above it calls it then.
+    // Holds the engine's 0.005 s position pace while this view is in sight (in a window on the
+    // screen, not minimised or hidden, and it and every view above it shown and not clear), and
+    // gives it back when it leaves. Runs on every change the view hears of itself and of its
+    // window; a screen that fades a view above it calls it then.
     // On coming into sight the view takes the engine's position at once.
     void refreshSight();
     bool holdsRealTimeProgress() const { return m_holdsRealTime; }
@@ -88,8 +89,10 @@ protected:
 private:
     void registerNotify();
     bool inSight() const;
+    void watchWindow();
 
     vlr m_vlrengine;
     std::mutex m_vlrDataLock;
     bool m_holdsRealTime = false;
+    QMetaObject::Connection m_windowWatch;
 };

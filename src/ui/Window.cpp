@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace ui {
 
@@ -57,6 +58,11 @@ Window::Window(QWidget* parent)
     });
     if (!g_keyWindow)
         g_keyWindow = this;
+    m_nextFrame.setSingleShot(true);
+    m_nextFrame.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextFrame, &QTimer::timeout, this, [this] {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    });
 }
 
 Window::~Window()
@@ -97,6 +103,65 @@ void Window::fitScene()
     const qreal s = scaleFactor();
     setTransform(QTransform::fromScale(s, s));
     centerOn(m_scene->sceneRect().center());
+}
+
+// Every change of a view asks for a paint; a lyric following the play position every 5 ms, or a
+// slider, asked for 200 a second, each repainting the changed area under everything stacked there.
+// Requests within a frame of the last paint wait for the frame's end and are painted together.
+bool Window::frameDue()
+{
+    if (m_lastPaint.isValid()) {
+        const qint64 since = m_lastPaint.elapsed();
+        if (since < kFrameMs) {
+            if (!m_nextFrame.isActive())
+                m_nextFrame.start(int(kFrameMs - since));
+            return false;
+        }
+    }
+    m_lastPaint.start();
+    return true;
+}
+
+bool Window::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+        // The repaint manager keeps the dirty area and asks again only after this one is served.
+        if (!frameDue())
+            return true;
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange: {
+        const bool handled = QGraphicsView::event(event);
+        updateOnScreen();
+        return handled;
+    }
+    default: break;
+    }
+    return QGraphicsView::event(event);
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QMetaObject::invokeMethod(this, [this] { updateOnScreen(); }, Qt::QueuedConnection);
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+void Window::updateOnScreen()
+{
+    QWindow* handle = windowHandle();
+    if (handle && !m_watchesHandle) {
+        // The window system's handle is made on first showing; it alone hears of exposure.
+        handle->installEventFilter(this);
+        m_watchesHandle = true;
+    }
+    const bool onScreen = isVisible() && !isMinimized() && handle && handle->isExposed();
+    if (onScreen == m_onScreen)
+        return;
+    m_onScreen = onScreen;
+    emit onScreenChanged(onScreen);
 }
 
 void Window::resizeEvent(QResizeEvent* event)

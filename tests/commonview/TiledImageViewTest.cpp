@@ -17,19 +17,30 @@ QImage coded(int w, int h)
 }
 
 // Renders the view and checks every pixel against the image pixel the layout puts there.
-void expectLayout(const TiledImageView& view, const std::function<QPoint(int x, int y)>& source)
+void expectLayout(const TiledImageView& view, const std::function<QPoint(int x, int y)>& source, qreal scale = 1)
 {
-    const QImage out = ui::Renderer::render(&view);
+    const QImage out = ui::Renderer::render(&view, scale);
     const QImage image = view.image();
     int wrong = 0;
     for (int y = 0; y < out.height(); ++y) {
         for (int x = 0; x < out.width(); ++x) {
             const QPoint from = source(x, y);
             if (out.pixel(x, y) != image.pixel(from) && ++wrong <= 3)
-                ADD_FAILURE() << "pixel " << x << "," << y << " should come from " << from.x() << "," << from.y();
+                ADD_FAILURE() << "pixel " << x << "," << y << " should come from " << from.x() << "," << from.y() << " got " << qRed(out.pixel(x, y)) << "," << qGreen(out.pixel(x, y));
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// Where along one axis of the view (size long) a pixel comes from in the image: the lead cap,
+// the repeated middle or the trail cap.
+int along(int v, int lead, int trail, int size, int imageSize)
+{
+    if (v < lead)
+        return v;
+    if (v >= size - trail)
+        return imageSize - (size - v);
+    return lead + (v - lead) % (imageSize - lead - trail);
 }
 
 TEST(TiledImageView, WithoutInsetsTheImageRepeatsFromTheTopLeftAndIsCutAtTheEdges)
@@ -53,16 +64,19 @@ TEST(TiledImageView, AllFourCapsFrameARepeatedMiddle)
     TiledImageView view(QRectF(0, 0, 50, 40));
     view.setImage(coded(20, 20));
     view.setCapInsets(ui::EdgeInsets{5, 6, 7, 8}); // middle part 6 x 8
-    expectLayout(view, [](int x, int y) {
-        auto along = [](int v, int lead, int trail, int size, int imageSize) {
-            if (v < lead)
-                return v;
-            if (v >= size - trail)
-                return imageSize - (size - v);
-            return lead + (v - lead) % (imageSize - lead - trail);
-        };
-        return QPoint(along(x, 6, 8, 50, 20), along(y, 5, 7, 40, 20));
-    });
+    expectLayout(view, [](int x, int y) { return QPoint(along(x, 6, 8, 50, 20), along(y, 5, 7, 40, 20)); });
+}
+
+// Two pixels a point: the parts repeat at the image's size in points, every pixel kept.
+TEST(TiledImageView, ADenseImageRepeatsAtItsSizeInPoints)
+{
+    TiledImageView view(QRectF(0, 0, 50, 40));
+    QImage image = coded(20, 20);
+    image.setDevicePixelRatio(2);
+    view.setImage(image);
+    view.setCapInsets(ui::EdgeInsets{2, 3, 2, 3}); // in points: a 4 x 6 middle of a 10 x 10 image
+    expectLayout(
+        view, [](int x, int y) { return QPoint(along(x, 6, 6, 100, 20), along(y, 4, 4, 80, 20)); }, 2);
 }
 
 TEST(TiledImageView, AViewSmallerThanItsCapsDrawsOnlyTheOverlappingCorners)

@@ -1,5 +1,7 @@
 #include "LyricsFixture.h"
 
+#include "support/ProcessEvents.h"
+
 #include "VlrWriter.h"
 #include "lyrics/LyricEngineHooks.h"
 #include "lyrics/LyricFlags.h"
@@ -12,9 +14,12 @@
 #include "ui/Animator.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
+#include "ui/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <functional>
 
 namespace {
 
@@ -103,6 +108,48 @@ TEST_F(LyricViews, TwoLinesShowTheSungRowAndTheNext)
 
     post(10.2); // the last row: the other line is empty
     EXPECT_EQ(lines(), (QStringList{QString(), QStringLiteral("Row9 sings")}));
+}
+
+// A window off the screen shows no lyric: the view gives the engine's fast pace back while its
+// window is minimised or hidden, and on the window's return holds it again from the engine's
+// position of that moment.
+TEST_F(LyricViews, AWindowOffTheScreenGivesTheFastPaceBack)
+{
+    std::vector<bool> paces;
+    double engineAt = 1.25;
+    LyricEngineHooks::install({[&](bool on) { paces.push_back(on); }, {}, [&] { return engineAt; }, {}, {}});
+    ui::Window window;
+    window.makeKeyAndVisible();
+    auto* view = new TowlineLyric(QRectF(0, 0, 800, 100));
+    view->setLyricType(LyricControl::TwoLine);
+    view->setLyric(QStringLiteral("ten.vlr"));
+    window.rootView()->addSubview(view);
+    ASSERT_TRUE(processEventsUntil([&] { return view->holdsRealTimeProgress(); })) << "shown on the screen";
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave, back;
+    };
+    const Case cases[] = {
+        {"minimised", [&] { window.showMinimized(); }, [&] { window.showNormal(); }},
+        {"hidden", [&] { window.hide(); }, [&] { window.show(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        EXPECT_TRUE(processEventsUntil([&] { return !view->holdsRealTimeProgress(); }));
+        EXPECT_EQ(LyricEngineHooks::realTimeProgressClaims(), 0);
+        EXPECT_EQ(paces, (std::vector<bool>{true, false}));
+
+        engineAt += 1;
+        c.back();
+        EXPECT_TRUE(processEventsUntil([&] { return view->holdsRealTimeProgress(); }));
+        EXPECT_EQ(paces, (std::vector<bool>{true, false, true}));
+        EXPECT_EQ(view->playTick(), engineAt) << "the engine's position on coming back";
+        paces = {true};
+    }
+    delete view;
+    EXPECT_EQ(LyricEngineHooks::realTimeProgressClaims(), 0);
 }
 
 TEST_F(LyricViews, ManyLinesGlideUpAndFade)

@@ -1,10 +1,59 @@
 #include "UiFixture.h"
 
+#include "support/ProcessEvents.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 
 namespace {
 
 class WindowTest : public UiFixture {};
+
+// A view that counts its paints and keeps the number it last painted.
+class Counter : public ui::View {
+public:
+    using ui::View::View;
+    void show(int n)
+    {
+        shown = n;
+        setNeedsDisplay();
+    }
+    int shown = 0;
+    int painted = -1;
+    int paints = 0;
+
+protected:
+    void draw(QPainter* painter, const QRectF& rect) override
+    {
+        painter->fillRect(rect, Qt::gray);
+        painted = shown;
+        ++paints;
+    }
+};
+
+// A view changing on every turn of the loop is painted at most once a frame, however many
+// changes came in between; the last change is painted, none is lost at the end.
+TEST_F(WindowTest, ChangesFasterThanFramesArePaintedOnceAFrame)
+{
+    auto* view = new Counter(QRectF(10, 10, 100, 40));
+    root()->addSubview(view);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    ASSERT_TRUE(processEventsUntil([&] { return view->paints > 0; })) << "the first paint";
+    const int first = view->paints;
+    elapsed.restart();
+    int changes = 0;
+    while (elapsed.elapsed() < 200) {
+        view->show(++changes);
+        QApplication::processEvents();
+    }
+    const qint64 spent = elapsed.elapsed();
+    EXPECT_TRUE(processEventsUntil([&] { return view->painted == changes; })) << "painted " << view->painted;
+    const int paints = view->paints - first;
+    EXPECT_GT(changes, paints) << "more changes than paints";
+    EXPECT_LE(paints, spent / ui::Window::kFrameMs + 2) << changes << " changes in " << spent << " ms";
+}
 
 TEST_F(WindowTest, OpensAtTheTabletSizeAndTurnsToPortraitWhenTallerThanWide)
 {
