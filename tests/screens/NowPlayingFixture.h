@@ -11,6 +11,7 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "foundation/fileengine.h"
 #include "library/SingerPicManager.h"
+#include "library/SongInfo.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "lyrics/LyricFlags.h"
@@ -20,6 +21,7 @@
 #include "platform/CaptureAudioSink.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/ToneFiles.h"
 #include "playback/musicplayengine.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/SongImageLogic.h"
@@ -36,6 +38,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +56,30 @@ inline QString storeDemoBandPicture(const QImage& picture, const QString& url = 
     const QString file = SingerPicManager::LocalVerSion(QStringLiteral("Demo Band"));
     fileengine::writeFileToImagePath(png, file);
     return file;
+}
+
+// The first demo song as the lists hand it to the engine, of the given length.
+inline SongInfoPtr demoSong(double seconds)
+{
+    auto song = std::make_shared<SongInfo>();
+    song->setFileName(QStringLiteral("Demo Tone 1"));
+    song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+    song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    song->setStoreType(1);
+    song->setDuration(seconds);
+    return song;
+}
+
+// Every song address the service is asked for leads to one 8 s tone.
+inline void serveEightSecondSong(FakeService& service)
+{
+    service.serveFile(QStringLiteral("/songs/demo.mp3"), ToneFiles::mp3(8));
+    service.route("GET", QStringLiteral("/i/"), [&service](const FakeService::Request&) {
+        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
+                            {"fileSize", 1000},   {"bitRate", 128000},
+                            {"extName", "mp3"},   {"timeLength", 8}};
+        return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    });
 }
 
 // The application's objects as main() makes them, a fake service answering the song tracker,

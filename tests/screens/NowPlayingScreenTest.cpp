@@ -7,7 +7,6 @@
 #include "lyrics/TowlineLyric.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayState.h"
-#include "playback/ToneFiles.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlayListViewHD.h"
@@ -21,22 +20,9 @@
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 
 namespace {
-
-SongInfoPtr demoSong(double seconds)
-{
-    auto song = std::make_shared<SongInfo>();
-    song->setFileName(QStringLiteral("Demo Tone 1"));
-    song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
-    song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
-    song->setStoreType(1);
-    song->setDuration(seconds);
-    return song;
-}
 
 // A stored picture of the singer, so the screen finds it in the image folder.
 void storeSingerPicture()
@@ -45,18 +31,6 @@ void storeSingerPicture()
     picture.fill(QColor(0x8a, 0x4f, 0x7d));
     QPainter(&picture).fillRect(QRect(150, 60, 100, 180), QColor(0xf0, 0xc0, 0x60));
     ASSERT_FALSE(storeDemoBandPicture(picture).isEmpty());
-}
-
-// Every song address the service is asked for leads to one 8 s tone.
-void serveEightSecondSong(FakeService& service)
-{
-    service.serveFile(QStringLiteral("/songs/demo.mp3"), ToneFiles::mp3(8));
-    service.route("GET", QStringLiteral("/i/"), [&service](const FakeService::Request&) {
-        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
-                            {"fileSize", 1000},   {"bitRate", 128000},
-                            {"extName", "mp3"},   {"timeLength", 8}};
-        return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
-    });
 }
 
 } // namespace

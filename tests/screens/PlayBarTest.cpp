@@ -3,6 +3,7 @@
 #include "platform/ManualClock.h"
 #include "platform/VolumeSink.h"
 #include "playback/PlayFlags.h"
+#include "playback/PlayQueueBase.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
@@ -52,6 +53,49 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
     EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Mubix音乐"));
     EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("聆听好音乐"));
     EXPECT_TRUE(bar.playTime()->isHidden());
+}
+
+// A paused song moved back to its start, by a drag of the bar to its left end or by the remote
+// control's Stop (the engine's seek to 0), still shows its length beside the position 0.
+TEST_F(PlayBar, ASongBackAtItsStartKeepsItsLength)
+{
+    serveEightSecondSong(service);
+    PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+    const auto engine = musicplayengine::CreateSingleton();
+    struct Road {
+        const char* by;
+        std::function<void()> toStart;
+    };
+    const Road roads[] = {
+        {"the bar dragged to its start",
+         [&] {
+             bar.progressSlider()->setValue(0);
+             bar.progressSlider()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+         }},
+        {"the remote control's Stop", [&] { engine->setAudioCurTime(0, false); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.by);
+        const SongInfoPtr song = demoSong(8);
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+        queue->addSong(song);
+        queue->setCurPlayIndex(0);
+        engine->prePlay(song, true);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return engine->audioCurrentTime() >= 1.5 && engine->curReceiveLength() == engine->fileLength(); },
+            15000));
+        engine->pauseAudio();
+        ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_PAUSED; }));
+        ASSERT_TRUE(processEventsUntil([&] { return bar.curTime()->text() != QStringLiteral("00:00"); }));
+        EXPECT_EQ(bar.musicTime()->text(), QStringLiteral("/00:08"));
+
+        road.toStart();
+        EXPECT_TRUE(processEventsUntil([&] { return bar.curTime()->text() == QStringLiteral("00:00"); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar.musicTime()->text(), QStringLiteral("/00:08"));
+        EXPECT_EQ(bar.progressSlider()->value(), 0);
+        engine->stopAudio();
+    }
 }
 
 // A stream that fails while it buffers: the bar stops saying that it buffers and tells why.

@@ -118,6 +118,8 @@ void LocalSongDeletion::deletePlayQueueItems(const QList<SongInfoPtr>& songs)
     const SongInfoPtr current = engine ? engine->curPlaySongInfo() : nullptr;
     const QString currentURL = current ? current->songURL() : QString();
     if (queue) {
+        // A song of the service has no file address to find it by: its own entry is kept.
+        const SongInfoPtr currentEntry = queue->songInfoForIndex(queue->curPlayIndex());
         bool currentDeleted = false;
         for (const auto& song : songs) {
             if (current && song->songURL() == currentURL)
@@ -125,7 +127,9 @@ void LocalSongDeletion::deletePlayQueueItems(const QList<SongInfoPtr>& songs)
             else
                 queue->deleteSongsBySongURL(song->songURL());
         }
-        const qint32 index = queue->songInfoIndexForURL(currentURL);
+        qint32 index = queue->songInfoIndexForURL(currentURL);
+        if (index < 0 && !currentDeleted && currentEntry)
+            index = queue->songInfoIndexForSongInfo(currentEntry);
         if (!currentDeleted) {
             queue->setCurPlayIndex(index);
         } else {

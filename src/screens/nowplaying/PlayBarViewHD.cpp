@@ -337,9 +337,11 @@ void PlayBarViewHD::updatePlayProgress(double seconds)
 
 void PlayBarViewHD::updateleavesTimeLabel(double seconds)
 {
+    // A song moved back to its start (a drag to the left end, the remote control's Stop) is still
+    // the current song: its length stays beside the position 0.
     const int whole = int(engine()->audioDuration());
     m_currentplaytime = int(seconds);
-    m_lasttime = seconds == 0 ? 0 : whole;
+    m_lasttime = whole;
     if (m_currentplaytime <= whole)
         m_musicTime->setText(QStringLiteral("/") + updateTime(m_lasttime));
 }

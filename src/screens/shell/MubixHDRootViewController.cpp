@@ -1,6 +1,7 @@
 #include "screens/shell/MubixHDRootViewController.h"
 
 #include "account/LoginFlags.h"
+#include "account/LoginOutcome.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -500,6 +501,13 @@ void MubixHDRootViewController::registerNotify()
     for (const char* name : {"nofication_for_hdloginsfail", "nofication_for_hdRegistefail"})
         center->addObserver(QString::fromLatin1(name), this,
                             [this](const QString&, const QVariantMap&) { setUserName(kNotLoggedIn); });
+    // A refused automatic login tells no failure (the user asked for nothing), only this notice;
+    // the column must not go on saying that it logs in. The same notice posted as a login starts
+    // (a login under way) leaves the column as it is.
+    center->addObserver(LoginOutcome::kLoginError, this, [this](const QString&, const QVariantMap&) {
+        if (!isStartLogin)
+            setUserName(kNotLoggedIn);
+    });
     center->addObserver(QStringLiteral("updata_user_headimage"), this,
                         [this](const QString&, const QVariantMap&) { updateUserHeadImage(); });
     center->addObserver(QStringLiteral("nofication_for_hdloginning"), this,

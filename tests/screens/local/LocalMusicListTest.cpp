@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/TableView.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
@@ -184,6 +185,47 @@ TEST_F(LocalMusicList, DeletingTheFirstPlayingSongPointsTheQueueBeforeItsStart)
     advance(LocalSongDeletion::kPlayNextDelayMs);
     ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
     EXPECT_EQ(engine.plays().first().song->musictitle(), QStringLiteral("B"));
+}
+
+// A song of the service plays from a queue (its records have no file address): deleting a
+// downloaded song leaves the queue on the playing song, so that next and previous go on from it.
+TEST_F(LocalMusicList, DeletingAnotherSongKeepsTheQueueOnThePlayingOnlineSong)
+{
+    const auto song = [](const QString& title, const QString& url) {
+        auto s = std::make_shared<SongInfo>();
+        s->setMusictitle(title);
+        s->setFileName(title);
+        s->setStrFileHash(QString::fromLatin1(QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Md5).toHex()));
+        s->setSongURL(url);
+        s->setStoreType(url.isNull() ? 1 : 2);
+        return s;
+    };
+    struct Case {
+        const char* queue;
+        bool downloadedQueued;
+        int playing, expected;
+    };
+    for (const Case& c : {Case{"online songs only", false, 2, 2}, Case{"the downloaded song first", true, 3, 2}}) {
+        SCOPED_TRACE(c.queue);
+        const QString title = QStringLiteral("Downloaded %1").arg(c.playing);
+        const SongInfoPtr downloaded = song(title, addSongFile(title));
+        QList<SongInfoPtr> songs;
+        if (c.downloadedQueued)
+            songs << downloaded;
+        for (const char* online : {"First", "Second", "Third", "Fourth"})
+            songs << song(QString::fromLatin1(online), QString());
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+        queue->addSongs(songs);
+        queue->setCurPlayIndex(c.playing);
+        engine.setCurPlaySongInfo(songs.at(c.playing));
+
+        LocalSongDeletion::run({downloaded}, LocalSongDeletion::Origin::LocalMusicList, {});
+
+        EXPECT_EQ(queue->curPlayIndex(), c.expected);
+        const SongInfoPtr current = queue->songInfoForIndex(queue->curPlayIndex());
+        EXPECT_EQ(current ? current->musictitle() : QString(), songs.at(c.playing)->musictitle());
+        EXPECT_FALSE(engine.calls().contains(QStringLiteral("stop")));
+    }
 }
 
 TEST_F(LocalMusicList, DeletionNeverLeavesTheSongFoldersNorRemovesAFolder)

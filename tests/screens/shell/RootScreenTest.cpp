@@ -1,6 +1,18 @@
 #include "ShellFixture.h"
 
+#include "DemoAccounts.h"
+#include "account/AccountSecrets.h"
 #include "account/LoginFlags.h"
+#include "account/UserLoginListData.h"
+#include "account/UserOpBLL.h"
+#include "catalogue/CatalogueConfig.h"
+#include "platform/FileSecretStore.h"
+#include "settings/HttpSharedQueue.h"
+#include "settings/MXConfigure.h"
+#include "settings/ServiceHost.h"
+#include "support/ConnectedEnvironment.h"
+#include "support/FakeService.h"
+#include "support/ProcessEvents.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 
 #include "screens/shell/EmptyTabPage.h"
@@ -20,6 +32,7 @@
 #include <QBuffer>
 
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -50,6 +63,64 @@ protected:
     QString currentTitle() const { return screen->currentStack()->rootController()->title(); }
 
     std::unique_ptr<MubixHDRootViewController> screen;
+};
+
+// The user of the last run is remembered, to be logged in again by the sign token kept in the
+// secrets; the user service answers as the demo's accounts do, once the test lets it.
+class RememberedUser : public RootScreen {
+protected:
+    static constexpr const char* kUserPath = "/new/app/i/user.php";
+
+    void SetUp() override
+    {
+        RootScreen::SetUp();
+        ServiceEnvironment::setInstance(std::make_shared<ConnectedEnvironment>());
+        ServiceHost::setOverride(service.baseUrl());
+        MXConfigure::reset();
+        service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+        const QString user = service.url(kUserPath);
+        CatalogueConfig::setServerConfig(
+            {[] { return true; }, [user](const QString& k) { return k == QLatin1String("userlogin") ? user : QString(); }, {}, {}});
+        platform::SecretStore::setInstance(std::make_shared<platform::FileSecretStore>());
+        UserOpBLL::reset();
+        LoginFlags::reset();
+        service.route("POST", kUserPath, [this](const FakeService::Request& r) {
+            answering.wait();
+            const auto a = accounts.answer(r.query.value("cmd").toStdString(), r.body.toStdString());
+            return FakeService::Reply{a.status, QByteArray::fromStdString(a.body), "application/json", {}};
+        });
+        ConfigProtocol::setIsAutoLogin(true);
+        ConfigProtocol::setIsSavePassWord(true);
+        ConfigProtocol::setUserId(QStringLiteral("10001"));
+        ConfigProtocol::setUserNameMessage(QStringLiteral("demo"));
+    }
+    void TearDown() override
+    {
+        letTheServiceAnswer();
+        processEventsUntil([] { return !isStartLogin; });
+        HttpSharedQueue::shutdown();
+        UserLoginListData::reset();
+        platform::SecretStore::setInstance(nullptr);
+        UserOpBLL::reset();
+        LoginFlags::reset();
+        CatalogueConfig::reset();
+        ServiceHost::setOverride(QString());
+        ServiceEnvironment::setInstance(nullptr);
+        MXConfigure::reset();
+        RootScreen::TearDown();
+    }
+
+    void letTheServiceAnswer()
+    {
+        if (!released.exchange(true))
+            answer.set_value();
+    }
+
+    FakeService service;
+    DemoAccounts accounts{std::string(), service.baseUrl().toStdString()};
+    std::promise<void> answer;
+    std::shared_future<void> answering = answer.get_future().share();
+    std::atomic<bool> released{false};
 };
 
 } // namespace
@@ -293,4 +364,22 @@ TEST_F(RootScreen, LogOutClosesTheCloudListPageAndAPushClosesTheOverlays)
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
     MubixHDRootViewController::setPushSkipHandler({});
     EXPECT_EQ(closed, 1);
+}
+
+// The column says that the remembered user logs in while the request is out; when the service
+// refuses the kept sign token (the password was changed elsewhere), it says nobody is logged in,
+// though a refused automatic login tells the user nothing else.
+TEST_F(RememberedUser, TheColumnSaysLoggedOutWhenTheAutomaticLoginIsRefused)
+{
+    AccountSecrets::storeSignToken(QStringLiteral("10001"), QStringLiteral("a sign of another device"));
+    show();
+    ASSERT_TRUE(UserLoginListData::startAutoLoginAtLaunch());
+    ASSERT_TRUE(processEventsUntil([&] { return service.requestsTo(kUserPath).size() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->userNameLabel()->text(), "登录中");
+
+    letTheServiceAnswer();
+    ASSERT_TRUE(processEventsUntil([] { return !isStartLogin; }));
+    EXPECT_TRUE(processEventsUntil([&] { return screen->userNameLabel()->text() == "未登录"; }))
+        << screen->userNameLabel()->text().toStdString();
 }
