@@ -17,6 +17,10 @@ class HttpSharedQueue {
 public:
     // Hands the request to the network thread, starting it on first use.
     static void enqueue(std::shared_ptr<HttpRequest> request);
+    // Carries the request out on the calling thread, which waits for it anyway: no hand-over to
+    // the network thread and back. The thread keeps its connections open for its next request.
+    // Time-outs and the client's close apply as on the network thread.
+    static void perform(std::shared_ptr<HttpRequest> request);
     // Stops the network thread. Transfers still running end as failed without reporting to their
     // handlers; synchronous callers wake. The next enqueue() starts a new thread.
     static void shutdown();
