@@ -68,6 +68,8 @@ musicplayengine::~musicplayengine()
     joinWorkers();
     stop();
     joinNetworkThread();
+    // The connections kept for the next song close with the engine.
+    HttpReadStream::dropKeptConnections();
     if (m_progressThread.joinable()) {
         // The progress thread may wait for the main thread; keep the main loop turning.
         while (!m_progressDone) {
