@@ -3,6 +3,7 @@
 #include "foundation/HttpHeadReader.h"
 #include "playback/PlaybackLog.h"
 #include "settings/SettingsLog.h"
+#include "settings/SharedConnections.h"
 
 #include <curl/curl.h>
 
@@ -16,61 +17,6 @@ namespace {
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
 std::atomic<int> g_stallMs{HttpReadStream::kDefaultStallMs};
-
-// Connections of finished streams stay open for the next stream to the same host, whatever
-// thread runs it: the next song's request then goes out at once, without a new connection
-// (and, on the service's side, without a new hand-over of one). libcurl locks the shared cache
-// through these callbacks; the cache closes its connections when the last stream using it ends
-// after it was dropped.
-class SharedConnections {
-public:
-    SharedConnections()
-        : m_share(curl_share_init())
-    {
-        if (!m_share)
-            return;
-        curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &SharedConnections::lock);
-        curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &SharedConnections::unlock);
-        curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-        curl_share_setopt(m_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    }
-    ~SharedConnections()
-    {
-        if (m_share && curl_share_cleanup(m_share) != CURLSHE_OK)
-            qCWarning(lcPlayback, "kept stream connections could not be closed");
-    }
-    SharedConnections(const SharedConnections&) = delete;
-    SharedConnections& operator=(const SharedConnections&) = delete;
-    CURLSH* handle() const { return m_share; }
-
-private:
-    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
-    {
-        static_cast<SharedConnections*>(self)->mutexFor(data).lock();
-    }
-    static void unlock(CURL*, curl_lock_data data, void* self)
-    {
-        static_cast<SharedConnections*>(self)->mutexFor(data).unlock();
-    }
-    std::mutex& mutexFor(curl_lock_data data) { return m_mutexes[std::size_t(data) % kLocks]; }
-
-    static constexpr std::size_t kLocks = CURL_LOCK_DATA_LAST;
-    CURLSH* m_share;
-    std::mutex m_mutexes[kLocks];
-};
-
-std::mutex g_sharedMutex;
-std::shared_ptr<SharedConnections> g_shared;
-
-// The cache new streams use; made on first use and again after it was dropped.
-std::shared_ptr<SharedConnections> sharedConnections()
-{
-    std::lock_guard<std::mutex> l(g_sharedMutex);
-    if (!g_shared)
-        g_shared = std::make_shared<SharedConnections>();
-    return g_shared;
-}
 
 qint64 steadyMs()
 {
@@ -129,7 +75,8 @@ bool HttpReadStream::open()
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
-    const std::shared_ptr<SharedConnections> connections = sharedConnections();
+    // The next song's request goes over the connection this one leaves.
+    const std::shared_ptr<SharedConnections> connections = SharedConnections::current();
     if (connections->handle())
         curl_easy_setopt(easy, CURLOPT_SHARE, connections->handle());
     m_connections = connections;
@@ -222,11 +169,4 @@ void HttpReadStream::close()
     curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
     m_easy = m_multi = m_headerList = nullptr;
     m_connections.reset(); // after the transfer that used it
-}
-
-void HttpReadStream::dropKeptConnections()
-{
-    std::shared_ptr<SharedConnections> dropped;
-    std::lock_guard<std::mutex> l(g_sharedMutex);
-    dropped = std::move(g_shared);
 }

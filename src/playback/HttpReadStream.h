@@ -38,10 +38,6 @@ public:
     QMap<QByteArray, QByteArray> responseHeaders() const { return m_headers; }
     int statusCode() const { return m_status; }
 
-    // Streams keep their connections open for the next stream to the same host. This closes
-    // those no stream uses (at once, or as the streams using them end); later streams open anew.
-    static void dropKeptConnections();
-
     // How long a stream may go without a byte before it fails; tests shorten it.
     static constexpr int kDefaultStallMs = 30000;
     static void setStallTimeout(int ms);
@@ -54,7 +50,7 @@ private:
 
     QString m_url;
     QList<Header> m_requestHeaders;
-    std::shared_ptr<void> m_connections; // the kept connections' cache this stream uses
+    std::shared_ptr<void> m_connections; // the kept connections' cache (SharedConnections) it uses
     Client m_client;
     void* m_easy = nullptr;
     void* m_multi = nullptr;

@@ -5,7 +5,6 @@
 #include "playback/AudioQueue.h"
 #include "playback/AudioStreamFormat.h"
 #include "playback/FileBuffer.h"
-#include "playback/ParkedThreads.h"
 #include "playback/PlayParam.h"
 
 #include <QMap>
@@ -316,8 +315,13 @@ private:
     bool m_isNextSongPlayed = false;
     std::function<void(const SongInfoPtr&)> m_localPlayHandler;
 
-    // Threads of the road's steps, parked between requests, and the progress thread.
-    ParkedThreads m_workers;
+    // Worker threads of the road and the progress thread.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_workersMutex;
+    std::list<Worker> m_workers;
     std::thread m_progressThread;
     std::atomic<bool> m_progressDone{false};
     std::mutex m_progressMutex;

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "settings/HttpRequest.h"
 #include "settings/SettingsLog.h"
+#include "settings/SharedConnections.h"
 
 #include <curl/curl.h>
 
@@ -122,7 +123,7 @@ struct HttpSharedQueue::Loop {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> active;
 
-    void add(std::shared_ptr<HttpRequest> request)
+    void add(std::shared_ptr<HttpRequest> request, CURLSH* connections = nullptr)
     {
         auto t = std::make_unique<Transfer>();
         t->request = std::move(request);
@@ -131,6 +132,8 @@ struct HttpSharedQueue::Loop {
             completeRequest(*t->request, {true, QStringLiteral("no transfer handle"), 0, {}, {}});
             return;
         }
+        if (connections)
+            curl_easy_setopt(easy, CURLOPT_SHARE, connections);
         active.emplace(easy, std::move(t));
         curl_multi_add_handle(multi, easy);
     }
@@ -242,7 +245,12 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 
 // Waits for a caller still handing a request over, so the thread has ended and every request
 // has let go of its handlers when this returns.
-void HttpSharedQueue::shutdown() { Instance::destroy(); }
+void HttpSharedQueue::shutdown()
+{
+    Instance::destroy();
+    // The callers' kept connections close too.
+    SharedConnections::drop();
+}
 
 void HttpSharedQueue::close()
 {
@@ -259,8 +267,8 @@ void HttpSharedQueue::perform(std::shared_ptr<HttpRequest> request)
         return;
     }
     initCurl();
-    // The loop of a thread that carries out its own requests. Its multi handle lives as long as
-    // the thread, so the thread's next request finds the connections of the last one open.
+    // The loop of a thread that carries out its own requests. Its transfers keep their
+    // connections in the shared cache, so that the next request, on whatever thread, finds them.
     struct CallerLoop {
         Loop loop;
         CallerLoop() { loop.multi = curl_multi_init(); }
@@ -274,7 +282,8 @@ void HttpSharedQueue::perform(std::shared_ptr<HttpRequest> request)
         return;
     }
     ++pendingRequests;
-    loop.add(std::move(request));
+    const std::shared_ptr<SharedConnections> connections = SharedConnections::current();
+    loop.add(std::move(request), connections->handle());
     // The client's close is seen within one slice of the wait.
     while (!loop.active.empty()) {
         if (closed) {
