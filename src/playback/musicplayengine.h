@@ -5,6 +5,7 @@
 #include "playback/AudioQueue.h"
 #include "playback/AudioStreamFormat.h"
 #include "playback/FileBuffer.h"
+#include "playback/ParkedThreads.h"
 #include "playback/PlayParam.h"
 
 #include <QMap>
@@ -315,13 +316,8 @@ private:
     bool m_isNextSongPlayed = false;
     std::function<void(const SongInfoPtr&)> m_localPlayHandler;
 
-    // Worker threads of the road and the progress thread.
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex m_workersMutex;
-    std::list<Worker> m_workers;
+    // Threads of the road's steps, parked between requests, and the progress thread.
+    ParkedThreads m_workers;
     std::thread m_progressThread;
     std::atomic<bool> m_progressDone{false};
     std::mutex m_progressMutex;
