@@ -1,4 +1,4 @@
-// The play road: prePlay on the caller's thread, then three steps on one thread of its own, each
+// The play road: prePlay on the caller's thread, then three steps on one parked thread, each
 // ending without effect once a newer song has been asked for. The steps follow each other on
 // that thread: a hand-over to a new thread for each would cost a wake-up apiece before the
 // first sound, which on a busy machine is the larger part of a warm request.
