@@ -25,11 +25,11 @@ class HttpReadStream;
 class PlayManager;
 
 // The one object through which the application plays online songs: a play request runs along
-// detached steps (each request's on a thread of the engine's, parked between requests, each
-// dropping out when a newer request arrived),
-// the song's address is renewed at the song tracker, the song is streamed into memory on the
-// network thread, parsed and fed to an audio queue of 64 buffers on the decode thread, and every
-// change is announced as a play state through the PlayManager.
+// detached steps (on a thread of the engine's that waits parked between requests, each step
+// dropping out when a newer request arrived), the song's address is renewed at the song tracker,
+// the song is streamed into memory on the network thread, parsed and fed to an audio queue of 64
+// buffers on the decode thread, and every change is announced as a play state through the
+// PlayManager.
 //
 // Locks: the engine lock (recursive) guards the stream state and every stream callback; the
 // buffer mutex guards listenBuffer between the network and decode threads; the queue-buffer mutex
