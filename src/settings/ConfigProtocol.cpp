@@ -258,10 +258,7 @@ void ConfigProtocol::resetCache()
 
 // --- Other settings files -------------------------------------------------------------------
 
-QVariantMap ConfigProtocol::LoadUserMessage()
-{
-    return readAccountFile().value_or(QVariantMap());
-}
+QVariantMap ConfigProtocol::LoadUserMessage() { return readAccountFile().value_or(QVariantMap()); }
 
 std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage() { return readLocked(store().filesLock, kCrashFile); }
 

@@ -152,8 +152,9 @@ struct HttpSharedQueue::Loop {
             Transfer* t = nullptr;
             curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
             if (code != CURLE_OK) {
-                fail(easy, t && t->overflow ? QStringLiteral("reply too large")
-                                            : QString::fromUtf8(curl_easy_strerror(code)));
+                fail(easy,
+                     t && t->overflow ? QStringLiteral("reply too large")
+                                      : QString::fromUtf8(curl_easy_strerror(code)));
                 continue;
             }
             long status = 0;

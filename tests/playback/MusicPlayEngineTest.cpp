@@ -267,7 +267,8 @@ TEST_F(EngineFixture, theNextSongComesOverTheLastOnesConnectionOrANewOneWhenItWa
     // A tracker that keeps its connections open, as a service does.
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [this](const FakeService::Request& r) {
         const QString name = r.query.value(QStringLiteral("hash")).left(1);
-        QJsonObject o{{"status", 1}, {"url", service.url(QStringLiteral("/songs/%1.mp3").arg(name))}, {"timeLength", 1}};
+        QJsonObject o{
+            {"status", 1}, {"url", service.url(QStringLiteral("/songs/%1.mp3").arg(name))}, {"timeLength", 1}};
         return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
     });
     for (const char* name : {"a", "b"}) {
