@@ -103,7 +103,8 @@ public:
     static quint32 bufferCapacityFor(quint32 largestPacket) { return largestPacket * kPacketsPerBuffer; }
     // The queue holds about as much sound as 64 buffers of one packet: it counts as full with
     // this many packets queued, and it starts (or restarts after running dry) once 63 buffers
-    // or 63 packets are queued.
+    // or 63 packets are queued; a song whose stream has ended (held whole) starts with its first
+    // buffer, since nothing on the network can hold the rest up.
     static constexpr quint32 kQueuedPackets = kNumAQBufs;
     static constexpr quint32 kStartPackets = kNumAQBufs - 1;
     // While a song plays, the decode thread tops the queue up to twice that and sleeps until
