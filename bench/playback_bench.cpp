@@ -611,7 +611,7 @@ private:
 // warm ones after it (the same song from records of their own, as from another list), and
 // replays (the record just stopped asked for again, as a second tap on its row: the song came
 // whole before its stop, so the listening cache plays it). mpv is asked for the song's URL each
-// time. Each iteration runs both, in turns; the counters are medians.
+// time. Each iteration runs both, in turns; the counters are medians, beside each row's worst round.
 constexpr int kWarm = 5;
 constexpr int kReplays = 5;
 
@@ -656,10 +656,16 @@ void BM_FirstSampleBesideMpv(benchmark::State& state)
         state.SkipWithError("a player did not play the song");
         return;
     }
+    // Besides the ratio of the medians, the worst ratio of one round (both players in turns,
+    // under one load): every round's requests met the ratio when it does.
     const auto row = [&](const char* name, const std::vector<double>& o, const std::vector<double>& m) {
         state.counters[std::string("ours_") + name + "_ms"] = median(o);
         state.counters[std::string("mpv_") + name + "_ms"] = median(m);
         state.counters[std::string(name) + "_ratio"] = median(o) / median(m);
+        double worst = 0;
+        for (size_t i = 0; i < std::min(o.size(), m.size()); ++i)
+            worst = std::max(worst, o[i] / m[i]);
+        state.counters[std::string(name) + "_worst_round_ratio"] = worst;
     };
     row("first", ours.first, theirs.first);
     row("warm", ours.warm, theirs.warm);

@@ -74,6 +74,8 @@ std::optional<QVariantMap> DownLoadUrlProtocol::fetch(const QString& url, bool w
     request->setIsNeedCheckIP(false);
     request->setTimeOutSeconds(kTimeOutSeconds);
     request->setMaxResponseBytes(kMaxReplyBytes);
+    // The play road waits for the song's address before anything else: no hand-over.
+    request->setRunsOnCallingThread(true);
     if (withUserAgent)
         request->addRequestHeader("User-Agent", HttpRequest::defaultUserAgentString().toUtf8());
     request->startSynchronous();

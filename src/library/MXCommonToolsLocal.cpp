@@ -79,8 +79,8 @@ SongInfoPtr MXCommonTools::localSongInfoForSong(const SongInfo* song)
 {
     if (!song)
         return nullptr;
-    // Every play request of an online song searches twice, up to six lookups each: as one task
-    // of the database's queue they cost one hand-over to its thread, not one apiece.
+    // Every play request of an online song searches, up to six lookups: as one task of the
+    // database's queue they cost one hand-over to its thread, not one apiece.
     SongInfoPtr answer;
     DataPersistenceFactory::dataPersistence()->runOnQueue([&] { answer = localCopyOf(song); });
     return answer;

@@ -3,6 +3,7 @@
 #include "foundation/HttpHeadReader.h"
 #include "playback/PlaybackLog.h"
 #include "settings/SettingsLog.h"
+#include "settings/SharedConnections.h"
 
 #include <curl/curl.h>
 
@@ -74,6 +75,11 @@ bool HttpReadStream::open()
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    // The next song's request goes over the connection this one leaves.
+    const std::shared_ptr<SharedConnections> connections = SharedConnections::current();
+    if (connections->handle())
+        curl_easy_setopt(easy, CURLOPT_SHARE, connections->handle());
+    m_connections = connections;
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpReadStream::onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpReadStream::onHeader);
@@ -162,4 +168,5 @@ void HttpReadStream::close()
     curl_multi_cleanup(static_cast<CURLM*>(m_multi));
     curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
     m_easy = m_multi = m_headerList = nullptr;
+    m_connections.reset(); // after the transfer that used it
 }

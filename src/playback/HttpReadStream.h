@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 // An HTTP GET read stream driven by its owner's thread: open() starts the request, runFor()
@@ -49,6 +50,7 @@ private:
 
     QString m_url;
     QList<Header> m_requestHeaders;
+    std::shared_ptr<void> m_connections; // the kept connections' cache (SharedConnections) it uses
     Client m_client;
     void* m_easy = nullptr;
     void* m_multi = nullptr;

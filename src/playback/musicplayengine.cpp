@@ -12,6 +12,7 @@
 
 #include "foundation/StatisticInfo.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/SharedConnections.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -68,6 +69,8 @@ musicplayengine::~musicplayengine()
     joinWorkers();
     stop();
     joinNetworkThread();
+    // The connections kept for the next song close with the engine.
+    SharedConnections::drop();
     if (m_progressThread.joinable()) {
         // The progress thread may wait for the main thread; keep the main loop turning.
         while (!m_progressDone) {
@@ -84,47 +87,14 @@ void musicplayengine::prepareForFirstSong()
     spawn([] { FirstSongWarmUp::run(); });
 }
 
-// Road steps run on threads of their own; they are joined when the engine goes away.
-void musicplayengine::spawn(std::function<void()> fn)
-{
-    std::lock_guard<std::mutex> l(m_workersMutex);
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->done->load()) {
-            it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    m_workers.push_back({std::thread([fn = std::move(fn), done] {
-                             fn();
-                             done->store(true);
-                         }),
-                         done});
-}
+// Road steps run on threads of the engine, kept parked between requests; a step that waits (for
+// the song tracker, say) does not hold up a newer request, which takes another thread.
+void musicplayengine::spawn(std::function<void()> fn) { m_workers.run(std::move(fn)); }
 
 void musicplayengine::joinWorkers()
 {
     // A step may wait for the main thread; keep the main loop turning while they end.
-    for (;;) {
-        std::list<Worker> finished;
-        bool anyLeft = false;
-        {
-            std::lock_guard<std::mutex> l(m_workersMutex);
-            for (auto it = m_workers.begin(); it != m_workers.end();) {
-                if (it->done->load()) {
-                    finished.splice(finished.end(), m_workers, it++);
-                } else {
-                    anyLeft = true;
-                    ++it;
-                }
-            }
-        }
-        for (Worker& w : finished)
-            w.thread.join();
-        if (!anyLeft)
-            return;
+    while (!m_workers.idle()) {
         if (platform::isMainThread())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);

@@ -5,6 +5,7 @@
 #include "playback/AudioQueue.h"
 #include "playback/AudioStreamFormat.h"
 #include "playback/FileBuffer.h"
+#include "playback/ParkedThreads.h"
 #include "playback/PlayParam.h"
 
 #include <QMap>
@@ -24,10 +25,11 @@ class HttpReadStream;
 class PlayManager;
 
 // The one object through which the application plays online songs: a play request runs along
-// detached steps (each on a thread of its own, each dropping out when a newer request arrived),
-// the song's address is renewed at the song tracker, the song is streamed into memory on the
-// network thread, parsed and fed to an audio queue of 64 buffers on the decode thread, and every
-// change is announced as a play state through the PlayManager.
+// detached steps (on a thread of the engine's that waits parked between requests, each step
+// dropping out when a newer request arrived), the song's address is renewed at the song tracker,
+// the song is streamed into memory on the network thread, parsed and fed to an audio queue of 64
+// buffers on the decode thread, and every change is announced as a play state through the
+// PlayManager.
 //
 // Locks: the engine lock (recursive) guards the stream state and every stream callback; the
 // buffer mutex guards listenBuffer between the network and decode threads; the queue-buffer mutex
@@ -101,7 +103,8 @@ public:
     static quint32 bufferCapacityFor(quint32 largestPacket) { return largestPacket * kPacketsPerBuffer; }
     // The queue holds about as much sound as 64 buffers of one packet: it counts as full with
     // this many packets queued, and it starts (or restarts after running dry) once 63 buffers
-    // or 63 packets are queued.
+    // or 63 packets are queued; a song whose stream has ended (held whole) starts with its first
+    // buffer, since nothing on the network can hold the rest up.
     static constexpr quint32 kQueuedPackets = kNumAQBufs;
     static constexpr quint32 kStartPackets = kNumAQBufs - 1;
     // While a song plays, the decode thread tops the queue up to twice that and sleeps until
@@ -215,8 +218,9 @@ private:
     static bool isCurrent(const musicplayengine* engine);
 
     // The road.
-    void playStep(SongInfoPtr song, bool online);
-    void playSongThreadProc(SongInfoPtr song);
+    // localLookedUp: the request looked for a local copy of the song already (prePlay).
+    void playStep(SongInfoPtr song, bool online, bool localLookedUp);
+    void playSongThreadProc(SongInfoPtr song, bool localLookedUp);
     void playInMainThread(PlayParam param);
     bool playOnlineSong(const SongInfoPtr& song);
     void startPlayOnline();
@@ -319,13 +323,8 @@ private:
     bool m_isNextSongPlayed = false;
     std::function<void(const SongInfoPtr&)> m_localPlayHandler;
 
-    // Worker threads of the road and the progress thread.
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex m_workersMutex;
-    std::list<Worker> m_workers;
+    // Threads of the road's steps, parked between requests, and the progress thread.
+    ParkedThreads m_workers;
     std::thread m_progressThread;
     std::atomic<bool> m_progressDone{false};
     std::mutex m_progressMutex;

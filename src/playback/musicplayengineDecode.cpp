@@ -363,7 +363,10 @@ void musicplayengine::enqueueBuffer()
             if (st == AS_BUFFERING || st == AS_WAITING_FOR_DATA || st == AS_FLUSHING_EOF
                 || (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle()->isUserPausePlay();
-                if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets) {
+                // A song held whole cannot run dry for the network: its queue starts with the
+                // first buffer rather than once the parser has filled the cushion.
+                const bool heldWhole = st == AS_WAITING_FOR_DATA && m_isStreamReadCompleted;
+                if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets || heldWhole) {
                     // State 2 is queued for the main thread before the lock is left (see
                     // startQueueLocked).
                     if (st == AS_BUFFERING) {

@@ -1,4 +1,4 @@
-// The play road: prePlay on the caller's thread, then three steps on one thread of its own, each
+// The play road: prePlay on the caller's thread, then three steps on one parked thread, each
 // ending without effect once a newer song has been asked for. The steps follow each other on
 // that thread: a hand-over to a new thread for each would cost a wake-up apiece before the
 // first sound, which on a busy machine is the larger part of a warm request.
@@ -45,15 +45,16 @@ void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
             chosen = local;
         UserHandle::userHandle()->resetAllPauseStatus();
     }
-    spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline); });
+    // The local copy was looked for just now: the road does not ask the database again.
+    spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline, true); });
 }
 
 void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline)
 {
-    spawn([this, song, bIsPlayOnline] { playStep(song, bIsPlayOnline); });
+    spawn([this, song, bIsPlayOnline] { playStep(song, bIsPlayOnline, false); });
 }
 
-void musicplayengine::playStep(SongInfoPtr song, bool)
+void musicplayengine::playStep(SongInfoPtr song, bool, bool localLookedUp)
 {
     if (song) {
         setCurPlayMusciURL(QString());
@@ -66,16 +67,17 @@ void musicplayengine::playStep(SongInfoPtr song, bool)
         setCurPlaySongInfo(song);
         m_playerMgr->changeStateNotify(PlayStateSongChosen);
     }
-    playSongThreadProc(song);
+    playSongThreadProc(song, localLookedUp);
 }
 
-void musicplayengine::playSongThreadProc(SongInfoPtr song)
+void musicplayengine::playSongThreadProc(SongInfoPtr song, bool localLookedUp)
 {
     if (song && !isSongToPlay(song->fileName()))
         return;
     SongInfoPtr chosen = song;
     if (song && song->isOnline()) {
-        if (SongInfoPtr local = MXCommonTools::localSongInfoForSong(song.get()))
+        SongInfoPtr local = localLookedUp ? nullptr : MXCommonTools::localSongInfoForSong(song.get());
+        if (local)
             chosen = local;
         else
             song->changeSongURLForListen(); // may wait for the song tracker
@@ -151,7 +153,10 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     }
     m_bFirstPlayingNotify = true;
     m_musicDuration = song->duration();
-    platform::performOnMain([this] { startPlayOnline(); }, true);
+    // Started from here: the stream's start takes the engine lock and starts the network thread,
+    // nothing of the main thread's, and a hop there and back would put the first sound behind
+    // whatever the main thread is busy with.
+    startPlayOnline();
     startProgressThread();
     if (!isSongToPlay(name))
         return false;

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QMutex>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,10 +28,19 @@ const QString kTableNameFile = QStringLiteral("TableName.plist");
 // access reads the file again (a copy that has barely been filled may still be replaced).
 constexpr int kLoadedKeyCount = 6;
 
+// What the account file held when it was last read, and which file that was: its path, inode,
+// size and change times. Every write replaces the file (a new inode), so any change by this
+// process or another one shows as another stamp.
+struct FileSnapshot {
+    QByteArray stamp;
+    std::optional<QVariantMap> dict;
+};
+
 struct Store {
     QMutex configLock; // the settings lock: main settings cache and "TableName.plist"
     QMutex filesLock;  // every read and write of the account, crash and error files
     std::optional<QVariantMap> cache;
+    FileSnapshot account; // under filesLock
     QMutex userIdLock;
     std::function<QString()> userIdSource;
 };
@@ -126,6 +137,35 @@ std::optional<QVariantMap> readLocked(QMutex& fileLock, const QString& name)
     return readDict(preparedPath(name));
 }
 
+// The file's identity and times; empty when it cannot be looked at (then it is read each time).
+QByteArray fileStamp(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0)
+        return {};
+    return native + '|' + QByteArray::number(qulonglong(st.st_dev)) + '|' + QByteArray::number(qulonglong(st.st_ino))
+        + '|' + QByteArray::number(qlonglong(st.st_size)) + '|' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qlonglong(st.st_mtim.tv_nsec)) + '|' + QByteArray::number(qlonglong(st.st_ctim.tv_sec))
+        + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec));
+}
+
+// The account file is asked for on the way of every play request (the listening quality):
+// it is parsed again only when it has changed since it was last read.
+std::optional<QVariantMap> readAccountFile()
+{
+    Store& s = store();
+    QMutexLocker lock(&s.filesLock);
+    const QString path = preparedPath(kUserMessageFile);
+    const QByteArray stamp = fileStamp(path);
+    if (!stamp.isEmpty() && stamp == s.account.stamp)
+        return s.account.dict;
+    std::optional<QVariantMap> dict = readDict(path);
+    // A refused file was set aside by the read: its stamp no longer names what is there.
+    s.account = {dict ? stamp : QByteArray(), dict};
+    return dict;
+}
+
 std::optional<QVariantMap> readLockedTableNames() { return readLocked(store().configLock, kTableNameFile); }
 
 QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
@@ -218,10 +258,7 @@ void ConfigProtocol::resetCache()
 
 // --- Other settings files -------------------------------------------------------------------
 
-QVariantMap ConfigProtocol::LoadUserMessage()
-{
-    return readLocked(store().filesLock, kUserMessageFile).value_or(QVariantMap());
-}
+QVariantMap ConfigProtocol::LoadUserMessage() { return readAccountFile().value_or(QVariantMap()); }
 
 std::optional<QVariantMap> ConfigProtocol::LoadUserCrashMessage() { return readLocked(store().filesLock, kCrashFile); }
 

@@ -15,8 +15,10 @@
 //
 // "MubixConfigPlist.plist" (the main settings) is cached in memory and read and written under the
 // settings lock; "TableName.plist" is read and written under the same lock; the account, crash
-// and error files are read afresh on every access and rewritten whole under a lock of their own,
-// so that concurrent setters never lose each other's changes. Every write is atomic.
+// and error files are rewritten whole under a lock of their own, each change read from the file
+// afresh, so that concurrent setters never lose each other's changes. The crash and error files
+// are read afresh on every access; the account file only when it has changed on the disk since
+// it was last read (its inode, size or times differ). Every write is atomic.
 //
 // Value conventions: a text setting that is absent reads as a null QString and a null QString
 // given to a setter removes the key; an object setting reads as an invalid QVariant when absent;

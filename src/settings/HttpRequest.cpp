@@ -102,6 +102,10 @@ void HttpRequest::startSynchronous()
         refuseByRegion();
         return;
     }
+    if (m_runsOnCallingThread) {
+        HttpSharedQueue::perform(shared_from_this());
+        return;
+    }
     HttpSharedQueue::enqueue(shared_from_this());
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_isFinished; });

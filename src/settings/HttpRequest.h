@@ -70,6 +70,10 @@ public:
     // --- Running ---
     void startAsynchronous();
     void startSynchronous();
+    // A synchronous request is carried out on the calling thread itself (HttpSharedQueue::perform)
+    // rather than handed to the shared network thread: for requests whose caller waits on the
+    // way to something the listener waits for.
+    void setRunsOnCallingThread(bool on) { m_runsOnCallingThread = on; }
 
     // --- Result (valid once finished or failed) ---
     bool isFinished() const;
@@ -109,6 +113,7 @@ private:
     int m_timeOutSeconds = kDefaultTimeOutSeconds;
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
     bool m_isNeedCheckIP = true;
+    bool m_runsOnCallingThread = false;
     Handler m_onFinished;
     Handler m_onFailed;
     std::function<void(const QByteArray&)> m_tap;

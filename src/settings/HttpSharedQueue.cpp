@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "settings/HttpRequest.h"
 #include "settings/SettingsLog.h"
+#include "settings/SharedConnections.h"
 
 #include <curl/curl.h>
 
@@ -31,6 +32,12 @@ std::atomic<int> pendingRequests{0};
 
 // Set from the application's end (close) until open.
 std::atomic<bool> closed{false};
+
+void initCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
 
 void completeRequest(HttpRequest& request, HttpRequest::Outcome outcome, bool report = true)
 {
@@ -116,6 +123,62 @@ struct HttpSharedQueue::Loop {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> active;
 
+    void add(std::shared_ptr<HttpRequest> request, CURLSH* connections = nullptr)
+    {
+        auto t = std::make_unique<Transfer>();
+        t->request = std::move(request);
+        CURL* easy = makeEasy(*t);
+        if (!easy) {
+            completeRequest(*t->request, {true, QStringLiteral("no transfer handle"), 0, {}, {}});
+            return;
+        }
+        if (connections)
+            curl_easy_setopt(easy, CURLOPT_SHARE, connections);
+        active.emplace(easy, std::move(t));
+        curl_multi_add_handle(multi, easy);
+    }
+
+    // Moves every transfer on, completes those that ended and fails those past their deadline.
+    void advance()
+    {
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode code = msg->data.result;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+            if (code != CURLE_OK) {
+                fail(easy,
+                     t && t->overflow ? QStringLiteral("reply too large")
+                                      : QString::fromUtf8(curl_easy_strerror(code)));
+                continue;
+            }
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            HttpRequest::Outcome outcome = std::move(t->outcome);
+            outcome.statusCode = int(status);
+            if (status >= 400)
+                qCWarning(lcSettings, "HTTP %s %s answered status %ld", qPrintable(t->request->requestMethod()),
+                          qPrintable(loggableUrl(t->request->url())), status);
+            finish(easy, std::move(outcome));
+        }
+
+        const qint64 now = nowMs();
+        for (auto it = active.begin(); it != active.end();) {
+            CURL* easy = it->first;
+            const bool expired = it->second->deadline <= now;
+            ++it;
+            if (expired)
+                fail(easy, QStringLiteral("timed out"));
+        }
+    }
+
+    void wait(int idleMs) { curl_multi_poll(multi, nullptr, 0, active.empty() ? idleMs : kPollMs, nullptr); }
+
     void finish(CURL* easy, HttpRequest::Outcome outcome, bool report = true)
     {
         auto node = active.extract(easy);
@@ -141,13 +204,18 @@ struct HttpSharedQueue::Loop {
         outcome.errorText = why;
         finish(easy, std::move(outcome), report);
     }
+
+    void failAll(const QString& why)
+    {
+        while (!active.empty())
+            fail(active.begin()->first, why, false);
+    }
 };
 
 HttpSharedQueue::HttpSharedQueue()
     : m_loop(std::make_unique<Loop>())
 {
-    static std::once_flag globalInit;
-    std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    initCurl();
     m_loop->multi = curl_multi_init();
     m_thread = std::thread([this] { run(); });
 }
@@ -178,7 +246,12 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 
 // Waits for a caller still handing a request over, so the thread has ended and every request
 // has let go of its handlers when this returns.
-void HttpSharedQueue::shutdown() { Instance::destroy(); }
+void HttpSharedQueue::shutdown()
+{
+    Instance::destroy();
+    // The callers' kept connections close too.
+    SharedConnections::drop();
+}
 
 void HttpSharedQueue::close()
 {
@@ -187,6 +260,42 @@ void HttpSharedQueue::close()
 }
 
 void HttpSharedQueue::open() { closed = false; }
+
+void HttpSharedQueue::perform(std::shared_ptr<HttpRequest> request)
+{
+    if (closed) {
+        refuseClosed(*request);
+        return;
+    }
+    initCurl();
+    // The loop of a thread that carries out its own requests. Its transfers keep their
+    // connections in the shared cache, so that the next request, on whatever thread, finds them.
+    struct CallerLoop {
+        Loop loop;
+        CallerLoop() { loop.multi = curl_multi_init(); }
+        ~CallerLoop() { curl_multi_cleanup(loop.multi); }
+    };
+    thread_local CallerLoop caller;
+    Loop& loop = caller.loop;
+    if (!loop.multi) {
+        ++pendingRequests;
+        completeRequest(*request, {true, QStringLiteral("no transfer handle"), 0, {}, {}});
+        return;
+    }
+    ++pendingRequests;
+    const std::shared_ptr<SharedConnections> connections = SharedConnections::current();
+    loop.add(std::move(request), connections->handle());
+    // The client's close is seen within one slice of the wait.
+    while (!loop.active.empty()) {
+        if (closed) {
+            loop.failAll(QStringLiteral("client shut down"));
+            return;
+        }
+        loop.advance();
+        if (!loop.active.empty())
+            loop.wait(kPollMs);
+    }
+}
 
 bool HttpSharedQueue::idle() { return pendingRequests.load() == 0; }
 
@@ -221,56 +330,12 @@ void HttpSharedQueue::run()
         if (stop) {
             for (auto& request : incoming)
                 completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
-            while (!loop.active.empty())
-                loop.fail(loop.active.begin()->first, QStringLiteral("client shut down"), false);
+            loop.failAll(QStringLiteral("client shut down"));
             return;
         }
-        for (auto& request : incoming) {
-            auto t = std::make_unique<Transfer>();
-            t->request = std::move(request);
-            CURL* easy = makeEasy(*t);
-            if (!easy) {
-                completeRequest(*t->request, {true, QStringLiteral("no transfer handle"), 0, {}, {}});
-                continue;
-            }
-            loop.active.emplace(easy, std::move(t));
-            curl_multi_add_handle(loop.multi, easy);
-        }
-
-        int running = 0;
-        curl_multi_perform(loop.multi, &running);
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(loop.multi, &queued)) {
-            if (msg->msg != CURLMSG_DONE)
-                continue;
-            CURL* easy = msg->easy_handle;
-            const CURLcode code = msg->data.result;
-            Transfer* t = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
-            if (code != CURLE_OK) {
-                loop.fail(easy,
-                          t && t->overflow ? QStringLiteral("reply too large")
-                                           : QString::fromUtf8(curl_easy_strerror(code)));
-                continue;
-            }
-            long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            HttpRequest::Outcome outcome = std::move(t->outcome);
-            outcome.statusCode = int(status);
-            if (status >= 400)
-                qCWarning(lcSettings, "HTTP %s %s answered status %ld", qPrintable(t->request->requestMethod()),
-                          qPrintable(loggableUrl(t->request->url())), status);
-            loop.finish(easy, std::move(outcome));
-        }
-
-        const qint64 now = nowMs();
-        for (auto it = loop.active.begin(); it != loop.active.end();) {
-            CURL* easy = it->first;
-            const bool expired = it->second->deadline <= now;
-            ++it;
-            if (expired)
-                loop.fail(easy, QStringLiteral("timed out"));
-        }
-        curl_multi_poll(loop.multi, nullptr, 0, loop.active.empty() ? 60000 : kPollMs, nullptr);
+        for (auto& request : incoming)
+            loop.add(std::move(request));
+        loop.advance();
+        loop.wait(60000);
     }
 }

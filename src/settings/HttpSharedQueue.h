@@ -17,8 +17,13 @@ class HttpSharedQueue {
 public:
     // Hands the request to the network thread, starting it on first use.
     static void enqueue(std::shared_ptr<HttpRequest> request);
+    // Carries the request out on the calling thread, which waits for it anyway: no hand-over to
+    // the network thread and back. Its connection is kept (SharedConnections) for the next such
+    // request on any thread. Time-outs and the client's close apply as on the network thread.
+    static void perform(std::shared_ptr<HttpRequest> request);
     // Stops the network thread. Transfers still running end as failed without reporting to their
-    // handlers; synchronous callers wake. The next enqueue() starts a new thread.
+    // handlers; synchronous callers wake. The next enqueue() starts a new thread. The kept
+    // connections of requests carried out by their callers are dropped.
     static void shutdown();
     // The application's end: every transfer under way fails (synchronous callers wake, handlers
     // are not called) and every request handed over afterwards fails at once, until open(). So

@@ -426,7 +426,8 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
                                                                    }
                                                                });
     engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
-    ASSERT_TRUE(waitForState(PlayStateSongStarts)) << describe();
+    // The song of the set-up announced 21 already: this request's 21 is the one that resets.
+    ASSERT_TRUE(processEventsUntil([&reset] { return reset; })) << describe();
     platform::NotificationCenter::defaultCenter()->removeObserver(&reset);
     // The branch finished on the instance it began with, and that one took its player along.
     EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();

@@ -338,6 +338,46 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     EXPECT_NEAR(capture->seconds(), 2.0, 0.02 * 2.0);
 }
 
+// The next song's requests, to the tracker and for the song, go over the connection the last
+// song came by; when the service dropped that connection just as the song was asked for, the song
+// comes over a new one all the same.
+TEST_F(EngineFixture, theNextSongComesOverTheLastOnesConnectionOrANewOneWhenItWasDropped)
+{
+    const QByteArray file = ToneFiles::mp3(1);
+    service.serveFile(QStringLiteral("/songs/a.mp3"), file);
+    auto askedForB = std::make_shared<std::atomic<int>>(0);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/b.mp3"), [=](const FakeService::Request&) {
+        FakeService::Reply reply = FakeService::Reply::text(file);
+        reply.contentType = "audio/mpeg";
+        reply.closeUnanswered = (*askedForB)++ == 0;
+        return reply;
+    });
+    // A tracker that keeps its connections open, as a service does.
+    service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [this](const FakeService::Request& r) {
+        const QString name = r.query.value(QStringLiteral("hash")).left(1);
+        QJsonObject o{
+            {"status", 1}, {"url", service.url(QStringLiteral("/songs/%1.mp3").arg(name))}, {"timeLength", 1}};
+        return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    });
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        const int over = int(statesSeen().count(PlayStateSongOver));
+        engine->prePlay(onlineSong(QString::fromLatin1(name), 1), true);
+        ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > over; }, 10000))
+            << describe();
+    }
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed));
+    const QList<FakeService::Request> a = service.requestsTo(QStringLiteral("/songs/a.mp3"));
+    const QList<FakeService::Request> b = service.requestsTo(QStringLiteral("/songs/b.mp3"));
+    const QList<FakeService::Request> tracker = service.requestsTo(QStringLiteral("/i/"));
+    ASSERT_EQ(a.size(), 1);
+    ASSERT_EQ(b.size(), 2) << "the dropped request, then the one that brought the song";
+    ASSERT_EQ(tracker.size(), 2);
+    EXPECT_EQ(tracker[1].remotePort, a[0].remotePort) << "the kept connection";
+    EXPECT_EQ(b[0].remotePort, a[0].remotePort) << "the kept connection";
+    EXPECT_NE(b[1].remotePort, a[0].remotePort) << "a new connection";
+}
+
 // Failures of the stream: each is announced as state 17 while the queue never started. A stream
 // cut short is asked again from where it stopped a few times before it fails; a service that
 // never answers meets the stall time-out.

@@ -339,6 +339,48 @@ TEST_F(ConfigProtocolTest, TryListenQualityIsKeptPerUserAndChosenByNetwork)
     EXPECT_FALSE(ConfigProtocol::isSaveFileWhenBuffered());
 }
 
+// The account file is kept in memory between reads; whatever changes it on the disk is read on the
+// next access: a setter, a whole new file from elsewhere, the same bytes' length rewritten in
+// place, its removal.
+TEST_F(ConfigProtocolTest, TheAccountFileIsReadAgainOnceItChangesOnTheDisk)
+{
+    const auto qualityFile = [](int quality) {
+        return QVariantMap{{"UserTryListenQualityInWIFI", QVariantMap{{"0", quality}}}};
+    };
+    const auto rewriteInPlace = [&](int quality) {
+        const QString scratch = home.file("scratch.plist");
+        ASSERT_TRUE(PropertyList::write(scratch, qualityFile(quality)));
+        QFile source(scratch);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        QFile target(documentsFile("userMessageInfo.plist"));
+        ASSERT_EQ(target.size(), bytes.size()) << "the same length, in the same file";
+        ASSERT_TRUE(target.open(QIODevice::ReadWrite));
+        ASSERT_EQ(target.write(bytes), bytes.size());
+    };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int expected;
+    };
+    const std::vector<Step> steps = {
+        {"stored by a setter", [] { ConfigProtocol::setUserTryListenQualityInWIFI(3); }, 3},
+        {"replaced from elsewhere", [&] { writeFile("userMessageInfo.plist", qualityFile(4)); }, 4},
+        {"rewritten in place", [&] { rewriteInPlace(5); }, 5},
+        {"removed", [&] { QFile::remove(documentsFile("userMessageInfo.plist")); }, 2},
+        {"stored again", [] { ConfigProtocol::setUserTryListenQualityInWIFI(1); }, 1},
+    };
+    int held = 2; // nothing stored yet
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        // Read before the change, so that the file is held in memory when it changes.
+        EXPECT_EQ(ConfigProtocol::getUserTryListenQualityInWIFI(), held);
+        step.apply();
+        EXPECT_EQ(ConfigProtocol::getUserTryListenQualityInWIFI(), step.expected);
+        held = step.expected;
+    }
+}
+
 TEST_F(ConfigProtocolTest, PlayCountersAreWrittenOnTheMainThread)
 {
     std::thread worker([] {

@@ -11,7 +11,9 @@
 #include <QImage>
 #include <QTcpServer>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -422,6 +424,68 @@ TEST_F(HttpClient, ARequestThatNeverReportsLetsGoOfItsHandlers)
         }
         EXPECT_TRUE(watch.expired());
     }
+}
+
+// A synchronous request carried out by its caller's thread: the bytes arrive on that thread, and
+// its next request goes over the connection the last one opened.
+TEST_F(HttpClient, RequestsOnTheCallersThreadArriveThereOverOneKeptConnection)
+{
+    service.route("GET", "/a", FakeService::Reply::text("first"));
+    service.route("GET", "/b", FakeService::Reply::text("second", 404));
+    std::thread([&] {
+        for (const char* path : {"/a", "/b"}) {
+            SCOPED_TRACE(path);
+            auto request = HttpRequest::create(service.url(QString::fromLatin1(path)));
+            request->setIsNeedCheckIP(false);
+            request->setRunsOnCallingThread(true);
+            std::thread::id tappedOn;
+            request->setDidUnicomData([&](const QByteArray&) { tappedOn = std::this_thread::get_id(); });
+            request->startSynchronous();
+            EXPECT_TRUE(request->isFinished());
+            EXPECT_FALSE(request->failed());
+            EXPECT_EQ(tappedOn, std::this_thread::get_id());
+        }
+    }).join();
+    const QList<FakeService::Request> asked = service.requests();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].remotePort, asked[1].remotePort) << "one kept-alive connection";
+    EXPECT_TRUE(HttpSharedQueue::idle());
+}
+
+// The caller's own transfer ends as one on the network thread does: once its inactivity time
+// passes on the platform clock, and once the client is closed at the application's end.
+TEST_F(HttpClient, RequestsOnTheCallersThreadEndOnTheClockAndOnTheClientsClose)
+{
+    FakeService::Reply hanging = FakeService::Reply::text("never");
+    hanging.hang = true;
+    service.route("GET", "/hang", hanging);
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    struct Case {
+        const char* ender;
+        std::function<void()> end;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"time-out", [&] { clock->advance(HttpRequest::kDefaultTimeOutSeconds * 1000 + 1); }, "timed out"},
+        {"close", [] { HttpSharedQueue::close(); }, "client shut down"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ender);
+        const int before = service.requestCount("/hang");
+        auto request = HttpRequest::create(service.url("/hang"));
+        request->setIsNeedCheckIP(false);
+        request->setRunsOnCallingThread(true);
+        std::thread caller([request] { request->startSynchronous(); });
+        ASSERT_TRUE(processEventsUntil([&] { return service.requestCount("/hang") > before; }));
+        EXPECT_FALSE(request->isFinished());
+        c.end();
+        caller.join();
+        EXPECT_TRUE(request->failed());
+        EXPECT_EQ(request->errorText(), QString::fromLatin1(c.error));
+        HttpSharedQueue::open();
+    }
+    EXPECT_TRUE(HttpSharedQueue::idle());
 }
 
 TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
