@@ -1,5 +1,6 @@
 #include "platform/InstanceLock.h"
 #include "screens/shell/AppDelegate.h"
+#include "screens/shell/StartRefusal.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Window.h"
 
@@ -47,8 +48,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("mubixHD"));
     // One instance per home: a second would fight the first over its files and bus name.
     platform::InstanceLock instanceLock;
-    if (!instanceLock.tryLock())
+    if (!instanceLock.tryLock()) {
+        StartRefusal::show(instanceLock.message());
         return 1;
+    }
     quitOnSignals(app);
 
     // Every subsystem comes up in one order; the window shows the root screen when start() returns.

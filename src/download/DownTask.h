@@ -43,6 +43,9 @@ public:
 
     // For logs: file name, URL, both paths and the file hash.
     QString description() const;
+    // The bytes an HTTP download has kept in its temporary file, which a later attempt continues
+    // from; 0 when there is no such file.
+    qint32 keptTempBytes() const;
 
 private:
     mutable QMutex m_mutex;

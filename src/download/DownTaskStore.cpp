@@ -250,7 +250,11 @@ DownTaskPtr DownTaskStore::taskFromRow(const ResultSet& rs)
     task->downMode = rs.queryIntValue(QStringLiteral("DownMode"));
     task->downStatus = DownTask::Paused;
     const double received = task->downProgress.load() * double(song->fileSize());
-    task->downDataLen = received < 0 ? 0 : qint32(received);
+    // A download that failed for good stores no share; what it kept is in its temporary file.
+    if (task->downProgress.load() < 0)
+        task->downDataLen = task->downMode == DownTask::kSegmentMode ? 0 : task->keptTempBytes();
+    else
+        task->downDataLen = qint32(received);
     task->setSongInfo(song);
     return task;
 }

@@ -127,6 +127,10 @@ void DownloadMgr::failForGood(const DownTaskPtr& task, int type)
     DownTaskStore::updateTaskProgressToDB(task.get());
     DownTaskStore::updateTaskProgressToCopyDB(task.get());
     task->downStatus = DownTask::Failed;
+    // The row tells what is kept, not how far the failed attempt got through the announced length:
+    // a body refused on its digest is not kept at all.
+    if (task->downMode != DownTask::kSegmentMode)
+        task->downDataLen = task->keptTempBytes();
     DownloadReports::failed();
     reportFailedServer(task, runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress));
     DownloadReports::cacheEnd(task.get(), false, type, m_downloadFailCode, 0);

@@ -257,12 +257,12 @@ bool fileengine::EnumArchiveFileToObjs(const QString& path, QVariantList* object
     return true;
 }
 
-void fileengine::writeFileToLyricPath(const QByteArray& data, const QString& name)
+bool fileengine::writeFileToLyricPath(const QByteArray& data, const QString& name)
 {
     const QString path = fileIn(kept().lyric, name);
     if (exists(path))
         DeleteFileAtPath(path);
-    writeAtomically(path, data);
+    return writeAtomically(path, data);
 }
 
 QByteArray fileengine::readDataFromLyricPath(const QString& name) { return readFile(fileIn(kept().lyric, name)); }

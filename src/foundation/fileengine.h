@@ -67,7 +67,8 @@ public:
     // skipping entries that cannot be read. True when the folder held entries.
     static bool EnumArchiveFileToObjs(const QString& path, QVariantList* objects);
 
-    static void writeFileToLyricPath(const QByteArray& data, const QString& name);
+    // False when the file could not be written whole; there is then no file of that name.
+    static bool writeFileToLyricPath(const QByteArray& data, const QString& name);
     static QByteArray readDataFromLyricPath(const QString& name);
 
     // Cached images are stored under the name in lower case.

@@ -25,6 +25,20 @@ QString plainName(QString name)
     return name;
 }
 
+// A kept lyric that does not read would answer every later request with nothing to show; it is
+// dropped so the lyric is asked for again.
+bool keptLyricReads(const QString& name)
+{
+    const QString path = fileengine::lyricPath() + u'/' + name;
+    if (!fileengine::isFileExistByFullPath(path))
+        return false;
+    if (!vlr::textOfFile(fileengine::readDataFromLyricPath(name)).isNull())
+        return true;
+    qCWarning(lcLyrics) << "kept lyric does not read; dropped:" << name;
+    fileengine::DeleteFileAtPath(path);
+    return false;
+}
+
 } // namespace
 
 SongLyricDownLoadLogicThread::SongLyricDownLoadLogicThread(SongInfoPtr song,
@@ -81,7 +95,7 @@ void SongLyricDownLoadLogicThread::GetVlrAsync()
     const QString name = VlrPath();
     const QString url = name.isNull() ? QString() : requestURL();
     auto self = shared_from_this();
-    if (!name.isNull() && fileengine::isFileExistByFullPath(fileengine::lyricPath() + u'/' + name)) {
+    if (!name.isNull() && keptLyricReads(name)) {
         // Never before the caller has the job in hand.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self, name] { self->CallDelegatePath(name, Found); self->finish(); },
@@ -116,8 +130,13 @@ void SongLyricDownLoadLogicThread::requestFinished(HttpRequest& request)
         CallDelegatePath(QString(), Failed);
     } else if (request.responseData().isEmpty()) {
         CallDelegatePath(QString(), NoLyric);
+    } else if (vlr::textOfFile(request.responseData()).isNull()) {
+        qCWarning(lcLyrics) << "lyric answer is no lyric file; not kept:" << name;
+        CallDelegatePath(QString(), Failed);
+    } else if (!fileengine::writeFileToLyricPath(request.responseData(), name)) {
+        qCWarning(lcLyrics) << "cannot keep the lyric" << name;
+        CallDelegatePath(QString(), Failed);
     } else {
-        fileengine::writeFileToLyricPath(request.responseData(), name);
         if (m_lyricContent && !VlrManager::createList(name.toLower(), int(m_lyricContent->lyricID)))
             qCWarning(lcLyrics) << "cannot record the lyric id of" << name;
         CallDelegatePath(name, Found);

@@ -33,18 +33,30 @@ bool vlr::Translate(const QString& path)
     const QByteArray bytes = file.read(size);
     if (bytes.isEmpty() || bytes.size() < size)
         return false;
+    const QString text = textOfFile(bytes);
+    if (text.isNull())
+        qCWarning(lcLyrics) << "lyric file not read:" << path;
+    if (m_delegate)
+        m_delegate->explaSongWord(text);
+    return true;
+}
+
+QString vlr::textOfFile(const QByteArray& bytes)
+{
+    if (bytes.size() < kHeaderLength || bytes.size() > kMaxFileBytes)
+        return {};
     QByteArray body = bytes.mid(kHeaderLength);
     scramble(body);
     // An empty body is an empty text.
     const QByteArray plain = body.isEmpty() ? QByteArray("") : uncompressZippedData(body);
-    QString text;
-    if (plain.isNull())
-        qCWarning(lcLyrics) << "lyric file does not inflate:" << path;
-    else if (text = StrictUtf8::decode(plain); text.isNull())
-        qCWarning(lcLyrics) << "lyric file is not UTF-8:" << path;
-    if (m_delegate)
-        m_delegate->explaSongWord(text);
-    return true;
+    if (plain.isNull()) {
+        qCWarning(lcLyrics) << "lyric body does not inflate";
+        return {};
+    }
+    const QString text = StrictUtf8::decode(plain);
+    if (text.isNull())
+        qCWarning(lcLyrics) << "lyric body is not UTF-8";
+    return text;
 }
 
 void vlr::scramble(QByteArray& body)

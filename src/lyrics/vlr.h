@@ -27,6 +27,10 @@ public:
     // (the delegate is not called) or was read; false when it is shorter than its header, too
     // large, or cannot be read whole.
     bool Translate(const QString& path);
+    // The text of a lyric file's bytes; null when they are no lyric: shorter than the header,
+    // larger than kMaxFileBytes, a body that does not inflate or is not UTF-8. A header alone is
+    // the empty text.
+    static QString textOfFile(const QByteArray& bytes);
     // Inflates a zlib or gzip stream; the input itself when empty, null on failure or when the
     // result would pass kMaxTextBytes.
     static QByteArray uncompressZippedData(const QByteArray& data);

@@ -223,15 +223,15 @@ QVariantMap ConfigProtocol::LoadConfigValues()
     return s.cache.value_or(QVariantMap());
 }
 
-void ConfigProtocol::writeConfig(const QVariant& value, const QString& key)
+bool ConfigProtocol::writeConfig(const QVariant& value, const QString& key)
 {
-    updateConfig(key, [&](const QVariant&) { return value; });
+    return updateConfig(key, [&](const QVariant&) { return value; });
 }
 
-void ConfigProtocol::updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change)
+bool ConfigProtocol::updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change)
 {
     if (key.isNull())
-        return;
+        return false;
     Store& s = store();
     QMutexLocker lock(&s.configLock);
     reloadCacheIfNeeded(s);
@@ -244,9 +244,15 @@ void ConfigProtocol::updateConfig(const QString& key, const std::function<QVaria
     const QVariant after = change(before);
     // Screens set what they read back at start; an unchanged value costs no write of the file.
     if (sameStoredValue(before, after))
-        return;
+        return true;
     setOrRemove(*s.cache, key, after);
-    writeDict(documentsFile(kConfigFile), *s.cache);
+    if (writeDict(documentsFile(kConfigFile), *s.cache))
+        return true;
+    // The file still holds the old value, and so does the store: kept in memory, the new one
+    // would read as saved for the rest of the run and be written with the next key's save.
+    qCWarning(lcSettings) << "setting not saved:" << key;
+    setOrRemove(*s.cache, key, before);
+    return false;
 }
 
 void ConfigProtocol::resetCache()

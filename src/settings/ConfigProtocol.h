@@ -44,7 +44,8 @@ public:
     static QVariantMap LoadConfigValues();
     // Stores one value (an invalid value removes the key) and rewrites the file; a null key does
     // nothing. A corrupt file is first replaced by the bundle's copy, then the value is stored.
-    static void writeConfig(const QVariant& value, const QString& key);
+    // False when the file could not be written: the store then keeps the value it had.
+    static bool writeConfig(const QVariant& value, const QString& key);
 
     // --- Other settings files ---------------------------------------------------------------
     static QVariantMap LoadUserMessage();                     // empty when unreadable
@@ -135,7 +136,8 @@ public:
 
     // --- Main settings keys: booleans, YES when absent --------------------------------------
     static bool playHelloMubix();
-    static void setPlayHelloMubx(bool on);
+    // False when it could not be saved (the stored value stays).
+    static bool setPlayHelloMubx(bool on);
     static bool helloMubixActive();
     static void setHelloMubixAcitve(bool on);
     static bool getIsSkinColorNewTip();
@@ -364,7 +366,7 @@ public:
 
 private:
     // Read-modify-write of one key of the main settings, atomic under the settings lock.
-    static void updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change);
+    static bool updateConfig(const QString& key, const std::function<QVariant(const QVariant&)>& change);
     // Read-modify-write of one key of the account file under the files lock.
     static void updateUserMessage(const QString& key, const std::function<QVariant(const QVariant&)>& change);
     static void writeUserMessage(const QVariant& value, const QString& key);

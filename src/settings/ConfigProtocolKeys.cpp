@@ -79,7 +79,7 @@ void ConfigProtocol::setInstallStatistic(bool on) { writeConfig(on, u"InstallSta
 bool ConfigProtocol::getFavorOffline() { return mainBool(u"favorOffline"_s, false); }
 void ConfigProtocol::setFavorOffline(bool on) { writeConfig(on, u"favorOffline"_s); }
 bool ConfigProtocol::playHelloMubix() { return mainBool(u"playHelloMubixV2"_s, true); }
-void ConfigProtocol::setPlayHelloMubx(bool on) { writeConfig(on, u"playHelloMubixV2"_s); }
+bool ConfigProtocol::setPlayHelloMubx(bool on) { return writeConfig(on, u"playHelloMubixV2"_s); }
 bool ConfigProtocol::helloMubixActive() { return mainBool(u"helloMubixActive"_s, true); }
 void ConfigProtocol::setHelloMubixAcitve(bool on) { writeConfig(on, u"helloMubixActive"_s); }
 bool ConfigProtocol::getIsSkinColorNewTip() { return mainBool(u"isSkinColorNewTip"_s, true); }

@@ -218,7 +218,10 @@ TEST_F(HttpDownloadTest, AnAnswerOfAnotherSizeOrDigestIsNeverFinished)
         EXPECT_EQ(notices.count(DownloadNotice::Finished), 0);
         EXPECT_EQ(mgr()->downloadFailCode(), SongFileRequest::WrongFile);
         EXPECT_TRUE(songFolder().isEmpty());
-        mgr()->deleteDownTask(mgr()->allDownTask().first());
+        const auto task = mgr()->allDownTask().first();
+        EXPECT_EQ(task->downDataLen, 0) << "the row shows nothing of a refused body as kept";
+        EXPECT_EQ(task->keptTempBytes(), 0);
+        mgr()->deleteDownTask(task);
     }
 }
 
@@ -305,6 +308,12 @@ TEST_F(HttpDownloadTest, AFullDiskFailsTheTaskAndLeavesNoHalfSong)
     EXPECT_EQ(mgr()->downloadFailCode(), SongFileRequest::WriteFailed);
     EXPECT_FALSE(task->failReason().isEmpty());
     EXPECT_TRUE(songFolder().isEmpty());
+    // The row tells the bytes kept for the next attempt, now and after a restart.
+    EXPECT_GT(task->keptTempBytes(), 0);
+    EXPECT_EQ(task->downDataLen, task->keptTempBytes());
+    const QList<DownTaskPtr> stored = DownTaskStore::allDownTaskFromDB().unfinished;
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first()->downDataLen, task->keptTempBytes());
 
     // With room again, a tap resumes the file from what was written.
     mgr()->startOrPauseDownTask(task);

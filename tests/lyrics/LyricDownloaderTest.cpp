@@ -5,6 +5,7 @@
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThread.h"
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
+#include "support/FileSizeLimit.h"
 
 #include <QThread>
 
@@ -77,6 +78,10 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
 {
     service.route("GET", QStringLiteral("/missing/"), FakeService::Reply::text("gone", 404));
     service.route("GET", QStringLiteral("/huge/"), FakeService::Reply::text(QByteArray(vlr::kMaxFileBytes + 1, 'x')));
+    service.route("GET", QStringLiteral("/page/"), FakeService::Reply::text("<html>busy, try later</html>"));
+    const QByteArray lyric = bytes(DemoLyrics::file(catalogue.songs()[0]));
+    service.route("GET", QStringLiteral("/cut/"), FakeService::Reply::text(lyric.left(lyric.size() / 2)));
+    service.route("GET", QStringLiteral("/short/"), FakeService::Reply::text("vl"));
     struct Case {
         const char* name;
         QString auto_;   // the configured address of the automatic lyric
@@ -87,6 +92,9 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
         {"unknown song: empty body", QString(), QStringLiteral("Nobody - Nothing"), 1},
         {"404", service.url(QStringLiteral("/missing/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
         {"larger than a lyric", service.url(QStringLiteral("/huge/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"a page that is no lyric", service.url(QStringLiteral("/page/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"a cut lyric", service.url(QStringLiteral("/cut/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"shorter than a header", service.url(QStringLiteral("/short/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
         {"no title", QString(), QString(), 1},
         {"no service", QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("Demo Band - Demo Tone 1"), 2},
     };
@@ -110,6 +118,45 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
     SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(nullptr, &none);
     ASSERT_TRUE(none.waitFor(1));
     EXPECT_EQ(none.results[0].code, 1);
+}
+
+// A kept file that does not read (here: an error page) is no lyric: the lyric is asked for again
+// and the good answer replaces it.
+TEST_F(LyricDownloader, AKeptFileThatDoesNotReadIsAskedForAgain)
+{
+    const QString name = QStringLiteral("Demo Band - Demo Tone 1.vlr");
+    writeLyric(name, "<html>busy, try later</html>");
+    Recorder recorder;
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("Demo Band - Demo Tone 1"), 215.5),
+                                                          &recorder);
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.results[0].code, 0);
+    EXPECT_EQ(recorder.results[0].name, name);
+    EXPECT_EQ(lyricRequests(), 1);
+    EXPECT_EQ(lyricFile(name), bytes(DemoLyrics::file(catalogue.songs()[0])));
+}
+
+// On a full disk the lyric is not found: no file, or a cut one, is left, and once there is room
+// the next request fetches it.
+TEST_F(LyricDownloader, ALyricThatCannotBeWrittenFailsAndIsFetchedOnceThereIsRoom)
+{
+    const QString name = QStringLiteral("Demo Band - Demo Tone 1.vlr");
+    const SongInfoPtr song = songOf(QStringLiteral("Demo Band - Demo Tone 1"), 215.5);
+    Recorder recorder;
+    {
+        FileSizeLimit fullDisk(16);
+        SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(song, &recorder);
+        ASSERT_TRUE(recorder.waitFor(1));
+    }
+    EXPECT_EQ(recorder.results[0].code, 2);
+    EXPECT_TRUE(recorder.results[0].name.isNull());
+    EXPECT_TRUE(QDir(fileengine::lyricPath()).isEmpty());
+
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(song, &recorder);
+    ASSERT_TRUE(recorder.waitFor(2));
+    EXPECT_EQ(recorder.results[1].code, 0);
+    EXPECT_EQ(lyricRequests(), 2);
+    EXPECT_EQ(lyricFile(name), bytes(DemoLyrics::file(catalogue.songs()[0])));
 }
 
 // The downloader can be let go (at shutdown, or between tests) while a job still waits for its
@@ -146,7 +193,7 @@ TEST_F(LyricDownloader, AChosenCandidateIsFetchedByIdAndRecorded)
 
 TEST_F(LyricDownloader, NamesFromTitlesStayInTheLyricsFolder)
 {
-    service.route("GET", QStringLiteral("/any/"), FakeService::Reply::text("lyric bytes"));
+    service.route("GET", QStringLiteral("/any/"), FakeService::Reply::text(bytes(DemoLyrics::file(catalogue.songs()[0]))));
     CatalogueConfig::setServerConfig({[] { return true; },
                                       [this](const QString&) { return service.url(QStringLiteral("/any/")); }, {}, {}});
     Recorder recorder;

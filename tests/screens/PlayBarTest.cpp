@@ -115,6 +115,41 @@ TEST_F(PlayBar, AFailedStreamShowsTheEnginesFailure)
     ASSERT_TRUE(ui::Renderer::savePng(&bar, output(QStringLiteral("PlayBarViewHD-failed.png"))));
 }
 
+// A song whose address the tracker does not give is never streamed: the bar says that it failed,
+// as it does for a stream that fails, instead of sitting at 00:00 until the queue moves on.
+TEST_F(PlayBar, ASongWithoutAnAddressShowsTheFailure)
+{
+    struct Case {
+        const char* name;
+        FakeService::Reply reply;
+    };
+    const Case cases[] = {
+        {"not JSON", FakeService::Reply::text(QByteArray("{\"status\":1,\"url\":\"\x00\xff<", 17))},
+        {"refused", FakeService::Reply::json(R"({"status":0,"url":""})")},
+        {"server error", FakeService::Reply::text("busy", 500)},
+    };
+    PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.route("GET", QStringLiteral("/i/"), c.reply);
+        post(QStringLiteral("PALY_STATE"), {{QStringLiteral("CurState"), 16}, {QStringLiteral("PreState"), 21}});
+        ASSERT_TRUE(processEventsUntil([&] { return bar.bufferMessage()->text() == QStringLiteral("正在缓冲"); }));
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(QStringLiteral("Demo Tone %1").arg(++n));
+        song->setMusictitle(QStringLiteral("Demo Band - Demo Tone %1").arg(n));
+        song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcde%1").arg(n));
+        song->setStoreType(1);
+        musicplayengine::CreateSingleton()->prePlay(song, true);
+        EXPECT_TRUE(processEventsUntil(
+            [&] { return bar.bufferMessage()->text() == QStringLiteral("Network connection failed"); }));
+        EXPECT_FALSE(bar.buffer()->isHidden());
+        EXPECT_TRUE(bar.playTime()->isHidden());
+        EXPECT_FALSE(bar.playOrPause()->isSelected());
+    }
+    EXPECT_EQ(service.requestCount(QStringLiteral("/i/")), 3);
+}
+
 TEST_F(PlayBar, TheModeButtonCyclesEveryBarAndIsStored)
 {
     ConfigProtocol::setPlayMode(0);

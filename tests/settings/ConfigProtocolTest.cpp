@@ -546,6 +546,26 @@ TEST_F(ConfigProtocolTest, AFullDiskLeavesEverySettingsFileWholeAndParsing)
     EXPECT_EQ(ConfigProtocol::getErroName(), "before");
 }
 
+// A save that fails says so and leaves the store as the file is: the value is neither read for the
+// rest of the run nor written with the next key's save.
+TEST_F(ConfigProtocolTest, AFailedSaveIsNeitherReadNorWrittenLater)
+{
+    ASSERT_TRUE(ConfigProtocol::writeConfig(QStringLiteral("before"), QStringLiteral("switch")));
+    {
+        FileSizeLimit fullDisk(16);
+        EXPECT_FALSE(ConfigProtocol::writeConfig(QStringLiteral("after"), QStringLiteral("switch")));
+        EXPECT_FALSE(ConfigProtocol::writeConfig(QStringLiteral("new"), QStringLiteral("added")));
+    }
+    EXPECT_EQ(ConfigProtocol::LoadConfigValues().value(QStringLiteral("switch")), QStringLiteral("before"));
+    EXPECT_FALSE(ConfigProtocol::LoadConfigValues().contains(QStringLiteral("added")));
+    EXPECT_TRUE(ConfigProtocol::writeConfig(QStringLiteral("x"), QStringLiteral("other")));
+    ConfigProtocol::resetCache();
+    const QVariantMap stored = ConfigProtocol::LoadConfigValues();
+    EXPECT_EQ(stored.value(QStringLiteral("switch")), QStringLiteral("before"));
+    EXPECT_FALSE(stored.contains(QStringLiteral("added")));
+    EXPECT_EQ(stored.value(QStringLiteral("other")), QStringLiteral("x"));
+}
+
 // A first start on a full disk makes no cut or empty copies of the bundle's files: the store
 // answers its defaults and makes the files once there is room.
 TEST_F(ConfigProtocolTest, AFirstStartOnAFullDiskLeavesNoCutSettingsFiles)

@@ -287,6 +287,11 @@ void PlayBarViewHD::playStateChange(int cur, int pre)
         isbuff(true);
     } else if (cur == PlayStateOnlineFailed) {
         showFailure(musicplayengine::stringForErrorCode(e->lastErrorCode()));
+    } else if (cur == PlayStateNoURL) {
+        // The song's address could not be had (the tracker failed, refused or answered what
+        // cannot be read): nothing was streamed, and without this the bar would sit at 00:00
+        // until the queue moves on.
+        showFailure(musicplayengine::stringForErrorCode(musicplayengine::AS_NETWORK_CONNECTION_FAILED));
     }
 }
 

@@ -279,8 +279,11 @@ void MubixHDSettingView::buttonClick(int tag)
 {
     switch (tag) {
     case GreetingTag:
-        m_onOrOff = !m_onOrOff;
-        ConfigProtocol::setPlayHelloMubx(m_onOrOff);
+        // A switch that flipped without being saved would be back at the next start: it shows
+        // what is stored, and says so when that is not what was asked for.
+        if (!ConfigProtocol::setPlayHelloMubx(!m_onOrOff))
+            showTipsView(kNotSavedTip);
+        m_onOrOff = ConfigProtocol::playHelloMubix();
         m_greetingRow->setImage(
             ui::Image::named(m_onOrOff ? QStringLiteral("hd_hello_on.png") : QStringLiteral("hd_hello_off.png")));
         break;

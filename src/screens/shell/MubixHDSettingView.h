@@ -28,6 +28,8 @@ class MubixHDSettingView : public MubixHDViewController {
     Q_OBJECT
 public:
     enum Tag { GreetingTag = 1, FeedbackTag = 2, VersionTag = 3, VersionCloseTag = 4, FeedbackCloseTag = 5 };
+    // The switch could not be saved (a full disk): it stays as stored.
+    static inline const QString kNotSavedTip = QStringLiteral("设置保存失败");
 
     // rootView: the root screen's view, which the menu covers.
     MubixHDSettingView(const QString& title, ui::View* rootView);

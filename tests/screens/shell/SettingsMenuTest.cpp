@@ -8,6 +8,7 @@
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProcessEvents.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -53,6 +54,32 @@ TEST_F(SettingsMenu, GreetingSwitchStoresItsStateOnlyWhenTapped)
     EXPECT_TRUE(ConfigProtocol::playHelloMubix());
     EXPECT_EQ(greeting->imageForState(ui::Control::Normal), ui::Image::named("hd_hello_on.png"));
     EXPECT_TRUE(onScreen()) << "the menu stays";
+}
+
+// On a full disk the switch cannot be saved: it shows what is stored, which a restart reads too,
+// and the menu says that the change was not kept.
+TEST_F(SettingsMenu, AGreetingSwitchThatCannotBeSavedStaysAsStoredAndSaysSo)
+{
+    ConfigProtocol::setPlayHelloMubx(false);
+    open();
+    ui::Button* greeting = menu->items().at(1);
+    {
+        FileSizeLimit fullDisk(16);
+        tap(rowCentre(1));
+    }
+    EXPECT_FALSE(menu->greetingOn());
+    EXPECT_EQ(greeting->imageForState(ui::Control::Normal), ui::Image::named("hd_hello_off.png"));
+    ASSERT_NE(menu->tipsView(), nullptr);
+    EXPECT_EQ(menu->tipsView()->text(), MubixHDSettingView::kNotSavedTip);
+    EXPECT_NE(menu->tipsView()->superview(), nullptr);
+    EXPECT_FALSE(ConfigProtocol::playHelloMubix()) << "this run reads what is stored";
+    ConfigProtocol::resetCache();
+    EXPECT_FALSE(ConfigProtocol::playHelloMubix()) << "and so does the next";
+
+    tap(rowCentre(1));
+    EXPECT_TRUE(menu->greetingOn());
+    ConfigProtocol::resetCache();
+    EXPECT_TRUE(ConfigProtocol::playHelloMubix()) << "with room again the switch is saved";
 }
 
 // The menu's frame keeps the thin edge and round corners of its image at any height (not the
