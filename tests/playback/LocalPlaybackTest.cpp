@@ -425,9 +425,16 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
                                                                        LocalPlayback::reset();
                                                                    }
                                                                });
+    {
+        // The start of the song the fixture plays is no answer to this wait.
+        std::lock_guard<std::mutex> l(mutex);
+        states.clear();
+    }
     engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
-    ASSERT_TRUE(waitForState(PlayStateSongStarts)) << describe();
-    platform::NotificationCenter::defaultCenter()->removeObserver(&reset);
+    const bool started = waitForState(PlayStateSongStarts);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&reset); // before any return: it holds reset
+    ASSERT_TRUE(started) << describe();
+    ASSERT_TRUE(reset);
     // The branch finished on the instance it began with, and that one took its player along.
     EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
     EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
