@@ -426,9 +426,10 @@ TEST_F(LocalSound, AResetWhileASongStartsLeavesNoSoundBehind)
                                                                    }
                                                                });
     engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
-    // The song of the set-up announced 21 already: this request's 21 is the one that resets.
-    ASSERT_TRUE(processEventsUntil([&reset] { return reset; })) << describe();
+    // This request's 21 is the one that resets; the observer goes before any return (it holds reset).
+    const bool wasReset = processEventsUntil([&reset] { return reset; });
     platform::NotificationCenter::defaultCenter()->removeObserver(&reset);
+    ASSERT_TRUE(wasReset) << describe();
     // The branch finished on the instance it began with, and that one took its player along.
     EXPECT_TRUE(processEventsUntil([this] { return log->open == 0; })) << describe();
     EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
