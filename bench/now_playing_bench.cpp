@@ -4,7 +4,9 @@
 // painting as its views ask. Each iteration runs the main loop for two seconds of real time and
 // reports the process's CPU per second of it (as a percentage of one core), the window's paints
 // per second and the positions per second. Against it: the same window with the screen away (the
-// home while a song plays) and with the window minimised. Runs on the offscreen platform.
+// home while a song plays) and with the window minimised. As in the application, a page lies
+// under the screen: a stretched background picture, a page of titled pictures and a play bar.
+// Runs on the offscreen platform.
 #include "BenchHome.h"
 #include "LongDemoLyric.h"
 #include "lyrics/LyricEngineHooks.h"
@@ -15,6 +17,8 @@
 #include "platform/NotificationCenter.h"
 #include "playback/musicplayengine.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
 
@@ -127,6 +131,33 @@ void runFor(int ms)
     loop.exec();
 }
 
+// The page the screen is shown over, as the home lies under it: the shell's stretched background
+// picture, the page's own backdrop, its tiles and its play bar.
+void addPageUnder(ui::View* root)
+{
+    QImage backdrop(16, 256, QImage::Format_RGB32);
+    backdrop.fill(QColor(0x1d, 0x2b, 0x3a));
+    auto* background = new ui::ImageView(root->bounds());
+    background->setImage(backdrop);
+    root->addSubview(background);
+    auto* page = new ui::View(root->bounds());
+    page->setBackgroundColor(QColor(255, 255, 255, 230));
+    QImage picture(150, 150, QImage::Format_RGB32);
+    picture.fill(QColor(0x80, 0x60, 0x20));
+    for (int i = 0; i < 24; ++i) {
+        const QRectF tile(20 + (i % 6) * 165, 20 + (i / 6) * 160, 150, 120);
+        auto* image = new ui::ImageView(tile);
+        image->setImage(picture);
+        page->addSubview(image);
+        auto* title = new ui::Label(QRectF(tile.x(), tile.bottom() + 5, tile.width(), 25));
+        title->setText(QStringLiteral("Tile %1").arg(i));
+        page->addSubview(title);
+    }
+    const qreal barHeight = PlayBarViewHD::kHeight;
+    page->addSubview(new PlayBarViewHD(QRectF(0, root->height() - barHeight, root->width(), barHeight)));
+    root->addSubview(page);
+}
+
 enum class Case { TwoLine, MultiLine, Away, Minimised };
 
 void nowPlaying(benchmark::State& state, Case scene)
@@ -142,6 +173,7 @@ void nowPlaying(benchmark::State& state, Case scene)
     // The screen's engine calls go to the pacer, as the engine would take them.
     LyricEngineHooks::install({[&pacer](bool fast) { pacer.setFast(fast); }, {}, [&pacer] { return pacer.position(); },
                                {}, [] { return 600.0; }});
+    addPageUnder(window.rootView());
     screen->present(window.rootView());
     // As the screen shows a lyric it has fetched for the playing song.
     screen->setShowNoneTipView(false);

@@ -253,6 +253,8 @@ void View::insertSubview(View* view, qsizetype index)
     if (!stackBetweenNeighbours(m_subviews, at))
         restack();
     view->placeInSuperview();
+    // A view kept from painting under a cover (CoveredViews) shows again wherever it is put.
+    view->setVisible(!view->m_hidden);
     view->didMoveToSuperview();
 }
 

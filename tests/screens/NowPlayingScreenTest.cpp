@@ -164,6 +164,37 @@ TEST_F(NowPlayingTest, APushedPageClosesTheOverlayAndLeavesTheScreen)
     MusicPlayViewHD::resetInstance();
 }
 
+// The screen's picture fills the host: the page under it is not painted while the screen shows,
+// and is again however the screen leaves, its own hidden state untouched.
+TEST_F(NowPlayingTest, ThePageUnderTheScreenIsNotPaintedWhileItShows)
+{
+    struct Way {
+        const char* name;
+        std::function<void(MusicPlayViewHD*)> leave;
+    };
+    const Way ways[] = {
+        {"back", [](MusicPlayViewHD* screen) { screen->Back(); }},
+        {"a pushed page",
+         [](MusicPlayViewHD*) {
+             platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+             QCoreApplication::processEvents();
+         }},
+        {"the screen goes", [](MusicPlayViewHD*) { MusicPlayViewHD::resetInstance(); }},
+    };
+    for (const Way& way : ways) {
+        auto page = std::make_unique<ui::View>(window->rootView()->bounds());
+        window->rootView()->addSubview(page.get());
+        MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+        screen->present(window->rootView());
+        EXPECT_FALSE(page->isVisible()) << way.name;
+        EXPECT_FALSE(page->isHidden()) << way.name;
+        way.leave(screen);
+        EXPECT_TRUE(page->isVisible()) << way.name;
+        page->removeFromSuperview();
+        MusicPlayViewHD::resetInstance();
+    }
+}
+
 // The remembered song of the last run is opened without sound: the bar shows its length and the
 // screen and the bar its singer, before it plays.
 TEST_F(NowPlayingTest, TheRememberedSongShowsItsLengthAndSingerBeforeItPlays)

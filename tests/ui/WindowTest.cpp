@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "support/ProcessEvents.h"
+#include "ui/CoveredViews.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -90,6 +91,62 @@ TEST_F(WindowTest, TheEmptyWindowRendersToAPng)
     EXPECT_EQ(ui::Window::keyWindow(), window.get());
     // The overlay layer lets touches through to the root view.
     EXPECT_EQ(window->viewScene()->hitTest(QPointF(10, 10)), root());
+}
+
+// Views under an opaque cover are not painted when the area repaints, and keep their own hidden
+// state: when the cover lifts the shown ones are painted again, the hidden ones (hidden before
+// or while covered) stay hidden.
+TEST_F(WindowTest, ViewsUnderACoverAreNotPaintedUntilItLifts)
+{
+    const QRectF area(0, 0, 200, 100);
+    auto* under = new Counter(area);
+    auto* hiddenBefore = new Counter(area);
+    auto* hiddenWhileCovered = new Counter(area);
+    auto* cover = new ui::View(root()->bounds());
+    cover->setBackgroundColor(Qt::black);
+    auto* over = new Counter(area);
+    hiddenBefore->setHidden(true);
+    for (ui::View* v : {static_cast<ui::View*>(under), static_cast<ui::View*>(hiddenBefore),
+                        static_cast<ui::View*>(hiddenWhileCovered), cover, static_cast<ui::View*>(over)})
+        root()->addSubview(v);
+    ASSERT_TRUE(processEventsUntil([&] { return under->paints > 0 && over->paints > 0; }));
+    const auto repaintArea = [&](int n) {
+        over->show(n);
+        return processEventsUntil([&] { return over->painted == n; });
+    };
+
+    ui::CoveredViews covered;
+    covered.cover(cover);
+    hiddenWhileCovered->setHidden(true);
+    const int before = under->paints;
+    for (int n = 1; n <= 3; ++n)
+        ASSERT_TRUE(repaintArea(n));
+    EXPECT_EQ(under->paints, before) << "painted under the cover";
+    EXPECT_FALSE(under->isHidden());
+
+    covered.lift();
+    ASSERT_TRUE(repaintArea(4));
+    EXPECT_GT(under->paints, before);
+    for (ui::View* v : {hiddenBefore, hiddenWhileCovered}) {
+        EXPECT_TRUE(v->isHidden());
+        EXPECT_FALSE(v->isVisible());
+    }
+    EXPECT_EQ(hiddenBefore->paints, 0);
+}
+
+// A covered view put above the cover (a shared panel opened again) shows at once.
+TEST_F(WindowTest, ACoveredViewPutAboveTheCoverShows)
+{
+    auto* panel = new Counter(QRectF(0, 0, 200, 100));
+    auto* cover = new ui::View(root()->bounds());
+    root()->addSubview(panel);
+    root()->addSubview(cover);
+    ui::CoveredViews covered;
+    covered.cover(cover);
+    ASSERT_FALSE(panel->isVisible());
+    const int before = panel->paints;
+    root()->addSubview(panel);
+    EXPECT_TRUE(processEventsUntil([&] { return panel->paints > before; }));
 }
 
 } // namespace

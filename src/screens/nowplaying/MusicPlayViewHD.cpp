@@ -310,6 +310,8 @@ void MusicPlayViewHD::present(ui::View* host)
 {
     setFrame(host->bounds());
     host->addSubview(this);
+    // The screen's picture is opaque and fills the host: what lies beneath is not painted.
+    m_covered.cover(this);
     g_isPlayView = true;
     g_isEnter = true;
     watchPanels();
@@ -317,6 +319,9 @@ void MusicPlayViewHD::present(ui::View* host)
     // The screen is made on first showing, often after the song began: it shows what plays now.
     ReSongView();
 }
+
+// However the screen leaves (Back, a pushed page, a move), the views it lay on are painted again.
+void MusicPlayViewHD::didMoveToSuperview() { m_covered.lift(); }
 
 void MusicPlayViewHD::Back()
 {

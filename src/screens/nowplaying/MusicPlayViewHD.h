@@ -6,6 +6,7 @@
 #include "screens/nowplaying/PlayBarViewHDDelegate.h"
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
 #include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+#include "ui/CoveredViews.h"
 #include "ui/View.h"
 
 #include "library/SongInfo.h"
@@ -145,6 +146,9 @@ public:
     ui::Button* btLyricType() const { return m_btLyricType; }
     ui::ImageView* musicImageViewTop() const { return m_musicImageViewTop; }
 
+protected:
+    void didMoveToSuperview() override;
+
 private:
     void initView();
     void buildTopIcons();
@@ -193,6 +197,7 @@ private:
     platform::Clock::TimerId m_simplifyTimer = 0;
     QList<QMetaObject::Connection> m_panelWatch;
     bool m_panelOpen = false;
+    ui::CoveredViews m_covered;
     bool m_simplify = true;
     bool m_autoSimplify = true;
     int m_lyricType = 0;

@@ -1,0 +1,34 @@
+#include "ui/CoveredViews.h"
+
+#include "ui/View.h"
+
+#include <utility>
+
+namespace ui {
+
+void CoveredViews::cover(const View* top)
+{
+    lift();
+    const View* under = top ? top->superview() : nullptr;
+    if (!under)
+        return;
+    for (View* v : under->subviews()) {
+        if (v == top)
+            break;
+        if (!v->isVisible())
+            continue;
+        v->setVisible(false);
+        m_covered.append(v);
+    }
+}
+
+void CoveredViews::lift()
+{
+    const QList<QPointer<View>> covered = std::exchange(m_covered, {});
+    for (View* v : covered) {
+        if (v)
+            v->setVisible(!v->isHidden());
+    }
+}
+
+} // namespace ui
