@@ -184,9 +184,18 @@ void LocalAudioPlayer::stop()
     m_wake.notify_all();
 }
 
+// What has been heard, not what has been decoded: a sink holds up to a second of sound, and a
+// position taken from the frames written ran that far ahead of the sound (and of the lyric).
 double LocalAudioPlayer::currentTime() const
 {
-    return m_decoder->rate > 0 ? double(m_framesPlayed) / m_decoder->rate : 0;
+    if (m_decoder->rate <= 0)
+        return 0;
+    const double written = double(m_framesPlayed) / m_decoder->rate;
+    std::lock_guard lock(m_mutex);
+    if (!m_sink)
+        return written; // not begun (or moved before it began), or over: all of it was heard
+    const double heard = m_clockBase + double(m_sink->framesPlayed() - m_clockSinkFrames) / m_decoder->rate;
+    return std::min(written, heard);
 }
 
 bool LocalAudioPlayer::canSeek() const
@@ -204,8 +213,11 @@ bool LocalAudioPlayer::seek(double seconds)
     ++m_seekGeneration;
     m_seekTarget = to;
     m_framesPlayed = qint64(to * m_decoder->rate);
-    if (m_sink)
+    m_clockBase = to;
+    if (m_sink) {
         m_sink->reset(); // the sound of the old place is not heard
+        m_clockSinkFrames = m_sink->framesPlayed();
+    }
     m_wake.notify_all();
     return true;
 }
@@ -241,6 +253,8 @@ void LocalAudioPlayer::run()
     {
         std::lock_guard lock(m_mutex);
         m_sink = std::move(made);
+        m_clockBase = double(m_framesPlayed) / d.rate; // 0, or where a seek before the start put it
+        m_clockSinkFrames = m_sink->framesPlayed();
         if (!m_playing)
             m_sink->pause(); // paused before the sound began
     }

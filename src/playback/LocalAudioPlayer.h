@@ -53,7 +53,12 @@ private:
     std::function<void()> m_onFinished;
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_stopped{false};
+    // Frames handed to the sink, counted from the start of the song (a seek sets it to the place
+    // asked for). The sink still holds the last of them, so the position comes from what the
+    // sink has played since the clock's base: the start, the sink's opening or the last seek.
     std::atomic<qint64> m_framesPlayed{0};
+    double m_clockBase = 0;       // under m_mutex: the song's time (s) at the base
+    qint64 m_clockSinkFrames = 0; // under m_mutex: the sink's frames played at the base
     bool m_started = false;
     std::atomic<bool> m_ended{false};
     // Seeks asked for (under m_mutex) and the last one the thread carried out; samples decoded

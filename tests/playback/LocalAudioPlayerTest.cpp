@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 TEST(LocalAudioPlayerTest, WithoutAnOutputThePlayerDoesNotClaimToPlay)
 {
@@ -20,6 +22,89 @@ TEST(LocalAudioPlayerTest, WithoutAnOutputThePlayerDoesNotClaimToPlay)
     ASSERT_TRUE(player);
     player->play();
     EXPECT_TRUE(processEventsUntil([&] { return !player->isPlaying(); }, 2000));
+}
+
+namespace {
+// A sink that takes a second of sound at once and then holds the writer, and has played only as
+// many frames as the test says: an output device with a deep buffer, under the test's hand.
+struct HeldOutput {
+    std::mutex mutex;
+    std::condition_variable change;
+    int rate = 0;
+    qint64 sinceReset = 0;
+    qint64 played = 0;
+    int resets = 0;
+
+    class Sink : public platform::AudioSink {
+    public:
+        explicit Sink(std::shared_ptr<HeldOutput> out) : m_out(std::move(out)) {}
+        bool open(int sampleRate, int) override
+        {
+            std::lock_guard l(m_out->mutex);
+            m_out->rate = sampleRate;
+            return true;
+        }
+        void write(const qint16*, qint64 frames) override
+        {
+            std::unique_lock l(m_out->mutex);
+            const int resets = m_out->resets;
+            m_out->sinceReset += frames;
+            m_out->change.notify_all();
+            m_out->change.wait(l, [&] { return m_out->resets != resets || m_out->sinceReset < m_out->rate; });
+        }
+        void reset() override
+        {
+            std::lock_guard l(m_out->mutex);
+            ++m_out->resets;
+            m_out->sinceReset = 0;
+            m_out->change.notify_all();
+        }
+        qint64 framesPlayed() const override
+        {
+            std::lock_guard l(m_out->mutex);
+            return m_out->played;
+        }
+
+    private:
+        std::shared_ptr<HeldOutput> m_out;
+    };
+
+    bool waitForASecondTaken()
+    {
+        std::unique_lock l(mutex);
+        return change.wait_for(l, std::chrono::seconds(10), [this] { return rate > 0 && sinceReset >= rate; });
+    }
+    void hear(double seconds)
+    {
+        std::lock_guard l(mutex);
+        played += qint64(seconds * rate);
+    }
+};
+} // namespace
+
+// The position is what has been heard: sound still waiting in the output is not yet played, so
+// neither a song's lyric nor its progress runs ahead of what the listener hears.
+TEST(LocalAudioPlayerTest, ThePositionIsWhatTheOutputHasPlayed)
+{
+    struct RestoreSink {
+        ~RestoreSink() { platform::AudioSink::setFactory({}); }
+    } restore;
+    auto out = std::make_shared<HeldOutput>();
+    platform::AudioSink::setFactory([out] { return std::make_unique<HeldOutput::Sink>(out); });
+    auto player = LocalAudioPlayer::fromData(ToneFiles::mp3(6));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(out->waitForASecondTaken());
+    EXPECT_NEAR(player->currentTime(), 0.0, 0.01) << "a second was taken, nothing heard";
+    out->hear(0.5);
+    EXPECT_NEAR(player->currentTime(), 0.5, 0.01);
+
+    ASSERT_TRUE(player->seek(3));
+    ASSERT_TRUE(out->waitForASecondTaken());
+    EXPECT_NEAR(player->currentTime(), 3.0, 0.01) << "the new place's second was taken, nothing heard";
+    out->hear(0.25);
+    EXPECT_NEAR(player->currentTime(), 3.25, 0.01);
+    player->stop();
 }
 
 // Songs whose packets vary in size play from file to their end, every frame once.
