@@ -23,6 +23,9 @@ public:
     virtual void resume() {}
     // Drops whatever waits to be played.
     virtual void reset() = 0;
+    // Returns once what was written has been played (a paused sink holds it), or at once after a
+    // reset(): the end of a song is heard before the sink goes. One writer thread, like write().
+    virtual void drain() {}
     // Frames that have left the sink (been heard) since open().
     virtual qint64 framesPlayed() const = 0;
 

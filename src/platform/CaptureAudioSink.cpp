@@ -91,6 +91,12 @@ void CaptureAudioSink::reset()
         m_pace->reset();
 }
 
+void CaptureAudioSink::drain()
+{
+    if (m_pace)
+        m_pace->drain();
+}
+
 qint64 CaptureAudioSink::framesPlayed() const
 {
     if (m_pace)

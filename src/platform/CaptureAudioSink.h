@@ -34,6 +34,7 @@ public:
     void pause() override;
     void resume() override;
     void reset() override;
+    void drain() override;
     qint64 framesPlayed() const override;
 
 private:

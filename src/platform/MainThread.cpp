@@ -88,6 +88,12 @@ void performOnMain(std::function<void()> fn, bool wait)
     }
 }
 
+bool mainThreadClosing()
+{
+    std::lock_guard lock(g_mutex);
+    return g_closing;
+}
+
 void setMainThreadClosing(bool closing)
 {
     {

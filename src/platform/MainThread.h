@@ -16,5 +16,6 @@ void performOnMain(std::function<void()> fn, bool wait = false);
 // (or start to) go on without it, instead of holding up the threads the end waits for. Tests
 // open the calls again with false.
 void setMainThreadClosing(bool closing);
+bool mainThreadClosing();
 
 } // namespace platform

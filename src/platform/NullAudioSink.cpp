@@ -41,8 +41,19 @@ void NullAudioSink::write(const qint16*, qint64 frames)
     }
     m_written += frames;
     // Keep at most a tenth of a second queued, as a device buffer would.
+    waitUntilAhead(l, m_rate / 10);
+}
+
+void NullAudioSink::drain()
+{
+    std::unique_lock<std::mutex> l(m_mutex);
+    if (m_rate > 0)
+        waitUntilAhead(l, 0);
+}
+
+void NullAudioSink::waitUntilAhead(std::unique_lock<std::mutex>& l, qint64 slack)
+{
     const quint64 resets = m_resets;
-    const qint64 slack = m_rate / 10;
     while (m_resets == resets) {
         const auto t = Steady::now();
         const qint64 ahead = m_written - playedLocked(t);

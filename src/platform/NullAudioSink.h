@@ -17,11 +17,14 @@ public:
     void pause() override;
     void resume() override;
     void reset() override;
+    void drain() override;
     qint64 framesPlayed() const override;
 
 private:
     using Steady = std::chrono::steady_clock;
     qint64 playedLocked(Steady::time_point now) const;
+    // Waits until no more than slack frames wait to be played, or a reset came.
+    void waitUntilAhead(std::unique_lock<std::mutex>& l, qint64 slack);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

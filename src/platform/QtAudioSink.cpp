@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
+#include <chrono>
 #include <cstring>
 
 namespace platform {
@@ -89,6 +90,9 @@ bool QtAudioSink::open(int sampleRate, int channels)
             m_device = new QAudioSink(device, format);
             m_device->start(m_feed);
             ok = m_device->error() == QAudio::NoError;
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_sampleRate = sampleRate;
+            m_deviceBufferBytes = m_device->bufferSize();
         },
         true);
     return ok;
@@ -119,6 +123,19 @@ void QtAudioSink::write(const qint16* samples, qint64 frames)
     const quint64 resets = m_resets;
     m_pending.append(reinterpret_cast<const char*>(samples), frames * m_bytesPerFrame);
     m_space.wait(l, [&] { return m_resets != resets || m_pending.size() <= m_limitBytes; });
+}
+
+// Waits without the main thread (which may be joining the writer): once the device has pulled
+// the last bytes, for as long as its own buffer takes to play.
+void QtAudioSink::drain()
+{
+    std::unique_lock<std::mutex> l(m_mutex);
+    if (m_bytesPerFrame <= 0 || m_sampleRate <= 0)
+        return;
+    const quint64 resets = m_resets;
+    m_space.wait(l, [&] { return m_resets != resets || m_pending.isEmpty(); });
+    const auto us = m_deviceBufferBytes * 1000000 / (m_bytesPerFrame * m_sampleRate);
+    m_space.wait_for(l, std::chrono::microseconds(us), [&] { return m_resets != resets; });
 }
 
 // The engine pauses and resumes under its queue's lock, which the main thread may be waiting

@@ -30,6 +30,7 @@ public:
     void pause() override;
     void resume() override;
     void reset() override;
+    void drain() override;
     qint64 framesPlayed() const override;
 
 private:
@@ -47,6 +48,8 @@ private:
     qint64 m_limitBytes = 0;
     qint64 m_pulledFrames = 0;
     quint64 m_resets = 0;
+    int m_sampleRate = 0;
+    qint64 m_deviceBufferBytes = 0; // what the device holds after pulling, learnt at open
     QAudioSink* m_device = nullptr; // main thread only
     QtAudioSinkFeed* m_feed = nullptr;
     QObject* m_mainContext; // lives on the main thread; queued device calls target it

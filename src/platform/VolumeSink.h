@@ -23,6 +23,7 @@ public:
     void pause() override { m_inner->pause(); }
     void resume() override { m_inner->resume(); }
     void reset() override { m_inner->reset(); }
+    void drain() override { m_inner->drain(); }
     qint64 framesPlayed() const override { return m_inner->framesPlayed(); }
 
 private:

@@ -192,6 +192,7 @@ void AudioQueue::run()
     const auto stopDue = [this] { return m_stopping && ((m_pending.empty() && !m_paused) || !m_started); };
     const auto urgent = [&] { return m_quit || m_stoppedAtOnce || m_announceRunning || stopDue(); };
     const auto canPlay = [this] { return m_started && !m_paused && !m_pending.empty(); };
+    bool soundHeard = true; // nothing written since the sink last played out (or was reset)
     for (;;) {
         m_wake.wait(l, [&] { return urgent() || canPlay(); });
         if (m_quit)
@@ -211,6 +212,16 @@ void AudioQueue::run()
             l.unlock();
             if (listener)
                 listener(this);
+            l.lock();
+            continue;
+        }
+        if (stopDue() && !soundHeard && m_started && m_sink) {
+            // The song ends once its last sound has been heard: what follows the stop resets the
+            // sink or drops it, which would cut the ending. A reset (an immediate stop) ends the
+            // wait; a pause holds it. Then everything is looked at again.
+            soundHeard = true;
+            l.unlock();
+            m_sink->drain();
             l.lock();
             continue;
         }
@@ -239,6 +250,7 @@ void AudioQueue::run()
             firstOfRun = false;
             l.lock();
         } while (!urgent() && canPlay() && m_generation == generation && !soundEnoughForOneWrite());
+        soundHeard = false;
         l.unlock();
         writeSound(generation);
         if (m_callback)

@@ -310,6 +310,9 @@ void LocalAudioPlayer::run()
         if (av_read_frame(d.format, packet) < 0) {
             avcodec_send_packet(d.codec, nullptr);
             drain();
+            // The song is over once its last sound was heard: the sink goes with the thread, and
+            // would drop what it still held (stop and seek reset it, which ends the wait).
+            sink->drain();
             std::lock_guard lock(m_mutex);
             if (m_seekGeneration != m_seekApplied)
                 continue; // a seek came while the end played: the song goes on from there

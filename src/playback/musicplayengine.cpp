@@ -43,8 +43,14 @@ bool musicplayengine::isCurrent(const musicplayengine* engine)
 void musicplayengine::destroySingleton()
 {
     // The engine's destructor ends its threads, so it runs here rather than on a thread of its
-    // own: callers hold the engine for one call at a time and let go soon.
+    // own: callers hold the engine for one call at a time and let go soon. A thread of the
+    // engine's (the play road, the progress) may be waiting for a call on the main thread while
+    // the main thread waits here for it to let go: those calls (notices) are dropped meanwhile,
+    // or the end of the application would wait for ever.
+    const bool wasClosing = platform::mainThreadClosing();
+    platform::setMainThreadClosing(true);
     EngineInstance::destroy();
+    platform::setMainThreadClosing(wasClosing);
 }
 
 musicplayengine::musicplayengine()

@@ -31,7 +31,9 @@ struct HeldOutput {
     std::mutex mutex;
     std::condition_variable change;
     int rate = 0;
+    double holdAfterSeconds = 1;
     qint64 sinceReset = 0;
+    qint64 written = 0;
     qint64 played = 0;
     int resets = 0;
 
@@ -49,8 +51,17 @@ struct HeldOutput {
             std::unique_lock l(m_out->mutex);
             const int resets = m_out->resets;
             m_out->sinceReset += frames;
+            m_out->written += frames;
             m_out->change.notify_all();
-            m_out->change.wait(l, [&] { return m_out->resets != resets || m_out->sinceReset < m_out->rate; });
+            m_out->change.wait(l, [&] {
+                return m_out->resets != resets || m_out->sinceReset < m_out->holdAfterSeconds * m_out->rate;
+            });
+        }
+        void drain() override
+        {
+            std::unique_lock l(m_out->mutex);
+            const int resets = m_out->resets;
+            m_out->change.wait(l, [&] { return m_out->resets != resets || m_out->played >= m_out->written; });
         }
         void reset() override
         {
@@ -74,10 +85,21 @@ struct HeldOutput {
         std::unique_lock l(mutex);
         return change.wait_for(l, std::chrono::seconds(10), [this] { return rate > 0 && sinceReset >= rate; });
     }
+    bool waitForTaken(double seconds)
+    {
+        std::unique_lock l(mutex);
+        return change.wait_for(l, std::chrono::seconds(10), [&] { return rate > 0 && written >= seconds * rate; });
+    }
     void hear(double seconds)
     {
         std::lock_guard l(mutex);
         played += qint64(seconds * rate);
+    }
+    void hearAll()
+    {
+        std::lock_guard l(mutex);
+        played = written;
+        change.notify_all();
     }
 };
 } // namespace
@@ -105,6 +127,28 @@ TEST(LocalAudioPlayerTest, ThePositionIsWhatTheOutputHasPlayed)
     out->hear(0.25);
     EXPECT_NEAR(player->currentTime(), 3.25, 0.01);
     player->stop();
+}
+
+// The end of a song is announced, and its sink goes, only once its last sound has been played:
+// a sink dropped as soon as the last samples were handed to it cut every song's ending.
+TEST(LocalAudioPlayerTest, ASongEndsOnceItsLastSoundWasPlayed)
+{
+    struct RestoreSink {
+        ~RestoreSink() { platform::AudioSink::setFactory({}); }
+    } restore;
+    auto out = std::make_shared<HeldOutput>();
+    out->holdAfterSeconds = 10;
+    platform::AudioSink::setFactory([out] { return std::make_unique<HeldOutput::Sink>(out); });
+    auto player = LocalAudioPlayer::fromData(ToneFiles::mp3(1));
+    ASSERT_TRUE(player);
+    std::atomic<int> finished{0};
+    player->setOnFinished([&] { ++finished; });
+    ASSERT_TRUE(player->play());
+    ASSERT_TRUE(out->waitForTaken(0.95));
+    EXPECT_FALSE(processEventsUntil([&] { return finished > 0; }, 300)) << "ended with its sound unheard";
+    out->hearAll();
+    EXPECT_TRUE(processEventsUntil([&] { return finished > 0; }, 5000));
+    EXPECT_NEAR(player->currentTime(), 1.0, 0.1);
 }
 
 // Songs whose packets vary in size play from file to their end, every frame once.

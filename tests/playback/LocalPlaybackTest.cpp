@@ -324,6 +324,7 @@ public:
         ++m_log->resets;
         m_inner->reset();
     }
+    void drain() override { m_inner->drain(); }
     qint64 framesPlayed() const override { return m_inner->framesPlayed(); }
 
 private:

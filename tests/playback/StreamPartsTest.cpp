@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -280,6 +281,10 @@ public:
         std::mutex mutex;
         QVector<qint16> samples;
         QList<qint64> writes; // frames of each write
+        // drain() waits until released (or a reset): the sink's sound still plays.
+        std::condition_variable change;
+        bool holdDrain = false;
+        int resets = 0;
     };
     explicit WriteRecordingSink(std::shared_ptr<Record> record)
         : m_record(std::move(record))
@@ -296,7 +301,18 @@ public:
         m_record->samples.append(QVector<qint16>(samples, samples + frames * m_channels));
         m_record->writes.append(frames);
     }
-    void reset() override {}
+    void reset() override
+    {
+        std::lock_guard l(m_record->mutex);
+        ++m_record->resets;
+        m_record->change.notify_all();
+    }
+    void drain() override
+    {
+        std::unique_lock l(m_record->mutex);
+        const int resets = m_record->resets;
+        m_record->change.wait(l, [&] { return !m_record->holdDrain || m_record->resets != resets; });
+    }
     qint64 framesPlayed() const override { return 0; }
 
 private:
@@ -308,26 +324,66 @@ private:
 // buffers that wait when the queue comes round reach the sink together, a second of sound or more
 // a write, not a write a buffer; apart from the first packet of the run, which is heard at once.
 // Nothing is lost or reordered on the way: the sound is FFmpeg's own decoding of the song.
-TEST(AudioQueue, buffersThatWaitReachTheSinkInWritesOfASecond)
-{
-    const QString path = ToneFiles::path(QStringLiteral("tone_4s.mp3"));
-    const QByteArray song = ToneFiles::read(QStringLiteral("tone_4s.mp3"));
-    ASSERT_FALSE(song.isEmpty());
+// The packets of a tone, parsed as the engine parses a stream.
+struct TonePackets {
     struct Packet {
         QByteArray bytes;
         AudioStreamPacketDescription desc;
     };
     QList<Packet> packets;
-    auto parser = AudioFileStream::open(
-        fourCC("MPG3"), AudioFileStream::memorySource(song.constData(), song.size()), [](AudioFileStream::Property) {},
-        [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
-            for (quint32 i = 0; i < count; ++i)
-                packets.append({QByteArray(bytes + d[i].mStartOffset, int(d[i].mDataByteSize)), d[i]});
-        });
-    ASSERT_TRUE(parser);
-    while (parser->parseNext() == AudioFileStream::Ok) {
+    std::unique_ptr<AudioFileStream> parser;
+
+    explicit TonePackets(const QString& name)
+        : m_song(ToneFiles::read(name))
+    {
+        parser = AudioFileStream::open(
+            fourCC("MPG3"), AudioFileStream::memorySource(m_song.constData(), m_song.size()),
+            [](AudioFileStream::Property) {},
+            [&](const char* bytes, quint32, quint32 count, const AudioStreamPacketDescription* d) {
+                for (quint32 i = 0; i < count; ++i)
+                    packets.append({QByteArray(bytes + d[i].mStartOffset, int(d[i].mDataByteSize)), d[i]});
+            });
+        if (parser)
+            while (parser->parseNext() == AudioFileStream::Ok) {
+            }
     }
-    ASSERT_GT(packets.size(), 100);
+    // Queues every packet in buffers of the engine's size; the number of buffers, or -1.
+    int enqueueAll(AudioQueue& queue) const
+    {
+        const quint32 capacity = musicplayengine::bufferCapacityFor(parser->packetSizeUpperBound());
+        int buffers = 0;
+        for (qsizetype first = 0; first < packets.size(); first += musicplayengine::kPacketsPerBuffer, ++buffers) {
+            AudioQueue::Buffer* buffer = nullptr;
+            if (queue.allocateBuffer(capacity, &buffer) != 0)
+                return -1;
+            std::vector<AudioStreamPacketDescription> descs;
+            buffer->audioDataByteSize = 0;
+            for (qsizetype i = first; i < std::min<qsizetype>(first + musicplayengine::kPacketsPerBuffer, packets.size());
+                 ++i) {
+                AudioStreamPacketDescription d = packets[i].desc;
+                d.mStartOffset = buffer->audioDataByteSize;
+                std::memcpy(buffer->audioData.get() + buffer->audioDataByteSize, packets[i].bytes.constData(),
+                            size_t(packets[i].bytes.size()));
+                buffer->audioDataByteSize += d.mDataByteSize;
+                descs.push_back(d);
+            }
+            if (queue.enqueueBuffer(buffer, quint32(descs.size()), descs.data()) != 0)
+                return -1;
+        }
+        return buffers;
+    }
+
+private:
+    QByteArray m_song;
+};
+
+TEST(AudioQueue, buffersThatWaitReachTheSinkInWritesOfASecond)
+{
+    const QString path = ToneFiles::path(QStringLiteral("tone_4s.mp3"));
+    const TonePackets tone(QStringLiteral("tone_4s.mp3"));
+    ASSERT_TRUE(tone.parser);
+    ASSERT_GT(tone.packets.size(), 100);
+    const auto& parser = tone.parser;
 
     auto record = std::make_shared<WriteRecordingSink::Record>();
     std::atomic<int> buffersBack{0};
@@ -335,23 +391,8 @@ TEST(AudioQueue, buffersThatWaitReachTheSinkInWritesOfASecond)
     ASSERT_EQ(AudioQueue::newOutput(parser->dataFormat(), [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; },
                                     &queue, std::make_unique<WriteRecordingSink>(record)),
               0);
-    const quint32 capacity = musicplayengine::bufferCapacityFor(parser->packetSizeUpperBound());
-    int buffers = 0;
-    for (qsizetype first = 0; first < packets.size(); first += musicplayengine::kPacketsPerBuffer, ++buffers) {
-        AudioQueue::Buffer* buffer = nullptr;
-        ASSERT_EQ(queue->allocateBuffer(capacity, &buffer), 0);
-        std::vector<AudioStreamPacketDescription> descs;
-        buffer->audioDataByteSize = 0;
-        for (qsizetype i = first; i < std::min<qsizetype>(first + musicplayengine::kPacketsPerBuffer, packets.size()); ++i) {
-            AudioStreamPacketDescription d = packets[i].desc;
-            d.mStartOffset = buffer->audioDataByteSize;
-            std::memcpy(buffer->audioData.get() + buffer->audioDataByteSize, packets[i].bytes.constData(),
-                        size_t(packets[i].bytes.size()));
-            buffer->audioDataByteSize += d.mDataByteSize;
-            descs.push_back(d);
-        }
-        ASSERT_EQ(queue->enqueueBuffer(buffer, quint32(descs.size()), descs.data()), 0);
-    }
+    const int buffers = tone.enqueueAll(*queue);
+    ASSERT_GT(buffers, 0);
     ASSERT_EQ(queue->start(), 0);
     ASSERT_TRUE(processEventsUntil([&] { return buffersBack == buffers; }));
     queue.reset();
@@ -366,6 +407,40 @@ TEST(AudioQueue, buffersThatWaitReachTheSinkInWritesOfASecond)
     for (qsizetype i = 1; i + 1 < record->writes.size(); ++i)
         EXPECT_GE(record->writes[i], rate) << "write " << i << " of " << record->writes.size();
     EXPECT_LT(record->writes.size(), buffers);
+}
+
+// A stop after the buffers ends the run only once the sink has played their sound: what comes
+// after the end resets the sink or drops it, which cut the last of every song.
+TEST(AudioQueue, aStopAfterTheBuffersEndsOnceTheSinkHasPlayedThem)
+{
+    const TonePackets tone(QStringLiteral("tone_4s.mp3"));
+    ASSERT_TRUE(tone.parser);
+    auto record = std::make_shared<WriteRecordingSink::Record>();
+    record->holdDrain = true;
+    std::atomic<int> buffersBack{0};
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueue::newOutput(tone.parser->dataFormat(), [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; },
+                                    &queue, std::make_unique<WriteRecordingSink>(record)),
+              0);
+    std::atomic<int> ends{0};
+    queue->addIsRunningListener([&](AudioQueue* q) {
+        if (!q->isRunning())
+            ++ends;
+    });
+    const int buffers = tone.enqueueAll(*queue);
+    ASSERT_GT(buffers, 0);
+    ASSERT_EQ(queue->start(), 0);
+    ASSERT_EQ(queue->stop(false), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return buffersBack == buffers; }));
+    EXPECT_FALSE(processEventsUntil([&] { return ends > 0; }, 200)) << "ended while its sound still played";
+    EXPECT_TRUE(queue->isRunning());
+    {
+        std::lock_guard l(record->mutex);
+        record->holdDrain = false;
+        record->change.notify_all();
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return ends > 0; }));
+    EXPECT_FALSE(queue->isRunning());
 }
 
 } // namespace
