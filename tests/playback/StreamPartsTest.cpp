@@ -187,6 +187,25 @@ TEST(UserHandle, anyReasonPausesUntilAllAreReset)
     EXPECT_FALSE(h->isUserPausePlay());
 }
 
+// The running state each report of a queue's listener saw, in order.
+struct RunReports {
+    std::mutex mutex;
+    QList<bool> reports;
+
+    void listenTo(AudioQueue& queue)
+    {
+        queue.addIsRunningListener([this](AudioQueue* q) {
+            std::lock_guard l(mutex);
+            reports.append(q->isRunning());
+        });
+    }
+    QList<bool> reported()
+    {
+        std::lock_guard l(mutex);
+        return reports;
+    }
+};
+
 // An immediate stop (a seek) has stopped the queue when it returns: a buffer enqueued right after
 // it waits for the next start, and that start is reported as a new run. Were the stop finished
 // only when the queue's thread came round, the buffer would play in the old run, whose end would
@@ -201,19 +220,12 @@ TEST(AudioQueue, anImmediateStopIsOverWhenItReturns)
     format.mChannelsPerFrame = 2;
     std::atomic<int> buffersBack{0};
     // Before the queue: its end reports once more, on whatever road the test leaves by.
-    std::mutex mutex;
-    QList<bool> reports; // the running state each report of the listener saw
+    RunReports runs;
     std::unique_ptr<AudioQueue> queue;
     const auto handedBack = [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; };
     ASSERT_EQ(AudioQueue::newOutput(format, handedBack, &queue, platform::AudioSink::create()), 0);
-    queue->addIsRunningListener([&](AudioQueue* q) {
-        std::lock_guard l(mutex);
-        reports.append(q->isRunning());
-    });
-    const auto reported = [&] {
-        std::lock_guard l(mutex);
-        return reports;
-    };
+    runs.listenTo(*queue);
+    const auto reported = [&] { return runs.reported(); };
     AudioQueue::Buffer* buffer = nullptr;
     ASSERT_EQ(queue->allocateBuffer(64, &buffer), 0);
 
@@ -248,18 +260,11 @@ TEST(AudioQueue, aPausedQueueEndsAfterItsBuffersOnlyOnceStartedAgain)
     format.mSampleRate = 44100;
     format.mFormatID = AV_CODEC_ID_MP3;
     format.mChannelsPerFrame = 2;
-    std::mutex mutex;
-    QList<bool> reports; // the running state each report of the listener saw
+    RunReports runs;
     std::unique_ptr<AudioQueue> queue;
     ASSERT_EQ(AudioQueue::newOutput(format, {}, &queue, std::make_unique<platform::CaptureAudioSink>(capture)), 0);
-    queue->addIsRunningListener([&](AudioQueue* q) {
-        std::lock_guard l(mutex);
-        reports.append(q->isRunning());
-    });
-    const auto reported = [&] {
-        std::lock_guard l(mutex);
-        return reports;
-    };
+    runs.listenTo(*queue);
+    const auto reported = [&] { return runs.reported(); };
 
     ASSERT_EQ(queue->start(), 0);
     ASSERT_TRUE(processEventsUntil([&] { return reported() == QList<bool>{true}; }));
@@ -422,24 +427,22 @@ TEST(AudioQueue, aStopAfterTheBuffersEndsOnceTheSinkHasPlayedThem)
     ASSERT_EQ(AudioQueue::newOutput(tone.parser->dataFormat(), [&](AudioQueue*, AudioQueue::Buffer*) { ++buffersBack; },
                                     &queue, std::make_unique<WriteRecordingSink>(record)),
               0);
-    std::atomic<int> ends{0};
-    queue->addIsRunningListener([&](AudioQueue* q) {
-        if (!q->isRunning())
-            ++ends;
-    });
+    RunReports runs;
+    runs.listenTo(*queue);
+    const auto ends = [&] { return runs.reported().count(false); };
     const int buffers = tone.enqueueAll(*queue);
     ASSERT_GT(buffers, 0);
     ASSERT_EQ(queue->start(), 0);
     ASSERT_EQ(queue->stop(false), 0);
     ASSERT_TRUE(processEventsUntil([&] { return buffersBack == buffers; }));
-    EXPECT_FALSE(processEventsUntil([&] { return ends > 0; }, 200)) << "ended while its sound still played";
+    EXPECT_FALSE(processEventsUntil([&] { return ends() > 0; }, 200)) << "ended while its sound still played";
     EXPECT_TRUE(queue->isRunning());
     {
         std::lock_guard l(record->mutex);
         record->holdDrain = false;
         record->change.notify_all();
     }
-    EXPECT_TRUE(processEventsUntil([&] { return ends > 0; }));
+    EXPECT_TRUE(processEventsUntil([&] { return ends() > 0; }));
     EXPECT_FALSE(queue->isRunning());
 }
 
