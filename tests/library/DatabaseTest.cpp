@@ -2,6 +2,7 @@
 
 #include "library/SqliteConnection.h"
 #include "platform/ManualClock.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <QDateTime>
@@ -335,6 +336,20 @@ TEST(Database, MalformedFileMakesWayForTheBackup)
             ASSERT_TRUE(db->backup());
         }
         ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO kept VALUES ('after')")));
+        if (c.backedUp) {
+            // A backup cut short by a full disk leaves the earlier one whole.
+            const auto bytesOf = [](const QString& file) {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            const QByteArray earlier = bytesOf(SqliteDataPersistence::backupPath());
+            ASSERT_GT(earlier.size(), 1024);
+            {
+                FileSizeLimit full(1024);
+                EXPECT_FALSE(db->backup());
+            }
+            EXPECT_EQ(bytesOf(SqliteDataPersistence::backupPath()), earlier);
+        }
         db->checkDataInvalid();
         EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM kept")), 2) << "a sound file stays";
 
