@@ -14,6 +14,8 @@
 class QDateTime;
 class SongInfo;
 using SongInfoPtr = std::shared_ptr<SongInfo>;
+class CellInfo;
+using CellInfoPtr = std::shared_ptr<CellInfo>;
 class QImage;
 class QRectF;
 class QSize;
@@ -165,6 +167,15 @@ public:
 
     // ---
 
+    // --- Song list rows (commonview/MXCommonToolsRows.cpp) ----------------------------------------
+
+    // The rows whose song is not a device-library song (its URL holds no "ipod-library://") when
+    // notIpod is set, else the rows whose song is one; rows without a song record count as not
+    // being one.
+    static QList<CellInfoPtr> musicis(bool notIpod, const QList<CellInfoPtr>& rows);
+
+    // ---
+
     // --- DES ciphers and Base64 (settings/MXCommonToolsCipher.cpp) ------------------------------
     // DES-CBC with PKCS#7 padding. Keys and IVs come from CipherKeys. Hexadecimal output is
     // upper case; hexadecimal input takes either case and counts any other character as 0.
@@ -245,6 +256,12 @@ public:
     // A copy of the song's playable fields; the others keep the values of a new record.
     static SongInfoPtr cloneSongInfo(const SongInfo* song);
     static SongInfoPtr createSongInfoFromMusicInfo(const SongInfo* music);
+    // A record of the hash and name with the length, size and bit rate (kbit/s) the song
+    // tracker gives for the hash's mp3 file (zero when it gives no answer); nullptr for a null
+    // hash. Blocks the calling thread for the request.
+    static SongInfoPtr createSongInfoFromFileHash(const QString& hash, const QString& fileName);
+    // Whether an item of the device's music library has exactly this asset URL.
+    static bool isIpodMusicExist(const QString& url);
     // fileURL of a library record, songURL of any other record.
     static QString realFileURL(const SongInfo* song);
 
@@ -347,6 +364,10 @@ public:
     static void setCurSongTitleHandler(std::function<void(const QString&)> handler);
     // Whether the record shows the engine's current song.
     static bool isPlayingSong(const SongInfoPtr& song);
+    // Plays the all-music row of the song's file hash as a local song, unless the engine holds
+    // its file already (stopping what plays first). False when the table has no such row or no
+    // engine is installed.
+    static bool playLocalSongWhenExist(const SongInfo* song);
     // Remove the song files of downloaded or shared songs; only files inside the folders
     // Documents/mxmusic and Documents/ShareSongs are ever removed.
     static void deleteLocalSongInfoArray(const QList<SongInfoPtr>& songs);

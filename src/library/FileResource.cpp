@@ -1,8 +1,13 @@
 #include "library/FileResource.h"
 
+#include "library/LibraryLog.h"
 #include "library/WebFileResourceDelegate.h"
+#include "platform/AppHome.h"
 #include "platform/NotificationCenter.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
 #include <QSysInfo>
 #include <QUrl>
 
@@ -117,3 +122,28 @@ void FileResource::actionDelete(const QString& name)
         m_delegate->fileShouldDelete(QUrl::fromPercentEncoding(name.toUtf8()));
     redirectoTo(QStringLiteral("/"));
 }
+
+void FileResource::actionShow(const QString& name)
+{
+    m_reply = {404, {}, {}, true};
+    if (!m_delegate)
+        return;
+    const QString fileName = QUrl::fromPercentEncoding(name.toUtf8());
+    if (!sendFile(m_delegate->filePathForFileName(fileName)))
+        qCWarning(lcLibrary, "Upload routes: no file to show for %s", qPrintable(fileName));
+}
+
+bool FileResource::sendFile(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    m_reply.status = 200;
+    m_reply.body = file.readAll();
+    m_reply.headers.insert("Content-Type", QMimeDatabase().mimeTypeForFile(path).name().toUtf8());
+    return true;
+}
+
+double FileResource::totalDiskSpace() { return platform::AppHome::totalGigabytes(); }
+
+double FileResource::freeDiskSpace() { return platform::AppHome::freeGigabytes(); }

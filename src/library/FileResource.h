@@ -44,10 +44,21 @@ public:
     void actionDeviceName();
     void actionNew(const Request& request);
     void actionDelete(const QString& name);
+    // The file the delegate keeps under the name (percent-escapes undone), as the reply to a GET;
+    // not found without a delegate or a readable file.
+    void actionShow(const QString& name);
+    // The reply the last action collected.
+    const Reply& reply() const { return m_reply; }
+
+    // Size and free space of the home's file system, in gigabytes.
+    static double totalDiskSpace();
+    static double freeDiskSpace();
 
 private:
     void sendString(const QString& text, const QByteArray& mimeType = QByteArray());
     void redirectoTo(const QString& location);
+    // False when there is no file to read at the path.
+    bool sendFile(const QString& path);
 
     WebFileResourceDelegate* m_delegate;
     Reply m_reply;

@@ -184,3 +184,21 @@ void HDLocalSyncMgr::insertPlayListToDBInMainThread(const QStringList& pathAndLi
     if (ManageAllMusic::createMusicInfoByPath(pathAndList.at(0)))
         ManageMusicPlayList::AddMusic(pathAndList.at(0), pathAndList.at(1), 0);
 }
+
+void HDLocalSyncMgr::fillMusicList()
+{
+    QMap<QString, MusicInfoPtr> byURL;
+    for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery()) {
+        auto m = std::make_shared<MusicInfo>();
+        m->setArtist(item.artist);
+        m->setSongName(item.title);
+        m->setDuration(item.playbackDuration);
+        m->setAlbum(item.albumTitle);
+        m->setFileURL(item.assetURL);
+        m->setMusictitle(ManageAllMusic::displayTitle(item.artist, item.title));
+        byURL.insert(item.assetURL, m);
+    }
+    const auto lists = AppSongLists::instance();
+    QMutexLocker l(&lists->downloadListLock());
+    lists->musicList() = byURL;
+}

@@ -23,6 +23,11 @@ public:
 
     void startSyncIpodInfo();
     void syncIpodMusic();
+    // Refills the application's dictionary of device songs alone (not the import's list, not the
+    // table, no user action, no pause in the background). The records carry the artist as the
+    // library gives it, "Unknown Artist" included, the song name, duration, album, URL (as
+    // fileURL) and display title.
+    void fillMusicList();
     void startMusicsToDBThread();
     void cancelMusicsToDB() { m_cancel = true; }
     void insertMusicToDBInMainThread(const MusicInfoPtr& music);

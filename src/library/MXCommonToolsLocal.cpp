@@ -3,11 +3,16 @@
 
 #include "library/CacheDBManager.h"
 #include "library/DataPersistenceFactory.h"
+#include "library/DeviceMusicLibrary.h"
+#include "library/LibraryLog.h"
 #include "library/ManageAllMusic.h"
 #include "library/SongInfo.h"
+#include "library/SongURLServices.h"
 #include "platform/Clock.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,4 +165,32 @@ QString MXCommonTools::realFileURL(const SongInfo* song)
     if (const auto* m = dynamic_cast<const MusicInfo*>(song))
         return m->fileURL();
     return song ? song->songURL() : QString();
+}
+
+SongInfoPtr MXCommonTools::createSongInfoFromFileHash(const QString& hash, const QString& fileName)
+{
+    if (hash.isNull())
+        return nullptr;
+    const SongURLServices services = SongURLServices::current();
+    std::optional<QVariantMap> answer;
+    if (services.downloadSongInfo)
+        answer = services.downloadSongInfo(hash, true);
+    if (!answer)
+        qCWarning(lcLibrary, "Song tracker: no answer for %s; the record has no length, size or bit rate",
+                  qPrintable(hash));
+    const QVariantMap a = answer.value_or(QVariantMap());
+    auto s = std::make_shared<SongInfo>();
+    s->setDuration(a.value(QStringLiteral("timeLength")).toDouble());
+    s->setFileSize(quint32(a.value(QStringLiteral("fileSize")).toLongLong()));
+    s->setBitrate(quint16(a.value(QStringLiteral("bitRate")).toLongLong() / 1000));
+    s->setFileName(fileName);
+    s->setStrFileHash(hash);
+    return s;
+}
+
+bool MXCommonTools::isIpodMusicExist(const QString& url)
+{
+    const QList<DeviceMusicLibrary::Item> items = DeviceMusicLibrary::defaultMediaLibrary()->songsQuery();
+    return std::any_of(items.cbegin(), items.cend(),
+                       [&url](const DeviceMusicLibrary::Item& item) { return item.assetURL == url; });
 }

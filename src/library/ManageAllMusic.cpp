@@ -397,3 +397,12 @@ bool ManageAllMusic::deleteAllOldShareSongsOn(SqliteConnection& connection)
 {
     return connection.exec(sql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
 }
+
+bool ManageAllMusic::createAllmusicTable()
+{
+    return db()->executeUpdate(
+        sql("CREATE TABLE '%1' (musicname TEXT, singer TEXT, albumname TEXT, musicpath TEXT, singerpicpath TEXT,"
+            "musichash TEXT,musicid INTEGER,musictime DOUBLE, musicattribution INTEGER NOT NULL  DEFAULT 0, filesize "
+            "real not null default 0.0, bitrate integer not null default 0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
+            "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0)"));
+}

@@ -61,6 +61,9 @@ public:
     void setMusicName(const QString& name) { m_musicname = name; }
 
     static QString allmusicTableName();
+    // Creates the table with the columns up to AddedTime (the prepared database file brings the
+    // table; the two high-quality columns come with the schema steps). False when it exists.
+    static bool createAllmusicTable();
     // "singer - name", or the name alone when the singer is missing, empty or "(null)".
     static QString displayTitle(const QString& singer, const QString& songName);
     static bool isColumn(const QString& name);

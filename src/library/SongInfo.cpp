@@ -1,5 +1,6 @@
 #include "library/SongInfo.h"
 
+#include "foundation/NSStringMD5.h"
 #include "library/ManageAllMusic.h"
 #include "library/SongURLServices.h"
 #include "platform/AppHome.h"
@@ -382,4 +383,32 @@ QString SongInfo::downLoadMusicHashWithSong(const SongInfo* song, int kind)
         return !song->superMp3Hash().isEmpty() && song->superMp3Size() != 0 ? song->superMp3Hash()
                                                                             : song->strFileHash();
     return QString();
+}
+
+SongInfoPtr SongInfo::songInfoWithDic_netResult1(const QVariantMap& d)
+{
+    auto text = [&d](const char* key) { return d.value(QLatin1String(key)).toString(); };
+    // Whole numbers cut toward zero, whether the reply gives them as numbers or as texts.
+    auto number = [&d](const char* key) { return qint64(d.value(QLatin1String(key)).toDouble()); };
+    auto s = std::make_shared<SongInfo>();
+    s->setSongType(1);
+    s->setStoreType(1);
+    s->setSuperMp3Hash(text("320hash"));
+    s->setSuperMp3Size(quint32(number("320size")));
+    s->setBitrate(quint16(number("bitrate")));
+    s->setFileExt(text("extname"));
+    s->setNetTitle(text("filename"));
+    s->setFileName(NSStringMD5::removeBracket(text("filename")));
+    s->setMusictitle(s->fileName());
+    s->setStrFileHash(text("hash"));
+    s->setFileSize(quint32(number("size")));
+    s->setMp3FileSize(s->fileSize());
+    const quint32 m4a = quint32(number("m4asize"));
+    s->setM4aFileSize(m4a ? m4a : estimatedM4aSize(s->mp3FileSize(), s->bitrate()));
+    s->setStr_mvhash(text("mvhash"));
+    s->setOwnerCount(quint32(number("owner")));
+    s->setDuration(double(number("timelength")));
+    s->setSqHash(text("sqhash"));
+    s->setSqSize(quint32(number("sqsize")));
+    return s;
 }

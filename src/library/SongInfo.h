@@ -113,6 +113,10 @@ public:
 
     // The hash a download of the given kind asks for; a null text for an unknown kind.
     static QString downLoadMusicHashWithSong(const SongInfo* song, int kind);
+    // An online record of a song of a catalogue reply ("filename", "hash", "size", "320hash",
+    // "timelength", ...); the m4a size is estimated from the mp3 size and bit rate when the
+    // reply gives none.
+    static std::shared_ptr<SongInfo> songInfoWithDic_netResult1(const QVariantMap& dict);
     // The MD5 of the file that an address asked for in this kind delivers, as a hash text: the
     // high-quality hash for kind 3, the file hash otherwise. Both qualities 1 and 2 are asked for
     // by the file hash, which is the MP3's: an m4a has no hash of its own, so a null text.

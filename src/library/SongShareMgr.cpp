@@ -2,13 +2,16 @@
 
 #include "library/DataPersistenceFactory.h"
 #include "library/HTTPServer.h"
+#include "library/LibraryLog.h"
 #include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
 #include "platform/FileName.h"
 #include "platform/FolderWatch.h"
+#include "platform/KeptFile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
+#include "settings/ConfigProtocol.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -264,19 +267,26 @@ void SongShareMgr::onshareDirChange(quint64 generation)
 
 void SongShareMgr::scanShareDir(quint64 generation)
 {
-    const QString folder = songShareDirPath();
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    const QMap<QString, MusicInfoPtr> found = songFilesOfFolder([&] { return changedSince(generation); });
+    QMutexLocker l(&m_workLock);
+    m_shareSongs.insert(found);
+}
+
+QMap<QString, MusicInfoPtr> SongShareMgr::songFilesOfFolder(const std::function<bool()>& stop)
+{
+    QMap<QString, MusicInfoPtr> found;
+    QDirIterator it(songShareDirPath(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         if (isSupportFile(path)) {
             MusicInfoPtr m = tokenFileInfo(path);
             m->setModifiedDate(QFileInfo(path).lastModified());
-            QMutexLocker l(&m_workLock);
-            m_shareSongs.insert(path, m);
+            found.insert(path, m);
         }
-        if (changedSince(generation))
-            return;
+        if (stop())
+            break;
     }
+    return found;
 }
 
 bool SongShareMgr::allShareSongToAllMusicDB()
@@ -325,4 +335,65 @@ void SongShareMgr::newFileDidUpload(const QString& fileName, const QString& temp
     }
     if (counter)
         counter(234);
+}
+
+QString SongShareMgr::sharesongTableName()
+{
+    const QString name = ConfigProtocol::shareSongTableName();
+    return name.isNull() ? QStringLiteral("ShareSong") : name;
+}
+
+void SongShareMgr::scanShareSong()
+{
+    // The whole folder: a change seen meanwhile brings the watcher's own rescan after it.
+    const QMap<QString, MusicInfoPtr> found = songFilesOfFolder([this] { return bool(m_stopping); });
+    {
+        QMutexLocker l(&m_workLock);
+        m_shareSongs = found;
+    }
+    copyShareSongs();
+    allShareSongToAllMusicDB();
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("share_song_scan_completed"));
+}
+
+void SongShareMgr::addNewShareSong(const QString& path)
+{
+    MusicInfoPtr m = tokenFileInfo(path);
+    m->setModifiedDate(QFileInfo(path).lastModified());
+    QMutexLocker l(&m_workLock);
+    m_shareSongs.insert(path, m);
+}
+
+bool SongShareMgr::copyFileToShareDir(const QString& name, const QString& srcPath)
+{
+    if (!isSafeFileName(name)) {
+        qCWarning(lcLibrary, "Shared songs: %s is no plain file name; nothing copied", qPrintable(name));
+        return false;
+    }
+    const QString target = songShareDirPath() + QLatin1Char('/') + name;
+    if (QFile::exists(target)) {
+        qCWarning(lcLibrary, "Shared songs: %s is there already; nothing copied", qPrintable(name));
+        return false;
+    }
+    // Whole or not at all: a cut file would pass for a song of the folder.
+    return platform::KeptFile::copy(srcPath, target);
+}
+
+bool SongShareMgr::shareSongToAllMusicDB(const MusicInfoPtr& song)
+{
+    if (!song)
+        return false;
+    return ManageAllMusic::createWithMusicName(ManageAllMusic::NewRow::ofSong(
+        *song, song->songURL(), ManageAllMusic::OriginProgramFile, song->modifiedDate()));
+}
+
+void SongShareMgr::deleteAllShareSongFromAllMusicDB()
+{
+    QList<MusicInfoPtr> songs;
+    {
+        QMutexLocker l(&m_workLock);
+        songs = m_shareSongs.values();
+    }
+    for (const MusicInfoPtr& m : songs)
+        ManageAllMusic::deleteLocalMusicByName(m->fileName());
 }

@@ -46,6 +46,21 @@ public:
     // Free space of the home's file system in gigabytes.
     double freeDiskSpace() const;
 
+    // The shared-songs table's name in the settings; "ShareSong" when none is stored.
+    static QString sharesongTableName();
+    // Rescans the whole folder at once, publishes and mirrors the songs, then posts
+    // "share_song_scan_completed" (on the calling thread).
+    void scanShareSong();
+    // Puts the record of a song file into the working dictionary; the next scan publishes it.
+    void addNewShareSong(const QString& path);
+    // Copies the file into the folder under the name. False when nothing was copied: a name that
+    // is not a plain file name, a file of that name already there, or a failed copy.
+    static bool copyFileToShareDir(const QString& name, const QString& srcPath);
+    // Inserts the song's row (origin 1) as a statement of its own.
+    static bool shareSongToAllMusicDB(const MusicInfoPtr& song);
+    // Removes, by name, the shared-songs rows of every song in the working dictionary.
+    void deleteAllShareSongFromAllMusicDB();
+
     bool implementsUpload() const override { return true; }
     // Moves the uploaded file into the folder under its name; a name that would leave the folder
     // is refused and the upload dropped.
@@ -67,6 +82,8 @@ private:
     void onshareDirChange(quint64 generation);
     bool changedSince(quint64 generation);
     void scanShareDir(quint64 generation);
+    // The song files of the folder and its subfolders; the walk ends early once stop() is true.
+    static QMap<QString, MusicInfoPtr> songFilesOfFolder(const std::function<bool()>& stop);
     bool allShareSongToAllMusicDB();
 
     QMutex m_workLock; // guards m_shareSongs

@@ -1,5 +1,6 @@
 #include "library/SqliteDataPersistence.h"
 
+#include "library/DBVersionControl.h"
 #include "library/DatabaseQueue.h"
 #include "library/SqliteConnection.h"
 #include "platform/AppBundle.h"
@@ -126,7 +127,7 @@ bool SqliteDataPersistence::openAndCheck(QString* problem)
     return healthy;
 }
 
-void SqliteDataPersistence::startAfresh(const QString& reason)
+void SqliteDataPersistence::startAfresh(const QString& reason, const QString& from)
 {
     close();
     const QString path = databasePath();
@@ -150,7 +151,7 @@ void SqliteDataPersistence::startAfresh(const QString& reason)
         QMutexLocker l(&m_lock);
         m_setAsidePath = kept;
     }
-    placePreparedFile(path, bundledDatabasePath());
+    placePreparedFile(path, from.isEmpty() ? bundledDatabasePath() : from);
     QString problem;
     if (!openAndCheck(&problem))
         qWarning("Database: the fresh database %s fails too: %s", qPrintable(path), qPrintable(problem));
@@ -308,4 +309,33 @@ bool SqliteDataPersistence::tableExists(const QString& name)
     auto rs = executeQuery(QStringLiteral("select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?"),
                            {name.toLower()});
     return rs && rs->next();
+}
+
+QString SqliteDataPersistence::backupPath()
+{
+    return platform::AppHome::documentsPath() + QStringLiteral("/mubix2_backup.sqlite");
+}
+
+bool SqliteDataPersistence::backup()
+{
+    const QString path = databasePath();
+    // A task of the queue: no statement changes the file while it is copied.
+    return onQueue<bool>(false, [&path](SqliteConnection& c) {
+        if (c.lastErrorCode() != SQLITE_OK) {
+            qWarning("Database: no backup after a failed statement (%s)", qPrintable(c.lastErrorMessage()));
+            return false;
+        }
+        return platform::KeptFile::copy(path, backupPath());
+    });
+}
+
+void SqliteDataPersistence::checkDataInvalid()
+{
+    const int code = onQueue<int>(SQLITE_OK, [](SqliteConnection& c) { return c.lastErrorCode(); });
+    if (code != SQLITE_CORRUPT)
+        return;
+    const QString saved = backupPath();
+    // The damaged file is kept, not deleted: the backup may be older than what it still holds.
+    startAfresh(QStringLiteral("a statement found it malformed"), QFile::exists(saved) ? saved : QString());
+    DBVersionControl::makeChangeOnDBTable();
 }

@@ -27,8 +27,8 @@ public:
     void initDataPersistence();
     // Keeps the damaged database file beside the new one under a dated name
     // ("mubix2.sqlite.damaged-<yyyyMMdd-HHmmss>", with its journal files), logs why, and opens a
-    // fresh copy of the prepared file in its place.
-    void startAfresh(const QString& reason);
+    // fresh copy of the prepared file (or of the file `from` names) in its place.
+    void startAfresh(const QString& reason, const QString& from = QString());
     // The name the damaged file was kept under when the last open set it aside; empty when it
     // did not, or when the file was empty.
     QString setAsidePath() const;
@@ -75,8 +75,19 @@ public:
     // True when a table of that name exists, compared without regard to case.
     bool tableExists(const QString& name);
 
+    // Copies the database file to backupPath() while no statement runs, unless the connection's
+    // last statement failed. The earlier backup stays whole until the new one is complete. True
+    // when the copy was made.
+    bool backup();
+    // When the connection's last statement found the file malformed (SQLite's SQLITE_CORRUPT),
+    // sets the damaged file aside as startAfresh does, opens a copy of the backup in its place
+    // (of the prepared file when there is no backup) and runs the schema steps. Else nothing.
+    void checkDataInvalid();
+
     // <documents>/mubix2.sqlite
     static QString databasePath();
+    // <documents>/mubix2_backup.sqlite
+    static QString backupPath();
     // The prepared database of the application bundle, made at build time.
     static QString bundledDatabasePath();
     // Tests point the bundle copy elsewhere; an empty path restores the built one.

@@ -32,6 +32,8 @@ QString AppHome::documentsPath() { return path() + QStringLiteral("/Documents");
 
 double AppHome::freeGigabytes() { return double(QStorageInfo(path()).bytesAvailable()) / 1024 / 1024 / 1024; }
 
+double AppHome::totalGigabytes() { return double(QStorageInfo(path()).bytesTotal()) / 1024 / 1024 / 1024; }
+
 QString AppHome::libraryPath() { return path() + QStringLiteral("/Library"); }
 
 QString AppHome::cachesPath() { return path() + QStringLiteral("/Library/Caches"); }

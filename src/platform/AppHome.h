@@ -15,6 +15,8 @@ public:
     static QString tmpPath();
     // Free space of the home's file system in gigabytes.
     static double freeGigabytes();
+    // Size of the home's file system in gigabytes.
+    static double totalGigabytes();
 
     // Creates the folders that the platform gives every application before it starts.
     static bool ensureBaseFolders();

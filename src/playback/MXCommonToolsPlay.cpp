@@ -10,6 +10,7 @@
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/PlaybackLog.h"
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "settings/OfflineMgr.h"
@@ -319,4 +320,24 @@ void MXCommonTools::setCurSongTitleHandler(std::function<void(const QString&)> h
 {
     QMutexLocker lock(&g_titleMutex);
     g_titleHandler = std::move(handler);
+}
+
+bool MXCommonTools::playLocalSongWhenExist(const SongInfo* song)
+{
+    if (!song)
+        return false;
+    const MusicInfoPtr row = ManageAllMusic::createMusicInfoKey(QStringLiteral("musichash"), song->strFileHash());
+    if (!row)
+        return false;
+    PlayEngine* engine = PlayEngine::instance();
+    if (!engine) {
+        qCWarning(lcPlayback, "No engine to play the local copy of %s", qPrintable(song->fileName()));
+        return false;
+    }
+    if (row->fileURL() != engine->curPlayMusicURL()) {
+        engine->stopAudio();
+        // The whole play request: the engine plays only the song it was last asked for by name.
+        engine->prePlay(row, false);
+    }
+    return true;
 }

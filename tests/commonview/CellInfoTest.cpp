@@ -1,4 +1,5 @@
 #include "commonview/CellInfo.h"
+#include "foundation/MXCommonTools.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,30 @@ TEST(CellInfo, SequenceNumberIsSafeAcrossThreads)
     }
     for (auto& thread : threads)
         thread.join();
+}
+
+// Rows split by whether their song is one of the device's music library; a row without a song
+// record is none.
+TEST(CellInfo, RowsSplitByDeviceLibrarySongs)
+{
+    auto row = [](const char* url) {
+        auto song = std::make_shared<SongInfo>();
+        song->setSongURL(QString::fromLatin1(url));
+        return std::make_shared<CellInfo>(song, QString());
+    };
+    const CellInfoPtr device = row("ipod-library://item/Music/a.mp3");
+    const CellInfoPtr file = row("/home/Documents/mxmusic/b.mp3");
+    const CellInfoPtr online = row("http://x/ipod-library:/c.mp3");
+    const CellInfoPtr noURL = row(nullptr);
+    const auto empty = std::make_shared<CellInfo>(CellInfo::Object(), QString());
+    const QList<CellInfoPtr> rows = {device, file, online, noURL, empty, device};
+    struct Case {
+        bool notIpod;
+        QList<CellInfoPtr> chosen;
+    } cases[] = {{false, {device, device}}, {true, {file, online, noURL, empty}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MXCommonTools::musicis(c.notIpod, rows), c.chosen) << c.notIpod;
+    EXPECT_TRUE(MXCommonTools::musicis(true, {}).isEmpty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "foundation/fileengine.h"
+#include "foundation/Analysis.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/DeviceInfo.h"
 #include "platform/PropertyList.h"
@@ -336,3 +337,17 @@ TEST_F(FileEngineTest, BackupExclusionOfUrls)
 }
 
 } // namespace
+
+// The analysis record points at a list without keeping it alive.
+TEST(Analysis, PointsAtAListItDoesNotKeep)
+{
+    Analysis analysis;
+    EXPECT_FALSE(analysis.muArray());
+    auto list = std::make_shared<QVariantList>(QVariantList{1, QStringLiteral("two")});
+    analysis.setMuArray(list);
+    ASSERT_EQ(analysis.muArray(), list);
+    list->append(3);
+    EXPECT_EQ(analysis.muArray()->size(), 3);
+    list.reset();
+    EXPECT_FALSE(analysis.muArray());
+}

@@ -2,6 +2,7 @@
 
 #include "library/SqliteConnection.h"
 #include "platform/ManualClock.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 
 #include <QDateTime>
@@ -309,4 +310,71 @@ TEST(Database, StatementsOfAQueueTaskRunInsideIt)
     EXPECT_TRUE(ran);
     EXPECT_FALSE(written);
     DataPersistenceFactory::reset();
+}
+
+// A backup is a copy of the file, never made after a failed statement. Once a statement finds the
+// open file malformed, the backup (else the prepared file) takes its place, the damaged file is
+// kept aside and the schema steps run; a sound file is left alone.
+TEST(Database, MalformedFileMakesWayForTheBackup)
+{
+    struct Case {
+        const char* name;
+        bool backedUp;
+        int rowsAfter; // -1: no such table
+    } cases[] = {{"with a backup", true, 1}, {"without one", false, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LibraryDb lib;
+        const auto db = LibraryDb::db();
+        const QString path = SqliteDataPersistence::databasePath();
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE kept (v TEXT)")));
+        EXPECT_FALSE(db->executeUpdate(QStringLiteral("SELEC 1")));
+        EXPECT_FALSE(db->backup()) << "not after a failed statement";
+        EXPECT_FALSE(QFile::exists(SqliteDataPersistence::backupPath()));
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO kept VALUES ('before')")));
+        if (c.backedUp) {
+            ASSERT_TRUE(db->backup());
+        }
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("INSERT INTO kept VALUES ('after')")));
+        if (c.backedUp) {
+            // A backup cut short by a full disk leaves the earlier one whole.
+            const auto bytesOf = [](const QString& file) {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            };
+            const QByteArray earlier = bytesOf(SqliteDataPersistence::backupPath());
+            ASSERT_GT(earlier.size(), 1024);
+            {
+                FileSizeLimit full(1024);
+                EXPECT_FALSE(db->backup());
+            }
+            EXPECT_EQ(bytesOf(SqliteDataPersistence::backupPath()), earlier);
+        }
+        db->checkDataInvalid();
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM kept")), 2) << "a sound file stays";
+
+        // Every page but the first turns to noise, and the change counter moves on so that the
+        // open connection reads the pages afresh.
+        QByteArray damaged;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            damaged = f.readAll();
+            const int pageSize = (uchar(damaged[16]) << 8) | uchar(damaged[17]);
+            std::mt19937 random(11);
+            for (qsizetype i = pageSize; i < damaged.size(); ++i)
+                damaged[i] = char(random());
+            damaged[27] = char(damaged[27] + 1);
+            f.seek(0);
+            f.write(damaged);
+        }
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM kept")), -1);
+        db->checkDataInvalid();
+
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM kept")), c.rowsAfter);
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), DBVersionControl::kCurrentVersion);
+        const QStringList kept = QDir(QFileInfo(path).path()).entryList({QStringLiteral("mubix2.sqlite.damaged-*")});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(QFileInfo(QFileInfo(path).path() + QLatin1Char('/') + kept.first()).size(), damaged.size());
+    }
 }

@@ -390,3 +390,48 @@ TEST(DeviceImport, ReadPausesInTheBackground)
     EXPECT_EQ(posts.count("ipod_music_synch_finish"), 1);
     ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 1; }, 10000));
 }
+
+// Refilling the dictionary alone reads the library as it is (an "Unknown Artist" stays) and
+// leaves the table, the import's own list and the notifications alone.
+TEST(DeviceImport, RefillingTheDictionaryAloneLeavesTheTable)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("Title A"), QStringLiteral("Singer"),
+                  QStringLiteral("Album"), 2.0);
+    makeTaggedMp3(env.music + QStringLiteral("/b.mp3"), QStringLiteral("Title B"), QStringLiteral("Unknown Artist"));
+    makeTaggedMp3(env.music + QStringLiteral("/c.mp3"), QStringLiteral("Title C"), QString());
+    Posts posts;
+    HDLocalSyncMgr::localSyncMgr()->fillMusicList();
+
+    QMap<QString, MusicInfoPtr> songs;
+    {
+        const auto lists = AppSongLists::instance();
+        QMutexLocker l(&lists->downloadListLock());
+        songs = lists->musicList();
+    }
+    ASSERT_EQ(songs.size(), 3);
+    struct Case {
+        const char* file;
+        QString artist, title;
+    } cases[] = {{"a.mp3", QStringLiteral("Singer"), QStringLiteral("Singer - Title A")},
+                 {"b.mp3", QStringLiteral("Unknown Artist"), QStringLiteral("Unknown Artist - Title B")},
+                 {"c.mp3", QString(), QStringLiteral("Title C")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString url = DeviceMusicLibrary::assetURLForPath(env.music + QLatin1Char('/') + QLatin1String(c.file));
+        const MusicInfoPtr m = songs.value(url);
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->artist(), c.artist);
+        EXPECT_EQ(m->musictitle(), c.title);
+        EXPECT_EQ(m->fileURL(), url);
+        EXPECT_TRUE(m->songURL().isNull());
+        EXPECT_TRUE(m->fileName().isNull());
+        EXPECT_EQ(m->storeType(), 0);
+    }
+    EXPECT_EQ(songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/a.mp3")))->album(),
+              QStringLiteral("Album"));
+    EXPECT_NEAR(songs.value(DeviceMusicLibrary::assetURLForPath(env.music + QStringLiteral("/a.mp3")))->duration(),
+                2.0, 0.2);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 0);
+    EXPECT_TRUE(posts.names.isEmpty());
+}

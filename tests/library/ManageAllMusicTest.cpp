@@ -283,3 +283,16 @@ TEST(SongPaths, NamesAndRerooting)
     EXPECT_TRUE(MXCommonTools::realLocalSongPath(QStringLiteral("/x/abc.mp3")).isNull());
     EXPECT_TRUE(MXCommonTools::realLocalSongPath(QStringLiteral("/x/mxmusic/")).isNull());
 }
+
+// The table's own creating statement: the columns up to AddedTime, and only where there is none.
+TEST(AllMusic, CreatingStatementMakesTheTableOnce)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("DROP TABLE allmusic")));
+    EXPECT_TRUE(ManageAllMusic::createAllmusicTable());
+    EXPECT_EQ(lib.columnsOf(QStringLiteral("allmusic")),
+              (QStringList{"musicname", "singer", "albumname", "musicpath", "singerpicpath", "musichash", "musicid",
+                           "musictime", "musicattribution", "filesize", "bitrate", "Mp3FileSize", "M4aFileSize",
+                           "AddedTime"}));
+    EXPECT_FALSE(ManageAllMusic::createAllmusicTable());
+}

@@ -8,6 +8,7 @@
 #include "library/SongShareMgr.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
+#include "settings/ConfigProtocol.h"
 
 #include <QDir>
 #include <QFile>
@@ -253,4 +254,62 @@ TEST(SharedSongs, PlayListEntriesSurviveTheMirrorRebuild)
     lister.join();
     EXPECT_EQ(env.changes.load(), 6);
     EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("Mine")), 1);
+}
+
+// On request: the whole folder is scanned at once and mirrored; files come in under plain names
+// only; a single song's row goes in, and the songs of the working dictionary leave the table by
+// name. The table's name comes from the settings.
+TEST(SharedSongs, ScanCopyAndRowsOnRequest)
+{
+    ShareEnv env;
+    std::atomic<int> scans{0};
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("share_song_scan_completed"), &scans,
+        [&scans](const QString&, const QVariantMap&) { ++scans; });
+    env.write(QStringLiteral("a.mp3"));
+    env.write(QStringLiteral("sub/b.m4a"));
+    env.write(QStringLiteral("notes.txt"));
+    env.mgr()->scanShareSong();
+    platform::NotificationCenter::defaultCenter()->removeObserver(&scans);
+    EXPECT_EQ(scans.load(), 1);
+    EXPECT_EQ(env.songNames(), (QStringList{"a", "b"}));
+    EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 2);
+
+    const QString source = env.home.file(QStringLiteral("source.mp3"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("song bytes");
+    }
+    struct Copy {
+        const char* name;
+        QString from;
+        bool copied;
+    } copies[] = {{"c.mp3", source, true},
+                  {"c.mp3", source, false}, // there already
+                  {"../d.mp3", source, false},
+                  {"sub/e.mp3", source, false},
+                  {"", source, false},
+                  {"f.mp3", env.home.file(QStringLiteral("missing.mp3")), false}};
+    for (const Copy& c : copies)
+        EXPECT_EQ(SongShareMgr::copyFileToShareDir(QLatin1String(c.name), c.from), c.copied) << c.name;
+    EXPECT_EQ(LibraryDb::readFile(env.dir + QStringLiteral("/c.mp3")), QStringLiteral("song bytes"));
+    for (const char* never : {"/../d.mp3", "/sub/e.mp3", "/f.mp3"})
+        EXPECT_FALSE(QFile::exists(env.dir + QLatin1String(never))) << never;
+
+    const QString c = env.dir + QStringLiteral("/c.mp3");
+    EXPECT_TRUE(SongShareMgr::shareSongToAllMusicDB(SongShareMgr::tokenFileInfo(c)));
+    EXPECT_TRUE(ManageAllMusic::createShareSongByName(QStringLiteral("c")));
+    env.mgr()->addNewShareSong(c);
+    EXPECT_EQ(env.songNames(), (QStringList{"a", "b"})) << "published by the next scan only";
+    env.mgr()->deleteAllShareSongFromAllMusicDB();
+    EXPECT_EQ(ManageAllMusic::findMusicCountByOwer(1), 0);
+
+    struct Table {
+        QString stored, answer;
+    } tables[] = {{QStringLiteral("Songs2"), QStringLiteral("Songs2")}, {QString(), QStringLiteral("ShareSong")}};
+    for (const Table& t : tables) {
+        ASSERT_TRUE(ConfigProtocol::setShareSongTableName(t.stored));
+        EXPECT_EQ(SongShareMgr::sharesongTableName(), t.answer);
+    }
 }

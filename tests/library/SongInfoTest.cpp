@@ -306,3 +306,61 @@ TEST(SongInfo, RecordFromAllMusicRow)
         EXPECT_EQ(s.superMp3Size(), 9u);
     }
 }
+
+// A song of a catalogue reply is an online record named without its bracketed tail; numbers may
+// come as texts, whole numbers are cut, and a missing m4a size is estimated from the mp3's.
+TEST(SongInfo, CatalogueReplyReaderMakesAnOnlineRecord)
+{
+    struct Case {
+        QVariantMap reply;
+        QString fileName;
+        quint32 m4aSize;
+        double duration;
+    } cases[] = {
+        {{{"filename", "Singer - Song【Live】"},
+          {"hash", "H1"},
+          {"size", 4000000},
+          {"bitrate", 128},
+          {"m4asize", 0},
+          {"timelength", 215.9},
+          {"320hash", "S"},
+          {"320size", "9000000"},
+          {"extname", "mp3"},
+          {"owner", 7},
+          {"mvhash", "M"},
+          {"sqhash", "Q"},
+          {"sqsize", 30000000}},
+         "Singer - Song",
+         500000,
+         215},
+        {{{"filename", "【Live】"}, {"size", "4000000"}, {"bitrate", "128"}, {"m4asize", "123"}, {"timelength", "200"}},
+         "【Live】",
+         123,
+         200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName.toStdString());
+        const SongInfoPtr s = SongInfo::songInfoWithDic_netResult1(c.reply);
+        ASSERT_TRUE(s);
+        EXPECT_TRUE(s->isOnline());
+        EXPECT_EQ(s->songType(), 1);
+        EXPECT_EQ(s->netTitle(), c.reply.value("filename").toString());
+        EXPECT_EQ(s->fileName(), c.fileName);
+        EXPECT_EQ(s->musictitle(), c.fileName);
+        EXPECT_EQ(s->fileSize(), 4000000u);
+        EXPECT_EQ(s->mp3FileSize(), 4000000u);
+        EXPECT_EQ(s->bitrate(), 128);
+        EXPECT_EQ(s->m4aFileSize(), c.m4aSize);
+        EXPECT_EQ(s->duration(), c.duration);
+        EXPECT_EQ(s->chargeType(), 999);
+    }
+    const SongInfoPtr full = SongInfo::songInfoWithDic_netResult1(cases[0].reply);
+    EXPECT_EQ(full->strFileHash(), "H1");
+    EXPECT_EQ(full->superMp3Hash(), "S");
+    EXPECT_EQ(full->superMp3Size(), 9000000u);
+    EXPECT_EQ(full->fileExt(), "mp3");
+    EXPECT_EQ(full->ownerCount(), 7u);
+    EXPECT_EQ(full->str_mvhash(), "M");
+    EXPECT_EQ(full->sqHash(), "Q");
+    EXPECT_EQ(full->sqSize(), 30000000u);
+}

@@ -1,6 +1,7 @@
 #include "LibraryDb.h"
 
 #include "UploadServer.h"
+#include "library/FileResource.h"
 #include "library/SongShareMgr.h"
 #include "library/UploadBodyReader.h"
 #include "library/WebFileResourceDelegate.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <future>
@@ -354,4 +356,62 @@ TEST(UploadRoutes, AFormFieldSplitBetweenPiecesIsWhole)
         EXPECT_EQ(res->status, 302) << at;
     }
     EXPECT_EQ(owner.names, QStringList(4, QStringLiteral("deleted a.mp3")));
+}
+
+namespace {
+
+// A file owner that keeps its files under given names and records what it was asked for.
+struct ShowingDelegate : WebFileResourceDelegate {
+    QMap<QString, QString> paths;
+    QStringList asked;
+    QString filePathForFileName(const QString& name) override
+    {
+        asked << name;
+        return paths.value(name);
+    }
+};
+
+} // namespace
+
+// The show route answers with the owner's file under its unescaped name, and with nothing to show
+// without an owner or a file; the disk figures are those of the home's file system in gigabytes.
+TEST(UploadRoutes, ShowAnswersWithTheOwnersFile)
+{
+    TempHome home;
+    const QString file = home.file(QStringLiteral("it's 1.mp3"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ID3 song bytes");
+    }
+    ShowingDelegate owner;
+    owner.paths.insert(QStringLiteral("it's 1.mp3"), file);
+    owner.paths.insert(QStringLiteral("folder"), home.path());
+    struct Case {
+        WebFileResourceDelegate* delegate;
+        const char* name;
+        int status;
+        QByteArray body;
+    } cases[] = {{&owner, "it%27s%201.mp3", 200, "ID3 song bytes"},
+                 {&owner, "gone.mp3", 404, {}},
+                 {&owner, "folder", 404, {}},
+                 {nullptr, "it%27s%201.mp3", 404, {}}};
+    for (const Case& c : cases) {
+        FileResource resource(c.delegate);
+        resource.actionShow(QLatin1String(c.name));
+        EXPECT_TRUE(resource.reply().answered) << c.name;
+        EXPECT_EQ(resource.reply().status, c.status) << c.name;
+        EXPECT_EQ(resource.reply().body, c.body) << c.name;
+    }
+    EXPECT_EQ(owner.asked, (QStringList{"it's 1.mp3", "gone.mp3", "folder"}));
+    FileResource shown(&owner);
+    shown.actionShow(QStringLiteral("it%27s%201.mp3"));
+    EXPECT_EQ(shown.reply().headers.value("Content-Type"), "audio/mpeg");
+
+    const QStorageInfo disk(home.path());
+    constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
+    EXPECT_DOUBLE_EQ(FileResource::totalDiskSpace(), double(disk.bytesTotal()) / kGigabyte);
+    // Others write to the disk meanwhile: the free space is compared loosely.
+    EXPECT_NEAR(FileResource::freeDiskSpace(), double(disk.bytesAvailable()) / kGigabyte, 0.5);
+    EXPECT_LE(FileResource::freeDiskSpace(), FileResource::totalDiskSpace());
 }

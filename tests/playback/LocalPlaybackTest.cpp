@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
@@ -76,6 +77,18 @@ protected:
         return s;
     }
     bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems()->isFailedItem(url); }
+    // A downloaded song of the library with the file hash "HASHK".
+    static bool storeDownload(const QString& name, const QString& singer, const QString& path, double seconds)
+    {
+        ManageAllMusic::NewRow row;
+        row.musicName = name;
+        row.singer = singer;
+        row.musicPath = path;
+        row.musicHash = "HASHK";
+        row.musicTime = seconds;
+        row.musicAttribution = ManageAllMusic::OriginProgramFile;
+        return ManageAllMusic::createWithMusicName(row);
+    }
 
     std::atomic<int> synchPosts{0}; // posted on the engine's thread
 };
@@ -143,14 +156,7 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     const QString docs = fileengine::GetDocumentPath();
     const QString known = put(docs + "/mxmusic", "known.mp3", ToneFiles::mp3(1));
     put(docs + "/mxmusic", "stranger.mp3", ToneFiles::mp3(1));
-    ManageAllMusic::NewRow row;
-    row.musicName = "known";
-    row.singer = "Singer";
-    row.musicPath = known;
-    row.musicHash = "HASHK";
-    row.musicTime = 1;
-    row.musicAttribution = ManageAllMusic::OriginProgramFile;
-    ASSERT_TRUE(ManageAllMusic::createWithMusicName(row));
+    ASSERT_TRUE(storeDownload("known", "Singer", known, 1));
 
     for (const char* name : {"stranger", "known"}) {
         {
@@ -168,6 +174,39 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     EXPECT_EQ(entry->songType(), 1);
     EXPECT_EQ(entry->storeType(), 2);
     RecentPlayList::reset();
+    DataPersistenceFactory::reset();
+}
+
+// A song whose file hash the library knows plays from the library's file; asked again while the
+// engine holds that file, nothing starts over. A hash the library does not know plays nothing.
+TEST_F(LocalPlay, ASongTheLibraryKnowsByHashPlaysFromItsFile)
+{
+    EnginePlayControl::install();
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    const QString file = put(fileengine::GetDocumentPath() + "/mxmusic", "kept.mp3", ToneFiles::mp3(30));
+    ASSERT_TRUE(storeDownload("kept", QString(), file, 30));
+    {
+        std::lock_guard<std::mutex> l(mutex);
+        states.clear();
+    }
+
+    const auto stranger = onlineSong("stranger", 30);
+    EXPECT_FALSE(MXCommonTools::playLocalSongWhenExist(stranger.get()));
+    EXPECT_FALSE(MXCommonTools::playLocalSongWhenExist(nullptr));
+    EXPECT_TRUE(statesSeen().isEmpty());
+
+    auto known = onlineSong("kept", 30);
+    known->setStrFileHash("hashk");
+    ASSERT_TRUE(MXCommonTools::playLocalSongWhenExist(known.get()));
+    ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
+    ASSERT_EQ(engine->curPlayMusicURL(), file);
+    // A second start would drop the song the engine holds at once.
+    const SongInfoPtr playing = engine->curPlaySongInfo();
+    ASSERT_TRUE(playing);
+    ASSERT_TRUE(MXCommonTools::playLocalSongWhenExist(known.get()));
+    EXPECT_EQ(engine->curPlaySongInfo(), playing);
+    EXPECT_EQ(statesSeen().count(PlayStateSongChosen), 1) << describe();
     DataPersistenceFactory::reset();
 }
 
