@@ -57,12 +57,14 @@ void MXCommonTools::msgBox(const QString& text)
     platform::performOnMain([text] { boxOnMainThread(text); }, true);
 }
 
-void MXCommonTools::boxOnMainThread(const QString& text)
+bool MXCommonTools::boxOnMainThread(const QString& text)
 {
     auto* alert = new ui::AlertView(QStringLiteral("..."), text, nullptr, QStringLiteral("收到"));
     // A shown alert deletes itself once dismissed; one that found no window to show in does not.
-    if (!alert->show())
-        delete alert;
+    if (alert->show())
+        return true;
+    delete alert;
+    return false;
 }
 
 QList<int> MXCommonTools::tokenDate(const QDateTime& date)

@@ -1,6 +1,7 @@
 #include "library/DBVersionControl.h"
 
 #include "library/DataPersistenceFactory.h"
+#include "library/LibraryRebuild.h"
 #include "library/SqliteConnection.h"
 #include "library/TableCheck.h"
 #include "platform/AppHome.h"
@@ -78,7 +79,14 @@ bool DBVersionControl::reachedCurrentVersion()
     return dbVersion() >= kCurrentVersion && tableCountAboveZero("allmusic");
 }
 
-DBVersionControl::Problem DBVersionControl::lastProblem() { return g_problem.load(); }
+DBVersionControl::Problem DBVersionControl::lastProblem()
+{
+    const Problem found = g_problem.load();
+    const LibraryRebuild::Debts owed = LibraryRebuild::owed();
+    if (found != Problem::None || !owed.testFlag(LibraryRebuild::Debt::Notice))
+        return found;
+    return owed.testFlag(LibraryRebuild::Debt::Relisting) ? Problem::SetAsideSongsUnlisted : Problem::SetAside;
+}
 
 bool DBVersionControl::makeChangeOnDBTable()
 {
@@ -91,8 +99,7 @@ bool DBVersionControl::makeChangeOnDBTable()
     // file, say): it is set aside before a step writes into it.
     if (!holdsApplicationTables())
         db()->startAfresh(QStringLiteral("it holds none of the application's tables"));
-    const Problem problem = bringUp();
-    g_problem = problem == Problem::None && !db()->setAsidePath().isEmpty() ? Problem::SetAside : problem;
+    g_problem = bringUp();
     return reachedCurrentVersion();
 }
 

@@ -14,20 +14,23 @@ public:
     // of it once.
     enum class Problem {
         None,
-        Unopened,     // SQLite could not open the file: the library is empty
-        ReadOnly,     // the file can only be read: the library shows, changes are not kept
-        NewerVersion, // a newer version of the application wrote the file
-        NotUpgraded,  // the steps did not bring the file to the current version
-        SetAside,     // the file was damaged: kept aside, a fresh library took its place
+        Unopened,              // SQLite could not open the file: the library is empty
+        ReadOnly,              // the file can only be read: the library shows, changes are not kept
+        NewerVersion,          // a newer version of the application wrote the file
+        NotUpgraded,           // the steps did not bring the file to the current version
+        SetAside,              // the file was damaged: kept aside, a fresh library took its place
+        SetAsideSongsUnlisted, // as SetAside, while some downloaded songs are not listed again yet
     };
 
     // The start-up entry point, run right after the database is opened; true when the file is at
     // the current version (or a newer one) with its tables. A file that holds none of the
     // application's tables is set aside and a fresh one brought up instead. A file of the user's
     // is never set aside for its schema: one that cannot be written or brought up to date stays
-    // in use as it is, and lastProblem() says what failed. A damaged file that the open set
-    // aside is a problem too, unless the fresh one has a worse one.
+    // in use as it is, and lastProblem() says what failed.
     static bool makeChangeOnDBTable();
+    // What the last start-up found; else, while the user is still owed the notice of a library
+    // set aside for damage (at this start or an earlier one cut short), SetAside, or
+    // SetAsideSongsUnlisted while the downloaded songs are still owed too (LibraryRebuild).
     static Problem lastProblem();
     static bool isVersionTableExist();
     static bool addVersionTable();

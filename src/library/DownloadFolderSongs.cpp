@@ -3,6 +3,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSDataMD5.h"
 #include "library/LibraryLog.h"
+#include "library/LibraryRebuild.h"
 #include "library/ManageAllMusic.h"
 #include "library/SongShareMgr.h"
 
@@ -55,18 +56,31 @@ ManageAllMusic::NewRow rowOfSongFile(const QFileInfo& file)
 
 } // namespace
 
-int DownloadFolderSongs::relist()
+DownloadFolderSongs::Listed DownloadFolderSongs::relist()
 {
     const QDir folder(MXCommonTools::targetFileDir());
-    int added = 0;
+    Listed listed;
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
         if (!SongShareMgr::isSupportFile(file.filePath()) || ManageAllMusic::findMusicIDbyPath(file.absoluteFilePath()) >= 0)
             continue;
-        if (ManageAllMusic::createWithMusicName(rowOfSongFile(file)))
-            ++added;
-        else
+        if (ManageAllMusic::createWithMusicName(rowOfSongFile(file))) {
+            ++listed.added;
+        } else {
+            ++listed.refused;
             qCWarning(lcLibrary) << "the library did not take the downloaded song" << file.absoluteFilePath();
+        }
     }
-    qCInfo(lcLibrary) << added << "songs of the download folder listed in the library again";
-    return added;
+    qCInfo(lcLibrary) << listed.added << "songs of the download folder listed in the library again," << listed.refused
+                      << "not taken";
+    return listed;
+}
+
+void DownloadFolderSongs::relistWhenOwed()
+{
+    if (!LibraryRebuild::owed().testFlag(LibraryRebuild::Debt::Relisting))
+        return;
+    if (relist().refused == 0)
+        LibraryRebuild::paid(LibraryRebuild::Debt::Relisting);
+    else
+        qCWarning(lcLibrary) << "downloaded songs are still to be listed again; the next start tries once more";
 }

@@ -7,7 +7,16 @@ class DownloadFolderSongs {
 public:
     DownloadFolderSongs() = delete;
 
+    struct Listed {
+        int added = 0;
+        int refused = 0; // song files the library did not take
+    };
+
     // Adds an all-music row (origin "program file") for every song file of the folder that no
-    // row names yet; answers how many rows were added.
-    static int relist();
+    // row names yet.
+    static Listed relist();
+    // Relists the folder while a library rebuilt after damage owes it (LibraryRebuild), and
+    // settles that once every song file is listed: a run cut short, or a song the library did
+    // not take, leaves it to the next start.
+    static void relistWhenOwed();
 };

@@ -36,6 +36,16 @@ std::optional<QStringList> MyMusicData::GetMubixMusicList()
     return g_mubixMusicList;
 }
 
+QStringList MyMusicData::mubixMusicListFilled()
+{
+    auto names = GetMubixMusicList();
+    if (!names || names->isEmpty()) {
+        setmubixmusicList();
+        names = GetMubixMusicList();
+    }
+    return names.value_or(QStringList());
+}
+
 void MyMusicData::reset()
 {
     QMutexLocker l(&g_mutex);

@@ -2,6 +2,7 @@
 
 #include "library/DBVersionControl.h"
 #include "library/DatabaseQueue.h"
+#include "library/LibraryRebuild.h"
 #include "library/SqliteConnection.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 
 #include <sqlite3.h>
+
+#include <utility>
 
 namespace {
 
@@ -91,6 +94,7 @@ void SqliteDataPersistence::initDataPersistence()
     {
         QMutexLocker l(&m_lock);
         m_setAsidePath.clear();
+        m_fileWasThere = QFile::exists(databasePath());
     }
     placePreparedFile(databasePath(), bundledDatabasePath());
     requestSerializedMode();
@@ -132,6 +136,15 @@ void SqliteDataPersistence::startAfresh(const QString& reason, const QString& fr
     close();
     const QString path = databasePath();
     const QString kept = damagedName(path);
+    bool usersFile = false;
+    {
+        QMutexLocker l(&m_lock);
+        usersFile = std::exchange(m_fileWasThere, false);
+    }
+    // Owed before the file moves: a start that ends in between still relists and tells.
+    const LibraryRebuild::Debts owedBefore = LibraryRebuild::owed();
+    if (usersFile)
+        LibraryRebuild::setOwed(owedBefore | LibraryRebuild::Debt::Relisting | LibraryRebuild::Debt::Notice);
     bool moved = true;
     for (const QString& companion : kCompanions) {
         if (QFile::exists(path + companion) && !QFile::rename(path + companion, kept + companion))
@@ -140,14 +153,15 @@ void SqliteDataPersistence::startAfresh(const QString& reason, const QString& fr
     if (!moved) {
         qWarning("Database: %s is damaged (%s) but cannot be moved aside; it stays in use", qPrintable(path),
                  qPrintable(reason));
+        if (usersFile)
+            LibraryRebuild::setOwed(owedBefore);
         QString ignored;
         openAndCheck(&ignored);
         return;
     }
     qWarning("Database: %s is damaged (%s); kept as %s, a fresh database takes its place", qPrintable(path),
              qPrintable(reason), qPrintable(kept));
-    // An empty file held nothing of the user's: nothing was lost that the user must hear of.
-    if (QFileInfo(kept).size() > 0) {
+    if (usersFile) {
         QMutexLocker l(&m_lock);
         m_setAsidePath = kept;
     }

@@ -27,10 +27,12 @@ public:
     void initDataPersistence();
     // Keeps the damaged database file beside the new one under a dated name
     // ("mubix2.sqlite.damaged-<yyyyMMdd-HHmmss>", with its journal files), logs why, and opens a
-    // fresh copy of the prepared file (or of the file `from` names) in its place.
+    // fresh copy of the prepared file (or of the file `from` names) in its place. A file that was
+    // there before this start (an empty one too) was the user's library: the fresh one owes the
+    // relisting of the downloaded songs and a notice (LibraryRebuild), from before the file moves.
     void startAfresh(const QString& reason, const QString& from = QString());
-    // The name the damaged file was kept under when the last open set it aside; empty when it
-    // did not, or when the file was empty.
+    // The name the user's damaged file was kept under when the last open set it aside; empty
+    // when it did not, or when the file set aside was one this start made.
     QString setAsidePath() const;
     // Closes the connection and stops the queue; statements fail afterwards. For shutdown and
     // tests.
@@ -104,4 +106,5 @@ private:
     std::shared_ptr<DatabaseQueue> m_queue;
     std::shared_ptr<SqliteConnection> m_connection;
     QString m_setAsidePath; // guarded by m_lock
+    bool m_fileWasThere = false; // the file opened was there before this start; guarded by m_lock
 };

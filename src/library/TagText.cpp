@@ -21,7 +21,8 @@ namespace {
 
 struct Field {
     TagLib::String text;
-    bool eightBit = false; // written as 8-bit bytes of no stated code page
+    bool eightBit = false;     // written as 8-bit bytes of no stated code page
+    bool maybeGb18030 = false; // 8-bit bytes that are no European name
 };
 
 using Getter = TagLib::String (TagLib::Tag::*)() const;
@@ -88,27 +89,31 @@ qsizetype gb18030Length(const QByteArray& bytes, qsizetype at)
     return fourBytes ? 4 : 1;
 }
 
-// Whether every byte above ASCII is a Latin-1 letter while no character the bytes give as GB 18030
-// lies in the area of GB 2312, which holds the Chinese in common use. A short name such as "Björk"
-// gives the detector too little and it guesses GB 18030; read so, each accented letter and the
-// ASCII letter after it make one rare character, which Chinese text hardly ever is made of alone.
-bool readsAsRareGb18030(const QByteArray& bytes)
+// Whether the bytes are a European name: every byte above ASCII is a Latin-1 letter, and read as
+// GB 18030 at least one character falls outside the area of GB 2312, which holds the Chinese in
+// common use. An accented letter is mostly followed by a plain one ("Niño", "Björk"), and read so
+// the two make a rare character, or none. Chinese text of that area is made of pairs whose bytes
+// are all above ASCII, so it never reads so; two accented neighbours alone ("Ñá") may pass for a
+// common character, which is why one rare character is enough.
+bool readsAsEuropeanName(const QByteArray& bytes)
 {
     for (const char c : bytes)
         if (uchar(c) >= 0x80 && !isLatinLetter(uchar(c)))
             return false;
+    bool high = false;
     for (qsizetype i = 0; i < bytes.size();) {
         const uchar lead = uchar(bytes.at(i));
         if (lead < 0x80) {
             ++i;
             continue;
         }
+        high = true;
         const qsizetype length = gb18030Length(bytes, i);
-        if (length == 2 && isGb2312Pair(lead, uchar(bytes.at(i + 1))))
-            return false;
+        if (length != 2 || !isGb2312Pair(lead, uchar(bytes.at(i + 1))))
+            return true;
         i += length;
     }
-    return true;
+    return !high;
 }
 
 } // namespace
@@ -139,17 +144,18 @@ TagText::Fields TagText::read(TagLib::File& file, TagLib::Tag& tag)
         {tag.artist(), fromEightBitFrame(file, "TPE1", &TagLib::Tag::artist)},
         {tag.album(), fromEightBitFrame(file, "TALB", &TagLib::Tag::album)},
     }};
-    QByteArray eightBit;
-    bool anyHigh = false;
-    for (const Field& f : fields) {
-        if (!f.eightBit || f.text.isEmpty())
+    // Each field is judged apart first: a European name stays Latin-1 whatever its neighbours
+    // hold. The fields left may be Chinese, and the detector judges them together.
+    QByteArray candidates;
+    for (Field& f : fields) {
+        if (!f.eightBit || f.text.isAscii() || readsAsEuropeanName(bytesOf(f.text)))
             continue;
-        eightBit += bytesOf(f.text) + '\n';
-        anyHigh = anyHigh || !f.text.isAscii();
+        f.maybeGb18030 = true;
+        candidates += bytesOf(f.text) + '\n';
     }
-    const bool gb18030 = anyHigh && detectsGb18030(eightBit) && !readsAsRareGb18030(eightBit);
+    const bool gb18030 = !candidates.isEmpty() && detectsGb18030(candidates);
     const auto value = [gb18030](const Field& f) {
-        if (gb18030 && f.eightBit && !f.text.isAscii()) {
+        if (gb18030 && f.maybeGb18030) {
             if (const auto decoded = CodePage::decode(bytesOf(f.text), CodePage::kGb18030))
                 return *decoded;
         }

@@ -16,6 +16,8 @@ namespace ui {
 
 namespace {
 const QChar kBullet(0x25CF);
+constexpr qreal kClearButtonWidth = 30;
+constexpr qreal kClearCircle = 16;
 } // namespace
 
 TextField::TextField(const QRectF& frame)
@@ -71,6 +73,41 @@ void TextField::setBackground(const QImage& image)
 {
     m_background = image;
     update();
+}
+
+void TextField::setClearButtonMode(ViewMode mode)
+{
+    m_clearButtonMode = mode;
+    update();
+}
+
+bool TextField::isClearButtonShown() const
+{
+    if (m_text.isEmpty())
+        return false;
+    switch (m_clearButtonMode) {
+    case ViewMode::Never: return false;
+    case ViewMode::WhileEditing: return isEditing();
+    case ViewMode::UnlessEditing: return !isEditing();
+    case ViewMode::Always: return true;
+    }
+    return false;
+}
+
+QRectF TextField::clearButtonRect() const
+{
+    const QRectF inner = textRect(bounds());
+    return QRectF(inner.right() - kClearButtonWidth, inner.top(), kClearButtonWidth, inner.height());
+}
+
+void TextField::clearByButton()
+{
+    if (TextFieldDelegate* d = delegate(); d && !d->textFieldShouldClear(this))
+        return;
+    m_text.clear();
+    m_allSelected = false;
+    update();
+    sendActionsForControlEvents(EditingChanged);
 }
 
 QString TextField::displayText() const { return m_secure ? QString(m_text.size(), kBullet) : m_text; }
@@ -287,11 +324,16 @@ void TextField::inputMethodInput(QInputMethodEvent* event)
 void TextField::touchesEnded(const Touch& touch)
 {
     const bool tracking = isTracking();
+    const bool onClearButton = isClearButtonShown() && clearButtonRect().contains(touch.locationIn(this));
     Control::touchesEnded(touch);
-    if (tracking && pointInside(touch.locationIn(this))) {
-        setAllSelected(false);
+    if (!tracking || !pointInside(touch.locationIn(this)))
+        return;
+    setAllSelected(false);
+    QPointer<TextField> alive(this);
+    if (onClearButton)
+        clearByButton();
+    if (alive)
         becomeFirstResponder();
-    }
 }
 
 QRectF TextField::textRect(const QRectF& rect) const
@@ -321,7 +363,29 @@ void TextField::draw(QPainter* painter, const QRectF& rect)
         painter->setBrush(Qt::NoBrush);
         break;
     }
-    drawText(painter, textRect(rect));
+    QRectF area = textRect(rect);
+    if (isClearButtonShown()) {
+        area.setRight(clearButtonRect().left());
+        drawClearButton(painter);
+    }
+    drawText(painter, area);
+}
+
+// A grey disc with a white cross, as the platform draws it.
+void TextField::drawClearButton(QPainter* painter) const
+{
+    const QPointF centre = clearButtonRect().center();
+    const qreal r = kClearCircle / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0xB3, 0xB3, 0xB3));
+    painter->drawEllipse(centre, r, r);
+    painter->setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const qreal arm = r * 0.42;
+    painter->drawLine(centre + QPointF(-arm, -arm), centre + QPointF(arm, arm));
+    painter->drawLine(centre + QPointF(-arm, arm), centre + QPointF(arm, -arm));
+    painter->restore();
 }
 
 void TextField::drawText(QPainter* painter, const QRectF& area)

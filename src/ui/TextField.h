@@ -15,11 +15,14 @@ namespace ui {
 // text from code sends nothing. The desktop's keys work as in any text box: Tab and Shift+Tab go
 // to the next and previous field of the form, Ctrl+A selects the whole text (typing, Backspace
 // or a paste then replaces it), and Ctrl+C, Ctrl+X and Ctrl+V go through the system clipboard;
-// a secure field's text never goes there.
+// a secure field's text never goes there. A field may show a clear button at its right end while
+// it holds text: a tap on it empties the field (when the delegate lets it) and the field edits.
 class TextField : public Control {
     Q_OBJECT
 public:
     enum class BorderStyle { None, Line, Bezel, RoundedRect };
+    // When the clear button shows (never while the field is empty).
+    enum class ViewMode { Never, WhileEditing, UnlessEditing, Always };
 
     explicit TextField(const QRectF& frame = QRectF());
 
@@ -40,6 +43,11 @@ public:
     QImage background() const { return m_background; }
     void setBackground(const QImage& image);
     bool isEditing() const { return isFirstResponder(); }
+    ViewMode clearButtonMode() const { return m_clearButtonMode; }
+    void setClearButtonMode(ViewMode mode);
+    bool isClearButtonShown() const;
+    // The clear button's area in the field's coordinates, the size of a fingertip.
+    QRectF clearButtonRect() const;
 
     TextFieldDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(TextFieldDelegate* delegate) { m_delegate.set(delegate); }
@@ -77,6 +85,9 @@ protected:
 
 private:
     void replace(int location, int length, const QString& replacement);
+    // The clear button's tap: empties the text past the delegate's character check.
+    void clearByButton();
+    void drawClearButton(QPainter* painter) const;
     bool editKey(QKeyEvent* event);
     void setAllSelected(bool selected);
     // The field Tab (forward) or Shift+Tab moves to: the next one of the form in the order of the
@@ -95,6 +106,7 @@ private:
     bool m_secure = false;
     bool m_allSelected = false;
     BorderStyle m_border = BorderStyle::None;
+    ViewMode m_clearButtonMode = ViewMode::Never;
     QImage m_background;
     WeakDelegate<TextFieldDelegate> m_delegate;
 };

@@ -20,6 +20,8 @@ public:
         return true;
     }
     virtual bool textFieldShouldReturn(TextField*) { return true; }
+    // Whether a tap on the clear button may empty the field.
+    virtual bool textFieldShouldClear(TextField*) { return true; }
 };
 
 } // namespace ui

@@ -1,5 +1,8 @@
 #include "LibraryDb.h"
 
+#include "foundation/MXCommonTools.h"
+#include "library/DownloadFolderSongs.h"
+#include "library/LibraryRebuild.h"
 #include "library/SqliteConnection.h"
 #include "platform/ManualClock.h"
 #include "support/FileSizeLimit.h"
@@ -170,7 +173,8 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
     overwritten.replace(4096, 4096, noise.left(4096)); // the second page is garbage
 
     using Problem = DBVersionControl::Problem;
-    // The user hears of a file set aside, unless it held nothing.
+    // The user hears of a file of the user's set aside, an empty one too, and the downloaded songs
+    // are owed to the fresh library.
     struct Case {
         const char* name;
         QByteArray file;
@@ -178,10 +182,10 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
         Problem problem;
     } cases[] = {
         {"sound", prepared, false, Problem::None},
-        {"random bytes", noise, true, Problem::SetAside},
-        {"cut in half", prepared.left(prepared.size() / 2), true, Problem::SetAside},
-        {"empty", QByteArray(), true, Problem::None},
-        {"page overwritten", overwritten, true, Problem::SetAside},
+        {"random bytes", noise, true, Problem::SetAsideSongsUnlisted},
+        {"cut in half", prepared.left(prepared.size() / 2), true, Problem::SetAsideSongsUnlisted},
+        {"empty", QByteArray(), true, Problem::SetAsideSongsUnlisted},
+        {"page overwritten", overwritten, true, Problem::SetAsideSongsUnlisted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,6 +199,8 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
         LibraryDb::db()->initDataPersistence();
         EXPECT_TRUE(DBVersionControl::makeChangeOnDBTable());
         EXPECT_EQ(DBVersionControl::lastProblem(), c.problem);
+        EXPECT_EQ(LibraryRebuild::owed(),
+                  c.damaged ? LibraryRebuild::Debt::Relisting | LibraryRebuild::Debt::Notice : LibraryRebuild::Debts());
         EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), DBVersionControl::kCurrentVersion);
         EXPECT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('new')")));
 
@@ -207,7 +213,67 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
             EXPECT_EQ(f.readAll(), c.file) << "the damaged file is kept as it was";
         }
     }
+    {
+        SCOPED_TRACE("made by this start without a prepared file");
+        LibraryDb lib(LibraryDb::Start::None);
+        SqliteDataPersistence::setBundledDatabasePath(lib.home.file(QStringLiteral("none.sqlite")));
+        LibraryDb::db()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+        SqliteDataPersistence::setBundledDatabasePath(QString());
+        EXPECT_EQ(LibraryRebuild::owed(), LibraryRebuild::Debts()) << "no library of the user's was lost";
+    }
     platform::Clock::setInstance(nullptr);
+}
+
+// What a library set aside for damage owes stays owed across starts until it is done: a start
+// that ends before the relisting leaves all of it to the next, a song the library refuses is
+// tried again at the start after, and the notice is owed until it was given.
+TEST(Database, ARebuiltLibraryOwesItsSongsAndItsNoticeUntilEachIsDone)
+{
+    using Debt = LibraryRebuild::Debt;
+    using Problem = DBVersionControl::Problem;
+    LibraryDb lib(LibraryDb::Start::None);
+    QDir().mkpath(QFileInfo(SqliteDataPersistence::databasePath()).path());
+    QFile damaged(SqliteDataPersistence::databasePath());
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(8192, '\x5a'));
+    damaged.close();
+    QDir().mkpath(MXCommonTools::targetFileDir());
+    for (const char* name : {"A.mp3", "B.mp3", "C.m4a"}) {
+        QFile song(MXCommonTools::targetFilePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(song.open(QIODevice::WriteOnly));
+        song.write(QByteArray(name) + " sound");
+    }
+    const auto start = [] {
+        DataPersistenceFactory::reset();
+        LibraryDb::db()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+    };
+    const auto listed = [&lib] { return lib.count(QStringLiteral("SELECT count(*) FROM allmusic")); };
+
+    start(); // ends here, as one killed before it relisted
+    EXPECT_EQ(LibraryRebuild::owed(), Debt::Relisting | Debt::Notice);
+
+    start(); // the library refuses one song, as on a full disk
+    EXPECT_EQ(DBVersionControl::lastProblem(), Problem::SetAsideSongsUnlisted);
+    ASSERT_TRUE(LibraryDb::db()->executeUpdate(
+        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON allmusic WHEN NEW.musicname = 'B' "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    DownloadFolderSongs::relistWhenOwed();
+    EXPECT_EQ(listed(), 2);
+    EXPECT_EQ(LibraryRebuild::owed(), Debt::Relisting | Debt::Notice);
+    LibraryRebuild::paid(Debt::Notice); // the window told the user
+
+    start(); // the trigger went with the connection
+    EXPECT_EQ(DBVersionControl::lastProblem(), Problem::None);
+    DownloadFolderSongs::relistWhenOwed();
+    EXPECT_EQ(listed(), 3);
+    EXPECT_EQ(LibraryRebuild::owed(), LibraryRebuild::Debts());
+    EXPECT_FALSE(QFile::exists(LibraryRebuild::path()));
+
+    start();
+    DownloadFolderSongs::relistWhenOwed();
+    EXPECT_EQ(listed(), 3);
 }
 
 // A statement that fails leaves one line that names SQLite's own message.

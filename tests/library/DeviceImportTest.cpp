@@ -135,6 +135,7 @@ TEST(DeviceImport, TagNamesReadAsTheirFramesWereWritten)
         {QStringLiteral("Schrei nach Liebe"), QStringLiteral("Die Ärzte"), QStringLiteral("Die Bestie in Menschengestalt"),
          false},
         {QStringLiteral("La Vie en rose"), QStringLiteral("Édith Piaf"), QString(), false},
+        {QStringLiteral("Niño"), QStringLiteral("Ñáñez"), QString(), false}, // "Ñá" alone reads as 厌
         {QStringLiteral("十年"), QStringLiteral("陈奕迅"), QStringLiteral("黑白灰"), true},
         {QStringLiteral("晴天"), QStringLiteral("周杰伦"), QStringLiteral("叶惠美"), true},
         {QStringLiteral("红豆"), QStringLiteral("王菲"), QStringLiteral("唱游"), true},
@@ -182,14 +183,16 @@ TEST(DeviceImport, TagNamesReadAsTheirFramesWereWritten)
 // A Latin-1 frame's bytes that are no GB 18030 text, and plain ASCII, stay as the frame holds
 // them; GB 18030 bytes read as Chinese. A short European name alone, which the charset detector
 // takes for GB 18030, stays Latin-1; a short Chinese name whose bytes are all Latin-1 letters
-// still reads as Chinese.
+// still reads as Chinese, also beside a European name in the same tag.
 TEST(DeviceImport, LatinFramesThatAreNoGb18030StayLatin)
 {
     ImportEnv env;
     struct Case {
         const char* file;
-        QByteArray frameBytes; // written as a Latin-1 frame
+        QByteArray titleBytes; // written as Latin-1 frames
         QString title;         // as the library reads it
+        QByteArray artistBytes = {};
+        QString artist = {};
     };
     const Case cases[] = {
         {"gb.mp3", QByteArray("\xb3\xc7\xca\xd0\xd6\xae\xb9\xe2"), QStringLiteral("城市之光")},
@@ -200,19 +203,29 @@ TEST(DeviceImport, LatinFramesThatAreNoGb18030StayLatin)
         {"motorhead.mp3", QByteArray("Mot\xf6rhead"), QStringLiteral("Motörhead")},
         {"renee.mp3", QByteArray("Ren\xe9" "e"), QStringLiteral("Renée")},
         {"sunny.mp3", QByteArray("\xc7\xe7\xcc\xec"), QStringLiteral("晴天")},
+        {"mixed.mp3", QByteArray("\xc7\xe7\xcc\xec"), QStringLiteral("晴天"), QByteArray("Bj\xf6rk"),
+         QStringLiteral("Björk")},
     };
     for (const Case& c : cases) {
         const QString path = env.music + u'/' + QLatin1String(c.file);
         makeTaggedMp3(path, QString(), QString());
         TagLib::MPEG::File file(QFile::encodeName(path).constData());
-        file.ID3v2Tag(true)->setTitle(TagLib::String(c.frameBytes.toStdString(), TagLib::String::Latin1));
+        TagLib::ID3v2::Tag* tag = file.ID3v2Tag(true);
+        tag->setTitle(TagLib::String(c.titleBytes.toStdString(), TagLib::String::Latin1));
+        if (!c.artistBytes.isEmpty())
+            tag->setArtist(TagLib::String(c.artistBytes.toStdString(), TagLib::String::Latin1));
         ASSERT_TRUE(file.save());
     }
-    QHash<QString, QString> titles;
+    QHash<QString, std::pair<QString, QString>> read;
     for (const auto& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery())
-        titles.insert(DeviceMusicLibrary::filePathForAssetURL(item.assetURL), item.title);
-    for (const Case& c : cases)
-        EXPECT_EQ(titles.value(env.music + u'/' + QLatin1String(c.file)), c.title) << c.file;
+        read.insert(DeviceMusicLibrary::filePathForAssetURL(item.assetURL), {item.title, item.artist});
+    for (const Case& c : cases) {
+        const auto [title, artist] = read.value(env.music + u'/' + QLatin1String(c.file));
+        EXPECT_EQ(title, c.title) << c.file;
+        if (!c.artistBytes.isEmpty()) {
+            EXPECT_EQ(artist, c.artist) << c.file;
+        }
+    }
 }
 
 // Every song file of the folder is imported, hidden ones too (hidden folders stay out); one

@@ -182,7 +182,8 @@ TEST_F(OlderListTest, TheTopListIsAskedOnceWithItsIconsThenServedFromMemory)
     QFile file(first.iconpath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), iconBytes());
-    EXPECT_TRUE(reports->has("monitor 22 1"));
+    // The monitor report goes out on a worker after the request counts as ended.
+    EXPECT_TRUE(processEventsUntil([&] { return reports->has("monitor 22 1"); }));
 
     data->HttpReNetList();
     ASSERT_TRUE(processEventsUntil([&] { return screen->calls.contains("top"); }));
@@ -394,8 +395,13 @@ TEST_F(OlderListTest, LevelErrorsReachTheScreenAndTheFlags)
             EXPECT_EQ(screen->calls, QStringList({c.told}));
         }
         EXPECT_FALSE(RazOdezoListData::isListCallBack);
+        // The error flag and the monitor report follow the screen's error, on the worker.
+        if (c.netError) {
+            EXPECT_TRUE(processEventsUntil([&] { return reports->has("monitor 22 0"); }));
+        } else {
+            EXPECT_FALSE(reports->has("monitor 22 0"));
+        }
         EXPECT_EQ(RazOdezoListData::isNetErro.load(), c.netError);
-        EXPECT_EQ(reports->has("monitor 22 0"), c.netError);
         EXPECT_LE(service.requestCount("/bill"), 2); // one silent retry at most
         service.clearLog();
     }
@@ -437,7 +443,7 @@ TEST_F(OlderListTest, AKeywordSearchPagesOnlyWhenAskedForMore)
     ASSERT_TRUE(processEventsUntil([&] { return screen->calls.contains("data"); }));
     EXPECT_EQ(service.requestsTo("/search").value(1).query["page"], "2");
     EXPECT_TRUE(NetSearchListData::isSend);
-    EXPECT_FALSE(NetSearchListData::isMore);
+    EXPECT_TRUE(processEventsUntil([] { return !NetSearchListData::isMore; })); // cleared after the screen is told
     EXPECT_EQ(search->searchList().size(), 3);
 }
 
@@ -447,8 +453,9 @@ TEST_F(OlderListTest, ASearchFailureIsToldAndALateReplyOfAnEarlierKeywordIsDropp
     search->seatchMusic("Rain", 20, 1, 0);
     ASSERT_TRUE(processEventsUntil([&] { return !screen->calls.isEmpty(); }));
     EXPECT_TRUE(screen->calls.value(0).startsWith("search error "));
+    // The reports follow the screen's error, on the worker.
+    EXPECT_TRUE(processEventsUntil([&] { return reports->has("monitor 17 0"); }));
     EXPECT_TRUE(reports->has("result 2"));
-    EXPECT_TRUE(reports->has("monitor 17 0"));
 
     service.route("GET", "/search", [this](const FakeService::Request& r) {
         const bool old = r.query["keyword"] == "Old";

@@ -97,6 +97,53 @@ TEST_F(TextFieldTest, ATapStartsEditingAndTypedTextPassesTheDelegate)
     field->setDelegate(nullptr);
 }
 
+// The clear button shows by its mode, and only over text; a tap on it empties the field, unless
+// the delegate refuses, and leaves it editing.
+TEST_F(TextFieldTest, TheClearButtonShowsByItsModeAndATapOnItEmptiesTheField)
+{
+    using Mode = TextField::ViewMode;
+    TextField* field = addField(root(), QRectF(100, 100, 300, 40));
+    field->setText(QStringLiteral("abc"));
+    const struct {
+        Mode mode;
+        bool idle, editing; // shown
+    } cases[] = {{Mode::Never, false, false},
+                 {Mode::WhileEditing, false, true},
+                 {Mode::UnlessEditing, true, false},
+                 {Mode::Always, true, true}};
+    for (const auto& c : cases) {
+        field->setClearButtonMode(c.mode);
+        ASSERT_TRUE(field->resignFirstResponder());
+        EXPECT_EQ(field->isClearButtonShown(), c.idle) << int(c.mode);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        EXPECT_EQ(field->isClearButtonShown(), c.editing) << int(c.mode);
+    }
+    field->setText(QString());
+    EXPECT_FALSE(field->isClearButtonShown());
+
+    struct Clearing : ui::TextFieldDelegate {
+        bool allow = false;
+        bool textFieldShouldClear(TextField*) override { return allow; }
+    } clearing;
+    field->setDelegate(&clearing);
+    field->setClearButtonMode(Mode::UnlessEditing);
+    ASSERT_TRUE(field->resignFirstResponder());
+    field->setText(QStringLiteral("abc"));
+    int changes = 0;
+    field->addTarget(Control::EditingChanged, [&] { ++changes; });
+    const QPointF button = field->convertRect(field->clearButtonRect(), nullptr).center();
+    tap(button);
+    EXPECT_EQ(field->text(), QStringLiteral("abc"));
+    EXPECT_TRUE(field->isEditing());
+    ASSERT_TRUE(field->resignFirstResponder());
+    clearing.allow = true;
+    tap(button);
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(field->isEditing());
+    field->setDelegate(nullptr);
+}
+
 TEST_F(TextFieldTest, SecureEntryShowsBulletsAndTheDelegateMayRefuseToBegin)
 {
     auto* field = new TextField(QRectF(0, 0, 200, 40));

@@ -15,7 +15,9 @@
 #include "ui/TextField.h"
 
 namespace {
-QStringList localNames() { return MyMusicData::GetMubixMusicList().value_or(QStringList()); }
+// Filled here when no local screen has filled them yet (the sheet of the now-playing screen may
+// open first after a start).
+QStringList localNames() { return MyMusicData::mubixMusicListFilled(); }
 } // namespace
 
 HDAddMusicAlertViewController::HDAddMusicAlertViewController()

@@ -124,9 +124,8 @@ void AlertForCreateItem::showCreateAlerView()
         qCWarning(lcLocalScreens) << "no root screen for the list name dialog";
         return;
     }
+    // The field takes the keyboard only when the user taps it.
     root->addSubview(m_view);
-    if (m_field) // the dialog's one field takes the typing
-        m_field->playListTextField()->becomeFirstResponder();
 }
 
 void AlertForCreateItem::hideAlertForCreaterItem()

@@ -138,13 +138,8 @@ void HDMyLocalCollectionViewController::buildHeadBars()
 void HDMyLocalCollectionViewController::setHDCollectiListData()
 {
     m_grid->setHidden(true);
-    auto names = MyMusicData::GetMubixMusicList();
-    if (!names || names->isEmpty()) {
-        MyMusicData::setmubixmusicList();
-        names = MyMusicData::GetMubixMusicList();
-    }
     m_lists.clear();
-    for (const QString& name : names.value_or(QStringList())) {
+    for (const QString& name : MyMusicData::mubixMusicListFilled()) {
         m_lists << LocalItemInfo{name, ManageMusicPlayList::findMusicListInfoCountByListName(name)};
     }
     m_grid->removeAllCellInfo();

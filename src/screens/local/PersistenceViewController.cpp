@@ -275,12 +275,7 @@ void PersistenceViewController::reFreshMyLovePlayList()
 
 void PersistenceViewController::RefreshLocalCollectionPlayList()
 {
-    auto names = MyMusicData::GetMubixMusicList();
-    if (!names || names->isEmpty()) {
-        MyMusicData::setmubixmusicList();
-        names = MyMusicData::GetMubixMusicList();
-    }
-    setTxtTip(LocalLists, listsText(names ? int(names->size()) : 0));
+    setTxtTip(LocalLists, listsText(int(MyMusicData::mubixMusicListFilled().size())));
 }
 
 void PersistenceViewController::reFreshNetCollectionPlayList()

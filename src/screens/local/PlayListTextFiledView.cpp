@@ -18,6 +18,8 @@ PlayListTextFiledView::PlayListTextFiledView(const QRectF& frame)
     m_field->setFont(UIFontMXFont::MXFontWithSize(17));
     m_field->setTextColor(QColor(0x33, 0x33, 0x33));
     m_field->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The field opens holding a name; typing goes after it, so the button clears it first.
+    m_field->setClearButtonMode(ui::TextField::ViewMode::WhileEditing);
     m_field->setDelegate(this);
     addSubview(m_field);
 }

@@ -14,7 +14,7 @@ class TextField;
 
 // The name field of the list name dialog: a text field of at most 20 characters (UTF-16
 // units, as typed or pasted; a longer edit is refused whole) on a background picture that
-// lights up while editing.
+// lights up while editing, with a clear button while editing.
 class PlayListTextFiledView : public ui::View, public ui::TextFieldDelegate {
     Q_OBJECT
 public:

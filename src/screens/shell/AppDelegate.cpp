@@ -348,9 +348,9 @@ void AppDelegate::startupThreadProc()
 {
     DataPersistenceFactory::dataPersistence()->initDataPersistence();
     DBVersionControl::makeChangeOnDBTable();
-    // The songs downloaded before a damaged library was set aside are still in their folder.
-    if (DBVersionControl::lastProblem() == DBVersionControl::Problem::SetAside)
-        DownloadFolderSongs::relist();
+    // The songs downloaded before a damaged library was set aside are still in their folder; a
+    // start cut short while it listed them leaves the rest to this one.
+    DownloadFolderSongs::relistWhenOwed();
     LibraryNotice::tell(DBVersionControl::lastProblem());
     step(QStringLiteral("database"));
     DownloadMgr::downloadMgr()->allDownTaskFromDB();

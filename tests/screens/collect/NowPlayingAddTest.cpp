@@ -12,8 +12,11 @@
 #include "support/SettleWork.h"
 #include "ui/TextField.h"
 
+// The sheet lists the local lists an earlier run left, though no local screen opened yet.
 TEST_F(NowPlayingTest, TheAddButtonPutsTheCurrentSongIntoANewLocalList)
 {
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("早上")));
+    MyMusicData::reset(); // a start: no screen has read the list names yet
     auto song = std::make_shared<SongInfo>();
     song->setFileName(QStringLiteral("Demo Band - Demo Tone 1"));
     song->setMusictitle(song->fileName());
@@ -32,6 +35,7 @@ TEST_F(NowPlayingTest, TheAddButtonPutsTheCurrentSongIntoANewLocalList)
     EXPECT_EQ(dialog->addMusicObjectArray(), QList<SongInfoPtr>{song});
     // Local lists, then a new list named in place; Return acts as OK.
     dialog->firstView()->tapRow(0);
+    EXPECT_EQ(dialog->secondtView()->itemArray(), QStringList{QStringLiteral("早上")});
     dialog->secondtView()->tapRow(0);
     ui::TextField* field = dialog->alertplayListTextField()->addAlertplayListTextField();
     field->setText(QStringLiteral("夜"));

@@ -23,7 +23,6 @@
 #include <QKeyEvent>
 
 #include <functional>
-#include <tuple>
 
 namespace {
 
@@ -43,6 +42,11 @@ protected:
         for (const auto& item : grid->collectionListArray())
             names << item.localItemTitle;
         return names;
+    }
+    void key(int key, const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(window.get(), &event);
     }
     // Types the name into the dialog's field (replacing its text) and taps OK.
     void nameAndOk(AlertForCreateItem* dialog, const QString& name)
@@ -79,20 +83,18 @@ TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
     EXPECT_FALSE(grid->grid()->isHidden());
     EXPECT_EQ(grid->noMusicView(), nullptr);
 
-    // Edit mode: a tile tap renames. The dialog's field has the focus: Ctrl+A and typing replace
-    // the old name.
+    // Edit mode: a tile tap renames. Once the field is tapped, Ctrl+A and typing replace the old
+    // name.
     grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 5);
     EXPECT_TRUE(grid->grid()->isEditIng());
     grid->returnRenameItemTag(0);
     ASSERT_EQ(grid->alertForCreateItem()->headLable()->text(), QStringLiteral("重命名列表"));
     ui::TextField* name = grid->alertForCreateItem()->textFiledView()->playListTextField();
     EXPECT_EQ(name->text(), QStringLiteral("新建本地列表1"));
+    tap(name);
     EXPECT_TRUE(name->isEditing());
-    for (const auto& [key, modifiers, text] : {std::tuple{Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01")},
-                                               std::tuple{Qt::Key_unknown, Qt::NoModifier, QStringLiteral("晚上")}}) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(window.get(), &event);
-    }
+    key(Qt::Key_A, QStringLiteral("\x01"), Qt::ControlModifier);
+    key(Qt::Key_unknown, QStringLiteral("晚上"));
     EXPECT_EQ(name->text(), QStringLiteral("晚上"));
     tap(grid->alertForCreateItem()->OkButton());
     QApplication::processEvents();
@@ -112,6 +114,34 @@ TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
 }
 
 // On a full disk the grid keeps showing what the library holds, and each change says it failed.
+// The name field takes the keyboard on a tap only, so keys typed before go nowhere; while it edits
+// a clear button empties it, and the name typed then is the whole name.
+TEST_F(PlayLists, TheNameFieldEditsOnATapAndItsClearButtonEmptiesIt)
+{
+    Grid* grid = openGrid();
+    grid->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, 7);
+    AlertForCreateItem* dialog = grid->alertForCreateItem();
+    ui::TextField* field = dialog->textFiledView()->playListTextField();
+    EXPECT_FALSE(field->isEditing());
+    EXPECT_FALSE(field->isClearButtonShown());
+    key(Qt::Key_N, QStringLiteral("N"));
+    EXPECT_EQ(field->text(), QStringLiteral("新建本地列表1"));
+
+    tap(field);
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_TRUE(field->isClearButtonShown());
+    render(QStringLiteral("list_name_dialog_editing"));
+    UiFixture::tap(field->convertRect(field->clearButtonRect(), nullptr).center());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_FALSE(field->isClearButtonShown()); // nothing left to clear
+    key(Qt::Key_unknown, QStringLiteral("Night 晚上"));
+    EXPECT_TRUE(field->isClearButtonShown());
+    tap(dialog->OkButton());
+    QApplication::processEvents();
+    EXPECT_EQ(listNames(grid), QStringList{QStringLiteral("Night 晚上")});
+}
+
 TEST_F(PlayLists, GridChangesTheDiskCannotKeepSaySo)
 {
     Grid* grid = openGrid();

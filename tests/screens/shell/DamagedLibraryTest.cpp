@@ -71,9 +71,8 @@ QStringList downloadFolderRows()
 
 // The window tells of the damaged library once, and the songs of the download folder are in the
 // fresh library, with the hash a download of each would have left.
-QString firstStartRoad(const QString& home)
+QString startThatListsRoad(const QString& home)
 {
-    damagedHome(home);
     AppRun run(home);
     run.app.waitForStartupThread();
     processEventsUntil([&] { return !noticesShown(run).isEmpty(); });
@@ -92,6 +91,25 @@ QString firstStartRoad(const QString& home)
     CHECK(rows == want, "the download folder's songs are not listed as a download leaves them");
     run.app.shutdown();
     return {};
+}
+
+QString firstStartRoad(const QString& home)
+{
+    damagedHome(home);
+    return startThatListsRoad(home);
+}
+
+// A first start that ends as a killed one does, once the damaged file is set aside and before a
+// song is listed or the window could say so.
+QString cutShortStartRoad(const QString& home)
+{
+    damagedHome(home);
+    platform::AppHome::setOverride(home);
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    CHECK(DBVersionControl::lastProblem() == DBVersionControl::Problem::SetAsideSongsUnlisted,
+          "the damaged library was not set aside");
+    return {}; // the child ends at once, without a shutdown
 }
 
 // The next start finds a sound library: no notice, and no song listed twice.
@@ -114,5 +132,15 @@ TEST(DamagedLibrary, TheWindowSaysSoOnceAndTheDownloadedSongsAreListedAgain)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ChildHome home("MUBIX_DAMAGED_LIBRARY_TEST_HOME");
     EXPECT_EXIT(runInChild(firstStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runInChild(nextStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// A first start cut short leaves the relisting and the notice to the next one, which does both.
+TEST(DamagedLibrary, AStartCutShortLeavesTheSongsAndTheNoticeToTheNext)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_CUT_SHORT_LIBRARY_TEST_HOME");
+    EXPECT_EXIT(runInChild(cutShortStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runInChild(startThatListsRoad, home.path()), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(runInChild(nextStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
 }
