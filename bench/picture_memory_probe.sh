@@ -9,7 +9,8 @@
 # categories, a singer's page and its albums, the now-playing screen. Its peak resident size
 # (VmHWM) is read before it is stopped. Then it starts again on the same home with a healthy
 # service and takes the same road. One line per run: the answer, the run, the peak in MB, the
-# pictures kept in the image folders, and whether a song was fetched after the tap.
+# pictures kept in the image folders, and the song files fetched (none: the tapped song never
+# started).
 #
 # Needs Xvfb and xdotool (apt-get install xvfb xdotool). PROBE_MODES overrides the answers,
 # PROBE_APP another build of the application (to compare), PROBE_NO_BUILD=1 skips the build.
@@ -37,18 +38,17 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-startService() { # answer log
-  local port
-  port=$(freePort)
-  MUBIX_SERVICE="http://127.0.0.1:$port" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_PICTURES="$1" \
+startService() { # answer log port
+  MUBIX_SERVICE="http://127.0.0.1:$3" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_PICTURES="$1" \
     build/tools/demo-service/demo-service >/dev/null 2>"$2" &
   service=$!
   pids+=("$service")
   for _ in $(seq 200); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    (exec 3<>"/dev/tcp/127.0.0.1/$3") 2>/dev/null && break
     sleep 0.1
   done
-  serviceUrl="http://127.0.0.1:$port"
+  kill -0 "$service" 2>/dev/null || { echo "picture probe: the demo service did not start (see $2)" >&2; exit 1; }
+  serviceUrl="http://127.0.0.1:$3"
 }
 
 tap() { # x y seconds
@@ -79,9 +79,9 @@ stopApp() {
   kill -KILL "$1" 2>/dev/null || true
 }
 
-run() { # answer home label
+run() { # answer home label port
   local log="$work/$3.service.log"
-  startService "$1" "$log"
+  startService "$1" "$log" "$4"
   MUBIX_HOME="$2" MUBIX_SERVICE="$serviceUrl" "${PROBE_APP:-build/mubixHD}" >"$work/$3.app.log" 2>&1 &
   local app=$!
   pids+=("$app")
@@ -100,7 +100,9 @@ run() { # answer home label
 for mode in ${PROBE_MODES:-html oversized long}; do
   home="$work/home-$mode"
   mkdir -p "$home"
-  run "$mode" "$home" "$mode"
-  run "" "$home" "$mode-restart"
+  # The restart asks the same host: the kept pictures are named by their addresses.
+  port=$(freePort)
+  run "$mode" "$home" "$mode" "$port"
+  run "" "$home" "$mode-restart" "$port"
 done
 echo "picture probe: logs in $work"
