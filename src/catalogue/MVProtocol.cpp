@@ -7,6 +7,7 @@
 #include "catalogue/ResponseInfo.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "library/MVManager.h"
 
@@ -166,8 +167,8 @@ QImage MVProtocol::TrackerMVImgUrl(const QString& hash)
     const QString url = TrackerMvImgUrlWithHashStr(hash);
     if (url.isNull())
         return {};
-    const QByteArray bytes = PlainURLReader::read(url, J::kMaxReplyBytes);
-    const QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    const QByteArray bytes = PlainURLReader::read(url, PictureDecoder::kMaxBytes);
+    const QImage image = PictureDecoder::decode(bytes);
     // Only a picture is cached: an error page would otherwise stand in for the thumbnail.
     if (image.isNull())
         return {};

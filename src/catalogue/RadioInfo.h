@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 // One radio station.
 struct RadioInfo {
+    // The side of the largest view that shows a station's icon (the play queue's station view):
+    // icons are decoded at it.
+    static constexpr int kIconSide = 200;
+    static QSize iconSize() { return {kIconSide, kIconSide}; }
+
     qint32 radioID = 0;
     QString name;
     qint32 classID = 0;

@@ -49,7 +49,7 @@ std::shared_ptr<RadioInfo> stationFromJson(const QJsonObject& o)
     radio->description = J::text(o, "description");
     radio->isNew = J::intValue(o, "isnew") == 1;
     radio->addTime = J::text(o, "addtime");
-    radio->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(radio->imageName);
+    radio->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(radio->imageName, RadioInfo::iconSize());
     return radio;
 }
 

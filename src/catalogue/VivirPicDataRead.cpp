@@ -1,5 +1,6 @@
 #include "catalogue/VivirPicDataRead.h"
 
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 
 QString VivirPicDataRead::cacheFileName(const QString& address)
@@ -8,10 +9,10 @@ QString VivirPicDataRead::cacheFileName(const QString& address)
     return name.remove(u'/');
 }
 
-QImage VivirPicDataRead::readImageDataFromCachFileWithPicPath(const QString& address)
+QImage VivirPicDataRead::readImageDataFromCachFileWithPicPath(const QString& address, const QSize& shown)
 {
     const QByteArray bytes = fileengine::readDataFromImagePath(cacheFileName(address));
-    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    return PictureDecoder::decode(bytes, shown);
 }
 
 bool VivirPicDataRead::isImageFileExist(const QString& address)

@@ -5,6 +5,7 @@
 #include "commonview/SearchResultSingerCell.h"
 #include "commonview/SongRowArtwork.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -65,7 +66,7 @@ ui::TableViewCell* HDSearchSimpleTableView::singerRow(ui::TableView* table)
             cell->countLabel()->setText(
                 QStringLiteral("单曲：(%1)     专辑：(%2)").arg(songcount()).arg(albumcount()));
             const QByteArray bytes = SingerMessageViewHeadImageData::getHeadImageDataInstance()->getSingerHeadImageData();
-            const QImage picture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+            const QImage picture = PictureDecoder::decode(bytes, cell->singerView()->size().toSize());
             cell->singerView()->setImage(picture.isNull() ? SongRowArtwork::named(QStringLiteral("search_singer_default.png"))
                                                           : picture);
         }
@@ -112,7 +113,7 @@ void HDSearchSimpleTableView::refreshSingerHeadImageView(const QVariantList& ent
         auto* image = view->tag() == SearchResultSingerCell::kSingerViewTag ? qobject_cast<ui::ImageView*>(view) : nullptr;
         if (!image)
             continue;
-        const QImage picture = QImage::fromData(entries[1].toByteArray());
+        const QImage picture = PictureDecoder::decode(entries[1].toByteArray(), image->size().toSize());
         if (picture.isNull())
             qCWarning(lcCommonView) << "singer picture of" << entries[0].toString() << "does not decode";
         image->setImage(picture);

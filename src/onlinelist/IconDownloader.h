@@ -32,7 +32,7 @@ protected:
     void didFail() override;
 
 private:
-    IconDownloader() = default;
+    IconDownloader() { setShownSize(RadioInfo::iconSize()); }
 
     std::shared_ptr<RadioInfo> m_appRecord;
     std::weak_ptr<IconDownloaderDelegate> m_delegate;

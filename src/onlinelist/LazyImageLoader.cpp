@@ -1,6 +1,7 @@
 #include "onlinelist/LazyImageLoader.h"
 
 #include "catalogue/VivirPicDataRead.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/HttpRequest.h"
@@ -14,6 +15,7 @@ void LazyImageLoader::startDownload()
     auto request = HttpRequest::create(pictureAddress());
     // A picture is a plain GET: the service-region rule guards the catalogue, not its pictures.
     request->setIsNeedCheckIP(false);
+    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
     std::weak_ptr<LazyImageLoader> weak = weak_from_this();
     // A reply of a cancelled or replaced connection is not this loader's any more.
     auto stillOurs = [weak](const HttpRequest& r) -> std::shared_ptr<LazyImageLoader> {
@@ -53,8 +55,8 @@ void LazyImageLoader::connectionDidFinishLoading(const HttpRequest& request)
     std::weak_ptr<LazyImageLoader> weak = weak_from_this();
     std::weak_ptr<HttpRequest> connection = m_imageConnection;
     const QString name = VivirPicDataRead::cacheFileName(pictureAddress());
-    OperationQueue::dispatchGlobal([weak, connection, bytes, name] {
-        const QImage image = QImage::fromData(bytes);
+    OperationQueue::dispatchGlobal([weak, connection, bytes, name, shown = m_shownSize] {
+        const QImage image = PictureDecoder::decode(bytes, shown);
         if (!image.isNull())
             fileengine::writeFileToImagePath(bytes, name);
         platform::performOnMain(
@@ -74,6 +76,7 @@ void LazyImageLoader::connectionDidFinishLoading(const HttpRequest& request)
 
 void LazyImageLoader::didStoreImage(const QImage& image)
 {
+    m_image = image;
     didDecodeImage(image);
     m_issuccess = true;
     m_activeDownload = QByteArray();

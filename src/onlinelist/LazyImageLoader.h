@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -16,8 +17,10 @@ class HttpRequest;
 // std::shared_ptr (its owner's list of running loaders); a loader that its owner dropped, or
 // whose delegate is gone, reports nothing.
 //
-// Only a picture is stored: a reply with an HTTP error status, without bytes, or whose bytes do
-// not decode as an image takes the failure road, and nothing is written.
+// Only a picture is stored: a reply with an HTTP error status, without bytes, longer than a
+// picture may be, or whose bytes do not decode as an image (or name more pixels than a picture
+// may have) takes the failure road, and nothing is written. The picture is decoded at the size
+// its row shows it at, never at a size the service chose.
 class LazyImageLoader : public std::enable_shared_from_this<LazyImageLoader> {
 public:
     virtual ~LazyImageLoader();
@@ -35,6 +38,10 @@ public:
     void setIndexPathInTableView(const ui::IndexPath& path) { m_indexPathInTableView = path; }
     // YES after a completed download, NO after a failed one.
     bool issuccess() const { return m_issuccess; }
+    // The size the row shows the picture at; the largest shown size when not set.
+    void setShownSize(const QSize& size) { m_shownSize = size; }
+    // The picture of the completed download, decoded at the shown size; null before.
+    QImage image() const { return m_image; }
 
 protected:
     LazyImageLoader() = default;
@@ -53,6 +60,8 @@ private:
     void connectionDidFail();
 
     ui::IndexPath m_indexPathInTableView;
+    QSize m_shownSize;
+    QImage m_image;
     QByteArray m_activeDownload;
     std::shared_ptr<HttpRequest> m_imageConnection;
     bool m_issuccess = false;

@@ -1,12 +1,11 @@
 #include "onlinelist/MXImageDownLoadBLLManager.h"
 
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/OnlineListLog.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 #include "settings/HttpRequest.h"
-
-#include <QImage>
 
 const QString MXImageDownLoadBLLManager::kLoadImageFinish = QStringLiteral("MXImageDownLoadBLLManager_LoadImageFinish");
 
@@ -42,6 +41,7 @@ int MXImageDownLoadBLLManager::loadImage(const QString& url, const QString& user
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
     request->SetMXUserAgent(userAgent);
+    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
     std::weak_ptr<MXImageDownLoadBLLManager> weak = platform::Singleton<MXImageDownLoadBLLManager>::shared();
     auto finish = [weak, url](bool failed) {
         return [weak, url, failed](HttpRequest& r) {
@@ -77,8 +77,7 @@ void MXImageDownLoadBLLManager::didLoadImageFinish(const QString& url, const Htt
     int code = DownloadFailed;
     QString path;
     if (!failed && request.responseStatusCode() == 200) {
-        const QImage image = QImage::fromData(body);
-        if (!image.isNull() && image.width() * image.height() > 0) {
+        if (PictureDecoder::isPicture(body)) {
             fileengine::writeFileToImagePath(body, fileNameForUrl(url));
             path = fileengine::pathFromImagePath(fileNameForUrl(url));
             code = path.isEmpty() ? DownloadFailed : Downloading;

@@ -4,6 +4,7 @@
 #include "catalogue/PlainURLReader.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/OlderListAddress.h"
 #include "platform/AppBundle.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QJsonArray>
 
 #include <limits>
@@ -22,7 +22,6 @@ using J = CatalogueJson;
 
 const QString kSkipped = QStringLiteral("手机必备");
 constexpr qint64 kMinIconBytes = 100;
-constexpr qsizetype kMaxIconBytes = qsizetype(4) << 20;
 constexpr qsizetype kMaxLookupBytes = qsizetype(1) << 20;
 constexpr int kSingerImageSize = 80;
 
@@ -101,7 +100,7 @@ void appendEntries(const QJsonObject& reply, BillLists& list, NetListInfoPtr (*e
 
 bool isUsablePicture(const QByteArray& bytes)
 {
-    return bytes.size() >= kMinIconBytes && !QImage::fromData(bytes).isNull();
+    return bytes.size() >= kMinIconBytes && PictureDecoder::isPicture(bytes);
 }
 
 } // namespace
@@ -155,7 +154,7 @@ QString RazOdezoListParser::entryIconPath(const QString& imgurl, const QString& 
         QFile file(path);
         return file.open(QIODevice::ReadOnly) && isUsablePicture(file.readAll()) ? path : fallback;
     }
-    const QByteArray bytes = PlainURLReader::read(imgurl, kMaxIconBytes);
+    const QByteArray bytes = PlainURLReader::read(imgurl, PictureDecoder::kMaxBytes);
     // Only a picture is kept: an error page would otherwise stand in for the icon for good.
     if (!isUsablePicture(bytes))
         return fallback;

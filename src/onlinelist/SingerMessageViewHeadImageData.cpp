@@ -7,6 +7,7 @@
 #include "catalogue/PlainURLReader.h"
 #include "catalogue/SingerImageProtocol.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/SingerHeadImageDelegate.h"
 #include "onlinelist/UserHeadImageDelegate.h"
@@ -16,7 +17,6 @@
 #include "settings/OperationQueue.h"
 #include "settings/httpthread.h"
 
-#include <QImage>
 #include <QVariantList>
 
 namespace {
@@ -27,8 +27,6 @@ const QString kGetSuccess = QStringLiteral("singerheadimage_get_success");
 
 std::mutex g_headImageLock;
 QByteArray g_headImageData;
-
-bool isPicture(const QByteArray& bytes) { return !bytes.isEmpty() && !QImage::fromData(bytes).isNull(); }
 
 void postNotice(const QString& name, const QVariantMap& info = {})
 {
@@ -123,9 +121,12 @@ void SingerMessageViewHeadImageData::setUserImagedelegate(const std::shared_ptr<
     m_userImagedelegate = d;
 }
 
-void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString& userAgent, const QString& message)
+void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString& userAgent, const QString& message,
+                                              qint64 maxBytes)
 {
     auto job = httpthread::initGzipWithRequest(url);
+    if (maxBytes > 0)
+        job->setMaxResponseBytes(maxBytes);
     job->setUserAgent(userAgent);
     job->setMessgage(message);
     job->setHttpdelegate(shared_from_this());
@@ -144,7 +145,7 @@ void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId, 
 void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)
 {
     const QByteArray cached = fileengine::readDataFromImagePath(cacheFileName(singerName));
-    if (isPicture(cached)) {
+    if (PictureDecoder::isPicture(cached)) {
         announceSingerImage(singerName, cached);
         return;
     }
@@ -158,7 +159,7 @@ void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)
         std::lock_guard lock(m_lock);
         m_singerImageUrlDict.insert(singerName.toLower(), url);
     }
-    queueJob(url, QStringLiteral("AsyncImage"), kImagePrefix + singerName);
+    queueJob(url, QStringLiteral("AsyncImage"), kImagePrefix + singerName, PictureDecoder::kMaxBytes);
 }
 
 void SingerMessageViewHeadImageData::loadSingerImages()
@@ -196,7 +197,7 @@ void SingerMessageViewHeadImageData::onIntroduction(const QByteArray& data)
 
 void SingerMessageViewHeadImageData::onSingerImage(const QString& name, const QByteArray& data)
 {
-    if (!isPicture(data))
+    if (!PictureDecoder::isPicture(data))
         return;
     fileengine::writeFileToImagePath(data, cacheFileName(name));
     announceSingerImage(name, data);
@@ -234,13 +235,14 @@ void SingerMessageViewHeadImageData::startDownloadUsrHeadImage(const QString& ad
     m_finished = false;
     auto request = HttpRequest::create(address);
     request->setIsNeedCheckIP(false);
+    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
     request->startSynchronous();
     m_finished = true;
 
     const int status = request->responseStatusCode();
     const QByteArray bytes = request->responseData();
     // A failure, an error page or a body that is no picture leaves the user's image empty.
-    if (request->failed() || status < 200 || status >= 300 || !isPicture(bytes))
+    if (request->failed() || status < 200 || status >= 300 || !PictureDecoder::isPicture(bytes))
         return;
     {
         std::lock_guard lock(m_lock);

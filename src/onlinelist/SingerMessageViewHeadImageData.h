@@ -78,7 +78,8 @@ private:
     friend class platform::SharedInstance<SingerMessageViewHeadImageData, SingerMessageViewHeadImageData>;
     SingerMessageViewHeadImageData();
 
-    void queueJob(const QString& url, const QString& userAgent, const QString& message);
+    // maxBytes bounds the reply (0: the client's own bound).
+    void queueJob(const QString& url, const QString& userAgent, const QString& message, qint64 maxBytes = 0);
     void onIntroduction(const QByteArray& data);
     void onSingerImage(const QString& name, const QByteArray& data);
     // Keeps the bytes as the singer head image and tells the listeners.

@@ -19,9 +19,11 @@ constexpr int kPollMs = 20;
 
 struct Transfer {
     std::shared_ptr<HttpRequest> request;
+    CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpRequest::Outcome outcome;
     bool overflow = false;
+    bool lengthChecked = false;
     qint64 deadline = 0;
 };
 
@@ -53,11 +55,27 @@ void refuseClosed(HttpRequest& request)
     completeRequest(request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
 }
 
+// Before the first byte of a body is kept: a reply that announces more than the request takes
+// is refused unread (the failure's log line says "reply too large"), and one that fits gets its
+// buffer at once, so the buffer never holds twice the body while it grows.
+bool acceptsAnnouncedLength(Transfer& t)
+{
+    t.lengthChecked = true;
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK || announced < 0)
+        return true;
+    if (qint64(announced) > t.request->maxResponseBytes())
+        return false;
+    t.outcome.body.reserve(qsizetype(announced));
+    return true;
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (t->outcome.body.size() + qint64(n) > t->request->maxResponseBytes()) {
+    if ((!t->lengthChecked && !acceptsAnnouncedLength(*t))
+        || t->outcome.body.size() + qint64(n) > t->request->maxResponseBytes()) {
         t->overflow = true;
         return 0; // aborts the transfer
     }
@@ -88,6 +106,7 @@ CURL* makeEasy(Transfer& t)
     CURL* easy = curl_easy_init();
     if (!easy)
         return nullptr;
+    t.easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, r.url().toUtf8().constData());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

@@ -1,5 +1,6 @@
 #include "settings/SplashProtocol.h"
 
+#include "foundation/PictureDecoder.h"
 #include "foundation/StatisticInfo.h"
 #include "foundation/fileengine.h"
 #include "platform/Clock.h"
@@ -7,6 +8,7 @@
 #include "settings/CdnProtocol.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
+#include "settings/SettingsLog.h"
 #include "ui/Image.h"
 
 #include <QDateTime>
@@ -30,10 +32,13 @@ const QSize kLaunchImageSize(768, 1024);
 int intOf(const QJsonObject& object, const char* key) { return object.value(QLatin1String(key)).toVariant().toInt(); }
 
 // A synchronous GET tagged "Splash"; the region rule is asked. Null unless a 200 reply came.
-QByteArray get(const QString& url)
+// maxBytes bounds the reply (0: the client's own bound).
+QByteArray get(const QString& url, qint64 maxBytes = 0)
 {
     auto request = HttpRequest::create(url);
     request->SetMXUserAgent(QStringLiteral("Splash"));
+    if (maxBytes > 0)
+        request->setMaxResponseBytes(maxBytes);
     request->startSynchronous();
     if (request->failed() || request->responseStatusCode() != 200)
         return QByteArray();
@@ -110,9 +115,12 @@ void SplashProtocol::tokenDataAndDownloadImage(const QByteArray& reply)
     const QString imageUrl = object.value(QLatin1String("imgurl")).toString();
     if (imageUrl.isEmpty())
         return;
-    const QByteArray image = get(imageUrl);
-    if (image.isEmpty())
+    const QByteArray image = get(imageUrl, PictureDecoder::kMaxBytes);
+    // Only a picture is kept: the kept file is shown at every start until the splash ends.
+    if (!PictureDecoder::isPicture(image)) {
+        qCWarning(lcSettings) << "splash picture" << loggableUrl(imageUrl) << "did not arrive or is no picture";
         return;
+    }
     record.imagepath = QString(imageUrl).remove(QLatin1Char('/'));
     fileengine::writeFileToImagePath(image, record.imagepath);
     // A name the image folder refuses was not written: keep the record that still has its image.
@@ -142,7 +150,7 @@ QImage SplashProtocol::Default()
 QImage SplashProtocol::storedImage(const Record& stored)
 {
     const QString path = fileengine::pathFromImagePath(stored.imagepath);
-    return path.isEmpty() ? QImage() : QImage(path);
+    return path.isEmpty() ? QImage() : PictureDecoder::decodeFile(path, kLaunchImageSize);
 }
 
 QString SplashProtocol::defaultImageName()

@@ -189,6 +189,8 @@ void httpthread::send()
     }
     auto request = HttpRequest::create(m_urlString);
     request->setTimeOutSeconds(CdnProtocol::cndprotocol()->TimeOutDate());
+    if (m_maxResponseBytes > 0)
+        request->setMaxResponseBytes(m_maxResponseBytes);
     if (!m_userAgent.isEmpty())
         request->SetMXUserAgent(m_userAgent);
     if (m_isGzip)
@@ -220,7 +222,8 @@ void httpthread::onFinished(HttpRequest& request)
         m_unIsGzip = request.responseHeader("Content-Encoding") == "gzip";
         QByteArray payload = request.responseData();
         if (m_unIsGzip)
-            payload = NSDataCdnProtocol::gzipUnpack(payload);
+            payload = NSDataCdnProtocol::gzipUnpack(
+                payload, m_maxResponseBytes > 0 ? m_maxResponseBytes : NSDataCdnProtocol::kMaxUnpackedSize);
         finish();
         deliverData(payload);
     } else if (m_RayRequest < 1) {

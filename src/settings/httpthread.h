@@ -56,6 +56,9 @@ public:
     void setUserAgent(const QString& tag) { m_userAgent = tag; }
     void setM_isSendWhenOffline(bool send) { m_isSendWhenOffline = send; }
     void setIsCallBackOnMain(bool onMain) { m_isCallBackOnMain = onMain; }
+    // The most bytes the reply may carry (the HTTP client's own bound unless set); a longer
+    // one fails as the exchange does.
+    void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
 
     // Form fields of an upload; a null value removes the field, a null name is ignored.
     void pushParam(const QString& name, const QString& value);
@@ -108,6 +111,7 @@ private:
     QString m_userAgent;
     bool m_isSendWhenOffline = false;
     bool m_isCallBackOnMain = false;
+    qint64 m_maxResponseBytes = 0;
 
     // Touched by the first send() on the starting thread, then by the handlers and retries on the
     // main thread; each step is handed on through the request's queues, so they never overlap.

@@ -4,6 +4,7 @@
 #include "catalogue/SingerImageProtocol.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "settings/HttpRequest.h"
 #include "share/ShareHosts.h"
@@ -98,7 +99,8 @@ QImage SongModel::getSingerImgWithSingerInfo(const SongInfoPtr& song) const
     const QString title = song ? song->musictitle() : QString();
     const QString singer = singerOf(title);
     const QString cacheName = singerImageCacheName(singer);
-    const QImage cached = QImage::fromData(fileengine::readDataFromImagePath(cacheName));
+    const QSize side(kSingerImageSize, kSingerImageSize);
+    const QImage cached = PictureDecoder::decode(fileengine::readDataFromImagePath(cacheName), side);
     if (!singer.isEmpty() && !cached.isNull())
         return cached;
 
@@ -106,8 +108,8 @@ QImage SongModel::getSingerImgWithSingerInfo(const SongInfoPtr& song) const
     const QString url = reply.value(QStringLiteral("url")).toString();
     if (!reply.isEmpty() && reply.value(QStringLiteral("status")).toVariant().toInt() == 1 && !url.isEmpty()) {
         // The picture read is bounded like every other request, rather than waiting without end.
-        const QByteArray bytes = doGet(url);
-        const QImage image = QImage::fromData(bytes);
+        const QByteArray bytes = doGet(url, PictureDecoder::kMaxBytes);
+        const QImage image = PictureDecoder::decode(bytes, side);
         if (!image.isNull()) {
             if (!singer.isEmpty())
                 fileengine::writeFileToImagePath(bytes, cacheName);
@@ -144,9 +146,11 @@ QString SongModel::getLargerImageUrlStr(const QString& listUrl) const
     return response->urls.constFirst();
 }
 
-QByteArray SongModel::doGet(const QString& url) const
+QByteArray SongModel::doGet(const QString& url, qint64 maxBytes) const
 {
     const auto request = HttpRequest::create(url);
+    if (maxBytes > 0)
+        request->setMaxResponseBytes(maxBytes);
     request->SetMXUserAgent(QStringLiteral("Share"));
     request->setTimeOutSeconds(kTimeOutSeconds);
     request->startSynchronous();

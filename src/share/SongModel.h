@@ -37,7 +37,8 @@ public:
     static QImage defaultSingerImage();
 
     // The body of a GET answered 200, else null.
-    QByteArray doGet(const QString& url) const;
+    // maxBytes bounds the reply (0: the client's own bound).
+    QByteArray doGet(const QString& url, qint64 maxBytes = 0) const;
 
 private:
     // The "data" text of a {"status":1} reply, else null.

@@ -4,14 +4,29 @@
 #include <QByteArray>
 #include <QImage>
 
+// The bytes of a picture in the given format.
+inline QByteArray pictureBytes(const QImage& image, const char* format = "PNG")
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
 // The bytes of a small PNG picture of the given size and colour, for the image cache.
 inline QByteArray pngBytes(int side = 4, const QColor& colour = Qt::red)
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pictureBytes(image);
+}
+
+// A PNG of a few kilobytes whose header names 5000 × 5000 pixels (100 MB once decoded), more
+// than a picture may have: it is refused before it is decoded.
+inline QByteArray oversizedPngBytes()
+{
+    QImage image(5000, 5000, QImage::Format_Mono);
+    image.fill(1);
+    return pictureBytes(image);
 }

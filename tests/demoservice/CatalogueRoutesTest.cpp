@@ -27,6 +27,9 @@
 #include "support/OffMain.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -78,7 +81,8 @@ TEST_F(CatalogueRoutesTest, LibraryAndRanking)
     const DemoSong* known = service().catalogue().songByHash(songs->songs[0]->strFileHash().toStdString());
     ASSERT_TRUE(known);
     EXPECT_EQ(songs->songs[0]->fileSize(), known->mp3.size());
-    EXPECT_GT(songs->songs[0]->m4aFileSize(), 0u);
+    // The small-file command answers the same MP3, so the small file's size is the MP3's.
+    EXPECT_EQ(songs->songs[0]->m4aFileSize(), known->mp3.size());
 
     auto lists = NetListRecommendProtocol::TokenData(get(NetListRecommendProtocol::requestURL(1, 10)));
     ASSERT_TRUE(lists);
@@ -175,7 +179,29 @@ TEST_F(CatalogueRoutesTest, SearchKeywordsAndRadio)
     ASSERT_TRUE(songs);
     ASSERT_EQ(songs->radioSongs.size(), 1);
     EXPECT_EQ(songs->radioSongs[0]->songs.size(), 8);
+    for (const auto& song : songs->radioSongs[0]->songs)
+        EXPECT_EQ(song->m4aFileSize(), song->fileSize());
     EXPECT_EQ(songs->radioSongs[0]->radioID, station.radioID);
+}
+
+// The song searches report as many music videos as the video search lists for the keyword.
+TEST_F(CatalogueRoutesTest, SongAndVideoSearchesAgreeOnTheVideos)
+{
+    const auto json = [](const QString& path) {
+        return QJsonDocument::fromJson(get(QString::fromStdString(service().catalogue().url(path.toStdString()))))
+            .object();
+    };
+    for (const char* keyword : {"Tune", "demo band", "Tone 1", "Kite", "nothing at all"}) {
+        SCOPED_TRACE(keyword);
+        const QString word = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(keyword)));
+        const int listed =
+            json("/api/v3/search/mv?keyword=" + word).value("data").toObject().value("info").toArray().size();
+        EXPECT_EQ(json("/new/app/i/search.php?cmd=304&page=1&pagesize=20&keyword=" + word).value("mvcount").toInt(),
+                  listed);
+        EXPECT_EQ(
+            json("/new/app/i/search.php?cmd=300&keyword=" + word).value("data").toObject().value("mvcount").toInt(),
+            listed);
+    }
 }
 
 } // namespace

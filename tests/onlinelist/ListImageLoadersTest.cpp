@@ -1,6 +1,7 @@
 #include "OnlineFixture.h"
 #include "support/SettleWork.h"
 
+#include "foundation/PictureDecoder.h"
 #include "onlinelist/RankImageDownloader.h"
 #include "onlinelist/RecommendImageDownloader.h"
 #include "onlinelist/SingerIndexPageImageDownloader.h"
@@ -122,9 +123,14 @@ TEST_F(OnlineTest, ListPictureLoadersStoreOnlyPicturesAndTellOnlySuccess)
     service.route("GET", "/pic/good.png", reply(200, pngBytes(), "image/png"));
     service.route("GET", "/pic/bad.png", reply(200, "<html>busy</html>", "text/html"));
     service.route("GET", "/pic/gone.png", reply(404, pngBytes(), "image/png"));
+    // A picture that names more pixels than a picture may have, and a body longer than one.
+    service.route("GET", "/pic/oversized.png", reply(200, oversizedPngBytes(), "image/png"));
+    service.route("GET", "/pic/long.png",
+                  reply(200, pngBytes() + QByteArray(PictureDecoder::kMaxBytes, '\0'), "image/png"));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        for (const char* path : {"/pic/good.png", "/pic/bad.png", "/pic/gone.png"}) {
+        for (const char* path :
+             {"/pic/good.png", "/pic/bad.png", "/pic/gone.png", "/pic/oversized.png", "/pic/long.png"}) {
             SCOPED_TRACE(path);
             const bool ok = QString(path).contains("good");
             const QString address = service.url(path);

@@ -125,6 +125,7 @@ TEST_F(SingerImagesTest, WhatIsNoPictureIsNeitherStoredNorAnnounced)
         {"error page", FakeService::Reply{404, "<html>gone</html>", "text/html", {}}},
         {"broken body", FakeService::Reply{200, "\x89PNG broken", "image/png", {}}},
         {"no bytes", FakeService::Reply{200, "", "image/png", {}}},
+        {"too many pixels", FakeService::Reply{200, oversizedPngBytes(), "image/png", {}}},
     };
     auto ready = observe("searchreasult__notification");
     for (const auto& c : cases) {
@@ -172,6 +173,7 @@ TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
         {"error page", FakeService::Reply{500, "<html>oops</html>", "text/html", {}}, false},
         {"not a picture", FakeService::Reply{200, "hello", "text/plain", {}}, false},
         {"no bytes", FakeService::Reply{200, "", "image/png", {}}, false},
+        {"too many pixels", FakeService::Reply{200, oversizedPngBytes(), "image/png", {}}, false},
     };
     auto listener = std::make_shared<UserImageListener>();
     data->setUserImagedelegate(listener);

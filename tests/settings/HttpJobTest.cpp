@@ -347,17 +347,29 @@ TEST_F(HttpClient, ReplyBlocksReachTheTapAndTheReplyAlike)
     EXPECT_EQ(request->responseData().size(), 20000);
 }
 
+// A reply that announces more than the request takes is refused before its body is read: the
+// cut one below would otherwise fail as a partial transfer, after its bytes were kept.
 TEST_F(HttpClient, RepliesBeyondTheLimitFail)
 {
+    FakeService::Reply announced = FakeService::Reply::text(QByteArray(100000, 'a'));
+    announced.dropAfter = 1000;
+    FakeService::Reply unannounced = FakeService::Reply::text(QByteArray(5000, 'u'));
+    unannounced.noLength = true;
     service.route("GET", "/big", FakeService::Reply::text(QByteArray(5000, 'b')));
-    auto request = HttpRequest::create(service.url("/big"));
-    request->setIsNeedCheckIP(false);
-    request->setMaxResponseBytes(4096);
-    bool failed = false;
-    request->setFailedHandler([&](HttpRequest&) { failed = true; });
-    request->startAsynchronous();
-    EXPECT_TRUE(processEventsUntil([&] { return failed; }));
-    EXPECT_TRUE(request->responseData().isEmpty());
+    service.route("GET", "/announced", announced);
+    service.route("GET", "/unannounced", unannounced);
+    for (const char* path : {"/big", "/announced", "/unannounced"}) {
+        SCOPED_TRACE(path);
+        auto request = HttpRequest::create(service.url(QString::fromLatin1(path)));
+        request->setIsNeedCheckIP(false);
+        request->setMaxResponseBytes(4096);
+        bool failed = false;
+        request->setFailedHandler([&](HttpRequest&) { failed = true; });
+        request->startAsynchronous();
+        EXPECT_TRUE(processEventsUntil([&] { return failed; }));
+        EXPECT_TRUE(request->responseData().isEmpty());
+        EXPECT_EQ(request->errorText().toStdString(), "reply too large");
+    }
 }
 
 // A failure nobody sees on screen leaves one line with the status or the transport error, and the

@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 
+#include "catalogue/TestPicture.h"
 #include "platform/DeviceInfo.h"
 #include "platform/ManualClock.h"
 #include "settings/SplashProtocol.h"
@@ -206,6 +207,10 @@ TEST_F(Splash, AFailedCheckKeepsTheStoredRecord)
         {"no image URL", FakeService::Reply::json(R"({"status":1,"splashid":13,"imgurl":""})"), goodPicture},
         {"the image is missing", FakeService::Reply::json(offer(13)), FakeService::Reply::text("", 404)},
         {"the image is empty", FakeService::Reply::json(offer(13)), FakeService::Reply::text("")},
+        {"the image is an error page", FakeService::Reply::json(offer(13)),
+         FakeService::Reply::text("<html>busy</html>")},
+        {"the image names too many pixels", FakeService::Reply::json(offer(13)),
+         FakeService::Reply::text(oversizedPngBytes())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

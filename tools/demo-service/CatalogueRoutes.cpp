@@ -5,6 +5,7 @@
 #include "DemoPicture.h"
 #include "DemoRouter.h"
 #include "DemoText.h"
+#include "MVSearchRoutes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,7 +111,8 @@ public:
         o.add("filename", s.singer + " - " + s.title)
             .add("hash", s.hash)
             .add("size", static_cast<long long>(s.mp3.size()))
-            .add("m4asize", 0)
+            // The small-file command of the tracker answers the same MP3: its size is the small file's.
+            .add("m4asize", static_cast<long long>(s.mp3.size()))
             .add("bitrate", s.bitRate / 1000)
             .add("extname", "mp3")
             .add("timelength", int(s.timeLength))
@@ -344,7 +346,7 @@ void installSearch(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         const std::string keyword = req.get_param_value("keyword");
         const Songs found = c->matching(keyword);
         DemoJson o = c->songPage(found, req, "songdata");
-        o.add("songcount", int(found.size())).add("mvcount", found.empty() ? 0 : 1);
+        o.add("songcount", int(found.size())).add("mvcount", MVSearchRoutes::listsTheVideo(c->demo(), keyword) ? 1 : 0);
         DemoJson rows = DemoJson::array();
         for (const std::string& name : c->singers()) {
             if (contains(name, keyword)) {
@@ -360,9 +362,11 @@ void installSearch(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         sendJson(res, o);
     });
     router.handle(path, "300", [c](const Request& req, Response& res) {
-        const int found = int(c->matching(req.get_param_value("keyword")).size());
+        const std::string keyword = req.get_param_value("keyword");
+        const int found = int(c->matching(keyword).size());
+        const int videos = MVSearchRoutes::listsTheVideo(c->demo(), keyword) ? 1 : 0;
         DemoJson counts = DemoJson::object();
-        counts.add("songcount", found).add("mvcount", found > 0 ? 1 : 0).add("albumcount", 0).add("specialcount", 0);
+        counts.add("songcount", found).add("mvcount", videos).add("albumcount", 0).add("specialcount", 0);
         sendJson(res, ok(counts, found));
     });
     router.handle(path, "301", [c](const Request&, Response& res) {
@@ -521,7 +525,7 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
                            .add("ext", "mp3")
                            .add("time", int(s.timeLength))
                            .add("bitrate", s.bitRate / 1000)
-                           .add("m4asize", 0));
+                           .add("m4asize", static_cast<long long>(s.mp3.size())));
         }
         DemoJson group = DemoJson::object();
         group.add("fmid", intParam(req, "fmid0"))

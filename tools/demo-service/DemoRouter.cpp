@@ -1,5 +1,6 @@
 #include "DemoRouter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -88,10 +89,31 @@ const DemoRouter::Handler* DemoRouter::find(const httplib::Request& req) const
     return nullptr;
 }
 
+void DemoRouter::setPictureAnswer(std::shared_ptr<const std::string> body, std::string contentType)
+{
+    m_pictureBody = std::move(body);
+    m_pictureType = std::move(contentType);
+}
+
+void DemoRouter::replacePicture(httplib::Response& res) const
+{
+    if (!m_pictureBody || res.get_header_value("Content-Type").rfind("image/", 0) != 0)
+        return;
+    res.headers.erase("Content-Type");
+    res.body.clear();
+    // Served from the one shared body: a large one is not copied for each answer.
+    const std::shared_ptr<const std::string> body = m_pictureBody;
+    res.set_content_provider(body->size(), m_pictureType,
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                             });
+}
+
 void DemoRouter::dispatch(const httplib::Request& req, httplib::Response& res) const
 {
     if (const Handler* handler = find(req)) {
         (*handler)(req, res);
+        replacePicture(res);
         return;
     }
     res.status = 404;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,11 +40,15 @@ public:
 
     // Writes one line per request to stderr.
     void setLogging(bool on) { m_logging = on; }
+    // Every answer of a picture (an "image/" type) is replaced by this body and type, for
+    // probes of how the application meets misbehaving services. Set before serving.
+    void setPictureAnswer(std::shared_ptr<const std::string> body, std::string contentType);
 
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res) const;
     const Handler* find(const httplib::Request& req) const;
     void log(const httplib::Request& req, const httplib::Response& res) const;
+    void replacePicture(httplib::Response& res) const;
 
     httplib::Server m_server;
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
@@ -51,4 +56,6 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_ended{false};
     bool m_logging = false;
+    std::shared_ptr<const std::string> m_pictureBody;
+    std::string m_pictureType;
 };

@@ -18,21 +18,28 @@ std::string lower(std::string s)
 
 } // namespace
 
+bool MVSearchRoutes::listsTheVideo(const DemoCatalogue& catalogue, const std::string& keyword)
+{
+    if (catalogue.songs().empty() || keyword.empty())
+        return false;
+    const DemoSong& first = catalogue.songs().front();
+    const std::string part = lower(keyword);
+    return lower(first.singer).find(part) != std::string::npos || lower(first.title).find(part) != std::string::npos;
+}
+
 void MVSearchRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
     router.handle("/api/v3/search/mv", "", [&catalogue](const httplib::Request& req, httplib::Response& res) {
-        const std::string keyword = lower(req.get_param_value("keyword"));
         DemoJson info = DemoJson::array();
-        if (!catalogue.songs().empty() && !keyword.empty()) {
+        if (listsTheVideo(catalogue, req.get_param_value("keyword"))) {
             const DemoSong& first = catalogue.songs().front();
-            if (lower(first.singer).find(keyword) != std::string::npos || lower(first.title).find(keyword) != std::string::npos)
-                info.push(DemoJson::object()
-                              .add("filename", first.singer + " - " + first.title)
-                              .add("singername", first.singer)
-                              .add("hash", CatalogueRoutes::mvHash())
-                              .add("imgurl", catalogue.url("/demo-img/mv.bmp"))
-                              .add("track", 1)
-                              .add("type", 1));
+            info.push(DemoJson::object()
+                          .add("filename", first.singer + " - " + first.title)
+                          .add("singername", first.singer)
+                          .add("hash", CatalogueRoutes::mvHash())
+                          .add("imgurl", catalogue.url("/demo-img/mv.bmp"))
+                          .add("track", 1)
+                          .add("type", 1));
         }
         const int total = info.str() == "[]" ? 0 : 1;
         DemoJson body = DemoJson::object();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class DemoCatalogue;
 class DemoRouter;
 
@@ -8,4 +10,7 @@ class DemoRouter;
 class MVSearchRoutes {
 public:
     static void install(DemoRouter& router, const DemoCatalogue& catalogue);
+    // Whether the search lists the demo's video for the keyword; the song searches count the
+    // videos they report by this rule too, so the two answers agree.
+    static bool listsTheVideo(const DemoCatalogue& catalogue, const std::string& keyword);
 };

@@ -2,6 +2,7 @@
 // application has something to play without the real service.
 #include "DemoP2PNetwork.h"
 #include "DemoService.h"
+#include "ProbePictures.h"
 
 #include <climits>
 #include <csignal>
@@ -116,6 +117,19 @@ int main()
         return 1;
     }
     service.router().setLogging(true);
+    // MUBIX_DEMO_PICTURES names an answer given in place of every picture (ProbePictures).
+    const std::string pictures = envOr("MUBIX_DEMO_PICTURES", "");
+    if (!pictures.empty()) {
+        const std::optional<ProbePictures::Answer> answer = ProbePictures::forMode(pictures);
+        if (!answer) {
+            std::fprintf(stderr, "demo-service: MUBIX_DEMO_PICTURES must be oversized, long or html, not %s\n",
+                         pictures.c_str());
+            return 2;
+        }
+        service.router().setPictureAnswer(answer->body, answer->contentType);
+        std::fprintf(stderr, "demo-service: every picture answered with %zu bytes of %s (%s)\n", answer->body->size(),
+                     answer->contentType.c_str(), pictures.c_str());
+    }
 
     std::thread stopper([&service, stopSignals] {
         int signal = 0;

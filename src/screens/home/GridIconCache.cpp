@@ -3,6 +3,12 @@
 #include "catalogue/VivirPicDataRead.h"
 #include "onlinelist/GridIconLoader.h"
 
+namespace {
+
+const QSize kTile(GridIconCache::kTileSide, GridIconCache::kTileSide);
+
+} // namespace
+
 GridIconCache::GridIconCache(int limit)
     : m_memory(limit)
 {
@@ -26,7 +32,7 @@ QImage GridIconCache::cached(const QString& address)
         return QImage();
     if (const QImage* icon = m_memory.object(address))
         return *icon;
-    const QImage icon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(address);
+    const QImage icon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(address, kTile);
     if (!icon.isNull())
         m_memory.insert(address, new QImage(icon));
     return icon;
@@ -39,14 +45,17 @@ void GridIconCache::fetch(int key, const QString& address, Done done)
         return;
     if (running)
         running->cancelDownload();
+    // The loader decoded the stored picture already, off the main thread.
     auto loader = GridIconLoader::create(address, key, [this, address, done = std::move(done)](int k) {
-        const QImage icon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(address);
+        const auto finished = m_loaders.value(k);
+        const QImage icon = finished ? finished->image() : QImage();
         if (icon.isNull())
             return;
         m_memory.insert(address, new QImage(icon));
         if (done)
             done(k, icon);
     });
+    loader->setShownSize(kTile);
     m_loaders.insert(key, loader);
     loader->start();
 }

@@ -12,9 +12,13 @@ class GridIconLoader;
 
 // The icons of one grid: decoded pictures kept in memory by address (up to a count), read from
 // the image folder on a miss, and one download per grid item when neither has it. A finished
-// download is not started again; the cache's downloads end with it. Main thread.
+// download is not started again; the cache's downloads end with it. Icons are decoded at the
+// size of a tile, whatever size the picture has. Main thread.
 class GridIconCache {
 public:
+    // The side of the largest tile of a grid (the home's big tiles, hot singers, albums).
+    static constexpr int kTileSide = 150;
+
     using Done = std::function<void(int key, const QImage& icon)>;
 
     explicit GridIconCache(int limit);

@@ -6,6 +6,7 @@
 #include "catalogue/BannerInfo.h"
 #include "catalogue/PlainURLReader.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/HDNetListData.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr qint64 kTurnEveryMs = 5000;
 constexpr qint64 kTurnDelayMs = 4000;
-// A banner picture is small; a reply beyond this is no picture of ours.
-constexpr qsizetype kMaxPictureBytes = 4 * 1024 * 1024;
 
 QString fileNameFor(const QString& address)
 {
@@ -120,10 +119,10 @@ void HDBannerView::writeImagesToLoacl(std::shared_ptr<BannerImagesRespond> banne
             names.append(name);
             if (fileengine::isBannerFileExist(name))
                 continue;
-            const QByteArray bytes = PlainURLReader::read(banner->bannerURL, kMaxPictureBytes);
+            const QByteArray bytes = PlainURLReader::read(banner->bannerURL, PictureDecoder::kMaxBytes);
             // Only a picture is kept: a stored error page or broken body would stand in for the
             // banner on every later start, since a stored file is never fetched again.
-            if (bytes.isEmpty() || QImage::fromData(bytes).isNull())
+            if (!PictureDecoder::isPicture(bytes))
                 qCWarning(lcHome) << "banner picture" << banner->bannerURL << "not fetched or no picture";
             else
                 fileengine::writeFileToBannerImagePath(bytes, name);
@@ -146,7 +145,9 @@ void HDBannerView::showPagesOnMain()
     for (int i = 0; i < m_viewItems.size(); ++i) {
         QImage picture;
         if (list.size() >= m_viewItems.size())
-            picture = QImage::fromData(fileengine::readDataFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)));
+            picture =
+                PictureDecoder::decode(fileengine::readDataFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)),
+                                       m_viewItems.at(i)->size().toSize());
         m_viewItems.at(i)->setImage(picture.isNull() ? HomeArtwork::image(QStringLiteral("normal_normal.png"))
                                                      : picture);
     }

@@ -142,7 +142,7 @@ void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index)
         auto s = weakStation.lock();
         if (!self || !s || i >= self->m_buttonItems.size())
             return;
-        s->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(s->imageName);
+        s->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(s->imageName, RadioInfo::iconSize());
         if (!s->radioIcon.isNull())
             self->m_buttonItems.at(i)->itemBtn()->setBackgroundImage(s->radioIcon);
     });
@@ -154,6 +154,7 @@ void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index)
         if (l && l->tryTimes() < kMaxIconTries)
             l->start();
     });
+    loader->setShownSize(RadioInfo::iconSize());
     m_imageDownloadsInProgress.insert(station->imageName, loader);
     loader->start();
 }

@@ -4,6 +4,7 @@
 #include "catalogue/AlbumRespondInfoProtocol.h"
 #include "catalogue/VivirPicDataRead.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "platform/NotificationCenter.h"
@@ -32,7 +33,7 @@ void HDRazOdezoImageViewController::viewDidLoad()
 {
     const qreal w = view()->width();
     view()->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("eae6e1")));
-    m_headImageView = new ui::ImageView(QRectF(35, 25, 120, 120));
+    m_headImageView = new ui::ImageView(QRectF(QPointF(35, 25), headImageSize()));
     m_headImageView->setImage(HomeArtwork::image(QStringLiteral("normal_small_normal.png")));
     m_titleLabel = new ui::Label(QRectF(175, 40, w - 360, 20));
     m_titleLabel->setFont(UIFontMXFont::MXFontWithSize(22));
@@ -85,10 +86,11 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
     }
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
+    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
     std::weak_ptr<int> alive = m_alive;
     request->setCompletionHandler([this, alive, name](HttpRequest& r) {
         // Only a picture is kept: a stored broken body would stand in for it from then on.
-        if (r.responseStatusCode() != 200 || QImage::fromData(r.responseData()).isNull()) {
+        if (r.responseStatusCode() != 200 || !PictureDecoder::isPicture(r.responseData())) {
             qCWarning(lcHome) << "header picture" << r.url() << "answered" << r.responseStatusCode() << "with"
                               << r.responseData().size() << "bytes of no picture";
             return;
@@ -104,7 +106,7 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
 
 void HDRazOdezoImageViewController::setImageWithDataOnMain(const QByteArray& data)
 {
-    const QImage image = QImage::fromData(data);
+    const QImage image = PictureDecoder::decode(data, headImageSize());
     if (image.isNull())
         return;
     m_headImageView->setImage(image);

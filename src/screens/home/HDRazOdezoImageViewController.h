@@ -20,6 +20,8 @@ class HDRazOdezoImageViewController : public MubixHDViewController {
     Q_OBJECT
 public:
     static const QString kUpdateHeadImage;
+    // The size the list's picture is shown at; it is decoded at it.
+    static QSize headImageSize() { return {120, 120}; }
 
     explicit HDRazOdezoImageViewController(const QString& title = QString());
     ~HDRazOdezoImageViewController() override;

@@ -8,6 +8,7 @@
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/HDNetListData.h"
@@ -270,8 +271,9 @@ void HDRazOdezoListViewController::setImageToMain()
 {
     const auto loader = SingerMessageViewHeadImageData::getHeadImageDataInstance();
     setTitle(m_singerName, loader->getSingeMessageStr(m_singerName), QString());
-    const QImage picture = QImage::fromData(
-        fileengine::readDataFromImagePath(SingerMessageViewHeadImageData::cacheFileName(m_singerName)));
+    const QImage picture = PictureDecoder::decode(
+        fileengine::readDataFromImagePath(SingerMessageViewHeadImageData::cacheFileName(m_singerName)),
+        HDRazOdezoImageViewController::headImageSize());
     if (!picture.isNull())
         setHeadeViewImage(picture);
 }

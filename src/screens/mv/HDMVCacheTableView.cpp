@@ -103,7 +103,8 @@ ui::TableViewCell* HDMVCacheTableView::cellForRow(ui::TableView* table, const ui
         tile->introduceLabel()->setText(video.description);
         tile->itemBtnOne()->setTag(k);
         tile->itemBtnOne()->addTarget(ui::Control::TouchUpInside, [this, k] { clickBtn(k); }, tile);
-        const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(video.imgurl);
+        const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
+            video.imgurl, MVListTableViewCellItem::thumbnailSize());
         if (!video.imgurl.isEmpty() && !image.isNull())
             tile->itemBtnOne()->setBackgroundImage(image);
         if (m_isEditIng) {

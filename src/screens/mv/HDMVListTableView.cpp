@@ -11,6 +11,7 @@
 #include "screens/mv/HDMovieViewController.h"
 #include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVListTableViewCell.h"
+#include "screens/mv/MVListTableViewCellItem.h"
 #include "screens/mv/MVScreenParts.h"
 #include "screens/mv/MVScreensLog.h"
 #include "settings/ServiceEnvironment.h"
@@ -173,7 +174,8 @@ void HDMVListTableView::fillTile(ui::TableViewCell* row, const QRectF& frame, in
             self->clickBtn(k);
     }, this);
     if (!video->imgurl.isEmpty()) {
-        const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(video->imgurl);
+        const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
+            video->imgurl, MVListTableViewCellItem::thumbnailSize());
         if (!image.isNull())
             setThumbnail(tile->itemBtnOne(), image);
         else if (!m_tableView->isDragging() && !m_tableView->isDecelerating())
@@ -197,6 +199,7 @@ void HDMVListTableView::startIconDownload(const std::shared_ptr<MVList>& video, 
     loader->setAppRecommendInfo(video);
     loader->setIndexPathInTableView(path);
     loader->setItemTag(k);
+    loader->setShownSize(MVListTableViewCellItem::thumbnailSize());
     loader->setDelegate(this);
     m_imageDownloadsInProgress.insert(key, loader);
     loader->startDownload();
@@ -210,7 +213,8 @@ void HDMVListTableView::appImageDidLoad(const ui::IndexPath& path, int k)
     ui::TableViewCell* row = m_tableView->cellForRow(path);
     if (!row || row->reuseIdentifier() != kTileRow)
         return;
-    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(loader->appRecommendInfo()->imgurl);
+    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
+        loader->appRecommendInfo()->imgurl, MVListTableViewCellItem::thumbnailSize());
     if (image.isNull())
         return;
     for (ui::View* v : row->contentView()->subviews()) {
@@ -239,7 +243,9 @@ void HDMVListTableView::loadImagesForOnscreenRows()
             if (!VivirPicDataRead::isImageFileExist(video->imgurl))
                 startIconDownload(video, path, k);
             else
-                setThumbnail(tile->itemBtnOne(), VivirPicDataRead::readImageDataFromCachFileWithPicPath(video->imgurl));
+                setThumbnail(tile->itemBtnOne(),
+                             VivirPicDataRead::readImageDataFromCachFileWithPicPath(
+                                 video->imgurl, MVListTableViewCellItem::thumbnailSize()));
         }
     }
 }

@@ -39,7 +39,7 @@ MVListTableViewCellItem::MVListTableViewCellItem(const QRectF& frame, Layout lay
     addSubview(m_itemBottomBgImageView);
     m_titleLabel = line(this, QRectF(x0, 116, 153, 20), "#333333", 18, QStringLiteral("华语歌手"));
     m_introduceLabel = line(this, QRectF(x0, 141, 153, 20), "#999999", 13, QStringLiteral("20首"));
-    m_itemBtnOne = new ui::Button(QRectF(x0, 20, 153, 86));
+    m_itemBtnOne = new ui::Button(QRectF(QPointF(x0, 20), thumbnailSize()));
     m_itemBtnOne->setBackgroundColor(Qt::transparent);
     addSubview(m_itemBtnOne);
 }

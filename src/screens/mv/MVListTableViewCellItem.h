@@ -2,6 +2,8 @@
 
 #include "ui/View.h"
 
+#include <QSize>
+
 namespace ui {
 class Button;
 class ImageView;
@@ -24,6 +26,8 @@ public:
 
     // The thumbnail's left edge for a tile of the width.
     static qreal thumbnailX(qreal width, Layout layout);
+    // The size a video's thumbnail is shown at: thumbnails are decoded at it.
+    static QSize thumbnailSize() { return {153, 86}; }
 
 private:
     ui::Button* m_itemBtnOne = nullptr;

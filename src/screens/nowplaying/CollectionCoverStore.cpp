@@ -1,5 +1,6 @@
 #include "screens/nowplaying/CollectionCoverStore.h"
 
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "platform/NotificationCenter.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
@@ -71,10 +72,11 @@ void CollectionCoverStore::setTheImageInCach(const QString& fileName)
 {
     if (fileName.isEmpty())
         return;
-    const QImage picture(fileengine::pathFromImagePath(fileName));
+    const QSize cover(kCoverSide, kCoverSide);
+    const QImage picture = PictureDecoder::decodeFile(fileengine::pathFromImagePath(fileName), cover);
     if (picture.isNull())
         return;
-    m_cache.insert(fileName, new QImage(PlayBarViewHD::imageWithImage(picture, QSize(kCoverSide, kCoverSide))));
+    m_cache.insert(fileName, new QImage(PlayBarViewHD::imageWithImage(picture, cover)));
 }
 
 void CollectionCoverStore::reNameCollectionListItem(const QString& oldName, const QString& newName)

@@ -2,8 +2,12 @@
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
+#include "library/LibraryFlags.h"
+#include "library/ManageAllMusic.h"
+#include "library/iPodMusicData.h"
 #include "lyrics/LyricEngineHooks.h"
 #include "lyrics/LyricFlags.h"
 #include "lyrics/MultilineLyric.h"
@@ -13,12 +17,9 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
-#include "playback/PlayQueueBase.h"
-#include "library/LibraryFlags.h"
-#include "library/iPodMusicData.h"
-#include "library/ManageAllMusic.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayMgr.h"
+#include "playback/PlayQueueBase.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
@@ -625,6 +626,11 @@ void MusicPlayViewHD::showNoMusic()
     setShowNoneTipView(true);
 }
 
+QImage MusicPlayViewHD::singerPicture(const QString& image) const
+{
+    return PictureDecoder::decodeFile(fileengine::pathFromImagePath(image), m_musicImageViewTop->size().toSize());
+}
+
 void MusicPlayViewHD::SetSingerImage(const QImage& image)
 {
     m_musicImageViewTop->setImage(image);
@@ -640,7 +646,7 @@ void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImage
     m_songImageThread.reset();
     RealtimeMonitor::reportWhenConnected(kPictureEvent, error == 0 ? 1 : 0, 0);
     // No singer picture: the base background shows.
-    const QImage picture = error == 0 ? QImage(fileengine::pathFromImagePath(image)) : QImage();
+    const QImage picture = error == 0 ? singerPicture(image) : QImage();
     SetSingerImage(picture);
 }
 
@@ -867,5 +873,5 @@ void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const Ly
 
 void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image)
 {
-    SetSingerImage(QImage(fileengine::pathFromImagePath(image)));
+    SetSingerImage(singerPicture(image));
 }

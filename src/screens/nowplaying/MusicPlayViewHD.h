@@ -150,6 +150,8 @@ protected:
     void didMoveToSuperview() override;
 
 private:
+    // The kept singer picture of that image-folder name, decoded at the size of the screen.
+    QImage singerPicture(const QString& image) const;
     void initView();
     void buildTopIcons();
     void buildRightPanel();

@@ -3,6 +3,7 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
 
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "platform/Clock.h"
@@ -507,11 +508,13 @@ void PlayBarViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLo
     if (request != m_songImageThread)
         return;
     m_songImageThread.reset();
-    const QImage picture = error == 0 ? QImage(fileengine::pathFromImagePath(image)) : QImage();
+    const QSize side(200, 200);
+    const QImage picture =
+        error == 0 ? PictureDecoder::decodeFile(fileengine::pathFromImagePath(image), side) : QImage();
     if (picture.isNull())
         setDefaultSingerImage();
     else
-        setSingerImage(imageWithImage(picture, QSize(200, 200)));
+        setSingerImage(imageWithImage(picture, side));
 }
 
 void PlayBarViewHD::setBackgroundImage(const QImage& image)

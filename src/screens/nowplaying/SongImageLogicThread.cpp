@@ -3,6 +3,7 @@
 #include "catalogue/FullImageResponseHD.h"
 #include "catalogue/ImageProtocol.h"
 #include "catalogue/PlainURLReader.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "library/SingerPicManager.h"
 #include "platform/HandedOff.h"
@@ -15,7 +16,6 @@
 #include "settings/OperationQueue.h"
 
 #include <QCoreApplication>
-#include <QImage>
 
 SongImageLogicThread::~SongImageLogicThread()
 {
@@ -142,8 +142,8 @@ void SongImageLogicThread::listFinished(HttpRequest& request)
 
 int SongImageLogicThread::NetImageToLocal(const QString& imageUrl, const QString& singer)
 {
-    const QByteArray bytes = PlainURLReader::read(imageUrl, kMaxPictureBytes);
-    if (QImage::fromData(bytes).isNull()) {
+    const QByteArray bytes = PlainURLReader::read(imageUrl, PictureDecoder::kMaxBytes);
+    if (!PictureDecoder::isPicture(bytes)) {
         qCWarning(lcNowPlaying) << "singer picture is not an image:" << imageUrl;
         return NotAnImage;
     }

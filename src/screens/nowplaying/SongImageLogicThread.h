@@ -18,8 +18,6 @@ class SongImageLogicThreadDelegate;
 class SongImageLogicThread : public std::enable_shared_from_this<SongImageLogicThread> {
 public:
     enum Code { Found = 0, ListFailed = 1, NotAnImage = 2, NothingFound = 3, RecordUnreadable = 4, NoSinger = 5 };
-    // A singer picture larger than this is not taken.
-    static constexpr qsizetype kMaxPictureBytes = 8 * 1024 * 1024;
 
     SongImageLogicThread() = default;
     ~SongImageLogicThread();

@@ -193,7 +193,8 @@ void RadioStationViewControllerHD::downLoadRadioIconWithRadios(const QList<Radio
     for (const RadioInfoPtr& radio : radios) {
         if (!radio->radioIcon.isNull())
             continue;
-        const QImage cached = VivirPicDataRead::readImageDataFromCachFileWithPicPath(radio->imageName);
+        const QImage cached =
+            VivirPicDataRead::readImageDataFromCachFileWithPicPath(radio->imageName, RadioInfo::iconSize());
         if (!cached.isNull()) {
             radio->radioIcon = cached;
             m_contentController->OnRadioIconDidLoad(radio);
@@ -205,10 +206,11 @@ void RadioStationViewControllerHD::downLoadRadioIconWithRadios(const QList<Radio
             auto r = weakRadio.lock();
             if (!self || !r)
                 return;
-            r->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(r->imageName);
+            r->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(r->imageName, RadioInfo::iconSize());
             if (!r->radioIcon.isNull())
                 self->m_contentController->OnRadioIconDidLoad(r);
         });
+        loader->setShownSize(RadioInfo::iconSize());
         m_iconDownThreads.append(loader);
         loader->start();
     }

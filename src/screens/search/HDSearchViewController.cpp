@@ -7,6 +7,7 @@
 #include "commonview/NetErroViewBase.h"
 #include "commonview/RootScreen.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/BookMarkManager.h"
@@ -43,7 +44,8 @@ namespace {
 const QString kHotRow = QStringLiteral("mysearchHotcell");
 const QString kListRow = QStringLiteral("mymusiccell");
 const QString kClearRow = QStringLiteral("mymusiccellClear");
-constexpr qint64 kMaxBannerBytes = 4 * 1024 * 1024;
+// The activity banner's button; its picture is decoded at this size.
+const QSize kActivityBanner(490, 49);
 
 HDSearchViewController::ActivitySource& activitySource()
 {
@@ -155,7 +157,7 @@ void HDSearchViewController::viewDidLoad()
 
     showTipsViewOnMain();
     if (CatalogueConfig::configValue(QStringLiteral("enableactivity")).toInt() == 1) {
-        m_activityBtn = new ui::Button(QRectF(W / 2 - 245, 350, 490, 49));
+        m_activityBtn = new ui::Button(QRectF(QPointF(W / 2 - 245, 350), kActivityBanner));
         m_activityBtn->setAutoresizingMask(sideMargins);
         m_activityBtn->setHidden(true);
         m_activityBtn->addTarget(ui::Control::TouchUpInside, [this] { goToActivityView(); }, this);
@@ -544,10 +546,10 @@ void HDSearchViewController::getActivityInfo()
             return;
         // The banner picture comes from the image cache, or is fetched once into it.
         if (!info->imgurl.isEmpty() && !VivirPicDataRead::isImageFileExist(info->imgurl)) {
-            const QByteArray bytes = PlainURLReader::read(info->imgurl, kMaxBannerBytes);
+            const QByteArray bytes = PlainURLReader::read(info->imgurl, PictureDecoder::kMaxBytes);
             // Only a picture is kept: a kept file is never fetched again, so an error page kept
             // once would hide the banner from then on.
-            if (!bytes.isEmpty() && !QImage::fromData(bytes).isNull())
+            if (PictureDecoder::isPicture(bytes))
                 fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(info->imgurl));
             else
                 qCWarning(lcSearchScreens) << "the activity banner picture did not arrive or is no picture";
@@ -563,7 +565,7 @@ void HDSearchViewController::showActivity(const SearchActivityInfo& info)
 {
     m_activityURL = info.url;
     m_activityTitle = info.title;
-    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(info.imgurl);
+    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(info.imgurl, kActivityBanner);
     if (!image.isNull() && m_activityBtn) {
         m_activityBtn->setBackgroundImage(image);
         m_activityBtn->setHidden(false);

@@ -2,6 +2,7 @@
 
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
+#include "foundation/PictureDecoder.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -479,7 +480,8 @@ void MubixHDRootViewController::setUserLonginMessage()
     QImage head;
     if (isLoginSucceed) {
         const QByteArray data = SingerMessageViewHeadImageData::headImageData();
-        if (!data.isEmpty() && !head.loadFromData(data))
+        head = PictureDecoder::decode(data, m_headImageView->frame().size().toSize());
+        if (!data.isEmpty() && head.isNull())
             qCWarning(lcShell) << "the user's head image does not decode";
     }
     m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage)

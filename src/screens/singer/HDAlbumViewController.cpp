@@ -265,8 +265,8 @@ void HDAlbumViewController::loadImagesForOnscreenRows()
             const int tag = item->itemBtnOne()->tag();
             if (tag >= albumCount())
                 continue;
-            const QImage cover =
-                VivirPicDataRead::readImageDataFromCachFileWithPicPath(m_resInfo->albums.at(tag)->albumImgURL);
+            const QImage cover = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
+                m_resInfo->albums.at(tag)->albumImgURL, QSize(GridIconCache::kTileSide, GridIconCache::kTileSide));
             if (!cover.isNull())
                 item->itemBtnOne()->setBackgroundImage(cover);
             else

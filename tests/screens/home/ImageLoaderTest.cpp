@@ -2,8 +2,11 @@
 
 #include "catalogue/TestPicture.h"
 
+#include "catalogue/VivirPicDataRead.h"
+#include "foundation/PictureDecoder.h"
 #include "onlinelist/MXImageDownLoadBLL.h"
 #include "onlinelist/MXImageDownLoadBLLDelegate.h"
+#include "screens/home/GridIconCache.h"
 #include "support/FakeService.h"
 
 
@@ -30,6 +33,9 @@ TEST_F(ImageLoader, DownloadsOncePerAddressAndAnswersFromTheFolder)
     service.route("GET", QStringLiteral("/pics/a.png"), picture);
     service.route("GET", QStringLiteral("/pics/bad.png"), FakeService::Reply::text("not a picture"));
     service.route("GET", QStringLiteral("/pics/gone.png"), FakeService::Reply::text("", 404));
+    service.route("GET", QStringLiteral("/pics/oversized.png"), FakeService::Reply::text(oversizedPngBytes()));
+    service.route("GET", QStringLiteral("/pics/long.png"),
+                  FakeService::Reply::text(pngBytes() + QByteArray(PictureDecoder::kMaxBytes, '\0')));
     const QString address = service.url(QStringLiteral("/pics/a.png"));
 
     auto first = std::make_shared<Told>();
@@ -62,7 +68,9 @@ TEST_F(ImageLoader, DownloadsOncePerAddressAndAnswersFromTheFolder)
         const char* path;
         int code;
     } failures[] = {{"/pics/bad.png", MXImageDownLoadBLLManager::NotAnImage},
-                    {"/pics/gone.png", MXImageDownLoadBLLManager::DownloadFailed}};
+                    {"/pics/gone.png", MXImageDownLoadBLLManager::DownloadFailed},
+                    {"/pics/oversized.png", MXImageDownLoadBLLManager::NotAnImage},
+                    {"/pics/long.png", MXImageDownLoadBLLManager::DownloadFailed}};
     for (const auto& f : failures) {
         auto told = std::make_shared<Told>();
         MXImageDownLoadBLL loader;
@@ -71,7 +79,42 @@ TEST_F(ImageLoader, DownloadsOncePerAddressAndAnswersFromTheFolder)
         ASSERT_TRUE(settleWork());
         ASSERT_EQ(told->calls.size(), 1) << f.path;
         EXPECT_EQ(told->calls[0], qMakePair(QString(), f.code)) << f.path;
+        EXPECT_TRUE(MXImageDownLoadBLLManager::localImageWithUrl(service.url(QString::fromLatin1(f.path))).isEmpty())
+            << f.path << " is not stored";
     }
+}
+
+// The service outlives the fixture's end, which closes the client's kept connections first.
+struct GridIcons : HomeScreenTest {
+    FakeService service;
+};
+
+// Grid icons are decoded at the size of a tile, fetched or read back from the image folder; a
+// picture that names more pixels than a picture may have is neither shown nor stored.
+TEST_F(GridIcons, AreDecodedAtTheTileSize)
+{
+    QImage wide(1200, 600, QImage::Format_RGB32);
+    wide.fill(Qt::darkGreen);
+    service.route("GET", QStringLiteral("/pics/wide.png"),
+                  FakeService::Reply{200, pictureBytes(wide), "image/png", {}});
+    service.route("GET", QStringLiteral("/pics/oversized.png"),
+                  FakeService::Reply{200, oversizedPngBytes(), "image/png", {}});
+    const QString wideAddress = service.url(QStringLiteral("/pics/wide.png"));
+    const QString oversized = service.url(QStringLiteral("/pics/oversized.png"));
+
+    GridIconCache icons(10);
+    QMap<int, QImage> told;
+    const auto note = [&](int key, const QImage& icon) { told.insert(key, icon); };
+    icons.fetch(0, wideAddress, note);
+    icons.fetch(1, oversized, note);
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(told.value(0).size(), QSize(300, 150));
+    EXPECT_FALSE(told.contains(1));
+
+    GridIconCache fresh(10);
+    EXPECT_EQ(fresh.cached(wideAddress).size(), QSize(300, 150));
+    EXPECT_TRUE(fresh.cached(oversized).isNull());
+    EXPECT_FALSE(VivirPicDataRead::isImageFileExist(oversized));
 }
 
 TEST_F(ImageLoader, AnAddressThatWouldLeaveTheFolderIsNotStored)

@@ -264,7 +264,11 @@ TEST_F(OnlineListFailure, PictureCachesKeepNothingButPictures)
     servePictures(FakeService::Reply::text("<html>busy</html>"));
     EXPECT_FALSE(bannerShowsPicture());
     EXPECT_FALSE(headerShowsPicture());
-    servePictures(FakeService::Reply{200, picture, "image/png"});
+    // A picture that names more pixels than a picture may have is refused before it is decoded.
+    servePictures(FakeService::Reply{200, oversizedPngBytes(), "image/png", {}});
+    EXPECT_FALSE(bannerShowsPicture());
+    EXPECT_FALSE(headerShowsPicture());
+    servePictures(FakeService::Reply{200, picture, "image/png", {}});
     EXPECT_TRUE(bannerShowsPicture()) << "the banner fetches what it could not keep before";
     EXPECT_TRUE(headerShowsPicture()) << "the header fetches what it could not keep before";
 }
