@@ -307,7 +307,7 @@ void BM_CurlThroughTheMVProxyAndItsAnchors(benchmark::State& state)
     // The MV proxy beside the caching relay, which pays for a cache file as the proxy does:
     // below 1 on first byte and at or above 1 on throughput is the relay's figure reached.
     const auto named = [&](const std::string& name) -> const Reader& {
-        return *std::find_if(readers.begin(), readers.end(), [&](const Reader& r) { return r.name == name; });
+        return *std::find_if(readers.begin(), readers.end(), [&](const Reader& each) { return each.name == name; });
     };
     const Reader& caching = named("caching_relay");
     const Reader& mv = named("mv_proxy");

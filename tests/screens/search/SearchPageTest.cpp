@@ -233,6 +233,6 @@ TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
     EXPECT_FALSE(bannerShown());
     EXPECT_FALSE(VivirPicDataRead::isImageFileExist(info.imgurl)) << "no picture, nothing kept";
     service.clearLog();
-    service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply{200, picture, "image/png"});
+    service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply{200, picture, "image/png", {}});
     EXPECT_TRUE(bannerShown()) << "the picture is fetched once the service sends one";
 }
