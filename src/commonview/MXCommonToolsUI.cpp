@@ -88,13 +88,23 @@ QImage MXCommonTools::screenImage(const ui::View* view, const QRectF& rect)
 
 QImage MXCommonTools::windowImage(const ui::View* view, const QRectF& rect) { return screenImage(view, rect); }
 
-void MXCommonTools::showTip(const QString& text, int seconds)
+namespace {
+void postTip(const QString& text, int seconds, bool changePoint)
 {
     alertinfo tip;
     tip.setMessage(text);
     tip.setSec(seconds);
+    tip.setIsChangePoint(changePoint);
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ALERT_INFO"),
                                                         {{QStringLiteral("object"), QVariant::fromValue(tip)}});
+}
+} // namespace
+
+void MXCommonTools::showTip(const QString& text, int seconds) { postTip(text, seconds, false); }
+
+void MXCommonTools::showChooseNothingAlert(int kind)
+{
+    postTip(QStringLiteral("你还没选择歌曲"), 2, kind != 1);
 }
 
 QList<QPair<int, int>> MXCommonTools::rangesForKey(const QString& text, const QString& key)

@@ -69,6 +69,18 @@ public:
     int screenWidthValue() const { return m_screenWidth; }
     int screenHeightValue() const { return m_screenHeight; }
     QString sysVerValue() const { return m_sysVer; }
+    // Setters of the record's fields (nothing changes a record after it was filled, yet).
+    void setPlateFlag(const QString& v) { m_plateFlag = v; }
+    void setChannelFlag(const QString& v) { m_channelFlag = v; }
+    void setVersion(const QString& v) { m_version = v; }
+    void setUdid(const QString& v) { m_udid = v; }
+    void setNetworkType(const QString& v) { m_networkType = v; }
+    void setEncryptCode(const QString& v) { m_encryptCode = v; }
+    void setLocID(const QString& v) { m_locID = v; }
+    void setCellID(const QString& v) { m_cellID = v; }
+    void setScreenWidth(int v) { m_screenWidth = v; }
+    void setScreenHeight(int v) { m_screenHeight = v; }
+    void setSysVer(const QString& v) { m_sysVer = v; }
 
 private:
     QString m_plateFlag;

@@ -113,6 +113,14 @@ void LyricViewMultiLine::place(LyricViewCell* cell, const QRectF& frame, double 
         cell->setFrame(frame);
 }
 
+void LyricViewMultiLine::setViewCenterPoint(ui::View* view, const QPointF& center, double seconds)
+{
+    if (seconds < 0.01)
+        view->setCenter(center);
+    else
+        ui::Animation::animate(seconds, [view, center] { view->setCenter(center); });
+}
+
 LyricViewCell* LyricViewMultiLine::getLyricCellWithIndex(int row)
 {
     if (row < 0 || row >= m_vlrRows.size())

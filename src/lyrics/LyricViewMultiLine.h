@@ -33,6 +33,8 @@ public:
     void SetNowLineMask(double tick);
     void SetShowLine(int row, bool animated);
     void ChangeVlrAlpha(int row, double seconds);
+    // Moves the view's centre: at once for a time below 0.01 s, else animated over it.
+    static void setViewCenterPoint(ui::View* view, const QPointF& center, double seconds);
     LyricViewCell* getLyricCellWithIndex(int row);
     // The drag by state: 1 began, 2 changed, 3 to 5 ended; p is the finger's translation.
     void SelectTimeNewPoint(const QPointF& p, int state);

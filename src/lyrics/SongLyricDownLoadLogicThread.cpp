@@ -128,20 +128,47 @@ void SongLyricDownLoadLogicThread::requestFinished(HttpRequest& request)
     if (request.responseStatusCode() != 200) {
         qCWarning(lcLyrics) << "lyric request answered" << request.responseStatusCode();
         CallDelegatePath(QString(), Failed);
-    } else if (request.responseData().isEmpty()) {
-        CallDelegatePath(QString(), NoLyric);
-    } else if (vlr::textOfFile(request.responseData()).isNull()) {
-        qCWarning(lcLyrics) << "lyric answer is no lyric file; not kept:" << name;
-        CallDelegatePath(QString(), Failed);
-    } else if (!fileengine::writeFileToLyricPath(request.responseData(), name)) {
-        qCWarning(lcLyrics) << "cannot keep the lyric" << name;
-        CallDelegatePath(QString(), Failed);
     } else {
-        if (m_lyricContent && !VlrManager::createList(name.toLower(), int(m_lyricContent->lyricID)))
-            qCWarning(lcLyrics) << "cannot record the lyric id of" << name;
-        CallDelegatePath(name, Found);
+        const int code = keepAnswer(request.responseData(), name);
+        CallDelegatePath(code == Found ? name : QString(), code);
     }
     finish();
+}
+
+int SongLyricDownLoadLogicThread::keepAnswer(const QByteArray& body, const QString& name)
+{
+    if (body.isEmpty())
+        return NoLyric;
+    if (vlr::textOfFile(body).isNull()) {
+        qCWarning(lcLyrics) << "lyric answer is no lyric file; not kept:" << name;
+        return Failed;
+    }
+    if (!fileengine::writeFileToLyricPath(body, name)) {
+        qCWarning(lcLyrics) << "cannot keep the lyric" << name;
+        return Failed;
+    }
+    if (m_lyricContent && !VlrManager::createList(name.toLower(), int(m_lyricContent->lyricID)))
+        qCWarning(lcLyrics) << "cannot record the lyric id of" << name;
+    return Found;
+}
+
+void SongLyricDownLoadLogicThread::didReceiveData(const QByteArray& data, const QString&)
+{
+    const QString name = VlrPath();
+    const int code = keepAnswer(data, name);
+    deliverNow(code == Found ? name : QString(), code);
+}
+
+void SongLyricDownLoadLogicThread::netError(const QString& error, const QString&)
+{
+    qCWarning(lcLyrics) << "lyric job failed:" << error;
+    deliverNow(QString(), Failed);
+}
+
+void SongLyricDownLoadLogicThread::deliverNow(const QString& name, int code)
+{
+    if (auto* delegate = m_delegate)
+        delegate->SongLyricDownLoadLogicThreadResult(shared_from_this(), name, code);
 }
 
 void SongLyricDownLoadLogicThread::requestFailed(HttpRequest& request)

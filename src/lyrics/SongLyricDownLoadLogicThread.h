@@ -2,6 +2,7 @@
 
 #include "library/SongInfo.h"
 #include "lyrics/LyricSearchContent.h"
+#include "settings/DownloadHelperDelegate.h"
 
 #include <QString>
 
@@ -15,7 +16,8 @@ class SongLyricDownLoadLogicThreadDelegate;
 // One lyric request: the file in the lyrics folder if it is there, else a download from the lyric
 // service stored under a name made from the song's title (or the chosen candidate's names); its
 // one result reaches the delegate on the main thread. Main thread only.
-class SongLyricDownLoadLogicThread : public std::enable_shared_from_this<SongLyricDownLoadLogicThread> {
+class SongLyricDownLoadLogicThread : public std::enable_shared_from_this<SongLyricDownLoadLogicThread>,
+                                     public DownloadHelperDelegate {
 public:
     enum Code { Found = 0, NoLyric = 1, Failed = 2 };
 
@@ -39,7 +41,15 @@ public:
     void GetVlrAsync();
     void CallDelegatePath(const QString& name, int code);
 
+    // Answers of an HTTP job (the job makes none itself): a body is kept as a downloaded lyric
+    // is; the result reaches the delegate at once, on the calling thread.
+    void didReceiveData(const QByteArray& data, const QString& message) override;
+    void netError(const QString& error, const QString& message) override;
+
 private:
+    // Keeps a lyric answer in the lyrics folder; the result code, with the file name when Found.
+    int keepAnswer(const QByteArray& body, const QString& name);
+    void deliverNow(const QString& name, int code);
     void requestFinished(HttpRequest& request);
     void requestFailed(HttpRequest& request);
     void finish();

@@ -6,6 +6,8 @@
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
 
+#include <atomic>
+
 using platform::AudioSession;
 
 namespace {
@@ -14,6 +16,9 @@ constexpr int kStreamPlaying = 5;
 constexpr int kStreamBuffering = 6;
 constexpr int kStreamStopping = 7;
 constexpr int kStreamStopped = 8;
+
+// The pause of handleInterruptionChangeToStateBeta, for the whole process.
+std::atomic<bool> g_pausedByBetaInterruption{false};
 } // namespace
 
 void AudioSessionControl::setAudioSession()
@@ -136,5 +141,30 @@ void AudioSessionControl::handleRouteChange(const QVariantMap& change)
         if (!playing && reasons->pausePlayByUnplugHeadset() && !reasons->pausePlayByInterruption())
             playAudio();
         reasons->setPausePlayByUnplugHeadset(false);
+    }
+}
+
+void AudioSessionControl::handleInterruptionChangeToStateBeta(quint32 state)
+{
+    PlayManager* manager = m_engine.playManager();
+    if (state == AudioSession::BeginInterruption) {
+        // Only what sounds is paused: a song already paused or stopped is not to be resumed later.
+        if (!isPlaying())
+            return;
+        if (m_engine.IsPlayOnline())
+            m_engine.pauseOnlineAudio();
+        else
+            manager->pauseWithoutNotify();
+        g_pausedByBetaInterruption = true;
+        manager->changeStateNotify(PlayStatePaused);
+    } else if (state == AudioSession::EndInterruption) {
+        activeAudioSession(true);
+        if (g_pausedByBetaInterruption.exchange(false)) {
+            if (m_engine.IsPlayOnline())
+                m_engine.playOnlineAudio();
+            else
+                manager->playWithoutNotify();
+            manager->changeStateNotify(PlayStatePlaying);
+        }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QVariantMap>
+#include <QtGlobal>
 
 class musicplayengine;
 
@@ -26,6 +27,9 @@ public:
     // The end of an interruption whose end never arrived: no session claim, online no state 2.
     void endInterruptionTemp();
     void handleRouteChange(const QVariantMap& change);
+    // A second interruption handler (nothing installs it): 1 pauses what sounds and announces 4;
+    // 0 activates the session and, when that pause was its own, plays on and announces 2.
+    void handleInterruptionChangeToStateBeta(quint32 state);
 
     bool isPlaying() const;
     // Pauses whatever plays and announces 4; no finish log.

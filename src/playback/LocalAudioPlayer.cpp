@@ -12,7 +12,18 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
+
+namespace {
+// Samples at full volume pass untouched.
+void scaleToVolume(qint16* samples, qint64 count, float gain)
+{
+    if (gain >= 1.0f)
+        return;
+    std::transform(samples, samples + count, samples, [gain](qint16 s) { return qint16(std::lround(s * gain)); });
+}
+} // namespace
 
 // The demuxer, decoder and resampler of one song; the bytes of an in-memory song are read
 // through a custom I/O context.
@@ -198,6 +209,8 @@ double LocalAudioPlayer::currentTime() const
     return std::min(written, heard);
 }
 
+void LocalAudioPlayer::setVolume(float volume) { m_volume = std::clamp(volume, 0.0f, 1.0f); }
+
 bool LocalAudioPlayer::canSeek() const
 {
     std::lock_guard lock(m_mutex);
@@ -299,6 +312,7 @@ void LocalAudioPlayer::run()
                 if (generation != m_seekApplied)
                     return; // decoded at the old place
             }
+            scaleToVolume(pcm.data(), qint64(n) * d.channels, m_volume);
             sink->write(pcm.data(), n);
             std::lock_guard lock(m_mutex);
             if (generation == m_seekGeneration)

@@ -36,6 +36,9 @@ public:
     // there. False once the song has ended or been stopped.
     bool seek(double seconds);
     bool canSeek() const;
+    // Scales what the player hands to the output: 0 silent to 1 as decoded.
+    void setVolume(float volume);
+    float volume() const { return m_volume; }
 
 private:
     struct Decoder;
@@ -53,6 +56,7 @@ private:
     std::function<void()> m_onFinished;
     std::atomic<bool> m_playing{false};
     std::atomic<bool> m_stopped{false};
+    std::atomic<float> m_volume{1};
     // Frames handed to the sink, counted from the start of the song (a seek sets it to the place
     // asked for). The sink still holds the last of them, so the position comes from what the
     // sink has played since the clock's base: the start, the sink's opening or the last seek.

@@ -57,7 +57,8 @@ void LocalPlayback::install(musicplayengine* engine)
     engine->playManager()->setLocalPlayer(
         {[] { shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
          [] { return shared()->isPlaying(); }, [] { return shared()->currentTime(); },
-         [](double seconds) { return shared()->seek(seconds); }, [] { return shared()->canSeek(); }});
+         [](double seconds) { return shared()->seek(seconds); }, [] { return shared()->canSeek(); },
+         [](float volume) { shared()->setVolume(volume); }});
 }
 
 void LocalPlayback::setFreeMemorySource(std::function<quint64()> source)
@@ -107,6 +108,7 @@ void LocalPlayback::ipodPlay(musicplayengine& engine, const SongInfoPtr& song)
     platform::performOnMain([] { DownloadProgress::instance()->stopCacheProgressTimerWhenPlayLocal(); }, true);
     engine.setCurPlayMusciURL(song->songURL());
     engine.setCurPlaySongInfo(song);
+    engine.setRandomPlay(engine.playMode() == 1);
     playMusic(engine, song, song->duration());
     if (g_playListType != PlayListRecentOrFavor && g_playListType != PlayListCloud)
         g_playListType = PlayListLocal;
@@ -269,6 +271,25 @@ bool LocalPlayback::canSeek() const
 {
     std::lock_guard lock(m_mutex);
     return m_player && m_player->canSeek();
+}
+
+void LocalPlayback::setVolume(float volume)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_player)
+        m_player->setVolume(volume);
+}
+
+void LocalPlayback::releasePlayer()
+{
+    std::shared_ptr<LocalAudioPlayer> player;
+    {
+        std::lock_guard lock(m_mutex);
+        player.swap(m_player);
+    }
+    // Stopped outside the lock: the player's thread may be reporting its end meanwhile.
+    if (player)
+        player->stop();
 }
 
 bool LocalPlayback::seek(double seconds)

@@ -142,3 +142,9 @@ bool PlayManager::canSeek() const
     const auto query = localPlayer().canSeek;
     return query && query();
 }
+
+void PlayManager::setVolume(float volume)
+{
+    if (const auto set = localPlayer().setVolume)
+        set(volume);
+}

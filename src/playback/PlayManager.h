@@ -38,6 +38,7 @@ public:
         std::function<double()> currentTime;
         std::function<bool(double)> seek; // false when the player cannot move
         std::function<bool()> canSeek;
+        std::function<void(float)> setVolume;
     };
 
     // Act on the local player's sound, then announce (play: 2, pause: 4, stop: 3).
@@ -54,6 +55,8 @@ public:
     // Moves the local player to seconds; false without one that can move.
     bool setCurrentTime(double seconds);
     bool canSeek() const;
+    // The local player's volume, 0 silent to 1.
+    void setVolume(float volume);
 
 private:
     static void post(const void* object, int cur, int pre);

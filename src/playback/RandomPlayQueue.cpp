@@ -2,6 +2,7 @@
 
 #include "platform/Singleton.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/ShuffleOrder.h"
 
 #include <QRandomGenerator>
 
@@ -22,9 +23,7 @@ void RandomPlayQueue::initRandomPlayQueue(const QList<SongInfoPtr>& songs)
         if (s)
             order.append(s);
     }
-    // Sattolo's shuffle: r < k, so the result is one cycle over all the songs.
-    for (qsizetype k = order.size() - 1; k >= 1; --k)
-        order.swapItemsAt(k, qsizetype(QRandomGenerator::global()->generate() % quint32(k)));
+    shuffleIntoOneCycle(order);
     if (quint32(c) < quint32(order.size()))
         order.swapItemsAt(0, c);
 

@@ -211,6 +211,55 @@ public:
     // Where local songs go (file and device-library playback are not streamed here).
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
 
+    // --- Spare operations: part of the engine's interface, though nothing calls them yet ---
+    // State 6 two seconds from now, whether or not a song was asked for meanwhile.
+    void threadToPlayNextBeta();
+    // State 6 from a thread of the engine's.
+    void tellToNextSong();
+    // Posts "ASStatusChangedNotification" with the engine as object.
+    void mainThreadStateNotification();
+    // Closes the read stream, the parser and the queue; a stream under way is stopped first.
+    void closeStreamPlayComponent();
+    // The local branch on the calling thread, as the play road's step runs it.
+    void startPlayLocal(const SongInfoPtr& song);
+    // Lets the local player go (its sound stops with it).
+    void releaseAudio();
+    // The local player's volume, 0 silent to 1 as decoded.
+    void setAudioVolume(float volume);
+    // Path of a file name in the listening cache.
+    static QString cacheMusicName(const QString& name);
+    // A 0.01 s timer of the main thread that posts the play progress; stopMusicProgresssTimer ends it.
+    void startIpodMusicProgressTimer();
+    void stopMusicProgresssTimer();
+    // The play progress, posted from the main thread without waiting for it.
+    void avPlayerProgressProc();
+    // The given position with the song's duration.
+    void avPlayerProgressProcToUI(double position);
+    // Stream state tests: winding up or waiting (states 1, 2, 4, 6); idle (state 0).
+    bool isWaiting() const;
+    bool isIdle() const { return m_state == AS_INITIALIZED; }
+    int onlinePlayerState() const { return m_state; }
+    quint32 bufferSize() const;
+    quint32 bufferFilledSize() const;
+    int seekBytesOffset() const;
+    QMap<QByteArray, QByteArray> httpHeaders() const;
+    quint32 bitRate() const;
+    void setBitRate(quint32 bitRate);
+    // Name of the radio list that plays; a null name is kept as "".
+    void setCasualListName(const QString& name);
+    QString casualListName() const;
+    int prePlayMode() const { return m_prePlayMode; }
+    // Set as each local song starts: whether it started in random play.
+    void setRandomPlay(bool on) { m_bIsRandomPlay = on; }
+    bool IsRandomPlay() const { return m_bIsRandomPlay; }
+    void setNextOnlineSong(bool on) { m_isNextOnlineSong = on; }
+    bool isNextOnlineSong() const { return m_isNextOnlineSong; }
+    void setStopForPhoneCall(bool on) { m_stopForPhoneCall = on; }
+    bool IsStopForPhoneCall() const { return m_stopForPhoneCall; }
+    void setStopForOutputDeviceMoved(bool on) { m_stopForOutputDeviceMoved = on; }
+    bool isStopForOutputDeviceMoved() const { return m_stopForOutputDeviceMoved; }
+    std::mutex& ipodLock() { return m_ipodLock; }
+
 private:
     friend class platform::SharedInstance<musicplayengine, musicplayengine>;
     musicplayengine();
@@ -322,6 +371,16 @@ private:
     std::mutex m_nextSongPlayedLock;
     bool m_isNextSongPlayed = false;
     std::function<void(const SongInfoPtr&)> m_localPlayHandler;
+    QString m_casualListName;
+    std::atomic<bool> m_bIsRandomPlay{false};
+    std::atomic<bool> m_isNextOnlineSong{false};
+    std::atomic<bool> m_stopForPhoneCall{false};
+    std::atomic<bool> m_stopForOutputDeviceMoved{false};
+    std::mutex m_ipodLock;
+    quint64 m_ipodProgressTimer = 0; // main thread only; 0 while none runs
+    void scheduleIpodProgressTick();
+    // Takes the read stream, the parser and the queue from the engine and closes them.
+    void closeStreamObjects();
 
     // Threads of the road's steps, parked between requests, and the progress thread.
     ParkedThreads m_workers;

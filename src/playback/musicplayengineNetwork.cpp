@@ -431,20 +431,7 @@ bool musicplayengine::openParser()
 
 void musicplayengine::zeroOnlineParam(bool keepHeaders)
 {
-    std::unique_ptr<HttpReadStream> stream;
-    std::unique_ptr<AudioFileStream> parser;
-    std::unique_ptr<AudioQueue> queue;
-    {
-        std::lock_guard<std::recursive_mutex> l(m_lock);
-        stream = std::move(m_stream);
-        parser = std::move(m_audioFileStream);
-        queue = std::move(m_audioQueue);
-    }
-    // Closed outside the engine lock: a queue that still runs reports its end to the listener,
-    // which takes the lock.
-    stream.reset();
-    parser.reset();
-    queue.reset();
+    closeStreamObjects();
 
     std::lock_guard<std::recursive_mutex> l(m_lock);
     if (!keepHeaders) {

@@ -1,5 +1,6 @@
 #include "statistic/XMLParser.h"
 
+#include "settings/HttpRequest.h"
 #include "statistic/StatisticLog.h"
 
 #include <QXmlStreamReader>
@@ -33,4 +34,18 @@ XMLParser::XMLParser(const QByteArray& data)
     }
     if (reader.hasError())
         qCInfo(lcStatistic) << "interface list:" << reader.errorString();
+}
+
+XMLParser XMLParser::initWithUrl(const QString& url)
+{
+    // An interface list is a few hundred bytes; anything far beyond is no list.
+    constexpr qsizetype kMaxListBytes = 1024 * 1024;
+    const auto request = HttpRequest::create(url);
+    request->setMaxResponseBytes(kMaxListBytes);
+    request->startSynchronous();
+    if (request->failed()) {
+        qCWarning(lcStatistic, "The interface list at %s could not be read", qPrintable(url));
+        return XMLParser(QByteArray());
+    }
+    return XMLParser(request->responseData());
 }

@@ -12,6 +12,9 @@
 class XMLParser {
 public:
     explicit XMLParser(const QByteArray& data);
+    // The list read from the URL, blocking the calling thread; a body that cannot be read gives
+    // an empty list.
+    static XMLParser initWithUrl(const QString& url);
 
     QMap<QString, QString> urlDict() const { return m_urlDict; }
     QStringList bookMark() const { return m_bookMark; }

@@ -109,6 +109,23 @@ TEST_F(CommonToolsUi, TipRequestIsPostedWithItsTextAndTime)
     EXPECT_EQ(object.value<alertinfo>().sec(), 3);
 }
 
+TEST_F(CommonToolsUi, TheNothingChosenTipFlagsEveryKindButOne)
+{
+    QList<alertinfo> tips;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("ALERT_INFO"), this,
+        [&](const QString&, const QVariantMap& info) { tips.append(info.value("object").value<alertinfo>()); });
+    for (int kind : {1, 0, 2})
+        MXCommonTools::showChooseNothingAlert(kind);
+    ASSERT_EQ(tips.size(), 3);
+    const char expected[] = {0, 1, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tips[i].message(), QStringLiteral("你还没选择歌曲"));
+        EXPECT_EQ(tips[i].sec(), 2);
+        EXPECT_EQ(tips[i].isChangePoint(), expected[i]) << i;
+    }
+}
+
 TEST_F(CommonToolsUi, FrameAnimations)
 {
     using Op = std::function<void(ui::View*)>;

@@ -213,3 +213,36 @@ TEST_F(LyricDownloader, NamesFromTitlesStayInTheLyricsFolder)
     EXPECT_EQ(QDir(fileengine::lyricPath()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
     EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/etc")));
 }
+
+// Answers handed to the job as an HTTP job's delegate reach its delegate at once: a lyric is kept
+// and found, an empty answer is no lyric, and a body that is no lyric or a network error fail.
+TEST_F(LyricDownloader, AnswersOfAnHttpJobReachTheDelegateAtOnce)
+{
+    const std::string demo = DemoLyrics::file(catalogue.songs()[0]);
+    const QByteArray lyric(demo.data(), qsizetype(demo.size()));
+    struct Case {
+        const char* title;
+        QByteArray body;
+        bool networkError;
+        int code;
+    };
+    const QList<Case> cases{
+        {"Kept Song", lyric, false, 0},
+        {"Empty Song", QByteArray(), false, 1},
+        {"Garbled Song", QByteArray("not a lyric"), false, 2},
+        {"Unreachable Song", QByteArray(), true, 2},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        auto job = std::make_shared<SongLyricDownLoadLogicThread>(songOf(c.title, 100), std::nullopt, &recorder);
+        if (c.networkError)
+            job->netError(QStringLiteral("timed out"), QStringLiteral("lyric"));
+        else
+            job->didReceiveData(c.body, QStringLiteral("lyric"));
+        ASSERT_EQ(recorder.results.size(), 1) << c.title;
+        EXPECT_EQ(recorder.results[0].code, c.code) << c.title;
+        EXPECT_EQ(recorder.results[0].name, c.code == 0 ? job->VlrPath() : QString()) << c.title;
+        EXPECT_EQ(lyricFile(job->VlrPath()), c.code == 0 ? lyric : QByteArray()) << c.title;
+    }
+    EXPECT_EQ(lyricRequests(), 0);
+}

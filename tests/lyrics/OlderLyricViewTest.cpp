@@ -132,3 +132,24 @@ TEST_F(OlderLyricViews, TheWindowFollowsTheRowsAndADragSeeks)
     platform::Clock::setInstance(nullptr);
     LyricViewVlrAnalysis::resetShared();
 }
+
+// A view's centre moves at once for a time below 0.01 s and is animated over a longer one.
+TEST_F(OlderLyricViews, TheCentreOfAViewMovesAtOnceOrAnimated)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    struct Case {
+        double seconds;
+        bool animates;
+    };
+    for (const Case& c : {Case{0, false}, Case{0.009, false}, Case{0.01, true}, Case{0.5, true}}) {
+        ui::View view(QRectF(0, 0, 10, 10));
+        LyricViewMultiLine::setViewCenterPoint(&view, QPointF(55, 30), c.seconds);
+        EXPECT_EQ(view.frame(), QRectF(50, 25, 10, 10)) << c.seconds;
+        EXPECT_EQ(view.presentedFrame() != view.frame(), c.animates) << c.seconds;
+        clock->advance(600);
+        EXPECT_EQ(view.presentedFrame(), QRectF(50, 25, 10, 10)) << c.seconds;
+    }
+    ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+}

@@ -330,6 +330,48 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     PlayEngine::instance()->stopLocalAudio();
 }
 
+// The engine's own local operations: a song started on the calling thread remembers whether it
+// started at random; the volume scales what reaches the output; a released player falls silent.
+TEST_F(LocalPlay, TheEnginesLocalOperationsStartScaleAndReleaseThePlayer)
+{
+    put(fileengine::GetDocumentPath() + "/mxmusic", "v.mp3", ToneFiles::mp3(30));
+    const auto capturedSamples = [this] {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        return capture->samples.size();
+    };
+    const auto loudest = [this](qsizetype from) {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        int peak = 0;
+        for (qsizetype i = from; i < capture->samples.size(); ++i)
+            peak = std::max(peak, std::abs(int(capture->samples[i])));
+        return peak;
+    };
+    const auto samplesIn = [this](double seconds) {
+        std::lock_guard<std::mutex> l(capture->mutex);
+        return qsizetype(seconds * capture->sampleRate * capture->channels);
+    };
+
+    for (int mode : {1, 0}) {
+        engine->setPlayMode(mode);
+        engine->startPlayLocal(localSong("v", "/x/mxmusic/v.mp3", 30));
+        EXPECT_EQ(engine->IsRandomPlay(), mode == 1);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return capturedSamples() > samplesIn(0.5); }, 10000)) << describe();
+    const int full = loudest(0);
+    ASSERT_GT(full, 1000);
+
+    engine->setAudioVolume(0.25f);
+    const qsizetype from = capturedSamples() + samplesIn(0.2); // past what was on its way
+    ASSERT_TRUE(processEventsUntil([&] { return capturedSamples() > from + samplesIn(0.5); }, 10000));
+    EXPECT_NEAR(loudest(from), full / 4, full / 50);
+
+    engine->releaseAudio();
+    EXPECT_FALSE(LocalPlayback::instance()->isPlaying());
+    const qsizetype released = capturedSamples();
+    processEventsUntil([] { return false; }, 300);
+    EXPECT_EQ(capturedSamples(), released);
+}
+
 // What the sinks of the players were told, so that a test sees whether the sound itself stopped.
 struct SinkLog {
     std::atomic<int> open{0}; // sinks that exist
@@ -726,4 +768,26 @@ TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
     EXPECT_NEAR(double(lines[1].playedMs), pausedAt * 1000, 500) << "the position at the pause";
     EXPECT_EQ(lines[2].playedMs, qint64(pausedAt * 1000)) << "the paused song is left where it was paused";
     PlayEngine::instance()->stopLocalAudio();
+}
+
+// The second interruption handler pauses only what sounds and plays on only what it paused.
+TEST_F(AudioSessionEvents, TheSecondInterruptionHandlerResumesOnlyItsOwnPause)
+{
+    const auto session = platform::AudioSession::sharedInstance();
+    control->handleInterruptionChangeToStateBeta(platform::AudioSession::BeginInterruption);
+    EXPECT_FALSE(control->isPlaying());
+    session->setActive(false);
+    control->handleInterruptionChangeToStateBeta(platform::AudioSession::EndInterruption);
+    EXPECT_TRUE(session->isActive());
+    EXPECT_TRUE(control->isPlaying());
+    EXPECT_EQ(settledStates(), (QList<int>{PlayStatePaused, PlayStatePlaying}));
+
+    clearStates();
+    control->forcePauseAudio(); // paused before the interruption
+    clearStates();
+    control->handleInterruptionChangeToStateBeta(platform::AudioSession::BeginInterruption);
+    control->handleInterruptionChangeToStateBeta(platform::AudioSession::EndInterruption);
+    control->handleInterruptionChangeToStateBeta(7);
+    EXPECT_FALSE(control->isPlaying());
+    EXPECT_TRUE(settledStates().isEmpty());
 }

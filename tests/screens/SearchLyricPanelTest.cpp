@@ -105,3 +105,11 @@ TEST_F(SearchLyricPanel, ThePictureSearchReportsItsOutcomeWhileConnected)
     EXPECT_TRUE(monitor.waitFor(21, "10")) << monitor.states(21);
     EXPECT_EQ(chooser.images.size(), 2);
 }
+
+TEST_F(SearchLyricPanel, ThePlainBusyStateShowsItsBubble)
+{
+    SearchLyricHD panel(QRectF(0, 0, 520, 420));
+    EXPECT_TRUE(panel.tipText().isEmpty());
+    panel.LockUserTouch();
+    EXPECT_EQ(panel.tipText(), QStringLiteral("正在搜索"));
+}

@@ -13,6 +13,8 @@
 #include "statistic/SongPlayAction.h"
 #include "statistic/StartAction.h"
 #include "statistic/StatisticAppState.h"
+#include "statistic/UserActionRecordFactory.h"
+#include "statistic/PageSwitchAction.h"
 
 namespace {
 
@@ -237,3 +239,30 @@ TEST_F(ActionRecordTest, StartActionAndStatisticsGuid)
     StatisticAppState::setStartUsedTime(0);
     OfflineMgr::resetInstance();
 }
+
+namespace {
+
+// Kind 0 makes the start record, 2 the page switch; any other kind makes none.
+TEST_F(ActionRecordTest, TheFactoryMakesStartAndPageSwitchRecords)
+{
+    const auto factory = UserActionRecordFactory::shareInstance();
+    EXPECT_EQ(factory, UserActionRecordFactory::shareInstance());
+    struct Case {
+        int kind;
+        const char* type; // the record's "b" value, or nullptr for no record
+    };
+    for (const Case& c : {Case{0, nullptr}, Case{2, "页面切换"}, Case{1, nullptr}, Case{-1, nullptr}, Case{3, nullptr}}) {
+        auto record = factory->createUerActionRecord(c.kind);
+        if (c.kind == 0) {
+            ASSERT_TRUE(dynamic_cast<StartAction*>(record.get())) << c.kind;
+            EXPECT_EQ(values(render(*record), "aid"), QStringList({"3", "3"}));
+        } else if (c.type) {
+            ASSERT_TRUE(dynamic_cast<PageSwitchAction*>(record.get())) << c.kind;
+            EXPECT_EQ(values(render(*record), "b"), QStringList({c.type}));
+        } else {
+            EXPECT_FALSE(record) << c.kind;
+        }
+    }
+}
+
+} // namespace

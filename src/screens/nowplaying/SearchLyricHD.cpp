@@ -211,6 +211,8 @@ void SearchLyricHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLo
                                                         : QStringLiteral("没有匹配的头像"));
 }
 
+void SearchLyricHD::LockUserTouch() { LockUserTouchWithMessage(QStringLiteral("正在搜索")); }
+
 void SearchLyricHD::LockUserTouchWithMessage(const QString& text)
 {
     ++m_tipGeneration;

@@ -48,6 +48,8 @@ public:
     int selectRow() const { return m_selectRow; }
     bool isShowingResults() const;
     QString tipText() const;
+    // The plain busy state: the page takes no touches and the bubble says "正在搜索".
+    void LockUserTouch();
     ui::TableView* resultTable() const { return m_resultTable; }
 
     int numberOfRows(ui::TableView* table, int section) override;

@@ -1,0 +1,34 @@
+// The statistics interface list read straight from an address.
+#include "StatisticFixture.h"
+
+#include "statistic/XMLParser.h"
+
+namespace {
+
+class InterfaceListTest : public StatisticTest {};
+
+TEST_F(InterfaceListTest, AListReadFromItsAddressGivesItsValues)
+{
+    service.route("GET", "/list.xml",
+                  FakeService::Reply::text("<r><counter><netunhealth>25</netunhealth><a>x</a></counter></r>"));
+    service.route("GET", "/missing.xml", FakeService::Reply::text("gone", 404));
+    struct Case {
+        const char* path;
+        QMap<QString, QString> values;
+    };
+    const QList<Case> cases{
+        {"/list.xml", {{"netunhealth", "25"}, {"a", "x"}}},
+        {"/missing.xml", {}},
+        {"/nothing-here.xml", {}},
+    };
+    for (const Case& c : cases) {
+        const QString url = service.url(c.path);
+        const XMLParser parser = offMain([url] { return XMLParser::initWithUrl(url); });
+        EXPECT_EQ(parser.urlDict(), c.values) << c.path;
+    }
+    // An address where nothing listens.
+    const XMLParser none = offMain([] { return XMLParser::initWithUrl("http://127.0.0.1:1/list.xml"); });
+    EXPECT_TRUE(none.urlDict().isEmpty());
+}
+
+} // namespace
