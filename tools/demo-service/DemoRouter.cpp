@@ -90,6 +90,8 @@ const DemoRouter::Handler* DemoRouter::find(const httplib::Request& req) const
 
 void DemoRouter::dispatch(const httplib::Request& req, httplib::Response& res) const
 {
+    if (m_observer)
+        m_observer(req, res);
     if (const Handler* handler = find(req)) {
         (*handler)(req, res);
         return;

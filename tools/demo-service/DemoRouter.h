@@ -39,6 +39,9 @@ public:
 
     // Writes one line per request to stderr.
     void setLogging(bool on) { m_logging = on; }
+    // Called with every request before it is answered, on the server's threads (tests watch what
+    // reached the service). Set before the server starts.
+    void setObserver(Handler observer) { m_observer = std::move(observer); }
 
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res) const;
@@ -51,4 +54,5 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_ended{false};
     bool m_logging = false;
+    Handler m_observer;
 };
