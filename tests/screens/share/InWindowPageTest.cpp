@@ -10,7 +10,9 @@
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "share/SinaWeibo.h"
+#include "platform/WebView.h"
 #include "support/FakeService.h"
+#include "support/LogCapture.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/NativeViewHost.h"
@@ -24,6 +26,8 @@
 #include <QUrlQuery>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 // Pages in the window through the web engine plugin, offscreen, against loopback pages.
@@ -292,4 +296,49 @@ TEST_F(InWindowPage, WithoutWebViewOrBrowserTheWindowSaysSo)
     SinaWeibo client(QStringLiteral("5907216453"), QStringLiteral("secret"), QStringLiteral("http://"), nullptr);
     client.logIn();
     EXPECT_EQ(told, 2);
+}
+
+namespace {
+
+// A process that has shown no page yet opens its first one in a window: the engine loads with
+// the shared context it draws through, and Qt does not warn that the context's attribute came
+// too late (other warnings depend on the machine's graphics: offscreen, it has no OpenGL).
+[[noreturn]] void firstPageOfTheProcess()
+{
+    FakeService service;
+    FakeService::Reply page;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = "<html><body style='background:#30c030'>first</body></html>";
+    service.route("GET", "/first", page);
+    LogCapture warnings("default");
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    const std::unique_ptr<platform::WebView> view = platform::WebView::create(&parent);
+    bool finished = false;
+    bool ok = false;
+    if (view) {
+        platform::WebView::Listener listener;
+        listener.loadFinished = [&](bool loaded) {
+            finished = true;
+            ok = loaded;
+        };
+        view->setListener(std::move(listener));
+        view->widget()->resize(parent.size());
+        view->load(QUrl(service.url(QStringLiteral("/first"))));
+        processEventsUntil([&] { return finished; }, 60000);
+    }
+    const QStringList late = warnings.linesWith({QStringLiteral("AA_ShareOpenGLContexts")});
+    for (const QString& line : late)
+        std::fprintf(stderr, "warned: %s\n", qPrintable(line));
+    std::fprintf(stderr, "%s\n", view ? (ok ? "loaded" : "not loaded") : "no web view");
+    std::_Exit(ok && late.isEmpty() ? 0 : 2);
+}
+
+} // namespace
+
+TEST(WebEngineStart, TheFirstPageOfAProcessLoadsWithoutAWarning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(firstPageOfTheProcess(), ::testing::ExitedWithCode(0), "loaded");
 }
