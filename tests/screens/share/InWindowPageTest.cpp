@@ -168,9 +168,9 @@ TEST_F(InWindowPage, ALinkThatGoesNowhereLeavesThePageAsItWas)
     EXPECT_TRUE(browser->opened().isEmpty());
 }
 
-// A link the user taps that asks for a new window opens in the window's one web area; a mail
-// address the user taps goes to the desktop's mail program, or is said in a tip when none takes
-// it; the page stays.
+// A link the user taps that asks for a new window opens in the window's one web area, and back
+// returns to the page that opened it; a mail address the user taps goes to the desktop's mail
+// program, or is said in a tip when none takes it; the page stays.
 TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
 {
     FakeService::Reply blank;
@@ -196,6 +196,13 @@ TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
     ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/m")); }, 60000));
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
     EXPECT_TRUE(browser->opened().isEmpty());
+    // The page opened in place of a new window is a step of the page's history.
+    ASSERT_TRUE(page->backButton()->isUserInteractionEnabled());
+    tap(centreOf(page->backButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/t")); }, 60000));
+    EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/t")));
+    tap(centreOf(page->nextButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/m")); }, 60000));
 
     ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0x30, 0x30, 0xc0)); }, 30000));
     tapPage(host);
