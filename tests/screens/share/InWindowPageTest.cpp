@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QUrlQuery>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdio>
@@ -61,16 +62,22 @@ protected:
                          [this, web] { finishedAt << web->currentUrl(); });
         QObject::connect(web, &ActivityWebView::didFailLoad, &watch, [this] { ++failures; });
     }
+    // The engine's view of the page: in a window of its own over the widget the host places.
+    static QWidget* pageView(ui::NativeViewHost* host)
+    {
+        return host->widget()->findChild<QWidget*>(QStringLiteral("webPage"));
+    }
     // Whether the page's picture shows colour at the foot of the web area (once drawn).
     static bool shows(ui::NativeViewHost* host, const QColor& colour)
     {
-        const QImage shown = host->widget()->grab().toImage();
+        const QImage shown = pageView(host)->grab().toImage();
         return !shown.isNull() && QColor(shown.pixel(shown.width() / 2, shown.height() - 5)) == colour;
     }
     // The user's tap in the middle of the page, on the web engine's own widget.
     static void tapPage(ui::NativeViewHost* host)
     {
-        QWidget* target = host->widget()->focusProxy() ? host->widget()->focusProxy() : host->widget();
+        QWidget* view = pageView(host);
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         const QPointF at(target->width() / 2.0, target->height() / 2.0);
         for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
                                      std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons()}}) {
@@ -132,6 +139,48 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
     // Closing the page takes its native view off the window.
     tap(centreOf(page->closeButton()));
     EXPECT_FALSE(host->widget() && host->widget()->isVisible());
+}
+
+// The page's engine draws through OpenGL: it shows in a window of its own over the web area, so
+// the application's window is never made anew for it (that left the whole window black until the
+// engine had started and drawn). While a slow page loads, the window shows the page's bars and
+// its loading box; then the page lies over the web area, and goes with the page.
+TEST_F(InWindowPage, ASlowPageLoadsOverTheWindowWithoutRemakingIt)
+{
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    FakeService::Reply slow;
+    slow.contentType = "text/html; charset=utf-8";
+    slow.body = "<html><body style='background:#30c030'>slow</body></html>";
+    service.route("GET", "/slow", [answered, slow](const FakeService::Request&) {
+        answered.wait();
+        return slow;
+    });
+    const WId before = window->winId();
+    QWindow* handle = window->windowHandle();
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/slow")), QStringLiteral("活动"),
+                                          ActivityPages::kPushTag);
+    ASSERT_TRUE(page);
+    follow(page);
+    ASSERT_TRUE(processEventsUntil([&] { return starts > 0; }, 60000));
+    EXPECT_TRUE(page->tipsView() && page->tipsView()->superview()) << "the loading box shows";
+    EXPECT_TRUE(page->titleBar()->superview() && page->bottomBar()->superview());
+    ui::NativeViewHost* host = page->webView()->host();
+    ASSERT_TRUE(pageView(host));
+    EXPECT_FALSE(pageView(host)->isVisible()) << "no page over the web area yet";
+    render(QStringLiteral("activity_page_loading"));
+
+    answer.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/slow")); }, 60000));
+    EXPECT_EQ(window->windowHandle(), handle);
+    EXPECT_EQ(window->winId(), before);
+    EXPECT_EQ(handle->surfaceType(), QSurface::RasterSurface);
+    QWidget* pageWindow = pageView(host)->window();
+    EXPECT_NE(pageWindow, window.get());
+    ASSERT_TRUE(pageWindow->isVisible());
+    EXPECT_EQ(pageWindow->geometry(), QRect(host->widget()->mapToGlobal(QPoint(0, 0)), host->widget()->size()));
+    tap(centreOf(page->closeButton()));
+    EXPECT_FALSE(pageWindow->isVisible());
 }
 
 // A link to an address no web page opens (here a mail address the page's script goes to, with no
