@@ -33,6 +33,14 @@ void AccountSecrets::storeSignToken(const QString& userId, const QString& sign)
         qCWarning(lcAccount) << "sign token of user" << userId << "not saved";
 }
 
+void AccountSecrets::forgetSignToken(const QString& userId)
+{
+    if (userId.isEmpty())
+        return;
+    if (!platform::SecretStore::instance()->remove(kSignService, userId))
+        qCWarning(lcAccount) << "sign token of user" << userId << "not removed";
+}
+
 QString AccountSecrets::signToken(const QString& userId)
 {
     return userId.isEmpty() ? QString() : platform::SecretStore::instance()->lookup(kSignService, userId);

@@ -15,6 +15,8 @@ public:
     static QString password(const QString& userName);
 
     static void storeSignToken(const QString& userId, const QString& sign);
+    // Removes the sign token saved for the user id; a failure is logged.
+    static void forgetSignToken(const QString& userId);
     // The sign token saved for the user id; null when none.
     static QString signToken(const QString& userId);
 };

@@ -24,6 +24,13 @@ void LoginOutcome::rememberUser(const NetUserInfo& user)
     AccountSecrets::storeSignToken(user.userID, user.userSign);
 }
 
+void LoginOutcome::forgetSession()
+{
+    ConfigProtocol::setIsAutoLogin(false);
+    ConfigProtocol::setUserSignValue(QString());
+    AccountSecrets::forgetSignToken(ConfigProtocol::getUserId());
+}
+
 void LoginOutcome::dropHeadImage() { SingerMessageViewHeadImageData::setHeadImageData(QByteArray()); }
 
 void LoginOutcome::loadHeadImage(const QString& address)

@@ -13,6 +13,10 @@ public:
     // Remembered for the next start: user name, id, e-mail, grade, save-password and automatic
     // login on. The sign token goes to the secret store, never into the settings.
     static void rememberUser(const NetUserInfo& user);
+    // At log-out: the next start logs nobody in. Automatic login goes off and the sign token of
+    // the remembered user id is forgotten (settings and secret store); the user name and the
+    // saved password stay for the login panel.
+    static void forgetSession();
     // Drops the head image held for the previous user.
     static void dropHeadImage();
     // Downloads the user's head image (blocks; not on the main thread).

@@ -41,9 +41,11 @@ QString pluginPath()
 }
 
 // The web engine draws its pages through a context shared with the window's. Qt makes that
-// context as the application starts when asked to before it exists, and so loads OpenGL at every
-// start; most runs never open a page, so the context is made here, just before the engine loads,
-// as Qt would have made it. Qt warns once that the attribute comes late; nothing else differs.
+// context as the application starts when asked to (Qt::AA_ShareOpenGLContexts) before it exists,
+// and so loads OpenGL at every start; most runs never open a page, so the context is made here,
+// just before the engine loads, as Qt would have made it. The engine and the window's OpenGL
+// composition take it from Qt's global hold without asking the attribute, which is not set: set
+// now, Qt could only warn that it comes too late.
 void shareContextsForTheEngine()
 {
     if (qt_gl_global_share_context())
@@ -53,7 +55,6 @@ void shareContextsForTheEngine()
     if (!context->create())
         qCWarning(lcPlatform) << "no OpenGL context for the web engine; its pages draw without one";
     qt_gl_set_global_share_context(context);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 // Loaded once; a plugin that is missing or does not load is not tried again.

@@ -166,10 +166,10 @@ void QQShareBLL::getUserInfoResponse(const QQApiResponse& response)
 
 void QQShareBLL::addShareResponse(const QQApiResponse& response)
 {
-    // The platform's own text (English, for its developers) is in the log, not in the tip.
+    // A refusal carries the platform's own message, as the user-information reply does.
     ResultRep rep;
     rep.resultCode = response.retCode == 0 ? ResultRep::Success : ResultRep::Failure;
-    rep.resultMsg = response.retCode == 0 ? QStringLiteral("分享成功") : QStringLiteral("分享失败");
+    rep.resultMsg = response.retCode == 0 ? QStringLiteral("分享成功") : response.errorMsg;
     deliver(QLatin1String(kSendContent), rep);
 }
 

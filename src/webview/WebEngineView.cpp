@@ -1,14 +1,19 @@
 #include "webview/WebEngineView.h"
 
+#include "webview/PageWindow.h"
 #include "webview/WebEnginePage.h"
 
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
 WebEngineView::WebEngineView(QWidget* parent, QWebEngineProfile* profile)
-    : m_view(new QWebEngineView(parent))
+    : m_anchor(new QWidget(parent))
+    , m_window(new PageWindow(m_anchor))
+    , m_view(new QWebEngineView(m_window))
     , m_page(new WebEnginePage(profile, m_view))
 {
+    m_view->setObjectName(QStringLiteral("webPage"));
+    m_window->setContent(m_view);
     m_view->setPage(m_page);
     m_page->setShouldNavigate([this](const QUrl& url) { return !m_listener.shouldNavigate || m_listener.shouldNavigate(url); });
     QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view,
@@ -38,14 +43,17 @@ void WebEngineView::tellLoading(QWebEngineLoadingInfo::LoadStatus status)
 
 WebEngineView::~WebEngineView()
 {
-    // The page goes before the view, and both before the profile they were made with.
+    // The page goes before the view, and both before the profile they were made with; the
+    // window and the anchor after them.
     if (m_view) {
         m_page->disconnect(m_view);
         delete m_view.data();
     }
+    delete m_window.data();
+    delete m_anchor.data();
 }
 
-QWidget* WebEngineView::widget() { return m_view; }
+QWidget* WebEngineView::widget() { return m_anchor; }
 
 void WebEngineView::setListener(Listener listener) { m_listener = std::move(listener); }
 

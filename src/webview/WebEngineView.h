@@ -5,12 +5,13 @@
 #include <QPointer>
 #include <QWebEngineLoadingInfo>
 
+class PageWindow;
 class QWebEngineProfile;
 class QWebEngineView;
 class WebEnginePage;
 
-// A web view of the platform's kind on Qt WebEngine: a QWebEngineView child widget whose page
-// asks the listener before it navigates.
+// A web view of the platform's kind on Qt WebEngine: a QWebEngineView, in a window of its own kept
+// over the anchor widget the platform places, whose page asks the listener before it navigates.
 class WebEngineView : public platform::WebView {
 public:
     WebEngineView(QWidget* parent, QWebEngineProfile* profile);
@@ -30,6 +31,8 @@ public:
 private:
     void tellLoading(QWebEngineLoadingInfo::LoadStatus status);
 
+    QPointer<QWidget> m_anchor;
+    QPointer<PageWindow> m_window;
     QPointer<QWebEngineView> m_view;
     WebEnginePage* m_page;
     Listener m_listener;

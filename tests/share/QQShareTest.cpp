@@ -221,8 +221,8 @@ TEST_F(QQService, AnAddShareSendsWhatItHasAndReportsRefusals)
     EXPECT_TRUE(service()->getUserInfoWithCallBackBlock(user.block()));
     ASSERT_TRUE(processEventsUntil([&] { return !shared.codes.isEmpty() && !user.codes.isEmpty(); }));
     EXPECT_EQ(shared.codes, QList<int>{1});
-    // The platform's own text goes to the log; the refused token is forgotten.
-    EXPECT_EQ(shared.messages, QStringList{QStringLiteral("分享失败")});
+    // The refusal carries the platform's message; the refused token is forgotten.
+    EXPECT_EQ(shared.messages, QStringList{QStringLiteral("token expired")});
     EXPECT_FALSE(service()->isAuthValid());
     EXPECT_EQ(user.codes, QList<int>{1});
     EXPECT_EQ(user.messages, QStringList{QStringLiteral("HTTP 502: no JSON answer")});

@@ -111,6 +111,8 @@ void DemoRouter::replacePicture(httplib::Response& res) const
 
 void DemoRouter::dispatch(const httplib::Request& req, httplib::Response& res) const
 {
+    if (m_observer)
+        m_observer(req, res);
     if (const Handler* handler = find(req)) {
         (*handler)(req, res);
         replacePicture(res);

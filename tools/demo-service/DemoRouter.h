@@ -43,6 +43,9 @@ public:
     // Every answer of a picture (an "image/" type) is replaced by this body and type, for
     // probes of how the application meets misbehaving services. Set before serving.
     void setPictureAnswer(std::shared_ptr<const std::string> body, std::string contentType);
+    // Called with every request before it is answered, on the server's threads (tests watch what
+    // reached the service). Set before the server starts.
+    void setObserver(Handler observer) { m_observer = std::move(observer); }
 
 private:
     void dispatch(const httplib::Request& req, httplib::Response& res) const;
@@ -58,4 +61,5 @@ private:
     bool m_logging = false;
     std::shared_ptr<const std::string> m_pictureBody;
     std::string m_pictureType;
+    Handler m_observer;
 };

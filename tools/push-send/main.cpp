@@ -5,7 +5,8 @@
 //   push-send --url https://example.org/activity [--title 活动] [--alert 新活动]
 //
 // Exit status 0 when the application took the payload, 1 when it refused it, 2 when it could not
-// be reached.
+// be reached, 3 when it got the payload but did not answer in time (its window was busy): it acts
+// on the payload all the same, so sending it again would deliver it twice.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,6 +20,9 @@ namespace {
 const char* kService = "org.mubix.mubixHD";
 const char* kPath = "/org/mubix/Push";
 const char* kInterface = "org.mubix.mubixHD.Push";
+// The application answers from its main loop, which can be busy for seconds (the web engine's
+// first start on a loaded machine).
+constexpr int kAnswerTimeoutMs = 25000;
 
 QString payloadFromOptions(const QStringList& args)
 {
@@ -67,9 +71,13 @@ int main(int argc, char** argv)
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
                                                        QString::fromLatin1(kInterface), QStringLiteral("Push"));
     call << payload;
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kAnswerTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
         err << "push-send: " << reply.errorMessage() << "\n";
+        if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+            err << "push-send: the application has the payload but did not answer in time; do not send it again\n";
+            return 3;
+        }
         return 2;
     }
     const bool taken = !reply.arguments().isEmpty() && reply.arguments().constFirst().toBool();

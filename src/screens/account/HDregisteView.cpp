@@ -45,13 +45,9 @@ QString HDregisteView::refusal(const QString& name, const QString& password, con
 {
     if (name.size() < 4 || name.size() > kMaxNameLength)
         return QStringLiteral("帐号长度不对");
-    // An empty field is named for what it needs, as the login panel does; "wrong" would send the
-    // user looking for a mistake in nothing.
-    if (password.isEmpty())
-        return QStringLiteral("密码不能为空");
-    if (confirmation.isEmpty())
-        return QStringLiteral("确认密码不能为空");
-    if (password != confirmation || password.size() < 6 || password.size() > 16)
+    // A missing password or confirmation is refused with the same text as a wrong one.
+    if (password.isEmpty() || confirmation.isEmpty() || password != confirmation || password.size() < 6
+        || password.size() > 16)
         return QStringLiteral("密码错误");
     if (!email.isEmpty() && !isValidateEmail(email))
         return QStringLiteral("邮箱格式不对");

@@ -1,6 +1,7 @@
 #include "screens/account/HDuserMessageViewController.h"
 
 #include "account/LoginFlags.h"
+#include "account/LoginOutcome.h"
 #include "account/UserOpBLL.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
@@ -76,6 +77,9 @@ void HDuserMessageViewController::setOutLoginMessage()
     isStartLogin = false;
     g_isautologiin = false;
     UserOpBLL::reSetShareUserInfo();
+    // The session ends for good: a start after this one must not log the same account in again
+    // (on a shared desktop the next person would get it).
+    LoginOutcome::forgetSession();
     const auto center = platform::NotificationCenter::defaultCenter();
     center->post(QStringLiteral("nofication_for_hdloginCancel"));
     center->post(QStringLiteral("nofication_for_refreshNetCollectionList"));

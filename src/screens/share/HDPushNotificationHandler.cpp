@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace {
 
 HDPushNotificationHandler* g_handler = nullptr;
@@ -55,17 +57,36 @@ void HDPushNotificationHandler::handlePush(const std::optional<QVariantMap>& pay
         return;
     }
     m_pushInfo = *payload;
-    const PushPayload p = PushPayload::fromDictionary(m_pushInfo);
     if (applicationIsActive() && !g_isLaunchingFromPush) {
-        auto* alert = new ui::AlertView(QStringLiteral("Mubix音乐"), p.alert, this, QStringLiteral("关闭"),
-                                        {QStringLiteral("显示")});
-        if (!alert->show()) {
-            qCWarning(lcShareScreens) << "push message: no window for the question";
-            delete alert;
+        // A sender that gave up waiting for a busy window sends the same message again; both
+        // deliveries arrive. Its question is open already, and answers for the same payload.
+        if (isAsking(m_pushInfo)) {
+            qCInfo(lcShareScreens) << "push message delivered again while its question is open";
+            return;
         }
+        ask(PushPayload::fromDictionary(m_pushInfo));
         return;
     }
     handlePushInfo(m_pushInfo);
+}
+
+void HDPushNotificationHandler::ask(const PushPayload& p)
+{
+    auto* alert = new ui::AlertView(QStringLiteral("Mubix音乐"), p.alert, this, QStringLiteral("关闭"),
+                                    {QStringLiteral("显示")});
+    if (!alert->show()) {
+        qCWarning(lcShareScreens) << "push message: no window for the question";
+        delete alert;
+        return;
+    }
+    m_questions.append({alert, m_pushInfo});
+}
+
+bool HDPushNotificationHandler::isAsking(const QVariantMap& payload)
+{
+    m_questions.removeIf([](const Question& q) { return !q.alert || !q.alert->isShown(); });
+    return std::any_of(m_questions.cbegin(), m_questions.cend(),
+                       [&](const Question& q) { return q.payload == payload; });
 }
 
 void HDPushNotificationHandler::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index)

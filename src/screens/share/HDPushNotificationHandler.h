@@ -3,7 +3,9 @@
 #include "share/PushPayload.h"
 #include "ui/AlertViewDelegate.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
@@ -13,9 +15,10 @@
 class ActivityViewController;
 
 // Acts on received push messages: in the foreground it asks first ("Mubix音乐", "关闭" /
-// "显示"); then it tells every overlay to close ("push_view_need_skip"), closes the open activity
-// pages, and opens either the web page of the payload (http and https only) or the catalogue
-// song list it names, through the music library tab. Main thread.
+// "显示"), once for a message delivered twice while its question is open; then it tells every
+// overlay to close ("push_view_need_skip"), closes the open activity pages, and opens either the
+// web page of the payload (http and https only) or the catalogue song list it names, through the
+// music library tab. Main thread.
 class HDPushNotificationHandler : public QObject, public ui::AlertViewDelegate {
     Q_OBJECT
 public:
@@ -46,10 +49,18 @@ public:
     void alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index) override;
 
 private:
+    struct Question {
+        QPointer<ui::AlertView> alert;
+        QVariantMap payload;
+    };
+
     HDPushNotificationHandler() = default;
+    void ask(const PushPayload& p);
+    bool isAsking(const QVariantMap& payload);
     void openSongList(const PushPayload& p);
 
     QVariantMap m_pushInfo;
+    QList<Question> m_questions;
     std::shared_ptr<ActivityViewController> m_activityView;
     QString m_pushTitle;
 };

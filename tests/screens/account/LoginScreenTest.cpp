@@ -157,9 +157,9 @@ TEST_F(LoginScreen, RegistrationRefusesWhatTheRulesDoNotAllow)
     const QList<Case> cases{
         {"abc", "secret1", "secret1", "", "帐号长度不对"},
         {"    ", "secret1", "secret1", "", "帐号长度不对"},
-        {"abcd", "", "", "", "密码不能为空"},
-        {"abcd", "  ", "secret1", "", "密码不能为空"},
-        {"abcd", "secret1", "", "", "确认密码不能为空"},
+        {"abcd", "", "", "", "密码错误"},
+        {"abcd", "  ", "secret1", "", "密码错误"},
+        {"abcd", "secret1", "", "", "密码错误"},
         {"abcd", "12345", "12345", "", "密码错误"},
         {"abcd", "12345678901234567", "12345678901234567", "", "密码错误"},
         {"abcd", "secret1", "secret2", "", "密码错误"},
@@ -220,6 +220,12 @@ TEST_F(LoginScreen, RememberedUserIsFilledIn)
     s = openLoginScreen();
     EXPECT_EQ(s->hduserLoginView()->hdUserNameTextField()->text(), "demo");
     EXPECT_EQ(s->hduserLoginView()->hdPassWordTextField()->text(), "demo123");
+
+    // After a log-out (automatic login off) the name is offered, the password is not.
+    ConfigProtocol::setIsAutoLogin(false);
+    s = openLoginScreen();
+    EXPECT_EQ(s->hduserLoginView()->hdUserNameTextField()->text(), "demo");
+    EXPECT_TRUE(s->hduserLoginView()->hdPassWordTextField()->text().isEmpty());
 }
 
 TEST_F(LoginScreen, BackSlidesAwayAndAWaitingRequestStillCompletes)

@@ -1,5 +1,6 @@
 #include "AccountScreenFixture.h"
 
+#include "account/AccountSecrets.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "settings/ConfigProtocol.h"
 #include "ui/AlertView.h"
@@ -40,9 +41,10 @@ TEST_F(UserPanel, ShowsTheNameAndClosesOnATapOutsideTheButton)
     EXPECT_TRUE(isLoginSucceed);
 }
 
-TEST_F(UserPanel, LogOutAfterConfirmationClearsTheLoginButNotTheRememberedUser)
+TEST_F(UserPanel, LogOutAfterConfirmationEndsTheSessionButKeepsTheRememberedName)
 {
     ASSERT_TRUE(logIn("demo", "demo123"));
+    ASSERT_FALSE(AccountSecrets::signToken(ConfigProtocol::getUserId()).isEmpty());
     // The login's own head-image notice has come and gone.
     ASSERT_TRUE(processEventsUntil([] { return OperationQueue::globalQueue()->activeThreadCount() == 0; }));
     QApplication::processEvents();
@@ -77,10 +79,14 @@ TEST_F(UserPanel, LogOutAfterConfirmationClearsTheLoginButNotTheRememberedUser)
                                           "updata_user_headimage"}));
     EXPECT_FALSE(panel->superview());
     EXPECT_FALSE(covers->listPicisHave(QStringLiteral("我的最爱"))) << "the next user sees none of these covers";
-    EXPECT_TRUE(ConfigProtocol::getIsAutoLogin()) << "the next start still logs in";
+    EXPECT_FALSE(ConfigProtocol::getIsAutoLogin()) << "the next start logs nobody in";
+    EXPECT_TRUE(AccountSecrets::signToken(ConfigProtocol::getUserId()).isEmpty()) << "the sign token is forgotten";
+    EXPECT_FALSE(UserLoginListData::startAutoLoginAtLaunch());
     EXPECT_EQ(ConfigProtocol::getUserNameMessage(), "demo");
 
     AccountEntry::userButtonClicked(root());
     ASSERT_TRUE(AccountEntry::hdloginViewController());
-    EXPECT_EQ(AccountEntry::hdloginViewController()->hduserLoginView()->hdUserNameTextField()->text(), "demo");
+    HDuserLoginView* form = AccountEntry::hdloginViewController()->hduserLoginView();
+    EXPECT_EQ(form->hdUserNameTextField()->text(), "demo");
+    EXPECT_TRUE(form->hdPassWordTextField()->text().isEmpty()) << "the next person types the password";
 }

@@ -10,7 +10,9 @@
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "share/SinaWeibo.h"
+#include "platform/WebView.h"
 #include "support/FakeService.h"
+#include "support/LogCapture.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/NativeViewHost.h"
@@ -22,8 +24,11 @@
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QUrlQuery>
+#include <QWindow>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 
 // Pages in the window through the web engine plugin, offscreen, against loopback pages.
@@ -57,16 +62,22 @@ protected:
                          [this, web] { finishedAt << web->currentUrl(); });
         QObject::connect(web, &ActivityWebView::didFailLoad, &watch, [this] { ++failures; });
     }
+    // The engine's view of the page: in a window of its own over the widget the host places.
+    static QWidget* pageView(ui::NativeViewHost* host)
+    {
+        return host->widget()->findChild<QWidget*>(QStringLiteral("webPage"));
+    }
     // Whether the page's picture shows colour at the foot of the web area (once drawn).
     static bool shows(ui::NativeViewHost* host, const QColor& colour)
     {
-        const QImage shown = host->widget()->grab().toImage();
+        const QImage shown = pageView(host)->grab().toImage();
         return !shown.isNull() && QColor(shown.pixel(shown.width() / 2, shown.height() - 5)) == colour;
     }
     // The user's tap in the middle of the page, on the web engine's own widget.
     static void tapPage(ui::NativeViewHost* host)
     {
-        QWidget* target = host->widget()->focusProxy() ? host->widget()->focusProxy() : host->widget();
+        QWidget* view = pageView(host);
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         const QPointF at(target->width() / 2.0, target->height() / 2.0);
         for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
                                      std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons()}}) {
@@ -130,6 +141,48 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
     EXPECT_FALSE(host->widget() && host->widget()->isVisible());
 }
 
+// The page's engine draws through OpenGL: it shows in a window of its own over the web area, so
+// the application's window is never made anew for it (that left the whole window black until the
+// engine had started and drawn). While a slow page loads, the window shows the page's bars and
+// its loading box; then the page lies over the web area, and goes with the page.
+TEST_F(InWindowPage, ASlowPageLoadsOverTheWindowWithoutRemakingIt)
+{
+    std::promise<void> answer;
+    const std::shared_future<void> answered = answer.get_future().share();
+    FakeService::Reply slow;
+    slow.contentType = "text/html; charset=utf-8";
+    slow.body = "<html><body style='background:#30c030'>slow</body></html>";
+    service.route("GET", "/slow", [answered, slow](const FakeService::Request&) {
+        answered.wait();
+        return slow;
+    });
+    const WId before = window->winId();
+    QWindow* handle = window->windowHandle();
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/slow")), QStringLiteral("活动"),
+                                          ActivityPages::kPushTag);
+    ASSERT_TRUE(page);
+    follow(page);
+    ASSERT_TRUE(processEventsUntil([&] { return starts > 0; }, 60000));
+    EXPECT_TRUE(page->tipsView() && page->tipsView()->superview()) << "the loading box shows";
+    EXPECT_TRUE(page->titleBar()->superview() && page->bottomBar()->superview());
+    ui::NativeViewHost* host = page->webView()->host();
+    ASSERT_TRUE(pageView(host));
+    EXPECT_FALSE(pageView(host)->isVisible()) << "no page over the web area yet";
+    render(QStringLiteral("activity_page_loading"));
+
+    answer.set_value();
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/slow")); }, 60000));
+    EXPECT_EQ(window->windowHandle(), handle);
+    EXPECT_EQ(window->winId(), before);
+    EXPECT_EQ(handle->surfaceType(), QSurface::RasterSurface);
+    QWidget* pageWindow = pageView(host)->window();
+    EXPECT_NE(pageWindow, window.get());
+    ASSERT_TRUE(pageWindow->isVisible());
+    EXPECT_EQ(pageWindow->geometry(), QRect(host->widget()->mapToGlobal(QPoint(0, 0)), host->widget()->size()));
+    tap(centreOf(page->closeButton()));
+    EXPECT_FALSE(pageWindow->isVisible());
+}
+
 // A link to an address no web page opens (here a mail address the page's script goes to, with no
 // tap of the user's) goes nowhere: the page stays shown as it was, with no error and no loading
 // tip left turning.
@@ -164,9 +217,9 @@ TEST_F(InWindowPage, ALinkThatGoesNowhereLeavesThePageAsItWas)
     EXPECT_TRUE(browser->opened().isEmpty());
 }
 
-// A link the user taps that asks for a new window opens in the window's one web area; a mail
-// address the user taps goes to the desktop's mail program, or is said in a tip when none takes
-// it; the page stays.
+// A link the user taps that asks for a new window opens in the window's one web area, and back
+// returns to the page that opened it; a mail address the user taps goes to the desktop's mail
+// program, or is said in a tip when none takes it; the page stays.
 TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
 {
     FakeService::Reply blank;
@@ -192,6 +245,13 @@ TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
     ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/m")); }, 60000));
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
     EXPECT_TRUE(browser->opened().isEmpty());
+    // The page opened in place of a new window is a step of the page's history.
+    ASSERT_TRUE(page->backButton()->isUserInteractionEnabled());
+    tap(centreOf(page->backButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/t")); }, 60000));
+    EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/t")));
+    tap(centreOf(page->nextButton()));
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/m")); }, 60000));
 
     ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0x30, 0x30, 0xc0)); }, 30000));
     tapPage(host);
@@ -292,4 +352,49 @@ TEST_F(InWindowPage, WithoutWebViewOrBrowserTheWindowSaysSo)
     SinaWeibo client(QStringLiteral("5907216453"), QStringLiteral("secret"), QStringLiteral("http://"), nullptr);
     client.logIn();
     EXPECT_EQ(told, 2);
+}
+
+namespace {
+
+// A process that has shown no page yet opens its first one in a window: the engine loads with
+// the shared context it draws through, and Qt does not warn that the context's attribute came
+// too late (other warnings depend on the machine's graphics: offscreen, it has no OpenGL).
+[[noreturn]] void firstPageOfTheProcess()
+{
+    FakeService service;
+    FakeService::Reply page;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = "<html><body style='background:#30c030'>first</body></html>";
+    service.route("GET", "/first", page);
+    LogCapture warnings("default");
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    const std::unique_ptr<platform::WebView> view = platform::WebView::create(&parent);
+    bool finished = false;
+    bool ok = false;
+    if (view) {
+        platform::WebView::Listener listener;
+        listener.loadFinished = [&](bool loaded) {
+            finished = true;
+            ok = loaded;
+        };
+        view->setListener(std::move(listener));
+        view->widget()->resize(parent.size());
+        view->load(QUrl(service.url(QStringLiteral("/first"))));
+        processEventsUntil([&] { return finished; }, 60000);
+    }
+    const QStringList late = warnings.linesWith({QStringLiteral("AA_ShareOpenGLContexts")});
+    for (const QString& line : late)
+        std::fprintf(stderr, "warned: %s\n", qPrintable(line));
+    std::fprintf(stderr, "%s\n", view ? (ok ? "loaded" : "not loaded") : "no web view");
+    std::_Exit(ok && late.isEmpty() ? 0 : 2);
+}
+
+} // namespace
+
+TEST(WebEngineStart, TheFirstPageOfAProcessLoadsWithoutAWarning)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(firstPageOfTheProcess(), ::testing::ExitedWithCode(0), "loaded");
 }

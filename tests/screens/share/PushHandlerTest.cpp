@@ -100,6 +100,23 @@ TEST_F(PushHandling, InTheForegroundTheUserIsAskedAndShowOpensTheLastPayload)
     EXPECT_EQ(skips, 1);
 }
 
+// A sender that gave up waiting for a busy window sends the same message again, and both
+// deliveries arrive: one question, one page. Once answered, the same message asks anew.
+TEST_F(PushHandling, AMessageDeliveredTwiceWhileItsQuestionIsOpenAsksOnce)
+{
+    const QVariantMap page = pagePayload(QStringLiteral("https://example.org/act"));
+    handler()->handlePush(page);
+    handler()->handlePush(page);
+    ASSERT_EQ(alerts().size(), 1);
+    answer(alerts().constFirst(), QStringLiteral("显示"));
+    EXPECT_TRUE(alerts().isEmpty());
+    EXPECT_EQ(browser->opened(), QStringList{QStringLiteral("https://example.org/act")});
+    EXPECT_EQ(skips, 1);
+
+    handler()->handlePush(page);
+    EXPECT_EQ(alerts().size(), 1);
+}
+
 TEST_F(PushHandling, InTheBackgroundOrAfterALaunchByPushItOpensAtOnce)
 {
     active = false;

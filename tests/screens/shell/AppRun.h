@@ -27,7 +27,9 @@
 // host given) in a home of the test's own, with the clock in the test's hand.
 class AppRun {
 public:
-    explicit AppRun(const QString& home, const QString& serviceHost = QString())
+    // observer hears every request the demo service takes, from before the start on.
+    explicit AppRun(const QString& home, const QString& serviceHost = QString(), DemoRouter::Handler observer = {})
+        : service(std::move(observer))
     {
         if (!serviceHost.isEmpty())
             ServiceHost::setOverride(serviceHost);

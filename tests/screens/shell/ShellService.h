@@ -14,9 +14,11 @@
 // and the feedback service.
 class ShellService {
 public:
-    ShellService()
+    // observer hears every request the service takes, on the service's threads.
+    explicit ShellService(DemoRouter::Handler observer = {})
         : m_service(std::make_unique<DemoService>(DemoCatalogue::standard()))
     {
+        m_service->router().setObserver(std::move(observer));
         const int port = m_service->bind(0);
         m_baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
         m_service->router().start();
