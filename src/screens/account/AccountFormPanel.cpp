@@ -52,6 +52,7 @@ ui::TextField* AccountFormPanel::addRow(const Row& row)
     field->setTextColor(hex("#333333"));
     field->setPlaceholder(row.placeholder);
     field->setSecureTextEntry(row.secure);
+    field->setClearButtonMode(ui::TextField::ViewMode::WhileEditing);
     field->setAutoresizingMask(kCentred);
     field->setDelegate(this);
     holder->addSubview(field);

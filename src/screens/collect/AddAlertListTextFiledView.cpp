@@ -19,6 +19,7 @@ AddAlertListTextFiledView::AddAlertListTextFiledView(const QRectF& frame)
     m_field->setFont(UIFontMXFont::MXFontWithSize(17));
     m_field->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333")));
     m_field->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_field->setClearButtonMode(ui::TextField::ViewMode::WhileEditing);
     m_field->setDelegate(this);
     addSubview(m_field);
     m_cancelBtn = new ui::Button(QRectF(321, 6, 50, 35));

@@ -136,6 +136,7 @@ void HDSearchViewController::viewDidLoad()
     m_searchTextField->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_searchTextField->setClipsToBounds(true);
     m_searchTextField->setBackgroundColor(Qt::transparent);
+    m_searchTextField->setClearButtonMode(ui::TextField::ViewMode::WhileEditing);
     m_searchTextField->setDelegate(this);
     m_searchBgImageView->addSubview(m_searchTextField);
 
@@ -260,11 +261,8 @@ bool HDSearchViewController::shouldChangeCharacters(ui::TextField* field, int lo
                                                     const QString& replacement)
 {
     const QString text = QString(field->text()).replace(location, length, replacement).trimmed();
-    if (text.isEmpty()) {
-        m_isBookMark = true;
-        setBookMarkArray();
-        return true;
-    }
+    if (text.isEmpty())
+        return textFieldShouldClear(field);
     auto box = SearchBoxControlClass::sharedSearchBoxControlClass();
     box->setKeyWord(text);
     if (box->isHaveKeyWord()) {
@@ -274,6 +272,14 @@ bool HDSearchViewController::shouldChangeCharacters(ui::TextField* field, int lo
         box->setSearchBoxControlClassDelegte(this);
         box->searchForKeyThread(text);
     }
+    return true;
+}
+
+// An emptied field (by its clear button or by deleting) shows the search history again.
+bool HDSearchViewController::textFieldShouldClear(ui::TextField*)
+{
+    m_isBookMark = true;
+    setBookMarkArray();
     return true;
 }
 

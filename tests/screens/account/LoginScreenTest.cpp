@@ -22,6 +22,9 @@ TEST_F(LoginScreen, OpensOnTheLoginPanelWithTheKeyboardOnTheName)
     EXPECT_FALSE(s->hdregisteView());
     EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->isFirstResponder());
     EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->text().isEmpty());
+    s->hduserLoginView()->hdUserNameTextField()->insertText(QStringLiteral("d"));
+    EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->isClearButtonShown()) << "a field being edited";
+    s->hduserLoginView()->hdUserNameTextField()->deleteBackward();
     savePng("LoginScreen");
 }
 

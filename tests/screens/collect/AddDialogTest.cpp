@@ -45,6 +45,8 @@ TEST_F(AddDialog, ANewLocalListIsCreatedWithTheSongs)
     name(*dialog, QStringLiteral("一二三四五六七八九十一二三四五六七八九十多余的字"));
     const QString typed = dialog->alertplayListTextField()->addAlertplayListTextField()->text();
     EXPECT_EQ(typed.size(), 20);
+    EXPECT_TRUE(dialog->alertplayListTextField()->addAlertplayListTextField()->isClearButtonShown())
+        << "the name being edited has a clear button";
     savePng("add-dialog-naming");
     dialog->clickAlertBtn(AddAlertBase::kOkTag);
     finish();

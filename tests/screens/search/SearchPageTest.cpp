@@ -1,5 +1,6 @@
 #include "settings/ServiceFixture.h"
 #include "support/SettleWork.h"
+#include "support/WindowTap.h"
 
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/SearchActivityInfo.h"
@@ -131,6 +132,22 @@ TEST_F(SearchPageTest, ALateSuggestionForAnOlderTextIsNotShown)
     field()->deleteBackward();
     EXPECT_EQ(page->bookmark(), (QStringList{"ab one", "ab two"}));
     EXPECT_EQ(service.requestCount(QStringLiteral("/k.php")), asked);
+}
+
+// The clear button of the field being edited empties it and brings the search history back in
+// place of the suggestions for what was typed.
+TEST_F(SearchPageTest, TheClearButtonEmptiesTheFieldAndShowsTheHistory)
+{
+    search(QStringLiteral("abc"));
+    field()->becomeFirstResponder();
+    field()->setText(QString());
+    type(QStringLiteral("ab"));
+    ASSERT_TRUE(processEventsUntil([&] { return page->bookmark() == QStringList{"ab one", "ab two"}; }));
+    ASSERT_TRUE(field()->isClearButtonShown());
+    tapInWindow(*window, field()->convertRect(field()->clearButtonRect(), nullptr).center());
+    EXPECT_EQ(field()->text(), QString());
+    EXPECT_TRUE(page->isBookMark());
+    EXPECT_TRUE(page->bookmark().contains(QStringLiteral("abc"))) << page->bookmark().join(',').toStdString();
 }
 
 // Searches go into the history, newest first with the clearing row last; Cancel in the dialog
