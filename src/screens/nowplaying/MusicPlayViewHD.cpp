@@ -314,6 +314,7 @@ void MusicPlayViewHD::present(ui::View* host)
     m_covered.cover(this);
     g_isPlayView = true;
     g_isEnter = true;
+    showEnginePosition();
     watchPanels();
     setSimplify(false);
     // The screen is made on first showing, often after the song began: it shows what plays now.
@@ -459,14 +460,23 @@ void MusicPlayViewHD::setLyricType(int type)
     m_btLyricType->setImage(PlayViewImage::named(image + QStringLiteral("-click.png")), ui::Control::Highlighted);
     m_lyricTwoView->setAlpha(multi ? 0 : 1);
     m_lyricMultiView->setAlpha(multi ? 1 : 0);
-    // Only the lyric in sight keeps the engine's fast position pace.
-    m_twolineLyric->refreshSight();
-    m_multilineLyric->refreshSight();
     const int kind = multi ? LyricControl::MultiLine : LyricControl::TwoLine;
     m_twolineLyric->setLyricType(kind);
     m_multilineLyric->setLyricType(kind);
     m_lyricType = type;
     ConfigProtocol::setLyricWinMode(type);
+    if (g_isPlayView)
+        showEnginePosition();
+}
+
+// The lyric coming into sight (the screen shown, or the other layout chosen) followed no position
+// while away, and a paused song announces none: it stands where the engine stands now. Each view
+// takes it only in its own layout.
+void MusicPlayViewHD::showEnginePosition()
+{
+    const double position = LyricEngineHooks::audioCurrentTime();
+    m_twolineLyric->playProgress(position);
+    m_multilineLyric->playProgress(position);
 }
 
 void MusicPlayViewHD::setShowNoneTipView(bool show)

@@ -156,6 +156,7 @@ private:
     void showSong(const SongInfoPtr& song);
     void showCurrentSongTitle();
     void showNoMusic();
+    void showEnginePosition();
     bool touchTogglesLook(ui::View* touched) const;
     void scheduleSimplify();
     ui::View* openPanel() const;
