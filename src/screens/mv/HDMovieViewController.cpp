@@ -444,8 +444,7 @@ void HDMovieViewController::readyToPlay()
     m_controlView->setUserInteractionEnabled(true);
     m_movieView->setHidden(false);
     view()->bringSubviewToFront(m_playerView);
-    platform::Clock::shared()->cancel(m_hideTimer);
-    m_hideTimer = platform::Clock::shared()->schedule(3000, this, [this] { showControls(false); });
+    showControlsFor(3000);
 }
 
 void HDMovieViewController::stateChanged(MoviePlayer::State state)
@@ -478,19 +477,42 @@ void HDMovieViewController::followLoadState(double position)
 
 void HDMovieViewController::showControls(bool shown) { m_playerView->setHidden(!shown); }
 
-// A touch on the picture: the hidden controls show and hide again after 5 s; shown ones hide.
+void HDMovieViewController::showControlsFor(qint64 ms)
+{
+    showControls(true);
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = platform::Clock::shared()->schedule(ms, this, [this] { hideControlView(); });
+    m_isNeedHidden = true;
+    m_isSecond = true;
+}
+
+void HDMovieViewController::hideControls()
+{
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = 0;
+    showControls(false);
+    m_isNeedHidden = false;
+    m_isSecond = false;
+}
+
+void HDMovieViewController::hideControlView()
+{
+    m_hideTimer = 0;
+    if (m_isNeedHidden && m_isSecond)
+        hideControls();
+}
+
+// A touch on the picture: controls shown with their hide pending (after a touch, or once the
+// video is ready) hide at once; otherwise they show and hide again after 5 s. While the video
+// loads they show with no hide pending, so a tap then keeps them, the return button too, for 5 s.
 void HDMovieViewController::touchesBegan()
 {
     if (m_isEnd)
         return;
-    platform::Clock::shared()->cancel(m_hideTimer);
-    m_hideTimer = 0;
-    if (!m_playerView->isHidden()) {
-        showControls(false);
-        return;
-    }
-    showControls(true);
-    m_hideTimer = platform::Clock::shared()->schedule(5000, this, [this] { showControls(false); });
+    if (m_isSecond)
+        hideControls();
+    else
+        showControlsFor(5000);
 }
 
 void HDMovieViewController::getVideoDatas()
@@ -610,7 +632,7 @@ void HDMovieViewController::updateOnMain()
 
 void HDMovieViewController::showEndScreen()
 {
-    showControls(false);
+    hideControls();
     m_grayView->setHidden(false);
     view()->bringSubviewToFront(m_grayView);
     raiseNotices();

@@ -63,6 +63,8 @@ public:
     int framesShown() const { return m_framesShown; }
     MoviePlayer* moviePlayer() const { return m_mvPlayer.get(); }
     ui::ImageView* movieView() const { return m_movieView; }
+    // The controls over the picture: the top bar with the return button, and the bottom bar.
+    ui::View* playerView() const { return m_playerView; }
     ui::Label* titleLabel() const { return m_titleLabel; }
     ui::Button* cacheButton() const { return m_cacheBtn; }
     ui::Label* cacheProgress() const { return m_cacheProgress; }
@@ -129,6 +131,9 @@ private:
     void takeRemoteControl();
     void stopObserving();
     void showControls(bool shown);
+    void showControlsFor(qint64 ms);
+    void hideControls();
+    void hideControlView();
     void touchesBegan();
     double proxyFraction() const;
 
@@ -187,6 +192,9 @@ private:
     ActivityIndicatorView* m_loadingAni = nullptr;
     KeyCatcherView* m_keyCatcher = nullptr;
     bool m_isReady = false;
+    // The controls are either hidden, or shown with their hide pending: a tap moves between the two.
+    bool m_isNeedHidden = false;
+    bool m_isSecond = false;
     bool m_isLoading = false;
     double m_lastPosition = -1;
     QMetaObject::Connection m_appState;

@@ -5,6 +5,7 @@
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "commonview/NavigationBar.h"
 #include "commonview/ActivityIndicatorView.h"
+#include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
@@ -250,6 +251,42 @@ void pressKey(ui::Window* window, int key)
 }
 
 } // namespace
+
+// While the video loads its controls show (the return button among them): a tap keeps them for
+// 5 s, a second tap hides them at once. Once ready they show and hide 3 s later.
+TEST_F(MVScreenTest, ATapWhileLoadingKeepsTheControlsForFiveSeconds)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    answerTracker(1500);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ui::View* controls = player->playerView();
+    const QPointF picture(512, 256);
+    const auto tapPicture = [&] {
+        sendMouse(window.get(), QEvent::MouseButtonPress, picture, Qt::LeftButton);
+        sendMouse(window.get(), QEvent::MouseButtonRelease, picture, Qt::NoButton);
+    };
+    ASSERT_FALSE(controls->isHidden());
+    tapPicture();
+    EXPECT_FALSE(controls->isHidden()) << "the tap while loading hid the controls";
+    clock->advance(4900);
+    EXPECT_FALSE(controls->isHidden());
+    clock->advance(100);
+    EXPECT_TRUE(controls->isHidden()) << "5 s after the tap";
+    tapPicture();
+    EXPECT_FALSE(controls->isHidden());
+    tapPicture();
+    EXPECT_TRUE(controls->isHidden()) << "a tap on shown controls hides them";
+    EXPECT_EQ(player->framesShown(), 0) << "the video became ready before the taps were done";
+
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    EXPECT_FALSE(controls->isHidden()) << "shown when the video is ready";
+    clock->advance(3000);
+    EXPECT_TRUE(controls->isHidden());
+    player->returnToMain();
+    player.reset();
+    platform::Clock::setInstance(nullptr);
+}
 
 // Keeping a finished video from the end screen: the notice and its OK lie above the end screen
 // however many ticks pass, the toast clears the three buttons, and OK leaves.
