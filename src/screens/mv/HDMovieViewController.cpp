@@ -360,6 +360,7 @@ void HDMovieViewController::startLookup()
 void HDMovieViewController::lookedUp(const MVAddressResolver::Result& r)
 {
     m_isLocal = r.isLocal;
+    m_fromOrigin = r.fromOrigin;
     m_mvHash = r.mvHash;
     m_savePath = r.savePath;
     m_getMp4Path = r.keptPath;
@@ -440,7 +441,9 @@ void HDMovieViewController::readyToPlay()
         m_logo->setHidden(true);
     m_loadingAni->stopAnimating();
     m_isReady = true;
-    m_cacheBtn->setHidden(false);
+    // A video from its origin has no cache to keep: neither keep button is offered.
+    m_cacheBtn->setHidden(m_fromOrigin);
+    m_endSaveBtn->setHidden(m_fromOrigin);
     m_controlView->setUserInteractionEnabled(true);
     m_movieView->setHidden(false);
     view()->bringSubviewToFront(m_playerView);
@@ -576,9 +579,13 @@ void HDMovieViewController::reportStall()
     }
 }
 
+// The proxy's share of the video cached; -1 when it knows none, as for a video from its origin
+// (a proxy bound later may hold an older cache of the same video, which this play never wrote).
 double HDMovieViewController::proxyFraction() const
 {
-    return m_mvHash.isEmpty() ? -1.0 : double(MVProxyServer::GetDownloadProgressForMvHash(m_mvHash));
+    if (m_mvHash.isEmpty() || m_fromOrigin)
+        return -1.0;
+    return double(MVProxyServer::GetDownloadProgressForMvHash(m_mvHash));
 }
 
 void HDMovieViewController::updateOnMain()
@@ -659,7 +666,8 @@ void HDMovieViewController::placeToast()
 void HDMovieViewController::sliderValueChanged(double value)
 {
     int target = int(value);
-    if (!m_isLocal && value > m_movieLength * m_isTotal)
+    // Through the proxy only the cached part can be reached; the origin serves every part.
+    if (!m_isLocal && !m_fromOrigin && value > m_movieLength * m_isTotal)
         target = int(m_movieLength * m_isTotal);
     if (m_movieLength > 0)
         m_slider->setValue(float(double(target) / m_movieLength));
@@ -697,6 +705,10 @@ void HDMovieViewController::restartMV()
 
 void HDMovieViewController::saveMV(int tag)
 {
+    if (m_fromOrigin) {
+        qCWarning(lcMVScreens) << "a video played from its origin has no cache to keep";
+        return;
+    }
     if (!m_isNeedSave) {
         showAlertViewOnMainUI(QStringLiteral("mv已添加到缓存队列"));
         if (m_cacheWhole) {

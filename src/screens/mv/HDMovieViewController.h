@@ -51,6 +51,8 @@ public:
     const MVList& item() const { return m_curMVItem; }
     QString fromWhere() const { return m_fromWhere; }
     bool isLocal() const { return m_isLocal; }
+    // Played from its origin because the proxy was not there: nothing is cached, nothing kept.
+    bool isFromOrigin() const { return m_fromOrigin; }
     QString mvHash() const { return m_mvHash; }
     QString savePath() const { return m_savePath; }
     int movieLength() const { return m_movieLength; }
@@ -149,6 +151,7 @@ private:
     // step ahead and reaches 1 while the last bytes may still be missing.
     bool m_cacheWhole = false;
     bool m_isLocal = false;
+    bool m_fromOrigin = false;
     bool m_isClickReturnBtn = false;
     bool m_isPlaying = false;
     bool m_isNeedSave = false;

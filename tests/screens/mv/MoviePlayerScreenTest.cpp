@@ -213,10 +213,23 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
 {
     MVProxyServer::unbind();
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1 && player->movieLength() > 0; }, 20000));
     EXPECT_FALSE(MVProxyServer::isBound());
     EXPECT_FALSE(QFile::exists(MXCommonTools::tempMVPath(videoHash))) << "nothing cached: the origin played";
+    // Nothing is cached: no keeping is offered, and leaving gives no warning that caching stops.
+    EXPECT_TRUE(player->isFromOrigin());
+    EXPECT_TRUE(player->cacheButton()->isHidden());
+    EXPECT_TRUE(player->endSaveButton()->isHidden());
+    player->saveMV(0);
+    player->updateOnMain();
+    EXPECT_FALSE(player->toastView()) << player->toastLabel()->text().toStdString();
+    EXPECT_TRUE(player->cacheProgress()->isHidden()) << player->cacheProgress()->text().toStdString();
+    // The origin serves every part of the video: a seek is not held to a cached share.
+    player->sliderValueChanged(2);
+    EXPECT_EQ(player->positionLabel()->text(), QStringLiteral("00:02"));
     player->returnToMain();
+    EXPECT_FALSE(player->dialog()) << "leaving warned of caching";
+    EXPECT_FALSE(HDMovieViewController::presented());
     player.reset();
     settleWork();
 
@@ -225,6 +238,8 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
     ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }, 20000));
     EXPECT_TRUE(MVProxyServer::isBound());
     EXPECT_GT(MVProxyServer::GetDownloadProgressForMvHash(videoHash), 0.0f) << "the proxy cached what it served";
+    EXPECT_FALSE(again->isFromOrigin());
+    EXPECT_FALSE(again->cacheButton()->isHidden()) << "a cached video may be kept";
 }
 
 namespace {
