@@ -36,19 +36,22 @@ void storeSingerPicture()
 } // namespace
 
 // A song plays: the screen shows its title and singer picture, fetches its lyric, and the lyric
-// follows the audio position in both layouts.
+// follows the audio position in both layouts. The lyric's third row begins 7 s into the song; the
+// song lasts long enough that a busy machine still has it playing when the multi-line layout is
+// checked there.
 TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
 {
+    constexpr int kSongSeconds = 30;
     const MonitorSink monitor(service);
     storeSingerPicture();
-    serveEightSecondSong(service);
+    serveToneSong(service, kSongSeconds);
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     screen->setLyricType(0);
     screen->present(window->rootView());
     EXPECT_TRUE(g_isPlayView);
     EXPECT_FALSE(screen->noneTipView()->superview() == nullptr) << "no song yet";
 
-    const SongInfoPtr song = demoSong(8);
+    const SongInfoPtr song = demoSong(kSongSeconds);
     auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
     queue->addSong(song);
     queue->setCurPlayIndex(0);
