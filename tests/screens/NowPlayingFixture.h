@@ -76,9 +76,9 @@ inline void serveToneSong(FakeService& service, int seconds)
 {
     service.serveFile(QStringLiteral("/songs/demo.mp3"), ToneFiles::mp3(seconds));
     service.route("GET", QStringLiteral("/i/"), [&service, seconds](const FakeService::Request&) {
-        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
-                            {"fileSize", 1000},   {"bitRate", 128000},
-                            {"extName", "mp3"},   {"timeLength", seconds}};
+        const QJsonObject o{{"status", 1},      {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
+                            {"fileSize", 1000}, {"bitRate", 128000},
+                            {"extName", "mp3"}, {"timeLength", seconds}};
         return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
     });
 }
