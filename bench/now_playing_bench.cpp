@@ -1,6 +1,6 @@
 // What the now-playing screen costs while a song plays: the screen in a shown window, its lyric
 // following positions that a thread posts the way the engine's progress thread does, every
-// 0.005 s while a lyric view holds the fast pace and every second otherwise, and the window
+// 0.005 s while a lyric view asks for the fast pace and every second otherwise, and the window
 // painting as its views ask. Each iteration runs the main loop for two seconds of real time and
 // reports the process's CPU per second of it (as a percentage of one core), the window's paints
 // per second and the positions per second. Against it: the same window with the screen away (the
@@ -173,6 +173,8 @@ void nowPlaying(benchmark::State& state, Case scene)
     // The screen's engine calls go to the pacer, as the engine would take them.
     LyricEngineHooks::install({[&pacer](bool fast) { pacer.setFast(fast); }, {}, [&pacer] { return pacer.position(); },
                                {}, [] { return 600.0; }});
+    // The screen's lyric views asked for the fast pace as they were made, before the pacer stood in.
+    pacer.setFast(LyricEngineHooks::realTimeProgressClaims() > 0);
     addPageUnder(window.rootView());
     screen->present(window.rootView());
     // As the screen shows a lyric it has fetched for the playing song.

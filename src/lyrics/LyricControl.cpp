@@ -8,7 +8,6 @@
 #include "lyrics/LyricShower.h"
 #include "lyrics/LyricShowerData.h"
 #include "platform/MainThread.h"
-#include "ui/Window.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -95,50 +94,15 @@ void LyricControl::resetShowProgress()
         LyricShower::lyricShower()->cancelLyricAdjust(m_curLyricFileName);
 }
 
-bool LyricControl::inSight() const
+void LyricControl::setNeedRealTimeProgress(bool on)
 {
-    const ui::Window* window = viewWindow();
-    if (!window || !window->isOnScreen())
-        return false;
-    // Model values, not what an animation presents: a view fading out is already on its way.
-    for (const ui::View* v = this; v; v = v->superview()) {
-        if (v->isHidden() || v->alpha() < 0.01)
-            return false;
-    }
-    return true;
-}
-
-void LyricControl::refreshSight()
-{
-    const bool wanted = inSight();
-    if (wanted == m_holdsRealTime)
+    if (on == m_holdsRealTime)
         return;
-    m_holdsRealTime = wanted;
-    if (!wanted) {
+    m_holdsRealTime = on;
+    if (on)
+        LyricEngineHooks::claimRealTimeProgress();
+    else
         LyricEngineHooks::releaseRealTimeProgress();
-        return;
-    }
-    LyricEngineHooks::claimRealTimeProgress();
-    // Out of sight the view heard no position; the next notice may be up to 2 s away.
-    playProgress(LyricEngineHooks::audioCurrentTime());
-}
-
-// A minimised, hidden or unmapped window shows nothing: the pace goes back until it returns.
-void LyricControl::watchWindow()
-{
-    disconnect(m_windowWatch);
-    if (ui::Window* window = viewWindow())
-        m_windowWatch = connect(window, &ui::Window::onScreenChanged, this, [this] { refreshSight(); });
-}
-
-QVariant LyricControl::itemChange(GraphicsItemChange change, const QVariant& value)
-{
-    if (change == ItemSceneHasChanged)
-        watchWindow();
-    // Scene and visibility changes reach every view below the one that moved or hid.
-    if (change == ItemSceneHasChanged || change == ItemVisibleHasChanged || change == ItemOpacityHasChanged)
-        refreshSight();
-    return ui::View::itemChange(change, value);
 }
 
 void LyricControl::playProgress(double seconds)

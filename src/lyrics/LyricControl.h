@@ -31,12 +31,10 @@ public:
     void adjustShowProgress(double change);
     void resetShowProgress();
 
-    // Holds the engine's 0.005 s position pace while this view is in sight (in a window on the
-    // screen, not minimised or hidden, and it and every view above it shown and not clear), and
-    // gives it back when it leaves. Runs on every change the view hears of itself and of its
-    // window; a screen that fades a view above it calls it then.
-    // On coming into sight the view takes the engine's position at once.
-    void refreshSight();
+    // Asks the engine to announce the position every 0.005 s (true) for as long as this view
+    // lives, or gives the request back (false). Each kind of lyric view asks when it is made; the
+    // engine keeps the fast pace while any view's request stands.
+    void setNeedRealTimeProgress(bool on);
     bool holdsRealTimeProgress() const { return m_holdsRealTime; }
     // Takes a position in seconds as the "PLAY_PROGRSS" observer does (negative ones dropped).
     void playProgress(double seconds);
@@ -84,15 +82,10 @@ protected:
     QString m_selColor;
     QString m_curLyricFileName;
 
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-
 private:
     void registerNotify();
-    bool inSight() const;
-    void watchWindow();
 
     vlr m_vlrengine;
     std::mutex m_vlrDataLock;
     bool m_holdsRealTime = false;
-    QMetaObject::Connection m_windowWatch;
 };

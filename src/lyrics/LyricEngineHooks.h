@@ -10,7 +10,7 @@ public:
 
     // Asks the engine to announce the position every 0.005 s (true) or at its usual pace.
     static void setSendProgressRealTime(bool on);
-    // Lyric views in sight each hold one claim on the 0.005 s pace; the engine keeps it while any
+    // Each living lyric view holds one claim on the 0.005 s pace; the engine keeps it while any
     // claim stands and drops back to its usual pace when the last one is given back.
     static void claimRealTimeProgress();
     static void releaseRealTimeProgress();

@@ -20,6 +20,7 @@ MultilineLyric::MultilineLyric(const QRectF& frame)
     : LyricControl(frame)
 {
     initComponent(frame);
+    setNeedRealTimeProgress(true);
 }
 
 MultilineLyric::~MultilineLyric()

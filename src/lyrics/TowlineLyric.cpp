@@ -27,6 +27,7 @@ TowlineLyric::TowlineLyric(const QRectF& frame)
     : LyricControl(frame)
 {
     initComponent(frame);
+    setNeedRealTimeProgress(true);
 }
 
 void TowlineLyric::initComponent(const QRectF& frame)

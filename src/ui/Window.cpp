@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QWindow>
 
 namespace ui {
 
@@ -124,44 +123,10 @@ bool Window::frameDue()
 
 bool Window::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::UpdateRequest:
-        // The repaint manager keeps the dirty area and asks again only after this one is served.
-        if (!frameDue())
-            return true;
-        break;
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::WindowStateChange: {
-        const bool handled = QGraphicsView::event(event);
-        updateOnScreen();
-        return handled;
-    }
-    default: break;
-    }
+    // The repaint manager keeps the dirty area and asks again only after this one is served.
+    if (event->type() == QEvent::UpdateRequest && !frameDue())
+        return true;
     return QGraphicsView::event(event);
-}
-
-bool Window::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose)
-        QMetaObject::invokeMethod(this, [this] { updateOnScreen(); }, Qt::QueuedConnection);
-    return QGraphicsView::eventFilter(watched, event);
-}
-
-void Window::updateOnScreen()
-{
-    QWindow* handle = windowHandle();
-    if (handle && !m_watchesHandle) {
-        // The window system's handle is made on first showing; it alone hears of exposure.
-        handle->installEventFilter(this);
-        m_watchesHandle = true;
-    }
-    const bool onScreen = isVisible() && !isMinimized() && handle && handle->isExposed();
-    if (onScreen == m_onScreen)
-        return;
-    m_onScreen = onScreen;
-    emit onScreenChanged(onScreen);
 }
 
 void Window::resizeEvent(QResizeEvent* event)

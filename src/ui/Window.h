@@ -41,29 +41,21 @@ public:
     static Window* keyWindow();
     void makeKeyAndVisible();
 
-    // Shown, not minimised, and exposed on the screen (not unmapped by the window system).
-    bool isOnScreen() const { return m_onScreen; }
-
 signals:
     void orientationChanged(bool portrait);
-    void onScreenChanged(bool onScreen);
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyOrientation(bool portrait);
     void fitScene();
-    void updateOnScreen();
     // False when a paint came less than a frame ago: the request is held until the frame is over.
     bool frameDue();
 
     QElapsedTimer m_lastPaint;
     QTimer m_nextFrame;
-    bool m_onScreen = false;
-    bool m_watchesHandle = false;
 
     Scene* m_scene;
     View* m_root;

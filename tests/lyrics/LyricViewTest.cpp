@@ -110,45 +110,27 @@ TEST_F(LyricViews, TwoLinesShowTheSungRowAndTheNext)
     EXPECT_EQ(lines(), (QStringList{QString(), QStringLiteral("Row9 sings")}));
 }
 
-// A window off the screen shows no lyric: the view gives the engine's fast pace back while its
-// window is minimised or hidden, and on the window's return holds it again from the engine's
-// position of that moment.
-TEST_F(LyricViews, AWindowOffTheScreenGivesTheFastPaceBack)
+// Each lyric view asks the engine for the 0.005 s position pace as it is made, in a window or
+// not, shown or not, and the engine keeps it until the last view has gone.
+TEST_F(LyricViews, EachViewAsksForTheFastPaceWhileItLives)
 {
     std::vector<bool> paces;
-    double engineAt = 1.25;
-    LyricEngineHooks::install({[&](bool on) { paces.push_back(on); }, {}, [&] { return engineAt; }, {}, {}});
-    ui::Window window;
-    window.makeKeyAndVisible();
-    auto* view = new TowlineLyric(QRectF(0, 0, 800, 100));
-    view->setLyricType(LyricControl::TwoLine);
-    view->setLyric(QStringLiteral("ten.vlr"));
-    window.rootView()->addSubview(view);
-    ASSERT_TRUE(processEventsUntil([&] { return view->holdsRealTimeProgress(); })) << "shown on the screen";
+    LyricEngineHooks::install({[&](bool on) { paces.push_back(on); }, {}, {}, {}, {}});
+    auto two = std::make_unique<TowlineLyric>(QRectF(0, 0, 800, 100));
+    EXPECT_TRUE(two->holdsRealTimeProgress());
+    EXPECT_EQ(paces, std::vector<bool>{true});
+    auto multi = std::make_unique<MultilineLyric>(QRectF(0, 0, 600, 400));
+    multi->setHidden(true);
+    multi->setAlpha(0);
+    EXPECT_TRUE(multi->holdsRealTimeProgress()) << "hidden and clear, it still asks";
+    EXPECT_EQ(LyricEngineHooks::realTimeProgressClaims(), 2);
 
-    struct Case {
-        const char* name;
-        std::function<void()> leave, back;
-    };
-    const Case cases[] = {
-        {"minimised", [&] { window.showMinimized(); }, [&] { window.showNormal(); }},
-        {"hidden", [&] { window.hide(); }, [&] { window.show(); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.leave();
-        EXPECT_TRUE(processEventsUntil([&] { return !view->holdsRealTimeProgress(); }));
-        EXPECT_EQ(LyricEngineHooks::realTimeProgressClaims(), 0);
-        EXPECT_EQ(paces, (std::vector<bool>{true, false}));
-
-        engineAt += 1;
-        c.back();
-        EXPECT_TRUE(processEventsUntil([&] { return view->holdsRealTimeProgress(); }));
-        EXPECT_EQ(paces, (std::vector<bool>{true, false, true}));
-        EXPECT_EQ(view->playTick(), engineAt) << "the engine's position on coming back";
-        paces = {true};
-    }
-    delete view;
+    two.reset();
+    EXPECT_EQ(paces, std::vector<bool>{true}) << "one view is left";
+    multi->setNeedRealTimeProgress(true);
+    EXPECT_EQ(LyricEngineHooks::realTimeProgressClaims(), 1) << "a view asks once";
+    multi.reset();
+    EXPECT_EQ(paces, (std::vector<bool>{true, false}));
     EXPECT_EQ(LyricEngineHooks::realTimeProgressClaims(), 0);
 }
 

@@ -70,17 +70,20 @@ inline SongInfoPtr demoSong(double seconds)
     return song;
 }
 
-// Every song address the service is asked for leads to one 8 s tone.
-inline void serveEightSecondSong(FakeService& service)
+// Every song address the service is asked for leads to one tone of that many seconds (a length
+// that ToneFiles makes).
+inline void serveToneSong(FakeService& service, int seconds)
 {
-    service.serveFile(QStringLiteral("/songs/demo.mp3"), ToneFiles::mp3(8));
-    service.route("GET", QStringLiteral("/i/"), [&service](const FakeService::Request&) {
-        const QJsonObject o{{"status", 1},        {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
-                            {"fileSize", 1000},   {"bitRate", 128000},
-                            {"extName", "mp3"},   {"timeLength", 8}};
+    service.serveFile(QStringLiteral("/songs/demo.mp3"), ToneFiles::mp3(seconds));
+    service.route("GET", QStringLiteral("/i/"), [&service, seconds](const FakeService::Request&) {
+        const QJsonObject o{{"status", 1},      {"url", service.url(QStringLiteral("/songs/demo.mp3"))},
+                            {"fileSize", 1000}, {"bitRate", 128000},
+                            {"extName", "mp3"}, {"timeLength", seconds}};
         return FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
     });
 }
+
+inline void serveEightSecondSong(FakeService& service) { serveToneSong(service, 8); }
 
 // The application's objects as main() makes them, a fake service answering the song tracker,
 // the song and the lyric service as the demo service does, and a window to render into.

@@ -36,19 +36,22 @@ void storeSingerPicture()
 } // namespace
 
 // A song plays: the screen shows its title and singer picture, fetches its lyric, and the lyric
-// follows the audio position in both layouts.
+// follows the audio position in both layouts. The lyric's third row begins 7 s into the song; the
+// song lasts long enough that a busy machine still has it playing when the multi-line layout is
+// checked there.
 TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
 {
+    constexpr int kSongSeconds = 30;
     const MonitorSink monitor(service);
     storeSingerPicture();
-    serveEightSecondSong(service);
+    serveToneSong(service, kSongSeconds);
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     screen->setLyricType(0);
     screen->present(window->rootView());
     EXPECT_TRUE(g_isPlayView);
     EXPECT_FALSE(screen->noneTipView()->superview() == nullptr) << "no song yet";
 
-    const SongInfoPtr song = demoSong(8);
+    const SongInfoPtr song = demoSong(kSongSeconds);
     auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
     queue->addSong(song);
     queue->setCurPlayIndex(0);
@@ -312,10 +315,10 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
     EXPECT_GT(ink.blue(), 150);
 }
 
-// Only a lyric in sight keeps the engine announcing the position every 0.005 s: the one in the
-// clear panel does not, and neither does either once the screen is left. Shown again, the lyric
-// holds the pace and stands at the engine's position at once, not where it was left.
-TEST_F(NowPlayingTest, OnlyALyricInSightHoldsTheFastPositionPace)
+// The screen's lyric views ask the engine for the 0.005 s position pace when they are made, and
+// it stays while they live: shown or not, in either layout. Shown again, the lyric stands at the
+// engine's position at once, not where it was left.
+TEST_F(NowPlayingTest, TheLyricViewsKeepTheFastPositionPaceFromTheirMaking)
 {
     serveEightSecondSong(service);
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
@@ -324,7 +327,9 @@ TEST_F(NowPlayingTest, OnlyALyricInSightHoldsTheFastPositionPace)
     MultilineLyric* multi = screen->multilineLyric();
     // Not held: letting the engine go at the end waits for every holder.
     musicplayengine* engine = musicplayengine::CreateSingleton().get();
-    EXPECT_FALSE(engine->sendsProgressRealTime()) << "the screen is made but not shown";
+    EXPECT_TRUE(engine->sendsProgressRealTime()) << "the screen is made but not shown";
+    EXPECT_TRUE(two->holdsRealTimeProgress());
+    EXPECT_TRUE(multi->holdsRealTimeProgress()) << "its panel is clear";
 
     screen->present(window->rootView());
     const SongInfoPtr song = demoSong(8);
@@ -333,21 +338,11 @@ TEST_F(NowPlayingTest, OnlyALyricInSightHoldsTheFastPositionPace)
     queue->setCurPlayIndex(0);
     MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
     engine->prePlay(song, true);
-    ASSERT_TRUE(processEventsUntil([&] { return two->holdsRealTimeProgress() && two->playTick() > 0.5; }, 15000));
-    EXPECT_TRUE(engine->sendsProgressRealTime());
-    EXPECT_TRUE(two->holdsRealTimeProgress());
-    EXPECT_FALSE(multi->holdsRealTimeProgress()) << "its panel is clear";
-
+    ASSERT_TRUE(processEventsUntil([&] { return two->playTick() > 0.5; }, 15000));
     screen->setLyricType(1);
-    EXPECT_FALSE(two->holdsRealTimeProgress());
-    EXPECT_TRUE(multi->holdsRealTimeProgress());
-    EXPECT_TRUE(engine->sendsProgressRealTime());
     screen->setLyricType(0);
-
     screen->Back();
-    EXPECT_FALSE(two->holdsRealTimeProgress());
-    EXPECT_FALSE(multi->holdsRealTimeProgress());
-    EXPECT_FALSE(engine->sendsProgressRealTime()) << "no lyric in sight";
+    EXPECT_TRUE(engine->sendsProgressRealTime()) << "the screen is away";
 
     // The song goes on while the screen is away; the lyric hears nothing of it.
     const double left = two->playTick();
@@ -355,13 +350,12 @@ TEST_F(NowPlayingTest, OnlyALyricInSightHoldsTheFastPositionPace)
     EXPECT_EQ(two->playTick(), left);
 
     screen->present(window->rootView());
-    EXPECT_TRUE(two->holdsRealTimeProgress());
-    EXPECT_TRUE(engine->sendsProgressRealTime());
     const double shown = two->playTick();
     EXPECT_GT(shown, left + 0.5) << "the engine's position on showing, not the one it was left at";
     EXPECT_TRUE(processEventsUntil([&] { return two->playTick() > shown; })) << "it follows the song again";
 
     screen->Back();
-    musicplayengine::destroySingleton();
     MusicPlayViewHD::resetInstance();
+    EXPECT_FALSE(engine->sendsProgressRealTime()) << "no lyric view is left";
+    musicplayengine::destroySingleton();
 }

@@ -360,6 +360,7 @@ void HDMovieViewController::startLookup()
 void HDMovieViewController::lookedUp(const MVAddressResolver::Result& r)
 {
     m_isLocal = r.isLocal;
+    m_fromOrigin = r.fromOrigin;
     m_mvHash = r.mvHash;
     m_savePath = r.savePath;
     m_getMp4Path = r.keptPath;
@@ -440,12 +441,13 @@ void HDMovieViewController::readyToPlay()
         m_logo->setHidden(true);
     m_loadingAni->stopAnimating();
     m_isReady = true;
-    m_cacheBtn->setHidden(false);
+    // A video from its origin has no cache to keep: neither keep button is offered.
+    m_cacheBtn->setHidden(m_fromOrigin);
+    m_endSaveBtn->setHidden(m_fromOrigin);
     m_controlView->setUserInteractionEnabled(true);
     m_movieView->setHidden(false);
     view()->bringSubviewToFront(m_playerView);
-    platform::Clock::shared()->cancel(m_hideTimer);
-    m_hideTimer = platform::Clock::shared()->schedule(3000, this, [this] { showControls(false); });
+    showControlsFor(3000);
 }
 
 void HDMovieViewController::stateChanged(MoviePlayer::State state)
@@ -478,19 +480,42 @@ void HDMovieViewController::followLoadState(double position)
 
 void HDMovieViewController::showControls(bool shown) { m_playerView->setHidden(!shown); }
 
-// A touch on the picture: the hidden controls show and hide again after 5 s; shown ones hide.
+void HDMovieViewController::showControlsFor(qint64 ms)
+{
+    showControls(true);
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = platform::Clock::shared()->schedule(ms, this, [this] { hideControlView(); });
+    m_isNeedHidden = true;
+    m_isSecond = true;
+}
+
+void HDMovieViewController::hideControls()
+{
+    platform::Clock::shared()->cancel(m_hideTimer);
+    m_hideTimer = 0;
+    showControls(false);
+    m_isNeedHidden = false;
+    m_isSecond = false;
+}
+
+void HDMovieViewController::hideControlView()
+{
+    m_hideTimer = 0;
+    if (m_isNeedHidden && m_isSecond)
+        hideControls();
+}
+
+// A touch on the picture: controls shown with their hide pending (after a touch, or once the
+// video is ready) hide at once; otherwise they show and hide again after 5 s. While the video
+// loads they show with no hide pending, so a tap then keeps them, the return button too, for 5 s.
 void HDMovieViewController::touchesBegan()
 {
     if (m_isEnd)
         return;
-    platform::Clock::shared()->cancel(m_hideTimer);
-    m_hideTimer = 0;
-    if (!m_playerView->isHidden()) {
-        showControls(false);
-        return;
-    }
-    showControls(true);
-    m_hideTimer = platform::Clock::shared()->schedule(5000, this, [this] { showControls(false); });
+    if (m_isSecond)
+        hideControls();
+    else
+        showControlsFor(5000);
 }
 
 void HDMovieViewController::getVideoDatas()
@@ -554,9 +579,13 @@ void HDMovieViewController::reportStall()
     }
 }
 
+// The proxy's share of the video cached; -1 when it knows none, as for a video from its origin
+// (a proxy bound later may hold an older cache of the same video, which this play never wrote).
 double HDMovieViewController::proxyFraction() const
 {
-    return m_mvHash.isEmpty() ? -1.0 : double(MVProxyServer::GetDownloadProgressForMvHash(m_mvHash));
+    if (m_mvHash.isEmpty() || m_fromOrigin)
+        return -1.0;
+    return double(MVProxyServer::GetDownloadProgressForMvHash(m_mvHash));
 }
 
 void HDMovieViewController::updateOnMain()
@@ -610,7 +639,7 @@ void HDMovieViewController::updateOnMain()
 
 void HDMovieViewController::showEndScreen()
 {
-    showControls(false);
+    hideControls();
     m_grayView->setHidden(false);
     view()->bringSubviewToFront(m_grayView);
     raiseNotices();
@@ -637,7 +666,8 @@ void HDMovieViewController::placeToast()
 void HDMovieViewController::sliderValueChanged(double value)
 {
     int target = int(value);
-    if (!m_isLocal && value > m_movieLength * m_isTotal)
+    // Through the proxy only the cached part can be reached; the origin serves every part.
+    if (!m_isLocal && !m_fromOrigin && value > m_movieLength * m_isTotal)
         target = int(m_movieLength * m_isTotal);
     if (m_movieLength > 0)
         m_slider->setValue(float(double(target) / m_movieLength));
@@ -675,6 +705,10 @@ void HDMovieViewController::restartMV()
 
 void HDMovieViewController::saveMV(int tag)
 {
+    if (m_fromOrigin) {
+        qCWarning(lcMVScreens) << "a video played from its origin has no cache to keep";
+        return;
+    }
     if (!m_isNeedSave) {
         showAlertViewOnMainUI(QStringLiteral("mv已添加到缓存队列"));
         if (m_cacheWhole) {

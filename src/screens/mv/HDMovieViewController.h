@@ -51,6 +51,8 @@ public:
     const MVList& item() const { return m_curMVItem; }
     QString fromWhere() const { return m_fromWhere; }
     bool isLocal() const { return m_isLocal; }
+    // Played from its origin because the proxy was not there: nothing is cached, nothing kept.
+    bool isFromOrigin() const { return m_fromOrigin; }
     QString mvHash() const { return m_mvHash; }
     QString savePath() const { return m_savePath; }
     int movieLength() const { return m_movieLength; }
@@ -63,6 +65,8 @@ public:
     int framesShown() const { return m_framesShown; }
     MoviePlayer* moviePlayer() const { return m_mvPlayer.get(); }
     ui::ImageView* movieView() const { return m_movieView; }
+    // The controls over the picture: the top bar with the return button, and the bottom bar.
+    ui::View* playerView() const { return m_playerView; }
     ui::Label* titleLabel() const { return m_titleLabel; }
     ui::Button* cacheButton() const { return m_cacheBtn; }
     ui::Label* cacheProgress() const { return m_cacheProgress; }
@@ -129,6 +133,9 @@ private:
     void takeRemoteControl();
     void stopObserving();
     void showControls(bool shown);
+    void showControlsFor(qint64 ms);
+    void hideControls();
+    void hideControlView();
     void touchesBegan();
     double proxyFraction() const;
 
@@ -144,6 +151,7 @@ private:
     // step ahead and reaches 1 while the last bytes may still be missing.
     bool m_cacheWhole = false;
     bool m_isLocal = false;
+    bool m_fromOrigin = false;
     bool m_isClickReturnBtn = false;
     bool m_isPlaying = false;
     bool m_isNeedSave = false;
@@ -187,6 +195,9 @@ private:
     ActivityIndicatorView* m_loadingAni = nullptr;
     KeyCatcherView* m_keyCatcher = nullptr;
     bool m_isReady = false;
+    // The controls are either hidden, or shown with their hide pending: a tap moves between the two.
+    bool m_isNeedHidden = false;
+    bool m_isSecond = false;
     bool m_isLoading = false;
     double m_lastPosition = -1;
     QMetaObject::Connection m_appState;

@@ -83,6 +83,7 @@ MVAddressResolver::Result MVAddressResolver::resolve(const MVList& item, bool co
     if (!MVProxyServer::waitForBind(kBindWaitMs)) {
         qCWarning(lcMVScreens) << "the video proxy is not bound; playing" << r.mvHash << "from its origin";
         r.address = info->downurl;
+        r.fromOrigin = true;
         return r;
     }
     const QString answer = MVProxyServer::getProxyURLForMV(info->downurl, r.mvHash, info->filesize, QString(),

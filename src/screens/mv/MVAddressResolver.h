@@ -16,6 +16,7 @@ public:
         bool isLocal = false;
         bool offline = false;      // not kept, and no network
         bool trackerFailed = false;
+        bool fromOrigin = false;   // played from the origin, past the proxy: nothing is cached
         QString mvHash;            // names the cache and kept files; cleaned
         QString savePath;          // the temporary cache file of an online video
         QString keptPath;          // the kept file of a kept video

@@ -315,6 +315,7 @@ void MusicPlayViewHD::present(ui::View* host)
     m_covered.cover(this);
     g_isPlayView = true;
     g_isEnter = true;
+    showEnginePosition();
     watchPanels();
     setSimplify(false);
     // The screen is made on first showing, often after the song began: it shows what plays now.
@@ -397,27 +398,21 @@ void MusicPlayViewHD::panelsChanged()
     setSimplify(false);
 }
 
-void MusicPlayViewHD::setSimplify(bool simplify) { setSimplify(simplify, true); }
-
-void MusicPlayViewHD::setSimplify(bool simplify, bool animated)
+void MusicPlayViewHD::setSimplify(bool simplify)
 {
     if (!simplify)
         scheduleSimplify();
     if (m_simplify == simplify)
         return;
     m_simplify = simplify;
-    const auto look = [this, simplify] {
+    ui::Animation::animate(kLookSeconds, [this, simplify] {
         const qreal barY = simplify ? m_backView->height() : m_backView->height() - m_bottomView->height();
         m_bottomView->setFrame(QRectF(QPointF(m_bottomView->frame().x(), barY), m_bottomView->frame().size()));
         const QRectF two = m_lyricTwoView->frame();
         m_lyricTwoView->setFrame(QRectF(QPointF(two.x(), barY - two.height() - 35), two.size()));
         m_topIconView->setAlpha(simplify ? 0 : 1);
         m_rightFunctionView->setAlpha(simplify ? 0 : 1);
-    };
-    if (animated)
-        ui::Animation::animate(kLookSeconds, look);
-    else
-        ui::Animation::performWithoutAnimation(look);
+    });
 }
 
 // Every request for the full look restarts the count to the simplified look.
@@ -439,52 +434,19 @@ void MusicPlayViewHD::scheduleSimplify()
     });
 }
 
-// The simplified look only hides the controls: a listener who taps where one was gets the full
-// look back and the control's action too, rather than losing the tap.
-ui::View* MusicPlayViewHD::hitTest(const QPointF& point)
-{
-    ui::View* hit = ui::View::hitTest(point);
-    if (!m_simplify || !hit || !hit->isDescendantOf(m_backView))
-        return hit; // a panel over the screen keeps its touches
-    ui::View* control = hiddenControlAt(point - m_backView->frame().topLeft());
-    return control ? control : hit;
-}
-
-ui::View* MusicPlayViewHD::hiddenControlAt(const QPointF& point) const
-{
-    for (ui::View* group : {m_bottomView, m_rightFunctionView, m_topIconView}) {
-        if (group->isHidden())
-            continue;
-        QRectF full = group->frame();
-        if (group == m_bottomView)
-            full.moveTop(m_backView->height() - full.height());
-        if (!full.contains(point))
-            continue;
-        const QPointF local = point - full.topLeft();
-        // The groups' own views (buttons, the play bar) are neither turned nor scrolled.
-        const QList<ui::View*> children = group->subviews();
-        for (qsizetype i = children.size(); i-- > 0;) {
-            ui::View* hit = children.at(i)->hitTest(local - children.at(i)->frame().topLeft());
-            for (ui::View* v = hit; v && v != group; v = v->superview())
-                if (qobject_cast<ui::Control*>(v))
-                    return hit;
-        }
-    }
-    return nullptr;
-}
-
-// A touch on the controls brings the full look at once, not sliding: the control the finger is on
-// must be under it when the finger lifts.
+// A touch on a control keeps the full look and reaches the control. In the simplified look the
+// controls are clear and the bar lies below the edge, so they take no touch: a tap there lands on
+// the pictures or the lyric and only brings the full look back, never pausing or skipping a song.
 bool MusicPlayViewHD::touchTogglesLook(ui::View* touched) const
 {
     auto* self = const_cast<MusicPlayViewHD*>(this);
     if (qobject_cast<ui::Button*>(touched)) {
-        self->setSimplify(false, false);
+        self->setSimplify(false);
         return false;
     }
     for (ui::View* v = touched; v && v->superview(); v = v->superview()) {
         if (v == m_topIconView || v == m_bottomView || v == m_rightFunctionView) {
-            self->setSimplify(false, false);
+            self->setSimplify(false);
             return false;
         }
     }
@@ -499,14 +461,23 @@ void MusicPlayViewHD::setLyricType(int type)
     m_btLyricType->setImage(PlayViewImage::named(image + QStringLiteral("-click.png")), ui::Control::Highlighted);
     m_lyricTwoView->setAlpha(multi ? 0 : 1);
     m_lyricMultiView->setAlpha(multi ? 1 : 0);
-    // Only the lyric in sight keeps the engine's fast position pace.
-    m_twolineLyric->refreshSight();
-    m_multilineLyric->refreshSight();
     const int kind = multi ? LyricControl::MultiLine : LyricControl::TwoLine;
     m_twolineLyric->setLyricType(kind);
     m_multilineLyric->setLyricType(kind);
     m_lyricType = type;
     ConfigProtocol::setLyricWinMode(type);
+    if (g_isPlayView)
+        showEnginePosition();
+}
+
+// The lyric coming into sight (the screen shown, or the other layout chosen) followed no position
+// while away, and a paused song announces none: it stands where the engine stands now. Each view
+// takes it only in its own layout.
+void MusicPlayViewHD::showEnginePosition()
+{
+    const double position = LyricEngineHooks::audioCurrentTime();
+    m_twolineLyric->playProgress(position);
+    m_multilineLyric->playProgress(position);
 }
 
 void MusicPlayViewHD::setShowNoneTipView(bool show)

@@ -109,9 +109,6 @@ public:
     ui::Button* buttonShare() const { return m_buttonShare; }
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
-    // In the simplified look a touch where a control of the full look lies reaches that control.
-    ui::View* hitTest(const QPointF& point) override;
-
     // PlayBarViewHDDelegate
     void showPlayList() override;
     void singerBtnClicked() override;
@@ -161,9 +158,8 @@ private:
     void showSong(const SongInfoPtr& song);
     void showCurrentSongTitle();
     void showNoMusic();
+    void showEnginePosition();
     bool touchTogglesLook(ui::View* touched) const;
-    void setSimplify(bool simplify, bool animated);
-    ui::View* hiddenControlAt(const QPointF& point) const;
     void scheduleSimplify();
     ui::View* openPanel() const;
     void watchPanels();

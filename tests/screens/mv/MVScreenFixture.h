@@ -93,7 +93,8 @@ protected:
             return reply;
         });
     }
-    void answerTracker()
+    // The video tracker's answer, after delayMs.
+    void answerTracker(int delayMs = 0)
     {
         const QString path = QUrl(MVProtocol::TrackerMvUrlWithHashStr(QLatin1String(kHash))).path();
         const QByteArray body = QStringLiteral(R"({"status": 1, "mvdata": {"sd": {"hash": "%1", "filesize": %2,
@@ -102,7 +103,9 @@ protected:
                                     .arg(video.size())
                                     .arg(service.url(QStringLiteral("/v.mp4")))
                                     .toUtf8();
-        service.route("GET", path, FakeService::Reply::json(body));
+        FakeService::Reply reply = FakeService::Reply::json(body);
+        reply.delayMs = delayMs;
+        service.route("GET", path, reply);
     }
     MVList item() const
     {

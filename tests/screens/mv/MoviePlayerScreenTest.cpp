@@ -1,16 +1,17 @@
 #include "MVScreenFixture.h"
 
-#include "commonview/HDdelectAlertView.h"
-#include "foundation/MXCommonTools.h"
-#include "screens/nowplaying/PlayViewFlags.h"
-#include "commonview/NavigationBar.h"
 #include "commonview/ActivityIndicatorView.h"
+#include "commonview/HDdelectAlertView.h"
+#include "commonview/NavigationBar.h"
+#include "foundation/MXCommonTools.h"
+#include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
-#include "support/MonitorSink.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlaySlider.h"
+#include "screens/nowplaying/PlayViewFlags.h"
+#include "support/MonitorSink.h"
 #include "support/OffMain.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -212,10 +213,23 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
 {
     MVProxyServer::unbind();
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1 && player->movieLength() > 0; }, 20000));
     EXPECT_FALSE(MVProxyServer::isBound());
     EXPECT_FALSE(QFile::exists(MXCommonTools::tempMVPath(videoHash))) << "nothing cached: the origin played";
+    // Nothing is cached: no keeping is offered, and leaving gives no warning that caching stops.
+    EXPECT_TRUE(player->isFromOrigin());
+    EXPECT_TRUE(player->cacheButton()->isHidden());
+    EXPECT_TRUE(player->endSaveButton()->isHidden());
+    player->saveMV(0);
+    player->updateOnMain();
+    EXPECT_FALSE(player->toastView()) << player->toastLabel()->text().toStdString();
+    EXPECT_TRUE(player->cacheProgress()->isHidden()) << player->cacheProgress()->text().toStdString();
+    // The origin serves every part of the video: a seek is not held to a cached share.
+    player->sliderValueChanged(2);
+    EXPECT_EQ(player->positionLabel()->text(), QStringLiteral("00:02"));
     player->returnToMain();
+    EXPECT_FALSE(player->dialog()) << "leaving warned of caching";
+    EXPECT_FALSE(HDMovieViewController::presented());
     player.reset();
     settleWork();
 
@@ -224,6 +238,8 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
     ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }, 20000));
     EXPECT_TRUE(MVProxyServer::isBound());
     EXPECT_GT(MVProxyServer::GetDownloadProgressForMvHash(videoHash), 0.0f) << "the proxy cached what it served";
+    EXPECT_FALSE(again->isFromOrigin());
+    EXPECT_FALSE(again->cacheButton()->isHidden()) << "a cached video may be kept";
 }
 
 namespace {
@@ -250,6 +266,42 @@ void pressKey(ui::Window* window, int key)
 }
 
 } // namespace
+
+// While the video loads its controls show (the return button among them): a tap keeps them for
+// 5 s, a second tap hides them at once. Once ready they show and hide 3 s later.
+TEST_F(MVScreenTest, ATapWhileLoadingKeepsTheControlsForFiveSeconds)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    answerTracker(1500);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ui::View* controls = player->playerView();
+    const QPointF picture(512, 256);
+    const auto tapPicture = [&] {
+        sendMouse(window.get(), QEvent::MouseButtonPress, picture, Qt::LeftButton);
+        sendMouse(window.get(), QEvent::MouseButtonRelease, picture, Qt::NoButton);
+    };
+    ASSERT_FALSE(controls->isHidden());
+    tapPicture();
+    EXPECT_FALSE(controls->isHidden()) << "the tap while loading hid the controls";
+    clock->advance(4900);
+    EXPECT_FALSE(controls->isHidden());
+    clock->advance(100);
+    EXPECT_TRUE(controls->isHidden()) << "5 s after the tap";
+    tapPicture();
+    EXPECT_FALSE(controls->isHidden());
+    tapPicture();
+    EXPECT_TRUE(controls->isHidden()) << "a tap on shown controls hides them";
+    EXPECT_EQ(player->framesShown(), 0) << "the video became ready before the taps were done";
+
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    EXPECT_FALSE(controls->isHidden()) << "shown when the video is ready";
+    clock->advance(3000);
+    EXPECT_TRUE(controls->isHidden());
+    player->returnToMain();
+    player.reset();
+    platform::Clock::setInstance(nullptr);
+}
 
 // Keeping a finished video from the end screen: the notice and its OK lie above the end screen
 // however many ticks pass, the toast clears the three buttons, and OK leaves.

@@ -141,8 +141,9 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
 }
 
 // A listener who keeps using the controls keeps them: each touch on a control restarts the count
-// to the simplified look, so taps 1.8 s apart all act and the controls never go in between. A tap
-// where a control lies while the simplified look is on brings the full look back and acts too.
+// to the simplified look, so taps 1.8 s apart all act and the controls never go in between. While
+// the simplified look is on, a tap where a control lies (the bar below the edge, the clear panels)
+// only brings the full look back: the control does not act.
 TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
 {
     struct Case {
@@ -161,15 +162,22 @@ TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
         settle();
         ASSERT_FALSE(screen->simplify());
         const QPointF place = c.button->convertPoint(c.button->bounds().center(), nullptr);
-        clock->advance(MusicPlayViewHD::kSimplifyDelayMs);
-        ASSERT_TRUE(screen->simplify());
-        for (int i = 1; i <= 12; ++i) {
-            const int before = c.state();
+        const auto tapPlace = [&] {
             finger(QEvent::MouseButtonPress, place, Qt::LeftButton);
             finger(QEvent::MouseButtonRelease, place, Qt::NoButton);
             QApplication::processEvents();
+        };
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs);
+        ASSERT_TRUE(screen->simplify());
+        const int asleep = c.state();
+        tapPlace();
+        EXPECT_FALSE(screen->simplify()) << "the tap brings the full look back";
+        EXPECT_EQ(c.state(), asleep) << "the tap that woke the screen acted";
+        clock->advance(1800);
+        for (int i = 1; i <= 12; ++i) {
+            const int before = c.state();
+            tapPlace();
             EXPECT_NE(c.state(), before) << "tap " << i << " was lost";
-            EXPECT_FALSE(screen->simplify());
             clock->advance(1800);
             ASSERT_FALSE(screen->simplify()) << "the controls went after tap " << i;
         }
@@ -179,6 +187,16 @@ TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
         EXPECT_TRUE(screen->simplify()) << "the simplified look comes 5 s after the last tap";
         tap(screen->labelTitle());
     }
+    // Where the bar's singer picture lies (the way out of the screen) the tap only wakes it too.
+    settle();
+    const QPointF singer = bar->singerImageShow()->convertPoint(bar->singerImageShow()->bounds().center(), nullptr);
+    clock->advance(MusicPlayViewHD::kSimplifyDelayMs);
+    ASSERT_TRUE(screen->simplify());
+    finger(QEvent::MouseButtonPress, singer, Qt::LeftButton);
+    finger(QEvent::MouseButtonRelease, singer, Qt::NoButton);
+    EXPECT_FALSE(screen->simplify());
+    EXPECT_EQ(screen->superview(), window->rootView()) << "the screen was left";
+
     // A tap on the pictures where no control lies still toggles the look.
     settle();
     const QPointF empty = screen->convertPoint(QPointF(screen->width() / 2, screen->height() / 3), nullptr);
