@@ -2,10 +2,14 @@
 
 #include "lyrics/LyricEngineHooks.h"
 #include "lyrics/UILyricProgressHD.h"
+#include "platform/MainThread.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/PanGestureRecognizer.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,6 +30,7 @@ MultilineLyric::MultilineLyric(const QRectF& frame)
 MultilineLyric::~MultilineLyric()
 {
     stopSlipupTimer();
+    stopAdjustTimer();
     // The bubble's views are children of the row area and go with it.
     m_lyricProgress.reset();
 }
@@ -523,4 +528,53 @@ void MultilineLyric::lyricAdjustFinished(const QPointF& p)
     m_lyricProgress->showLyricProgress(false);
     m_isTouchBeganOnVlr = false;
     m_isDragLyricBegin = false;
+}
+
+void MultilineLyric::startChangeFontSize()
+{
+    stopAdjustTimer();
+    QPointer<MultilineLyric> self(this);
+    platform::performOnMain([self] {
+        if (self)
+            self->changFontToMainThread();
+    });
+}
+
+void MultilineLyric::changFontToMainThread()
+{
+    stopAdjustTimer();
+    m_adjustMaxRowSize = m_lyricFontSelSize;
+    scheduleFontStep();
+}
+
+void MultilineLyric::changFontSize()
+{
+    --m_adjustMaxRowSize;
+    if (m_adjustMaxRowSize < m_lyricFontNormalSize)
+        return;
+    m_vlrLabels[half()]->setFont(lyricFont(m_adjustMaxRowSize));
+    scheduleFontStep();
+}
+
+void MultilineLyric::scheduleFontStep()
+{
+    m_adjustTimer = platform::Clock::shared()->schedule(kFontStepMs, this, [this] {
+        m_adjustTimer = 0;
+        changFontSize();
+    });
+}
+
+void MultilineLyric::stopAdjustTimer()
+{
+    if (m_adjustTimer)
+        platform::Clock::shared()->cancel(m_adjustTimer);
+    m_adjustTimer = 0;
+}
+
+void MultilineLyric::setlyricRowCount(int count)
+{
+    const int made = int(m_vlrLabels.size()) - 1;
+    if (count < 1 || count > made)
+        qWarning("Lyric: %d row made asked for, the view has %d; kept within them", count, made);
+    m_lyricShowRowCount = std::clamp(count, 1, made);
 }

@@ -26,6 +26,7 @@ class MultilineLyric : public LyricControl {
 public:
     static constexpr int kSlipTimes = 80;
     static constexpr int kSlipStepMs = 5;
+    static constexpr int kFontStepMs = 15;
 
     explicit MultilineLyric(const QRectF& frame);
     ~MultilineLyric() override;
@@ -56,6 +57,14 @@ public:
     static int lyricRowCountByFontSize(int size);
     static double alphabyte(int n);
 
+    // Shrinks the middle row's font from the large size to the normal one, a point every 15 ms,
+    // on the main thread whatever thread asks.
+    void startChangeFontSize();
+    bool isChangingFontSize() const { return m_adjustTimer != 0; }
+    // The number of row slots the rows are laid out in. The labels are made once for seven
+    // slots, so a count is kept within them.
+    void setlyricRowCount(int count);
+
 private:
     void initComponent(const QRectF& frame);
     void clearVlrUI();
@@ -74,6 +83,10 @@ private:
     void scheduleSlipStep();
     void slipKLabelsArea();
     void stopSlipupTimer();
+    void changFontToMainThread();
+    void changFontSize();
+    void scheduleFontStep();
+    void stopAdjustTimer();
     qreal labelWidthFor(const ui::Label* label) const;
 
     void dragLyricBegan(const QPointF& p);
@@ -97,6 +110,8 @@ private:
     QString m_lyricBackContent;
     QString m_vlrContent;
     platform::Clock::TimerId m_slipTimer = 0;
+    platform::Clock::TimerId m_adjustTimer = 0;
+    int m_adjustMaxRowSize = 0;
     qreal m_curSlipHeightInc = 0;
     qreal m_curPlayRowSize = 0;
 

@@ -189,6 +189,30 @@ TEST_F(LyricViews, ManyLinesGlideUpAndFade)
     EXPECT_EQ(view.kLabel(5)->text(), QString());
 }
 
+// The middle row's font shrinks from the large size to the normal one a point every 15 ms, and
+// the row count stays within the seven slots the labels were made for.
+TEST_F(LyricViews, TheMiddleRowShrinksToTheNormalFontAndTheRowCountKeepsToTheLabels)
+{
+    MultilineLyric view(QRectF(0, 0, 600, 400));
+    view.startChangeFontSize();
+    EXPECT_TRUE(view.isChangingFontSize());
+    for (int size = 36; size >= 28; --size) {
+        clock->advance(15);
+        EXPECT_EQ(view.kLabel(3)->font().pixelSize(), size);
+    }
+    clock->advance(15);
+    EXPECT_FALSE(view.isChangingFontSize());
+    EXPECT_EQ(view.kLabel(3)->font().pixelSize(), 28);
+
+    const struct {
+        int asked, kept;
+    } counts[] = {{5, 5}, {7, 7}, {12, 7}, {0, 1}};
+    for (const auto& c : counts) {
+        view.setlyricRowCount(c.asked);
+        EXPECT_EQ(view.lyricShowCount(), c.kept) << c.asked;
+    }
+}
+
 TEST_F(LyricViews, DraggingTheRowsSeeksTenSecondsPerRow)
 {
     double now = 4.0;
