@@ -218,9 +218,8 @@ private:
     static bool isCurrent(const musicplayengine* engine);
 
     // The road.
-    // localLookedUp: the request looked for a local copy of the song already (prePlay).
-    void playStep(SongInfoPtr song, bool online, bool localLookedUp);
-    void playSongThreadProc(SongInfoPtr song, bool localLookedUp);
+    void playStep(SongInfoPtr song, bool online);
+    void playSongThreadProc(SongInfoPtr song);
     void playInMainThread(PlayParam param);
     bool playOnlineSong(const SongInfoPtr& song);
     void startPlayOnline();
