@@ -269,6 +269,8 @@ private:
     int startPlayingLocked();
     // Whether the song sounds: it plays, or plays out the end of its data.
     bool soundsLocked() const;
+    // progress under the engine lock; a failure to read the queue's time is left in failure.
+    double progressLocked(int& failure);
     int pauseQueueLocked();
     void enqueueBuffer();
     void handleBufferComplete(AudioQueue::Buffer* buffer);
@@ -292,6 +294,8 @@ private:
     // Progress.
     void notifyPlayProgress();
     bool isNeedNotifyProgress() const;
+    void postProgressWhilePlaying();
+    bool positionToPost(double& position, bool onlyWhilePlaying);
     void sendProgress(double cur, double total);
     bool progressSleep(double seconds);
     void kickProgress();
