@@ -336,9 +336,12 @@ TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
     EXPECT_NEAR(capture->seconds() - written, 0.5, 0.05);
 }
 
+// The song asked for first trickles in far too slowly to start (its queue starts on some 26 KB):
+// until the road of the second request stops it, however long that takes on a busy machine, it
+// still buffers.
 TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
 {
-    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"), slowly(ToneFiles::mp3(4), 4000, 100));
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"), slowly(ToneFiles::mp3(4), 1000, 500));
     service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::mp3(2));
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
         const bool first = r.query.value(QStringLiteral("hash")).startsWith(QLatin1String("first"));
