@@ -267,9 +267,8 @@ private:
     static bool isCurrent(const musicplayengine* engine);
 
     // The road.
-    // localLookedUp: the request looked for a local copy of the song already (prePlay).
-    void playStep(SongInfoPtr song, bool online, bool localLookedUp);
-    void playSongThreadProc(SongInfoPtr song, bool localLookedUp);
+    void playStep(SongInfoPtr song, bool online);
+    void playSongThreadProc(SongInfoPtr song);
     void playInMainThread(PlayParam param);
     bool playOnlineSong(const SongInfoPtr& song);
     void startPlayOnline();
@@ -319,6 +318,8 @@ private:
     int startPlayingLocked();
     // Whether the song sounds: it plays, or plays out the end of its data.
     bool soundsLocked() const;
+    // progress under the engine lock; a failure to read the queue's time is left in failure.
+    double progressLocked(int& failure);
     int pauseQueueLocked();
     void enqueueBuffer();
     void handleBufferComplete(AudioQueue::Buffer* buffer);
@@ -342,6 +343,8 @@ private:
     // Progress.
     void notifyPlayProgress();
     bool isNeedNotifyProgress() const;
+    void postProgressWhilePlaying();
+    bool positionToPost(double& position, bool onlyWhilePlaying);
     void sendProgress(double cur, double total);
     bool progressSleep(double seconds);
     void kickProgress();

@@ -476,24 +476,32 @@ double musicplayengine::progress()
     double result;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        const int st = m_state;
-        if (m_sampleRate > 0 && !isFinishing() && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING)
-            && m_audioQueue) {
-            double sampleTime = 0;
-            m_err = m_audioQueue->currentTime(&sampleTime);
-            if (m_err == AudioQueue::ErrStopped)
-                return m_lastProgress;
-            if (m_err) {
-                failure = AS_GET_AUDIO_TIME_FAILED;
-            } else {
-                m_lastProgress = std::max(0.0, m_seekTime + sampleTime / m_sampleRate);
-            }
-        }
-        result = m_lastProgress;
+        result = progressLocked(failure);
     }
     if (failure)
         failWithErrorCode(failure);
     return result;
+}
+
+// The queue's time while it has one to tell: the song plays, is paused or rebuffers, or plays out
+// the buffers queued after the end of its data, where the position goes on to the song's end
+// rather than standing where the data ended; otherwise the last position told.
+double musicplayengine::progressLocked(int& failure)
+{
+    const int st = m_state;
+    const bool playsOn = !isFinishing() && (st == AS_PLAYING || st == AS_PAUSED || st == AS_BUFFERING);
+    const bool playsOut = st == AS_STOPPING && m_stopReason == AS_STOPPING_EOF && m_errorCode == AS_NO_ERROR;
+    if (m_sampleRate <= 0 || !m_audioQueue || !(playsOn || playsOut))
+        return m_lastProgress;
+    double sampleTime = 0;
+    m_err = m_audioQueue->currentTime(&sampleTime);
+    if (m_err == AudioQueue::ErrStopped)
+        return m_lastProgress;
+    if (m_err)
+        failure = AS_GET_AUDIO_TIME_FAILED;
+    else
+        m_lastProgress = std::max(0.0, m_seekTime + sampleTime / m_sampleRate);
+    return m_lastProgress;
 }
 
 qint64 musicplayengine::streamMemoryHeld()

@@ -38,24 +38,25 @@ void musicplayengine::notifyPlayProgress()
         while (!isNeedNotifyProgress())
             if (!progressSleep(1.0))
                 return;
+        // A song that plays out its last buffers counts as playing, and its position goes on
+        // (progress): the posts go on at the same pace to its end.
         do {
-            platform::performOnMain([this] { sendPlayProgress(); }, true);
+            platform::performOnMain([this] { postProgressWhilePlaying(); }, true);
             if (!progressSleep(m_bNeedSendProgressRealTime ? 0.005 : m_bNeedSendProgressPerSec ? 1.0 : 2.0))
                 return;
-            // While the queue plays out its last buffers the position stands still; keep it moving.
-            if (IsPlayOnline() && m_state == AS_STOPPING && stopReason() != AS_STOPPING_TEMPORARILY) {
-                int n = 0;
-                while (IsPlayOnline() && m_state == AS_STOPPING) {
-                    const double position = progress() + ++n;
-                    platform::performOnMain([this, position] { sendProgress(position, m_musicDuration); }, true);
-                    if (!progressSleep(1.0))
-                        return;
-                }
-            }
         } while (isNeedNotifyProgress());
         if (!progressSleep(1.0))
             return;
     }
+}
+
+// The progress thread's post. The main thread may come to it late: a song that has ended or
+// stopped meanwhile posts nothing, rather than the 0 of a stream already cleared.
+void musicplayengine::postProgressWhilePlaying()
+{
+    double position = 0;
+    if (positionToPost(position, true))
+        sendProgress(position, m_musicDuration);
 }
 
 void musicplayengine::setSendProgressRealTime(bool on)
@@ -76,12 +77,33 @@ void musicplayengine::kickProgress()
 
 void musicplayengine::sendPlayProgress()
 {
-    double position;
-    if (IsPlayOnline())
-        position = m_seekWasRequested ? double(m_requestedSeekTime) : progress();
-    else
-        position = m_playerMgr->currentTime();
+    double position = 0;
+    positionToPost(position, false);
     sendProgress(position, m_musicDuration);
+}
+
+// Online the stream's position (the time asked for while a seek is pending), locally the
+// player's. With onlyWhilePlaying, false when no song plays now: whether the stream plays and its
+// position are read under one hold of the engine lock, which the stream's clean-up takes too.
+bool musicplayengine::positionToPost(double& position, bool onlyWhilePlaying)
+{
+    if (!IsPlayOnline()) {
+        if (onlyWhilePlaying && !isNeedNotifyProgress())
+            return false;
+        position = m_playerMgr->currentTime();
+        return true;
+    }
+    int failure = 0;
+    bool post;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        post = !onlyWhilePlaying || isNeedNotifyProgress();
+        if (post)
+            position = m_seekWasRequested ? double(m_requestedSeekTime) : progressLocked(failure);
+    }
+    if (failure)
+        failWithErrorCode(failure);
+    return post;
 }
 
 void musicplayengine::sendProgress(double cur, double total)

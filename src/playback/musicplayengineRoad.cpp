@@ -45,16 +45,15 @@ void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
             chosen = local;
         UserHandle::userHandle()->resetAllPauseStatus();
     }
-    // The local copy was looked for just now: the road does not ask the database again.
-    spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline, true); });
+    spawn([this, chosen, bIsPlayOnline] { playStep(chosen, bIsPlayOnline); });
 }
 
 void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline)
 {
-    spawn([this, song, bIsPlayOnline] { playStep(song, bIsPlayOnline, false); });
+    spawn([this, song, bIsPlayOnline] { playStep(song, bIsPlayOnline); });
 }
 
-void musicplayengine::playStep(SongInfoPtr song, bool, bool localLookedUp)
+void musicplayengine::playStep(SongInfoPtr song, bool)
 {
     if (song) {
         setCurPlayMusciURL(QString());
@@ -67,17 +66,18 @@ void musicplayengine::playStep(SongInfoPtr song, bool, bool localLookedUp)
         setCurPlaySongInfo(song);
         m_playerMgr->changeStateNotify(PlayStateSongChosen);
     }
-    playSongThreadProc(song, localLookedUp);
+    playSongThreadProc(song);
 }
 
-void musicplayengine::playSongThreadProc(SongInfoPtr song, bool localLookedUp)
+void musicplayengine::playSongThreadProc(SongInfoPtr song)
 {
     if (song && !isSongToPlay(song->fileName()))
         return;
     SongInfoPtr chosen = song;
     if (song && song->isOnline()) {
-        SongInfoPtr local = localLookedUp ? nullptr : MXCommonTools::localSongInfoForSong(song.get());
-        if (local)
+        // Asked again, although prePlay asked already: a copy that was kept or downloaded since
+        // (while the song before was stopped) plays from the disk rather than over the network.
+        if (SongInfoPtr local = MXCommonTools::localSongInfoForSong(song.get()))
             chosen = local;
         else
             song->changeSongURLForListen(); // may wait for the song tracker

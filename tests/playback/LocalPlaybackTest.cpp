@@ -2,6 +2,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
+#include "library/CacheDBManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/DeviceMusicLibrary.h"
@@ -207,6 +208,38 @@ TEST_F(LocalPlay, ASongTheLibraryKnowsByHashPlaysFromItsFile)
     ASSERT_TRUE(MXCommonTools::playLocalSongWhenExist(known.get()));
     EXPECT_EQ(engine->curPlaySongInfo(), playing);
     EXPECT_EQ(statesSeen().count(PlayStateSongChosen), 1) << describe();
+    DataPersistenceFactory::reset();
+}
+
+// An online song whose copy is kept on the disk after the request looked for one (here while the
+// song before is stopped) is found by the road's second look: it plays from the disk, and neither
+// the song tracker nor the song is asked for.
+TEST_F(LocalPlay, AnOnlineSongKeptOnTheDiskSinceItWasAskedForPlaysFromTheDisk)
+{
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    const QByteArray tone = ToneFiles::mp3(2);
+    service.serveFile("/songs/tone.mp3", tone);
+    routeTracker(service.url("/songs/tone.mp3"), 2);
+    // The new song is announced between the two looks, and the road waits for the post.
+    QString kept;
+    const int owner = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "PALY_STATE", &owner, [&](const QString&, const QVariantMap& info) {
+            if (info.value("CurState").toInt() != PlayStateSongChosen || !kept.isEmpty())
+                return;
+            kept = put(MXCommonTools::cacheFileDir(), "tone.mp3", tone);
+            CacheDBManager::addCacheMusicPath(kept, "tone.mp3", 1);
+        });
+    engine->prePlay(onlineSong("tone", 2), true);
+    const bool over = waitForState(PlayStateSongOver, 20000);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&owner);
+    ASSERT_TRUE(over) << describe();
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(sawState(PlayStateLocalEnded)) << describe();
+    EXPECT_EQ(service.requestCount("/i/"), 0);
+    EXPECT_EQ(service.requestCount("/songs/tone.mp3"), 0);
+    EXPECT_NEAR(capture->seconds(), 2.0, 0.1);
     DataPersistenceFactory::reset();
 }
 

@@ -20,7 +20,9 @@
 #include "playback/RecentPlayList.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cmath>
 #include <future>
@@ -273,6 +275,31 @@ TEST_F(TheEndOfASong, aPauseHoldsItAndPlayEndsIt)
     EXPECT_NEAR(capture->seconds(), 3.0, 0.03);
 }
 
+// Its position goes on with the sound to the song's end, and the positions posted meanwhile
+// follow it: they never run ahead of it, nor past the song's length.
+TEST_F(TheEndOfASong, itsPositionGoesOnToTheEnd)
+{
+    ASSERT_TRUE(playsItsLastBuffers()) << describe();
+    const double first = engine->audioCurrentTime();
+    double last = first;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            if (engine->state() != musicplayengine::AS_STOPPING)
+                return true;
+            last = std::max(last, engine->audioCurrentTime());
+            return false;
+        },
+        10000))
+        << describe();
+    EXPECT_GT(last, first) << "the position stood still while the last buffers played";
+    EXPECT_LE(last, 3.05);
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    const QList<double> pos = positionsSeen();
+    ASSERT_FALSE(pos.isEmpty());
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end()));
+    EXPECT_LE(*std::max_element(pos.begin(), pos.end()), 3.05);
+}
+
 // Moved back there, the song plays the rest again from the new place and ends once.
 TEST_F(TheEndOfASong, aSeekBackPlaysOnFromThere)
 {
@@ -309,9 +336,12 @@ TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
     EXPECT_NEAR(capture->seconds() - written, 0.5, 0.05);
 }
 
+// The song asked for first trickles in far too slowly to start (its queue starts on some 26 KB):
+// until the road of the second request stops it, however long that takes on a busy machine, it
+// still buffers.
 TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
 {
-    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"), slowly(ToneFiles::mp3(4), 4000, 100));
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/first.mp3"), slowly(ToneFiles::mp3(4), 1000, 500));
     service.serveFile(QStringLiteral("/songs/second.mp3"), ToneFiles::mp3(2));
     service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [&](const FakeService::Request& r) {
         const bool first = r.query.value(QStringLiteral("hash")).startsWith(QLatin1String("first"));
@@ -336,6 +366,27 @@ TEST_F(EngineFixture, aNewSongAskedForWhileOneBuffersIsTheOnlyOneThatPlays)
     EXPECT_EQ(statesSeen().count(PlayStateFirstSound), 1);
     EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
     EXPECT_NEAR(capture->seconds(), 2.0, 0.02 * 2.0);
+}
+
+// The progress thread hands each post to the main thread, which may come to it late. A song that
+// ended, and whose stream was cleared, meanwhile posts nothing: not the 0 of the cleared stream.
+TEST_F(EngineFixture, aPostTheMainThreadComesToAfterTheSongEndedIsDropped)
+{
+    service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(4));
+    routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 4);
+    engine->prePlay(onlineSong(QStringLiteral("a"), 4), true);
+    ASSERT_TRUE(processEventsUntil([&] { return positionsSeen().size() >= 3; }, 20000)) << describe();
+    // The main thread turns no events until the song is over and cleared; the progress thread's
+    // next post waits for it meanwhile.
+    QDeadlineTimer deadline(20000);
+    while (engine->state() != musicplayengine::AS_INITIALIZED && !deadline.hasExpired())
+        QThread::msleep(2);
+    ASSERT_EQ(engine->state(), musicplayengine::AS_INITIALIZED) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    processEventsUntil([] { return false; }, 50);
+    const QList<double> pos = positionsSeen();
+    EXPECT_TRUE(std::is_sorted(pos.begin(), pos.end())) << pos.last();
+    EXPECT_GT(pos.last(), 0);
 }
 
 // The next song's requests, to the tracker and for the song, go over the connection the last

@@ -47,6 +47,17 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
     EXPECT_EQ(bar.curTime()->text(), QStringLiteral("01:05")) << "a negative position is dropped";
     post(QStringLiteral("slider_value_change"), {{QStringLiteral("object"), 600.0}});
     EXPECT_EQ(bar.curTime()->text(), QStringLiteral("10:00"));
+    // The length shows beside every position but 0 itself.
+    const struct {
+        double position;
+        const char* elapsed;
+        const char* length;
+    } times[] = {{0.0, "00:00", "/00:00"}, {0.4, "00:00", "/62:05"}, {65.0, "01:05", "/62:05"}};
+    for (const auto& t : times) {
+        post(QStringLiteral("PLAY_PROGRSS"), {{QStringLiteral("CurDuration"), t.position}});
+        EXPECT_EQ(bar.curTime()->text(), QString::fromLatin1(t.elapsed)) << t.position;
+        EXPECT_EQ(bar.musicTime()->text(), QString::fromLatin1(t.length)) << t.position;
+    }
     ASSERT_TRUE(ui::Renderer::savePng(&bar, output(QStringLiteral("PlayBarViewHD.png"))));
 
     post(QStringLiteral("show_music_title"));
@@ -56,8 +67,10 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
 }
 
 // A paused song moved back to its start, by a drag of the bar to its left end or by the remote
-// control's Stop (the engine's seek to 0), still shows its length beside the position 0.
-TEST_F(PlayBar, ASongBackAtItsStartKeepsItsLength)
+// control's Stop (the engine's seek to 0), shows 00:00 for the position and for the length. The
+// position is posted only while the song plays, once a second: the bar shows one past 0 before
+// the song is paused, and nothing posted after the pause takes it back.
+TEST_F(PlayBar, APausedSongMovedToItsStartShowsZeroTimes)
 {
     serveEightSecondSong(service);
     PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
@@ -82,17 +95,21 @@ TEST_F(PlayBar, ASongBackAtItsStartKeepsItsLength)
         queue->setCurPlayIndex(0);
         engine->prePlay(song, true);
         ASSERT_TRUE(processEventsUntil(
-            [&] { return engine->audioCurrentTime() >= 1.5 && engine->curReceiveLength() == engine->fileLength(); },
+            [&] {
+                return bar.curTime()->text() != QStringLiteral("00:00")
+                    && engine->curReceiveLength() == engine->fileLength();
+            },
             15000));
         engine->pauseAudio();
         ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_PAUSED; }));
-        ASSERT_TRUE(processEventsUntil([&] { return bar.curTime()->text() != QStringLiteral("00:00"); }));
+        processEventsUntil([] { return false; }, 100);
+        EXPECT_NE(bar.curTime()->text(), QStringLiteral("00:00"));
         EXPECT_EQ(bar.musicTime()->text(), QStringLiteral("/00:08"));
 
         road.toStart();
         EXPECT_TRUE(processEventsUntil([&] { return bar.curTime()->text() == QStringLiteral("00:00"); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(bar.musicTime()->text(), QStringLiteral("/00:08"));
+        EXPECT_EQ(bar.musicTime()->text(), QStringLiteral("/00:00"));
         EXPECT_EQ(bar.progressSlider()->value(), 0);
         engine->stopAudio();
     }

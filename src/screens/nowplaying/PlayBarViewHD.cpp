@@ -343,11 +343,10 @@ void PlayBarViewHD::updatePlayProgress(double seconds)
 
 void PlayBarViewHD::updateleavesTimeLabel(double seconds)
 {
-    // A song moved back to its start (a drag to the left end, the remote control's Stop) is still
-    // the current song: its length stays beside the position 0.
+    // At the position 0 (a song at its start, or moved back to it) the length reads 00:00 too.
     const int whole = int(engine()->audioDuration());
     m_currentplaytime = int(seconds);
-    m_lasttime = whole;
+    m_lasttime = seconds == 0 ? 0 : whole;
     if (m_currentplaytime <= whole)
         m_musicTime->setText(QStringLiteral("/") + updateTime(m_lasttime));
 }
