@@ -90,7 +90,7 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
         if (const auto p2p = P2PMgr::current())
             p2p->stopDownload(displaced->songInfo()->songURL());
     }
-    // A task that failed for good starts again from 0; its rows say so once it is set up.
+    // A task that failed for good starts again: its rows lose the failed mark once it is set up.
     const bool failedBefore = task->downProgress == -1.0;
     if (!running) {
         const DownSegment start = resumeSegment(*task, size);
