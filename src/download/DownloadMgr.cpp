@@ -44,9 +44,17 @@ bool isTaskOfSong(const DownTask& task, const SongInfo& song)
 
 std::shared_ptr<DownloadMgr> DownloadMgr::downloadMgr()
 {
-    // The engine's bridge reports the segment ranges to the manager's segment transport.
-    return platform::Singleton<DownloadMgr>::shared(
-        [](const std::shared_ptr<DownloadMgr>& mgr) { P2PMgr::setClient(mgr->m_segments); });
+    return platform::Singleton<DownloadMgr>::shared([](const std::shared_ptr<DownloadMgr>& mgr) {
+        // The engine's bridge reports the segment ranges to the manager's segment transport.
+        P2PMgr::setClient(mgr->m_segments);
+        // Installed outside the lock that makes the manager: the monitor holds its own lock
+        // while it asks for the current manager, which takes that one.
+        RealtimeMonitor::setDownloadFailureSource([] {
+            const auto current = DownloadMgr::current();
+            return current ? RealtimeMonitor::DownloadFailure{current->downloadFailCode(), current->downloadFailIp()}
+                           : RealtimeMonitor::DownloadFailure{};
+        });
+    });
 }
 
 std::shared_ptr<DownloadMgr> DownloadMgr::current() { return platform::Singleton<DownloadMgr>::current(); }
@@ -78,11 +86,6 @@ DownloadMgr::DownloadMgr()
         kBufferedWhenListen, this, [this](const QString&, const QVariantMap& info) {
             onNotifyBufferedWhenListen(info.value(QStringLiteral("object")).value<DownTaskPtr>());
         });
-    RealtimeMonitor::setDownloadFailureSource([] {
-        const auto mgr = current();
-        return mgr ? RealtimeMonitor::DownloadFailure{mgr->downloadFailCode(), mgr->downloadFailIp()}
-                   : RealtimeMonitor::DownloadFailure{};
-    });
 }
 
 DownloadMgr::~DownloadMgr()

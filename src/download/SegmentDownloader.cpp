@@ -6,7 +6,7 @@
 #include "download/DownloadNotice.h"
 #include "download/DownloadReports.h"
 #include "download/P2PMgr.h"
-#include "foundation/MXCommonTools.h"
+#include "download/SongFileRequest.h"
 #include "foundation/NSDataMD5.h"
 #include "platform/DiskSync.h"
 #include "platform/KeptFile.h"
@@ -90,35 +90,14 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
         if (const auto p2p = P2PMgr::current())
             p2p->stopDownload(displaced->songInfo()->songURL());
     }
+    // A task that failed for good starts again: its rows lose the failed mark once it is set up.
+    const bool failedBefore = task->downProgress == -1.0;
     if (!running) {
-        const QString temp = task->tempPath();
-        QDir().mkpath(QFileInfo(temp).absolutePath());
-        if (!QFile::exists(temp)) {
-            QFile f(temp);
-            if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
-                qCWarning(lcDownload) << "temporary file not made:" << temp << f.errorString();
-        }
-        DownSegment start;
-        if (!DownTaskStore::segmentFromDB(temp, &start)) {
-            start.fileName = song->fileName();
-            start.fileHash = song->strFileHash();
-            start.filePath = temp;
-            start.segmentLength = DownSegment::kSize;
-            DownTaskStore::addSegmentToDB(start);
-        } else if (start.startIndex < size) {
-            if (task->downDataLen < 1) {
-                task->downDataLen = start.startIndex;
-                if (size != 0)
-                    task->downProgress = double(start.startIndex) / double(size);
-            }
-        } else {
-            start.startIndex = 0;
-        }
+        const DownSegment start = resumeSegment(*task, size);
         P2PMgr::p2pMgr()->addDownloadFile(url, qint32(size), song->strFileHash());
         {
             std::lock_guard<std::mutex> l(m_windowLock);
             m_curDownSegment = start;
-            m_recordedIndex = start.startIndex;
         }
         // The slot holds the task before the engine can report on its ranges.
         {
@@ -127,8 +106,9 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
         }
         setDownSegment(url, start, task);
     }
-    if (task->downProgress == -1.0) {
+    if (task->downProgress == -1.0)
         task->downProgress = 0;
+    if (failedBefore) {
         DownTaskStore::updateTaskProgressToDB(task.get());
         DownTaskStore::updateTaskProgressToCopyDB(task.get());
     }
@@ -136,6 +116,37 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
     m_mgr.notifyDownInfo(DownloadNotice::Started, QVariant::fromValue(task));
     m_mgr.m_previousProgress = 0;
     DownloadReports::cacheBegin(task.get());
+}
+
+// The segment the window starts from: the stored resume point of the temporary file (made at
+// full size when missing), or a new row at its first byte. The window fetches and counts every
+// byte from that point on, so the task's count starts there, whatever an earlier attempt had
+// counted past it: a count ahead of the point would call the file whole before its last bytes.
+DownSegment SegmentDownloader::resumeSegment(DownTask& task, qint64 size)
+{
+    const SongInfoPtr song = task.songInfo();
+    const QString temp = task.tempPath();
+    QDir().mkpath(QFileInfo(temp).absolutePath());
+    if (!QFile::exists(temp)) {
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size))
+            qCWarning(lcDownload) << "temporary file not made:" << temp << f.errorString();
+    }
+    DownSegment start;
+    if (!DownTaskStore::segmentFromDB(temp, &start)) {
+        start.fileName = song->fileName();
+        start.fileHash = song->strFileHash();
+        start.filePath = temp;
+        start.segmentLength = DownSegment::kSize;
+        if (!DownTaskStore::addSegmentToDB(start))
+            qCWarning(lcDownload) << "resume row not added for" << temp;
+    } else if (start.startIndex >= size) {
+        start.startIndex = 0;
+    }
+    task.downDataLen = start.startIndex;
+    if (size != 0)
+        task.downProgress = double(start.startIndex) / double(size);
+    return start;
 }
 
 // Requests up to six segments from the starting segment on.
@@ -296,22 +307,19 @@ void SegmentDownloader::onDownloadSuccessful(const QString& url, int begin, int)
 
 void SegmentDownloader::recordResumePoint(const DownTask* task, const DownSegment& resume)
 {
-    if (resume.startIndex - m_recordedIndex < kRecordEvery)
-        return;
     // Without the wait a power cut could keep the row but lose the bytes before it, and the
     // file would be finished with a hole.
     if (!platform::DiskSync::file(task->tempPath()))
         return; // the stored point stays where the disk is known to hold the bytes
-    if (DownTaskStore::updateSegmentToDB(resume))
-        m_recordedIndex = resume.startIndex;
-    else
+    if (!DownTaskStore::updateSegmentToDB(resume))
         qCWarning(lcDownload) << "resume point" << resume.startIndex << "not stored for" << task->tempPath();
 }
 
-// The file's MD5 against the song's hash; a song without one has nothing to check.
+// The file's MD5 against the digest of the file the song's address delivers in its kind; a kind
+// or a song without one has nothing to check.
 bool SegmentDownloader::isSongFile(const DownTask* task)
 {
-    const QByteArray expected = MXCommonTools::stringToMd5(task->songInfo()->strFileHash());
+    const QByteArray expected = SongFileRequest::songFileMd5(*task->songInfo());
     if (expected.size() != 16)
         return true;
     QString why;

@@ -7,7 +7,6 @@
 #include <QBitArray>
 #include <QList>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -18,10 +17,9 @@ class DownloadMgr;
 // are written into the preallocated temporary file at their offsets, the resume point is kept in
 // "DownSegment", and the last byte places the file and runs the common completion.
 //
-// The resume point is stored only once the bytes before it are on the disk, which costs a wait
-// for the disk: it is paid every kRecordEvery bytes, not for each segment, and a restart fetches
-// again at most that much. The placed file is checked against the song's digest, since after a
-// restart the engine never sees the bytes before the resume point.
+// The resume point moves each time the window's first segment completes, and is stored only once
+// the bytes before it are on the disk. The placed file is checked against the digest of the
+// song's kind, since after a restart the engine never sees the bytes before the resume point.
 //
 // The engine calls back on its own thread while it holds its segment lock, so nothing here waits
 // for the main thread or calls the engine from inside a callback: notices are posted without
@@ -29,7 +27,6 @@ class DownloadMgr;
 class SegmentDownloader : public P2PMgrClient {
 public:
     static constexpr int kWindow = 6;
-    static constexpr qint64 kRecordEvery = 4 * 1024 * 1024;
 
     explicit SegmentDownloader(DownloadMgr& mgr);
 
@@ -58,6 +55,7 @@ private:
     };
 
     DownTaskPtr slotTask(const QString& url) const;
+    static DownSegment resumeSegment(DownTask& task, qint64 size);
     void setDownSegment(const QString& url, const DownSegment& start, const DownTaskPtr& task);
     void addDownSegment(const QString& url, const DownTaskPtr& task);
     static bool writeSegment(const DownTask* task, const DownSegment& segment);
@@ -71,5 +69,4 @@ private:
     QList<Slot> m_window;
     DownSegment m_curDownSegment;
     qint64 m_fileSize = 0;
-    std::atomic<qint64> m_recordedIndex{0}; // the stored resume point
 };

@@ -206,12 +206,14 @@ void SongFileRequest::expectFile(qint64 size, const QByteArray& md5)
     m_expectedMd5 = md5;
 }
 
-void SongFileRequest::expectSongFile(const SongInfo& song)
+void SongFileRequest::expectSongFile(const SongInfo& song) { expectFile(qint64(song.fileSize()), songFileMd5(song)); }
+
+QByteArray SongFileRequest::songFileMd5(const SongInfo& song)
 {
     // A task read back from its row has not asked for an address yet: its own kind stands for
     // the kind of the address.
     const int kind = song.urlFileType() != SongInfo::KindNone ? song.urlFileType() : song.downloadFileType();
-    expectFile(qint64(song.fileSize()), MXCommonTools::stringToMd5(song.deliveredFileMd5(kind)));
+    return MXCommonTools::stringToMd5(song.deliveredFileMd5(kind));
 }
 
 void SongFileRequest::addHeader(const QByteArray& name, const QByteArray& value) { m_headers.append(name + ": " + value); }

@@ -71,6 +71,9 @@ public:
     // The file of the song's address: the size the song tracker gave with it, and the digest
     // of the kinds whose hash names their file (a standard or high-quality mp3).
     void expectSongFile(const SongInfo& song);
+    // The 16-byte digest of the file that the song's address delivers, by the address's kind
+    // (the song's own kind while it has asked for none); empty for a kind without one (m4a).
+    static QByteArray songFileMd5(const SongInfo& song);
     // An extra request header; set before the request runs.
     void addHeader(const QByteArray& name, const QByteArray& value);
     // Drops the progress and finish reports and stops the transfer at its next block.

@@ -8,6 +8,9 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -76,7 +79,19 @@ public:
         hashText = NSDataMD5::md5(file);
         served = file;
         server.Get("/song.mp3", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(served.toStdString(), "audio/mpeg");
+            res.set_content_provider(size_t(served.size()), "audio/mpeg",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         const qsizetype limit = servedUpTo.load();
+                                         if (limit < 0)
+                                             return sink.write(served.constData() + offset, length);
+                                         if (qsizetype(offset) >= limit) {
+                                             // Held: asked again until the limit moves or the server stops.
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                             return true;
+                                         }
+                                         return sink.write(served.constData() + offset,
+                                                           std::min(length, size_t(limit - qsizetype(offset))));
+                                     });
         });
         const int port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
@@ -103,6 +118,7 @@ public:
 
     QByteArray file;
     QByteArray served; // what the origin sends
+    std::atomic<qsizetype> servedUpTo{-1}; // the origin holds the bytes from here on (-1: none)
     QString hashText;
     QString url;
     httplib::Server server;

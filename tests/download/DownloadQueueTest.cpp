@@ -1,7 +1,9 @@
 #include "DownloadFixture.h"
 
+#include "download/SegmentDownloader.h"
 #include "library/ManageAllMusic.h"
 #include "library/ResultSet.h"
+#include "statistic/RealtimeMonitor.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -198,4 +200,20 @@ TEST_F(DownloadQueueTest, DeletingSeveralTasksRemovesTheirRowsTogetherAndKeepsTh
     ASSERT_EQ(mgr()->allTaskCount(), 1);
     EXPECT_EQ(mgr()->allDownTask().first()->downItemFileType, SongInfo::KindM4a);
     EXPECT_EQ(notices.reasons, QList<int>{DownloadNotice::Deleted});
+}
+
+// The monitor's report of a failed download carries the last failure of the manager there is at
+// the time, while managers come and go. A report reads the failure under the monitor's lock and
+// asks for the manager, which takes the manager's lock; making a manager never takes the
+// monitor's lock under its own, so the two are never held in opposite orders.
+TEST_F(DownloadTest, AFailedDownloadReportCarriesTheCurrentManagersLastFailure)
+{
+    const auto monitor = RealtimeMonitor::realtimeMonitor();
+    mgr()->segments().onDownloadFailed(QStringLiteral("http://127.0.0.1:9/gone.mp3"), 5, 0, 65535);
+    EXPECT_TRUE(monitor->eventUrl(18, 0, 1).endsWith(QStringLiteral("&Fs=5&SerIp=0")));
+    DownloadMgr::resetInstance();
+    EXPECT_TRUE(monitor->eventUrl(18, 0, 1).endsWith(QStringLiteral("&Fs=0&SerIp=0")));
+    ASSERT_TRUE(mgr());
+    EXPECT_TRUE(monitor->eventUrl(18, 0, 1).endsWith(QStringLiteral("&Fs=0&SerIp=0")));
+    RealtimeMonitor::resetInstance();
 }

@@ -184,8 +184,9 @@ TEST_F(HttpDownloadTest, ACutOrMisplacedAnswerIsResumedOrStartedAgainNeverFinish
         mgr()->addBatchDownTask({song(name, service.url(path), body)});
         ASSERT_TRUE(waitAllFinished());
         EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(name + QStringLiteral(".mp3"))), body);
-        if (!c.logged.isEmpty())
+        if (!c.logged.isEmpty()) {
             EXPECT_EQ(log.linesWith({c.logged}).size(), 1) << log.lines().join(u'\n').toStdString();
+        }
         QStringList ranges;
         for (const auto& r : service.requestsTo(path))
             ranges << r.headers.value(QStringLiteral("range"));

@@ -15,10 +15,17 @@ protected:
         P2PMgr::setClient(nullptr);
     }
 
-    DownTaskPtr storedSegmentTask(const QString& name, const QString& url, qint64 size, const QString& hash)
+    // A song of another kind than the standard mp3 comes with the digest of its own file (none for
+    // an m4a) beside the standard file hash.
+    DownTaskPtr storedSegmentTask(const QString& name, const QString& url, qint64 size, const QString& hash,
+                                  int kind = SongInfo::KindMp3, const QString& superHash = QString())
     {
         auto task = std::make_shared<DownTask>();
-        task->setSongInfo(song(name, url, size, hash));
+        const SongInfoPtr s = song(name, url, size, hash);
+        s->setDownloadFileType(kind);
+        s->setSuperMp3Hash(superHash);
+        s->setSuperMp3Size(superHash.isEmpty() ? 0 : quint32(size));
+        task->setSongInfo(s);
         task->setSavePath(MXCommonTools::targetFilePath(name + QStringLiteral(".mp3")));
         task->setTempPath(MXCommonTools::tempFilePath(name + QStringLiteral(".mp3")));
         task->downMode = DownTask::kSegmentMode;
@@ -27,6 +34,23 @@ protected:
         EXPECT_TRUE(mgr()->allDownTaskFromDB());
         const auto tasks = mgr()->allDownTask();
         return tasks.isEmpty() ? nullptr : tasks.first();
+    }
+
+    // The temporary file of a song as an earlier run left it: at full size, holding the file's
+    // first bytes up to written, with its stored resume point. Its path, or none when not made.
+    static QString leftByAnEarlierRun(const QString& name, const QByteArray& file, qsizetype written, qint32 resumeAt)
+    {
+        const QString temp = MXCommonTools::tempFilePath(name + QStringLiteral(".mp3"));
+        QDir().mkpath(QFileInfo(temp).path());
+        QFile f(temp);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(file.size()) || f.write(file.left(written)) != written)
+            return QString();
+        DownTaskStore::checkSegmentTable();
+        DownSegment stored;
+        stored.filePath = temp;
+        stored.startIndex = resumeAt;
+        stored.segmentLength = DownSegment::kSize;
+        return DownTaskStore::addSegmentToDB(stored) ? temp : QString();
     }
 };
 
@@ -55,18 +79,8 @@ TEST_F(SegmentDownloadTest, AResumePointAheadOfTheBytesOnDiskNeverFinishesAWrong
     BridgeRig rig(700 * 1024 + 123, Behaviour::Serve);
     ASSERT_TRUE(P2PMgr::p2pMgr());
     const QString name = QStringLiteral("Torn");
-    const QString temp = MXCommonTools::tempFilePath(name + QStringLiteral(".mp3"));
-    QDir().mkpath(QFileInfo(temp).path());
-    {
-        QFile f(temp);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(rig.file.size()));
-    }
-    DownTaskStore::checkSegmentTable();
-    DownSegment stored;
-    stored.filePath = temp;
-    stored.startIndex = 4 * DownSegment::kSize;
-    stored.segmentLength = DownSegment::kSize;
-    ASSERT_TRUE(DownTaskStore::addSegmentToDB(stored));
+    const QString temp = leftByAnEarlierRun(name, rig.file, 0, 4 * DownSegment::kSize);
+    ASSERT_FALSE(temp.isEmpty());
     const DownTaskPtr task = storedSegmentTask(name, rig.url, rig.file.size(), rig.hashText);
     ASSERT_TRUE(task);
     task->downDataLen = 0;
@@ -79,6 +93,84 @@ TEST_F(SegmentDownloadTest, AResumePointAheadOfTheBytesOnDiskNeverFinishesAWrong
     DownSegment row;
     EXPECT_FALSE(DownTaskStore::segmentFromDB(temp, &row));
     EXPECT_EQ(songFolder(), QStringList{"Torn.mp3"});
+}
+
+// Each time the window's first segment completes, the stored resume point moves to its end, and
+// only once the bytes before it are in the file. The origin holds everything past the second
+// segment until the point has moved twice.
+TEST_F(SegmentDownloadTest, TheResumePointFollowsEachCompletedFirstSegment)
+{
+    BridgeRig rig(700 * 1024 + 123, Behaviour::Dead);
+    rig.servedUpTo = 2 * DownSegment::kSize;
+    ASSERT_TRUE(P2PMgr::p2pMgr());
+    const DownTaskPtr task = storedSegmentTask(QStringLiteral("Steps"), rig.url, rig.file.size(), rig.hashText);
+    ASSERT_TRUE(task);
+    task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+    mgr()->startOrPauseDownTask(task);
+    DownSegment row;
+    const bool moved = processEventsUntil(
+        [&] { return DownTaskStore::segmentFromDB(task->tempPath(), &row) && row.startIndex == 2 * DownSegment::kSize; },
+        30000);
+    ASSERT_TRUE(moved) << "stored resume point: " << row.startIndex;
+    EXPECT_TRUE(fileAt(task->tempPath()).left(2 * DownSegment::kSize) == rig.file.left(2 * DownSegment::kSize))
+        << "the bytes before the stored point are in the file";
+
+    rig.servedUpTo = -1;
+    ASSERT_TRUE(waitAllFinished(60000));
+    EXPECT_TRUE(fileAt(task->savePath()) == rig.file);
+    EXPECT_FALSE(DownTaskStore::segmentFromDB(task->tempPath(), &row));
+}
+
+// The placed file is checked against the digest of its own kind: an m4a has none to check, a
+// high-quality mp3 has its own. Neither is the standard mp3's.
+TEST_F(SegmentDownloadTest, AFileOfAnotherKindIsCheckedByTheDigestOfItsKind)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool ownDigest;
+    };
+    const Case cases[] = {{"Aac", SongInfo::KindM4a, false}, {"High", SongInfo::KindSuperMp3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BridgeRig rig(300 * 1024 + 7, Behaviour::Dead);
+        ASSERT_TRUE(P2PMgr::p2pMgr());
+        const QString mp3Hash = md5Of(QByteArray("the standard mp3 of the song"));
+        const DownTaskPtr task = storedSegmentTask(QString::fromLatin1(c.name), rig.url, rig.file.size(), mp3Hash,
+                                                   c.kind, c.ownDigest ? rig.hashText : QString());
+        ASSERT_TRUE(task);
+        task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+        notices.reasons.clear();
+        mgr()->startOrPauseDownTask(task);
+        ASSERT_TRUE(waitAllFinished(60000)) << "attempts: " << task->attenptTimesWhenFail.load();
+        EXPECT_TRUE(fileAt(task->savePath()) == rig.file);
+        EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
+        EXPECT_EQ(task->attenptTimesWhenFail.load(), 0) << "finished at the first attempt";
+        DownloadMgr::resetInstance();
+        MVProxyServer::unbind();
+        P2PMgr::shutdown();
+    }
+}
+
+// A count of bytes from an earlier attempt that runs past the stored resume point (segments that
+// had come out of order, or a progress stored at a pause) does not make the file whole before
+// its last bytes: the count starts again at the point the window starts from. An m4a has no
+// digest that would catch a file ended early.
+TEST_F(SegmentDownloadTest, ACountAheadOfTheResumePointNeverEndsTheFileEarly)
+{
+    BridgeRig rig(300 * 1024 + 7, Behaviour::Dead);
+    ASSERT_TRUE(P2PMgr::p2pMgr());
+    const QString name = QStringLiteral("Ahead");
+    ASSERT_FALSE(leftByAnEarlierRun(name, rig.file, 2 * DownSegment::kSize, 2 * DownSegment::kSize).isEmpty());
+    const DownTaskPtr task = storedSegmentTask(name, rig.url, rig.file.size(),
+                                               md5Of(QByteArray("the standard mp3 of the song")), SongInfo::KindM4a);
+    ASSERT_TRUE(task);
+    task->downDataLen = qint32(rig.file.size() * 9 / 10);
+    task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(waitAllFinished(60000));
+    EXPECT_TRUE(fileAt(task->savePath()) == rig.file) << "the placed song is whole";
+    EXPECT_EQ(notices.count(DownloadNotice::Finished), 1);
 }
 
 TEST_F(SegmentDownloadTest, TheWindowRequestsSixSegmentsFromTheStoredResumePoint)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 using Behaviour = DemoP2PNetwork::Behaviour;
 
@@ -82,49 +81,50 @@ TEST(DownloadEngineTest, APeerThatDiesMidwayLeavesTheRestToTheOtherAndTheOrigin)
     EXPECT_TRUE(listener.bytes == *bytes);
 }
 
-// An origin slower than the peers (a CDN's rate for each connection) does not hold the file
-// against them: its requests leave the peers most of the blocks, and the file arrives whole.
+// An origin that sends its blocks slower than their time allows does not hold the file against
+// faster peers: the blocks it has not delivered in time are asked of the peers, and a peer that
+// has shown itself fast takes any block the origin has held for a while. The origin is paced so
+// that it alone could not send half of the file within the wait, so the peers' share is shown
+// whatever the machine's pace.
 TEST(DownloadEngineTest, ASlowOriginLeavesMostOfTheFileToFastPeers)
 {
+    constexpr int kWaitSeconds = 60;
+    constexpr int64_t kOriginRate = 8 * 1024;
     EngineRig rig(35);
-    rig.origin.SetRatePerConnection(256 * 1024);
+    rig.origin.SetRatePerConnection(kOriginRate);
     auto bytes = patternBytes(4 * 1024 * 1024, 35);
+    // Three connections, each sending its first piece of 16 KiB at once.
+    static_assert(3 * (16 * 1024 + kOriginRate * kWaitSeconds) < 2 * 1024 * 1024);
     CollectingListener listener(bytes->size());
     ASSERT_TRUE(rig.AskWhole(rig.AddFile("slow", 35, bytes), listener));
-    ASSERT_TRUE(listener.WaitEnd(60));
+    ASSERT_TRUE(listener.WaitEnd(kWaitSeconds));
     EXPECT_EQ(listener.completes, 1);
     EXPECT_TRUE(listener.bytes == *bytes);
     const int64_t blocks = static_cast<int64_t>(bytes->size() / 1024);
     EXPECT_GT(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), blocks / 2);
 }
 
-// An origin as fast as the peers is not held to runs of 1 MiB while they are in play: once a
-// connection has shown its rate, it asks for half a second's worth. Peers that confirm the file
-// and then send nothing keep themselves in play and leave every block to the origin. The clock
-// stands still, so each run shows the origin as fast however slowly the machine serves it.
-TEST(DownloadEngineTest, AFastOriginAsksForLongerRunsOnceItsRateIsKnown)
+// While peers are in play the origin is asked for the whole run its scan finds, shared among its
+// three connections: the first request, made before any peer could answer, covers a third of
+// the file. The peers confirm the file and send nothing, so the origin brings all of it.
+TEST(DownloadEngineTest, WhilePeersAreInPlayTheOriginIsAskedForTheWholeRun)
 {
-    ManualTicks ticks(1000);
     EngineRig rig(80);
     rig.p2p.setBehaviour(rig.peerA, Behaviour::Stall);
     rig.p2p.setBehaviour(rig.peerB, Behaviour::Stall);
     auto bytes = patternBytes(8 * 1024 * 1024, 80);
     CollectingListener listener(bytes->size());
-    ASSERT_TRUE(rig.AskWhole(rig.AddFile("fast", 80, bytes), listener));
+    ASSERT_TRUE(rig.AskWhole(rig.AddFile("whole", 80, bytes), listener));
     ASSERT_TRUE(listener.WaitEnd(60));
     EXPECT_EQ(listener.completes, 1);
     EXPECT_TRUE(listener.bytes == *bytes);
-    const auto longerThanAMebibyte = [&](const std::string& range) {
-        long long first = 0, last = -1;
-        const int read = std::sscanf(range.c_str(), "bytes=%lld-%lld", &first, &last);
-        if (read < 1)
-            return false;
-        const long long end = read == 2 ? last + 1 : static_cast<long long>(bytes->size());
-        return end - first > 1024 * 1024;
-    };
+    const int64_t third = (static_cast<int64_t>(bytes->size() / 1024) + 2) / 3 * 1024;
+    const std::string firstRun = "bytes=0-" + std::to_string(third - 1);
     const std::vector<std::string> ranges = rig.origin.RangeHeaders();
-    EXPECT_TRUE(std::any_of(ranges.begin(), ranges.end(), longerThanAMebibyte))
-        << ranges.size() << " origin requests, none longer than 1 MiB";
+    std::string asked;
+    for (const std::string& r : ranges)
+        asked += r + " ";
+    EXPECT_TRUE(std::find(ranges.begin(), ranges.end(), firstRun) != ranges.end()) << asked;
 }
 
 TEST(DownloadEngineTest, RangesAreCutToTheirBytesAndOverlappingRangesBothReceive)

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -127,39 +128,38 @@ TEST(DownloadSegmentTest, ARemovedListenerIsNeverCalled)
     EXPECT_TRUE(r.failures.empty());
 }
 
-// A peer's speed, which decides whether it may take blocks that are overdue elsewhere, is its rate
-// while it has blocks to send: a peer left with nothing to fetch stays as fast as it showed
-// itself, while one that leaves a request unanswered reads as slow.
-TEST(DownloadSourceTest, ASpeedIsMeasuredWhileThePeerHasWork)
+// A peer's speed, which decides whether it may take blocks that are overdue elsewhere, is what it
+// sent over the interval since the last tick, idle time included; an interval of no length
+// changes nothing and leaves its bytes to the next one.
+TEST(DownloadSourceTest, ASpeedIsWhatThePeerSentOverTheLastInterval)
 {
     ManualTicks ticks(5000);
     DownloadSource peer(communicate::TPeerInfo{7, {}, 1, 0});
     peer.StartTransport();
-    // 256 blocks asked and answered in 100 ms; then the file has nothing more for the peer.
-    for (int32_t id = 0; id < 256; ++id) {
-        peer.GetTable1()->blocks[id % kMaxRequestBlocks] = TBlock{id, BS_GETTING, 0};
-        if (id % 16 == 15)
-            ticks.Advance(6);
-        peer.ReceiveFileData(id, 1024);
-        peer.SetBlockIDOK(id);
-    }
-    ticks.Advance(900);
-    peer.CalcSpeed();
-    EXPECT_GT(peer.speed, 256 * 1024 * 8);
-    EXPECT_TRUE(peer.IsGoodSource());
-    // Seconds without a request leave the measure as it was.
-    for (int second = 0; second < 3; ++second) {
-        ticks.Advance(1000);
+    struct Step {
+        int32_t blocks;   // received before the tick
+        uint32_t elapsed; // since the last tick
+        int64_t speed;
+        bool good;
+    };
+    const Step steps[] = {
+        {256, 1000, 256 * 1024, true},
+        {16, 0, 256 * 1024, true},
+        {0, 500, 32 * 1024, true},
+        {0, 1000, 0, false}, // a second with nothing to send: slow, however fast it was
+        {8, 250, 32 * 1024, true},
+    };
+    int32_t id = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        const Step& step = steps[i];
+        for (int32_t n = 0; n < step.blocks; ++n)
+            peer.ReceiveFileData(id++, 1024);
+        ticks.Advance(step.elapsed);
         peer.CalcSpeed();
+        EXPECT_EQ(peer.speed, step.speed);
+        EXPECT_EQ(peer.IsGoodSource(), step.good);
     }
-    EXPECT_TRUE(peer.IsGoodSource());
-
-    // A block asked and never answered: the peer is slow, however fast it was before.
-    peer.GetTable2()->blocks[0] = TBlock{300, BS_GETTING, 0};
-    ticks.Advance(1000);
-    peer.CalcSpeed();
-    EXPECT_EQ(peer.speed, 0);
-    EXPECT_FALSE(peer.IsGoodSource());
 }
 
 TEST(PeerCommandTest, BodiesHaveTheirLengthsAndReadBack)

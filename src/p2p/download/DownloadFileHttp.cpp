@@ -8,14 +8,6 @@
 
 namespace mubix_p2p::detail {
 
-namespace {
-// The fewest blocks one origin request asks for while peers have the file: 1 MiB, half a second
-// at a CDN's rate for one connection. A connection that has shown it goes faster asks for half a
-// second at its own rate: at an origin as fast as the peers, bounded runs of 1 MiB only leave
-// the connection waiting between its requests.
-constexpr int32_t kPeerShareRun = 1024;
-} // namespace
-
 void DownloadFile::HttpTimeout::TimeoutOnce()
 {
     ++count;
@@ -116,7 +108,6 @@ void DownloadFile::CheckSegments()
     if (!source)
         return;
     const bool peersDownloading = sources_->GetDownSourceCount() > 0;
-    const bool peersInPlay = peersDownloading || sources_->GetSourceCount() > 0 || require_.waiting;
     requestUrl_ = GetCloudURL();
     common::AutoLocker hold(segmentLock_);
     for (DownloadSegment& s : segments_) {
@@ -125,9 +116,8 @@ void DownloadFile::CheckSegments()
         if (httpTimeout_.IsTimeoutWaiting())
             continue;
         // Whether the origin is asked at all is decided for the range's first request; further
-        // requests then share what no one fetches yet, also when none is under way between two
-        // bounded runs.
-        if (running == 0 && !s.WasOriginAsked() && extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
+        // connections then share what no one fetches yet.
+        if (running == 0 && extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
             && !(s.GetFirstBlockIndex() < 200 && s.ShouldStream()))
             continue;
         if (!(extraBudget_ > 0 || canReadBlockCount_ > 0))
@@ -144,13 +134,8 @@ void DownloadFile::CheckSegments()
         constexpr int32_t kSmallestShare = 256;
         if (idle > 1 && count >= 2 * kSmallestShare)
             count = std::max(kSmallestShare, (count + idle - 1) / idle);
-        // While peers serve the file, or a search may soon find some, a connection asks for a
-        // run of half a second: the blocks it leaves are the peers' to take, and its next run
-        // starts at what no one fetches yet. The origin and the peers then split the file by how fast each
-        // goes, instead of the origin's first requests holding the whole file against peers
-        // that are faster than it.
-        if (peersInPlay)
-            count = std::min(count, std::max(kPeerShareRun, source->BlocksInHalfSecond()));
+        // The run is asked for whole, peers or not: blocks the origin is slow to deliver go
+        // overdue and are fetched again by the peers (the segment's refetch rules).
         source->SetBlocks(first, count, first + count == blockCount_);
         if (!RequestHttpSource(source)) {
             TraceAlways("file %d: origin request for blocks %d+%d not sent", fileId_, first, count);

@@ -40,13 +40,7 @@ public:
     bool HasHttpSource() const { return httpSources_ > 0; }
     int32_t GetHttpSourceCount() const { return httpSources_; }
     // Counts the origin requests fetching this range: one more when on, one fewer when off.
-    void SetUsingHttpSource(bool on)
-    {
-        httpSources_ = on ? httpSources_ + 1 : std::max(httpSources_ - 1, 0);
-        originAsked_ = originAsked_ || on;
-    }
-    // Whether the origin was ever asked for this range (it then goes on fetching beside peers).
-    bool WasOriginAsked() const { return originAsked_; }
+    void SetUsingHttpSource(bool on) { httpSources_ = on ? httpSources_ + 1 : std::max(httpSources_ - 1, 0); }
 
     int32_t GetFirstNotOKBlockID() const { return lastContinuous_ == -1 ? firstBlockIndex_ : lastContinuous_ + 1; }
     bool IsNotOKBlock(int32_t index, bool includeInFlight) const;
@@ -82,7 +76,6 @@ private:
     bool failed_ = false;
     int32_t lastContinuous_ = -1;
     int32_t httpSources_ = 0;
-    bool originAsked_ = false;
 };
 
 } // namespace mubix_p2p::detail

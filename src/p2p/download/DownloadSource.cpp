@@ -105,36 +105,17 @@ void DownloadSource::ReceiveFileData(int32_t, int32_t size)
     timer.Start();
     attempts = 0;
     receivedBytes += size;
-    lastReceiveTick = GetTickCount();
 }
 
-bool DownloadSource::IsAwaitingBlocks() const
-{
-    for (const TBlockTable* t : {table1, table2})
-        for (const TBlock& b : t->blocks)
-            if (b.blockStatus == BS_GETTING)
-                return true;
-    return false;
-}
-
+// The rate of the last interval, idle time included: a peer that had nothing to send reads as
+// slow until it sends again.
 void DownloadSource::CalcSpeed()
 {
     const uint32_t now = GetTickCount();
-    // A source that answered all it was asked has been idle since its last block, because the
-    // file had nothing for it, not because it is slow: its speed is the one it showed while it
-    // had work. Counted over the idle time it would read 0, and a source that is not good never
-    // takes an overdue block again, so a fast peer would sit idle beside a slow origin for good.
-    const bool idle = !IsAwaitingBlocks();
-    const int64_t bytes = receivedBytes - receivedAtLastTick;
-    if (idle && bytes == 0) {
-        lastSpeedTick = now;
+    const uint32_t dt = now - lastSpeedTick;
+    if (dt == 0)
         return;
-    }
-    const uint32_t end = idle ? lastReceiveTick : now;
-    const uint32_t dt = end - lastSpeedTick;
-    if (dt == 0 && !idle)
-        return;
-    speed = bytes * 1000 / std::max<uint32_t>(dt, 1);
+    speed = (receivedBytes - receivedAtLastTick) * 1000 / dt;
     lastSpeedTick = now;
     receivedAtLastTick = receivedBytes;
 }

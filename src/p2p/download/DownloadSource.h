@@ -24,7 +24,6 @@ struct TDownSource {
     TBlockTable* table2 = &tableB;
     int64_t receivedBytes = 0;
     uint32_t lastSpeedTick = 0;
-    uint32_t lastReceiveTick = 0;
     int64_t receivedAtLastTick = 0;
     int64_t speed = 0;
     int32_t requested = 0;
@@ -65,8 +64,6 @@ public:
     static int32_t FindBlockID(const TBlockTable& table, int32_t blockId);
     TBlockTable* SetBlockIDOK(int32_t blockId);
     void ReceiveFileData(int32_t blockId, int32_t size);
-    // Whether a block asked of this source is still unanswered.
-    bool IsAwaitingBlocks() const;
     void CalcSpeed();
 };
 

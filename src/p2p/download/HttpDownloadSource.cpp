@@ -2,9 +2,6 @@
 
 #include "p2p/common/Clock.h"
 
-#include <algorithm>
-#include <cstdint>
-
 namespace mubix_p2p::detail {
 
 HttpDownloadSource::HttpDownloadSource(const std::string&, int32_t peerId, int32_t fileSize)
@@ -22,7 +19,6 @@ bool HttpDownloadSource::SetBlocks(int32_t firstBlock, int32_t count, bool toThe
     blockCount_ = count;
     toTheEnd_ = toTheEnd;
     nextBlock_ = firstBlock;
-    runStart_ = GetTickCount();
     return true;
 }
 
@@ -56,12 +52,8 @@ void HttpDownloadSource::ResponseBlock(int32_t blockId, int32_t)
 {
     if (IsWait() || blockId != nextBlock_ || blockId >= firstBlock_ + blockCount_)
         return;
-    if (++nextBlock_ == firstBlock_ + blockCount_) {
-        // A run shorter than the clock's step counts as one millisecond.
-        const int64_t ms = std::max<int64_t>(GetTickCount() - runStart_, 1);
-        blocksInHalfSecond_ = static_cast<int32_t>(std::min<int64_t>(int64_t(blockCount_) * 500 / ms, INT32_MAX));
+    if (++nextBlock_ == firstBlock_ + blockCount_)
         ResponseOver(true, firstBlock_);
-    }
 }
 
 void HttpDownloadSource::ResponseOver(bool, int32_t firstBlock)

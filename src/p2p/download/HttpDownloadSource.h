@@ -3,7 +3,6 @@
 #include "p2p/download/IDownloadDataReceiver.h"
 #include "p2p/mvproxy/HttpStreamReplyHelper.h"
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -26,9 +25,6 @@ public:
     bool GetNotOKBlocks(int32_t& first, int32_t& count) const;
     void ResponseBlock(int32_t blockId, int32_t size);
     void ResponseOver(bool finished, int32_t firstBlock);
-    // The blocks this connection fetched in half a second in its last whole run (from the
-    // request to its last block), or 0 before it has finished one.
-    int32_t BlocksInHalfSecond() const { return blocksInHalfSecond_; }
 
     int DealHttpStream(int offset, const unsigned char* data, int length, int contentLength, int64_t serial,
                        unsigned long context, bool& remove) override;
@@ -43,8 +39,6 @@ private:
     int32_t blockCount_ = 0;
     bool toTheEnd_ = false;
     int32_t nextBlock_ = -1;
-    uint32_t runStart_ = 0;
-    std::atomic<int32_t> blocksInHalfSecond_{0};
     IDownloadDataReceiver* receiver_ = nullptr;
 };
 
