@@ -223,6 +223,7 @@ private:
     void playSongThreadProc(SongInfoPtr song, bool localLookedUp);
     void playInMainThread(PlayParam param);
     bool playOnlineSong(const SongInfoPtr& song);
+    void failWithoutLocalPlayer(const SongInfoPtr& song);
     void startPlayOnline();
     void notifyTitleChange();
     void addOnlineRecentPlayItem(const SongInfoPtr& song);
@@ -242,6 +243,9 @@ private:
     bool placeResumedBody();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
     void handleBytes(const char* bytes, int length);
+    bool takeAnnouncedLength();
+    bool letFailedStreamGo();
+    bool waitForStopAfterFailure();
     void keepReceivedSong();
     void keepWhenHeard(bool ending);
     bool openParser();

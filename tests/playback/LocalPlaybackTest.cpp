@@ -76,6 +76,21 @@ protected:
         return s;
     }
     bool failedCache(const QString& url) { return PlayFailedCacheItems::playFailedCacheItems()->isFailedItem(url); }
+    // A queue of a local song and, after it, the online song at path of the service whose address
+    // was resolved before (as a song of an online list that played is); the local song.
+    SongInfoPtr localThenOnline(const QString& path, double onlineSeconds)
+    {
+        EnginePlayControl::install();
+        routeTracker(service.url(path), onlineSeconds);
+        put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+        const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
+        auto next = onlineSong("b", onlineSeconds);
+        next->setSongURL(service.url(path));
+        queue->addSongs({local, next});
+        queue->setCurPlayIndex(0);
+        return local;
+    }
 
     std::atomic<int> synchPosts{0}; // posted on the engine's thread
 };
@@ -173,18 +188,10 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
 
 TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
 {
-    EnginePlayControl::install();
     const QByteArray online = ToneFiles::mp3(8);
     service.serveFile("/songs/b.mp3", online);
-    routeTracker(service.url("/songs/b.mp3"), 8);
-    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
-    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
-    const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
-    // The next song's address was resolved before, as a song of an online list that played is.
-    auto next = onlineSong("b", 8);
-    next->setSongURL(service.url("/songs/b.mp3"));
-    queue->addSongs({local, next});
-    queue->setCurPlayIndex(0);
+    const auto local = localThenOnline("/songs/b.mp3", 8);
+    const auto queue = PlayQueueMgr::playQueueMgr()->playQueue();
 
     const auto cache = PreCache::instance();
     for (int round = 0; round < 2; ++round) {
@@ -204,6 +211,29 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     EXPECT_GT(cache->preListenBytes().size(), online.size() / 4);
     EXPECT_EQ(cache->preListenBytes(), online.left(cache->preListenBytes().size()));
     EXPECT_EQ(cache->preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
+}
+
+// An answer that claims more than a song may hold is not pre-cached: nothing of it is kept and
+// its connection goes at once.
+TEST_F(LocalPlay, ThePreCacheRefusesAnAnswerLongerThanASong)
+{
+    FakeService::Reply reply;
+    reply.body = ToneFiles::mp3(8);
+    reply.contentType = "audio/mpeg";
+    reply.repeatTo = 2147483000;
+    service.route("GET", "/songs/b.mp3", reply);
+    const auto local = localThenOnline("/songs/b.mp3", 8);
+
+    const auto cache = PreCache::instance();
+    engine->prePlay(local, false);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers("/songs/b.mp3") == 1; }))
+        << "the connection stays open";
+    EXPECT_TRUE(processEventsUntil([&] { return !cache->isRunning(); }));
+    cache->waitForThread();
+    EXPECT_EQ(service.requestCount("/songs/b.mp3"), 1);
+    EXPECT_TRUE(cache->preListenBytes().isEmpty());
+    EXPECT_EQ(cache->preListenBufferLength(), 0);
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)
