@@ -13,6 +13,8 @@
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 
+#include <algorithm>
+
 namespace {
 
 std::mutex g_hookLock;
@@ -156,8 +158,11 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
     }
     if (m_closed)
         return;
+    // Only bytes held in memory can start the song (the engine takes them from there): the
+    // pre-cache ends at the buffer's memory bound, short of a quarter of a very long song.
     const int quarter = m_length / 4;
-    if (length > 0 && !(m_buffer.bufferedLength() > quarter) && !m_buffer.appendData(bytes, length)) {
+    const int fits = std::min(length, m_buffer.memoryBound() - m_buffer.bufferedLength());
+    if (fits > 0 && !(m_buffer.bufferedLength() > quarter) && !m_buffer.appendData(bytes, fits)) {
         // The bytes held so far are the song's start still; nothing more can be taken.
         qCWarning(lcPlayback, "pre-cache: bytes from %d could not be held; fetching ends", m_buffer.bufferedLength());
         m_closed = true;
@@ -167,7 +172,7 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
 bool PreCache::isPreCacheFinished() const
 {
     std::lock_guard lock(m_mutex);
-    return m_buffer.bufferedLength() > m_length / 4;
+    return m_buffer.bufferedLength() > m_length / 4 || m_buffer.bufferedLength() >= m_buffer.memoryBound();
 }
 
 void PreCache::closePreCacheStream()

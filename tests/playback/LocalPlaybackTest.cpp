@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MemoryBound.h"
 
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
@@ -234,6 +235,25 @@ TEST_F(LocalPlay, ThePreCacheRefusesAnAnswerLongerThanASong)
     EXPECT_EQ(service.requestCount("/songs/b.mp3"), 1);
     EXPECT_TRUE(cache->preListenBytes().isEmpty());
     EXPECT_EQ(cache->preListenBufferLength(), 0);
+}
+
+// The engine starts a song from pre-cached bytes held in memory only: the pre-cache of a song
+// whose quarter is more than that holds what fits and ends, instead of going on in a file.
+TEST_F(LocalPlay, ThePreCacheEndsAtItsMemoryBound)
+{
+    constexpr int kBound = 16 * 1024;
+    const MemoryBound bound(kBound);
+    const QByteArray online = ToneFiles::mp3(8);
+    ASSERT_GT(online.size() / 4, kBound);
+    service.serveFile("/songs/b.mp3", online);
+    const auto local = localThenOnline("/songs/b.mp3", 8);
+    const auto cache = PreCache::instance();
+    engine->prePlay(local, false);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return !cache->preListenBytes().isEmpty() && !cache->isRunning(); }));
+    cache->waitForThread();
+    EXPECT_EQ(cache->preListenBytes(), online.left(kBound));
+    EXPECT_TRUE(cache->isPreCacheFinished());
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)

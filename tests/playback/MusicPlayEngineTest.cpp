@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MemoryBound.h"
 #include "ReferenceDecode.h"
 #include "support/FileSizeLimit.h"
 #include "support/SettleWork.h"
@@ -512,10 +513,7 @@ TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 TEST_F(EngineFixture, aSongBeyondTheMemoryBoundPlaysWholeFromAFile)
 {
     constexpr int kBound = 16 * 1024;
-    struct Bound {
-        Bound() { FileBuffer::setMemoryBound(kBound); }
-        ~Bound() { FileBuffer::setMemoryBound(0); }
-    } bound;
+    const MemoryBound bound(kBound);
     const QByteArray file = ToneFiles::mp3(8);
     ASSERT_GT(file.size(), 6 * kBound);
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/big.mp3"), slowly(file, file.size() / 16, 20));
@@ -615,16 +613,7 @@ struct FailedBody {
 
 class FailedBodies : public EngineFixture, public ::testing::WithParamInterface<FailedBody> {
 protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        FileBuffer::setMemoryBound(16 * 1024); // the noise goes on in a file
-    }
-    void TearDown() override
-    {
-        FileBuffer::setMemoryBound(0);
-        EngineFixture::TearDown();
-    }
+    const MemoryBound bound{16 * 1024}; // the noise goes on in a file
 };
 
 TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
@@ -853,10 +842,7 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 // and nothing of the song is kept.
 TEST_F(ReceivedSongs, aSongThatCannotBeHeldOnAFullDiskFailsAndIsNotKept)
 {
-    struct Bound {
-        Bound() { FileBuffer::setMemoryBound(16 * 1024); }
-        ~Bound() { FileBuffer::setMemoryBound(0); }
-    } bound;
+    const MemoryBound bound(16 * 1024);
     const QByteArray file = ToneFiles::mp3(8);
     service.serveFile(QStringLiteral("/songs/full.mp3"), file);
     routeTracker(service.url(QStringLiteral("/songs/full.mp3")), 8);
