@@ -31,8 +31,8 @@ public:
                          qPrintable(found));
             return {};
         }
-        const int status = QProcess::execute(QStringLiteral("ffmpeg"),
-                                             QStringList{"-nostdin", "-loglevel", "error", "-y"} + recipe + QStringList{file});
+        const int status = QProcess::execute(
+            QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-loglevel", "error", "-y"} + recipe + QStringList{file});
         if (status != 0 || !QFile::exists(file)) {
             std::fprintf(stderr, "no test media %s (in %s), and ffmpeg could not make it (status %d)\n",
                          qPrintable(name), qPrintable(found), status);

@@ -624,6 +624,9 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     reply.body = b.song ? file : noise(400000);
     reply.contentType = "audio/mpeg";
     reply.repeatTo = b.claim;
+    // Paced, so that the answer is still under way when the stream fails, however fast the machine.
+    reply.chunkSize = 64 * 1024;
+    reply.chunkDelayMs = 1;
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, file.size());
     engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
@@ -647,7 +650,8 @@ INSTANTIATE_TEST_SUITE_P(
     Bodies, FailedBodies,
     ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
                       FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
-                      FailedBody{"noiseHeldInAFile", false, 64 * 1024 * 1024, musicplayengine::AS_FILE_STREAM_OPEN_FAILED}),
+                      FailedBody{"noiseHeldInAFile", false, 256 * 1024 * 1024,
+                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED}),
     [](const auto& named) { return std::string(named.param.name); });
 
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
