@@ -2,6 +2,7 @@
 // handed to the screen, through the MV proxy (a fresh video hash each time, so the proxy fetches
 // from a loopback origin into a new cache file) against the same player reading the file.
 // Goal: through the proxy within 1.5x of the file.
+#include "BenchMedia.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
 #include "platform/AppHome.h"
@@ -9,23 +10,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
 namespace {
-
-QString mediaFile(const char* name)
-{
-    static const std::filesystem::path dir =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "tests" / "media";
-    return QString::fromStdString((dir / name).lexically_normal().string());
-}
 
 QByteArray readAll(const QString& path)
 {
@@ -62,31 +57,56 @@ private:
     std::thread m_thread;
 };
 
-// Seconds from play() to the first frame shown on the main thread.
+// Seconds from play() to the first frame shown on the main thread; negative when none came
+// within 20 s or the player finished without one. The main thread waits in its event loop.
 double firstFrame(const QString& address)
 {
-    auto player = MoviePlayer::create();
-    std::atomic<bool> shown{false};
-    MoviePlayer::Listener listener;
-    listener.frameShown = [&](const QImage&) { shown = true; };
-    player->setListener(listener);
+    QEventLoop loop;
     QElapsedTimer timer;
+    std::atomic<double> shownAt{-1};
+    auto player = MoviePlayer::create(); // goes before the loop its listener names
+    MoviePlayer::Listener listener;
+    listener.frameShown = [&](const QImage&) {
+        if (shownAt < 0) {
+            shownAt = timer.nsecsElapsed() / 1e9;
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+    };
+    listener.finished = [&](MoviePlayer::FinishReason) {
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    };
+    player->setListener(listener);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     timer.start();
     player->play(address);
-    while (!shown && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (shownAt < 0)
+        loop.exec();
     player->stop();
-    return shown ? seconds : -1;
+    player.reset();
+    return shownAt;
+}
+
+// The video the benchmarks play; empty, and the benchmark skipped with the reason, when it is
+// neither built nor can be made.
+QString video(benchmark::State& state)
+{
+    const QString file = BenchMedia::path(QStringLiteral("mv_4s.mp4"));
+    if (file.isEmpty())
+        state.SkipWithError("no video mv_4s.mp4: neither built with the tests nor made by ffmpeg");
+    return file;
 }
 
 void BM_FirstFrameFromFile(benchmark::State& state)
 {
-    const QString file = mediaFile("mv_4s.mp4");
+    const QString file = video(state);
+    if (file.isEmpty())
+        return;
     for (auto _ : state) {
         const double s = firstFrame(file);
-        if (s < 0)
+        if (s < 0) {
             state.SkipWithError("no frame from the file");
+            break;
+        }
         state.SetIterationTime(s);
     }
 }
@@ -94,10 +114,13 @@ BENCHMARK(BM_FirstFrameFromFile)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void BM_FirstFrameThroughProxy(benchmark::State& state)
 {
+    const QString file = video(state);
+    if (file.isEmpty())
+        return;
     QTemporaryDir home;
     platform::AppHome::setOverride(home.path());
     platform::AppHome::ensureBaseFolders();
-    const Origin origin(readAll(mediaFile("mv_4s.mp4")));
+    const Origin origin(readAll(file));
     MVProxyServer::initDownloadProxy(0);
     int n = 0;
     for (auto _ : state) {
@@ -109,8 +132,10 @@ void BM_FirstFrameThroughProxy(benchmark::State& state)
             MVProxyServer::getProxyURLForMV(origin.url(), hash, origin.size(), QString(), save, origin.size() + 53529600);
         const double asked = timer.nsecsElapsed() / 1e9;
         const double s = address.isEmpty() ? -1 : firstFrame(address);
-        if (s < 0)
+        if (s < 0) {
             state.SkipWithError("no frame through the proxy");
+            break;
+        }
         state.SetIterationTime(asked + s);
     }
     MVProxyServer::unbind();

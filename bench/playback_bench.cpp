@@ -8,6 +8,7 @@
 // - the CPU time per second of steady real-time playback and the voluntary context switches of a
 //   loopback URL, the whole engine's process side by side with "mpv --ao=null" on the same URL.
 #include "BenchHome.h"
+#include "BenchMedia.h"
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "library/SongInfo.h"
 #include "platform/AudioSink.h"
@@ -30,6 +31,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -45,6 +47,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,12 +64,10 @@ QTemporaryDir& workDir()
     return dir;
 }
 
-// The test media, made at build time beside the test executables.
+// A song of the test media (BenchMedia); empty when it is neither built nor can be made.
 std::string mediaPath(const std::string& name)
 {
-    static const std::filesystem::path dir =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "tests" / "media";
-    return (dir / name).lexically_normal().string();
+    return BenchMedia::path(QString::fromStdString(name)).toStdString();
 }
 
 QString mediaFile(const char* name) { return QString::fromStdString(mediaPath(name)); }
@@ -151,6 +152,8 @@ public:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), workDir().filePath(QStringLiteral("demo-cache")));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // The service ends with this process, however it ends (the bound ends it at once).
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(program, {});
         QByteArray out;
         while (!out.contains("serving") && m_process.waitForReadyRead(60000))
@@ -188,8 +191,13 @@ SongInfoPtr onlineSong(int n, const QString& hash)
     return song;
 }
 
+// The play states after which a requested song sounds no more: it could not be opened, has no
+// address, does not fit in memory, or its stream failed.
+bool songFailed(int state) { return state == 8 || state == 9 || state == 10 || state == 17; }
+
 // Asks the engine to play the song and returns the seconds until its first sample reached the
-// sink; the song is stopped again before it returns.
+// sink, or a negative value when the engine announced that it cannot play it or no sample came
+// within a minute; the song is stopped again before it returns.
 double requestToFirstSample(musicplayengine& engine, const SongInfoPtr& song)
 {
     FirstSampleSink::firstNs = 0;
@@ -197,17 +205,27 @@ double requestToFirstSample(musicplayengine& engine, const SongInfoPtr& song)
     // hands to it runs as soon as it is posted.
     QEventLoop loop;
     FirstSampleSink::waiter = &loop;
+    std::atomic<bool> failed{false};
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("PALY_STATE"), &loop, [&](const QString&, const QVariantMap& info) {
+        if (songFailed(info.value(QStringLiteral("CurState")).toInt()) && !failed.exchange(true))
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const auto start = std::chrono::steady_clock::now();
     engine.prePlay(song, true);
-    if (FirstSampleSink::firstNs == 0)
+    if (FirstSampleSink::firstNs == 0 && !failed)
         loop.exec();
     FirstSampleSink::waiter = nullptr;
-    const auto first =
-        std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(FirstSampleSink::firstNs.load()));
+    center->removeObserver(&loop);
+    const qint64 firstNs = FirstSampleSink::firstNs;
     // The song is stopped before the next request, so that its sound is not counted.
     engine.stopAudio();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (firstNs == 0)
+        return -1;
+    const auto first = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(firstNs));
     return std::chrono::duration<double>(first - start).count();
 }
 
@@ -217,7 +235,12 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     std::unique_ptr<LoopbackService> fallback;
     QString hash = demo.firstSongHash();
     if (demo.baseUrl().isEmpty()) {
-        fallback = std::make_unique<LoopbackService>(readAll(mediaFile("tone_30s.mp3")));
+        const QByteArray song = readAll(mediaFile("tone_30s.mp3"));
+        if (song.isEmpty()) {
+            state.SkipWithError("neither the demo service nor the song tone_30s.mp3 is there");
+            return;
+        }
+        fallback = std::make_unique<LoopbackService>(song);
         ServiceHost::setOverride(fallback->baseUrl());
         state.SetLabel("in-process loopback service");
     } else {
@@ -227,9 +250,18 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     DownLoadUrlProtocol::installSongURLServices();
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
     auto engine = musicplayengine::CreateSingleton();
-    int n = 0;
-    for (auto _ : state)
-        state.SetIterationTime(requestToFirstSample(*engine, onlineSong(++n, hash)));
+    // Numbered on from one run to the next (repetitions run in this one process): each request
+    // is a song the engine has not received yet, which it streams; a record of an earlier run
+    // would play from the listening cache.
+    static int n = 0;
+    for (auto _ : state) {
+        const double seconds = requestToFirstSample(*engine, onlineSong(++n, hash));
+        if (seconds < 0) {
+            state.SkipWithError("the engine did not play the song");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
     engine.reset();
     musicplayengine::destroySingleton();
     platform::AudioSink::setFactory({});
@@ -253,6 +285,7 @@ pid_t startProcess(const std::vector<std::string>& args, int outFd = -1)
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // it ends with this process, however that ends
         if (outFd >= 0)
             dup2(outFd, STDOUT_FILENO);
         std::vector<char*> argv;
@@ -325,11 +358,17 @@ void BM_DecodeFiveMinuteMp3(benchmark::State& state)
     struct Runs {
         std::vector<double> cpu, switches, startCpu;
     } ours, theirs;
-    const auto run = [](Runs& runs, const std::function<std::vector<std::string>(const std::string&)>& command) {
-        const Usage u = runProcess(command(mediaPath("tone_300s.mp3")));
+    const std::string longSong = mediaPath("tone_300s.mp3");
+    const std::string shortSong = mediaPath("tone_1s.mp3");
+    if (longSong.empty() || shortSong.empty()) {
+        state.SkipWithError("the songs tone_300s.mp3 and tone_1s.mp3 are not there");
+        return;
+    }
+    const auto run = [&](Runs& runs, const std::function<std::vector<std::string>(const std::string&)>& command) {
+        const Usage u = runProcess(command(longSong));
         runs.cpu.push_back(u.cpuSeconds);
         runs.switches.push_back(double(u.voluntarySwitches));
-        runs.startCpu.push_back(runProcess(command(mediaPath("tone_1s.mp3"))).cpuSeconds);
+        runs.startCpu.push_back(runProcess(command(shortSong)).cpuSeconds);
         return true;
     };
     const auto oursCommand = [&](const std::string& path) { return std::vector<std::string>{decoder, path}; };
@@ -347,19 +386,22 @@ void BM_DecodeFiveMinuteMp3(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A server of the test media in a process of its own, so that its work counts for neither player.
+// A server of the folder of a song in a process of its own, so that its work counts for neither
+// player.
 class MediaServerProcess {
 public:
-    MediaServerProcess()
+    explicit MediaServerProcess(const std::string& song)
     {
+        const std::string folder = std::filesystem::path(song).parent_path().string();
         int fds[2];
         if (pipe(fds) != 0)
             return;
         m_pid = fork();
         if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             httplib::Server server;
-            server.set_mount_point("/", mediaPath(""));
+            server.set_mount_point("/", folder);
             const int port = server.bind_to_any_port("127.0.0.1");
             (void)!write(fds[1], &port, sizeof port);
             close(fds[1]);
@@ -442,7 +484,12 @@ void BM_RealTimePlaybackVsMpv(benchmark::State& state)
     constexpr double kSong = 60;
     constexpr double kFrom = 10;
     constexpr double kTo = 55;
-    MediaServerProcess server;
+    const std::string song = mediaPath(songOf(kSong));
+    if (song.empty()) {
+        state.SkipWithError("the song of the benchmark is not there");
+        return;
+    }
+    MediaServerProcess server(song);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string url = server.url(songOf(kSong));
     const std::vector<std::string> oursCommand{self, "--play-through", url, std::to_string(kSong)};

@@ -48,6 +48,8 @@ public:
     bool inMemory() const { return !m_spill; }
     // Bytes of memory the buffer holds now.
     qint64 memoryHeld() const { return m_buffer.capacity(); }
+    // The received bytes beyond which the buffer goes on in a file.
+    int memoryBound() const { return m_bound; }
     void innerResetBuffer();
 
     // The bound of every buffer made from now on; tests make it small. 0 restores the default.

@@ -13,7 +13,7 @@
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 
-#include <climits>
+#include <algorithm>
 
 namespace {
 
@@ -127,6 +127,9 @@ void PreCache::preCacheSongThreadProc(SongInfoPtr record)
             if (m_stream.get() != raw || !raw->runFor(100))
                 break;
         }
+        // A refused answer takes no more bytes: its connection goes at once.
+        if (m_closed)
+            closePreCacheStream();
     }
     m_running = false;
 }
@@ -139,15 +142,27 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
         const auto headers = stream->responseHeaders();
         for (auto it = headers.begin(); it != headers.end(); ++it) {
             if (it.key().compare("Content-Length", Qt::CaseInsensitive) == 0) {
-                // A length that is no count, or one past an int, is unknown (0), as none at all.
                 const qint64 announced = HttpHeadReader::readContentLength(it.value());
-                m_length = announced >= 0 && announced <= INT_MAX ? int(announced) : 0;
+                if (announced > musicplayengine::kMaxSongBytes) {
+                    // No song is that long: its quarter is not fetched (nor would a stream take it).
+                    qCWarning(lcPlayback, "pre-cache: the answer announces %lld bytes, more than a song may hold",
+                              announced);
+                    m_closed = true;
+                    return;
+                }
+                // A length that is no count is unknown (0), as none at all.
+                m_length = announced > 0 ? int(announced) : 0;
             }
         }
         m_buffer.resetWithCapacity(m_length);
     }
+    if (m_closed)
+        return;
+    // Only bytes held in memory can start the song (the engine takes them from there): the
+    // pre-cache ends at the buffer's memory bound, short of a quarter of a very long song.
     const int quarter = m_length / 4;
-    if (length > 0 && !(m_buffer.bufferedLength() > quarter) && !m_buffer.appendData(bytes, length)) {
+    const int fits = std::min(length, m_buffer.memoryBound() - m_buffer.bufferedLength());
+    if (fits > 0 && !(m_buffer.bufferedLength() > quarter) && !m_buffer.appendData(bytes, fits)) {
         // The bytes held so far are the song's start still; nothing more can be taken.
         qCWarning(lcPlayback, "pre-cache: bytes from %d could not be held; fetching ends", m_buffer.bufferedLength());
         m_closed = true;
@@ -157,7 +172,7 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
 bool PreCache::isPreCacheFinished() const
 {
     std::lock_guard lock(m_mutex);
-    return m_buffer.bufferedLength() > m_length / 4;
+    return m_buffer.bufferedLength() > m_length / 4 || m_buffer.bufferedLength() >= m_buffer.memoryBound();
 }
 
 void PreCache::closePreCacheStream()

@@ -31,7 +31,8 @@ public:
     // it is an online song with no downloaded or cached copy, not pre-cached last, and no
     // pre-cache runs.
     void preCacheSong(const SongInfoPtr& s);
-    // More than a quarter of the expected length is held (without a length: any byte).
+    // More than a quarter of the expected length is held (without a length: any byte), or all
+    // that the buffer holds in memory.
     bool isPreCacheFinished() const;
     void closePreCacheStream();
 

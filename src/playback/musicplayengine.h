@@ -271,6 +271,7 @@ private:
     void playSongThreadProc(SongInfoPtr song);
     void playInMainThread(PlayParam param);
     bool playOnlineSong(const SongInfoPtr& song);
+    void failWithoutLocalPlayer(const SongInfoPtr& song);
     void startPlayOnline();
     void notifyTitleChange();
     void addOnlineRecentPlayItem(const SongInfoPtr& song);
@@ -290,6 +291,9 @@ private:
     bool placeResumedBody();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
     void handleBytes(const char* bytes, int length);
+    bool takeAnnouncedLength();
+    bool letFailedStreamGo();
+    bool waitForStopAfterFailure();
     void keepReceivedSong();
     void keepWhenHeard(bool ending);
     bool openParser();

@@ -17,7 +17,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -65,6 +64,11 @@ void musicplayengine::startInternal()
         for (;;) {
             if (isOnlineStop())
                 break;
+            if (letFailedStreamGo()) {
+                if (!waitForStopAfterFailure())
+                    break;
+                continue;
+            }
             HttpReadStream* stream;
             {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -130,6 +134,34 @@ void musicplayengine::startInternal()
     m_networkRunning = false;
     if (playNext)
         m_playerMgr->changeStateNotify(PlayStateSongOver);
+}
+
+// A failed stream takes no further byte: its transfer is closed and the song's bytes (memory and
+// file) are let go at once, not when the stream is stopped. The stream keeps its state and error
+// until then. True while the stream has failed.
+bool musicplayengine::letFailedStreamGo()
+{
+    std::unique_ptr<HttpReadStream> transfer;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (m_errorCode == AS_NO_ERROR)
+            return false;
+        transfer = std::move(m_stream);
+        m_resumePending = false;
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        m_listenBuffer.resetWithCapacity(0);
+        m_fileBufferReadyCondition.notify_all();
+    }
+    return true;
+}
+
+// False once the stream is to end: it was stopped, or its queue's stop has come through.
+bool musicplayengine::waitForStopAfterFailure()
+{
+    std::unique_lock<std::recursive_mutex> l(m_lock);
+    const auto over = [this] { return m_bOnelineStop || runLoopShouldExit(); };
+    m_stateChanged.wait_for(l, std::chrono::milliseconds(kIdleLookMs), over);
+    return !over();
 }
 
 void musicplayengine::startDecodeThread()
@@ -320,36 +352,45 @@ bool musicplayengine::resumeIfScheduled()
     return true;
 }
 
+// The answer's Content-Length is the song's length (the song tracker's size stands in only when
+// it sends none). A length beyond what a stream may hold is refused before a byte is taken.
+bool musicplayengine::takeAnnouncedLength()
+{
+    const qint64 announced = HttpHeadReader::readContentLength(headerValue(m_httpHeaders, "Content-Length"));
+    if (announced > kMaxSongBytes) {
+        qCWarning(lcPlayback, "stream %s announces %lld bytes, more than a song may hold: refused",
+                  qPrintable(loggableUrl(m_url)), announced);
+        return false;
+    }
+    // A length that is no count is unknown (0), as none at all.
+    const int total = announced > 0 ? int(announced) : 0;
+    m_fileLength = total;
+    const SongInfoPtr song = curPlaySongInfo();
+    m_announcedLength = total > 0 ? total : song ? qint64(song->fileSize()) : 0;
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        m_listenBuffer.resetWithCapacity(total);
+    }
+    startDecodeThread();
+    return true;
+}
+
 void musicplayengine::handleBytes(const char* bytes, int length)
 {
     bool parserFailed = false;
-    bool misplaced = false;
+    bool refused = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         if (!m_hasHttpHeaders) {
             m_httpHeaders = m_stream->responseHeaders();
             m_hasHttpHeaders = true;
-            if (m_resumeFrom > 0) {
-                misplaced = !placeResumedBody();
-            } else {
-                // A length that is no count, or one past an int, is unknown (0), as none at all.
-                const qint64 announced = HttpHeadReader::readContentLength(headerValue(m_httpHeaders, "Content-Length"));
-                const int total = announced >= 0 && announced <= INT_MAX ? int(announced) : 0;
-                m_fileLength = total;
-                const SongInfoPtr song = curPlaySongInfo();
-                m_announcedLength = total > 0 ? total : song ? qint64(song->fileSize()) : 0;
-                {
-                    std::lock_guard<std::mutex> f(m_fileBufferMutex);
-                    m_listenBuffer.resetWithCapacity(total);
-                }
-                startDecodeThread();
-            }
+            refused = m_resumeFrom > 0 ? !placeResumedBody() : !takeAnnouncedLength();
         }
-        if (!m_audioFileStream && !misplaced)
+        if (!m_audioFileStream && !refused)
             parserFailed = !openParser();
     }
-    if (misplaced || parserFailed) {
-        failWithErrorCode(misplaced ? AS_AUDIO_DATA_NOT_FOUND : AS_FILE_STREAM_OPEN_FAILED);
+    if (refused || parserFailed) {
+        failWithErrorCode(refused ? AS_AUDIO_DATA_NOT_FOUND : AS_FILE_STREAM_OPEN_FAILED);
         return;
     }
     int failure = AS_NO_ERROR;
@@ -478,5 +519,10 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
         m_buffersUsedAssitant = 0;
     }
     m_isStreamReadCompleted = false;
+    {
+        // The song's bytes go with its stream; the next song asks for its own.
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        m_listenBuffer.resetWithCapacity(0);
+    }
     setState(AS_INITIALIZED);
 }

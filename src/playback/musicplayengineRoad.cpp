@@ -105,6 +105,8 @@ void musicplayengine::playInMainThread(PlayParam param)
         }
         if (local)
             local(song);
+        else if (song)
+            failWithoutLocalPlayer(song);
         return;
     }
     m_playerMgr->stopWithoutNotify();
@@ -114,6 +116,19 @@ void musicplayengine::playInMainThread(PlayParam param)
         return;
     }
     playOnlineSong(song);
+}
+
+// A song to play from a file while no local player is installed (the engine was made again
+// after the one the player was installed on) cannot be opened: it says so, as a file that does
+// not open does, and the next song follows, instead of the request ending without a word.
+void musicplayengine::failWithoutLocalPlayer(const SongInfoPtr& song)
+{
+    if (!isSongToPlay(song->fileName()))
+        return;
+    qCWarning(lcPlayback, "no local player to play %s", qPrintable(song->songURL()));
+    m_playerMgr->changeStateNotify(PlayStateOpenFailed);
+    if (playMode() != kRepeatOne)
+        threadToPlayNext();
 }
 
 bool musicplayengine::playOnlineSong(const SongInfoPtr& song)

@@ -8,6 +8,7 @@
 #include "statistic/RealtimeMonitor.h"
 #include "statistic/StatisticMgr.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 
 namespace {
@@ -48,6 +49,9 @@ void PlayStatisticMgr::setIsPlayOnlineSource(std::function<bool()> source)
 
 PlayStatisticMgr::PlayStatisticMgr()
 {
+    // Its timers fire on the main thread, wherever the manager was made.
+    if (QCoreApplication::instance())
+        m_timerOwner.moveToThread(QCoreApplication::instance()->thread());
     const auto center = platform::NotificationCenter::defaultCenter();
     center->addObserver(QStringLiteral("PALY_STATE"), this,
                         [this](const QString&, const QVariantMap& info) { playStateChange(info); });
@@ -59,12 +63,13 @@ PlayStatisticMgr::PlayStatisticMgr()
 PlayStatisticMgr::~PlayStatisticMgr()
 {
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
-    platform::Clock::shared()->cancel(m_timer);
+    m_timerClock->cancel(m_timer);
 }
 
 void PlayStatisticMgr::startSavePlayInfoTimer()
 {
-    m_timer = platform::Clock::shared()->schedule(kSaveIntervalMs, nullptr, [this] {
+    m_timerClock = platform::Clock::shared();
+    m_timer = m_timerClock->schedule(kSaveIntervalMs, &m_timerOwner, [this] {
         savePlayInfoTimerProc();
         startSavePlayInfoTimer();
     });

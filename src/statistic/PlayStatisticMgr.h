@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
+
+namespace platform {
+class Clock;
+}
 
 // Counts this run's plays from the engine's notifications: plays started, local plays, complete
 // plays and the time the player was in use. Saves the counts every 60 s (platform clock), asks
@@ -59,5 +64,9 @@ private:
     int m_localPlaySongCount = 0;
     double m_totalPlayTime = 0;
     double m_assistPlayStartTime = 0;
+    // The save timer belongs to this object: it is cancelled on the clock that runs it, and its
+    // owner's end drops it on any clock, so it never fires on a freed manager (tests swap clocks).
+    QObject m_timerOwner;
+    std::shared_ptr<platform::Clock> m_timerClock;
     quint64 m_timer = 0;
 };

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -152,6 +153,42 @@ TEST(FakeService, StreamsCanBeSlowCutOrIgnoreRanges)
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(s.body, content);
     EXPECT_GE(took, std::chrono::milliseconds(80));
+}
+
+// An answer may claim any length and send its body over and over up to it; a client that goes
+// before the end is noted.
+TEST(FakeService, BodiesRepeatUpToAClaimedLength)
+{
+    FakeService service;
+    FakeService::Reply shortClaim;
+    shortClaim.body = "0123456789";
+    shortClaim.repeatTo = 25;
+    service.route("GET", "/short", shortClaim);
+    Fetched f = fetch(service.url("/short"));
+    EXPECT_EQ(f.body, "0123456789012345678901234");
+    EXPECT_TRUE(f.headers.contains("Content-Length: 25")) << f.headers.constData();
+    EXPECT_EQ(service.abandonedAnswers("/short"), 0);
+
+    FakeService::Reply endless = shortClaim;
+    endless.repeatTo = 2147483000;
+    service.route("GET", "/endless", endless);
+    CURL* curl = curl_easy_init();
+    const QByteArray u = service.url("/endless").toUtf8();
+    curl_easy_setopt(curl, CURLOPT_URL, u.constData());
+    qint64 taken = 0;
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &taken);
+    // The client takes 64 KiB and goes.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t n, void* out) -> size_t {
+        qint64& got = *static_cast<qint64*>(out);
+        got += qint64(size * n);
+        return got > 64 * 1024 ? 0 : size * n;
+    });
+    EXPECT_EQ(curl_easy_perform(curl), CURLE_WRITE_ERROR);
+    curl_easy_cleanup(curl);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (service.abandonedAnswers("/endless") == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(service.abandonedAnswers("/endless"), 1);
 }
 
 TEST(FakeService, AGzipReplyIsCompressedOnceEvenWhenTheClientAcceptsGzip)

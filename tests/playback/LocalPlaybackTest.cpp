@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MemoryBound.h"
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
@@ -89,6 +90,21 @@ protected:
         row.musicTime = seconds;
         row.musicAttribution = ManageAllMusic::OriginProgramFile;
         return ManageAllMusic::createWithMusicName(row);
+    }
+    // A queue of a local song and, after it, the online song at path of the service whose address
+    // was resolved before (as a song of an online list that played is); the local song.
+    SongInfoPtr localThenOnline(const QString& path, double onlineSeconds)
+    {
+        EnginePlayControl::install();
+        routeTracker(service.url(path), onlineSeconds);
+        put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+        const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
+        auto next = onlineSong("b", onlineSeconds);
+        next->setSongURL(service.url(path));
+        queue->addSongs({local, next});
+        queue->setCurPlayIndex(0);
+        return local;
     }
 
     std::atomic<int> synchPosts{0}; // posted on the engine's thread
@@ -245,18 +261,10 @@ TEST_F(LocalPlay, AnOnlineSongKeptOnTheDiskSinceItWasAskedForPlaysFromTheDisk)
 
 TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
 {
-    EnginePlayControl::install();
     const QByteArray online = ToneFiles::mp3(8);
     service.serveFile("/songs/b.mp3", online);
-    routeTracker(service.url("/songs/b.mp3"), 8);
-    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(1));
-    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
-    const auto local = localSong("a", "/x/mxmusic/a.mp3", 1);
-    // The next song's address was resolved before, as a song of an online list that played is.
-    auto next = onlineSong("b", 8);
-    next->setSongURL(service.url("/songs/b.mp3"));
-    queue->addSongs({local, next});
-    queue->setCurPlayIndex(0);
+    const auto local = localThenOnline("/songs/b.mp3", 8);
+    const auto queue = PlayQueueMgr::playQueueMgr()->playQueue();
 
     const auto cache = PreCache::instance();
     for (int round = 0; round < 2; ++round) {
@@ -276,6 +284,48 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     EXPECT_GT(cache->preListenBytes().size(), online.size() / 4);
     EXPECT_EQ(cache->preListenBytes(), online.left(cache->preListenBytes().size()));
     EXPECT_EQ(cache->preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
+}
+
+// An answer that claims more than a song may hold is not pre-cached: nothing of it is kept and
+// its connection goes at once.
+TEST_F(LocalPlay, ThePreCacheRefusesAnAnswerLongerThanASong)
+{
+    FakeService::Reply reply;
+    reply.body = ToneFiles::mp3(8);
+    reply.contentType = "audio/mpeg";
+    reply.repeatTo = 2147483000;
+    service.route("GET", "/songs/b.mp3", reply);
+    const auto local = localThenOnline("/songs/b.mp3", 8);
+
+    const auto cache = PreCache::instance();
+    engine->prePlay(local, false);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers("/songs/b.mp3") == 1; }))
+        << "the connection stays open";
+    EXPECT_TRUE(processEventsUntil([&] { return !cache->isRunning(); }));
+    cache->waitForThread();
+    EXPECT_EQ(service.requestCount("/songs/b.mp3"), 1);
+    EXPECT_TRUE(cache->preListenBytes().isEmpty());
+    EXPECT_EQ(cache->preListenBufferLength(), 0);
+}
+
+// The engine starts a song from pre-cached bytes held in memory only: the pre-cache of a song
+// whose quarter is more than that holds what fits and ends, instead of going on in a file.
+TEST_F(LocalPlay, ThePreCacheEndsAtItsMemoryBound)
+{
+    constexpr int kBound = 16 * 1024;
+    const MemoryBound bound(kBound);
+    const QByteArray online = ToneFiles::mp3(8);
+    ASSERT_GT(online.size() / 4, kBound);
+    service.serveFile("/songs/b.mp3", online);
+    const auto local = localThenOnline("/songs/b.mp3", 8);
+    const auto cache = PreCache::instance();
+    engine->prePlay(local, false);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return !cache->preListenBytes().isEmpty() && !cache->isRunning(); }));
+    cache->waitForThread();
+    EXPECT_EQ(cache->preListenBytes(), online.left(kBound));
+    EXPECT_TRUE(cache->isPreCacheFinished());
 }
 
 TEST_F(LocalPlay, ADeviceLibraryItemPlaysOrIsReportedMissing)

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MemoryBound.h"
 #include "ReferenceDecode.h"
 #include "support/FileSizeLimit.h"
 #include "support/SettleWork.h"
@@ -10,6 +11,7 @@
 #include "library/CacheDBManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "platform/AppHome.h"
 #include "platform/ManualClock.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/HttpReadStream.h"
@@ -21,6 +23,8 @@
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -28,6 +32,17 @@
 #include <future>
 
 namespace {
+
+// Files the process holds open under dir (a song's bytes beyond the memory bound go to one).
+int openFilesUnder(const QString& dir)
+{
+    int open = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget().startsWith(dir))
+            ++open;
+    return open;
+}
 
 // A song answered in pieces with a pause between them.
 FakeService::Reply slowly(const QByteArray& body, int chunkSize, int chunkDelayMs, qint64 dropAfter = -1)
@@ -549,10 +564,7 @@ TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 TEST_F(EngineFixture, aSongBeyondTheMemoryBoundPlaysWholeFromAFile)
 {
     constexpr int kBound = 16 * 1024;
-    struct Bound {
-        Bound() { FileBuffer::setMemoryBound(kBound); }
-        ~Bound() { FileBuffer::setMemoryBound(0); }
-    } bound;
+    const MemoryBound bound(kBound);
     const QByteArray file = ToneFiles::mp3(8);
     ASSERT_GT(file.size(), 6 * kBound);
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/big.mp3"), slowly(file, file.size() / 16, 20));
@@ -569,6 +581,9 @@ TEST_F(EngineFixture, aSongBeyondTheMemoryBoundPlaysWholeFromAFile)
     EXPECT_LE(most, kBound);
     EXPECT_NEAR(capture->seconds(), 8.0, 0.08);
     EXPECT_FALSE(sawState(PlayStateOnlineFailed));
+    // The song's file goes with its stream.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_INITIALIZED; }));
+    EXPECT_EQ(openFilesUnder(platform::AppHome::cachesPath()), 0);
 }
 
 // A body without a length that goes on past the size the song tracker gave: the bytes beyond it
@@ -636,6 +651,60 @@ INSTANTIATE_TEST_SUITE_P(Bodies, NoSongBodies,
                                                   false}),
                          [](const auto& named) { return std::string(named.param.name); });
 
+// A stream that failed takes no further byte: its connection closes and what it held of the song,
+// in memory and in a file, goes at once, while the stream keeps its state and error until it is
+// stopped. An answer whose length claims more than a song may hold is refused before a byte is
+// taken.
+struct FailedBody {
+    const char* name;
+    bool song;    // the answer repeats the song (else noise, which no decoder reads)
+    qint64 claim; // the Content-Length, the body repeated up to it
+    int error;
+};
+
+class FailedBodies : public EngineFixture, public ::testing::WithParamInterface<FailedBody> {
+protected:
+    const MemoryBound bound{16 * 1024}; // the noise goes on in a file
+};
+
+TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
+{
+    const FailedBody b = GetParam();
+    const QByteArray file = ToneFiles::mp3(4);
+    FakeService::Reply reply;
+    reply.body = b.song ? file : noise(400000);
+    reply.contentType = "audio/mpeg";
+    reply.repeatTo = b.claim;
+    // Paced, so that the answer is still under way when the stream fails, however fast the machine.
+    reply.chunkSize = 64 * 1024;
+    reply.chunkDelayMs = 1;
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
+    routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, file.size());
+    engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed, 20000)) << describe();
+    EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/songs/hostile.mp3")) == 1; }))
+        << "the connection stays open";
+    EXPECT_TRUE(processEventsUntil([&] { return openFilesUnder(platform::AppHome::cachesPath()) == 0; }))
+        << "the song's file stays open";
+    EXPECT_EQ(engine->streamMemoryHeld(), 0);
+    EXPECT_FALSE(sawState(PlayStateFirstSound));
+    if (b.song) {
+        EXPECT_EQ(engine->curReceiveLength(), 0) << "a byte of the refused answer was taken";
+    }
+    EXPECT_EQ(engine->errorCode(), b.error) << musicplayengine::stringForErrorCode(engine->errorCode()).toStdString();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_WAITING_FOR_DATA);
+    engine->stopAudio();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, FailedBodies,
+    ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
+                      FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
+                      FailedBody{"noiseHeldInAFile", false, 256 * 1024 * 1024,
+                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED}),
+    [](const auto& named) { return std::string(named.param.name); });
+
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
 class RefusedAddresses : public EngineFixture, public ::testing::WithParamInterface<const char*> {};
 
@@ -674,6 +743,23 @@ TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFail
     clock->advance(5000);
     EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
     EXPECT_FALSE(sawState(PlayStateOnlineFailed));
+}
+
+// A song whose local copy plays it (the listening cache's, say) while no local player is
+// installed says that it cannot be opened and moves on, instead of ending without a word.
+TEST_F(EngineFixture, aLocalSongWithoutALocalPlayerFailsToOpenAndMovesOn)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    auto song = std::make_shared<SongInfo>();
+    song->setFileName(QStringLiteral("kept"));
+    song->setStoreType(2);
+    song->setSongURL(QStringLiteral("/x/mxcache/kept.mp3"));
+    engine->prePlay(song, false);
+    ASSERT_TRUE(waitForState(PlayStateOpenFailed)) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
+    clock->advance(5000);
+    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
 }
 
 TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)
@@ -811,10 +897,7 @@ TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 // and nothing of the song is kept.
 TEST_F(ReceivedSongs, aSongThatCannotBeHeldOnAFullDiskFailsAndIsNotKept)
 {
-    struct Bound {
-        Bound() { FileBuffer::setMemoryBound(16 * 1024); }
-        ~Bound() { FileBuffer::setMemoryBound(0); }
-    } bound;
+    const MemoryBound bound(16 * 1024);
     const QByteArray file = ToneFiles::mp3(8);
     service.serveFile(QStringLiteral("/songs/full.mp3"), file);
     routeTracker(service.url(QStringLiteral("/songs/full.mp3")), 8);
@@ -928,3 +1011,4 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
     ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
     EXPECT_EQ(cached.readAll(), files["b"]);
 }
+

@@ -82,6 +82,23 @@ TEST_F(ReportersTest, PlayStatisticsCountPlays)
     PlayStatisticMgr::setIsPlayOnlineSource(nullptr);
 }
 
+// The save timer belongs to its manager: it goes with it whatever clock is current then (a test
+// that swaps the clock in between left it to fire on the freed manager).
+TEST_F(ReportersTest, PlayStatisticsSaveTimerEndsWithItsManager)
+{
+    PlayStatisticMgr::resetInstance();
+    const int before = clock->pendingTimers();
+    PlayStatisticMgr::shareInstance()->setPlaySongCount(1);
+    ASSERT_EQ(clock->pendingTimers(), before + 1);
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
+    PlayStatisticMgr::resetInstance();
+    platform::Clock::setInstance(clock);
+    EXPECT_EQ(clock->pendingTimers(), before);
+    const int saved = ConfigProtocol::playNum();
+    clock->advance(2 * PlayStatisticMgr::kSaveIntervalMs);
+    EXPECT_EQ(ConfigProtocol::playNum(), saved) << "a timer of the freed manager ran";
+}
+
 TEST_F(ReportersTest, PlayLogEntryIsSignedJsonWithEscapes)
 {
     PlayMusicRecord local;

@@ -96,6 +96,21 @@ bool sendPieces(const std::string& body, size_t begin, size_t end, const FakeSer
     return true;
 }
 
+// Sends [offset, offset + length) of the body repeated without end, a piece at a time.
+bool sendRepeated(const std::string& body, size_t offset, size_t length, const FakeService::Reply& reply,
+                  httplib::DataSink& sink)
+{
+    if (body.empty())
+        return false;
+    const size_t piece = reply.chunkSize > 0 ? size_t(reply.chunkSize) : size_t(64 * 1024);
+    const size_t at = offset % body.size();
+    const size_t n = std::min({piece, length, body.size() - at});
+    if (!sink.write(body.data() + at, n))
+        return false;
+    sleepMs(reply.chunkDelayMs);
+    return true;
+}
+
 } // namespace
 
 struct FakeService::Impl {
@@ -107,9 +122,16 @@ struct FakeService::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Handler> routes;
     QList<Request> log;
+    QMap<QString, int> abandoned; // repeated answers whose client went before their end, by path
     // Hanging answers wait for this, so the server can stop.
     std::condition_variable stopping;
     bool stopped = false;
+
+    bool serverStopped()
+    {
+        std::lock_guard lock(mutex);
+        return stopped;
+    }
 
     void hangUntilStopped()
     {
@@ -181,6 +203,21 @@ struct FakeService::Impl {
         const std::string type = reply.contentType.toStdString();
         if (reply.noLength || (reply.rangeFrom >= 0 && !req.ranges.empty())) {
             sendFrom(body, reply, type, res);
+            return;
+        }
+        if (reply.repeatTo >= 0) {
+            // The server asks for the next piece until the claimed length is sent or the client goes.
+            const QString path = request.path;
+            res.set_content_provider(size_t(reply.repeatTo), type,
+                                     [this, body, reply, path](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (serverStopped())
+                                             return false;
+                                         if (sendRepeated(*body, offset, length, reply, sink))
+                                             return true;
+                                         std::lock_guard lock(mutex);
+                                         ++abandoned[path];
+                                         return false;
+                                     });
             return;
         }
         if (partial && !ByteRangeAnswer::fit(req, res, body->size()))
@@ -308,6 +345,12 @@ QList<FakeService::Request> FakeService::requestsTo(const QString& path) const
 int FakeService::requestCount(const QString& path) const
 {
     return path.isEmpty() ? int(requests().size()) : int(requestsTo(path).size());
+}
+
+int FakeService::abandonedAnswers(const QString& path) const
+{
+    std::lock_guard lock(d->mutex);
+    return d->abandoned.value(path);
 }
 
 void FakeService::clearLog()

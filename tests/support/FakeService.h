@@ -11,8 +11,8 @@
 // An HTTP service on a free loopback port, scripted per test: routes with status codes, bodies,
 // headers, gzip, Range answers, delays, slow or cut streams, and a log of what it was asked. It
 // also misbehaves on purpose as real services and networks do: it drips, cuts, hangs without
-// answering, sends bodies of no announced length, answers ranges from the wrong byte and
-// closes kept-alive connections under a request.
+// answering, sends bodies of no announced length or of a length far beyond the song's, answers
+// ranges from the wrong byte and closes kept-alive connections under a request.
 class FakeService {
 public:
     struct Request {
@@ -45,6 +45,8 @@ public:
                                                // this byte, whatever byte was asked (a resume from the wrong offset)
         bool closeUnanswered = false;          // close the connection without a byte of answer, as a server does
                                                // that dropped a kept-alive connection just as the request came
+        qint64 repeatTo = -1;                  // announce this Content-Length and send the body over and over up to it
+                                               // (made as it goes: a body of any claimed size, a hostile service)
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);
@@ -74,6 +76,8 @@ public:
     QList<Request> requests() const;
     QList<Request> requestsTo(const QString& path) const;
     int requestCount(const QString& path = QString()) const;
+    // Answers of repeatTo to path whose client closed the connection before the claimed length.
+    int abandonedAnswers(const QString& path) const;
     void clearLog();
 
     static QByteArray gzip(const QByteArray& data);
