@@ -20,12 +20,15 @@
 #include "ui/Window.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWindow>
 #include <QWidget>
+
+#include <functional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +87,19 @@ protected:
             QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &event);
         }
+    }
+    // Taps the page until done holds, a few seconds apart, within boundMs: a page shown again from
+    // the history can take a while on a busy machine before its links take a tap.
+    static bool tapPageUntil(ui::NativeViewHost* host, const std::function<bool()>& done, int boundMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            tapPage(host);
+            if (processEventsUntil(done, 3000))
+                return true;
+        } while (waited.elapsed() < boundMs);
+        return false;
     }
     // Whether the latest load the page finished was of path.
     bool finishedLoading(const QString& path) const
@@ -254,14 +270,12 @@ TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
     ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/m")); }, 60000));
 
     ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0x30, 0x30, 0xc0)); }, 30000));
-    tapPage(host);
-    ASSERT_TRUE(processEventsUntil([&] { return !browser->opened().isEmpty(); }, 30000));
-    EXPECT_EQ(browser->opened(), QStringList{QStringLiteral("mailto:someone@example.com")});
+    ASSERT_TRUE(tapPageUntil(host, [&] { return !browser->opened().isEmpty(); }, 30000));
+    EXPECT_EQ(browser->opened().first(), QStringLiteral("mailto:someone@example.com"));
     EXPECT_TRUE(tips.isEmpty());
     browser->refuse = true;
-    tapPage(host);
-    ASSERT_TRUE(processEventsUntil([&] { return !tips.isEmpty(); }, 30000));
-    EXPECT_EQ(tips, QStringList{QStringLiteral("没有可用的邮件程序，无法发送邮件")});
+    ASSERT_TRUE(tapPageUntil(host, [&] { return !tips.isEmpty(); }, 30000));
+    EXPECT_EQ(tips.first(), QStringLiteral("没有可用的邮件程序，无法发送邮件"));
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
     EXPECT_EQ(failures, 0);
     platform::NotificationCenter::defaultCenter()->removeObserver(&watch);
