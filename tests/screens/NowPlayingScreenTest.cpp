@@ -312,6 +312,14 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
     EXPECT_GT(ink.blue(), 150);
 }
 
+TEST_F(NowPlayingTest, TheListPanelMovesToAPointKeepingItsSize)
+{
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    const QSizeF size = list.centerView()->size();
+    list.SetPlayListPoint(QPointF(12, 34));
+    EXPECT_EQ(list.centerView()->frame(), QRectF(QPointF(12, 34), size));
+}
+
 // Only a lyric in sight keeps the engine announcing the position every 0.005 s: the one in the
 // clear panel does not, and neither does either once the screen is left. Shown again, the lyric
 // holds the pace and stands at the engine's position at once, not where it was left.
