@@ -144,8 +144,9 @@ TEST_F(AppEvents, TheRegionQuestionSettlesTheFlagAndReportsTheStartOnce)
             EXPECT_EQ(service.requestCount(QStringLiteral("/check/isCn")), c.questions);
             EXPECT_EQ(region->chinaUserFlag(), c.settled);
             // The report leaves on its own thread while the flag says inside.
-            if (*c.reports)
+            if (*c.reports) {
                 EXPECT_TRUE(monitor.waitFor(14, c.reports)) << monitor.states(14);
+            }
         }
         EXPECT_EQ(monitor.states(14), "1");
     }
