@@ -6,6 +6,7 @@
 #include "settings/ConfigProtocol.h"
 #include "support/TempHome.h"
 #include "ui/Button.h"
+#include "ui/TableView.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -58,6 +59,23 @@ TEST(CollectGrid, RowsHoldThreeOrFourTilesAndTapsGoByIndex)
     // Portrait tiles put the cover at (24, 22), landscape ones at (38, 24).
     EXPECT_EQ(CollectionGridTile(QRectF(0, 0, 178, 176), {}).coverRect(), QRectF(24, 22, 150, 150));
     EXPECT_EQ(CollectionGridTile(QRectF(0, 0, 183, 178), {}).coverRect(), QRectF(38, 24, 150, 150));
+}
+
+TEST(CollectGrid, TheGridKeepsItsTable)
+{
+    HDNetCollectionTableView grid(QRectF(0, 0, 769, 543));
+    grid.beginAddCellInfo();
+    grid.addCellInfos(lists(5));
+    grid.endAddCellInfo();
+    grid.setMXcontentSize(QSizeF(769, 2000));
+    EXPECT_EQ(grid.tableView()->contentSize(), QSizeF(769, 2000));
+    ui::TableViewDelegate stranger;
+    grid.tableView()->setDelegate(&stranger);
+    grid.SimpleDelegate();
+    EXPECT_EQ(grid.tableView()->delegate(), &grid);
+    grid.removeAllCellInfo();
+    grid.cancelFindReLoad();
+    EXPECT_EQ(grid.tableView()->numberOfRowsInSection(0), 0) << "reloaded";
 }
 
 TEST(CollectCovers, RecordsMoveAndRestoreAndSavedEntriesStay)
