@@ -88,13 +88,25 @@ QImage MXCommonTools::screenImage(const ui::View* view, const QRectF& rect)
 
 QImage MXCommonTools::windowImage(const ui::View* view, const QRectF& rect) { return screenImage(view, rect); }
 
-void MXCommonTools::showTip(const QString& text, int seconds)
+namespace {
+
+void postAlertInfo(const QString& text, int seconds, char changePoint)
 {
     alertinfo tip;
     tip.setMessage(text);
     tip.setSec(seconds);
+    tip.setIsChangePoint(changePoint);
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ALERT_INFO"),
                                                         {{QStringLiteral("object"), QVariant::fromValue(tip)}});
+}
+
+} // namespace
+
+void MXCommonTools::showTip(const QString& text, int seconds) { postAlertInfo(text, seconds, 0); }
+
+void MXCommonTools::showChooseNothingAlert(int kind)
+{
+    postAlertInfo(QStringLiteral("你还没选择歌曲"), 2, kind == 1 ? 0 : 1);
 }
 
 QList<QPair<int, int>> MXCommonTools::rangesForKey(const QString& text, const QString& key)

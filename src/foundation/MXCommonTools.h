@@ -137,6 +137,9 @@ public:
     static QImage windowImage(const ui::View* view, const QRectF& rect);
     // Posts "ALERT_INFO" with an alertinfo of the text and seconds under "object".
     static void showTip(const QString& text, int seconds);
+    // Posts "ALERT_INFO" with "你还没选择歌曲" for 2 s, the change-point flag set unless the
+    // argument is 1.
+    static void showChooseNothingAlert(int kind);
     // Where the key occurs in the text ignoring case, as (location, length), left to right; the
     // search goes on only while the text after the last match is longer than the key.
     static QList<QPair<int, int>> rangesForKey(const QString& text, const QString& key);
