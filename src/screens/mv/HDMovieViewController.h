@@ -61,6 +61,9 @@ public:
     // Where the video is kept: the file named by the hash in the MV folder.
     void getMp4SavePath();
     QString getMp4Path() const { return m_getMp4Path; }
+    // The key catcher takes the keys again ("app_enter_foreground").
+    void appEnterForeground();
+    ui::View* keyCatcher() const;
     int movieLength() const { return m_movieLength; }
     double shownFraction() const { return m_isTotal; }
     bool isPlaying() const { return m_isPlaying; }
