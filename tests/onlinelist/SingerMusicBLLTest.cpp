@@ -100,8 +100,9 @@ TEST_F(SingerPages, EachKindTriesTheOriginOnceAndThrowsWhatFailed)
         if (c.srcPath != c.cdnPath)
             service.route("GET", c.srcPath, c.src);
         EXPECT_EQ(outcome(c.call), c.expected);
-        if (c.srcPath != c.cdnPath)
+        if (c.srcPath != c.cdnPath) {
             EXPECT_EQ(service.requestCount(c.srcPath), c.srcAsked);
+        }
     }
     const FakeService::Request asked = service.requestsTo("/new/app/i/mv.php").constFirst();
     EXPECT_EQ(asked.query.value("singerid"), "77");
