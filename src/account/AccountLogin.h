@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/NetUserInfo.h"
+#include "account/UserMessageInfo.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -58,6 +59,30 @@ public:
     // Saves the record to "userInfo.plist" (without its sign token, which only the secret store
     // keeps) and copies it into the process-wide record.
     static void storeLoggedInUser(const NetUserInfo& user);
+
+    // --- Requests of further account services ---
+    // Form texts in the service's field order; the key field signs the values unescaped. Values
+    // the user types (names, passwords, e-mail, phone, captcha) go in escaped, so that none can
+    // add or replace a field of the form.
+    static QString loginPostInfo(const QString& name, const QString& password);
+    // The password login of the version that also sends the network type.
+    static QString loginPostInfoWithNetType(const QString& name, const QString& password, const QString& imei);
+    static QString getUserMessagePostInfo(const QString& userId, const QString& imei);
+    static QString getBindingEmailPostInfo(const QString& userId, const QString& imei, const QString& email,
+                                           const QString& nickName);
+    static QString getSendPhoneVerificationPostInfo(const QString& userId, const QString& imei, const QString& phone);
+    static QString getAccountIsHavePostInfo(const QString& account, const QString& imei);
+    static QString getModifyNickNamePostInfo(const QString& nickName, const QString& imei, const QString& userId);
+    static QString getPhoneBindingPostInfo(const QString& userId, const QString& imei, const QString& phone,
+                                           const QString& captcha);
+    // The kind of verification number a phone verification asks for; nothing sets it (0).
+    static int verificationNumberType();
+    static void setVerificationNumberType(int type);
+    // The inflated user-information reply as a record, copied into the process-wide one: the
+    // login reply's fields (without "musicage") and the phone and e-mail addresses, the
+    // verification numbers cleared. "nores" as id when it does not decode or its status is not 1
+    // (then with the reply's error code); nothing is copied then.
+    static UserMessageInfo tokenUserMessageRespose(const QByteArray& inflated);
 
     // The text shown for a failed login's error code.
     static QString failureText(qint32 errorCode);

@@ -23,6 +23,15 @@ QString AccountRegister::registerPostInfo(const QString& name, const QString& pa
              StatisticInfo::appVersion(), OAURLEncodingAdditions::utf8Encoding(email));
 }
 
+QString AccountRegister::registerPostInfo(const QString& name, const QString& password, const QString& passwordAgain,
+                                          const QString& email)
+{
+    const auto esc = OAURLEncodingAdditions::utf8Encoding;
+    return QStringLiteral("&username=%1&password=%2&confirm=%3&email=%4&plat=%5&key=%6")
+        .arg(esc(name), esc(password), esc(passwordAgain), esc(email), QString::number(StatisticInfo::urlplat().toInt()),
+             NSStringMD5::md5(name + AccountLogin::keySalt()));
+}
+
 QByteArray AccountRegister::registerPostData(const QString& name, const QString& password,
                                              const QString& /*confirmation*/, const QString& email)
 {

@@ -15,6 +15,9 @@ public:
     // "<userregister>?cmd=401"; "" when no configuration is available or it names no address.
     static QString registerURL();
     static QString registerPostInfo(const QString& name, const QString& password, const QString& email);
+    // The form of the version that sends the confirmation: every typed value escaped.
+    static QString registerPostInfo(const QString& name, const QString& password, const QString& passwordAgain,
+                                    const QString& email);
     // The form enciphered like the password login; the confirmation is not sent.
     static QByteArray registerPostData(const QString& name, const QString& password, const QString& confirmation,
                                        const QString& email);

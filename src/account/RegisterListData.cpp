@@ -9,6 +9,7 @@
 #include "account/LoginOutcome.h"
 #include "account/LoginReports.h"
 #include "account/VIPFlag.h"
+#include "platform/NotificationCenter.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "platform/SharedInstance.h"
 #include "settings/ConfigProtocol.h"
@@ -144,4 +145,9 @@ void RegisterListData::netError(const QString& error, const QString& message)
     qCWarning(lcAccount) << "user service unreachable:" << message << error;
     isStartLogin = false;
     LoginOutcome::postOnMain(LoginOutcome::kRegisterFail, error);
+}
+
+void RegisterListData::pushBackOnMina()
+{
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("user_register"));
 }

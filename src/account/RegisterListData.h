@@ -25,6 +25,9 @@ public:
     // The login after registration.
     void doLoginName(const QString& name, const QString& password, const QString& email);
 
+    // Announces "user_register" (no object).
+    void pushBackOnMina();
+
     void didReceiveData(const QByteArray& data, const QString& message) override;
     void netError(const QString& error, const QString& message) override;
 

@@ -179,6 +179,8 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
     // Cleared before anything is announced, so that a login started on the notice keeps its flag.
     g_isautologiin = false;
     LoginOutcome::post(LoginOutcome::kLoginSuccess);
+    if (UserLoginListDataDelegate* observer = delegate())
+        observer->respondDoLoginSuccess();
     LoginOutcome::loadHeadImage(user.headImageUrl);
 }
 
@@ -188,6 +190,8 @@ void UserLoginListData::onLoginFailed(const NetUserInfo& user)
     if (!g_isautologiin)
         LoginOutcome::postOnMain(LoginOutcome::kLoginFail, AccountLogin::failureText(user.errorCode));
     isStartLogin = false;
+    if (UserLoginListDataDelegate* observer = delegate())
+        observer->respondLoginFail();
     LoginReports::loginRefused(user.errorCode);
     LoginOutcome::post(LoginOutcome::kLoginError);
 }
@@ -211,5 +215,21 @@ void UserLoginListData::netError(const QString& error, const QString& message)
     }
     isStartLogin = false;
     g_isautologiin = false;
+    if (UserLoginListDataDelegate* observer = delegate())
+        observer->respondLoginFail();
     LoginOutcome::postOnMain(LoginOutcome::kLoginFail, error);
 }
+
+void UserLoginListData::setDelegate(UserLoginListDataDelegate* observer)
+{
+    std::lock_guard lock(m_lock);
+    m_delegate = observer;
+}
+
+UserLoginListDataDelegate* UserLoginListData::delegate() const
+{
+    std::lock_guard lock(m_lock);
+    return m_delegate;
+}
+
+void UserLoginListData::closeAlertThread() { isStartLogin = false; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/NetUserInfo.h"
+#include "account/UserLoginListDataDelegate.h"
 #include "platform/SharedInstance.h"
 #include "settings/DownloadHelperDelegate.h"
 
@@ -45,6 +46,12 @@ public:
 
     int loginType() const;
 
+    // An observer of the outcome, not held: it clears itself before it goes.
+    void setDelegate(UserLoginListDataDelegate* delegate);
+    UserLoginListDataDelegate* delegate() const;
+    // Ends the "a login is under way" state.
+    void closeAlertThread();
+
     void didReceiveData(const QByteArray& data, const QString& message) override;
     void netError(const QString& error, const QString& message) override;
 
@@ -64,4 +71,5 @@ private:
     QString m_userPassword;
     int m_loginType = kPasswordLogin;
     std::unique_ptr<OperationQueue> m_httpQueue;
+    UserLoginListDataDelegate* m_delegate = nullptr; // m_lock
 };

@@ -252,8 +252,43 @@ void AddAlertRecentData::downInfoNotify(const QVariantMap& info)
     if (info.value(QStringLiteral("DOWNLOAD_NOTIFY_REASON")).toInt() != 20)
         return;
     setAddCachItem(false);
+    removeNetShow();
+}
+
+void AddAlertRecentData::showLoding()
+{
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ADD_NETLOAD_VIEW"),
+                                                        {{QStringLiteral("object"), QStringLiteral("manyCaching")}});
+}
+
+void AddAlertRecentData::removeNetShow()
+{
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("REMOVE_NETLOAD_VIEW"),
                                                         {{QStringLiteral("object"), QStringLiteral("manyCaching")}});
+}
+
+QList<std::shared_ptr<SongInfo>> AddAlertRecentData::getAllCachArray() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_allCachArray;
+}
+
+void AddAlertRecentData::setAllCachArray(const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    QMutexLocker lock(&m_lock);
+    m_allCachArray = songs;
+}
+
+QList<std::shared_ptr<SongInfo>> AddAlertRecentData::getAlbumArray() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_albumArray;
+}
+
+void AddAlertRecentData::setAlbumArray(const QList<std::shared_ptr<SongInfo>>& songs)
+{
+    QMutexLocker lock(&m_lock);
+    m_albumArray = songs;
 }
 
 QString AddAlertRecentData::lastMessage() const

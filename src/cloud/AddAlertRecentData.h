@@ -101,11 +101,20 @@ public:
     // Songs recorded as added, one per file name, newest last.
     void setAddObject(const std::shared_ptr<SongInfo>& song);
     QList<std::shared_ptr<SongInfo>> getAllAddArray() const;
+    // Two more recorded lists, replaced whole.
+    QList<std::shared_ptr<SongInfo>> getAllCachArray() const;
+    void setAllCachArray(const QList<std::shared_ptr<SongInfo>>& songs);
+    QList<std::shared_ptr<SongInfo>> getAlbumArray() const;
+    void setAlbumArray(const QList<std::shared_ptr<SongInfo>>& songs);
 
     bool isAddCachItem() const;
     void setAddCachItem(bool set);
     // "DOWNLOAD_INFO": reason 20 (a batch of downloads added) clears the batch flag.
     void downInfoNotify(const QVariantMap& info);
+    // Ask for and take away the loading view of a batch being prepared for download
+    // ("ADD_NETLOAD_VIEW" / "REMOVE_NETLOAD_VIEW" with "manyCaching").
+    static void showLoding();
+    static void removeNetShow();
 
     QString lastMessage() const;
     void showAlerView(const QString& text);
@@ -122,6 +131,8 @@ private:
     mutable QMutex m_lock;
     QList<QPair<QString, QString>> m_recentDateArray;
     QList<std::shared_ptr<SongInfo>> m_allAddArray;
+    QList<std::shared_ptr<SongInfo>> m_allCachArray;
+    QList<std::shared_ptr<SongInfo>> m_albumArray;
     QPair<QString, QList<std::shared_ptr<SongInfo>>> m_collectionAdd;
     QPair<QString, QList<std::shared_ptr<SongInfo>>> m_localAdd;
     QString m_rencentAddNumStr;

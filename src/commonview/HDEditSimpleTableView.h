@@ -31,6 +31,8 @@ public:
     void setKeydict(QMap<QString, QString>* keydict) { m_keydict = keydict; }
     QStringList rangesForKey(const QString& text, const QString& key);
     static bool isRangString(const QString& a, const QString& b);
+    QStringList keys() const { return m_keys; }
+    void setKeys(const QStringList& keys) { m_keys = keys; }
     void setSkin() {}
 
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;
@@ -50,4 +52,5 @@ private:
     QList<CellInfoPtr> m_selCellInfos;
     bool m_isEditing = false;
     QMap<QString, QString>* m_keydict = nullptr;
+    QStringList m_keys;
 };

@@ -1,5 +1,6 @@
 #include "commonview/HDSimpleTableView.h"
 
+#include "cloud/CloudListFile.h"
 #include "commonview/CommonViewLog.h"
 #include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/SongRowArtwork.h"
@@ -175,6 +176,37 @@ void HDSimpleTableView::updateImageWhenChangeSkin()
 {
     m_checkImageNormal = SongRowArtwork::named(QStringLiteral("checkviewnomal.png"));
     m_checekImageSelected = SongRowArtwork::named(QStringLiteral("checkviewclick.png"));
+}
+
+bool HDSimpleTableView::isNowPlaySongInfo(const CellInfo::Object& object)
+{
+    PlayEngine* engine = PlayEngine::instance();
+    const SongInfoPtr cur = engine ? engine->curPlaySongInfo() : nullptr;
+    if (!cur)
+        return false;
+    if (const auto* song = std::get_if<SongInfoPtr>(&object)) {
+        return *song && !cur->songURL().isNull() && cur->songURL() == (*song)->songURL()
+            && MXCommonTools::isHashEqual(cur->strFileHash(), (*song)->strFileHash());
+    }
+    if (const auto* file = std::get_if<std::shared_ptr<CloudListFile>>(&object))
+        return *file && MXCommonTools::isHashEqual(cur->strFileHash(), MXCommonTools::md5ToString((*file)->fileHash));
+    return false;
+}
+
+void HDSimpleTableView::animationDidStop(const QString& animationID, bool)
+{
+    if (animationID.isNull() || m_animationIDStr.isNull() || animationID != m_animationIDStr || !m_animationView)
+        return;
+    m_animationView->removeFromSuperview();
+    // The table keeps the view it was given.
+    m_animationView->setParent(this);
+}
+
+void HDSimpleTableView::stopD()
+{
+    if (m_table && m_table->isDragging())
+        if (ui::TableViewDelegate* delegate = m_table->delegate())
+            delegate->scrollViewDidEndDecelerating(m_table);
 }
 
 // --- Tap guard ---

@@ -3,6 +3,7 @@
 #include "commonview/CellInfo.h"
 #include "commonview/HDSimpleTableViewDelegate.h"
 #include "platform/NotificationCenter.h"
+#include "ui/ImageView.h"
 #include "ui/IndexPath.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 
 #include <atomic>
 #include <functional>
@@ -85,6 +87,20 @@ public:
     // Reloads one row when it names a record.
     void changeCellBtnBgImage(int row);
     void updateImageWhenChangeSkin();
+    // Whether the object is the engine's current song: a song record by address and hash, a cloud
+    // list entry by its hash.
+    static bool isNowPlaySongInfo(const CellInfo::Object& object);
+    // The end of the animation named animationID: the animation view leaves its superview (the
+    // table keeps it) when the name is the table's animation name.
+    void animationDidStop(const QString& animationID, bool finished);
+    ui::ImageView* animationView() const { return m_animationView; }
+    void setAnimationView(ui::ImageView* view) { m_animationView = view; }
+    QString animationIDStr() const { return m_animationIDStr; }
+    void setAnimationIDStr(const QString& id) { m_animationIDStr = id; }
+    int nowPlayIndexPathRow() const { return m_nowPlayIndexPathRow; }
+    void setNowPlayIndexPathRow(int row) { m_nowPlayIndexPathRow = row; }
+    // While the user drags the list, tells the inner table's delegate that the scrolling ended.
+    void stopD();
 
     // --- Tap guard ---
     void ResimpleDelegate();
@@ -173,6 +189,9 @@ private:
     bool m_isLocalMusicList = false;
     bool m_isSinger = false;
     QString m_skincellColor;
+    QPointer<ui::ImageView> m_animationView;
+    QString m_animationIDStr;
+    int m_nowPlayIndexPathRow = 0;
     RowRules m_rules;
     platform::NotificationCenter::Token m_playStateToken = 0;
 };

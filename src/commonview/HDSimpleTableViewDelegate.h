@@ -3,6 +3,7 @@
 #include "commonview/CellInfo.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -18,6 +19,8 @@ public:
     virtual void didClickRowWhenEdit(int /*row*/, const CellInfoPtr& /*selCellInfo*/) {}
     // Declared for the owners; the song tables never send it.
     virtual void didButtonClick(int /*index*/, const CellInfoPtr& /*selCellinfo*/) {}
+    // An item of a row's menu was chosen, with the row and its record (the add-songs list).
+    virtual void didMenuItemClick(const QVariant& /*menuItem*/, int /*row*/, const CellInfoPtr& /*selCellInfo*/) {}
 
     // A hex colour text for the row's title or sequence number. std::nullopt: the delegate does
     // not answer (the table's default applies); a null text: it answers with no colour.

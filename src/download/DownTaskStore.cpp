@@ -314,6 +314,13 @@ bool DownTaskStore::deleteSegmentFromDB(const QString& filePath)
     return db()->executeUpdate(QStringLiteral("delete from DownSegment where FilePath = ?"), {filePath});
 }
 
+bool DownTaskStore::isSegmentInDB(const QString& filePath)
+{
+    // A count query always gives a row: the count tells.
+    auto rs = db()->executeQuery(QStringLiteral("select count(*) AS n from DownSegment where FilePath = ?"), {filePath});
+    return rs && rs->next() && rs->queryIntValue(QStringLiteral("n")) > 0;
+}
+
 bool DownTaskStore::segmentFromDB(const QString& filePath, DownSegment* segment)
 {
     auto rs = db()->executeQuery(QStringLiteral("select * from DownSegment where FilePath = ?"), {filePath});

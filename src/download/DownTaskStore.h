@@ -53,6 +53,8 @@ public:
     static bool addSegmentToDB(const DownSegment& segment);
     static bool updateSegmentToDB(const DownSegment& segment);
     static bool deleteSegmentFromDB(const QString& filePath);
+    // Whether a resume segment is stored for the temporary file.
+    static bool isSegmentInDB(const QString& filePath);
     // The stored resume segment of a temporary file, or false when there is none.
     static bool segmentFromDB(const QString& filePath, DownSegment* segment);
 

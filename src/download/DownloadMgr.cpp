@@ -239,6 +239,13 @@ void DownloadMgr::insertNewTask(const DownTaskPtr& task)
 int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
 {
     DownloadReports::batchAdded();
+    return innerAddBatchDownTask(songs);
+}
+
+void DownloadMgr::addBatchDownTaskTreadProc(const QList<SongInfoPtr>& songs) { innerAddBatchDownTask(songs); }
+
+int DownloadMgr::innerAddBatchDownTask(const QList<SongInfoPtr>& songs)
+{
     m_isCancelBatchDownload = false;
     int added = 0;
     int superAdded = 0;
@@ -304,9 +311,11 @@ int DownloadMgr::addBatchDownTask(const QList<SongInfoPtr>& songs)
 int DownloadMgr::addDownTask(const SongInfoPtr& song)
 {
     auto self = shared_from_this();
-    runDetached([self, song] { self->innerAddDownTask(song); });
+    runDetached([self, song] { self->addDownTaskTreadProc(song); });
     return 0;
 }
+
+void DownloadMgr::addDownTaskTreadProc(const SongInfoPtr& song) { innerAddDownTask(song); }
 
 int DownloadMgr::innerAddDownTask(const SongInfoPtr& song)
 {

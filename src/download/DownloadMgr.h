@@ -55,6 +55,10 @@ public:
     int addBatchDownTask(const QList<SongInfoPtr>& songs);
     // Queues one song on a thread of its own; always 0.
     int addDownTask(const SongInfoPtr& song);
+    // The bodies of the two adds for a thread of their own: the batch add without the user
+    // action the dialog's add records, and the single add.
+    void addBatchDownTaskTreadProc(const QList<SongInfoPtr>& songs);
+    void addDownTaskTreadProc(const SongInfoPtr& song);
     // 1 no song or URL, 2 already queued, 3 already local, 4 its rows were not kept, 0 queued.
     int innerAddDownTask(const SongInfoPtr& song);
     void cancelBatchDownload() { m_isCancelBatchDownload = true; }
@@ -84,6 +88,7 @@ public:
     bool isAllDownTaskStarted() const { return m_bAllTaskStartFlag; }
     bool isDeletingDowningTask() const { return m_isDeletingDowningTask; }
     int currentDowningTaskCount() const { return m_currentDowningTaskCount; }
+    void resetCurrentDowningTaskCount() { m_currentDowningTaskCount = 0; }
     void setSuperCountDowned(int n) { m_superCountDowned = n; }
     void setNormalCountDowned(int n) { m_normalCountDowned = n; }
     int superCountDowned() const { return m_superCountDowned; }
@@ -93,6 +98,23 @@ public:
     bool isDownFileEixstInTaskQueue(const SongInfoPtr& song) const;
     bool isSuperMp3DownFileEixstInTaskQueueByHash(const QString& hash) const;
     bool isSuperMp3FileAlreadyDownloadByHash(const QString&, const QString&) const { return false; }
+    // Where earlier versions of the application kept their song files: "mxmusic" of the caches.
+    static QString targetFilePathForPreVersion(const QString& name);
+    // The song's file (named as a task of it would name it) lies in the song folder or in the
+    // earlier versions' folder.
+    static bool isFileAlreadyDownload(const SongInfoPtr& song);
+    // A local song (an address that is not "http://") whose file name, the last part of its
+    // address, is a file of either song folder.
+    static bool isFileExist(const SongInfoPtr& song);
+    // Online songs can be downloaded; a local one only when it carries a file hash.
+    static bool isCanBeDownFile(const SongInfoPtr& song);
+    // An HTTP request of the queue carries the task.
+    bool isDownTaskEixstInDownQueue(const DownTaskPtr& task) const;
+    // The songs that no task, unfinished or finished, holds in high quality under the same file
+    // name; empty when none is left.
+    QList<SongInfoPtr> getAlreadyDownloadFinishMusics(const QList<SongInfoPtr>& songs) const;
+    // Free room of the file system of the application home, in GiB.
+    static double freeDiskSpace();
 
     // --- Running, pausing, deleting ---
     void startNextTask();
@@ -107,6 +129,8 @@ public:
     bool deleteDownTaskByIndex(int index);
     void deleteFinsihDownTask(const DownTaskPtr& task);
     void deleteFinishDownTaskByHash(const QString& hash);
+    // The finished task at the index; nothing for an index out of range.
+    void deleteFinishDownTaskByIndex(int index);
     void deleteAllFinishDownTask();
     void deleteDownTaskHistory();
     void setIsDeletingDowningTask(bool deleting) { m_isDeletingDowningTask = deleting; }
@@ -122,6 +146,10 @@ public:
     // Takes a song that the engine buffered whole while playing into the finished list.
     void onNotifyBufferedWhenListen(const DownTaskPtr& task);
     void notifyDownInfo(int reason, const QVariant& target = QVariant()) const;
+    // Writes the progress rows of every unfinished task; false when a row could not be written.
+    bool updateAllTaskProgressToDB();
+    // Shows a request's failure in a message box: "<error text>, errorCode: <code>".
+    static void showFailInfo(const SongFileRequest::Outcome& outcome);
 
     // --- Segment transport ---
     SegmentDownloader& segments() { return *m_segments; }
@@ -135,6 +163,7 @@ public:
 private:
     friend class SegmentDownloader;
     void runDetached(std::function<void()> job);
+    int innerAddBatchDownTask(const QList<SongInfoPtr>& songs);
     void waitForThreads();
     // Answers whether the song is already downloaded or in the library (posting 17).
     bool isAlreadyLocal(const SongInfoPtr& song, const QString& name) const;

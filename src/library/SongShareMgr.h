@@ -37,6 +37,7 @@ public:
     QMap<QString, MusicInfoPtr> shareSongs();
     void deleteSong(const QString& path);
     void setIsDeletingFileByPrograme(bool deleting) { m_isDeletingFileByPrograme = deleting; }
+    bool isDeletingFileByPrograme() const { return m_isDeletingFileByPrograme; }
     int shareSongsCount();
     bool isSync() const { return m_isSync; }
     static QString songShareDirPath();

@@ -47,6 +47,15 @@ void HDTokenSender::sendTokenToServer(const QString& token)
     m_threadQueue->addOperation(job);
 }
 
+void HDTokenSender::addSendThread(const std::shared_ptr<httpthread>& job, const QString& userFlag)
+{
+    if (!job)
+        return;
+    job->setMessgage(userFlag);
+    job->setHttpdelegate(shared_from_this());
+    m_threadQueue->addOperation(job);
+}
+
 void HDTokenSender::netError(const QString& error, const QString&)
 {
     qCWarning(lcShare) << "push token report failed:" << error;

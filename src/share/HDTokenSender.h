@@ -7,6 +7,7 @@
 #include <memory>
 
 class OperationQueue;
+class httpthread;
 
 // Reports the device's push token to the push service ("/apns/addToken"), once per token it is
 // handed, and only while the device is connected; the reply and any failure are dropped. One
@@ -23,6 +24,8 @@ public:
     ~HDTokenSender() override;
 
     void sendTokenToServer(const QString& token);
+    // Queues the job with the message tag, this sender hearing its answer.
+    void addSendThread(const std::shared_ptr<httpthread>& job, const QString& userFlag);
     // The report's form body for a token.
     static QString reportBody(const QString& token);
 

@@ -199,3 +199,27 @@ TEST_F(LoginFlow, AReplyWritesOnlyTheAccountsOwnFiles)
                                   "Documents/userMessageInfo.plist", "Library/secrets.plist"}));
     EXPECT_TRUE(SingerMessageViewHeadImageData::headImageData().isEmpty()) << "only http(s) head images";
 }
+
+// An observer of the outcome hears each login's end, on whichever road it ends; a login under way
+// can be declared over.
+TEST_F(LoginFlow, AnObserverHearsEachOutcome)
+{
+    struct Observer : UserLoginListDataDelegate {
+        void respondDoLoginSuccess() override { heard.append("success"); }
+        void respondLoginFail() override { heard.append("fail"); }
+        QStringList heard;
+    } observer;
+    const auto flow = UserLoginListData::getInstanceLogindata();
+    flow->setDelegate(&observer);
+    EXPECT_EQ(flow->delegate(), &observer);
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    ASSERT_TRUE(logIn("demo", "wrong"));
+    useConfiguration(false);
+    ASSERT_TRUE(logIn("demo", "demo123")) << "no address: the job fails";
+    EXPECT_EQ(observer.heard, (QStringList{"success", "fail", "fail"}));
+    flow->setDelegate(nullptr);
+
+    isStartLogin = true;
+    flow->closeAlertThread();
+    EXPECT_FALSE(isStartLogin);
+}

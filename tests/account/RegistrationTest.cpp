@@ -102,3 +102,10 @@ TEST(VipStatusRules, ModeFlagAndTodaysCount)
     CatalogueConfig::reset();
     VIPFlag::reset();
 }
+
+TEST_F(Registration, TheRegistrationIsAnnounced)
+{
+    observe("user_register");
+    RegisterListData::getInstanceRegisterdata()->pushBackOnMina();
+    EXPECT_EQ(noticesNamed("user_register").size(), 1);
+}

@@ -3,6 +3,7 @@
 #include "account/AccountLogin.h"
 #include "account/AccountRegister.h"
 #include "account/UserImageProtocol.h"
+#include "account/UserMessageInfoFactory.h"
 #include "account/UserVipProtocol.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
@@ -180,4 +181,75 @@ TEST(AccountReplies, RegistrationVipListAndHeadImage)
     EXPECT_EQ(UserImageProtocol::imageURLFromResponse(R"({"status":1,"icon":"u"})"), "u");
     EXPECT_TRUE(UserImageProtocol::imageURLFromResponse(R"({"status":2})").isNull());
     EXPECT_TRUE(UserImageProtocol::imageURLFromResponse(R"({"status":1,"icon":null})").isNull());
+}
+
+// The forms of the further account services: each field as typed, each key over the values
+// unescaped, and no typed value that can add a field of its own.
+TEST_F(AccountForms, FurtherAccountServiceForms)
+{
+    const QString imei = "IMEI";
+    const std::string version = StatisticInfo::appVersion().toStdString();
+    const std::string net = StatisticInfo::networkType().toStdString();
+    const QString sly = "x&uid=9";
+    AccountLogin::setVerificationNumberType(0);
+    const struct {
+        const char* name;
+        QString form;
+        Fields expected;
+    } cases[] = {
+        {"short login", AccountLogin::loginPostInfo("n&m", "p w"),
+         {{"key", md5("n&mquarntelabfix")}, {"username", "n&m"}, {"password", "p w"}, {"plat", "3"}}},
+        {"login with the network type", AccountLogin::loginPostInfoWithNetType("n", "p", imei),
+         {{"key", md5("npIMEIpmadorfluxent")}, {"username", "n"}, {"password", "p"}, {"version", version},
+          {"imei", "IMEI"}, {"plat", "3"}, {"ver", version}, {"nettype", net}}},
+        {"user information", AccountLogin::getUserMessagePostInfo("77", imei),
+         {{"key", md5("77IMEIpmadorfluxent")}, {"uid", "77"}, {"version", version}, {"imei", "IMEI"}, {"plat", "3"},
+          {"cmd", "405"}, {"nettype", net}}},
+        {"e-mail binding", AccountLogin::getBindingEmailPostInfo("77", imei, "e@x.cn", sly),
+         {{"key", md5("77e@x.cnIMEIpmadorfluxent")}, {"uid", "77"}, {"version", version}, {"imei", "IMEI"},
+          {"plat", "3"}, {"cmd", "407"}, {"nettype", net}, {"nickname", sly.toStdString()}, {"email", "e@x.cn"}}},
+        {"phone verification", AccountLogin::getSendPhoneVerificationPostInfo("77", imei, "138"),
+         {{"key", md5("1380IMEIpmadorfluxent")}, {"uid", "77"}, {"version", version}, {"imei", "IMEI"},
+          {"plat", "3"}, {"cmd", "409"}, {"nettype", net}, {"type", "0"}, {"phone", "138"}}},
+        {"account exists", AccountLogin::getAccountIsHavePostInfo(sly, imei),
+         {{"key", md5(sly + "IMEIquarntelabfix")}, {"account", sly.toStdString()}, {"version", version},
+          {"imei", "IMEI"}, {"plat", "3"}, {"cmd", "414"}, {"nettype", net}}},
+        {"nickname", AccountLogin::getModifyNickNamePostInfo("新 名", imei, "77"),
+         {{"key", md5("77新 名IMEIpmadorfluxent")}, {"nickname", "新 名"}, {"version", version}, {"imei", "IMEI"},
+          {"plat", "3"}, {"cmd", "410"}, {"nettype", net}, {"uid", "77"}}},
+        {"phone binding", AccountLogin::getPhoneBindingPostInfo("77", imei, "138", "12&34"),
+         {{"key", md5("7713812&34IMEIpmadorfluxent")}, {"uid", "77"}, {"version", version}, {"imei", "IMEI"},
+          {"plat", "3"}, {"cmd", "408"}, {"nettype", net}, {"phone", "138"}, {"captcha", "12&34"}}},
+        {"registration with the confirmation", AccountRegister::registerPostInfo("n&m", "pw", "pw=", sly),
+         {{"username", "n&m"}, {"password", "pw"}, {"confirm", "pw="}, {"email", sly.toStdString()}, {"plat", "3"},
+          {"key", md5("n&mquarntelabfix")}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DemoForm::parse(c.form.toStdString()), c.expected) << c.form.toStdString();
+    }
+    AccountLogin::setVerificationNumberType(2);
+    EXPECT_EQ(DemoForm::parse(AccountLogin::getSendPhoneVerificationPostInfo("1", "i", "5").toStdString())["key"],
+              md5("52ipmadorfluxent"));
+    AccountLogin::setVerificationNumberType(0);
+}
+
+TEST(AccountReplies, UserInformationReplyFillsTheProcessWideRecord)
+{
+    const UserMessageInfo info = AccountLogin::tokenUserMessageRespose(
+        R"({"status":1,"uid":"5","username":"u","musicage":4,"phone":"138","loginemail":"l@x.cn",)"
+        R"x("secureemail":"(null)"})x");
+    EXPECT_EQ(info.userID, "5");
+    EXPECT_EQ(info.userPhone, "138");
+    EXPECT_EQ(info.userloginemail, "l@x.cn");
+    EXPECT_TRUE(info.usersecureemail.isEmpty());
+    EXPECT_FALSE(info.usersecureemail.isNull()) << "the empty text, not none";
+    EXPECT_EQ(info.musicCage, 0) << "not read from this reply";
+    EXPECT_EQ(UserMessageInfoFactory::snapshot().userPhone, "138");
+
+    const UserMessageInfo refused = AccountLogin::tokenUserMessageRespose(R"({"status":0,"errorcode":106})");
+    EXPECT_EQ(refused.userID, "nores");
+    EXPECT_EQ(refused.errorCode, 106);
+    EXPECT_EQ(AccountLogin::tokenUserMessageRespose("garbage").userID, "nores");
+    EXPECT_EQ(UserMessageInfoFactory::snapshot().userID, "5") << "a refusal leaves the record";
 }

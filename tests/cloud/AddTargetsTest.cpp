@@ -68,6 +68,25 @@ TEST_F(AddTargets, RecordsAndTheDownloadBatchFlag)
     worker()->setAddObject(second);
     ASSERT_EQ(worker()->getAllAddArray().size(), 2);
     EXPECT_EQ(worker()->getAllAddArray().last(), second);
+
+    worker()->setAllCachArray({first, second});
+    worker()->setAllCachArray({second});
+    EXPECT_EQ(worker()->getAllCachArray(), QList<std::shared_ptr<SongInfo>>{second}) << "replaced whole";
+    worker()->setAlbumArray({first});
+    EXPECT_EQ(worker()->getAlbumArray(), QList<std::shared_ptr<SongInfo>>{first});
+}
+
+TEST_F(AddTargets, TheBatchLoadingViewIsAskedForAndTakenAway)
+{
+    QStringList posts;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "ADD_NETLOAD_VIEW", this, [&](const QString& n, const QVariantMap& i) { posts << n + " " + i.value("object").toString(); });
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "REMOVE_NETLOAD_VIEW", this, [&](const QString& n, const QVariantMap& i) { posts << n + " " + i.value("object").toString(); });
+    AddAlertRecentData::showLoding();
+    AddAlertRecentData::removeNetShow();
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    EXPECT_EQ(posts, (QStringList{"ADD_NETLOAD_VIEW manyCaching", "REMOVE_NETLOAD_VIEW manyCaching"}));
 }
 
 TEST_F(AddTargets, CloudAddsGoByTagAndLeaveOutSongsTheCloudCannotHold)

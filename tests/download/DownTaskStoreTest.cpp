@@ -1,5 +1,6 @@
 #include "DownloadFixture.h"
 
+#include "download/DownSegment.h"
 #include "library/ResultSet.h"
 
 namespace {
@@ -119,4 +120,19 @@ TEST_F(DownTaskStoreTest, NamesAndHashesFromTheServiceAreStoredAsTheyAre)
     EXPECT_EQ(mgr()->allDownTask().first()->songInfo()->fileName(), name);
     EXPECT_EQ(mgr()->allDownTask().first()->songInfo()->strFileHash(), hash);
     EXPECT_EQ(rowCount(QStringLiteral("DownTask")), 1);
+}
+
+TEST_F(DownTaskStoreTest, AResumeSegmentIsThereOnlyWhileItsRowIs)
+{
+    DownTaskStore::checkSegmentTable();
+    const QString path = QStringLiteral("/temp/it's.mp3.!mx");
+    EXPECT_FALSE(DownTaskStore::isSegmentInDB(path)) << "no row: none, although the count query answers a row";
+    DownSegment stored;
+    stored.filePath = path;
+    ASSERT_TRUE(DownTaskStore::addSegmentToDB(stored));
+    EXPECT_TRUE(DownTaskStore::isSegmentInDB(path));
+    EXPECT_FALSE(DownTaskStore::isSegmentInDB(QStringLiteral("/temp/other.!mx")));
+    EXPECT_FALSE(DownTaskStore::isSegmentInDB(QStringLiteral("' OR '1'='1")));
+    ASSERT_TRUE(DownTaskStore::deleteSegmentFromDB(path));
+    EXPECT_FALSE(DownTaskStore::isSegmentInDB(path));
 }

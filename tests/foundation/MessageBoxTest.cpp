@@ -107,6 +107,15 @@ TEST_F(CommonToolsUi, TipRequestIsPostedWithItsTextAndTime)
     ASSERT_TRUE(object.canConvert<alertinfo>());
     EXPECT_EQ(object.value<alertinfo>().message(), QStringLiteral("已添加"));
     EXPECT_EQ(object.value<alertinfo>().sec(), 3);
+    EXPECT_EQ(object.value<alertinfo>().isChangePoint(), 0);
+
+    for (const auto& [kind, changePoint] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{2, 1}}) {
+        MXCommonTools::showChooseNothingAlert(kind);
+        ASSERT_TRUE(object.canConvert<alertinfo>());
+        EXPECT_EQ(object.value<alertinfo>().message(), QStringLiteral("你还没选择歌曲")) << kind;
+        EXPECT_EQ(object.value<alertinfo>().sec(), 2) << kind;
+        EXPECT_EQ(object.value<alertinfo>().isChangePoint(), changePoint) << kind;
+    }
 }
 
 TEST_F(CommonToolsUi, TheNothingChosenTipFlagsEveryKindButOne)

@@ -352,6 +352,28 @@ TEST(NetworkTest, LocalServerRoutesAnswersAndCommands)
     EXPECT_EQ(fetch(base + "/cmd?content=00").status, 0); // a damaged envelope: dropped unanswered
 }
 
+// Re-initialised sockets: the local server listens again and its routes answer, and datagrams
+// still come in.
+TEST(NetworkTest, AfterReinitTheLocalServerAndTheDatagramsWorkAgain)
+{
+    Inbox<Received> atA;
+    Service a(20), b(21);
+    a.net.AddCommandIDObserver(0x0107, &collect, &atA);
+    a.net.AddHttpResponseProcessor(makeRoute("/mv/", "route"));
+    const unsigned char hello[] = {0x07, 0x01, 'h'};
+    ASSERT_TRUE(a.net.AsyncCommunicate(b.Udp(), hello, 3, 0, CST_CLASS_UDP | 3)); // b is known to a
+    a.net.ReinitSocket();
+    const std::string host = a.net.GetHttpServerHost();
+    ASSERT_EQ(host.rfind("127.0.0.1:", 0), 0u) << "listening again";
+    EXPECT_EQ(fetch("http://" + host + "/mv/fixed").body, "route");
+    ASSERT_TRUE(b.net.AsyncCommunicate(a.Udp(), hello, 3, 0, CST_CLASS_UDP | 3));
+    EXPECT_EQ(atA.WaitCount(1).size(), 1u);
+    a.net.ReinitSocket();
+    EXPECT_EQ(fetch("http://" + a.net.GetHttpServerHost() + "/mv/fixed").status, 200) << "again and again";
+    ASSERT_TRUE(b.net.AsyncCommunicate(a.Udp(), hello, 3, 0, CST_CLASS_UDP | 3));
+    EXPECT_EQ(atA.WaitCount(2).size(), 2u);
+}
+
 // Routes are checked on every pass of the network thread; with nothing under way the service
 // passes every 50 ms instead of waking the process every millisecond.
 TEST(NetworkTest, AnIdleRouteIsCheckedAtTheIdlePace)

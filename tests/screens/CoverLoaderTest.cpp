@@ -32,6 +32,8 @@ TEST_F(CoverLoader, OneAnswerCoversEveryListOfThatSongAndIsSaved)
     const QVariantMap saved = loader->getRequestDict();
     EXPECT_EQ(saved.value(QStringLiteral("Morning")).toStringList(),
               (QStringList{file, QStringLiteral("Demo Band - Demo Tone 1")}));
+    EXPECT_EQ(loader->getPicPathOnPlistForSingerName(QStringLiteral("Morning")), saved.value("Morning").toStringList());
+    EXPECT_TRUE(loader->getPicPathOnPlistForSingerName(QStringLiteral("Noon")).isEmpty());
     loader->reNameCollectionListItem(QStringLiteral("Morning"), QStringLiteral("Dawn"));
     EXPECT_FALSE(loader->getCollectionItemInfoForListName(QStringLiteral("Morning")));
     EXPECT_TRUE(loader->getCollectionItemInfoForListName(QStringLiteral("Dawn")));

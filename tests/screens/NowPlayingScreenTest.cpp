@@ -315,6 +315,14 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
     EXPECT_GT(ink.blue(), 150);
 }
 
+TEST_F(NowPlayingTest, TheListPanelMovesToAPointKeepingItsSize)
+{
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    const QSizeF size = list.centerView()->size();
+    list.SetPlayListPoint(QPointF(12, 34));
+    EXPECT_EQ(list.centerView()->frame(), QRectF(QPointF(12, 34), size));
+}
+
 // The screen's lyric views ask the engine for the 0.005 s position pace when they are made, and
 // it stays while they live: shown or not, in either layout. Shown again, the lyric stands at the
 // engine's position at once, not where it was left.

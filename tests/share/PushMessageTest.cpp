@@ -2,7 +2,10 @@
 #include "ShareRoutes.h"
 
 #include "foundation/StatisticInfo.h"
+#include "foundation/NSStringMD5.h"
+#include "settings/httpthread.h"
 #include "share/HDTokenSender.h"
+#include "share/TokenSender.h"
 #include "share/PushPayload.h"
 #include "share/PushToken.h"
 
@@ -122,4 +125,43 @@ TEST_F(TokenReport, AFailedReportIsDroppedAndLogged)
     HDTokenSender::tokenSender()->sendTokenToServer(PushToken::deviceToken());
     ASSERT_TRUE(settleWork());
     EXPECT_GE(fake.requestCount("/apns/addToken"), 1);
+}
+
+// The older sender reports to the log service, signed with the device id; either sender queues a
+// job it is handed.
+TEST_F(TokenReport, TheOlderSenderAndHandedJobs)
+{
+    fake.route("POST", "/statistics.php", FakeService::Reply::text("1"));
+    const QString token = PushToken::deviceToken();
+    environment->connected = false;
+    TokenSender::tokenSender()->sendTokenToServer(token);
+    environment->connected = true;
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(fake.requestCount("/statistics.php"), 0) << "not connected: nothing, now or later";
+
+    TokenSender::tokenSender()->sendTokenToServer(token);
+    ASSERT_TRUE(processEventsUntil([&] { return fake.requestCount("/statistics.php") == 1; }));
+    const FakeService::Request r = fake.requestsTo("/statistics.php").constFirst();
+    const QString udid = StatisticInfo::udid();
+    EXPECT_EQ(r.body, QStringLiteral("cmd=106&udid=%1&token=%2&key=%3&chl=%4")
+                          .arg(udid, token, NSStringMD5::md5(udid + QStringLiteral("trunavise")),
+                               StatisticInfo::channelFlag())
+                          .toUtf8());
+
+    const struct {
+        const char* name;
+        std::function<void(const std::shared_ptr<httpthread>&)> queue;
+    } senders[] = {
+        {"push sender", [](const auto& job) { HDTokenSender::tokenSender()->addSendThread(job, "again"); }},
+        {"older sender", [](const auto& job) { TokenSender::tokenSender()->addSendThread(job, "again"); }},
+    };
+    int sent = int(fake.requestCount("/apns/addToken"));
+    for (const auto& s : senders) {
+        SCOPED_TRACE(s.name);
+        s.queue(httpthread::initWithRequestPostContent(fake.url("/apns/addToken"), HDTokenSender::reportBody(token)));
+        ++sent;
+        EXPECT_TRUE(processEventsUntil([&] { return fake.requestCount("/apns/addToken") == sent; }));
+    }
+    ASSERT_TRUE(settleWork());
+    TokenSender::resetInstance();
 }

@@ -1,6 +1,7 @@
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 
 #include "platform/MainThread.h"
+#include "settings/ConfigProtocol.h"
 
 namespace {
 HDNeCollectionHeadImageData* g_store = nullptr;
@@ -45,4 +46,16 @@ void HDNeCollectionHeadImageData::removeSavaPathAndCach()
         return;
     clearRecords();
     releaseImageCache();
+}
+
+QStringList HDNeCollectionHeadImageData::getPicPathOnPlistForSingerName(const QString& listName) const
+{
+    return m_plist.value(listName).toStringList();
+}
+
+void HDNeCollectionHeadImageData::getLocalCollectionListImagePathDict()
+{
+    const QVariantMap stored = ConfigProtocol::getLocalCollectionImageDict();
+    if (!stored.isEmpty())
+        setNetRequestDict(stored);
 }

@@ -16,7 +16,10 @@ public:
     QVariantMap getRequestDict();
     void setNetRequestDict(const QVariantMap& saved) { restore(saved); }
     void removeSavaPathAndCach();
-    using CollectionCoverStore::releaseImageCache;
+    // The save table's entry of the list: [cover file name, song title], empty when none.
+    QStringList getPicPathOnPlistForSingerName(const QString& listName) const;
+    // Rebuilds the records from the local play lists' stored covers when any are stored.
+    void getLocalCollectionListImagePathDict();
 
 private:
     HDNeCollectionHeadImageData() = default;

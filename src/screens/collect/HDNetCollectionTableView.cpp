@@ -66,6 +66,14 @@ void HDNetCollectionTableView::endAddCellInfo()
 
 void HDNetCollectionTableView::refreshNow() { m_table->reloadData(); }
 
+void HDNetCollectionTableView::SimpleDelegate()
+{
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+}
+
+void HDNetCollectionTableView::setMXcontentSize(const QSizeF& size) { m_table->setContentSize(size); }
+
 int HDNetCollectionTableView::numberOfRows(ui::TableView*, int)
 {
     if (m_rowItems <= 0)

@@ -37,6 +37,11 @@ public:
     void endAddCellInfo();
     QList<NetCollectionItemInfo> cellInfos() const { return m_cellItems; }
     void refreshNow();
+    void cancelFindReLoad() { refreshNow(); }
+    void mxreload() { refreshNow(); }
+    // Makes the grid the table's delegate and data source again.
+    void SimpleDelegate();
+    void setMXcontentSize(const QSizeF& size);
     void setControlDelegate(CollectionTableViewDelegate* delegate) { m_delegate.set(delegate); }
     ui::TableView* tableView() const { return m_table; }
 

@@ -9,14 +9,17 @@
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
+#include "library/ManageMusicPlayList.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayMgr.h"
+#include "playback/RandomPlayQueue.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
+#include "screens/collect/CollectLog.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/shell/MubixHDRootViewController.h"
@@ -366,4 +369,28 @@ void HDnetCollectionPlaylistView::relayout(bool portrait)
     m_head->setCollectionListHeadViewFrame(QRectF(0, 0, pageWidth(portrait), 62));
     if (m_table)
         m_table->refreshNow();
+}
+
+void HDnetCollectionPlaylistView::removeItemFromList(const SongInfoPtr& song)
+{
+    PlayEngine* engine = PlayEngine::instance();
+    const SongInfoPtr current = engine ? engine->curPlaySongInfo() : nullptr;
+    if (!song || !current)
+        return;
+    const bool playing = current == song
+        || (!current->strFileHash().isEmpty() && MXCommonTools::isHashEqual(current->strFileHash(), song->strFileHash()));
+    if (!playing)
+        return;
+    engine->stopAudio();
+    if (engine->playMode() == 1)
+        RandomPlayQueue::randomPlayQueue()->deleteSong(current);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nextmusic"));
+}
+
+void HDnetCollectionPlaylistView::reMoveMusic(const QList<CellInfoPtr>& rows)
+{
+    for (const SongInfoPtr& song : songsOfRows(rows))
+        if (!ManageMusicPlayList::DeleteMusic(song->songURL(), song->strFileHash(), m_listTitle))
+            qCWarning(lcCollect) << "a song was not taken out of the list" << m_listTitle;
+    fillContent();
 }

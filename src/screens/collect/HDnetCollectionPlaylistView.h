@@ -49,6 +49,11 @@ public:
     void fillContent();
     void removeMoreNetListItem();
     void refreshMuscicListViewOnMain();
+    // When the song is the one that plays (the same record, or the same hash): the engine stops,
+    // random play forgets it, and "nextmusic" asks for the next song.
+    void removeItemFromList(const SongInfoPtr& song);
+    // The rows' songs leave the local play list of the page's title; the table is filled again.
+    void reMoveMusic(const QList<CellInfoPtr>& rows);
 
     void PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, ui::Button* button, int type) override;
     void didClickRow(int row, const CellInfoPtr& selCellInfo) override;

@@ -119,6 +119,22 @@ HDDownLoadCell* HDDownMgrTableView::GetVisibleCellForSonginfo(const SongInfoPtr&
     return nullptr;
 }
 
+HDDownLoadCell* HDDownMgrTableView::getDownCellWithSongInfo(const SongInfoPtr& song) const
+{
+    if (!song)
+        return nullptr;
+    for (const DownTaskPtr& task : m_downloadList)
+        if (task->songInfo() == song)
+            return getDownCellWithDownTask(task);
+    return nullptr;
+}
+
+void HDDownMgrTableView::setDownTask(const DownTaskPtr& task, float progress)
+{
+    if (HDDownLoadCell* cell = getDownCellWithDownTask(task))
+        cell->setDownloadProgress(progress);
+}
+
 void HDDownMgrTableView::switchCellStatus(HDDownLoadCell* cell)
 {
     if (!cell)

@@ -39,6 +39,11 @@ public:
     void refreshStatusForVisibleCells();
     HDDownLoadCell* getDownCellWithDownTask(const DownTaskPtr& task) const;
     HDDownLoadCell* GetVisibleCellForSonginfo(const SongInfoPtr& song) const;
+    // The cell of the first unfinished task of that very song record, null when its row is not
+    // on screen.
+    HDDownLoadCell* getDownCellWithSongInfo(const SongInfoPtr& song) const;
+    // Passes the fraction to the cell of the task's row, when that row is on screen.
+    void setDownTask(const DownTaskPtr& task, float progress);
     static void switchCellStatus(HDDownLoadCell* cell);
     // Task status to cell state.
     static int cellStateOf(int status);

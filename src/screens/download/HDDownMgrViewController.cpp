@@ -135,6 +135,12 @@ void HDDownMgrViewController::relayoutPortrait() { setHeadViewPoints(); }
 
 void HDDownMgrViewController::relayoutLanscape() { setHeadViewPoints(); }
 
+bool HDDownMgrViewController::isIpodMusicInfo(const CellInfo::Object& object)
+{
+    const auto* song = std::get_if<SongInfoPtr>(&object);
+    return song && *song && (*song)->songURL().startsWith(QLatin1String("ipod-library:"));
+}
+
 void HDDownMgrViewController::loadData()
 {
     if (!m_table)

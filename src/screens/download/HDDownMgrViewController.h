@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commonview/CellInfo.h"
 #include "commonview/CollectionListHeadView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/HDdelectAlertViewDelegate.h"
@@ -36,6 +37,8 @@ public:
     ~HDDownMgrViewController() override;
 
     void loadData();
+    // A song of the device's music library ("ipod-library:" address); a cloud list entry is not.
+    static bool isIpodMusicInfo(const CellInfo::Object& object);
     void topViewWillSwitch() override;
     void relayoutPortrait() override;
     void relayoutLanscape() override;

@@ -182,6 +182,23 @@ void HDBannerView::changeImage()
     });
 }
 
+std::shared_ptr<BannerInfo> HDBannerView::getCurrentBannerInfo() const
+{
+    if (!m_resInfo || m_resInfo->status != 1 || !m_banner)
+        return nullptr;
+    return m_resInfo->bannerInfos.value(m_banner->currentItemIndex());
+}
+
+qreal HDBannerView::carouselItemWidth() { return MubixHDRootViewController::isScreenPortrait() ? 200 : 500; }
+
+QMatrix4x4 HDBannerView::itemTransformForOffset(qreal offset, const QMatrix4x4& baseTransform)
+{
+    QMatrix4x4 t = baseTransform;
+    t.rotate(float(offset * 180.0 / 20.0), 0, 1, 0);
+    t.translate(0, 0, float(offset * carouselItemWidth()));
+    return t;
+}
+
 void HDBannerView::changeToNextImage() { m_banner->scrollToItemAtIndex(m_banner->currentItemIndex() + 1, true); }
 
 void HDBannerView::didSelectItemAtIndex(int index)

@@ -4,12 +4,14 @@
 #include "screens/shell/MubixHDViewController.h"
 
 #include <QList>
+#include <QMatrix4x4>
 
 #include <memory>
 
 class BannerCarousel;
 class OperationQueue;
 struct BannerImagesRespond;
+struct BannerInfo;
 namespace ui {
 class ImageView;
 }
@@ -33,6 +35,13 @@ public:
     ui::View* errorView() const { return m_errorView; }
     const BannerImagesRespond* banners() const { return m_resInfo.get(); }
     bool isRequested() const { return m_isRequested; }
+    // The banner of the carousel's front item; none until a good list came.
+    std::shared_ptr<BannerInfo> getCurrentBannerInfo() const;
+    // The width of an item: 200 in portrait, else 500.
+    static qreal carouselItemWidth();
+    // The placement of an item at an offset from the front: turned about the vertical axis by
+    // offset x pi/20, then moved back along the depth by offset x the item width.
+    static QMatrix4x4 itemTransformForOffset(qreal offset, const QMatrix4x4& baseTransform);
 
 protected:
     void viewDidLoad() override;

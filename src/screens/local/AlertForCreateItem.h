@@ -34,6 +34,10 @@ public:
     // Call before the mode: the create mode's default name depends on the kind.
     void setAlertForListType(int listType) { m_listType = listType; }
     void setCloudListInfoItemIndex(int index) { m_cloudIndex = index; }
+    void setSelectCloudListInfoItemIndex(int index) { setCloudListInfoItemIndex(index); }
+    int cloudListInfoItemIndex() const { return m_cloudIndex; }
+    // Whether the interface orientation (1 to 4) is one of the two portrait ones.
+    static bool getScreenOrientationIsDownOrUP(int orientation) { return orientation == 1 || orientation == 2; }
     void setHeadTagAddImageView(int mode);
     // Lays the dialog over the root screen.
     void showCreateAlerView();

@@ -151,8 +151,29 @@ void HDCollectionSimpleTableView::didSelectRow(ui::TableView* table, const ui::I
 
 void HDCollectionSimpleTableView::clickDelectBtn(int index)
 {
+    m_delectIndexNumber = index;
     if (m_delegate)
         m_delegate->returnDelectItemTag(index);
+}
+
+void HDCollectionSimpleTableView::setMXcontentSize(const QSizeF& size) { m_table->setContentSize(size); }
+
+void HDCollectionSimpleTableView::SimpleDelegate()
+{
+    m_table->setDataSource(this);
+    m_table->setDelegate(this);
+}
+
+void HDCollectionSimpleTableView::removeCellItemIndex()
+{
+    m_cancelSelected = -2;
+    m_selectedCellIndexPathRow = -1;
+}
+
+void HDCollectionSimpleTableView::doHideViews()
+{
+    if (m_delegate)
+        m_delegate->returnDelectItemTag(m_delectIndexNumber);
 }
 
 void HDCollectionSimpleTableView::clickBtn(int index)

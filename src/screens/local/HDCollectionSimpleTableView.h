@@ -38,6 +38,17 @@ public:
     const QList<LocalItemInfo>& cellInfos() const { return m_items; }
     void refreshNow() { mxreload(); }
     void mxreload();
+    void setMXcontentSize(const QSizeF& size);
+    // Makes the grid the table's delegate and data source again.
+    void SimpleDelegate();
+    // A frame kept for the grid; nothing sets it, so it is empty.
+    QRectF viewFrame() const { return m_frame; }
+    // Forgets the selection marks (nothing reads them).
+    void removeCellItemIndex();
+    int cancelSelected() const { return m_cancelSelected; }
+    int selectedCellIndexPathRow() const { return m_selectedCellIndexPathRow; }
+    // Tells the delegate again of the last delete-badge tap.
+    void doHideViews();
 
     ui::TableView* m_tableView() const { return m_table; }
     // The tile shown for the index, or null when its row is not on screen.
@@ -59,6 +70,10 @@ private:
     bool m_editing = false;
     int m_rowItemNumber = 4;
     CollectionTableViewDelegate* m_delegate = nullptr;
+    int m_delectIndexNumber = 0;
+    int m_cancelSelected = 0;
+    int m_selectedCellIndexPathRow = 0;
+    QRectF m_frame;
     QList<QPointer<CollectionGridTile>> m_tiles;
     QImage m_coverNormal;
     QImage m_coverClick;

@@ -39,3 +39,25 @@ ui::TableViewCell* HDLocalEditListSimpleView::cellForRow(ui::TableView* table, c
     cell->hdFlagImageView()->setHidden(!song || song->bitrate() < kHqBitrate);
     return made;
 }
+
+qreal HDLocalEditListSimpleView::heightForRow(ui::TableView*, const ui::IndexPath& path)
+{
+    // -1: the table's own height of 50.
+    return path.row >= 0 && path.row == m_selectedCellIndexPathRow ? kExpandedRowHeight : -1;
+}
+
+void HDLocalEditListSimpleView::setSelectedCellIndexPathRow(int row)
+{
+    m_selectedCellIndexPathRow = row;
+    mxreload();
+}
+
+void HDLocalEditListSimpleView::didMenuItemClick(const QVariant& menuItem)
+{
+    const int row = m_selectedCellIndexPathRow;
+    if (row < 0)
+        return;
+    setSelectedCellIndexPathRow(-1);
+    if (HDSimpleTableViewDelegate* delegate = delegateForCalls())
+        delegate->didMenuItemClick(menuItem, row, recordAt(row));
+}

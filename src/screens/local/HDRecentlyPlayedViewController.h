@@ -10,6 +10,8 @@ public:
     explicit HDRecentlyPlayedViewController(const QString& title = QStringLiteral("最近播放"));
 
     void fillContent() override;
+    // Refills the table.
+    void hdRefreshLocalPlayListView() { fillContent(); }
     void didClickRow(int row, const CellInfoPtr& selCellInfo) override;
 
 protected:

@@ -39,7 +39,10 @@ void HDmyLoveMusicListViewController::viewDidLoad()
         if (table())
             table()->refreshNow();
     });
+    observe(QStringLiteral("music_read_finished_app_run"), [this](const QVariantMap&) { musicRecordReadFinished(); }, true);
 }
+
+void HDmyLoveMusicListViewController::musicRecordReadFinished() { fillContent(); }
 
 LocalSongListPage::Bars HDmyLoveMusicListViewController::bars() const
 {

@@ -14,6 +14,10 @@ public:
     // Streamed favourites of the same file name, hash and extension play from the downloaded
     // song's file afterwards.
     static void refreshSongURL(const SongInfoPtr& downloaded);
+    // Refills the table.
+    void hdRefreshLocalPlayListView() { fillContent(); }
+    // The library's songs were read at start: refills (on the main thread, the poster waiting).
+    void musicRecordReadFinished();
 
 protected:
     void viewDidLoad() override;

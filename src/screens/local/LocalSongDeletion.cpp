@@ -142,3 +142,13 @@ void LocalSongDeletion::deletePlayQueueItems(const QList<SongInfoPtr>& songs)
     }
     RemmenbPlayListTool::getRemmenbPlayListToolStance()->addPlayMusicList();
 }
+
+void LocalSongDeletion::deletingFileStatusContinus() { SongShareMgr::songShareMgr()->setIsDeletingFileByPrograme(false); }
+
+void LocalSongDeletion::deletingFileStatusContinusOnMainUI()
+{
+    platform::performOnMain([] {
+        platform::Clock::shared()->schedule(kDeletingMarkMs, QCoreApplication::instance(),
+                                            [] { deletingFileStatusContinus(); });
+    });
+}

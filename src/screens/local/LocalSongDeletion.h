@@ -30,4 +30,9 @@ public:
     static void batchLocalFileDeleteProc(const QList<SongInfoPtr>& songs, Origin origin);
     // The play-queue step; main thread.
     static void deletePlayQueueItems(const QList<SongInfoPtr>& songs);
+    // The shared-songs folder no longer takes its changes for the program's own deletions: at
+    // once, or 16 s later from the main loop.
+    static void deletingFileStatusContinus();
+    static void deletingFileStatusContinusOnMainUI();
+    static constexpr qint64 kDeletingMarkMs = 16000;
 };

@@ -68,6 +68,33 @@ void HDMVCacheTableView::addCellInfos()
 
 void HDMVCacheTableView::refreshNow() { m_tableView->reloadData(); }
 
+void HDMVCacheTableView::setMXFrame(const QRectF& frame)
+{
+    setFrame(frame);
+    m_tableView->setFrame(frame.x(), 0, frame.width(), frame.height());
+    refreshNow();
+}
+
+void HDMVCacheTableView::setMXcontentSize(const QSizeF& size) { m_tableView->setContentSize(size); }
+
+void HDMVCacheTableView::SimpleDelegate()
+{
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+}
+
+void HDMVCacheTableView::removeCellItemIndex()
+{
+    m_cancelSelected = -2;
+    m_selectedCellIndexPathRow = -1;
+}
+
+void HDMVCacheTableView::doHideViews()
+{
+    if (CollectionTableViewDelegate* delegate = m_controlDelegate.get())
+        delegate->returnDelectItemTag(m_delectIndexNumber);
+}
+
 void HDMVCacheTableView::setEditStation(bool editing)
 {
     m_isEditIng = editing;
@@ -125,6 +152,8 @@ void HDMVCacheTableView::clickBtn(int index)
     if (m_isEditIng || index < 0 || index >= m_cellItems.size())
         return;
     HDMovieViewController::present(m_cellItems.at(index), QStringLiteral("已缓存"));
+    if (CollectionTableViewDelegate* delegate = m_controlDelegate.get())
+        delegate->returnNextViewItemTag(index);
 }
 
 void HDMVCacheTableView::deleteOneMV(int index)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "commonview/CollectionTableViewDelegate.h"
 #include "commonview/HDdelectAlertViewDelegate.h"
 #include "library/MVList.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/View.h"
+#include "ui/WeakDelegate.h"
 
 #include <memory>
 
@@ -37,6 +39,20 @@ public:
     void deleteOneMV(int index);
     void clickBtn(int index);
     const QList<MVList>& cellItems() const { return m_cellItems; }
+    QList<MVList> cellInfos() const { return m_cellItems; }
+    // Told of a play tap (the video's index) and, by doHideViews, of the video to delete.
+    void setControlDelegate(CollectionTableViewDelegate* delegate) { m_controlDelegate.set(delegate); }
+    // The view takes the frame, the inner table the same x, width and height at y 0; reloads.
+    void setMXFrame(const QRectF& frame);
+    void setMXcontentSize(const QSizeF& size);
+    // Makes the view the inner table's delegate and data source again.
+    void SimpleDelegate();
+    // Forgets the selection marks (nothing reads them).
+    void removeCellItemIndex();
+    int cancelSelected() const { return m_cancelSelected; }
+    int selectedCellIndexPathRow() const { return m_selectedCellIndexPathRow; }
+    // Tells the delegate the index of the video last asked to be deleted.
+    void doHideViews();
     ui::TableView* tableView() const { return m_tableView; }
     ui::View* noMVView() const { return m_nomvView; }
     HDdelectAlertView* deleteAlertView() const { return m_deleteAlertView.get(); }
@@ -60,4 +76,7 @@ private:
     int m_rowItemNumber = 3;
     int m_delectIndexNumber = -1;
     int m_deleteOneOrAll = 0;
+    int m_cancelSelected = 0;
+    int m_selectedCellIndexPathRow = 0;
+    ui::WeakDelegate<CollectionTableViewDelegate> m_controlDelegate;
 };

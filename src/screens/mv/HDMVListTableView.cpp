@@ -82,6 +82,19 @@ void HDMVListTableView::removeTips()
         m_loadingTip->setHidden(true);
 }
 
+void HDMVListTableView::setMXcontentSize(const QSizeF& size) { m_tableView->setContentSize(size); }
+
+void HDMVListTableView::SimpleDelegate()
+{
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+}
+
+void HDMVListTableView::showTipsView()
+{
+    QMetaObject::invokeMethod(this, [this] { showTipsViewOnMain(); }, Qt::QueuedConnection);
+}
+
 void HDMVListTableView::setMXFrame(const QRectF& frame)
 {
     view()->setFrame(frame);

@@ -39,6 +39,13 @@ public:
 
     int pageSize() const override { return 20; }
     void setMXFrame(const QRectF& frame);
+    void setMXcontentSize(const QSizeF& size);
+    // Makes the grid the table's delegate and data source again.
+    void SimpleDelegate();
+    // The videos shown.
+    QList<std::shared_ptr<MVList>> cellInfos() const { return m_cellItems; }
+    // Puts up a new loading bubble, from the main loop's next turn.
+    void showTipsView();
     void setRowItemNumber(int n) { m_rowItemNumber = n; }
     int rowItemNumber() const { return m_rowItemNumber; }
     void refreshNow();

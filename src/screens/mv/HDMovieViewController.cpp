@@ -247,6 +247,15 @@ void HDMovieViewController::showLoading()
     m_loadingAni->startAnimating();
 }
 
+// Back in the foreground the player takes the keys and the remote control's events again.
+void HDMovieViewController::appEnterForeground()
+{
+    if (m_keyCatcher)
+        m_keyCatcher->becomeFirstResponder();
+}
+
+ui::View* HDMovieViewController::keyCatcher() const { return m_keyCatcher; }
+
 void HDMovieViewController::registerObservers()
 {
     auto center = platform::NotificationCenter::defaultCenter();
@@ -263,6 +272,12 @@ void HDMovieViewController::registerObservers()
         platform::performOnMain([self] {
             if (self)
                 self->setSystemVolumeToSlider();
+        });
+    });
+    center->addObserver(QStringLiteral("app_enter_foreground"), this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->appEnterForeground();
         });
     });
     center->addObserver(QStringLiteral("DeviceAvailable"), this, [self](const QString&, const QVariantMap&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commonview/HDdelectAlertViewDelegate.h"
+#include "catalogue/MVInfo.h"
 #include "library/MVList.h"
 #include "playback/MoviePlayer.h"
 #include "screens/mv/MVAddressResolver.h"
@@ -55,6 +56,16 @@ public:
     bool isFromOrigin() const { return m_fromOrigin; }
     QString mvHash() const { return m_mvHash; }
     QString savePath() const { return m_savePath; }
+    // The cache file of the tracker's variant (in "mxtemp" of the caches, which is made when
+    // missing): the save path and the hash of the player and of its item. The hash becomes a
+    // plain file name first.
+    void getTempSave(const MVInfo& answer);
+    // Where the video is kept: the file named by the hash in the MV folder.
+    void getMp4SavePath();
+    QString getMp4Path() const { return m_getMp4Path; }
+    // The key catcher takes the keys again ("app_enter_foreground").
+    void appEnterForeground();
+    ui::View* keyCatcher() const;
     int movieLength() const { return m_movieLength; }
     double shownFraction() const { return m_isTotal; }
     bool isPlaying() const { return m_isPlaying; }

@@ -7,6 +7,8 @@
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
 
+#include <QPainter>
+
 CollectionCoverStore::CollectionCoverStore()
     : m_cache(kCacheCount)
 {
@@ -120,4 +122,68 @@ void CollectionCoverStore::removeRecordsOfSong(const QString& title)
 {
     for (auto it = m_requests.begin(); it != m_requests.end();)
         it = it->songinfoName == title ? m_requests.erase(it) : std::next(it);
+}
+
+void CollectionCoverStore::addRequestDictWithPathForimageToCach()
+{
+    for (const CollectionItemInfo& info : std::as_const(m_requests))
+        setTheImageInCach(info.imageSavepath);
+}
+
+void CollectionCoverStore::netError(const QString&, const QString& message)
+{
+    const QStringList parts = message.split(QStringLiteral("AUTO_SINGER"));
+    if (parts.size() < 3)
+        return;
+    const auto it = m_requests.find(parts.at(2));
+    if (it == m_requests.end())
+        return;
+    it->isStarRequest = false;
+    it->isRequestSuccess = false;
+    it->imageSavepath.clear();
+}
+
+QSizeF CollectionCoverStore::fitSize(QSizeF size, const QSizeF& box)
+{
+    if (size.height() != 0 && box.height() < size.height())
+        size *= box.height() / size.height();
+    if (size.width() != 0 && box.width() <= size.width())
+        size *= box.width() / size.width();
+    return size;
+}
+
+namespace {
+
+QImage patternInCentredRect(const QImage& image, const QSize& size, const QSizeF& rectSize)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (image.isNull() || size.isEmpty())
+        return out;
+    const QRectF rect(QPointF((size.width() - rectSize.width()) / 2, (size.height() - rectSize.height()) / 2), rectSize);
+    QBrush pattern(image);
+    pattern.setTransform(QTransform::fromTranslate(rect.x(), rect.y()));
+    QPainter painter(&out);
+    painter.fillRect(rect.intersected(QRectF(QPointF(0, 0), size)), pattern);
+    return out;
+}
+
+} // namespace
+
+QImage CollectionCoverStore::imageFitInSize(const QImage& image, const QSize& size)
+{
+    return patternInCentredRect(image, size, fitSize(image.size(), size));
+}
+
+QImage CollectionCoverStore::imageCenterInSize(const QImage& image, const QSize& size)
+{
+    return patternInCentredRect(image, size, image.size());
+}
+
+QImage CollectionCoverStore::imageFillSize(const QImage& image, const QSize& size)
+{
+    if (image.isNull())
+        return patternInCentredRect(image, size, QSizeF());
+    const qreal factor = qMax(qreal(size.width()) / image.width(), qreal(size.height()) / image.height());
+    return patternInCentredRect(image, size, QSizeF(image.size()) * factor);
 }

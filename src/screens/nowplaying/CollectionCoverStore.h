@@ -31,6 +31,22 @@ public:
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                     int error) override;
 
+    // Puts the picture of every record that has one into the memory cache again.
+    void addRequestDictWithPathForimageToCach();
+    void releaseImageCache() { m_cache.clear(); }
+    // A failed lookup whose message names a list ("…AUTO_SINGER…AUTO_SINGER<list>"): that list's
+    // record becomes failed.
+    void netError(const QString& error, const QString& message);
+
+    // The size scaled down, keeping its aspect, until it fits the box.
+    static QSizeF fitSize(QSizeF size, const QSizeF& box);
+    // A new image of the size holding the image as a repeated pattern, clipped to a rectangle
+    // centred in it: of the image's size fitted into the size, of the image's own size, or of the
+    // image's size scaled until it covers the size.
+    static QImage imageFitInSize(const QImage& image, const QSize& size);
+    static QImage imageCenterInSize(const QImage& image, const QSize& size);
+    static QImage imageFillSize(const QImage& image, const QSize& size);
+
 protected:
     CollectionCoverStore();
 
@@ -45,7 +61,6 @@ protected:
     void removeRecordsOfSong(const QString& title);
     bool hasRecords() const { return !m_requests.isEmpty(); }
     void clearRecords() { m_requests.clear(); }
-    void releaseImageCache() { m_cache.clear(); }
 
 private:
     // One answer serves every list whose cover comes from a song of that title.

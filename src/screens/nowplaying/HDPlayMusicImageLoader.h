@@ -17,6 +17,11 @@ public:
     QVariantMap getRequestDict() const { return savedForm(); }
     void setRequestDict(const QVariantMap& saved) { restore(saved); }
     void getLocalCollectionListImagePathDict();
+    // The saved form's entry of the list: [cover file name, song title], empty when none.
+    QStringList getPicPathOnPlistForSingerName(const QString& listName) const
+    {
+        return savedForm().value(listName).toStringList();
+    }
 
 private:
     HDPlayMusicImageLoader() = default;

@@ -118,6 +118,11 @@ void PlayListViewHD::layoutSubviews()
     m_centerView->setFrame(QRectF(QPointF((width() - panel.width()) / 2, (height() - panel.height()) / 2), panel));
 }
 
+void PlayListViewHD::SetPlayListPoint(const QPointF& point)
+{
+    m_centerView->setFrame(QRectF(point, m_centerView->size()));
+}
+
 void PlayListViewHD::RefreshView()
 {
     const PlayQueuePtr q = queue();

@@ -35,6 +35,9 @@ public:
     void BackButtonUpInside();
 
     ui::TableView* tableView() const { return m_tableView; }
+    ui::View* centerView() const { return m_centerView; }
+    // Moves the list's panel so that its origin is the point; its size stays.
+    void SetPlayListPoint(const QPointF& point);
     ui::Label* labelTitle() const { return m_labelTitle; }
     ui::View* radioView() const { return m_radioView; }
     ui::Label* radioLabel() const { return m_radioLabel; }

@@ -203,6 +203,42 @@ void RadioStationListViewController::showOrHideTip()
     host->addSubview(m_tipView);
 }
 
+void RadioStationListViewController::HiddenTipView()
+{
+    if (m_tipView)
+        m_tipView->removeFromSuperview();
+}
+
+namespace {
+
+void replaceTip(QPointer<ui::View>& held, ui::View* tip, ui::View* host, const QPointF& center)
+{
+    if (held && held != tip) {
+        held->removeFromSuperview();
+        held->deleteLater();
+    }
+    held = tip;
+    if (!tip || !host)
+        return;
+    tip->setCenter(center);
+    host->addSubview(tip);
+}
+
+} // namespace
+
+void RadioStationListViewController::SetTipViewWithNormalRadio(ui::View* tip)
+{
+    view();
+    const qreal top = 150 + (tip ? tip->height() / 2 : 0);
+    replaceTip(m_tipNormalView, tip, m_normalView, QPointF(m_normalView->bounds().center().x(), top));
+}
+
+void RadioStationListViewController::SetTipViewWithRecommendRadio(ui::View* tip)
+{
+    view();
+    replaceTip(m_tipRecommendView, tip, m_recommendView, m_recommendView->bounds().center());
+}
+
 void RadioStationListViewController::OnRadioIconDidLoad(const std::shared_ptr<RadioInfo>& radio)
 {
     for (auto* cell : std::as_const(m_normalCells)) {

@@ -40,6 +40,14 @@ public:
     void setReloadEvent(std::function<void()> reload) { m_reload = std::move(reload); }
 
     void PlayRadio(const std::shared_ptr<RadioInfo>& radio, const std::shared_ptr<RadioData>& source);
+    // Takes the loading and reload tip off the page (the page keeps it).
+    void HiddenTipView();
+    // A tip view of the caller's for the station rows, centred across them at y 150, and one for
+    // the recommended row, centred in it; each replaces (and drops) the one set before.
+    void SetTipViewWithNormalRadio(ui::View* tip);
+    void SetTipViewWithRecommendRadio(ui::View* tip);
+    ui::View* tipNormalView() const { return m_tipNormalView; }
+    ui::View* tipRecommendView() const { return m_tipRecommendView; }
 
     const QList<RadioStationListViewControllerNormalCell*>& normalCells() const { return m_normalCells; }
     const QList<RadioStationListViewControllerNormalCell*>& recommendCells() const { return m_recommendCells; }
@@ -64,6 +72,8 @@ private:
     QList<RadioStationListViewControllerNormalCell*> m_normalCells;
     QList<RadioStationListViewControllerNormalCell*> m_recommendCells;
     QPointer<HDTipsView> m_tipView; // in one of the page's views, or held here while none shows it
+    QPointer<ui::View> m_tipNormalView;
+    QPointer<ui::View> m_tipRecommendView;
     std::weak_ptr<RadioData> m_curentRadio;
     int m_rankCount = 4;
     qreal m_spaceWidth = 33.8;

@@ -27,6 +27,9 @@ public:
 
     void GetNormalRadio();
     void GetRecommendRadio();
+    // Ask for one list again.
+    void ClickReloadRadioNormal() { GetNormalRadio(); }
+    void ClickReloadRadioRecommend() { GetRecommendRadio(); }
     void ReViewLeftView();
     void ChangeContentView(int index);
     void reloadEvent();

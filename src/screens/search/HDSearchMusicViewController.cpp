@@ -157,6 +157,11 @@ void HDSearchMusicViewController::showTips()
     m_loadingTip = MVScreenParts::addLoadingTip(view());
 }
 
+void HDSearchMusicViewController::showTipsView()
+{
+    QMetaObject::invokeMethod(this, [this] { showTips(); }, Qt::QueuedConnection);
+}
+
 void HDSearchMusicViewController::removeTips()
 {
     if (m_loadingTip) {

@@ -48,6 +48,9 @@ public:
     ~HDSearchMusicViewController() override;
 
     void setUniqueCode(const QString& code);
+    // Puts up a new loading bubble, from the main loop's next turn.
+    void showTipsView();
+    HDTipsView* loadingTip() const { return m_loadingTip; }
     HDSearchSimpleTableView* tableView() const { return m_simpleTableView; }
     ui::Label* notSearchResultLabel() const { return m_notSearchResultLabel; }
     const KeySearchSingerInfo* result() const { return m_resInfo; }

@@ -3,6 +3,7 @@
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QStringList>
+#include <QVariantMap>
 
 #include <memory>
 #include <mutex>
@@ -30,6 +31,8 @@ public:
     void HttpAllrip();
     // The keywords in the service's order; nullopt until a reply gave a list.
     std::optional<QStringList> allArray() const { return m_allArray; }
+    // A store made empty with the source; nothing fills it.
+    QVariantMap getAllRip() const { return m_allrip; }
 
     void didReceiveData(const QByteArray& data, const QString& message) override;
     void netError(const QString& error, const QString& message) override;
@@ -42,4 +45,5 @@ private:
     NetSearchDataDelegate* m_delegate = nullptr;
     std::unique_ptr<OperationQueue> m_httpQueue;
     std::optional<QStringList> m_allArray;
+    QVariantMap m_allrip;
 };

@@ -6,6 +6,7 @@
 #include "screens/share/WeiBoShareViewControllerHDDelegate.h"
 #include "share/SinaWeibo_MUBIX.h"
 #include "share/WeiboTextCount.h"
+#include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/Image.h"
@@ -252,4 +253,17 @@ void WeiBoShareViewControllerHD::textFieldDidEndEditing(ui::TextField*)
     const QImage normal = ui::Image::named(QStringLiteral("weiboInputFrame-normal.png"));
     if (!normal.isNull())
         m_inpuBackView->setImage(normal);
+}
+
+void WeiBoShareViewControllerHD::StartInAnimation()
+{
+    ui::View* panel = view();
+    const QRectF place = panel->frame();
+    ui::Animation::performWithoutAnimation([&] { panel->setFrame(place.translated(0, -place.height())); });
+    const QPointer<ui::View> guard(panel);
+    ui::Animation::animate(0.25, [panel, place] { panel->setFrame(place.translated(0, 20)); },
+                           [guard, place](bool) {
+                               if (guard)
+                                   ui::Animation::animate(0.1, [guard, place] { guard->setFrame(place); });
+                           });
 }

@@ -58,6 +58,8 @@ public:
     void OnSender();
     void UnLock();
     void RemoveTipsView();
+    // Slides the composer in from above its place: to 20 pt past it in 0.25 s, back in 0.1 s.
+    void StartInAnimation();
 
     ui::TextField* textView() const { return m_textView; }
     ui::Label* labelHasCount() const { return m_labelHasCount; }

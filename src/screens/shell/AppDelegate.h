@@ -74,6 +74,14 @@ public:
     static void getLocalCollectionListImagePathDict();
     static void getNetCollectionListImagePathDict();
 
+    // Settles the service-region flag while it is unknown or undetermined and the network is
+    // connected, then reports the start to the real-time monitor. Blocks for the question, so the
+    // flag is settled only off the main thread.
+    void setChinaUser();
+    // The start report (monitor event 14, success), once per application, on a thread of its own.
+    void sendMornitorStart();
+    static void sendMornitorStartThreadProc();
+
     // Seams for subsystems that come later: the automatic login (account screens), the re-send
     // of the last error report (statistics). Installed with one line before start().
     static void setAutoLoginHandler(std::function<void()> handler);
@@ -106,6 +114,7 @@ private:
     std::atomic<bool> m_secondPhaseDone{false};
     double m_startTime = 0;
     double m_startUsedTime = 0;
+    std::atomic<bool> m_sentMornitorStart{false};
     bool m_shutDown = false;
     bool m_launched = false;
 };

@@ -39,6 +39,12 @@ int MubixHDNavigationController::indent() const
     return ScreenInfo::isPortrait() ? m_root->indentLengthPortrait() : m_root->indentLengthLanscape();
 }
 
+void MubixHDNavigationController::test()
+{
+    if (m_view)
+        m_view->setFrame(stackFrame());
+}
+
 void MubixHDNavigationController::viewDidLoad()
 {
     m_view = new ui::View(stackFrame());

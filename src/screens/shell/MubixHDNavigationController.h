@@ -42,6 +42,8 @@ public:
     void relayoutViewsPortrait();
     void relayoutViewsLanscape();
     void resetStackFrame();
+    // Puts the stack's view back in the stack's area, as the view's set-up does first.
+    void test();
     void topViewWillAppear();
     void topViewWillSwitch();
 

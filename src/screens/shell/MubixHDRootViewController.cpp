@@ -150,6 +150,12 @@ void MubixHDRootViewController::viewDidLoad()
     showLastNavigateView();
 }
 
+void MubixHDRootViewController::enableLeftNav()
+{
+    if (m_leftNavView)
+        m_leftNavView->setUserInteractionEnabled(true);
+}
+
 void MubixHDRootViewController::createLeftNavView()
 {
     ui::View* root = view();

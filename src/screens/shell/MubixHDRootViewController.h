@@ -69,6 +69,8 @@ public:
     void showLastNavigateView();
     static void clearupIndex(int stackIndex);
     void onSettingClicked();
+    // The left column takes touches again.
+    void enableLeftNav();
     // The user area: the head button's handler comes with the account screens.
     static void setUserButtonHandler(std::function<void()> handler);
     // What closes the overlays of other screens that this one holds over its view (the login

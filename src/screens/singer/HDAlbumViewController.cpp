@@ -63,6 +63,35 @@ void HDAlbumViewController::refreshNow()
         m_tableView->reloadData();
 }
 
+void HDAlbumViewController::setMXFrame(const QRectF& frame)
+{
+    view()->setFrame(frame);
+    if (m_tableView)
+        m_tableView->setFrame(frame.x(), 0, frame.width(), frame.height());
+}
+
+void HDAlbumViewController::setMXcontentSize(const QSizeF& size)
+{
+    if (m_tableView)
+        m_tableView->setContentSize(size);
+}
+
+void HDAlbumViewController::SimpleDelegate()
+{
+    if (!m_tableView)
+        return;
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+}
+
+void HDAlbumViewController::refreshViewOnMianUIThread()
+{
+    if (!m_tableView)
+        return;
+    m_tableView->setHidden(false);
+    m_tableView->reloadData();
+}
+
 void HDAlbumViewController::releseImages()
 {
     m_icons.clear();

@@ -31,6 +31,13 @@ public:
     int rowItemNumber() const { return m_singerlistRowItemNumber; }
     void refreshNow();
     void releseImages();
+    // The view takes the frame, the table the same x, width and height at y 0.
+    void setMXFrame(const QRectF& frame);
+    void setMXcontentSize(const QSizeF& size);
+    // Makes the screen the table's delegate and data source again.
+    void SimpleDelegate();
+    // Shows the table and reloads it.
+    void refreshViewOnMianUIThread();
 
     ui::TableView* tableView() const { return m_tableView; }
     const SingerAlbumResponse* albums() const { return m_resInfo.get(); }

@@ -76,6 +76,14 @@ void HDSingerTableView::setMXFrame(const QRectF& frame)
     m_tableView->setFrame(frame.x(), 0, frame.width(), frame.height());
 }
 
+void HDSingerTableView::setMXcontentSize(const QSizeF& size) { m_tableView->setContentSize(size); }
+
+void HDSingerTableView::SimpleDelegate()
+{
+    m_tableView->setDataSource(this);
+    m_tableView->setDelegate(this);
+}
+
 void HDSingerTableView::refreshNow()
 {
     if (m_tableView)

@@ -35,6 +35,11 @@ public:
 
     void requestDataAgainIfNeed();
     void setMXFrame(const QRectF& frame);
+    void setMXcontentSize(const QSizeF& size);
+    // Makes the screen the table's delegate and data source again.
+    void SimpleDelegate();
+    // Singers per page of the singer service.
+    int pageSize() const { return 20; }
     void setRowItemNumber(int number) { m_singerlistRowItemNumber = number; }
     int rowItemNumber() const { return m_singerlistRowItemNumber; }
     void refreshNow();

@@ -4,7 +4,10 @@
 #include "commonview/HDEditSimpleTableView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
+#include "library/ManageMusicPlayList.h"
+#include "playback/FakePlayEngine.h"
 #include "playback/PlayFlags.h"
+#include "playback/RandomPlayQueue.h"
 #include "screens/collect/HDNetCollectionTableView.h"
 #include "screens/collect/HDnetCollectionPlaylistView.h"
 #include "screens/local/AlertForCreateItem.h"
@@ -230,4 +233,40 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     EXPECT_TRUE(pushed->noMusicView());
     screen.topViewWillAppear();
     EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "歌单 0"}));
+}
+
+// The list page's removal from a local list of its title, and the stop of the song that plays
+// when it is the one removed.
+TEST_F(CloudListsScreen, TheListPageRemovesRowsFromItsLocalListAndStopsTheirSong)
+{
+    const QString hash = hashText(7);
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName("晚上"));
+    ASSERT_TRUE(ManageMusicPlayList::AddMusic(hash, "晚上", 1));
+    ASSERT_TRUE(ManageMusicPlayList::AddMusic(hashText(8), "晚上", 1));
+    auto file = std::make_shared<CloudListFile>();
+    file->fileHash = QByteArray::fromHex(hash.toLatin1());
+    file->fileName = "a - seven.mp3";
+    HDnetCollectionPlaylistView listPage("晚上");
+    listPage.reMoveMusic({std::make_shared<CellInfo>(file, QStringLiteral("a - seven"))});
+    EXPECT_FALSE(ManageMusicPlayList::MusicIdIsInPlaylist(hash, "晚上"));
+    EXPECT_TRUE(ManageMusicPlayList::MusicIdIsInPlaylist(hashText(8), "晚上"));
+
+    FakePlayEngine engine;
+    PlayEngine::setInstance(&engine);
+    int asked = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("nextmusic"), this,
+                                                               [&](const QString&, const QVariantMap&) { ++asked; });
+    const SongInfoPtr current = onlineSong("a - seven", 7);
+    engine.setCurPlaySongInfo(current);
+    engine.mode = 1;
+    RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue({current, onlineSong("b - eight", 8)});
+    listPage.removeItemFromList(onlineSong("b - eight", 8));
+    EXPECT_EQ(asked, 0) << "another song: nothing";
+    listPage.removeItemFromList(onlineSong("A - SEVEN", 7));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(engine.calls().contains("stop"));
+    EXPECT_EQ(RandomPlayQueue::randomPlayQueue()->songs().size(), 1) << "random play forgets it";
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    RandomPlayQueue::reset();
+    PlayEngine::setInstance(nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include "account/UserOpBLL.h"
 #include "cloud/AddAlertRecentData.h"
+#include "cloud/CloudListFile.h"
 #include "commonview/HDTipsView.h"
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
@@ -167,6 +168,36 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     table->setDownList({});
     table->setFinishList({});
     EXPECT_TRUE(table->isSelectAll()) << "an empty table counts as all marked";
+}
+
+// A task's progress reaches its row's cell, and the cell of a song record is found through its
+// unfinished task; neither exists for a record no unfinished task holds.
+TEST_F(DownloadScreensTest, TheCellOfATaskOrSongTakesItsProgress)
+{
+    auto* table = new HDDownMgrTableView(QRectF(0, 0, 573, 600));
+    root()->addSubview(table);
+    const QList<DownTaskPtr> unfinished{task("一", DownTask::Running, 4 * kMB, kMB), task("二", DownTask::Paused, 2 * kMB, 0)};
+    const DownTaskPtr done = task("三", DownTask::Held, kMB, kMB);
+    table->setDownList(unfinished);
+    table->setFinishList({done});
+    table->refreshNow();
+    QCoreApplication::processEvents();
+    table->setDownTask(unfinished[1], 0.5f);
+    EXPECT_FLOAT_EQ(downCell(table, 1)->progress(), 0.5f);
+    table->setDownTask(done, 0.9f); // not an unfinished row: nothing
+    EXPECT_EQ(table->getDownCellWithSongInfo(unfinished[1]->songInfo()), downCell(table, 1));
+    EXPECT_EQ(table->getDownCellWithSongInfo(done->songInfo()), nullptr);
+    EXPECT_EQ(table->getDownCellWithSongInfo(nullptr), nullptr);
+    auto sameTitle = std::make_shared<SongInfo>();
+    sameTitle->setFileName(QStringLiteral("一"));
+    EXPECT_EQ(table->getDownCellWithSongInfo(sameTitle), nullptr) << "the record itself, not an equal one";
+
+    auto library = std::make_shared<SongInfo>();
+    library->setSongURL(QStringLiteral("ipod-library://item/item.mp3?id=1"));
+    EXPECT_TRUE(HDDownMgrViewController::isIpodMusicInfo(library));
+    EXPECT_FALSE(HDDownMgrViewController::isIpodMusicInfo(unfinished[0]->songInfo()));
+    EXPECT_FALSE(HDDownMgrViewController::isIpodMusicInfo(std::make_shared<CloudListFile>()));
+    EXPECT_FALSE(HDDownMgrViewController::isIpodMusicInfo(std::monostate{}));
 }
 
 TEST_F(DownloadScreensTest, ACellIgnoresSizesItCannotShow)

@@ -219,3 +219,116 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     page.reset();
     EXPECT_FALSE(tip);
 }
+
+// The grid operations of the singer table and the album screen: the frame and content size of
+// their table, their table's delegate taken back, and the album table shown again.
+TEST_F(SingerAndRadio, SingerAndAlbumGridsKeepTheirTable)
+{
+    serveDemo();
+    auto tab = std::make_shared<HDSingerTabView>();
+    page = tab;
+    root()->addSubview(tab->view());
+    advance(800);
+    HDSingerTableView* singers = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(singers);
+    EXPECT_EQ(singers->pageSize(), 20);
+    ASSERT_TRUE(singers->singerResponer());
+    const int singerId = singers->singerResponer()->sectionSingerInfoArry.value(0).value(0)->singerId.toInt();
+
+    auto registry = HDNetListData::shareNetListData();
+    registry->setUinqueCode(QStringLiteral("%1albums").arg(singerId), 14, nullptr);
+    registry->setTID(singerId, QString(), 0);
+    auto albums = HDNetListMainControllerBase::make<HDAlbumViewController>(QStringLiteral("Singer"), singerId);
+    root()->addSubview(albums->view());
+    advance(300);
+    ASSERT_TRUE(albums->albums());
+    albums->setMXFrame(QRectF(5, 210, 573, 400));
+    EXPECT_EQ(albums->view()->frame(), QRectF(5, 210, 573, 400));
+    EXPECT_EQ(albums->tableView()->frame(), QRectF(5, 0, 573, 400));
+
+    ui::TableViewDelegate stranger;
+    ui::TableViewDataSource* none = nullptr;
+    const struct {
+        const char* name;
+        ui::TableView* table;
+        std::function<void(const QSizeF&)> contentSize;
+        std::function<void()> simpleDelegate;
+        ui::TableViewDelegate* own;
+    } grids[] = {
+        {"singers", singers->tableView(), [&](const QSizeF& s) { singers->setMXcontentSize(s); },
+         [&] { singers->SimpleDelegate(); }, singers},
+        {"albums", albums->tableView(), [&](const QSizeF& s) { albums->setMXcontentSize(s); },
+         [&] { albums->SimpleDelegate(); }, albums.get()},
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.name);
+        g.contentSize(QSizeF(500, 3000));
+        EXPECT_EQ(g.table->contentSize(), QSizeF(500, 3000));
+        g.table->setDelegate(&stranger);
+        g.table->setDataSource(none);
+        g.simpleDelegate();
+        EXPECT_EQ(g.table->delegate(), g.own);
+        EXPECT_NE(g.table->dataSource(), nullptr);
+    }
+
+    albums->tableView()->setHidden(true);
+    albums->refreshViewOnMianUIThread();
+    EXPECT_FALSE(albums->tableView()->isHidden());
+    EXPECT_GT(albums->tableView()->numberOfRowsInSection(0), 0);
+    albums->view()->removeFromSuperview();
+}
+
+// Either station list asked for again, and tip views of the caller's over the rows.
+TEST_F(SingerAndRadio, RadioListsReloadOneByOneAndTipsGoWhereTheyAreAsked)
+{
+    serveDemo();
+    auto radio = std::make_shared<RadioStationViewControllerHD>();
+    page = radio;
+    root()->addSubview(radio->view());
+    RadioStationListViewController* grid = radio->contentController();
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); }, 10000));
+
+    const struct {
+        const char* name;
+        std::function<void()> reload;
+        std::function<std::shared_ptr<RadioData>()> source;
+        std::function<bool()> loading, otherLoading;
+    } lists[] = {
+        {"stations", [&] { radio->ClickReloadRadioNormal(); }, [&] { return radio->radioData(); },
+         [&] { return grid->normalRadioOnLoad(); }, [&] { return grid->recommendRadioOnLoad(); }},
+        {"recommended", [&] { radio->ClickReloadRadioRecommend(); }, [&] { return radio->recommendRadioData(); },
+         [&] { return grid->recommendRadioOnLoad(); }, [&] { return grid->normalRadioOnLoad(); }},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.name);
+        const auto before = l.source();
+        l.reload();
+        EXPECT_NE(l.source(), before) << "a new request";
+        EXPECT_TRUE(l.loading());
+        EXPECT_FALSE(l.otherLoading()) << "the other list is not asked";
+        EXPECT_TRUE(processEventsUntil([&] { return !l.loading(); }, 10000));
+    }
+
+    grid->setArrRadio({});
+    ASSERT_TRUE(grid->tipView()->superview()) << "the reload tip over the empty rows";
+    grid->HiddenTipView();
+    EXPECT_EQ(grid->tipView()->superview(), nullptr);
+
+    auto* first = new ui::View(QRectF(0, 0, 100, 20));
+    grid->SetTipViewWithNormalRadio(first);
+    ASSERT_TRUE(first->superview());
+    EXPECT_EQ(first->frame().y(), 150);
+    EXPECT_DOUBLE_EQ(first->center().x(), first->superview()->bounds().center().x());
+    const QPointer<ui::View> replaced(first);
+    auto* second = new ui::View(QRectF(0, 0, 60, 20));
+    grid->SetTipViewWithNormalRadio(second);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(replaced) << "the earlier tip is dropped";
+    EXPECT_EQ(grid->tipNormalView(), second);
+
+    auto* recommended = new ui::View(QRectF(0, 0, 80, 30));
+    grid->SetTipViewWithRecommendRadio(recommended);
+    ASSERT_TRUE(recommended->superview());
+    EXPECT_EQ(recommended->center(), recommended->superview()->bounds().center());
+    EXPECT_NE(recommended->superview(), second->superview());
+}

@@ -312,3 +312,19 @@ TEST_F(LocalMusicList, SwitchingTabsEndsInTheNormalBar)
     advance(300);
     EXPECT_EQ(page->phmv()->CurrentIndex(), 0) << "a switch from the edit bar";
 }
+
+// The mark that the program itself deletes songs is cleared at once, or 16 s after asking.
+TEST_F(LocalMusicList, TheProgramsDeletionMarkIsClearedNowOrSixteenSecondsLater)
+{
+    const auto share = SongShareMgr::songShareMgr();
+    share->setIsDeletingFileByPrograme(true);
+    LocalSongDeletion::deletingFileStatusContinus();
+    EXPECT_FALSE(share->isDeletingFileByPrograme());
+
+    share->setIsDeletingFileByPrograme(true);
+    LocalSongDeletion::deletingFileStatusContinusOnMainUI();
+    advance(15900);
+    EXPECT_TRUE(share->isDeletingFileByPrograme());
+    advance(200);
+    EXPECT_FALSE(share->isDeletingFileByPrograme());
+}

@@ -1,5 +1,6 @@
 #include "LocalScreensFixture.h"
 
+#include "commonview/CollectionTableViewDelegate.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
@@ -9,6 +10,7 @@
 #include "library/ManageMusicPlayList.h"
 #include "screens/local/AlertForCreateItem.h"
 #include "screens/local/HDCollectionSimpleTableView.h"
+#include "screens/local/HDLocalEditListSimpleView.h"
 #include "screens/local/HDMyLocalPlayListViewController.h"
 #include "screens/local/HDlocalEditListViewController.h"
 #include "screens/local/LocalTips.h"
@@ -346,4 +348,84 @@ TEST_F(PlayLists, ListsSurviveARestart)
     Grid* again = openGrid();
     EXPECT_EQ(listNames(again), QStringList({QStringLiteral("留下")}));
     EXPECT_EQ(again->collectionListArray().first().localItemSongsCount, 1);
+}
+
+// The local grid's table operations, and the last delete-badge tap told again.
+TEST_F(PlayLists, TheGridKeepsItsTableAndRepeatsTheLastDeleteTap)
+{
+    struct Owner : CollectionTableViewDelegate {
+        void returnDelectItemTag(int index) override { heard << QStringLiteral("delete %1").arg(index); }
+        void returnNextViewItemTag(int index) override { heard << QStringLiteral("open %1").arg(index); }
+        void returnRenameItemTag(int index) override { heard << QStringLiteral("rename %1").arg(index); }
+        QStringList heard;
+    } owner;
+    auto* grid = new HDCollectionSimpleTableView(QRectF(0, 0, 740, 600));
+    root()->addSubview(grid);
+    grid->setControlDelegate(&owner);
+    grid->beginAddCellInfo();
+    grid->addCellInfos({{QStringLiteral("甲"), 1}, {QStringLiteral("乙"), 2}});
+    grid->endAddCellInfo();
+    grid->setEditStation(true);
+    ASSERT_TRUE(grid->tileAt(1));
+    tap(grid->tileAt(1)->itemBtnTwo());
+    grid->doHideViews();
+    EXPECT_EQ(owner.heard, (QStringList{"delete 1", "delete 1"}));
+
+    grid->setMXcontentSize(QSizeF(740, 1800));
+    EXPECT_EQ(grid->m_tableView()->contentSize(), QSizeF(740, 1800));
+    ui::TableViewDelegate stranger;
+    grid->m_tableView()->setDelegate(&stranger);
+    grid->SimpleDelegate();
+    EXPECT_EQ(grid->m_tableView()->delegate(), grid);
+    EXPECT_EQ(grid->viewFrame(), QRectF());
+    grid->removeCellItemIndex();
+    EXPECT_EQ(grid->cancelSelected(), -2);
+    EXPECT_EQ(grid->selectedCellIndexPathRow(), -1);
+}
+
+TEST_F(PlayLists, TheDialogTakesTheCloudListToRenameAndTellsPortraitOrientations)
+{
+    AlertForCreateItem dialog(QStringLiteral("收藏"));
+    dialog.setSelectCloudListInfoItemIndex(3);
+    EXPECT_EQ(dialog.cloudListInfoItemIndex(), 3);
+    const struct {
+        int orientation;
+        bool portrait;
+    } cases[] = {{1, true}, {2, true}, {3, false}, {4, false}, {0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AlertForCreateItem::getScreenOrientationIsDownOrUP(c.orientation), c.portrait) << c.orientation;
+}
+
+// A row opened for its menu is taller; choosing a menu item closes it and tells the owner.
+TEST_F(PlayLists, AMenuItemOfAnOpenRowClosesItAndReachesTheOwner)
+{
+    struct Owner : HDSimpleTableViewDelegate {
+        void didMenuItemClick(const QVariant& item, int row, const CellInfoPtr& info) override
+        {
+            heard << QStringLiteral("%1 %2").arg(item.toString()).arg(row);
+            record = info;
+        }
+        QStringList heard;
+        CellInfoPtr record;
+    } owner;
+    auto* list = new HDLocalEditListSimpleView(QRectF(0, 0, 573, 500));
+    root()->addSubview(list);
+    list->setControlDelegate(&owner);
+    for (const char* title : {"一", "二", "三"}) {
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(QString::fromUtf8(title));
+        list->addCellInfo(song, QString::fromUtf8(title));
+    }
+    list->mxreload();
+    list->didMenuItemClick(QStringLiteral("分享"));
+    EXPECT_TRUE(owner.heard.isEmpty()) << "no row open";
+
+    list->setSelectedCellIndexPathRow(1);
+    EXPECT_EQ(list->m_tableView()->rectForRow({0, 1}).height(), HDLocalEditListSimpleView::kExpandedRowHeight);
+    list->didMenuItemClick(QStringLiteral("分享"));
+    EXPECT_EQ(owner.heard, QStringList{QStringLiteral("分享 1")});
+    ASSERT_TRUE(owner.record);
+    EXPECT_EQ(owner.record->m_title(), QStringLiteral("二"));
+    EXPECT_EQ(list->selectedCellIndexPathRow(), -1);
+    EXPECT_EQ(list->m_tableView()->rectForRow({0, 1}).height(), 50);
 }

@@ -7,6 +7,7 @@
 #include "commonview/HDTipsView.h"
 #include "screens/local/LocalTips.h"
 #include "support/FileSizeLimit.h"
+#include "support/OffMain.h"
 
 #include <functional>
 
@@ -174,4 +175,22 @@ TEST_F(RecentAndFavourites, BothListsSurviveARestart)
     auto* recent = show<HDRecentlyPlayedViewController>();
     EXPECT_EQ(rowTitles(favourites->table()), QStringList({QStringLiteral("Loved")}));
     EXPECT_EQ(rowTitles(recent->table()), QStringList({QStringLiteral("Played")}));
+}
+
+// Both pages refill on request; the favourites also when the library reports its songs read,
+// from whichever thread, and the poster waits for the refill.
+TEST_F(RecentAndFavourites, TheListsRefillOnRequest)
+{
+    auto* favouritesPage = show<HDmyLoveMusicListViewController>();
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song(QStringLiteral("F")));
+    favouritesPage->hdRefreshLocalPlayListView();
+    EXPECT_EQ(rowTitles(favouritesPage->table()), QStringList{QStringLiteral("F")});
+    MyFavorPlayList::myFavorPlayList()->addFavorItem(song(QStringLiteral("G")));
+    offMain([] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("music_read_finished_app_run")); });
+    EXPECT_EQ(rowTitles(favouritesPage->table()), QStringList({QStringLiteral("G"), QStringLiteral("F")}));
+
+    auto* recentPage = show<HDRecentlyPlayedViewController>();
+    RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("R")), 1);
+    recentPage->hdRefreshLocalPlayListView();
+    EXPECT_EQ(rowTitles(recentPage->table()), QStringList{QStringLiteral("R")});
 }

@@ -70,6 +70,10 @@ TEST_F(MVScreenTest, LeavingWhileAKeptVideoStillCachesAsksAndThenDropsTheKeep)
     serveVideo(150);
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
     ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    // Back from the background the player takes the keys again.
+    player->keyCatcher()->resignFirstResponder();
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("app_enter_foreground"));
+    EXPECT_TRUE(player->keyCatcher()->isFirstResponder());
     player->saveMV(0);
     EXPECT_EQ(player->toastLabel()->text(), QStringLiteral("mv已添加到缓存队列"));
     player->returnToMain();

@@ -14,6 +14,7 @@
 #include "screens/search/HDClearAlertViewController.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
+#include "screens/search/HDSearchMVViewController.h"
 #include "screens/search/HDSearchViewIndex.h"
 #include "screens/search/SearchBoxControlClass.h"
 #include "screens/search/VivirSearchData.h"
@@ -25,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QScopeGuard>
 
 namespace {
@@ -252,4 +254,31 @@ TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
     service.clearLog();
     service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply{200, picture, "image/png", {}});
     EXPECT_TRUE(bannerShown()) << "the picture is fetched once the service sends one";
+}
+
+// The result pages put a fresh loading bubble up on the main loop's next turn; the keyword
+// source's own store stays empty.
+TEST_F(SearchPageTest, ResultPagesPutUpABubbleOnTheNextTurn)
+{
+    EXPECT_TRUE(VivirSearchData::initNetSearchData()->getAllRip().isEmpty());
+    service.route("GET", QStringLiteral("/new/app/i/search.php"), FakeService::Reply::json(R"({"status":0})"));
+    search(QStringLiteral("Tune"));
+    ASSERT_TRUE(page->searchViewIndex());
+    page->searchViewIndex()->switchView(1);
+    HDSearchMusicViewController* songs = page->searchViewIndex()->musicViewControl();
+    HDSearchMVViewController* videos = page->searchViewIndex()->mvViewControl();
+    ASSERT_TRUE(songs && videos);
+    const auto shown = [](HDTipsView* tip) { return tip && !tip->isHidden(); };
+    ASSERT_TRUE(processEventsUntil([&] { return !shown(songs->loadingTip()) && !shown(videos->loadingTip()); }))
+        << "the answers took the first bubbles away";
+    const QPointer<HDTipsView> oldVideoTip = videos->loadingTip();
+    songs->showTipsView();
+    videos->showTipsView();
+    EXPECT_FALSE(shown(songs->loadingTip())) << "not during the call";
+    EXPECT_FALSE(shown(videos->loadingTip()));
+    ASSERT_TRUE(processEventsUntil([&] { return shown(songs->loadingTip()) && shown(videos->loadingTip()); }));
+    EXPECT_FALSE(oldVideoTip) << "a new bubble, not the old one shown again";
+    EXPECT_EQ(songs->loadingTip()->superview(), songs->view());
+    EXPECT_EQ(videos->loadingTip()->superview(), videos->view());
+    EXPECT_EQ(videos->cellInfos(), videos->cellItems());
 }

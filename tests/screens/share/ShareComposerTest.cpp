@@ -143,3 +143,21 @@ TEST_F(ShareComposer, ARefusedTokenIsForgottenAndTheLoginOfferedAgain)
     EXPECT_EQ(browser->opened().size(), 1);
     EXPECT_TRUE(saved.restore());
 }
+
+// The slide-in: from a panel's height above its place, 20 pt past it in 0.25 s, back in 0.1 s.
+TEST_F(ShareComposer, TheComposerSlidesInFromAbove)
+{
+    WeiBoShareViewControllerHD composer;
+    root()->addSubview(composer.view());
+    const QRectF place(212, 72, WeiBoShareViewControllerHD::kWidth, WeiBoShareViewControllerHD::kHeight);
+    composer.view()->setFrame(place);
+    composer.StartInAnimation();
+    clock->advance(0);
+    EXPECT_EQ(composer.view()->presentedFrame(), place.translated(0, -place.height()));
+    clock->advance(260);
+    EXPECT_EQ(composer.view()->presentedFrame(), place.translated(0, 20));
+    clock->advance(120);
+    EXPECT_EQ(composer.view()->presentedFrame(), place);
+    EXPECT_EQ(composer.view()->frame(), place);
+    composer.view()->removeFromSuperview();
+}

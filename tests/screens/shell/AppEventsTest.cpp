@@ -7,6 +7,12 @@
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/TipBubbleView.h"
+#include "settings/HttpSharedQueue.h"
+#include "settings/MXConfigure.h"
+#include "settings/ServiceHost.h"
+#include "support/ConnectedEnvironment.h"
+#include "support/MonitorSink.h"
+#include "support/OffMain.h"
 #include "support/ProcessEvents.h"
 #include "ui/AlertView.h"
 
@@ -102,4 +108,50 @@ TEST_F(AppEvents, RestoredCoverMapsTellTheListPagesWhetherToAskForCovers)
     netCollectionListMusicIsPlayed = false;
     HDNeCollectionHeadImageData::resetInstance();
     HDPlayMusicImageLoader::resetInstance();
+}
+
+// The region question is asked only while the flag is open and the network is there; the start
+// report that follows it goes out once for the application.
+TEST_F(AppEvents, TheRegionQuestionSettlesTheFlagAndReportsTheStartOnce)
+{
+    FakeService service;
+    ServiceHost::setOverride(service.baseUrl());
+    const auto network = std::make_shared<SwitchedEnvironment>();
+    ServiceEnvironment::setInstance(network);
+    service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+    {
+        const MonitorSink monitor(service);
+        AppDelegate app;
+        const auto region = MXConfigure::ShareConfigure();
+        const struct {
+            const char* name;
+            int flag;
+            bool connected;
+            int questions;
+            int settled;
+            const char* reports;
+        } cases[] = {
+            {"no network", MXConfigure::Unknown, false, 0, MXConfigure::Unknown, ""},
+            {"unknown", MXConfigure::Unknown, true, 1, MXConfigure::Inside, "1"},
+            {"undetermined: asked again, reported once", MXConfigure::Undetermined, true, 2, MXConfigure::Inside, "1"},
+            {"settled outside", MXConfigure::Outside, true, 2, MXConfigure::Outside, "1"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            region->setChinaUserFlag(c.flag);
+            network->connected = c.connected;
+            offMain([&] { app.setChinaUser(); });
+            EXPECT_EQ(service.requestCount(QStringLiteral("/check/isCn")), c.questions);
+            EXPECT_EQ(region->chinaUserFlag(), c.settled);
+            // The report leaves on its own thread while the flag says inside.
+            if (*c.reports) {
+                EXPECT_TRUE(monitor.waitFor(14, c.reports)) << monitor.states(14);
+            }
+        }
+        EXPECT_EQ(monitor.states(14), "1");
+    }
+    HttpSharedQueue::shutdown();
+    ServiceHost::setOverride(QString());
+    ServiceEnvironment::setInstance(nullptr);
+    MXConfigure::reset();
 }

@@ -178,3 +178,11 @@ TEST_F(PageStack, TwoPopsOfTheSamePageCloseItOnce)
     EXPECT_EQ(log, QStringList{"a:appear"});
     EXPECT_TRUE(ScreenInfo::windowTouches());
 }
+
+TEST_F(PageStack, TheStackViewGoesBackToTheStackArea)
+{
+    const QRectF area = stack->view()->frame();
+    stack->view()->setFrame(QRectF(0, 0, 10, 10));
+    stack->test();
+    EXPECT_EQ(stack->view()->frame(), area);
+}

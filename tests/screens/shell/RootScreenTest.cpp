@@ -140,6 +140,14 @@ TEST_F(RootScreen, FirstStartShowsTheMineTabAndTheColumn)
     render("root_screen");
 }
 
+TEST_F(RootScreen, TheColumnTakesTouchesAgain)
+{
+    show();
+    screen->leftNavView()->setUserInteractionEnabled(false);
+    screen->enableLeftNav();
+    EXPECT_TRUE(screen->leftNavView()->isUserInteractionEnabled());
+}
+
 TEST_F(RootScreen, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
 {
     show();

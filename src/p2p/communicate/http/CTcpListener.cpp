@@ -68,6 +68,25 @@ bool CTcpListener::Start()
     return running_;
 }
 
+bool CTcpListener::ReinitSocket()
+{
+    const bool wasRunning = running_;
+    if (wasRunning) {
+        stop_ = true;
+        thread_.Stop(true);
+        running_ = false;
+    }
+    if (!InitSocket()) {
+        TraceAlways("tcp listener not re-initialised on port %d", port_.load());
+        return false;
+    }
+    if (wasRunning) {
+        stop_ = false;
+        running_ = thread_.Start(&CTcpListener::AcceptThread, this);
+    }
+    return true;
+}
+
 void CTcpListener::Stop()
 {
     if (running_) {

@@ -24,6 +24,10 @@ public:
     bool Start();
     void Stop();
     bool InitSocket();
+    // A new listening socket on the port (or the next free one). The accept thread, when it
+    // runs, stands still while the descriptor changes. False, and not listening, when no socket
+    // could be set up.
+    bool ReinitSocket();
     bool IsListening() const { return listening_ != -1; }
     int GetSocket() const { return listening_; }
     // Hands every waiting connection to the accept notify.

@@ -27,6 +27,7 @@ public:
     void SetTcpWorkNotify(void* context, WorkNotify notify);
     bool Start();
     void Stop();
+    bool IsRunning() const { return running_; }
     void AddSocket(CTcpSocket* socket);
     int BindEvent(int) { return 0; }
     void Notify(CTcpSocket* socket, KTcpEvent event, int value);

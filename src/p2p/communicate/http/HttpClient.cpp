@@ -83,6 +83,22 @@ void HttpClient::Stop()
     }
 }
 
+// The server's worker polls the listening socket, so it stands still while the descriptor
+// changes; the connections it serves wait for that moment and go on.
+void HttpClient::ReinitSocket()
+{
+    const bool running = serverWorker_.IsRunning();
+    serverWorker_.Stop();
+    if (listener_.ReinitSocket()) {
+        serverWorker_.SetListenSocket(listener_.GetSocket(), [this] { listener_.AcceptAll(); });
+    } else {
+        serverWorker_.SetListenSocket(-1, nullptr);
+        TraceAlways("local http server is not listening");
+    }
+    if (running)
+        serverWorker_.Start();
+}
+
 int HttpClient::GetHttpServerPort() const { return listener_.IsListening() ? listener_.GetPort() : 0; }
 
 int64_t HttpClient::GenerateSerial(int64_t x) { return x + (static_cast<int64_t>(GetTickCount()) << 32); }

@@ -39,6 +39,8 @@ public:
     // Starts the local server on the port (the next free one when it is taken) and the workers.
     bool Start(int serverPort = 7800);
     void Stop();
+    // Re-creates the local server's listening socket; connections already accepted stay.
+    void ReinitSocket();
     int GetHttpServerPort() const;
     bool Response(int64_t sessionId, HttpResponseProcessor* processor);
 

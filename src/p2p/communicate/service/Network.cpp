@@ -66,6 +66,8 @@ void Network::Stop()
 
 void Network::ReinitSocket()
 {
+    if (http_)
+        http_->ReinitSocket();
     if (udp_)
         udp_->ReinitSocket();
 }

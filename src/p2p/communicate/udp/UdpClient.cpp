@@ -74,8 +74,17 @@ void UdpClient::Stop()
 
 void UdpClient::ReinitSocket()
 {
-    if (socket_)
-        socket_->ReinitSocket();
+    if (!socket_)
+        return;
+    // The listener's poll holds the old socket, and with it the port, until it returns: it stops
+    // first, so the new socket can take the same port.
+    if (listener_)
+        listener_->Stop();
+    socket_->ReinitSocket();
+    if (listener_ && !listener_->Start(socket_.get())) {
+        TraceAlways("udp listener not restarted");
+        listener_.reset();
+    }
 }
 
 void UdpClient::AddKnownHost(const TInAddr& address, int port)
