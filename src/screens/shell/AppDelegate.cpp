@@ -392,7 +392,19 @@ void AppDelegate::registerNotification()
                                 [] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(QStringLiteral("同步完成")); },
                                 true);
                         });
+    center->addObserver(QStringLiteral("ipod_music_synch_for_playView"), this,
+                        [](const QString&, const QVariantMap&) { syingIpodOnMain(); });
     step(QStringLiteral("notifications"));
+}
+
+void AppDelegate::syingIpodOnMain()
+{
+    std::thread([] {
+        g_isIpodSyndingForPlayView = true;
+        g_isStart = true;
+        platform::performOnMain([] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng(); }, true);
+        HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+    }).detach();
 }
 
 void AppDelegate::mainUIDisplayed()

@@ -82,6 +82,10 @@ public:
     void sendMornitorStart();
     static void sendMornitorStartThreadProc();
 
+    // A device song the engine could not find asks for the music folder to be read again: on a
+    // thread of its own, with the import tip shown; its end goes to the now-playing screen.
+    static void syingIpodOnMain();
+
     // Seams for subsystems that come later: the automatic login (account screens), the re-send
     // of the last error report (statistics). Installed with one line before start().
     static void setAutoLoginHandler(std::function<void()> handler);

@@ -3,11 +3,14 @@
 #include "commonview/HDLocalMusicListSimpTableView.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDdelectAlertView.h"
+#include "commonview/HDtipsViewController.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
 #include "playback/PlayQueueMgr.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/LocalSongDeletion.h"
+#include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
 #include "ui/TableView.h"
 
@@ -327,4 +330,30 @@ TEST_F(LocalMusicList, TheProgramsDeletionMarkIsClearedNowOrSixteenSecondsLater)
     EXPECT_TRUE(share->isDeletingFileByPrograme());
     advance(200);
     EXPECT_FALSE(share->isDeletingFileByPrograme());
+}
+
+// A device song the engine could not find has the music folder read again, on a thread, with the
+// import tip up meanwhile: a song put into the folder since the last import is listed, and the
+// import's end goes to the now-playing screen.
+TEST_F(LocalMusicList, AMissingDeviceSongHasTheMusicFolderReadAgain)
+{
+    addMusicFolderSongs({{QStringLiteral("Before"), QStringLiteral("Singer")}});
+    ASSERT_EQ(ManageAllMusic::iPodcount(), 1);
+    makeTaggedMp3(music + QStringLiteral("/After.mp3"), QStringLiteral("After"), QStringLiteral("Singer"));
+    std::atomic<int> ends{0};
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("ipod_music_synchfinish_for_playView"), &ends,
+        [&](const QString&, const QVariantMap&) { ++ends; });
+    const auto tipShown = [] {
+        HDtipsViewController* tips = HDaddMusicData::getHDaddMusicDataInstance()->tips();
+        return tips && tips->view() && tips->view()->superview() ? tips->_tipLayer()->tipContent() : QString();
+    };
+
+    AppDelegate::syingIpodOnMain();
+    EXPECT_TRUE(processEventsUntil([&] { return tipShown() == QStringLiteral("iPod同步中，请稍候..."); }, 10000));
+    EXPECT_TRUE(processEventsUntil([&] { return ManageAllMusic::iPodcount() == 2 && ends > 0; }, 10000));
+    HDLocalSyncMgr::localSyncMgr()->waitForWriter();
+    platform::NotificationCenter::defaultCenter()->removeObserver(&ends);
+    HDaddMusicData::resetInstance();
+    g_isIpodSyndingForPlayView = false; // the now-playing screen takes it back at the end
 }
