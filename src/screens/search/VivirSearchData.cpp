@@ -69,6 +69,7 @@ void VivirSearchData::didReceiveData(const QByteArray& data, const QString& mess
 void VivirSearchData::onReceiveData(const QByteArray& data)
 {
     m_allArray = SearchCommend::tokenSearchCommend(NSDataCdnProtocol::gzipUnpack(data));
+    keywordsHeld();
     if (NetSearchDataDelegate* d = delegate())
         d->DataRe();
 }

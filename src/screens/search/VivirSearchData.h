@@ -38,6 +38,10 @@ public:
     void netError(const QString& error, const QString& message) override;
     void onReceiveData(const QByteArray& data);
 
+protected:
+    // Runs once a reply's keywords are held, before the delegate hears DataRe.
+    virtual void keywordsHeld() {}
+
 private:
     NetSearchDataDelegate* delegate() const;
 

@@ -11,13 +11,16 @@
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
+#include "platform/NotificationCenter.h"
 #include "screens/search/HDClearAlertViewController.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
 #include "screens/search/HDSearchMVViewController.h"
 #include "screens/search/HDSearchViewIndex.h"
+#include "screens/search/NetSearchDataDelegate.h"
 #include "screens/search/SearchBoxControlClass.h"
 #include "screens/search/VivirSearchData.h"
+#include "screens/search/ZoreSearchData.h"
 #include "ui/Button.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
@@ -281,4 +284,30 @@ TEST_F(SearchPageTest, ResultPagesPutUpABubbleOnTheNextTurn)
     EXPECT_EQ(songs->loadingTip()->superview(), songs->view());
     EXPECT_EQ(videos->loadingTip()->superview(), videos->view());
     EXPECT_EQ(videos->cellInfos(), videos->cellItems());
+}
+
+// The older keyword source: an instance of its own that asks the same service and tells its
+// delegate the same way, having taken the network loading view away first.
+TEST_F(SearchPageTest, TheOlderKeywordSourceTakesTheLoadingViewAwayBeforeItTells)
+{
+    struct Delegate : NetSearchDataDelegate {
+        QStringList events;
+        void DataRe() override { events << QStringLiteral("DataRe"); }
+        void SearchErrReWithErrString(const QString& error) override { events << error; }
+    } delegate;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("REMOVE_NETLOAD_VIEW"), &delegate,
+        [&](const QString&, const QVariantMap&) { delegate.events << QStringLiteral("removed"); });
+    const auto source = ZoreSearchData::initNetSearchData();
+    EXPECT_EQ(source, ZoreSearchData::initNetSearchData());
+    EXPECT_NE(static_cast<VivirSearchData*>(source.get()), VivirSearchData::initNetSearchData().get());
+
+    source->setDelegate(&delegate);
+    source->HttpAllrip();
+    EXPECT_TRUE(processEventsUntil([&] { return delegate.events.contains(QStringLiteral("DataRe")); }));
+    EXPECT_EQ(delegate.events, (QStringList{QStringLiteral("removed"), QStringLiteral("DataRe")}));
+    EXPECT_EQ(source->allArray(), (QStringList{"h1", "h2", "h3", "h4"}));
+    source->setDelegate(nullptr);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&delegate);
+    ZoreSearchData::reset();
 }
