@@ -214,7 +214,7 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
     playTone(6);
     engine->stopAudio();
     ASSERT_TRUE(waitForState(PlayStateStopped));
-    processEventsUntil([&] { return sawState(PlayStateUserStopped); }, 2000);
+    processEventsUntil([&] { return sawState(PlayStateUserStopped); });
     const QList<int> s = mainStates();
     EXPECT_TRUE(s.mid(s.indexOf(PlayStateFirstSound)).contains(PlayStateUserStopped)) << describe();
     EXPECT_FALSE(s.contains(PlayStateSongOver));
@@ -601,7 +601,7 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateSongOver));
     clock->advance(100);
-    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
@@ -621,7 +621,7 @@ TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFail
     ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
     clock->advance(5000);
-    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver));
     EXPECT_FALSE(sawState(PlayStateOnlineFailed));
 }
 
