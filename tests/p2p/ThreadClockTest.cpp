@@ -62,7 +62,8 @@ TEST(ClockTest, TicksAreMonotonicMilliseconds)
     const uint32_t a = GetTickCount();
     Sleep(20);
     const uint32_t elapsed = GetTickCount() - a;
-    const auto outside = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - around);
+    const auto outside =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - around);
     EXPECT_GE(elapsed, 20u);
     // Milliseconds: never more than the monotonic clock saw around both readings (one more for
     // their rounding down), however long a busy machine kept the thread asleep.
