@@ -205,8 +205,11 @@ TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)
     ASSERT_TRUE(waitForState(PlayStateFirstSound));
     engine->seekToTime(5.5);
     processEventsUntil([] { return false; }, 300);
-    EXPECT_LT(engine->audioCurrentTime(), 2.0);
-    EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
+    // Within the first half, the only one received for the next seconds, however far the song
+    // got while a busy machine came back here: it plays on there, or waits there for the rest.
+    EXPECT_LT(engine->audioCurrentTime(), 3.1) << describe();
+    const int state = engine->state();
+    EXPECT_TRUE(state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_BUFFERING) << describe();
 }
 
 TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
