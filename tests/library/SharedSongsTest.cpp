@@ -43,11 +43,14 @@ struct ShareEnv : LibraryDb {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    // Moves the clock a second at a time while the scan waits, until the scan has ended.
+    // Moves the clock a second at a time while the scan waits, until the scan has ended. The scan
+    // itself takes real time (files, the database), as long as a busy machine makes it: the clock
+    // goes on moving until it ended, within a bound of wall time, not of turns.
     void letQuietPeriodPass()
     {
-        ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }, 3000));
-        for (int i = 0; i < 50 && mgr()->isSync(); ++i) {
+        ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }));
+        const QDeadlineTimer deadline(kPatientWaitMs);
+        while (mgr()->isSync() && !deadline.hasExpired()) {
             clock->advance(1000);
             processEventsUntil([&] { return !mgr()->isSync(); }, 20);
         }

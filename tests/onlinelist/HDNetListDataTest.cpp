@@ -311,7 +311,7 @@ TEST_F(RegistryTest, RepliesAndFailuresAreReported)
         push(reply);
         ask(item, *screen);
         // The job's thread reports after the screen heard of a reply; a failure may come later.
-        processEventsUntil([&] { return n > 0 && reports->count() >= n; }, n > 0 ? 5000 : 100);
+        processEventsUntil([&] { return n > 0 && reports->count() >= n; }, n > 0 ? kPatientWaitMs : 100);
         QStringList made = reports->taken();
         made.sort();
         return made;

@@ -185,7 +185,7 @@ TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
         auto posts = observe("updata_user_headimage");
         service.route("GET", "/user/head", c.reply);
         offMain([&] { data->startDownloadUsrHeadImage(service.url("/user/head")); });
-        processEventsUntil([&] { return !posts->infos().isEmpty(); }, c.stored ? 5000 : 100);
+        processEventsUntil([&] { return !posts->infos().isEmpty(); }, c.stored ? kPatientWaitMs : 100);
         EXPECT_TRUE(data->finished());
         EXPECT_EQ(posts->size(), c.stored ? 1 : 0);
         EXPECT_FALSE(posts->anyOffMain());

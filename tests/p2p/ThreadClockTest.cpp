@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -57,11 +58,16 @@ TEST(TickCounterTest, StartOnTickZeroStillCountsAsStarted)
 
 TEST(ClockTest, TicksAreMonotonicMilliseconds)
 {
+    const auto around = std::chrono::steady_clock::now();
     const uint32_t a = GetTickCount();
     Sleep(20);
     const uint32_t elapsed = GetTickCount() - a;
+    const auto outside =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - around);
     EXPECT_GE(elapsed, 20u);
-    EXPECT_LT(elapsed, 5000u);
+    // Milliseconds: never more than the monotonic clock saw around both readings (one more for
+    // their rounding down), however long a busy machine kept the thread asleep.
+    EXPECT_LE(elapsed, uint32_t(outside.count()) + 1);
     EXPECT_GT(common::Now(), 16000000000000000LL); // after 2020
 }
 

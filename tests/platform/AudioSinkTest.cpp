@@ -82,7 +82,7 @@ TEST(QtAudioSinkTest, PauseAndResumeFromAWorkerNeverWaitForTheMainThread)
         });
         while (!holding)
             std::this_thread::yield();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         bool acquired = queueLock.try_lock();
         while (!acquired && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();

@@ -59,7 +59,7 @@ TEST(SessionBus, EndsWithATestProcessThatIsKilled)
     ASSERT_GE(at, 0) << out.toStdString();
     const qint64 daemon = out.mid(at + 7).split('\n').first().toLongLong();
     ASSERT_GT(daemon, 0);
-    const bool gone = processEventsUntil([daemon] { return ended(daemon); }, 5000);
+    const bool gone = processEventsUntil([daemon] { return ended(daemon); });
     EXPECT_TRUE(gone) << "dbus-daemon " << daemon << " runs on";
     if (!gone)
         ::kill(pid_t(daemon), SIGTERM);

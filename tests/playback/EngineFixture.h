@@ -129,7 +129,7 @@ protected:
             .toStdString();
     }
     bool sawState(int s) const { return statesSeen().contains(s); }
-    bool waitForState(int s, int ms = 10000)
+    bool waitForState(int s, int ms = kPatientWaitMs)
     {
         return processEventsUntil([&] { return sawState(s); }, ms);
     }

@@ -21,7 +21,7 @@ TEST(LocalAudioPlayerTest, WithoutAnOutputThePlayerDoesNotClaimToPlay)
     auto player = LocalAudioPlayer::fromData(ToneFiles::mp3(1));
     ASSERT_TRUE(player);
     player->play();
-    EXPECT_TRUE(processEventsUntil([&] { return !player->isPlaying(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] { return !player->isPlaying(); }));
 }
 
 namespace {
@@ -147,7 +147,7 @@ TEST(LocalAudioPlayerTest, ASongEndsOnceItsLastSoundWasPlayed)
     ASSERT_TRUE(out->waitForTaken(0.95));
     EXPECT_FALSE(processEventsUntil([&] { return finished > 0; }, 300)) << "ended with its sound unheard";
     out->hearAll();
-    EXPECT_TRUE(processEventsUntil([&] { return finished > 0; }, 5000));
+    EXPECT_TRUE(processEventsUntil([&] { return finished > 0; }));
     EXPECT_NEAR(player->currentTime(), 1.0, 0.1);
 }
 

@@ -148,11 +148,13 @@ TEST_F(LocalPlay, EverySongFileSeeksAndRemoteControlsHearOfIt)
         engine->prePlay(localSong("long", QStringLiteral("/x/%1/long.mp3").arg(QLatin1String(folder)), 30), false);
         ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying() && PlayEngine::instance()->canSeek(); }))
             << describe();
-        const double heard = capture->seconds();
         announced.clear();
         QElapsedTimer clock;
         clock.start();
         engine->setAudioCurTime(25);
+        // What the song still plays is counted from the seek on, not from a moment before it: at
+        // the test's pace a busy machine lets seconds of the song pass between the two.
+        const double heard = capture->seconds();
         // From 25 on; at the test's pace the song moves on while a loaded machine gets here.
         const double at = engine->audioCurrentTime();
         EXPECT_GE(at, 24.95);

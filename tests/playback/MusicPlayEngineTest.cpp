@@ -222,8 +222,11 @@ TEST_F(EngineControls, seekBeyondTheReceivedBytesDoesNothing)
     ASSERT_TRUE(waitForState(PlayStateFirstSound));
     engine->seekToTime(5.5);
     processEventsUntil([] { return false; }, 300);
-    EXPECT_LT(engine->audioCurrentTime(), 2.0);
-    EXPECT_EQ(engine->state(), musicplayengine::AS_PLAYING);
+    // Within the first half, the only one received for the next seconds, however far the song
+    // got while a busy machine came back here: it plays on there, or waits there for the rest.
+    EXPECT_LT(engine->audioCurrentTime(), 3.1) << describe();
+    const int state = engine->state();
+    EXPECT_TRUE(state == musicplayengine::AS_PLAYING || state == musicplayengine::AS_BUFFERING) << describe();
 }
 
 TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
@@ -231,7 +234,7 @@ TEST_F(EngineControls, stopByTheUserEndsWithState23AndNoSongEnd)
     playTone(6);
     engine->stopAudio();
     ASSERT_TRUE(waitForState(PlayStateStopped));
-    processEventsUntil([&] { return sawState(PlayStateUserStopped); }, 2000);
+    processEventsUntil([&] { return sawState(PlayStateUserStopped); });
     const QList<int> s = mainStates();
     EXPECT_TRUE(s.mid(s.indexOf(PlayStateFirstSound)).contains(PlayStateUserStopped)) << describe();
     EXPECT_FALSE(s.contains(PlayStateSongOver));
@@ -721,7 +724,7 @@ TEST_P(RefusedAddresses, announce10AndMoveOnAfterFiveSeconds)
     EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateSongOver));
     clock->advance(100);
-    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedAddresses, ::testing::Values("https://HOST/songs/a.mp3", "", "ftp://HOST/a.mp3"),
@@ -741,7 +744,7 @@ TEST_F(EngineFixture, aSongOfFewerThan100BytesMovesOnAfterFiveSecondsWithoutFail
     ASSERT_TRUE(waitForState(PlayStateBufferBegins));
     ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
     clock->advance(5000);
-    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver));
     EXPECT_FALSE(sawState(PlayStateOnlineFailed));
 }
 

@@ -11,6 +11,7 @@
 #include "support/SettleWork.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,9 @@ private:
         // The volume of the last run comes back with the services, and the one left is stored.
         ConfigProtocol::writeConfig(0.6, PlaybackServices::kVolumeKey);
         PlaybackServices services;
+        // The services' end waits for every holder of the engine: the test lets go of it first on
+        // every way out, so that a failed step is reported instead of waiting for ever.
+        const auto letGoOfTheEngine = qScopeGuard([this] { engine.reset(); });
         services.start();
         if (platform::VolumeSink::volume() != 0.6)
             return "the stored volume did not come back";
@@ -65,10 +69,10 @@ private:
             return "the remembered song was not opened: " + QString::fromStdString(describe());
         // The first play after start-up plays the remembered song; the next one is online.
         PlayMgr::shareInstance()->PlayOrPause();
-        if (!waitForState(PlayStateSongOver, 20000))
+        if (!waitForState(PlayStateSongOver))
             return "the local song did not play to its end: " + QString::fromStdString(describe());
         PlayMgr::shareInstance()->playNextMusic(true);
-        if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); }, 10000)
+        if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); })
             || !DownloadProgress::instance()->isRunning())
             return "the online song did not play: " + QString::fromStdString(describe());
         engine.reset(); // the engine ends at shutdown once nobody holds it

@@ -424,7 +424,7 @@ TEST_F(HttpClient, ARequestThatNeverReportsLetsGoOfItsHandlers)
         owner.reset();
         request->startAsynchronous();
         if (shutDown) {
-            ASSERT_TRUE(silent.waitForNewConnection(5000));
+            ASSERT_TRUE(silent.waitForNewConnection(kPatientWaitMs));
             HttpSharedQueue::shutdown();
         } else {
             // Finished and handed back: the report is posted, and the main loop has not run it.

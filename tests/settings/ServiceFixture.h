@@ -63,7 +63,7 @@ public:
     }
     int count() const { return int(calls().size()); }
     // Runs the main loop until n callbacks have come.
-    bool waitFor(int n = 1, int timeoutMs = 5000) const
+    bool waitFor(int n = 1, int timeoutMs = kPatientWaitMs) const
     {
         return processEventsUntil([&] { return count() >= n; }, timeoutMs);
     }

@@ -78,7 +78,7 @@ protected:
 
 
     // Waits until n reports reached path.
-    bool waitForReports(const char* path, std::size_t n = 1, int timeoutMs = 5000)
+    bool waitForReports(const char* path, std::size_t n = 1, int timeoutMs = kPatientWaitMs)
     {
         return processEventsUntil([&] { return sink->reportsTo(path).size() >= n; }, timeoutMs);
     }

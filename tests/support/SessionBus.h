@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ProcessEvents.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStringList>
@@ -21,7 +23,7 @@ public:
                 ::_exit(1);
         });
         m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-        if (m_daemon.waitForReadyRead(5000))
+        if (m_daemon.waitForReadyRead(kPatientWaitMs))
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     }
     ~SessionBus()

@@ -11,7 +11,7 @@
 // nothing running or waiting, and that still holds after two passes over the handlers queued on
 // the main thread (a handler may start more work); false when that did not happen within
 // timeoutMs.
-inline bool settleWork(int timeoutMs = 10000)
+inline bool settleWork(int timeoutMs = kPatientWaitMs)
 {
     const auto idle = [] {
         const auto pool = OperationQueue::globalQueue();

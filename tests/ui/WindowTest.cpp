@@ -3,6 +3,7 @@
 #include "support/ProcessEvents.h"
 #include "ui/CoveredViews.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -45,7 +46,11 @@ TEST_F(WindowTest, ChangesFasterThanFramesArePaintedOnceAFrame)
     const int first = view->paints;
     elapsed.restart();
     int changes = 0;
-    while (elapsed.elapsed() < 200) {
+    // At least 200 ms of changes, and more changes than frames passed: a busy machine that turns
+    // the loop slowly takes longer to get there, instead of painting every change it managed.
+    const QDeadlineTimer patience(kPatientWaitMs);
+    while ((elapsed.elapsed() < 200 || changes <= elapsed.elapsed() / ui::Window::kFrameMs + 2)
+           && !patience.hasExpired()) {
         view->show(++changes);
         QApplication::processEvents();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteRangeAnswer.h"
+#include "DeepBacklog.h"
 
 #include <httplib.h>
 
@@ -45,7 +46,7 @@ public:
             sent_ += static_cast<int64_t>(body->size());
             res.set_content_provider(body->size(), "application/octet-stream", Paced(body, rate_));
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        port_ = bindWithDeepBacklog(server_, "127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

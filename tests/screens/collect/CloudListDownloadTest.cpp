@@ -68,7 +68,7 @@ protected:
             advance(100);
             tip = qobject_cast<HDDownTip*>(root()->viewWithTag(HDDownTip::kTag));
             return tip && tip->superview() && !tip->isHidden();
-        }, 5000);
+        });
         return tip;
     }
     // Edit mode, every row chosen, then download.

@@ -62,7 +62,7 @@ protected:
     }
     bool waitForListEvents(int n)
     {
-        return processEventsUntil([&] { return listEvents().size() >= n; }, 5000);
+        return processEventsUntil([&] { return listEvents().size() >= n; });
     }
     // Lets reports that should not come have their chance.
     void settleReports() { ASSERT_TRUE(settleWork()) << "work still running"; }
@@ -102,7 +102,7 @@ TEST_F(HomeStatistics, HomeLoadOnceAndBannerClick)
     banner->didSelectItemAtIndex(opening);
     ASSERT_EQ(pushed.size(), 1u);
     EXPECT_EQ(StatisticMgr::statisticMgr()->curPageClass(), 4);
-    ASSERT_TRUE(processEventsUntil([&] { return !demo->reports().reportsTo("/contentclick.php").empty(); }, 5000));
+    ASSERT_TRUE(processEventsUntil([&] { return !demo->reports().reportsTo("/contentclick.php").empty(); }));
     const auto clicks = demo->reports().reportsTo("/contentclick.php");
     ASSERT_EQ(clicks.size(), 1u);
     const QUrlQuery click(QString::fromStdString(clicks[0].body.empty() ? clicks[0].query : clicks[0].body));

@@ -83,7 +83,7 @@ TEST_F(MVScreenTest, LeavingWhileAKeptVideoStillCachesAsksAndThenDropsTheKeep)
     EXPECT_FALSE(player->isPlaying());
 
     player->doDelectAlertViewCancelBtn(nullptr);
-    EXPECT_TRUE(processEventsUntil([&] { return player->isPlaying(); }, 5000));
+    EXPECT_TRUE(processEventsUntil([&] { return player->isPlaying(); }));
     EXPECT_EQ(HDMovieViewController::presented(), player);
 
     player->returnToMain();
@@ -178,7 +178,7 @@ TEST_F(MVScreenTest, NoNetworkAndNoKeptCopyShowsTheNoticeAndOkLeaves)
 {
     env->connected = false;
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->dialog() != nullptr; }, 5000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->dialog() != nullptr; }));
     EXPECT_EQ(player->dialog()->MessageLabel()->text(), QStringLiteral("检测到处于无网络状态，无法播放在线mv"));
     EXPECT_TRUE(player->dialog()->CancelButton()->isHidden());
     EXPECT_EQ(trackerRequests(), 0);
@@ -339,7 +339,7 @@ TEST_F(MVScreenTest, EscapeAnswersTheDialogAndOtherwiseLeaves)
 {
     env->connected = false;
     auto offline = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return offline->dialog() != nullptr; }, 5000));
+    ASSERT_TRUE(processEventsUntil([&] { return offline->dialog() != nullptr; }));
     pressKey(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(HDMovieViewController::presented());
 

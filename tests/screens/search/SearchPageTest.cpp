@@ -1,4 +1,5 @@
 #include "settings/ServiceFixture.h"
+#include "support/LogCapture.h"
 #include "support/SettleWork.h"
 #include "support/WindowTap.h"
 
@@ -241,14 +242,17 @@ TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
     HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
     const auto cleanup = qScopeGuard([] { HDSearchViewController::setActivitySource({}); });
     const auto bannerShown = [&] {
+        LogCapture log("mubix.screens.search");
         auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
         window->rootView()->addSubview(shown->view());
-        // The picture is fetched and kept by a thread of its own; its end shows only as a banner
-        // or a kept file, so a banner that never comes is waited for a second.
-        processEventsUntil([&] { return shown->activityBtn() && !shown->activityBtn()->isHidden(); }, 1000);
-        const bool visible = shown->activityBtn() && !shown->activityBtn()->isHidden();
+        const auto visible = [&] { return shown->activityBtn() && !shown->activityBtn()->isHidden(); };
+        // The picture is fetched and kept by a thread of its own, which ends in a banner or in
+        // its word that no picture came.
+        EXPECT_TRUE(processEventsUntil([&] { return visible() || !log.linesWith({"no picture"}).isEmpty(); }))
+            << "the banner's picture was never fetched";
+        const bool shownThen = visible();
         shown->view()->removeFromSuperview();
-        return visible;
+        return shownThen;
     };
 
     service.route("GET", QStringLiteral("/activity.png"), FakeService::Reply::text("<html>busy</html>"));
