@@ -1,6 +1,6 @@
 // Linked into every benchmark: the process ends after a bound of wall time, so a benchmark that
 // hangs fails (exit status 124, as `timeout` gives) instead of running for ever. The bound is
-// MUBIX_BENCH_BOUND_S seconds, 20 minutes unless set; 0 lifts it. The processes the benchmark
+// MUBIX_BENCH_BOUND_S seconds, unless set 20 minutes for each repetition asked for; 0 lifts it. The processes the benchmark
 // started (services, players, servers, and theirs) end with it: none is left running.
 #include <chrono>
 #include <csignal>
@@ -16,16 +16,33 @@
 
 namespace {
 
+// The repetitions asked for on the command line (--benchmark_repetitions=N), at least 1. Read
+// from /proc, as the bound starts before main() sees its arguments.
+long repetitions()
+{
+    std::ifstream cmdline("/proc/self/cmdline");
+    const std::string flag = "--benchmark_repetitions=";
+    long asked = 1;
+    for (std::string arg; std::getline(cmdline, arg, '\0');) {
+        if (arg.compare(0, flag.size(), flag) == 0)
+            asked = std::strtol(arg.c_str() + flag.size(), nullptr, 10);
+    }
+    return asked > 1 ? asked : 1;
+}
+
+// 20 minutes for each repetition asked for, unless MUBIX_BENCH_BOUND_S says otherwise.
 long boundSeconds()
 {
+    const long byDefault = 20 * 60 * repetitions();
     const char* text = std::getenv("MUBIX_BENCH_BOUND_S");
     if (!text || !*text)
-        return 20 * 60;
+        return byDefault;
     char* end = nullptr;
     const long seconds = std::strtol(text, &end, 10);
     if (*end != '\0' || seconds < 0) {
-        std::fprintf(stderr, "MUBIX_BENCH_BOUND_S=%s is not a number of seconds; the bound stays 20 minutes\n", text);
-        return 20 * 60;
+        std::fprintf(stderr, "MUBIX_BENCH_BOUND_S=%s is not a number of seconds; the bound stays %ld s\n", text,
+                     byDefault);
+        return byDefault;
     }
     return seconds;
 }
