@@ -41,6 +41,28 @@ protected:
     }
     int listRequests() const { return service.requestCount(kListPath); }
 
+    // An address on which nothing listens any more.
+    static QString closedServiceUrl()
+    {
+        int port;
+        {
+            FakeService gone;
+            port = gone.port();
+        }
+        return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    // Opens the radio tab and waits until it has heard of both its station lists.
+    RadioStationListViewController* openRadioUntilBothListsEnd()
+    {
+        auto radio = std::make_shared<RadioStationViewControllerHD>();
+        page = radio;
+        root()->addSubview(radio->view());
+        RadioStationListViewController* grid = radio->contentController();
+        EXPECT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); },
+                                       10000));
+        return grid;
+    }
+
     static inline const QString kListPath = QStringLiteral("/new/app/i/quku.php");
     FakeService service;
 };
@@ -176,52 +198,57 @@ TEST_F(OnlineListFailure, AnErrorViewDeletedWithItsScreenViewIsNotTouchedAgain)
 
 // The radio tab when its station lists cannot be had: refused before they go, refused at the door,
 // or answered with errors. The failures come on the jobs' threads and the page changes its views
-// on the main thread (the view layer ends the test otherwise). The recommended list's own network
-// failure tells the page nothing, so the loading tip stays until a reply of it was unreadable.
+// on the main thread (the view layer ends the test otherwise). Whichever way both lists fail, the
+// page leaves its loading state and offers the reload tip, the recommended list's network failure
+// included.
 TEST_F(OnlineListFailure, RadioTabLeavesItsLoadingStateOnTheMainThreadWhenItsListsFail)
 {
-    int closedPort;
-    {
-        FakeService gone;
-        closedPort = gone.port();
-    }
+    const QString closedUrl = closedServiceUrl();
     struct Case {
         const char* name;
         bool online;
         bool serviceGone;
         int listStatus;
         bool recommendedUnreadable;
-        const char* tip;
     };
     const Case cases[] = {
-        {"not connected", false, false, 200, false, "正在加载"},
-        {"the service accepts no connection", true, true, 200, false, "正在加载"},
-        {"server error, unreadable recommendations", true, false, 500, true, "重新加载"},
+        {"not connected", false, false, 200, false},
+        {"the service accepts no connection", true, true, 200, false},
+        {"server error, unreadable recommendations", true, false, 500, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setOnline(c.online);
-        ServiceHost::setOverride(c.serviceGone ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort)
-                                               : service.baseUrl());
+        ServiceHost::setOverride(c.serviceGone ? closedUrl : service.baseUrl());
         service.route("GET", QStringLiteral("/fm/app/i/"), FakeService::Reply::json("{}", c.listStatus));
         service.route("GET", QStringLiteral("/fm/app/i/index.php"),
                       c.recommendedUnreadable ? FakeService::Reply::text("not a list")
                                               : FakeService::Reply::json("", 404));
-        auto radio = std::make_shared<RadioStationViewControllerHD>();
-        page = radio;
-        root()->addSubview(radio->view());
-        RadioStationListViewController* grid = radio->contentController();
-        ASSERT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad(); }, 10000));
-        if (c.recommendedUnreadable) {
-            ASSERT_TRUE(processEventsUntil([&] { return !grid->recommendRadioOnLoad(); }, 10000));
-        }
-        EXPECT_EQ(grid->tipView()->tipContent(), QString::fromUtf8(c.tip));
+        RadioStationListViewController* grid = openRadioUntilBothListsEnd();
+        EXPECT_EQ(grid->tipView()->tipContent(), QStringLiteral("重新加载"));
         EXPECT_TRUE(grid->tipView()->superview()) << "the tip covers the empty grid";
         page.reset();
         RadioData::reset();
         MXConfigure::reset();
         setOnline(true);
     }
+}
+
+// The radio tab opened while the service is away asks again from its reload tip once the service
+// answers: both lists come, the stations and the recommended row show.
+TEST_F(OnlineListFailure, RadioTabReloadsBothListsFromItsTipOnceTheServiceIsBack)
+{
+    ServiceHost::setOverride(closedServiceUrl());
+    RadioStationListViewController* grid = openRadioUntilBothListsEnd();
+    ASSERT_EQ(grid->tipView()->tipContent(), QStringLiteral("重新加载"));
+
+    serveDemo();
+    tap(grid->tipView());
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalCells().isEmpty() && !grid->recommendCells().isEmpty(); },
+                                   10000));
+    EXPECT_FALSE(grid->tipView()->superview()) << "no list is empty any more";
+    page.reset();
+    RadioData::reset();
 }
 
 // The banner and the list header keep their pictures on disk and never fetch a stored one again,
