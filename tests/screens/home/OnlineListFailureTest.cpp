@@ -28,11 +28,12 @@ protected:
         ServiceHost::setOverride(service.baseUrl());
     }
 
-    std::shared_ptr<HDRazOdezoListViewController> openList()
+    std::shared_ptr<HDRazOdezoListViewController> openList(const QString& code = QStringLiteral("failing"),
+                                                           qint32 listId = 501)
     {
         auto registry = HDNetListData::shareNetListData();
-        registry->setUinqueCode(QStringLiteral("failing"), 4, nullptr);
-        registry->setTID(501, QString(), 1);
+        registry->setUinqueCode(code, 4, nullptr);
+        registry->setTID(listId, QString(), 1);
         auto detail = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("List"));
         detail->setUniqueCode(QStringLiteral("failing"));
         page = detail;
@@ -64,6 +65,10 @@ protected:
     }
 
     static inline const QString kListPath = QStringLiteral("/new/app/i/quku.php");
+    // A song list of one song.
+    static constexpr const char* kOneSong = R"({"status":1,"error":"","recordcount":1,"data":[{"filename":)"
+                                            R"("A - B","hash":"0123456789abcdef0123456789abcdef","size":1,)"
+                                            R"("bitrate":128,"extname":"mp3","timelength":10}]})";
     FakeService service;
 };
 
@@ -103,10 +108,7 @@ TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
         if (c.errorShown) {
             savePng(QStringLiteral("online-list-") + QString::fromLatin1(c.name));
             setOnline(true);
-            service.route("GET", kListPath,
-                          FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"filename":)"
-                                                   R"("A - B","hash":"0123456789abcdef0123456789abcdef","size":1,)"
-                                                   R"("bitrate":128,"extname":"mp3","timelength":10}]})"));
+            service.route("GET", kListPath, FakeService::Reply::json(kOneSong));
             detail->didViewClick(ui::Touch{});
             EXPECT_TRUE(detail->loadingTip()) << "the retry shows the loading tip";
             advance(300);
@@ -117,6 +119,31 @@ TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
         page.reset();
         HDNetListData::reset();
     }
+}
+
+// A screen whose list failed asks for its own list again from its error view, also when another
+// screen has registered its own list since: two list pages that failed while offline, the first
+// retried.
+TEST_F(OnlineListFailure, ARetryAsksForTheScreensOwnListWhateverWasRegisteredSince)
+{
+    setOnline(false);
+    const auto first = openList(QStringLiteral("first"), 501);
+    const auto second = openList(QStringLiteral("second"), 502);
+    advance(300);
+    for (const auto& list : {first, second})
+        ASSERT_TRUE(list->errorView() && !list->errorView()->isHidden());
+
+    setOnline(true);
+    service.route("GET", kListPath, FakeService::Reply::json(kOneSong));
+    first->didViewClick(ui::Touch{});
+    advance(300);
+    const auto asked = service.requestsTo(kListPath);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].query.value(QStringLiteral("cid")), QStringLiteral("501")) << "the first page's own list";
+    EXPECT_EQ(first->tableView()->cellInfos().size(), 1);
+    EXPECT_EQ(second->tableView()->cellInfos().size(), 0) << "the other page waits for its own retry";
+    page.reset();
+    HDNetListData::reset();
 }
 
 TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
