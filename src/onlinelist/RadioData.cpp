@@ -364,13 +364,17 @@ void RadioData::DoRadioSongRequestFail()
 void RadioData::netError(const QString& error, const QString& message)
 {
     const bool list = message == kRadioList || message == kVivirRadioList;
-    if (list) {
+    // A recommended list that cannot be fetched is told as an unreadable one is: untold, the radio
+    // page would wait for it for good, its loading tip taking no tap to ask again.
+    const bool recommended = message == kRecommendRadioList;
+    if (list || recommended) {
         {
             std::lock_guard lock(m_lock);
             m_netErrReason = error;
-            m_isRequestForRadioListSrc = false;
+            if (list)
+                m_isRequestForRadioListSrc = false;
         }
-        tellListError(true);
+        tellListError(list);
     }
     auto r = reporter();
     r->sendRadioFail(2);

@@ -134,6 +134,7 @@ int CdnProtocol::CDNConfigVer()
     if (platform::isMainThread())
         return 0; // the question would block the main thread
     const QByteArray reply = fetch(versionUrl(), QStringLiteral("Config"));
+    m_versionUnanswered = reply.isNull();
     const QJsonObject object = QJsonDocument::fromJson(reply).object();
     int version = 0;
     if (object.value(QStringLiteral("status")).toVariant().toInt() == 1)
@@ -196,7 +197,33 @@ bool CdnProtocol::CDNConfigPath()
     }
     if (!table().isEmpty())
         return true;
-    return loadCachedFile();
+    if (loadCachedFile())
+        return true;
+    return askAgainWhenUnanswered();
+}
+
+// With no configuration at all, a version question that went unanswered (the service could not
+// be reached at start-up) is asked again: off the main thread at once, from the main thread on a
+// worker, so that a later lookup finds it. One asking at a time; an answer without status 1 is an
+// answer and is not asked again.
+bool CdnProtocol::askAgainWhenUnanswered()
+{
+    if (!m_versionUnanswered || m_askingAgain.exchange(true))
+        return false;
+    if (platform::isMainThread()) {
+        OperationQueue::dispatchGlobal([self = shared_from_this()] { self->askAgain(); });
+        return false;
+    }
+    return askAgain();
+}
+
+// A failed question is logged by its request.
+bool CdnProtocol::askAgain()
+{
+    const int announced = CDNConfigVer();
+    const bool available = LoclCDNConfigVer() < announced && downloadDocument() && !table().isEmpty();
+    m_askingAgain = false;
+    return available;
 }
 
 QString CdnProtocol::getValueForKey(const QString& key) const

@@ -14,7 +14,7 @@
 // "config.xml" in the documents folder, answering lookups by key. A lookup answers only while the
 // document's "status" reads exactly "1"; otherwise (null result) every caller uses its own
 // built-in default. A downloaded document without that status never replaces the last good one.
-class CdnProtocol {
+class CdnProtocol : public std::enable_shared_from_this<CdnProtocol> {
 public:
     static std::shared_ptr<CdnProtocol> cndprotocol();
     // Forgets the instance; for tests.
@@ -29,7 +29,8 @@ public:
     // Version the service announces, asked once; 0 = not known.
     int CDNConfigVer();
     // Makes a configuration available, downloading a newer one when announced (never on the
-    // main thread); true when lookups can be tried.
+    // main thread); true when lookups can be tried. With none at all after a version question
+    // that got no answer, asks that question again (from the main thread, on a worker).
     bool CDNConfigPath();
 
     QString getValueForKey(const QString& key) const;
@@ -65,10 +66,15 @@ private:
     bool downloadDocument();
     // Installs and caches a newer document; the new "splashid" when one was installed.
     bool installNewerDocument(std::optional<int>* splashId);
+    bool askAgainWhenUnanswered();
+    bool askAgain();
 
     std::atomic<int> m_CDNConfigVer{0};
     std::atomic<int> m_LoclCDNConfigVer{0};
     mutable std::mutex m_urlDictLock;
     CdnTable m_allUrlDict;
     std::mutex m_downloadLock;
+    // The last version question got no answer at all (network or service away).
+    std::atomic<bool> m_versionUnanswered{false};
+    std::atomic<bool> m_askingAgain{false};
 };

@@ -162,6 +162,34 @@ TEST_F(ServerConfig, VersionRepliesWithoutStatusOneCountAsUnknown)
     startUp();
     EXPECT_EQ(config()->CDNConfigVer(), 0);
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
+    // An answer, though not a usable one: a later lookup does not ask again.
+    std::thread([this] { EXPECT_FALSE(config()->CDNConfigPath()); }).join();
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "600"), 1);
+}
+
+// A start-up that could not reach the service, with no cached copy, leaves no configuration for
+// the run; once the service answers, a later lookup asks again, at once off the main thread and on
+// a worker from the main thread, so the lookups after it find the configuration.
+TEST_F(ServerConfig, AVersionQuestionUnansweredAtStartUpIsAskedAgainByALaterLookup)
+{
+    for (const bool onMain : {false, true}) {
+        SCOPED_TRACE(onMain ? "main thread" : "worker");
+        CdnProtocol::reset();
+        QFile::remove(cachePath());
+        service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
+        EXPECT_FALSE(startUp());
+        const QByteArray served = document(13, "<songurl>new</songurl>");
+        ServiceRoutes::configuration(service, 13, served);
+        if (onMain) {
+            EXPECT_FALSE(config()->CDNConfigPath()) << "the main thread does not wait for the question";
+            // The worker installs the document, then keeps it.
+            EXPECT_TRUE(processEventsUntil([&] { return ServiceRoutes::readFile(cachePath()) == served; }));
+        } else {
+            std::thread([this] { EXPECT_TRUE(config()->CDNConfigPath()); }).join();
+            EXPECT_EQ(ServiceRoutes::readFile(cachePath()), served);
+        }
+        EXPECT_EQ(config()->getValueForKey("songurl"), QStringLiteral("new"));
+    }
 }
 
 TEST_F(ServerConfig, TheMainThreadNeverWaitsForADownload)

@@ -45,6 +45,9 @@ void HDNetListMainControllerBase::bind(bool cdn)
     } else {
         item->view = self;
     }
+    if (item)
+        m_ownList = OwnList{item->uniqueCode, item->previousUniqueCode, item->protocolType,
+                            item->tID,        item->tName,              item->ctype};
     if (item && !item->isLoading && !item->data)
         request = true;
     if (!request)
@@ -79,8 +82,21 @@ void HDNetListMainControllerBase::didViewClick(const ui::Touch&)
     errViewClick();
     if (m_errorView)
         m_errorView->setHidden(true);
+    makeOwnListCurrent();
     auto registry = HDNetListData::shareNetListData();
     registry->addDataItem(asListView());
     registry->setPageSize(pageSize() > 0 ? pageSize() : 10);
     registry->requestData();
+}
+
+// Without it the retry would ask for whatever list was registered last: a grid of another tab
+// retried after this screen's failure would get this screen's list, and this one the other's.
+void HDNetListMainControllerBase::makeOwnListCurrent() const
+{
+    if (!m_ownList)
+        return;
+    auto registry = HDNetListData::shareNetListData();
+    registry->setUinqueCode(m_ownList->uniqueCode, m_ownList->protocolType, nullptr);
+    registry->setPreviousUniqueCode(m_ownList->previousUniqueCode);
+    registry->setTID(m_ownList->tID, m_ownList->tName, m_ownList->ctype);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 // The base of every screen that shows one online list of the registry (HDNetListData): binds
 // the screen to the registry's current list and asks for page 1, shows the in-place error view
@@ -58,4 +59,18 @@ protected:
 
 private:
     void bind(bool cdn);
+    // Makes the list this screen was bound to the registry's current list again.
+    void makeOwnListCurrent() const;
+
+    // The request parameters of the list this screen was bound to: a retry asks for that list
+    // again even when another screen has registered its own since.
+    struct OwnList {
+        QString uniqueCode;
+        QString previousUniqueCode;
+        qint32 protocolType = 0;
+        qint32 tID = 0;
+        QString tName;
+        qint32 ctype = 0;
+    };
+    std::optional<OwnList> m_ownList;
 };

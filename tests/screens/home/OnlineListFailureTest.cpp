@@ -28,11 +28,12 @@ protected:
         ServiceHost::setOverride(service.baseUrl());
     }
 
-    std::shared_ptr<HDRazOdezoListViewController> openList()
+    std::shared_ptr<HDRazOdezoListViewController> openList(const QString& code = QStringLiteral("failing"),
+                                                           qint32 listId = 501)
     {
         auto registry = HDNetListData::shareNetListData();
-        registry->setUinqueCode(QStringLiteral("failing"), 4, nullptr);
-        registry->setTID(501, QString(), 1);
+        registry->setUinqueCode(code, 4, nullptr);
+        registry->setTID(listId, QString(), 1);
         auto detail = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("List"));
         detail->setUniqueCode(QStringLiteral("failing"));
         page = detail;
@@ -41,7 +42,33 @@ protected:
     }
     int listRequests() const { return service.requestCount(kListPath); }
 
+    // An address on which nothing listens any more.
+    static QString closedServiceUrl()
+    {
+        int port;
+        {
+            FakeService gone;
+            port = gone.port();
+        }
+        return QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+    // Opens the radio tab and waits until it has heard of both its station lists.
+    RadioStationListViewController* openRadioUntilBothListsEnd()
+    {
+        auto radio = std::make_shared<RadioStationViewControllerHD>();
+        page = radio;
+        root()->addSubview(radio->view());
+        RadioStationListViewController* grid = radio->contentController();
+        EXPECT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); },
+                                       10000));
+        return grid;
+    }
+
     static inline const QString kListPath = QStringLiteral("/new/app/i/quku.php");
+    // A song list of one song.
+    static constexpr const char* kOneSong = R"({"status":1,"error":"","recordcount":1,"data":[{"filename":)"
+                                            R"("A - B","hash":"0123456789abcdef0123456789abcdef","size":1,)"
+                                            R"("bitrate":128,"extname":"mp3","timelength":10}]})";
     FakeService service;
 };
 
@@ -81,10 +108,7 @@ TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
         if (c.errorShown) {
             savePng(QStringLiteral("online-list-") + QString::fromLatin1(c.name));
             setOnline(true);
-            service.route("GET", kListPath,
-                          FakeService::Reply::json(R"({"status":1,"error":"","recordcount":1,"data":[{"filename":)"
-                                                   R"("A - B","hash":"0123456789abcdef0123456789abcdef","size":1,)"
-                                                   R"("bitrate":128,"extname":"mp3","timelength":10}]})"));
+            service.route("GET", kListPath, FakeService::Reply::json(kOneSong));
             detail->didViewClick(ui::Touch{});
             EXPECT_TRUE(detail->loadingTip()) << "the retry shows the loading tip";
             advance(300);
@@ -95,6 +119,31 @@ TEST_F(OnlineListFailure, ErrorEmptyAndOfflineRoads)
         page.reset();
         HDNetListData::reset();
     }
+}
+
+// A screen whose list failed asks for its own list again from its error view, also when another
+// screen has registered its own list since: two list pages that failed while offline, the first
+// retried.
+TEST_F(OnlineListFailure, ARetryAsksForTheScreensOwnListWhateverWasRegisteredSince)
+{
+    setOnline(false);
+    const auto first = openList(QStringLiteral("first"), 501);
+    const auto second = openList(QStringLiteral("second"), 502);
+    advance(300);
+    for (const auto& list : {first, second})
+        ASSERT_TRUE(list->errorView() && !list->errorView()->isHidden());
+
+    setOnline(true);
+    service.route("GET", kListPath, FakeService::Reply::json(kOneSong));
+    first->didViewClick(ui::Touch{});
+    advance(300);
+    const auto asked = service.requestsTo(kListPath);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].query.value(QStringLiteral("cid")), QStringLiteral("501")) << "the first page's own list";
+    EXPECT_EQ(first->tableView()->cellInfos().size(), 1);
+    EXPECT_EQ(second->tableView()->cellInfos().size(), 0) << "the other page waits for its own retry";
+    page.reset();
+    HDNetListData::reset();
 }
 
 TEST_F(OnlineListFailure, HomeGridShowsItsStripOfflineAndRetriesOnATap)
@@ -176,52 +225,57 @@ TEST_F(OnlineListFailure, AnErrorViewDeletedWithItsScreenViewIsNotTouchedAgain)
 
 // The radio tab when its station lists cannot be had: refused before they go, refused at the door,
 // or answered with errors. The failures come on the jobs' threads and the page changes its views
-// on the main thread (the view layer ends the test otherwise). The recommended list's own network
-// failure tells the page nothing, so the loading tip stays until a reply of it was unreadable.
+// on the main thread (the view layer ends the test otherwise). Whichever way both lists fail, the
+// page leaves its loading state and offers the reload tip, the recommended list's network failure
+// included.
 TEST_F(OnlineListFailure, RadioTabLeavesItsLoadingStateOnTheMainThreadWhenItsListsFail)
 {
-    int closedPort;
-    {
-        FakeService gone;
-        closedPort = gone.port();
-    }
+    const QString closedUrl = closedServiceUrl();
     struct Case {
         const char* name;
         bool online;
         bool serviceGone;
         int listStatus;
         bool recommendedUnreadable;
-        const char* tip;
     };
     const Case cases[] = {
-        {"not connected", false, false, 200, false, "正在加载"},
-        {"the service accepts no connection", true, true, 200, false, "正在加载"},
-        {"server error, unreadable recommendations", true, false, 500, true, "重新加载"},
+        {"not connected", false, false, 200, false},
+        {"the service accepts no connection", true, true, 200, false},
+        {"server error, unreadable recommendations", true, false, 500, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setOnline(c.online);
-        ServiceHost::setOverride(c.serviceGone ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort)
-                                               : service.baseUrl());
+        ServiceHost::setOverride(c.serviceGone ? closedUrl : service.baseUrl());
         service.route("GET", QStringLiteral("/fm/app/i/"), FakeService::Reply::json("{}", c.listStatus));
         service.route("GET", QStringLiteral("/fm/app/i/index.php"),
                       c.recommendedUnreadable ? FakeService::Reply::text("not a list")
                                               : FakeService::Reply::json("", 404));
-        auto radio = std::make_shared<RadioStationViewControllerHD>();
-        page = radio;
-        root()->addSubview(radio->view());
-        RadioStationListViewController* grid = radio->contentController();
-        ASSERT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad(); }, 10000));
-        if (c.recommendedUnreadable) {
-            ASSERT_TRUE(processEventsUntil([&] { return !grid->recommendRadioOnLoad(); }, 10000));
-        }
-        EXPECT_EQ(grid->tipView()->tipContent(), QString::fromUtf8(c.tip));
+        RadioStationListViewController* grid = openRadioUntilBothListsEnd();
+        EXPECT_EQ(grid->tipView()->tipContent(), QStringLiteral("重新加载"));
         EXPECT_TRUE(grid->tipView()->superview()) << "the tip covers the empty grid";
         page.reset();
         RadioData::reset();
         MXConfigure::reset();
         setOnline(true);
     }
+}
+
+// The radio tab opened while the service is away asks again from its reload tip once the service
+// answers: both lists come, the stations and the recommended row show.
+TEST_F(OnlineListFailure, RadioTabReloadsBothListsFromItsTipOnceTheServiceIsBack)
+{
+    ServiceHost::setOverride(closedServiceUrl());
+    RadioStationListViewController* grid = openRadioUntilBothListsEnd();
+    ASSERT_EQ(grid->tipView()->tipContent(), QStringLiteral("重新加载"));
+
+    serveDemo();
+    tap(grid->tipView());
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalCells().isEmpty() && !grid->recommendCells().isEmpty(); },
+                                   10000));
+    EXPECT_FALSE(grid->tipView()->superview()) << "no list is empty any more";
+    page.reset();
+    RadioData::reset();
 }
 
 // The banner and the list header keep their pictures on disk and never fetch a stored one again,

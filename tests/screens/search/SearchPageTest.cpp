@@ -1,3 +1,4 @@
+#include "screens/shell/ShellService.h"
 #include "settings/ServiceFixture.h"
 #include "support/LogCapture.h"
 #include "support/SettleWork.h"
@@ -314,4 +315,36 @@ TEST_F(SearchPageTest, TheOlderKeywordSourceTakesTheLoadingViewAwayBeforeItTells
     source->setDelegate(nullptr);
     platform::NotificationCenter::defaultCenter()->removeObserver(&delegate);
     ZoreSearchData::reset();
+}
+
+// Started while the service could not be reached, the page has no keyword address and shows its
+// failure; once the service answers, a retry asks for the configuration again, and the retry after
+// it shows the hot keywords, without a new start of the application.
+TEST_F(SearchPageTest, HotKeywordsComeOnceTheServiceAwayAtStartUpAnswers)
+{
+    CatalogueConfig::reset(); // the addresses now come from the server configuration
+    service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 503));
+    ShellService::loadConfiguration();
+    VivirSearchData::reset();
+    auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
+    window->rootView()->addSubview(shown->view());
+    ASSERT_TRUE(processEventsUntil([&] { return shown->errorView() != nullptr; }));
+
+    const QString keywords = service.url(QStringLiteral("/k.php"));
+    ServiceRoutes::configuration(service, 7,
+                                 ServiceRoutes::document(7, "<topkeyword>" + keywords.toUtf8() + "</topkeyword>"));
+    const auto retried = [&] {
+        shown->didViewClick(ui::Touch{});
+        return processEventsUntil([&] { return shown->errorView() || shown->searchTableView()->numberOfRowsInSection(0) == 2; });
+    };
+    ASSERT_TRUE(retried());
+    ASSERT_TRUE(processEventsUntil([] { return !CdnProtocol::cndprotocol()->getValueForKey("topkeyword").isEmpty(); }))
+        << "the configuration was asked for again";
+    if (shown->errorView()) {
+        ASSERT_TRUE(retried());
+    }
+    EXPECT_EQ(shown->searchTableView()->numberOfRowsInSection(0), 2) << "the hot keywords show";
+    EXPECT_FALSE(shown->errorView());
+    shown->view()->removeFromSuperview();
+    CdnProtocol::reset();
 }
