@@ -232,7 +232,8 @@ TEST_F(SingerAndRadio, SingerAndAlbumGridsKeepTheirTable)
     HDSingerTableView* singers = tab->contentController()->tableAt(0);
     ASSERT_TRUE(singers);
     EXPECT_EQ(singers->pageSize(), 20);
-    ASSERT_TRUE(singers->singerResponer());
+    // The list comes from the service's thread: waited for, not timed.
+    ASSERT_TRUE(processEventsUntil([&] { return singers->singerResponer() != nullptr; }));
     const int singerId = singers->singerResponer()->sectionSingerInfoArry.value(0).value(0)->singerId.toInt();
 
     auto registry = HDNetListData::shareNetListData();
@@ -241,7 +242,7 @@ TEST_F(SingerAndRadio, SingerAndAlbumGridsKeepTheirTable)
     auto albums = HDNetListMainControllerBase::make<HDAlbumViewController>(QStringLiteral("Singer"), singerId);
     root()->addSubview(albums->view());
     advance(300);
-    ASSERT_TRUE(albums->albums());
+    ASSERT_TRUE(processEventsUntil([&] { return albums->albums() != nullptr; }));
     albums->setMXFrame(QRectF(5, 210, 573, 400));
     EXPECT_EQ(albums->view()->frame(), QRectF(5, 210, 573, 400));
     EXPECT_EQ(albums->tableView()->frame(), QRectF(5, 0, 573, 400));
