@@ -266,6 +266,7 @@ int HDSimpleTableView::numberOfRows(ui::TableView*, int) { return recordCount();
 
 ui::TableViewCell* HDSimpleTableView::cellForRow(ui::TableView* table, const ui::IndexPath& path)
 {
+    PlayEngine::songWithinReach(); // a song row on screen: a tap plays it
     return normalRow(table, path.row, recordAt(path.row), path.row + 1);
 }
 

@@ -76,6 +76,16 @@ TEST_F(Table, OneBatchReloadsOnceAndRemovingRowsWaitsForTheNextReload)
     EXPECT_TRUE(table->allSongs().isEmpty());
 }
 
+// A song row on screen is one tap from playing: the engine readies the first song then, not before.
+TEST_F(Table, ShowingASongRowReadiesTheEngineForTheFirstSong)
+{
+    auto* table = addTable<HDSimpleTableView>();
+    fill(table, {});
+    EXPECT_EQ(engine.readied, 0) << "an empty list has nothing to play";
+    fill(table, songs(2));
+    EXPECT_GT(engine.readied, 0);
+}
+
 TEST_F(Table, FlagsAndTheDownloadButtonFollowTheSong)
 {
     const struct {
