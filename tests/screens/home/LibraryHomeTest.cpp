@@ -61,6 +61,9 @@ TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
     EXPECT_FALSE(vivir->rangeView()->buttonItems()[0]->titleLabel()->text().isEmpty());
     EXPECT_FALSE(vivir->singerView()->buttonItems()[0]->titleLabel()->text().isEmpty());
     EXPECT_EQ(vivir->radioView()->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Calm FM"));
+    const QImage stationIcon =
+        vivir->radioView()->buttonItems()[0]->itemBtn()->backgroundImageForState(ui::Control::Normal);
+    EXPECT_FALSE(stationIcon.isNull()) << "the station's icon was fetched into its tile";
     ASSERT_TRUE(vivir->bannerView()->banners());
     EXPECT_EQ(vivir->bannerView()->banners()->bannerInfos.size(), 10);
     EXPECT_FALSE(vivir->bannerView()->carousel()->items()[0]->image().isNull());
