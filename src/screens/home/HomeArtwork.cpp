@@ -55,8 +55,8 @@ QImage draw(const StandIn& s)
     // A flat fill looks the same at any scale: at its point size it takes a quarter of the
     // memory, and a view that shows it one to one keeps no scaled copy of it (the banner's
     // background alone was 3.5 MB at twice the size).
-    const int scale = text.isEmpty() ? 1 : 2;
-    QImage image(s.w * scale, s.h * scale, QImage::Format_ARGB32_Premultiplied);
+    const qreal scale = text.isEmpty() ? 1 : ui::Image::drawScale();
+    QImage image(qRound(s.w * scale), qRound(s.h * scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor::fromRgba(s.fill));
     if (!text.isEmpty()) {
         QPainter p(&image);
