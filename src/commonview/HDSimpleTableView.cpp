@@ -266,7 +266,6 @@ int HDSimpleTableView::numberOfRows(ui::TableView*, int) { return recordCount();
 
 ui::TableViewCell* HDSimpleTableView::cellForRow(ui::TableView* table, const ui::IndexPath& path)
 {
-    PlayEngine::songWithinReach(); // a song row on screen: a tap plays it
     return normalRow(table, path.row, recordAt(path.row), path.row + 1);
 }
 
@@ -390,6 +389,8 @@ void HDSimpleTableView::connectRowButtons(HDSimpleTableViewCell* cell)
 HDSimpleTableViewCell* HDSimpleTableView::normalRow(ui::TableView* table, int row, const CellInfoPtr& record,
                                                     int sequence)
 {
+    if (record)
+        PlayEngine::songWithinReach(); // a song row on screen: a tap plays it
     auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->dequeueReusableCell(kSimpleCellId));
     if (!cell) {
         cell = new HDSimpleTableViewCell(ui::TableViewCell::Style::Default, kSimpleCellId,
