@@ -83,6 +83,8 @@ double firstFrame(const QString& address)
 void BM_FirstFrameFromFile(benchmark::State& state)
 {
     const QString file = mediaFile("mv_4s.mp4");
+    // The process's first video also loads FFmpeg, once: not part of a first frame's time.
+    firstFrame(file);
     for (auto _ : state) {
         const double s = firstFrame(file);
         if (s < 0)
