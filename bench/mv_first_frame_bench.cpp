@@ -101,6 +101,8 @@ void BM_FirstFrameFromFile(benchmark::State& state)
     const QString file = video(state);
     if (file.isEmpty())
         return;
+    // The process's first video also loads FFmpeg, once: not part of a first frame's time.
+    firstFrame(file);
     for (auto _ : state) {
         const double s = firstFrame(file);
         if (s < 0) {

@@ -722,8 +722,9 @@ BENCHMARK(BM_FirstSampleBesideMpv)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 // Plays the service's song in this fresh process, a line of milliseconds for each request: the
 // first the engine has seen, kWarm from new records, then kReplays of the last record, each right
-// after it stopped. The engine starts as the application starts it, and the first request comes
-// a listener's moment later (kFirstRequestAfter).
+// after it stopped. The engine starts as the application starts it and readies for the first
+// song as the application does once the song's row shows; the request comes a listener's moment
+// later (kFirstRequestAfter).
 void printFirstSamples(const char* serviceBase, const char* hash)
 {
     ServiceHost::setOverride(QString::fromLatin1(serviceBase));
@@ -731,7 +732,7 @@ void printFirstSamples(const char* serviceBase, const char* hash)
     platform::AudioSink::setFactory([] { return std::make_unique<FirstSampleSink>(); });
     auto engine = musicplayengine::CreateSingleton();
     EnginePlayControl::install(); // local play, of the listening cache's files among others
-    engine->prepareForFirstSong();
+    engine->prepareForFirstSong(); // as the application does when the song's row shows
     std::this_thread::sleep_for(kFirstRequestAfter);
     SongInfoPtr song;
     for (int i = 1; i <= 1 + kWarm + kReplays; ++i) {

@@ -8,7 +8,12 @@
 // Each program is measured on the offscreen platform and on a real X display (an Xvfb server the
 // benchmark starts, where a first paint follows the window's mapping): only there does the
 // platform load what a desktop start loads, OpenGL among it. Under X the peak resident memory of
-// the first 10 s of each program is measured too (counter peak_rss_MiB).
+// the first 10 s of each program is measured too (counter peak_rss_MiB, the highest of the runs).
+//
+// The library tab's peak is measured as a user meets it: the application starts in a new home
+// against the demo service (tools/demo-service, on a free loopback port) and the library tab is
+// tapped 4 s after the start (with xdotool), so its banner, grids and their pictures load from the
+// service; the counters give the highest and the lowest peak of the runs.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -22,27 +27,38 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
-// An Xvfb server on the first free display from :90, for the whole run; empty when the machine
-// has no Xvfb.
-class XServer {
+// A program that runs beside the benchmark for the whole run, stopped when the run ends.
+class KeptProcess {
 public:
-    static const QString& display()
-    {
-        static XServer server;
-        return server.m_display;
-    }
-
-    ~XServer()
+    ~KeptProcess()
     {
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.terminate();
         m_process.waitForFinished(5000);
+    }
+
+protected:
+    QProcess m_process;
+};
+
+// An Xvfb server on the first free display from :90, for the whole run; empty when the machine
+// has no Xvfb.
+class XServer : KeptProcess {
+public:
+    static const QString& display()
+    {
+        static XServer server;
+        return server.m_display;
     }
 
 private:
@@ -69,7 +85,6 @@ private:
         }
     }
 
-    QProcess m_process;
     QString m_display;
 };
 
@@ -80,13 +95,86 @@ QString beside(const QString& relative)
     return QFileInfo(QCoreApplication::applicationDirPath() + QLatin1Char('/') + relative).absoluteFilePath();
 }
 
+QString minimalWindow() { return beside(QStringLiteral("bench_startup_minimal_window")); }
+QString application() { return beside(QStringLiteral("../mubixHD")); }
+
+// A loopback port that nothing listens on at the moment of asking.
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+bool accepts(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    const bool connected = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
+}
+
+// The demo service, as scripts/run-app.sh starts it, on a free loopback port for the whole run;
+// its address is empty when it did not start.
+class DemoService : KeptProcess {
+public:
+    static const QString& address()
+    {
+        static DemoService service;
+        return service.m_address;
+    }
+
+private:
+    DemoService()
+    {
+        const int port = freePort();
+        if (port <= 0 || !m_accounts.isValid())
+            return;
+        const QString address = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MUBIX_SERVICE"), address);
+        env.insert(QStringLiteral("MUBIX_DEMO_ACCOUNTS"), m_accounts.filePath(QStringLiteral("accounts.txt")));
+        m_process.setProcessEnvironment(env);
+        // It logs every request it serves.
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(beside(QStringLiteral("../tools/demo-service/demo-service")), {});
+        // The service makes its songs before it listens.
+        for (int i = 0; i < 600 && m_process.state() != QProcess::NotRunning; ++i) {
+            if (accepts(port)) {
+                m_address = address;
+                return;
+            }
+            QThread::msleep(50);
+        }
+    }
+
+    QTemporaryDir m_accounts;
+    QString m_address;
+};
+
 QTemporaryDir& appHome()
 {
     static QTemporaryDir home;
     return home;
 }
 
-QProcessEnvironment environment(Platform platform, bool quitOnFirstPaint)
+QProcessEnvironment environment(Platform platform, bool quitOnFirstPaint, const QString& home = appHome().path(),
+                                const QString& service = QStringLiteral("http://127.0.0.1:9"))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (quitOnFirstPaint)
@@ -97,8 +185,8 @@ QProcessEnvironment environment(Platform platform, bool quitOnFirstPaint)
     } else {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
-    env.insert(QStringLiteral("MUBIX_HOME"), appHome().path());
-    env.insert(QStringLiteral("MUBIX_SERVICE"), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("MUBIX_HOME"), home);
+    env.insert(QStringLiteral("MUBIX_SERVICE"), service);
     return env;
 }
 
@@ -125,17 +213,63 @@ qint64 timeToFirstPaint(const QString& program, Platform platform)
     return ns;
 }
 
-// The peak resident set of the program in its first 10 s (VmHWM), in KiB, or -1.
-qint64 peakRssInFirstTenSeconds(const QString& program, Platform platform)
+// The library tab: the fourth icon of the window's left column, in screen pixels (the window lies
+// at the screen's top left corner), tapped this long after the start.
+constexpr int kLibraryTabX = 41;
+constexpr int kLibraryTabY = 272;
+constexpr qint64 kLibraryTapAfterMs = 4000;
+constexpr qint64 kMeasuredMs = 10000;
+
+bool xdotool(const QStringList& arguments, int waitMs)
+{
+    QProcess xdotool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), XServer::display());
+    xdotool.setProcessEnvironment(env);
+    xdotool.setStandardOutputFile(QProcess::nullDevice());
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForFinished(waitMs)) {
+        xdotool.kill();
+        xdotool.waitForFinished();
+        return false;
+    }
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+// Waits until the process shows a window: a tap before that would land on the bare screen.
+bool windowShown(qint64 pid, int waitMs)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--pid"), QString::number(pid)},
+                   waitMs);
+}
+
+bool tapOnScreen(int x, int y)
+{
+    return xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
+                    QStringLiteral("1")},
+                   5000);
+}
+
+// The peak resident set of the program in its first 10 s (VmHWM), in KiB, or -1. With
+// tapLibraryTab the library tab is tapped on the way, once the window shows (-1 if it did not).
+qint64 peakRssInFirstTenSeconds(const QString& program, const QProcessEnvironment& env, bool tapLibraryTab = false)
 {
     QProcess process;
-    process.setProcessEnvironment(environment(platform, false));
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
     process.start(program, {});
     if (!process.waitForStarted(20000))
         return -1;
-    QThread::sleep(10);
+    bool tapped = !tapLibraryTab;
+    if (tapLibraryTab && windowShown(process.processId(), int(kMeasuredMs))) {
+        QThread::msleep(quint64(std::max<qint64>(0, kLibraryTapAfterMs - clock.elapsed())));
+        tapped = tapOnScreen(kLibraryTabX, kLibraryTabY);
+    }
+    QThread::msleep(quint64(std::max<qint64>(0, kMeasuredMs - clock.elapsed())));
     qint64 kib = -1;
     QFile status(QStringLiteral("/proc/%1/status").arg(process.processId()));
     if (status.open(QIODevice::ReadOnly)) {
@@ -149,7 +283,7 @@ qint64 peakRssInFirstTenSeconds(const QString& program, Platform platform)
         process.kill();
         process.waitForFinished();
     }
-    return kib;
+    return tapped ? kib : -1;
 }
 
 bool displayReady(benchmark::State& state, Platform platform)
@@ -185,7 +319,7 @@ void peakRss(benchmark::State& state, const QString& program)
         return;
     qint64 highest = 0;
     for (auto _ : state) {
-        const qint64 kib = peakRssInFirstTenSeconds(program, Platform::X);
+        const qint64 kib = peakRssInFirstTenSeconds(program, environment(Platform::X, false));
         if (kib < 0) {
             state.SkipWithError("the program's memory could not be read");
             return;
@@ -196,8 +330,33 @@ void peakRss(benchmark::State& state, const QString& program)
     state.counters["peak_rss_MiB"] = double(highest) / 1024.0;
 }
 
-QString minimalWindow() { return beside(QStringLiteral("bench_startup_minimal_window")); }
-QString application() { return beside(QStringLiteral("../mubixHD")); }
+// The application against the demo service, each run in a new home, the library tab tapped.
+void peakRssOnLibraryTab(benchmark::State& state)
+{
+    if (!displayReady(state, Platform::X))
+        return;
+    if (DemoService::address().isEmpty()) {
+        state.SkipWithError("the demo service did not start");
+        return;
+    }
+    qint64 highest = 0;
+    qint64 lowest = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        const qint64 kib = peakRssInFirstTenSeconds(
+            application(), environment(Platform::X, false, home.path(), DemoService::address()), true);
+        if (kib < 0) {
+            state.SkipWithError("the library tab was not tapped (is xdotool installed?) or the memory not read");
+            return;
+        }
+        highest = std::max(highest, kib);
+        lowest = lowest == 0 ? kib : std::min(lowest, kib);
+        state.SetIterationTime(10);
+    }
+    state.counters["peak_rss_MiB"] = double(highest) / 1024.0;
+    state.counters["lowest_peak_rss_MiB"] = double(lowest) / 1024.0;
+}
+
 
 void BM_StartToFirstPaint_MinimalWindow(benchmark::State& state) { run(state, minimalWindow(), Platform::Offscreen); }
 void BM_StartToFirstPaint_Application(benchmark::State& state) { run(state, application(), Platform::Offscreen); }
@@ -205,6 +364,7 @@ void BM_StartToMappedWindow_X_MinimalWindow(benchmark::State& state) { run(state
 void BM_StartToMappedWindow_X_Application(benchmark::State& state) { run(state, application(), Platform::X); }
 void BM_PeakRssFirstTenSeconds_X_MinimalWindow(benchmark::State& state) { peakRss(state, minimalWindow()); }
 void BM_PeakRssFirstTenSeconds_X_Application(benchmark::State& state) { peakRss(state, application()); }
+void BM_PeakRssFirstTenSeconds_X_LibraryTab(benchmark::State& state) { peakRssOnLibraryTab(state); }
 
 } // namespace
 
@@ -214,6 +374,7 @@ BENCHMARK(BM_StartToMappedWindow_X_MinimalWindow)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_StartToMappedWindow_X_Application)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_PeakRssFirstTenSeconds_X_MinimalWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
 BENCHMARK(BM_PeakRssFirstTenSeconds_X_Application)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
+BENCHMARK(BM_PeakRssFirstTenSeconds_X_LibraryTab)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {

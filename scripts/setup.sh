@@ -23,8 +23,10 @@ packages=(
   # The MV proxy benchmark sets the proxy beside nginx caching the same video (it starts its
   # own nginx on a free loopback port).
   nginx
-  # The start-up benchmark also measures both windows on a real X display.
+  # The start-up benchmark also measures both windows on a real X display, and taps the library
+  # tab there (xdotool) to measure the application's memory on it.
   xvfb
+  xdotool
   # The fuzz targets that read their input through libFuzzer's data provider (its header) are
   # built in the normal build too, where their seeds are replayed.
   libclang-rt-14-dev

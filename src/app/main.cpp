@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ void quitOnSignals(QApplication& app)
 
 int main(int argc, char** argv)
 {
+    // Two malloc arenas for every thread, before any thread starts. glibc gives each new thread an
+    // arena of its own up to eight a core, and the HTTP replies and pictures of a screen are
+    // handled on thirty-odd pool threads: their arenas kept some 3 MB more resident on the
+    // library tab. The threads allocate little at a time: the library home's benchmark (pictures
+    // loading while frames are drawn) runs no slower with two.
+    mallopt(M_ARENA_MAX, 2);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("mubixHD"));
     // One instance per home: a second would fight the first over its files and bus name.

@@ -4,17 +4,14 @@
 
 #include <QPainter>
 
-namespace {
-constexpr qreal kScale = 2.0;
-} // namespace
-
 QImage ArtworkCanvas::shippedOr(const QString& name, const QSizeF& size, const Paint& paint)
 {
     const QImage shipped = ui::Image::named(name);
     if (!shipped.isNull() || !paint)
         return shipped;
-    QImage image((size * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
+    const qreal scale = ui::Image::drawScale();
+    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

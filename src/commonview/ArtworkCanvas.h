@@ -9,7 +9,7 @@
 class QPainter;
 
 // Where the artwork tables of the widgets meet the bundle: the shipped image of a name, else the
-// table's drawing of it at twice the point size.
+// table's drawing of it at the screen's scale (ui::Image::drawScale).
 class ArtworkCanvas {
 public:
     using Paint = std::function<void(QPainter& painter, const QRectF& rect)>;

@@ -421,6 +421,8 @@ void HDSimpleTableView::connectRowButtons(HDSimpleTableViewCell* cell)
 HDSimpleTableViewCell* HDSimpleTableView::normalRow(ui::TableView* table, int row, const CellInfoPtr& record,
                                                     int sequence)
 {
+    if (record)
+        PlayEngine::songWithinReach(); // a song row on screen: a tap plays it
     auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->dequeueReusableCell(kSimpleCellId));
     if (!cell) {
         cell = new HDSimpleTableViewCell(ui::TableViewCell::Style::Default, kSimpleCellId,

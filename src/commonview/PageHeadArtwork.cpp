@@ -1,6 +1,7 @@
 #include "commonview/PageHeadArtwork.h"
 
 #include "foundation/UIFontMXFont.h"
+#include "ui/Image.h"
 
 #include <QHash>
 #include <QPainter>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr qreal kScale = 2.0;
 const QColor kInk(108, 108, 108);
 const QColor kFrame(138, 135, 130);
 
@@ -107,8 +107,9 @@ QImage PageHeadArtwork::draw(const QString& name, const QSizeF& size)
     if (art.kind == Kind::Labelled && !art.label)
         return {};
 
-    QImage image((size * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
+    const qreal scale = ui::Image::drawScale();
+    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

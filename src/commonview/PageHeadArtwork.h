@@ -6,7 +6,7 @@
 
 // Stand-in artwork for the header bar's button images when the bundle does not ship them:
 // labelled rounded frames (filled when pressed), a check box, a radio circle, a pressed shade
-// and a separator line, at twice the point size.
+// and a separator line, at the screen's scale (ui::Image::drawScale).
 class PageHeadArtwork {
 public:
     PageHeadArtwork() = delete;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr qreal kScale = 2.0;
 
 enum class Kind {
     Bar,     // a light bar with a line along its bottom
@@ -207,8 +206,9 @@ QImage WidgetArtwork::draw(const QString& name)
         return {};
     }
     const Art& art = *it;
-    QImage image(QSize(qRound(art.width * kScale), qRound(art.height * kScale)), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(kScale);
+    const qreal scale = ui::Image::drawScale();
+    QImage image(QSize(qRound(art.width * scale), qRound(art.height * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);

@@ -6,7 +6,8 @@
 // The images the common widgets name. A shipped image wins (plain lookup, or the skin-aware
 // loader with colour type 0); when the bundle has none, a stand-in of our own is drawn at the
 // size the widget expects: panels, bars, labelled buttons (darker when pressed), icon glyphs and
-// empty-list pictures, at twice the point size. Each stand-in is drawn once. Main thread only.
+// empty-list pictures, at the screen's scale (ui::Image::drawScale). Each stand-in is drawn
+// once. Main thread only.
 class WidgetArtwork {
 public:
     WidgetArtwork() = delete;

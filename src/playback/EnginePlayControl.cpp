@@ -60,6 +60,7 @@ bool EnginePlayControl::IsPlayOnline() const { return engine()->IsPlayOnline(); 
 void EnginePlayControl::stopAudio() { engine()->stopAudio(); }
 void EnginePlayControl::prePlay(const SongInfoPtr& song, bool online) { engine()->prePlay(song, online); }
 void EnginePlayControl::openPlaySong() { engine()->openPlaySong(); }
+void EnginePlayControl::prepareForFirstSong() { engine()->prepareForFirstSong(); }
 void EnginePlayControl::setIsPlayed(bool played) { engine()->setIsPlayed(played); }
 void EnginePlayControl::setSongNameToPlay(const QString& name) { engine()->setSongNameToPlay(name); }
 void EnginePlayControl::setCurSongTitle(const QString& title) { engine()->setCurSongTitle(title); }

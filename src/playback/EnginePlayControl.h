@@ -32,4 +32,5 @@ public:
     // Online songs seek within their received bytes, local ones anywhere.
     bool canSeek() const override;
     void seekTo(double seconds) override;
+    void prepareForFirstSong() override;
 };

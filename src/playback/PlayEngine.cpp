@@ -10,6 +10,12 @@ std::atomic<PlayEngine*> g_engine{nullptr};
 
 PlayEngine* PlayEngine::instance() { return g_engine.load(); }
 
+void PlayEngine::songWithinReach()
+{
+    if (PlayEngine* engine = instance())
+        engine->prepareForFirstSong();
+}
+
 void PlayEngine::setInstance(PlayEngine* engine)
 {
     g_engine.store(engine);

@@ -14,6 +14,10 @@ public:
     static PlayEngine* instance();
     // The caller keeps ownership; nullptr uninstalls.
     static void setInstance(PlayEngine* engine);
+    // A song is one tap away (a song row is shown, a station tapped): the installed engine
+    // readies what the process's first song would otherwise wait for. Any thread; cheap after
+    // the first call.
+    static void songWithinReach();
 
     // 0 list loop, 1 random, 2 repeat one.
     virtual int playMode() const = 0;
@@ -48,4 +52,6 @@ public:
     // Whether seekTo can move the song that plays.
     virtual bool canSeek() const { return false; }
     virtual void seekTo(double /*seconds*/) {}
+    // Readies, once and in the background, what the first song would wait for.
+    virtual void prepareForFirstSong() {}
 };

@@ -11,6 +11,7 @@
 #include "playback/LocalPlayback.h"
 #include "playback/OutputDeviceWatch.h"
 #include "playback/PlayFlags.h"
+#include "playback/PlayQueueMgr.h"
 #include "playback/PlayRecords.h"
 #include "playback/PreCache.h"
 #include "playback/RadioQueuePlayer.h"
@@ -48,7 +49,6 @@ void PlaybackServices::start()
     EnginePlayControl::install();
     RadioQueuePlayer::install();
     CloudSongListUpkeep::install();
-    musicplayengine::CreateSingleton()->prepareForFirstSong();
     m_audioSession = std::make_unique<AudioSessionControl>(*musicplayengine::CreateSingleton());
     m_audioSession->setAudioSession();
     m_audioSession->activeAudioSession(true);
@@ -65,6 +65,9 @@ void PlaybackServices::start()
     m_queueKeeper = std::make_unique<QueueKeeper>();
     m_restore = std::thread([this] {
         RemmenbPlayListTool::playLastSongThreadProc();
+        // A remembered song waits on the play bar, one tap away.
+        if (const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue(); queue && queue->songCount() > 0)
+            musicplayengine::CreateSingleton()->prepareForFirstSong();
         m_queueKeeper->setRestored();
         m_restoreDone = true;
     });

@@ -90,7 +90,8 @@ musicplayengine::~musicplayengine()
 
 void musicplayengine::prepareForFirstSong()
 {
-    spawn([] { FirstSongWarmUp::run(); });
+    if (!m_firstSongPrepared.exchange(true))
+        spawn([] { FirstSongWarmUp::run(); });
 }
 
 // Road steps run on threads of the engine, kept parked between requests; a step that waits (for

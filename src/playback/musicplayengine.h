@@ -113,7 +113,10 @@ public:
 
     static std::shared_ptr<musicplayengine> CreateSingleton();
     // Readies in the background what the process's first song would otherwise wait for
-    // (FirstSongWarmUp); called once at start-up, before anything is asked to play.
+    // (FirstSongWarmUp), once per engine; later calls do nothing. Not done at start-up: it
+    // loads FFmpeg, whose libraries a start that plays nothing need not map. It is asked for
+    // when a song comes within one tap (PlayEngine::songWithinReach), when a song was
+    // remembered, and at the latest by the first play request, beside the request's road.
     void prepareForFirstSong();
     // Stops every stream and thread of the engine and forgets it; for tests and shutdown.
     static void destroySingleton();
@@ -358,6 +361,7 @@ private:
     QObject m_timerContext;
 
     // Control side.
+    std::atomic<bool> m_firstSongPrepared{false};
     std::atomic<bool> m_bIsPlayOnline{false};
     std::atomic<bool> m_bFirstPlayingNotify{false};
     std::atomic<bool> m_receivedWhole{false}; // the song came whole; not yet kept (network thread)

@@ -25,6 +25,8 @@ constexpr int kRepeatOne = 2;
 
 void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)
 {
+    // A first song that no list readied: FFmpeg loads beside the song's lookup and request.
+    prepareForFirstSong();
     if (song) {
         if (song != curPlaySongInfo())
             song->setHadSendPlayLog(false);

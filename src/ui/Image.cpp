@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 
@@ -75,6 +76,8 @@ QImage Image::named(const QString& name)
     g_cache.insert(name, image);
     return image;
 }
+
+qreal Image::drawScale() { return qMax(qreal(1), qGuiApp ? qGuiApp->devicePixelRatio() : qreal(1)); }
 
 void Image::setSearchPaths(const QStringList& folders)
 {

@@ -12,6 +12,10 @@ namespace ui {
 class Image {
 public:
     static QImage named(const QString& name);
+    // The scale the code draws its own pictures at: the highest device pixel ratio of the
+    // screens, so a drawn picture is shown one to one. One drawn larger than the screen shows it
+    // is kept beside the smaller copy each view scales it to.
+    static qreal drawScale();
 
     static void setSearchPaths(const QStringList& folders);
     static QStringList searchPaths();

@@ -45,6 +45,10 @@ TEST_F(EmptyListPlaceholder, EachStyleCentresItsPictureBoxAndOnlyStyleOneHasTheB
         EXPECT_EQ(view.pictureView()->frame(), c.box);
         EXPECT_EQ(view.pictureView()->autoresizingMask(), c.pictureMask);
         EXPECT_EQ(view.pictureView()->image().isNull(), c.box.isEmpty());
+        // Drawn for the screen it shows on: one to one, with no larger copy kept beside it.
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(view.pictureView()->image().size(), (c.box.size() * qGuiApp->devicePixelRatio()).toSize());
+        }
         EXPECT_EQ(view.addMusicBtn() != nullptr, c.style == 1);
         EXPECT_EQ(view.backgroundColor(), c.style == 1 ? QColor(0xf8, 0xf6, 0xef) : QColor(Qt::transparent));
     }

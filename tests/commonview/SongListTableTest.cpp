@@ -1,10 +1,12 @@
 #include "SongTableFixture.h"
 
+#include "commonview/HDSmallSimpleTableView.h"
 #include "playback/PlayState.h"
 #include "ui/Button.h"
 
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -74,6 +76,25 @@ TEST_F(Table, OneBatchReloadsOnceAndRemovingRowsWaitsForTheNextReload)
     table->refreshNow();
     EXPECT_EQ(table->m_tableView()->numberOfRowsInSection(0), 0);
     EXPECT_TRUE(table->allSongs().isEmpty());
+}
+
+// A song row on screen is one tap from playing: the engine readies the first song then, not
+// before; the paging lists build their song rows their own way.
+TEST_F(Table, ShowingASongRowReadiesTheEngineForTheFirstSong)
+{
+    const std::function<HDSimpleTableView*()> tables[] = {
+        [this] { return addTable<HDSimpleTableView>(); },
+        [this] { return addTable<HDSmallSimpleTableView>(); },
+    };
+    for (const auto& make : tables) {
+        engine.readied = 0;
+        HDSimpleTableView* table = make();
+        SCOPED_TRACE(table->metaObject()->className());
+        fill(table, {});
+        EXPECT_EQ(engine.readied, 0) << "an empty list has nothing to play";
+        fill(table, songs(2));
+        EXPECT_GT(engine.readied, 0);
+    }
 }
 
 TEST_F(Table, FlagsAndTheDownloadButtonFollowTheSong)

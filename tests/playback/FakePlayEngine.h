@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QStringList>
 
+#include <atomic>
+
 // Stands in for the playback engine: records what it is asked and plays nothing. prePlay may
 // arrive on another thread.
 class FakePlayEngine : public PlayEngine {
@@ -72,6 +74,7 @@ public:
     void changeStateNotify(int state) override { record(QStringLiteral("state %1").arg(state)); }
     QString cacheMusicPathName(const QString& storedPath) const override { return storedPath; }
     double currentTime() const override { return position; }
+    void prepareForFirstSong() override { ++readied; }
 
     QList<PlayCall> plays() const
     {
@@ -89,6 +92,8 @@ public:
         return title_;
     }
     QString songNameToPlay;
+    // How often the engine was asked to ready the first song.
+    std::atomic<int> readied{0};
 
 private:
     void record(const QString& call)

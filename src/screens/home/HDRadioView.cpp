@@ -1,7 +1,6 @@
 #include "screens/home/HDRadioView.h"
 
 #include "catalogue/RadioInfo.h"
-#include "catalogue/VivirPicDataRead.h"
 #include "commonview/NowPlayIconWaveView.h"
 #include "foundation/MXCommonTools.h"
 #include "onlinelist/GridIconLoader.h"
@@ -142,7 +141,10 @@ void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index)
         auto s = weakStation.lock();
         if (!self || !s || i >= self->m_buttonItems.size())
             return;
-        s->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(s->imageName, RadioInfo::iconSize());
+        // The loader decoded the stored picture at the icon's size, off the main thread: reading
+        // the file again here decoded it a second time and kept two copies of it.
+        const auto finished = self->m_imageDownloadsInProgress.value(s->imageName);
+        s->radioIcon = finished ? finished->image() : QImage();
         if (!s->radioIcon.isNull())
             self->m_buttonItems.at(i)->itemBtn()->setBackgroundImage(s->radioIcon);
     });

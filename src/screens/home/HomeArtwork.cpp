@@ -51,9 +51,13 @@ QString baseName(const QString& name)
 
 QImage draw(const StandIn& s)
 {
-    QImage image(s.w * 2, s.h * 2, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor::fromRgba(s.fill));
     const QString text = QString::fromUtf8(s.text);
+    // A flat fill looks the same at any scale: at its point size it takes a quarter of the
+    // memory, and a view that shows it one to one keeps no scaled copy of it (the banner's
+    // background alone was 3.5 MB at twice the size).
+    const qreal scale = text.isEmpty() ? 1 : ui::Image::drawScale();
+    QImage image(qRound(s.w * scale), qRound(s.h * scale), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(s.fill));
     if (!text.isEmpty()) {
         QPainter p(&image);
         p.setRenderHint(QPainter::TextAntialiasing);
@@ -61,7 +65,7 @@ QImage draw(const StandIn& s)
         p.setFont(UIFontMXFont::boldMXFontWithSize(text.size() == 1 ? s.h * 0.8 : s.h * 0.7));
         p.drawText(image.rect(), Qt::AlignCenter, text);
     }
-    image.setDevicePixelRatio(2);
+    image.setDevicePixelRatio(scale);
     return image;
 }
 

@@ -46,6 +46,8 @@ void RadioStationPlay::start(const std::shared_ptr<RadioInfo>& station, const st
         PlayMgr::shareInstance()->PlayOrPause();
         return;
     }
+    // The station's song is fetched and its address renewed first: the engine readies meanwhile.
+    PlayEngine::songWithinReach();
     const QString name = QString::number(station->radioID);
     g_playListType = PlayListRadio;
     if (PlayEngine* engine = PlayEngine::instance())

@@ -36,6 +36,24 @@ bool showsPlaceholder(const HDVivIrItemView* tile)
 
 } // namespace
 
+// The stand-ins are drawn for the screen: a glyph at its scale, a flat fill at its point size
+// (it looks the same at any size), so a view shows either one to one on a plain screen.
+TEST(HomeStandIns, AreDrawnAtTheSizeTheScreenShowsThem)
+{
+    const qreal ratio = qGuiApp->devicePixelRatio();
+    const struct {
+        const char* name;
+        QSize pixels;
+    } cases[] = {
+        {"banner_bg_lanc.png", {949, 244}},
+        {"banner_shadow.png", {510, 229}},
+        {"normal_normal.png", (QSizeF(150, 150) * ratio).toSize()},
+        {"addCollection_normal.png", (QSizeF(120, 40) * ratio).toSize()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeArtwork::image(QString::fromLatin1(c.name)).size(), c.pixels) << c.name;
+}
+
 // The home as a user first sees it, then a song list opened from its tile and a song played.
 TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
 {
@@ -61,6 +79,9 @@ TEST_F(LibraryHome, FillsItsGridsOpensAListAndPlaysFromIt)
     EXPECT_FALSE(vivir->rangeView()->buttonItems()[0]->titleLabel()->text().isEmpty());
     EXPECT_FALSE(vivir->singerView()->buttonItems()[0]->titleLabel()->text().isEmpty());
     EXPECT_EQ(vivir->radioView()->buttonItems()[0]->titleLabel()->text(), QStringLiteral("Calm FM"));
+    const QImage stationIcon =
+        vivir->radioView()->buttonItems()[0]->itemBtn()->backgroundImageForState(ui::Control::Normal);
+    EXPECT_FALSE(stationIcon.isNull()) << "the station's icon was fetched into its tile";
     ASSERT_TRUE(vivir->bannerView()->banners());
     EXPECT_EQ(vivir->bannerView()->banners()->bannerInfos.size(), 10);
     EXPECT_FALSE(vivir->bannerView()->carousel()->items()[0]->image().isNull());

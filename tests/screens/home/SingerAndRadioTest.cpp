@@ -162,8 +162,10 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     EXPECT_EQ(grid->normalCells().size(), 18);
     EXPECT_TRUE(grid->isShowRecommend());
     savePng(QStringLiteral("radio-tab"));
+    EXPECT_EQ(engine.readied, 0) << "stations on screen ready nothing until one is tapped";
 
     tap(grid->normalCells()[2]);
+    EXPECT_EQ(engine.readied, 1) << "the engine readies while the station's songs are fetched";
     const auto station = grid->normalCells()[2]->radioInfo();
     EXPECT_EQ(radio->radioData()->curRadio(), station);
     EXPECT_EQ(g_playListType, PlayListRadio);

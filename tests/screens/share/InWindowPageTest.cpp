@@ -333,9 +333,14 @@ TEST_F(InWindowPage, TheMicroblogLoginShowsInTheWindowAndClosesOnItsReturn)
     EXPECT_EQ(navigationBar->topItem()->rightBarButtonItem()->customView(), page->closeButton());
     const QImage top = ui::Renderer::render(navigationBar);
     const QImage tools = ui::Renderer::render(page->bottomBar());
-    EXPECT_EQ(top.pixelColor(100, 10), WidgetArtwork::draw(QStringLiteral("mx_nav_bar.png")).pixelColor(20, 20));
+    // The bars' grounds, at the point (10, 10) of their pictures (drawn at the screen's scale).
+    const auto groundOf = [](const QString& name) {
+        const QImage art = WidgetArtwork::draw(name);
+        return art.pixelColor((QPointF(10, 10) * art.devicePixelRatio()).toPoint());
+    };
+    EXPECT_EQ(top.pixelColor(100, 10), groundOf(QStringLiteral("mx_nav_bar.png")));
     EXPECT_EQ(top.pixelColor(420, 10), QColor(0xf8, 0xf8, 0xf8));
-    EXPECT_EQ(tools.pixelColor(600, 14), WidgetArtwork::draw(QStringLiteral("toolbar_bg_icon.png")).pixelColor(20, 20));
+    EXPECT_EQ(tools.pixelColor(600, 14), groundOf(QStringLiteral("toolbar_bg_icon.png")));
 
     // The user approves: the platform sends the page back to the loopback return.
     const QUrlQuery q{QUrl(client.authorizeUrl())};

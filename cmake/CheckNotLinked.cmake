@@ -1,0 +1,17 @@
+# Fails when an executable or library links a library whose name matches LIBRARIES (a regular
+# expression): what is loaded only when first needed must not come in with the start. Qt WebEngine
+# comes with the web view plugin when the first page opens in the window; FFmpeg with the first
+# call into it (playback/FFmpegLoader).
+#   cmake -DEXECUTABLE=<file> -DLIBRARIES=<regex> -P CheckNotLinked.cmake
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND readelf -d "${EXECUTABLE}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot read the dynamic section of ${EXECUTABLE}")
+endif()
+string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${dynamic}")
+foreach(entry IN LISTS needed)
+  if(entry MATCHES "${LIBRARIES}")
+    message(FATAL_ERROR "${EXECUTABLE} links ${entry}, which it should load only when first needed")
+  endif()
+endforeach()
+message(STATUS "${EXECUTABLE} links nothing that matches ${LIBRARIES}")
