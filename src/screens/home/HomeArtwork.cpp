@@ -57,15 +57,16 @@ QImage draw(const StandIn& s)
     // background alone was 3.5 MB at twice the size).
     const qreal scale = text.isEmpty() ? 1 : ui::Image::drawScale();
     QImage image(qRound(s.w * scale), qRound(s.h * scale), QImage::Format_ARGB32_Premultiplied);
+    // Set before painting, so that the text is laid out in points whatever the scale.
+    image.setDevicePixelRatio(scale);
     image.fill(QColor::fromRgba(s.fill));
     if (!text.isEmpty()) {
         QPainter p(&image);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.setPen(QColor::fromRgba(s.ink));
-        p.setFont(UIFontMXFont::boldMXFontWithSize(text.size() == 1 ? s.h * 0.8 : s.h * 0.7));
-        p.drawText(image.rect(), Qt::AlignCenter, text);
+        p.setFont(UIFontMXFont::boldMXFontWithSize(text.size() == 1 ? s.h * 0.4 : s.h * 0.35));
+        p.drawText(QRectF(0, 0, s.w, s.h), Qt::AlignCenter, text);
     }
-    image.setDevicePixelRatio(scale);
     return image;
 }
 

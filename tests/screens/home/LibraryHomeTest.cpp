@@ -52,6 +52,18 @@ TEST(HomeStandIns, AreDrawnAtTheSizeTheScreenShowsThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HomeArtwork::image(QString::fromLatin1(c.name)).size(), c.pixels) << c.name;
+
+    // A word keeps its size in points at any scale: "收藏歌单" takes about half the button's width
+    // and a third of its height, as on the tablet.
+    const QImage button = HomeArtwork::image(QStringLiteral("addCollection_normal.png"));
+    QRect ink;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x)
+            if (qRed(button.pixel(x, y)) > 0xc0 && qGreen(button.pixel(x, y)) > 0xc0)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.width(), button.width() * 0.65) << ink.width() << " of " << button.width();
+    EXPECT_LT(ink.height(), button.height() * 0.5) << ink.height() << " of " << button.height();
 }
 
 // The home as a user first sees it, then a song list opened from its tile and a song played.
