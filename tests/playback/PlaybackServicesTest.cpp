@@ -72,8 +72,11 @@ private:
         if (!waitForState(PlayStateSongOver))
             return "the local song did not play to its end: " + QString::fromStdString(describe());
         PlayMgr::shareInstance()->playNextMusic(true);
-        if (!processEventsUntil([this] { return engine->IsPlayOnline() && engine->isPlaying(); })
-            || !DownloadProgress::instance()->isRunning())
+        // The download timer starts when the song's start is announced on the main thread, which
+        // may come after the engine already plays it.
+        if (!processEventsUntil([this] {
+                return engine->IsPlayOnline() && engine->isPlaying() && DownloadProgress::instance()->isRunning();
+            }))
             return "the online song did not play: " + QString::fromStdString(describe());
         engine.reset(); // the engine ends at shutdown once nobody holds it
         platform::VolumeSink::setVolume(0.35);
