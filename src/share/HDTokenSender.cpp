@@ -42,9 +42,7 @@ void HDTokenSender::sendTokenToServer(const QString& token)
     auto job = httpthread::initWithRequestPostContent(ShareHosts::pushService() + QStringLiteral("/apns/addToken"),
                                                       reportBody(token));
     job->setUserAgent(QStringLiteral("ipadToken"));
-    job->setMessgage(QStringLiteral("sendToken"));
-    job->setHttpdelegate(shared_from_this());
-    m_threadQueue->addOperation(job);
+    addSendThread(job, QStringLiteral("sendToken"));
 }
 
 void HDTokenSender::addSendThread(const std::shared_ptr<httpthread>& job, const QString& userFlag)

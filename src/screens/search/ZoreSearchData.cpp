@@ -1,22 +1,14 @@
 #include "screens/search/ZoreSearchData.h"
 
 #include "commonview/SynLoading.h"
+#include "platform/SharedInstance.h"
 
 namespace {
-std::shared_ptr<ZoreSearchData>& sharedZore()
-{
-    static std::shared_ptr<ZoreSearchData> shared;
-    return shared;
-}
+using SharedZore = platform::SharedInstance<ZoreSearchData, ZoreSearchData>;
 } // namespace
 
-std::shared_ptr<ZoreSearchData> ZoreSearchData::initNetSearchData()
-{
-    if (!sharedZore())
-        sharedZore() = std::make_shared<ZoreSearchData>();
-    return sharedZore();
-}
+std::shared_ptr<ZoreSearchData> ZoreSearchData::initNetSearchData() { return SharedZore::get(); }
 
-void ZoreSearchData::reset() { sharedZore().reset(); }
+void ZoreSearchData::reset() { SharedZore::set(nullptr); }
 
 void ZoreSearchData::keywordsHeld() { SynLoading::netRemove(); }
