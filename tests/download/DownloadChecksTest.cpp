@@ -6,6 +6,11 @@
 #include "ui/AlertView.h"
 #include "ui/Window.h"
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 
 namespace {
 
@@ -133,11 +138,21 @@ TEST_F(DownloadChecksTest, ARunningRequestIsFoundAndAFinishedTaskGoesByIndex)
 {
     FakeService service;
     const QByteArray body = songBytes(400000);
-    serveSlowly(service, QStringLiteral("/slow.mp3"), body);
+    // The answer waits until the test has seen the request under way, however slow the machine.
+    auto seen = std::make_shared<std::atomic<bool>>(false);
+    service.route(QStringLiteral("GET"), QStringLiteral("/slow.mp3"), [body, seen](const FakeService::Request&) {
+        for (int waited = 0; !seen->load() && waited < kPatientWaitMs; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        FakeService::Reply r;
+        r.body = body;
+        return r;
+    });
     mgr()->addBatchDownTask({song(QStringLiteral("slow"), service.url(QStringLiteral("/slow.mp3")), body)});
     const DownTaskPtr task = mgr()->allDownTask().value(0);
     ASSERT_TRUE(task);
-    ASSERT_TRUE(processEventsUntil([&] { return mgr()->isDownTaskEixstInDownQueue(task); }));
+    const bool underWay = processEventsUntil([&] { return mgr()->isDownTaskEixstInDownQueue(task); });
+    seen->store(true);
+    ASSERT_TRUE(underWay);
     ASSERT_TRUE(waitAllFinished());
     EXPECT_FALSE(mgr()->isDownTaskEixstInDownQueue(task));
 

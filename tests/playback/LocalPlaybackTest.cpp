@@ -250,7 +250,7 @@ TEST_F(LocalPlay, AnOnlineSongKeptOnTheDiskSinceItWasAskedForPlaysFromTheDisk)
             CacheDBManager::addCacheMusicPath(kept, "tone.mp3", 1);
         });
     engine->prePlay(onlineSong("tone", 2), true);
-    const bool over = waitForState(PlayStateSongOver, 20000);
+    const bool over = waitForState(PlayStateSongOver);
     platform::NotificationCenter::defaultCenter()->removeObserver(&owner);
     ASSERT_TRUE(over) << describe();
     EXPECT_FALSE(kept.isEmpty());
@@ -301,7 +301,7 @@ TEST_F(LocalPlay, ThePreCacheRefusesAnAnswerLongerThanASong)
 
     const auto cache = PreCache::instance();
     engine->prePlay(local, false);
-    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers("/songs/b.mp3") == 1; }))
         << "the connection stays open";
     EXPECT_TRUE(processEventsUntil([&] { return !cache->isRunning(); }));
@@ -323,7 +323,7 @@ TEST_F(LocalPlay, ThePreCacheEndsAtItsMemoryBound)
     const auto local = localThenOnline("/songs/b.mp3", 8);
     const auto cache = PreCache::instance();
     engine->prePlay(local, false);
-    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     ASSERT_TRUE(processEventsUntil([&] { return !cache->preListenBytes().isEmpty() && !cache->isRunning(); }));
     cache->waitForThread();
     EXPECT_EQ(cache->preListenBytes(), online.left(kBound));

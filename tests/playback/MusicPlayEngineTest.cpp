@@ -306,8 +306,7 @@ TEST_F(TheEndOfASong, itsPositionGoesOnToTheEnd)
                 return true;
             last = std::max(last, engine->audioCurrentTime());
             return false;
-        },
-        10000))
+        }))
         << describe();
     EXPECT_GT(last, first) << "the position stood still while the last buffers played";
     EXPECT_LE(last, 3.05);
@@ -393,10 +392,10 @@ TEST_F(EngineFixture, aPostTheMainThreadComesToAfterTheSongEndedIsDropped)
     service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(4));
     routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("a"), 4), true);
-    ASSERT_TRUE(processEventsUntil([&] { return positionsSeen().size() >= 3; }, 20000)) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return positionsSeen().size() >= 3; })) << describe();
     // The main thread turns no events until the song is over and cleared; the progress thread's
     // next post waits for it meanwhile.
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(kPatientWaitMs);
     while (engine->state() != musicplayengine::AS_INITIALIZED && !deadline.hasExpired())
         QThread::msleep(2);
     ASSERT_EQ(engine->state(), musicplayengine::AS_INITIALIZED) << describe();
@@ -684,7 +683,7 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, file.size());
     engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
-    ASSERT_TRUE(waitForState(PlayStateOnlineFailed, 20000)) << describe();
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
     EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/songs/hostile.mp3")) == 1; }))
         << "the connection stays open";
     EXPECT_TRUE(processEventsUntil([&] { return openFilesUnder(platform::AppHome::cachesPath()) == 0; }))
@@ -762,7 +761,7 @@ TEST_F(EngineFixture, aLocalSongWithoutALocalPlayerFailsToOpenAndMovesOn)
     ASSERT_TRUE(waitForState(PlayStateOpenFailed)) << describe();
     ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
     clock->advance(5000);
-    EXPECT_TRUE(waitForState(PlayStateSongOver, 1000));
+    EXPECT_TRUE(waitForState(PlayStateSongOver));
 }
 
 TEST_F(EngineFixture, noNextSongWhenAnotherWasAskedForWithinFiveSeconds)

@@ -346,7 +346,7 @@ TEST_F(NowPlayingTest, TheLyricViewsKeepTheFastPositionPaceFromTheirMaking)
     queue->setCurPlayIndex(0);
     MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
     engine->prePlay(song, true);
-    ASSERT_TRUE(processEventsUntil([&] { return two->playTick() > 0.5; }, 15000));
+    ASSERT_TRUE(processEventsUntil([&] { return two->playTick() > 0.5; }));
     screen->setLyricType(1);
     screen->setLyricType(0);
     screen->Back();

@@ -59,8 +59,7 @@ protected:
         page = radio;
         root()->addSubview(radio->view());
         RadioStationListViewController* grid = radio->contentController();
-        EXPECT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); },
-                                       10000));
+        EXPECT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); }));
         return grid;
     }
 
@@ -271,8 +270,7 @@ TEST_F(OnlineListFailure, RadioTabReloadsBothListsFromItsTipOnceTheServiceIsBack
 
     serveDemo();
     tap(grid->tipView());
-    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalCells().isEmpty() && !grid->recommendCells().isEmpty(); },
-                                   10000));
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalCells().isEmpty() && !grid->recommendCells().isEmpty(); }));
     EXPECT_FALSE(grid->tipView()->superview()) << "no list is empty any more";
     page.reset();
     RadioData::reset();

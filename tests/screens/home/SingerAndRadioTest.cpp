@@ -289,7 +289,7 @@ TEST_F(SingerAndRadio, RadioListsReloadOneByOneAndTipsGoWhereTheyAreAsked)
     page = radio;
     root()->addSubview(radio->view());
     RadioStationListViewController* grid = radio->contentController();
-    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return !grid->normalRadioOnLoad() && !grid->recommendRadioOnLoad(); }));
 
     const struct {
         const char* name;
@@ -309,7 +309,7 @@ TEST_F(SingerAndRadio, RadioListsReloadOneByOneAndTipsGoWhereTheyAreAsked)
         EXPECT_NE(l.source(), before) << "a new request";
         EXPECT_TRUE(l.loading());
         EXPECT_FALSE(l.otherLoading()) << "the other list is not asked";
-        EXPECT_TRUE(processEventsUntil([&] { return !l.loading(); }, 10000));
+        EXPECT_TRUE(processEventsUntil([&] { return !l.loading(); }));
     }
 
     grid->setArrRadio({});

@@ -350,8 +350,8 @@ TEST_F(LocalMusicList, AMissingDeviceSongHasTheMusicFolderReadAgain)
     };
 
     AppDelegate::syingIpodOnMain();
-    EXPECT_TRUE(processEventsUntil([&] { return tipShown() == QStringLiteral("iPod同步中，请稍候..."); }, 10000));
-    EXPECT_TRUE(processEventsUntil([&] { return ManageAllMusic::iPodcount() == 2 && ends > 0; }, 10000));
+    EXPECT_TRUE(processEventsUntil([&] { return tipShown() == QStringLiteral("iPod同步中，请稍候..."); }));
+    EXPECT_TRUE(processEventsUntil([&] { return ManageAllMusic::iPodcount() == 2 && ends > 0; }));
     HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     platform::NotificationCenter::defaultCenter()->removeObserver(&ends);
     HDaddMusicData::resetInstance();

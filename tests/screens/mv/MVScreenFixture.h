@@ -24,6 +24,9 @@
 #include <QFile>
 #include <QUrl>
 
+#include <chrono>
+#include <future>
+
 // The MV screens over a shown window: a fresh home and database, a loopback origin serving the
 // test video, the video tracker's answer for it, the MV proxy bound, and sound captured in real
 // time.
@@ -93,8 +96,8 @@ protected:
             return reply;
         });
     }
-    // The video tracker's answer, after delayMs.
-    void answerTracker(int delayMs = 0)
+    // The video tracker's answer; when a release is given, it is sent once the release comes.
+    void answerTracker(std::shared_future<void> release = {})
     {
         const QString path = QUrl(MVProtocol::TrackerMvUrlWithHashStr(QLatin1String(kHash))).path();
         const QByteArray body = QStringLiteral(R"({"status": 1, "mvdata": {"sd": {"hash": "%1", "filesize": %2,
@@ -103,9 +106,12 @@ protected:
                                     .arg(video.size())
                                     .arg(service.url(QStringLiteral("/v.mp4")))
                                     .toUtf8();
-        FakeService::Reply reply = FakeService::Reply::json(body);
-        reply.delayMs = delayMs;
-        service.route("GET", path, reply);
+        const FakeService::Reply reply = FakeService::Reply::json(body);
+        service.route("GET", path, [reply, release](const FakeService::Request&) {
+            if (release.valid())
+                release.wait_for(std::chrono::milliseconds(kPatientWaitMs));
+            return reply;
+        });
     }
     MVList item() const
     {

@@ -69,7 +69,7 @@ TEST_F(MVScreenTest, LeavingWhileAKeptVideoStillCachesAsksAndThenDropsTheKeep)
 {
     serveVideo(150);
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
     // Back from the background the player takes the keys again.
     player->keyCatcher()->resignFirstResponder();
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("app_enter_foreground"));
@@ -120,7 +120,7 @@ TEST_F(MVScreenTest, AVideoShortOfItsLastBytesIsNeitherKeptNorSaidToBe)
     for (const int tag : {0, 1}) {
         SCOPED_TRACE(tag ? "end screen" : "bar");
         auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-        ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+        ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
         ASSERT_TRUE(processEventsUntil(
             [&] {
                 return MVProxyServer::GetDownloadProgressForMvHash(videoHash) * video.size() >= video.size() - withheld;
@@ -148,7 +148,7 @@ TEST_F(MVScreenTest, AKeptVideoIsStoredAndPlaysAgainWithoutNetwork)
     platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("mv_cache_change"), this,
                                                                [&](const QString&, const QVariantMap&) { ++notices; });
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
     player->saveMV(0);
     ASSERT_TRUE(processEventsUntil([&] { return player->isSave(); }, 20000));
     EXPECT_EQ(player->toastLabel()->text(), QStringLiteral("mv已缓存"));
@@ -167,7 +167,7 @@ TEST_F(MVScreenTest, AKeptVideoIsStoredAndPlaysAgainWithoutNetwork)
     env->connected = false;
     const int asked = trackerRequests();
     auto again = HDMovieViewController::present(kept.front(), QStringLiteral("已缓存"));
-    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }));
     EXPECT_TRUE(again->isLocal());
     EXPECT_FALSE(again->cacheButton()->isUserInteractionEnabled());
     EXPECT_EQ(trackerRequests(), asked);
@@ -217,7 +217,7 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
 {
     MVProxyServer::unbind();
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1 && player->movieLength() > 0; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1 && player->movieLength() > 0; }));
     EXPECT_FALSE(MVProxyServer::isBound());
     EXPECT_FALSE(QFile::exists(MXCommonTools::tempMVPath(videoHash))) << "nothing cached: the origin played";
     // Nothing is cached: no keeping is offered, and leaving gives no warning that caching stops.
@@ -239,7 +239,7 @@ TEST_F(MVScreenTest, AVideoOpenedBeforeTheProxyIsBoundStillPlays)
 
     MVProxyServer::bindAtStartup();
     auto again = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return again->framesShown() >= 1; }));
     EXPECT_TRUE(MVProxyServer::isBound());
     EXPECT_GT(MVProxyServer::GetDownloadProgressForMvHash(videoHash), 0.0f) << "the proxy cached what it served";
     EXPECT_FALSE(again->isFromOrigin());
@@ -277,7 +277,8 @@ TEST_F(MVScreenTest, ATapWhileLoadingKeepsTheControlsForFiveSeconds)
 {
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
-    answerTracker(1500);
+    std::promise<void> answer;
+    answerTracker(answer.get_future().share());
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
     ui::View* controls = player->playerView();
     const QPointF picture(512, 256);
@@ -297,8 +298,9 @@ TEST_F(MVScreenTest, ATapWhileLoadingKeepsTheControlsForFiveSeconds)
     tapPicture();
     EXPECT_TRUE(controls->isHidden()) << "a tap on shown controls hides them";
     EXPECT_EQ(player->framesShown(), 0) << "the video became ready before the taps were done";
+    answer.set_value();
 
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
     EXPECT_FALSE(controls->isHidden()) << "shown when the video is ready";
     clock->advance(3000);
     EXPECT_TRUE(controls->isHidden());
@@ -345,7 +347,7 @@ TEST_F(MVScreenTest, EscapeAnswersTheDialogAndOtherwiseLeaves)
 
     env->connected = true;
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
     pressKey(window.get(), Qt::Key_Escape);
     EXPECT_FALSE(HDMovieViewController::presented());
 }
@@ -363,7 +365,7 @@ TEST_F(MVScreenTest, TheSpinnerTurnsWhileLoadingAndTheVolumeSliderSetsTheOutput)
     EXPECT_EQ(player->voiceSlider()->frame(), QRectF(1024 - 138, 34, 108, 27));
     EXPECT_FLOAT_EQ(player->voiceSlider()->value(), 0.5f);
     ASSERT_TRUE(window->savePng(output(QStringLiteral("MVPlayerLoading.png"))));
-    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }, 20000));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
     EXPECT_FALSE(player->loadingSpinner()->isAnimating());
 
     // A drag of the slider's thumb to its left end turns the sound down.

@@ -271,11 +271,13 @@ TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
 
     ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0x30, 0x30, 0xc0)); }, 30000));
     ASSERT_TRUE(tapPageUntil(host, [&] { return !browser->opened().isEmpty(); }, 30000));
-    EXPECT_EQ(browser->opened().first(), QStringLiteral("mailto:someone@example.com"));
+    // A tap the page took late may be followed by a second one: each opened the mail address.
+    const QString mailto = QStringLiteral("mailto:someone@example.com");
+    EXPECT_EQ(browser->opened(), QStringList(browser->opened().size(), mailto));
     EXPECT_TRUE(tips.isEmpty());
     browser->refuse = true;
     ASSERT_TRUE(tapPageUntil(host, [&] { return !tips.isEmpty(); }, 30000));
-    EXPECT_EQ(tips.first(), QStringLiteral("没有可用的邮件程序，无法发送邮件"));
+    EXPECT_EQ(tips, QStringList(tips.size(), QStringLiteral("没有可用的邮件程序，无法发送邮件")));
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
     EXPECT_EQ(failures, 0);
     platform::NotificationCenter::defaultCenter()->removeObserver(&watch);
