@@ -16,6 +16,7 @@
 #include "platform/NullAudioSink.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
+#include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
@@ -193,7 +194,11 @@ SongInfoPtr onlineSong(int n, const QString& hash)
 
 // The play states after which a requested song sounds no more: it could not be opened, has no
 // address, does not fit in memory, or its stream failed.
-bool songFailed(int state) { return state == 8 || state == 9 || state == 10 || state == 17; }
+bool songFailed(int state)
+{
+    return state == PlayStateOpenFailed || state == PlayStateNoMemory || state == PlayStateNoURL ||
+           state == PlayStateOnlineFailed;
+}
 
 // Asks the engine to play the song and returns the seconds until its first sample reached the
 // sink, or a negative value when the engine announced that it cannot play it or no sample came

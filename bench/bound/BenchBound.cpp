@@ -1,7 +1,8 @@
 // Linked into every benchmark: the process ends after a bound of wall time, so a benchmark that
 // hangs fails (exit status 124, as `timeout` gives) instead of running for ever. The bound is
-// MUBIX_BENCH_BOUND_S seconds, unless set 20 minutes for each repetition asked for; 0 lifts it. The processes the benchmark
-// started (services, players, servers, and theirs) end with it: none is left running.
+// MUBIX_BENCH_BOUND_S seconds when set (0 lifts it), else 20 minutes for each repetition asked for.
+// The processes the benchmark started (services, players, servers, and theirs) end with it: none
+// is left running.
 #include <chrono>
 #include <csignal>
 #include <cstdio>

@@ -532,7 +532,7 @@ void MultilineLyric::lyricAdjustFinished(const QPointF& p)
 
 void MultilineLyric::startChangeFontSize()
 {
-    stopAdjustTimer();
+    // The adjust timer is the main thread's: it is stopped there, with the font change.
     QPointer<MultilineLyric> self(this);
     platform::performOnMain([self] {
         if (self)

@@ -62,7 +62,7 @@ void musicplayengine::postProgressWhilePlaying()
 void musicplayengine::setSendProgressRealTime(bool on)
 {
     m_bNeedSendProgressRealTime = on;
-    // A lyric coming into sight follows at once, not after the 1 s or 2 s sleep already begun.
+    // A lyric view asking for the fast pace follows at once, not after the 1 s or 2 s sleep already begun.
     if (on)
         kickProgress();
 }

@@ -11,6 +11,7 @@
 #include "platform/MainThread.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
+#include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalSongDeletion.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
@@ -138,7 +139,7 @@ void HDDownMgrViewController::relayoutLanscape() { setHeadViewPoints(); }
 bool HDDownMgrViewController::isIpodMusicInfo(const CellInfo::Object& object)
 {
     const auto* song = std::get_if<SongInfoPtr>(&object);
-    return song && *song && (*song)->songURL().startsWith(QLatin1String("ipod-library:"));
+    return song && HDLocalMusicListViewController::isIpodMusicInfo(*song);
 }
 
 void HDDownMgrViewController::loadData()

@@ -16,7 +16,8 @@ public:
     static void refreshSongURL(const SongInfoPtr& downloaded);
     // Refills the table.
     void hdRefreshLocalPlayListView() { fillContent(); }
-    // The library's songs were read at start: refills (on the main thread, the poster waiting).
+    // Heard on "music_read_finished_app_run", which nothing posts yet: refills on the main thread,
+    // the poster waiting.
     void musicRecordReadFinished();
 
 protected:
