@@ -1,6 +1,5 @@
 #include "playback/PreCache.h"
 
-#include "foundation/HttpHeadReader.h"
 #include "foundation/MXCommonTools.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
@@ -139,21 +138,14 @@ void PreCache::handleBytes(HttpReadStream* stream, const char* bytes, int length
     // Called from inside runFor, which holds m_mutex.
     if (!m_haveHeaders) {
         m_haveHeaders = true;
-        const auto headers = stream->responseHeaders();
-        for (auto it = headers.begin(); it != headers.end(); ++it) {
-            if (it.key().compare("Content-Length", Qt::CaseInsensitive) == 0) {
-                const qint64 announced = HttpHeadReader::readContentLength(it.value());
-                if (announced > musicplayengine::kMaxSongBytes) {
-                    // No song is that long: its quarter is not fetched (nor would a stream take it).
-                    qCWarning(lcPlayback, "pre-cache: the answer announces %lld bytes, more than a song may hold",
-                              announced);
-                    m_closed = true;
-                    return;
-                }
-                // A length that is no count is unknown (0), as none at all.
-                m_length = announced > 0 ? int(announced) : 0;
-            }
+        const std::optional<int> announced = musicplayengine::announcedSongLength(stream->responseHeaders());
+        if (!announced) {
+            // No song is that long: its quarter is not fetched (nor would a stream take it).
+            qCWarning(lcPlayback, "pre-cache: the answer announces more bytes than a song may hold");
+            m_closed = true;
+            return;
         }
+        m_length = *announced;
         m_buffer.resetWithCapacity(m_length);
     }
     if (m_closed)

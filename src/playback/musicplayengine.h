@@ -18,6 +18,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class AudioFileStream;
@@ -203,6 +204,9 @@ public:
     bool isSongPlayBegin() const;
     bool failWithErrorCode(int code);
     static QString stringForErrorCode(int code);
+    // An answer's Content-Length as a song's length: 0 when it sends none or no count, nullopt
+    // when it announces more than a song may hold (refused before a byte is taken).
+    static std::optional<int> announcedSongLength(const QMap<QByteArray, QByteArray>& headers);
     // File type of a file-name extension, for the parser.
     static quint32 hintForFileExtension(const QString& ext);
     // The operator header value sent with every song request.

@@ -354,16 +354,24 @@ bool musicplayengine::resumeIfScheduled()
 
 // The answer's Content-Length is the song's length (the song tracker's size stands in only when
 // it sends none). A length beyond what a stream may hold is refused before a byte is taken.
+std::optional<int> musicplayengine::announcedSongLength(const QMap<QByteArray, QByteArray>& headers)
+{
+    const qint64 announced = HttpHeadReader::readContentLength(headerValue(headers, "Content-Length"));
+    if (announced > kMaxSongBytes)
+        return std::nullopt;
+    // A length that is no count is unknown (0), as none at all.
+    return announced > 0 ? int(announced) : 0;
+}
+
 bool musicplayengine::takeAnnouncedLength()
 {
-    const qint64 announced = HttpHeadReader::readContentLength(headerValue(m_httpHeaders, "Content-Length"));
-    if (announced > kMaxSongBytes) {
-        qCWarning(lcPlayback, "stream %s announces %lld bytes, more than a song may hold: refused",
-                  qPrintable(loggableUrl(m_url)), announced);
+    const std::optional<int> announced = announcedSongLength(m_httpHeaders);
+    if (!announced) {
+        qCWarning(lcPlayback, "stream %s announces more bytes than a song may hold: refused",
+                  qPrintable(loggableUrl(m_url)));
         return false;
     }
-    // A length that is no count is unknown (0), as none at all.
-    const int total = announced > 0 ? int(announced) : 0;
+    const int total = *announced;
     m_fileLength = total;
     const SongInfoPtr song = curPlaySongInfo();
     m_announcedLength = total > 0 ? total : song ? qint64(song->fileSize()) : 0;
