@@ -19,8 +19,6 @@ qint64 beijingSeconds(const QString& text)
     return Str::dateToBeijingTimestamp(Str::stringToDate(text, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
-QString plat() { return QString::number(StatisticInfo::urlplat().toInt()); }
-
 } // namespace
 
 QString AccountLogin::loginSalt() { return CatalogueConfig::setting(kLoginSaltKey, kLoginSaltDefault); }
@@ -40,6 +38,8 @@ QString AccountLogin::loginURL()
     return userServiceAddress() + QStringLiteral("?cmd=404");
 }
 
+QString AccountLogin::servicePlat() { return QString::number(StatisticInfo::urlplat().toInt()); }
+
 QString AccountLogin::loginKey(const QString& name, const QString& password, const QString& imei)
 {
     return NSStringMD5::md5(name + password + imei + loginSalt());
@@ -48,7 +48,7 @@ QString AccountLogin::loginKey(const QString& name, const QString& password, con
 QString AccountLogin::loginPostInfo(const QString& name, const QString& password, const QString& imei)
 {
     return QStringLiteral("username=%1&password=%2&plat=%3&version=%4&imei=%5&key=%6")
-        .arg(StringTool::ReToURLStr(name), StringTool::ReToURLStr(password), plat(), StatisticInfo::appVersion(),
+        .arg(StringTool::ReToURLStr(name), StringTool::ReToURLStr(password), servicePlat(), StatisticInfo::appVersion(),
              StringTool::ReToURLStr(imei), loginKey(name, password, imei));
 }
 
@@ -64,7 +64,7 @@ QString AccountLogin::autologinPostInfo(const QString& userId, const QString& si
     const QString version = StatisticInfo::appVersion();
     return QStringLiteral("key=%1&uid=%2&sign=%3&version=%4&imei=%5&plat=%6&ver=%7&nettype=%8")
         .arg(NSStringMD5::md5(userId + sign + imei + loginSalt()), OAURLEncodingAdditions::utf8Encoding(userId),
-             OAURLEncodingAdditions::utf8Encoding(sign), version, imei, plat(), version,
+             OAURLEncodingAdditions::utf8Encoding(sign), version, imei, servicePlat(), version,
              StatisticInfo::networkType());
 }
 

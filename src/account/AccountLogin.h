@@ -34,6 +34,8 @@ public:
 
     // MD5 over name, password, third text and the login salt.
     static QString loginKey(const QString& name, const QString& password, const QString& imei);
+    // The "plat" value the account forms carry: the platform number of the service addresses.
+    static QString servicePlat();
     // "username=..&password=..&plat=..&version=..&imei=..&key=..", every value escaped.
     static QString loginPostInfo(const QString& name, const QString& password, const QString& imei);
     // The form enciphered for the wire: "crypt=" and the upper-case hex of the DES cipher text.

@@ -13,7 +13,6 @@ namespace {
 
 std::atomic<int> g_verificationNumberType{0};
 
-QString servicePlat() { return QString::number(StatisticInfo::urlplat().toInt()); }
 QString escapedValue(const QString& text) { return OAURLEncodingAdditions::utf8Encoding(text); }
 QString signedByLogin(const QString& text) { return NSStringMD5::md5(text + AccountLogin::loginSalt()); }
 QString signedByKey(const QString& text) { return NSStringMD5::md5(text + AccountLogin::keySalt()); }
@@ -22,7 +21,7 @@ QString signedByKey(const QString& text) { return NSStringMD5::md5(text + Accoun
 QString userCommand(const QString& key, const QString& userId, const QString& imei, int cmd)
 {
     return QStringLiteral("key=%1&uid=%2&version=%3&imei=%4&plat=%5&cmd=%6&nettype=%7")
-        .arg(key, escapedValue(userId), StatisticInfo::appVersion(), imei, servicePlat(), QString::number(cmd),
+        .arg(key, escapedValue(userId), StatisticInfo::appVersion(), imei, AccountLogin::servicePlat(), QString::number(cmd),
              StatisticInfo::networkType());
 }
 
@@ -31,14 +30,14 @@ QString userCommand(const QString& key, const QString& userId, const QString& im
 QString AccountLogin::loginPostInfo(const QString& name, const QString& password)
 {
     return QStringLiteral("key=%1&username=%2&password=%3&plat=%4")
-        .arg(signedByKey(name), escapedValue(name), escapedValue(password), servicePlat());
+        .arg(signedByKey(name), escapedValue(name), escapedValue(password), AccountLogin::servicePlat());
 }
 
 QString AccountLogin::loginPostInfoWithNetType(const QString& name, const QString& password, const QString& imei)
 {
     const QString version = StatisticInfo::appVersion();
     return QStringLiteral("key=%1&username=%2&password=%3&version=%4&imei=%5&plat=%6&ver=%7&nettype=%8")
-        .arg(signedByLogin(name + password + imei), escapedValue(name), escapedValue(password), version, imei, servicePlat(), version,
+        .arg(AccountLogin::loginKey(name, password, imei), escapedValue(name), escapedValue(password), version, imei, AccountLogin::servicePlat(), version,
              StatisticInfo::networkType());
 }
 
@@ -64,14 +63,14 @@ QString AccountLogin::getSendPhoneVerificationPostInfo(const QString& userId, co
 QString AccountLogin::getAccountIsHavePostInfo(const QString& account, const QString& imei)
 {
     return QStringLiteral("key=%1&account=%2&version=%3&imei=%4&plat=%5&cmd=414&nettype=%6")
-        .arg(signedByKey(account + imei), escapedValue(account), StatisticInfo::appVersion(), imei, servicePlat(),
+        .arg(signedByKey(account + imei), escapedValue(account), StatisticInfo::appVersion(), imei, AccountLogin::servicePlat(),
              StatisticInfo::networkType());
 }
 
 QString AccountLogin::getModifyNickNamePostInfo(const QString& nickName, const QString& imei, const QString& userId)
 {
     return QStringLiteral("key=%1&nickname=%2&version=%3&imei=%4&plat=%5&cmd=410&nettype=%6&uid=%7")
-        .arg(signedByLogin(userId + nickName + imei), escapedValue(nickName), StatisticInfo::appVersion(), imei, servicePlat(),
+        .arg(signedByLogin(userId + nickName + imei), escapedValue(nickName), StatisticInfo::appVersion(), imei, AccountLogin::servicePlat(),
              StatisticInfo::networkType(), escapedValue(userId));
 }
 

@@ -19,7 +19,7 @@ QString AccountRegister::registerPostInfo(const QString& name, const QString& pa
 {
     return QStringLiteral("username=%1&nickname=&password=%2&email=%3&key=%4&plat=%5&version=%6&imei=%7")
         .arg(StringTool::ReToURLStr(name), StringTool::ReToURLStr(password), StringTool::ReToURLStr(email),
-             NSStringMD5::md5(name + AccountLogin::keySalt()), QString::number(StatisticInfo::urlplat().toInt()),
+             NSStringMD5::md5(name + AccountLogin::keySalt()), AccountLogin::servicePlat(),
              StatisticInfo::appVersion(), OAURLEncodingAdditions::utf8Encoding(email));
 }
 
@@ -28,7 +28,7 @@ QString AccountRegister::registerPostInfo(const QString& name, const QString& pa
 {
     const auto esc = OAURLEncodingAdditions::utf8Encoding;
     return QStringLiteral("&username=%1&password=%2&confirm=%3&email=%4&plat=%5&key=%6")
-        .arg(esc(name), esc(password), esc(passwordAgain), esc(email), QString::number(StatisticInfo::urlplat().toInt()),
+        .arg(esc(name), esc(password), esc(passwordAgain), esc(email), AccountLogin::servicePlat(),
              NSStringMD5::md5(name + AccountLogin::keySalt()));
 }
 
