@@ -1,7 +1,5 @@
 #include "LyricsFixture.h"
 
-#include "support/ProcessEvents.h"
-
 #include "VlrWriter.h"
 #include "lyrics/LyricEngineHooks.h"
 #include "lyrics/LyricFlags.h"
@@ -14,12 +12,9 @@
 #include "ui/Animator.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
-#include "ui/Window.h"
 
 #include <QCoreApplication>
 #include <QDir>
-
-#include <functional>
 
 namespace {
 

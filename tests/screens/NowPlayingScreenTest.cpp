@@ -348,6 +348,8 @@ TEST_F(NowPlayingTest, TheLyricViewsKeepTheFastPositionPaceFromTheirMaking)
     engine->prePlay(song, true);
     ASSERT_TRUE(processEventsUntil([&] { return two->playTick() > 0.5; }));
     screen->setLyricType(1);
+    EXPECT_TRUE(two->holdsRealTimeProgress() && multi->holdsRealTimeProgress()) << "in the other layout";
+    EXPECT_TRUE(engine->sendsProgressRealTime());
     screen->setLyricType(0);
     screen->Back();
     EXPECT_TRUE(engine->sendsProgressRealTime()) << "the screen is away";

@@ -185,6 +185,8 @@ TEST_F(DownloadScreensTest, TheCellOfATaskOrSongTakesItsProgress)
     table->setDownTask(unfinished[1], 0.5f);
     EXPECT_FLOAT_EQ(downCell(table, 1)->progress(), 0.5f);
     table->setDownTask(done, 0.9f); // not an unfinished row: nothing
+    EXPECT_FLOAT_EQ(downCell(table, 1)->progress(), 0.5f);
+    EXPECT_FLOAT_EQ(downCell(table, 0)->progress(), 0.25f);
     EXPECT_EQ(table->getDownCellWithSongInfo(unfinished[1]->songInfo()), downCell(table, 1));
     EXPECT_EQ(table->getDownCellWithSongInfo(done->songInfo()), nullptr);
     EXPECT_EQ(table->getDownCellWithSongInfo(nullptr), nullptr);
