@@ -11,8 +11,8 @@
 #include <memory>
 
 // A blocking fetch of one page (20 entries) of a singer's songs, albums or music videos, on the
-// calling thread, which is never the main thread. A page the service refuses or leaves empty is
-// asked of the origin once more. Throws HttpException ("net error", code -1) for a transport
+// calling thread, which is never the main thread. A page of songs or albums the service refuses
+// or leaves empty, and a refused page of music videos, is asked of the origin once more. Throws HttpException ("net error", code -1) for a transport
 // failure or a status other than 200, and BaseException ("server error", code -2) when the
 // final answer is not a good one.
 class SingerMusicBLL {

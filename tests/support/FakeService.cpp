@@ -96,7 +96,7 @@ bool sendPieces(const std::string& body, size_t begin, size_t end, const FakeSer
     return true;
 }
 
-// Sends [offset, offset + length) of the body repeated without end, a piece at a time.
+// Sends the next piece of the body repeated without end, from offset; the server asks for the rest.
 bool sendRepeated(const std::string& body, size_t offset, size_t length, const FakeService::Reply& reply,
                   httplib::DataSink& sink)
 {

@@ -141,8 +141,8 @@ void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index)
         auto s = weakStation.lock();
         if (!self || !s || i >= self->m_buttonItems.size())
             return;
-        // The loader decoded the stored picture at the icon's size, off the main thread: reading
-        // the file again here decoded it a second time and kept two copies of it.
+        // The loader decoded the stored picture at the icon's size, off the main thread: its
+        // image is the icon, and the file is not read again.
         const auto finished = self->m_imageDownloadsInProgress.value(s->imageName);
         s->radioIcon = finished ? finished->image() : QImage();
         if (!s->radioIcon.isNull())

@@ -53,8 +53,7 @@ QImage draw(const StandIn& s)
 {
     const QString text = QString::fromUtf8(s.text);
     // A flat fill looks the same at any scale: at its point size it takes a quarter of the
-    // memory, and a view that shows it one to one keeps no scaled copy of it (the banner's
-    // background alone was 3.5 MB at twice the size).
+    // memory, and a view that shows it one to one keeps no scaled copy of it.
     const qreal scale = text.isEmpty() ? 1 : ui::Image::drawScale();
     QImage image(qRound(s.w * scale), qRound(s.h * scale), QImage::Format_ARGB32_Premultiplied);
     // Set before painting, so that the text is laid out in points whatever the scale.

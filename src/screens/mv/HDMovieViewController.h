@@ -1,7 +1,6 @@
 #pragma once
 
 #include "commonview/HDdelectAlertViewDelegate.h"
-#include "catalogue/MVInfo.h"
 #include "library/MVList.h"
 #include "playback/MoviePlayer.h"
 #include "screens/mv/MVAddressResolver.h"
@@ -14,6 +13,7 @@
 #include <thread>
 
 class ActivityIndicatorView;
+struct MVInfo;
 class HDdelectAlertView;
 class KeyCatcherView;
 class PlaySlider;

@@ -1,5 +1,6 @@
 #include "screens/mv/HDMovieViewController.h"
 
+#include "catalogue/MVInfo.h"
 #include "foundation/MXCommonTools.h"
 #include "screens/mv/MVScreensLog.h"
 

@@ -53,7 +53,7 @@ TEST_F(BannerFrontItem, TheFrontItemsBannerAndTheItemPlacement)
     EXPECT_EQ(width, MubixHDRootViewController::isScreenPortrait() ? 200 : 500);
     EXPECT_EQ(HDBannerView::itemTransformForOffset(0, QMatrix4x4()), QMatrix4x4());
     const QVector3D moved = HDBannerView::itemTransformForOffset(10, QMatrix4x4()).map(QVector3D(0, 0, 0));
-    // A tenth of a half turn after ten steps: pi/2 about the vertical axis, then 10 widths deep.
+    // A twentieth of a half turn a step: after ten, pi/2 about the vertical axis, then 10 widths deep.
     EXPECT_NEAR(moved.x(), 10 * width, 1e-3);
     EXPECT_NEAR(moved.z(), 0, 1e-3);
 }

@@ -1,5 +1,6 @@
 #include "MVScreenFixture.h"
 
+#include "catalogue/MVInfo.h"
 #include "commonview/CollectionTableViewDelegate.h"
 #include "foundation/MXCommonTools.h"
 #include "onlinelist/NetListTypeTable.h"
