@@ -35,7 +35,7 @@ protected:
         registry->setUinqueCode(code, 4, nullptr);
         registry->setTID(listId, QString(), 1);
         auto detail = HDNetListMainControllerBase::make<HDRazOdezoListViewController>(QStringLiteral("List"));
-        detail->setUniqueCode(QStringLiteral("failing"));
+        detail->setUniqueCode(code);
         page = detail;
         root()->addSubview(detail->view());
         return detail;
