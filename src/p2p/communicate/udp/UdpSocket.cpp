@@ -2,9 +2,11 @@
 
 #include "p2p/common/Clock.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cassert>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -29,7 +31,7 @@ bool UdpSocket::Open()
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
     sockaddr_in at{};
     at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
     at.sin_port = htons(static_cast<uint16_t>(port_));
     if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
         TraceAlways("failed udp bind(%d): errno %d", port_, errno);
@@ -60,6 +62,8 @@ void UdpSocket::ReinitSocket()
 
 bool UdpSocket::RecvBuffer(void* buffer, int& size, TSockAddr& from)
 {
+    if (relayMode_)
+        return RecvBufferByProxy(buffer, size, from);
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
     const ssize_t n =
@@ -75,6 +79,8 @@ bool UdpSocket::RecvBuffer(void* buffer, int& size, TSockAddr& from)
 bool UdpSocket::SendBuffer(const TInAddr& to, int port, const void* data, int size)
 {
     assert(size >= 0 && size <= kMaxDatagram);
+    if (relayMode_)
+        return SendBufferByProxy(to, port, data, size);
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = to.address;
@@ -82,6 +88,65 @@ bool UdpSocket::SendBuffer(const TInAddr& to, int port, const void* data, int si
     return sendto(descriptor_, data, static_cast<size_t>(size), MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&at),
                   sizeof at)
         == size;
+}
+
+void UdpSocket::SetRelay(const TInAddr& address, int port, bool on)
+{
+    relayAddress_ = address;
+    relayPort_ = port;
+    relayMode_ = on;
+}
+
+bool UdpSocket::SendBufferByProxy(const TInAddr& to, int port, const void* data, int size)
+{
+    if (size < 0 || size > kMaxRelayDatagram - kRelayHeader) {
+        TraceAlways("udp relay: a datagram of %d bytes is larger than the relay takes", size);
+        return false;
+    }
+    unsigned char packet[kMaxRelayDatagram] = {0, 0, 0, 1}; // reserved, fragment 0, an IPv4 address
+    std::memcpy(packet + 4, &to.address, 4);
+    const uint16_t farPort = htons(static_cast<uint16_t>(port));
+    std::memcpy(packet + 8, &farPort, 2);
+    std::memcpy(packet + kRelayHeader, data, static_cast<size_t>(size));
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = relayAddress_.address;
+    at.sin_port = htons(static_cast<uint16_t>(relayPort_));
+    const size_t total = static_cast<size_t>(size) + kRelayHeader;
+    return sendto(descriptor_, packet, total, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&at), sizeof at)
+        == static_cast<ssize_t>(total);
+}
+
+bool UdpSocket::RecvBufferByProxy(void* buffer, int& size, TSockAddr& from)
+{
+    unsigned char packet[kMaxRelayDatagram];
+    sockaddr_in sender{};
+    socklen_t len = sizeof sender;
+    const ssize_t n =
+        recvfrom(descriptor_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&sender), &len);
+    if (n <= kRelayHeader)
+        return false;
+    // The header names whom the datagram is from: only the relay may say so, or any host could
+    // pass for a server or a peer.
+    if (sender.sin_addr.s_addr != relayAddress_.address || ntohs(sender.sin_port) != relayPort_) {
+        TraceAlways("udp relay: dropped a datagram from %s:%d, which is not the relay",
+                    TInAddr::FromLong(sender.sin_addr.s_addr).ToString().c_str(), ntohs(sender.sin_port));
+        return false;
+    }
+    static const unsigned char kIpv4Whole[4] = {0, 0, 0, 1};
+    if (std::memcmp(packet, kIpv4Whole, 4) != 0) {
+        TraceAlways("udp relay: dropped a datagram that is not a whole one from an IPv4 address");
+        return false;
+    }
+    uint32_t farAddress = 0;
+    uint16_t farPort = 0;
+    std::memcpy(&farAddress, packet + 4, 4);
+    std::memcpy(&farPort, packet + 8, 2);
+    from.addr = TInAddr::FromLong(farAddress);
+    from.port = ntohs(farPort);
+    size = std::min(size, static_cast<int>(n) - kRelayHeader);
+    std::memcpy(buffer, packet + kRelayHeader, static_cast<size_t>(size));
+    return true;
 }
 
 } // namespace communicate::detail
