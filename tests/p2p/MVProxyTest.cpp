@@ -413,3 +413,66 @@ TEST_F(MVProxyTest, OnlyRequestsAddressedToTheLocalServerAreServed)
             EXPECT_EQ(f.body.find(video->substr(0, 100)), std::string::npos) << c.host;
     }
 }
+
+namespace {
+
+// The status of the local server's answer to a request head written as given, read to the
+// connection's end.
+long statusOfRawRequest(int port, const std::string& head)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0
+        || send(fd, head.data(), head.size(), MSG_NOSIGNAL) != ssize_t(head.size())) {
+        close(fd);
+        return -1;
+    }
+    std::string answer;
+    char piece[4096];
+    for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, 60000) == 1;) {
+        const ssize_t n = recv(fd, piece, sizeof piece, 0);
+        if (n <= 0)
+            break;
+        answer.append(piece, size_t(n));
+    }
+    close(fd);
+    return answer.rfind("HTTP/1.", 0) == 0 && answer.size() > 12 ? std::stol(answer.substr(9, 3)) : 0;
+}
+
+} // namespace
+
+// A request names its host in one line named "Host", or which host it is for is open (a second
+// line, a name with a blank before its colon): it is refused with 400 and reaches no video.
+TEST_F(MVProxyTest, ARequestIsServedOnlyWithExactlyOneHostLine)
+{
+    ProxyHost host(13);
+    const std::string url = Address(host);
+    const size_t hostAt = url.find("127.0.0.1:") + 10;
+    const std::string port = url.substr(hostAt, url.find('/', hostAt) - hostAt);
+    const std::string path = url.substr(url.find('/', hostAt));
+    const std::string own = "127.0.0.1:" + port;
+    struct Case {
+        const char* what;
+        std::string version;
+        std::string hostLines;
+        long status;
+    };
+    const Case cases[] = {
+        {"one line", "HTTP/1.1", "Host: " + own + "\r\n", 206},
+        {"one line in lower case", "HTTP/1.1", "host: " + own + "\r\n", 206},
+        {"another host, then the server", "HTTP/1.1", "Host: rebound.example\r\nHost: " + own + "\r\n", 400},
+        {"the server twice", "HTTP/1.1", "Host: " + own + "\r\nHost: " + own + "\r\n", 400},
+        {"a blank before the colon", "HTTP/1.1", "Host : " + own + "\r\n", 400},
+        {"a good line and a blank one", "HTTP/1.1", "Host: " + own + "\r\nHost : rebound.example\r\n", 400},
+        {"none in HTTP/1.1", "HTTP/1.1", "", 400},
+        {"none in HTTP/1.0", "HTTP/1.0", "", 206},
+    };
+    for (const Case& c : cases) {
+        const std::string head = "GET " + path + " " + c.version + "\r\n" + c.hostLines
+            + "Range: bytes=0-99\r\nConnection: close\r\n\r\n";
+        EXPECT_EQ(statusOfRawRequest(std::stoi(port), head), c.status) << c.what;
+    }
+}

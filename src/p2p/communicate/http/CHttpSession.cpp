@@ -371,6 +371,7 @@ bool CHttpSession::ParseMessage(int received, THttpPackage& package)
     package.host = h.host;
     package.url = h.url;
     package.location = h.location;
+    package.badHost = h.badHost;
     if (h.httpVerb == HV_RESPONSE) {
         // A redirect's reply continues on another connection: this one lets go of it.
         if (h.responseCode / 100 == 3)
@@ -566,6 +567,12 @@ void CHttpSession::EndResponse(const RouteAnswer& answer, bool created)
     answer.op->Clear();
     if (m_Processor.get() == answer.route.get())
         m_Processor.reset();
+}
+
+bool CHttpSession::RefuseRequest(int status)
+{
+    m_NeedClose = true;
+    return ResponseHeaders(status, 0, {{"Connection", "close"}});
 }
 
 bool CHttpSession::ResponseHeaders(int status, int size, const HeaderList& headers)

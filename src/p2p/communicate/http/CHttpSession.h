@@ -122,6 +122,8 @@ public:
     bool BeginResponse(HttpResponseProcessor* processor, RouteAnswer& answer);
     void EndResponse(const RouteAnswer& answer, bool created);
     bool ResponseHeaders(int status, int size, const HeaderList& headers);
+    // Answers the request read with the status and no body, and closes the connection after it.
+    bool RefuseRequest(int status);
     bool ResponseWrite(const void* data, int length);
     // Body bytes that are in a file: read from a descriptor of the session's own after every
     // byte in memory, a piece at a time as the socket takes them, so they need no room here.

@@ -447,6 +447,14 @@ void HttpClient::Receive(const PackPtr& pack)
                 if (!pack->socket->IsFromAccept()) { // a request on an outgoing connection
                     TraceAlways("http: request on an outgoing connection, closing it");
                     drop = true;
+                } else if (package.badHost) {
+                    // Which host it is for is open: no route sees it.
+                    TraceAlways("http server: a request without exactly one Host line, answered 400");
+                    session.RefuseRequest(400);
+                    pack->socket->ShutdownRecv();
+                    pack->needNewSend = true;
+                    pack->socket->SetNeedSending(true);
+                    break;
                 }
                 pack->serial = GenerateSerial(pack->socket->GetSocket());
                 buffer.serial = pack->serial;

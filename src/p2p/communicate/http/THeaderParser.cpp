@@ -125,6 +125,26 @@ void THeaderParser::ReadFields()
         host = *v;
     if (httpVerb == HV_GET && contentLength == -1)
         contentLength = 0;
+    CheckHostLines();
+}
+
+void THeaderParser::CheckHostLines()
+{
+    if (httpVerb != HV_GET && httpVerb != HV_POST)
+        return;
+    int named = 0;
+    bool misnamed = false;
+    for (const std::string& line : headerLines) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, colon);
+        if (strcasecmp(name.c_str(), "host") == 0)
+            ++named;
+        else if (strcasecmp(TrimString(name).c_str(), "host") == 0)
+            misnamed = true;
+    }
+    badHost = misnamed || named > 1 || (named == 0 && version != HPV_1_0);
 }
 
 } // namespace communicate::detail

@@ -28,6 +28,10 @@ struct THeaderParser {
     std::string location;
     bool chunked = false;
     bool connectionGiven = false; // the header had a Connection line
+    // A request that does not name its host in exactly one line named "Host" (none at all passes
+    // in HTTP/1.0): two lines, or a name with blanks before its colon, leave it open which host
+    // the request is for.
+    bool badHost = false;
 
     void Clear() { *this = THeaderParser(); }
     // 0 complete, 1 more bytes needed, -1 an unusable first line or a header past the limit.
@@ -36,6 +40,7 @@ struct THeaderParser {
 
 private:
     void ReadFields();
+    void CheckHostLines();
 };
 
 } // namespace communicate::detail

@@ -20,6 +20,7 @@ struct THttpPackage {
     bool validPackage = false;
     std::vector<unsigned char> content;
     std::string location;
+    bool badHost = false; // a request whose host is not named in exactly one Host line
 };
 
 } // namespace communicate::detail
