@@ -1,6 +1,7 @@
 #include "CutServer.h"
 #include "HttpPeers.h"
 #include "LoopbackOrigin.h"
+#include "LoopbackProxy.h"
 #include "LoopbackSocket.h"
 
 #include "p2p/communicate/http/HttpClient.h"
@@ -47,6 +48,21 @@ TEST(HttpUrlTest, Encoders)
     EXPECT_EQ(Base64Encode("a", 1), "YQ==");
     EXPECT_EQ(Base64Encode("ab", 2), "YWI=");
     EXPECT_EQ(Base64Encode("", 0), "");
+}
+
+// A tunnel through a proxy names the address and port alone; the proxy's user is authorized.
+TEST(HttpRequestTemplateTest, ATunnelThroughAProxyNamesTheAddressAlone)
+{
+    TRequestHeader request;
+    request.httpVerb = HV_CONNECT;
+    const HttpClient::ProxyTarget proxy{TInAddr::FromBytes(127, 0, 0, 1), 3128, "u", "p"};
+    HttpClient::RequestTemplate(request, CST_CLASS_TCP | CST_FLAG_PROXY | CST_VERSION_PLAIN_HTTP,
+                                TInAddr::FromBytes(10, 0, 0, 5), 443, "/ignored", "", &proxy);
+    CHttpBuffer built;
+    ASSERT_TRUE(request.BuildHeaders(built));
+    EXPECT_EQ(std::string(built.GetBuffer(), built.GetLength()),
+              "CONNECT 10.0.0.5:443 HTTP/1.1\r\nProxy-Connection: close\r\nContent-Type: text/html\r\n"
+              "Content-Length: 0\r\nHost: 10.0.0.5:443\r\nProxy-Authorization: Basic dTpw\r\n\r\n");
 }
 
 namespace {
@@ -309,4 +325,85 @@ TEST_F(HttpClientFixture, FormAndMultipartBodies)
     EXPECT_TRUE(std::regex_search(formSeen, std::regex("\\|n=[^|]*:v(\\||$)"))) << formSeen;
     ASSERT_FALSE(progress.positions.empty());
     EXPECT_EQ(progress.positions.back(), 10);
+}
+
+namespace {
+
+std::string bodyOf(const TReceivePackageBuffer& b) { return std::string(b.data, b.data + b.length); }
+
+} // namespace
+
+// Through a proxy a request names its whole target and speaks of the proxy's connection; the
+// proxy's user is authorized, and a proxy setting's host name is resolved.
+TEST_F(HttpClientFixture, RequestsThroughAProxyNameTheirWholeTarget)
+{
+    LoopbackProxy proxy("dTpw"); // u:p
+    const TInAddr loop = TInAddr::FromBytes(127, 0, 0, 1);
+    const std::string origin = "127.0.0.1:" + std::to_string(port);
+    const TProxy setting{0, "LocalHost", proxy.port, "u", "p"};
+    HttpClient::ProxyParams named;
+    named.proxy = &setting;
+    HttpClient::ProxyParams byAddress;
+    byAddress.proxyHost = &loop;
+    byAddress.proxyPort = proxy.port;
+    byAddress.proxyUser = "u";
+    byAddress.proxyPassword = "p";
+    ASSERT_TRUE(client.Post(url("/plain?x=1"), true, 71, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr,
+                            &named));
+    ASSERT_EQ(received.WaitCount(1).size(), 1u);
+    const unsigned char posted[] = {'h', 'i'};
+    ASSERT_TRUE(client.Post(url("/echo"), false, 72, 0, posted, 2, nullptr, nullptr, true, nullptr, nullptr,
+                            &byAddress));
+    ASSERT_EQ(received.WaitCount(2).size(), 2u);
+    // The address form without a host: the target is the address, port and path.
+    ASSERT_TRUE(client.Post(CST_CLASS_TCP | CST_FLAG_PROXY | CST_FLAG_GET | CST_VERSION_PLAIN_HTTP, loop, port, 73, 0,
+                            nullptr, 0, "/plain", "", nullptr, nullptr, nullptr, nullptr, "", &byAddress));
+    const auto got = received.WaitCount(3);
+    ASSERT_EQ(got.size(), 3u);
+    std::map<int64_t, const TReceivePackageBuffer*> bySerial;
+    for (const auto& b : got)
+        bySerial[b.serial] = &b;
+    EXPECT_EQ(bodyOf(*bySerial[71]), std::string(100000, 'p'));
+    EXPECT_EQ(bodyOf(*bySerial[72]), "hi");
+    EXPECT_EQ(bySerial[73]->status, 200);
+
+    const auto heads = proxy.Heads();
+    ASSERT_EQ(heads.size(), 3u);
+    struct Expected {
+        std::string firstLine;
+        std::vector<std::string> lines;
+    };
+    const Expected expected[] = {
+        {"GET http://" + origin + "/plain?x=1 HTTP/1.1",
+         {"Proxy-Connection: close", "Content-Type: */*", "Host: " + origin}},
+        {"POST http://" + origin + "/echo HTTP/1.1",
+         {"Proxy-Connection: keep-alive", "Content-Length: 2", "Host: " + origin}},
+        {"GET http://" + origin + "/plain HTTP/1.1", {"Content-Type: text/html", "Host: " + origin}},
+    };
+    for (size_t i = 0; i < heads.size(); ++i) {
+        SCOPED_TRACE(heads[i]);
+        EXPECT_EQ(heads[i].rfind(expected[i].firstLine + "\r\n", 0), 0u);
+        for (const std::string& line : expected[i].lines)
+            EXPECT_NE(heads[i].find("\r\n" + line + "\r\n"), std::string::npos) << line;
+        EXPECT_EQ(heads[i].find("\r\nConnection:"), std::string::npos) << "the connection is the proxy's";
+    }
+}
+
+TEST_F(HttpClientFixture, AProxyThatRefusesOrDoesNotResolveEndsTheRequest)
+{
+    LoopbackProxy proxy("dTpw");
+    const TProxy wrong{0, "127.0.0.1", proxy.port, "u", "q"};
+    HttpClient::ProxyParams refused;
+    refused.proxy = &wrong;
+    ASSERT_TRUE(client.Post(url("/plain"), true, 81, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr,
+                            &refused));
+    const auto got = received.WaitCount(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, 407);
+
+    const TProxy nowhere{0, "no-such-proxy.invalid", proxy.port, "", ""};
+    HttpClient::ProxyParams unresolved;
+    unresolved.proxy = &nowhere;
+    EXPECT_FALSE(client.Post(url("/plain"), true, 82, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr,
+                             &unresolved));
 }

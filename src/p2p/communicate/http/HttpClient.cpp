@@ -6,6 +6,7 @@
 #include "p2p/communicate/http/HttpUrl.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cassert>
 #include <cerrno>
 #include <map>
@@ -110,7 +111,7 @@ bool HttpClient::ParseUrl(const std::string& url, TInAddr& address, int& port, s
 
 bool HttpClient::Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
                       int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
-                      const HeaderList* queries, const THttpUploadFile* upload)
+                      const HeaderList* queries, const THttpUploadFile* upload, const ProxyParams* proxy)
 {
     TInAddr address;
     int port = 0;
@@ -122,14 +123,67 @@ bool HttpClient::Post(const std::string& url, bool asGet, int64_t serial, int64_
         type |= CST_FLAG_GET;
     if (keepAlive)
         type |= CST_FLAG_KEEP_ALIVE;
-    return Post(type, address, port, serial, sessionId, data, length, path, host, reply, extraHeaders, queries, upload);
+    return Post(type, address, port, serial, sessionId, data, length, path, host, reply, extraHeaders, queries, upload,
+                std::string(), proxy);
+}
+
+bool HttpClient::ResolveProxy(const ProxyParams& params, ProxyTarget& target)
+{
+    assert(!(params.proxy && params.proxyHost));
+    if (params.proxyHost) {
+        target = {*params.proxyHost, params.proxyPort, params.proxyUser, params.proxyPassword};
+        return true;
+    }
+    if (!params.proxy)
+        return false;
+    const std::string resolved = ResolveHost(params.proxy->host);
+    const in_addr_t a = resolved.empty() ? INADDR_NONE : inet_addr(resolved.c_str());
+    if (a == INADDR_NONE || a == 0)
+        return false;
+    target = {TInAddr::FromLong(a), params.proxy->port, params.proxy->user, params.proxy->password};
+    return true;
+}
+
+void HttpClient::RequestTemplate(TRequestHeader& request, CommandSendType type, const TInAddr& address, int port,
+                                 const std::string& path, const std::string& host, const ProxyTarget* proxy)
+{
+    const std::string connection = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) ? "keep-alive" : "close";
+    const std::string target = path.empty() ? "/" : path;
+    const std::string hostAndPort = address.ToString() + common::Format(":%d", port);
+    if (!proxy) {
+        request.url = target;
+        request.connection = connection;
+    } else {
+        const bool tunnel = CommandHasFlag(type, CST_FLAG_PROXY) && request.httpVerb == HV_CONNECT;
+        const std::string slash = target[0] == '/' ? "" : "/";
+        request.url = tunnel ? hostAndPort : "http://" + (host.empty() ? hostAndPort : host) + slash + target;
+        if (CommandHasFlag(type, CST_FLAG_PROXY))
+            request.contentType = "text/html";
+        request.proxyConnection = connection;
+        if (!proxy->user.empty()) {
+            const std::string login = proxy->user + ":" + proxy->password;
+            request.proxyAuthorization = "Basic " + Base64Encode(login.data(), static_cast<int>(login.size()));
+        }
+    }
+    request.version = HPV_1_1;
+    if (request.contentType.empty())
+        request.contentType = "*/*";
+    request.contentLength = 0;
+    if (request.host.empty())
+        request.host = !host.empty() ? host : port != 80 ? hostAndPort : address.ToString();
 }
 
 bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
                       const unsigned char* data, int length, const std::string& path, const std::string& host,
                       THttpStreamReply* reply, const HeaderList* extraHeaders, const HeaderList* queries,
-                      const THttpUploadFile* upload, const std::string& serverAddress)
+                      const THttpUploadFile* upload, const std::string& serverAddress, const ProxyParams* proxy)
 {
+    ProxyTarget through;
+    const bool viaProxy = proxy && (proxy->proxy || proxy->proxyHost);
+    if (viaProxy && !ResolveProxy(*proxy, through)) {
+        TraceAlways("http: the proxy %s does not resolve", proxy->proxy->host.c_str());
+        return false;
+    }
     TRequestHeader request;
     request.userAgent = userAgent_;
     if (extraHeaders)
@@ -159,19 +213,13 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
             body.clear();
         }
     }
-    request.url = target;
-    request.version = HPV_1_1;
-    request.connection = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) ? "keep-alive" : "close";
-    if (request.contentType.empty())
-        request.contentType = "*/*";
-    if (request.host.empty())
-        request.host = !host.empty() ? host : address.ToString() + (port != 80 ? common::Format(":%d", port) : "");
+    RequestTemplate(request, type, address, port, target, host, viaProxy ? &through : nullptr);
     request.serverAddress = serverAddress;
     request.contentLength = static_cast<int>(body.size());
 
     // Only a plain streamed GET goes on a kept connection: its request can be sent again whole.
     const bool keep = CommandHasFlag(type, CST_FLAG_KEEP_ALIVE) && sessionId == 0 && reply && asGet && body.empty()
-        && !queries && !upload;
+        && !queries && !upload && !viaProxy;
     const bool serverWorker = reply && reply->TakesPipe();
     PackPtr pack;
     std::unique_lock<std::mutex> packHold;
@@ -193,7 +241,7 @@ bool HttpClient::Post(CommandSendType type, const TInAddr& address, int port, in
     const bool fresh = !pack;
     if (fresh) {
         auto socket = std::make_unique<CTcpSocket>();
-        if (!socket->Connect(address, port))
+        if (!(viaProxy ? socket->Connect(through.address, through.port) : socket->Connect(address, port)))
             return false;
         if (!CommandIsVersion(type, CST_VERSION_ENVELOPE))
             socket->SetTimeout(30);

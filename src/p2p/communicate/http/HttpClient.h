@@ -5,6 +5,7 @@
 #include "p2p/communicate/http/CTcpListener.h"
 #include "p2p/communicate/http/CTcpSocket.h"
 #include "p2p/communicate/http/CTcpWorker.h"
+#include "p2p/communicate/http/TProxy.h"
 #include "p2p/communicate/service/CommandSendType.h"
 #include "p2p/communicate/service/TReceivePackageBuffer.h"
 
@@ -44,18 +45,48 @@ public:
     int GetHttpServerPort() const;
     bool Response(int64_t sessionId, HttpResponseProcessor* processor);
 
+    // The proxy a request goes through: a proxy setting, or a proxy address with its port, user
+    // and password; giving both is a programming error, and neither sends the request straight.
+    struct ProxyParams {
+        const TProxy* proxy = nullptr;
+        const TInAddr* proxyHost = nullptr;
+        int proxyPort = 0;
+        std::string proxyUser;
+        std::string proxyPassword;
+    };
+    // A proxy as a request is sent through it.
+    struct ProxyTarget {
+        TInAddr address;
+        int port = 0;
+        std::string user; // empty: the proxy is not asked to authorize
+        std::string password;
+    };
+
     // Url form: a GET or POST of plain HTTP. A streamed GET with keepAlive goes on a connection
     // kept from an earlier answer of the same origin when one is idle, and its connection is kept
     // for the next when its answer ends; a kept connection that the origin closed before a byte of
     // the answer came is left for a new one and the request sent again.
     bool Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
               int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
-              const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr);
-    // Address form, with the send type's version and flags.
+              const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr,
+              const ProxyParams* proxy = nullptr);
+    // Address form, with the send type's version and flags. Through a proxy the request is
+    // neither sent on nor kept for a connection of another request.
     bool Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
               const unsigned char* data, int length, const std::string& path, const std::string& host,
               THttpStreamReply* reply, const HeaderList* extraHeaders, const HeaderList* queries = nullptr,
-              const THttpUploadFile* upload = nullptr, const std::string& serverAddress = std::string());
+              const THttpUploadFile* upload = nullptr, const std::string& serverAddress = std::string(),
+              const ProxyParams* proxy = nullptr);
+
+    // Fills a request's target, version, connection, content type and host lines for the verb it
+    // holds and the send type's flags. Through a proxy the target is absolute (with flag
+    // CST_FLAG_PROXY, a CONNECT names the address and port alone), the connection is the
+    // proxy's, and a proxy user gets a Basic authorization.
+    static void RequestTemplate(TRequestHeader& request, CommandSendType type, const TInAddr& address, int port,
+                                const std::string& path, const std::string& host, const ProxyTarget* proxy);
+    // The proxy of the parameters, its host name resolved; false when it names none or its host
+    // does not resolve.
+    static bool ResolveProxy(const ProxyParams& params, ProxyTarget& target);
 
     static bool ParseUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host);
     static int64_t GenerateSerial(int64_t x);
