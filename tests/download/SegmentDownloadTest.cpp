@@ -96,24 +96,28 @@ TEST_F(SegmentDownloadTest, AResumePointAheadOfTheBytesOnDiskNeverFinishesAWrong
 }
 
 // Each time the window's first segment completes, the stored resume point moves to its end, and
-// only once the bytes before it are in the file. The origin holds everything past the second
-// segment until the point has moved twice.
+// only once the bytes before it are in the file. The origin serves one segment more each time the
+// point has moved: segments are fetched on parallel connections, and one that completed before
+// the window's first would leave the window without moving the point.
 TEST_F(SegmentDownloadTest, TheResumePointFollowsEachCompletedFirstSegment)
 {
     BridgeRig rig(700 * 1024 + 123, Behaviour::Dead);
-    rig.servedUpTo = 2 * DownSegment::kSize;
+    rig.servedUpTo = DownSegment::kSize;
     ASSERT_TRUE(P2PMgr::p2pMgr());
     const DownTaskPtr task = storedSegmentTask(QStringLiteral("Steps"), rig.url, rig.file.size(), rig.hashText);
     ASSERT_TRUE(task);
     task->songInfo()->setSongURLCheckTime(QDateTime::currentDateTime());
     mgr()->startOrPauseDownTask(task);
     DownSegment row;
-    const bool moved = processEventsUntil(
-        [&] { return DownTaskStore::segmentFromDB(task->tempPath(), &row) && row.startIndex == 2 * DownSegment::kSize; },
-        30000);
-    ASSERT_TRUE(moved) << "stored resume point: " << row.startIndex;
-    EXPECT_TRUE(fileAt(task->tempPath()).left(2 * DownSegment::kSize) == rig.file.left(2 * DownSegment::kSize))
-        << "the bytes before the stored point are in the file";
+    for (const qint32 point : {DownSegment::kSize, 2 * DownSegment::kSize}) {
+        SCOPED_TRACE(point);
+        const bool moved = processEventsUntil(
+            [&] { return DownTaskStore::segmentFromDB(task->tempPath(), &row) && row.startIndex == point; });
+        ASSERT_TRUE(moved) << "stored resume point: " << row.startIndex;
+        EXPECT_TRUE(fileAt(task->tempPath()).left(point) == rig.file.left(point))
+            << "the bytes before the stored point are in the file";
+        rig.servedUpTo = point + DownSegment::kSize;
+    }
 
     rig.servedUpTo = -1;
     ASSERT_TRUE(waitAllFinished(60000));
