@@ -70,8 +70,8 @@ public:
               int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
               const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr,
               const ProxyParams* proxy = nullptr);
-    // Address form, with the send type's version and flags. Through a proxy the request is
-    // neither sent on nor kept for a connection of another request.
+    // Address form, with the send type's version and flags. A request through a proxy connects to
+    // the proxy; it neither takes nor leaves a connection kept for its origin's streamed GETs.
     bool Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
               const unsigned char* data, int length, const std::string& path, const std::string& host,
               THttpStreamReply* reply, const HeaderList* extraHeaders, const HeaderList* queries = nullptr,
