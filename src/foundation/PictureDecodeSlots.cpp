@@ -2,7 +2,10 @@
 
 #include "foundation/PictureDecoder.h"
 
-PictureDecodeSlots::PictureDecodeSlots(int count) : m_count(count) {}
+PictureDecodeSlots::PictureDecodeSlots(int count)
+    : m_count(count)
+{
+}
 
 PictureDecodeSlots& PictureDecodeSlots::shared()
 {

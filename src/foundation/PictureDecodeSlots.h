@@ -29,7 +29,11 @@ public:
     // A slot taken for the life of the object.
     class Held {
     public:
-        explicit Held(PictureDecodeSlots& owner) : m_slots(owner) { m_slots.acquire(); }
+        explicit Held(PictureDecodeSlots& owner)
+            : m_slots(owner)
+        {
+            m_slots.acquire();
+        }
         ~Held() { m_slots.release(); }
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;

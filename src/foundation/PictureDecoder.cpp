@@ -55,6 +55,21 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
     return cost;
 }
 
+// Whether decoding the picture holds no more than the bound, counted at the largest size a
+// picture is shown at, so that a picture is taken or refused alike wherever it is shown (and a
+// picture kept for one view is not refused by another); a refusal leaves a log line.
+bool decodeFits(const QImageReader& reader, const QByteArray& head, const QSize& target)
+{
+    const QSize size = reader.size();
+    const qint64 cost = decodeCost(reader, head, target.expandedTo(PictureDecoder::decodedSize(size, largestShown())));
+    if (cost <= PictureDecoder::kMaxDecodeBytes)
+        return true;
+    qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
+              size.width(), size.height(), reader.format().constData(), int(reader.imageFormat()), cost,
+              PictureDecoder::kMaxDecodeBytes);
+    return false;
+}
+
 QImage readDecoding(QImageReader& reader)
 {
     // The main thread never waits for a slot: the window would stand still meanwhile.
@@ -84,16 +99,8 @@ QImage readBounded(QIODevice& device, const QSize& shown)
         return {};
     }
     const QSize target = PictureDecoder::decodedSize(size, shown.isEmpty() ? largestShown() : shown);
-    // Counted at the largest size a picture is shown at, so that a picture is taken or refused
-    // alike wherever it is shown (and a picture kept for one view is not refused by another).
-    const qint64 cost
-        = decodeCost(reader, head, target.expandedTo(PictureDecoder::decodedSize(size, largestShown())));
-    if (cost > PictureDecoder::kMaxDecodeBytes) {
-        qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
-                  size.width(), size.height(), reader.format().constData(), int(reader.imageFormat()), cost,
-                  PictureDecoder::kMaxDecodeBytes);
+    if (!decodeFits(reader, head, target))
         return {};
-    }
     if (target != size)
         reader.setScaledSize(target);
     QImage image = readDecoding(reader);

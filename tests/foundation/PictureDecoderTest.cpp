@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -136,14 +137,14 @@ class MainThreadWatch {
 public:
     MainThreadWatch()
         : m_watch(std::async(std::launch::async, [this] {
-              const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientWaitMs);
-              while (!m_back && std::chrono::steady_clock::now() < deadline)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              if (!m_back) {
-                  std::fprintf(stderr, "the main thread waited for a decode slot\n");
-                  std::_Exit(EXIT_FAILURE);
-              }
-          }))
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientWaitMs);
+            while (!m_back && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!m_back) {
+                std::fprintf(stderr, "the main thread waited for a decode slot\n");
+                std::_Exit(EXIT_FAILURE);
+            }
+        }))
     {
     }
     ~MainThreadWatch() { m_back = true; }

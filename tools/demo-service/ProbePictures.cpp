@@ -44,8 +44,9 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
     if (mode == "oversized")
         return Answer{std::make_shared<const std::string>(oversizedPng()), "image/png"};
     if (mode == "deep")
-        return Answer{std::make_shared<const std::string>(UniformPng::bytes(kDeepSide, kDeepSide, 16, UniformPng::Rgba)),
-                      "image/png"};
+        return Answer{
+            std::make_shared<const std::string>(UniformPng::bytes(kDeepSide, kDeepSide, 16, UniformPng::Rgba)),
+            "image/png"};
     if (mode == "long")
         return Answer{std::make_shared<const std::string>(longPng()), "image/png"};
     if (mode == "html")

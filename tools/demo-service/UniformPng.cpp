@@ -20,8 +20,8 @@ void putChunk(std::string& out, const char* type, const std::string& data)
     putBigEndian32(out, std::uint32_t(data.size()));
     const std::string typed = std::string(type, 4) + data;
     out += typed;
-    putBigEndian32(out,
-                   std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
+    putBigEndian32(
+        out, std::uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(typed.data()), typed.size())));
 }
 
 // One pixel's bytes: each channel's 8-bit value, twice over at 16 bits.
@@ -45,8 +45,8 @@ std::string pixel(int bitDepth, UniformPng::ColourType type)
 struct Pass {
     int x, y, dx, dy;
 };
-constexpr std::array<Pass, 7> kAdam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
-                                      {0, 1, 1, 2}}};
+constexpr std::array<Pass, 7> kAdam7{
+    {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
 
 // Deflates the rows of every pass, one row at a time: each row is its filter byte and pixels.
 std::string compressedRows(int width, int height, const std::string& onePixel, bool interlaced)
@@ -65,8 +65,8 @@ std::string compressedRows(int width, int height, const std::string& onePixel, b
             out.append(buffer.data(), buffer.size() - stream.avail_out);
         } while (stream.avail_out == 0);
     };
-    const std::vector<Pass> passes = interlaced ? std::vector<Pass>(kAdam7.begin(), kAdam7.end())
-                                                : std::vector<Pass>{{0, 0, 1, 1}};
+    const std::vector<Pass> passes =
+        interlaced ? std::vector<Pass>(kAdam7.begin(), kAdam7.end()) : std::vector<Pass>{{0, 0, 1, 1}};
     for (const Pass& pass : passes) {
         const int columns = (width - pass.x + pass.dx - 1) / pass.dx;
         const int rows = (height - pass.y + pass.dy - 1) / pass.dy;
