@@ -3,17 +3,19 @@
 # the same road with HTML error pages in place of the pictures (the anchor), and again after a
 # restart with a healthy service that finds what the first run kept.
 #
-# For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, long) the
-# application runs in a window of its own under Xvfb from a fresh home and takes one road by
+# For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long)
+# the application runs in a window of its own under Xvfb from a fresh home and takes one road by
 # mouse: the library tab, a song list, a tap on its first song, the singer tab with three
 # categories, a singer's page and its albums, the now-playing screen. Its peak resident size
 # (VmHWM) is read before it is stopped. Then it starts again on the same home with a healthy
 # service and takes the same road. One line per run: the answer, the run, the peak in MB, the
-# pictures kept in the image folders, and the song files fetched (none: the tapped song never
-# started).
+# pictures kept in the image folders, the PNG files kept anywhere in the home (the misbehaving
+# answers are PNGs, the demo's own pictures BMPs), and the song files fetched (none: the tapped
+# song never started).
 #
 # Needs Xvfb and xdotool (apt-get install xvfb xdotool). PROBE_MODES overrides the answers,
-# PROBE_APP another build of the application (to compare), PROBE_NO_BUILD=1 skips the build.
+# PROBE_APP another build of the application (to compare), PROBE_NO_BUILD=1 skips the build,
+# PROBE_DISPLAY a display number to take (else the X server picks a free one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,11 +34,18 @@ trap cleanup EXIT
 
 freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
-# A display of our own, numbered by the server.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+# A display of our own, numbered by the server unless PROBE_DISPLAY names one.
+if [ -n "${PROBE_DISPLAY:-}" ]; then
+  Xvfb ":$PROBE_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$PROBE_DISPLAY" ] && break; sleep 0.1; done
+  export DISPLAY=":$PROBE_DISPLAY"
+else
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+fi
 
 startService() { # answer log port
   MUBIX_SERVICE="http://127.0.0.1:$3" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_PICTURES="$1" \
@@ -86,18 +95,20 @@ run() { # answer home label port
   local app=$!
   pids+=("$app")
   road
-  local peak kept songs
+  local peak kept pngs songs
   peak=$(peakMB "$app")
   stopApp "$app"
   kill -TERM "$service" 2>/dev/null || true
   wait "$service" 2>/dev/null || true
   kept=$(find "$2/Documents/Caches/mxImage" "$2/Documents/Caches/mxBannerImage" "$2/Library/Caches/mxNetResource" \
     -type f 2>/dev/null | wc -l)
+  pngs=$(find "$2" -type f -size +0 -exec sh -c 'head -c 4 "$1" | grep -q PNG' _ {} \; -print | wc -l)
   songs=$(grep -c 'GET /songs/' "$log" || true)
-  printf '%-18s peak %5s MB   pictures kept %3s   song fetches %s\n' "$3" "$peak" "$kept" "$songs"
+  printf '%-18s peak %5s MB   pictures kept %3s   PNGs kept %3s   song fetches %s\n' "$3" "$peak" "$kept" "$pngs" \
+    "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized long}; do
+for mode in ${PROBE_MODES:-html oversized deep long}; do
   home="$work/home-$mode"
   mkdir -p "$home"
   # The restart asks the same host: the kept pictures are named by their addresses.

@@ -6,11 +6,13 @@
 #include <QString>
 
 // Decodes the pictures that come from outside (the service's replies and the files kept from
-// them) within bounds, so that no picture can take the machine's memory: the header is read
-// first and a picture that names more pixels than kMaxPixels is refused undecoded; any other is
-// decoded straight to the size it is shown at (PNG and JPEG decode scaled row by row, never
-// holding the full size). A refused picture gives a null image and leaves a log line. No state;
-// any thread.
+// them) within bounds, so that no picture can take the machine's memory. The header is read
+// first, and a picture is refused undecoded when it names more than kMaxPixels pixels or when
+// decoding it would hold more than kMaxDecodeBytes: its depth and channels are counted, and the
+// size it is held at, which is the size it is shown at where the reader decodes scaled (JPEG,
+// 8-bit colour PNG), else its full size and a copy the scaling works on. At most
+// kMaxDecodesAtOnce pictures decode at once off the main thread; the main thread never waits
+// for them. A refused picture gives a null image and leaves a log line. Any thread.
 class PictureDecoder {
 public:
     PictureDecoder() = delete;
@@ -19,16 +21,21 @@ public:
     static constexpr qint64 kMaxBytes = 4LL * 1024 * 1024;
     // The most pixels a picture's header may name (a 4096 × 4096 picture).
     static constexpr qint64 kMaxPixels = 4096LL * 4096;
+    // The most memory one decode may hold: a 4096 × 4096 picture of four 8-bit channels.
+    static constexpr qint64 kMaxDecodeBytes = 64LL * 1024 * 1024;
+    // How many pictures decode at once off the main thread.
+    static constexpr int kMaxDecodesAtOnce = 2;
     // The size a picture is decoded at when its road names none: the window's longer side.
     static constexpr int kLargestShownSide = 1024;
 
     // The picture of the bytes, decoded to cover shown (its proportions kept, never larger than
-    // it is): null for bytes that are no picture or name too many pixels. An empty shown size
+    // it is): null for bytes that are no picture or that are refused. An empty shown size
     // stands for the largest a picture is shown at.
     static QImage decode(const QByteArray& bytes, const QSize& shown = QSize());
     // The same for the bytes of a file; null when there is no such file.
     static QImage decodeFile(const QString& path, const QSize& shown = QSize());
-    // Whether the bytes are a picture decode() takes, found without holding its pixels.
+    // Whether the bytes are a picture decode() takes at any size it is shown at, found without
+    // holding its pixels.
     static bool isPicture(const QByteArray& bytes);
 
     // The size a picture of the given size is decoded at to cover shown.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ProbePictures.h"
+#include "UniformPng.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -29,4 +32,19 @@ inline QByteArray oversizedPngBytes()
     QImage image(5000, 5000, QImage::Format_Mono);
     image.fill(1);
     return pictureBytes(image);
+}
+
+// A one-colour PNG of the given size and form (UniformPng), a few kilobytes however large.
+inline QByteArray uniformPngBytes(int width, int height, int bitDepth, UniformPng::ColourType type,
+                                  bool interlaced = false)
+{
+    return QByteArray::fromStdString(UniformPng::bytes(width, height, bitDepth, type, interlaced));
+}
+
+// The demo service's "deep" picture: 4096 × 4096 pixels, within the pixel count a picture may
+// have, at 16 bits for each of four channels (128 MiB once decoded).
+inline QByteArray deepPngBytes()
+{
+    static const QByteArray bytes = QByteArray::fromStdString(*ProbePictures::forMode("deep")->body);
+    return bytes;
 }

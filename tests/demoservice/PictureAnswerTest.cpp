@@ -1,5 +1,6 @@
 #include "DemoRouter.h"
 #include "ProbePictures.h"
+#include "UniformPng.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -42,4 +43,52 @@ TEST(DemoPictureAnswer, ReplacesEveryPictureAndNothingElse)
     buffer.open(QIODevice::ReadOnly);
     EXPECT_EQ(QImageReader(&buffer).size(), QSize(5600, 5600));
     EXPECT_LT(bytes.size(), 200 * 1024);
+}
+
+// A one-colour PNG reads back in every form it is written in, at its size, depth and colour;
+// the "deep" answer names 4096 × 4096 pixels of 16 bits a channel in under 200 KB.
+TEST(DemoPictureAnswer, UniformPngsReadBackInEveryForm)
+{
+    struct Case {
+        int bitDepth;
+        UniformPng::ColourType type;
+        bool interlaced;
+        QImage::Format format;
+        QColor colour;
+    };
+    const QColor rgb(0x8a, 0x3b, 0x2e);
+    const QColor grey(0x4f, 0x4f, 0x4f);
+    const Case cases[] = {
+        {8, UniformPng::Rgb, false, QImage::Format_RGB32, rgb},
+        {8, UniformPng::Rgba, true, QImage::Format_ARGB32, rgb},
+        {8, UniformPng::Grey, false, QImage::Format_Grayscale8, grey},
+        {8, UniformPng::GreyAlpha, true, QImage::Format_ARGB32, grey},
+        {8, UniformPng::Palette, false, QImage::Format_Indexed8, rgb},
+        {16, UniformPng::Rgb, true, QImage::Format_RGBX64, rgb},
+        {16, UniformPng::Rgba, false, QImage::Format_RGBA64, rgb},
+        {16, UniformPng::Grey, false, QImage::Format_Grayscale16, grey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bitDepth << " bits, colour type " << int(c.type) << ", interlaced "
+                                        << c.interlaced);
+        QByteArray bytes = QByteArray::fromStdString(UniformPng::bytes(37, 23, c.bitDepth, c.type, c.interlaced));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QImage image = reader.read();
+        ASSERT_EQ(image.size(), QSize(37, 23)) << reader.errorString().toStdString();
+        EXPECT_EQ(image.format(), c.format);
+        EXPECT_EQ(image.pixelColor(36, 22), c.colour);
+    }
+
+    const std::optional<ProbePictures::Answer> deep = ProbePictures::forMode("deep");
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(deep->contentType, "image/png");
+    QByteArray bytes = QByteArray::fromStdString(*deep->body);
+    EXPECT_LT(bytes.size(), 200 * 1024);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.size(), QSize(4096, 4096));
+    EXPECT_EQ(reader.imageFormat(), QImage::Format_RGBA64);
 }

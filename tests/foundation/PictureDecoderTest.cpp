@@ -1,9 +1,22 @@
 #include "foundation/PictureDecoder.h"
 #include "catalogue/TestPicture.h"
+#include "foundation/PictureDecodeSlots.h"
+#include "foundation/PictureHeader.h"
+#include "support/ProcessEvents.h"
 
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -72,4 +85,155 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
     kept.close();
     EXPECT_EQ(PictureDecoder::decodeFile(kept.fileName()).size(), QSize(8, 8));
     EXPECT_TRUE(PictureDecoder::decodeFile(dir.filePath("missing.png")).isNull());
+}
+
+// A decode is bounded by the bytes it would hold, its depth and channels counted: a picture the
+// reader decodes scaled is held at about the size it is shown at, any other whole, with a copy
+// for the scaling. Pictures within the pixel count are refused when they would hold more than
+// the bound, from the bytes, from a file, and as a picture to keep.
+TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
+{
+    using P = UniformPng;
+    const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
+    const QSize refused(0, 0); // a null image's
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {"8-bit RGBA PNG at the pixel count, read scaled", uniformPngBytes(4096, 4096, 8, P::Rgba), largest},
+        {"JPEG at the pixel count, read scaled", pictureBytes(filled(4096, 4096), "JPEG"), largest},
+        {"8-bit grey PNG, held whole, under the bound", uniformPngBytes(3500, 3500, 8, P::Grey), largest},
+        {"8-bit grey PNG, held whole, over the bound", uniformPngBytes(3600, 3600, 8, P::Grey), refused},
+        {"palette PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Palette), refused},
+        {"interlaced 8-bit RGBA PNG, held whole", uniformPngBytes(2048, 2048, 8, P::Rgba, true), largest},
+        {"interlaced 8-bit RGBA PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Rgba, true), refused},
+        {"16-bit RGBA PNG under the bound", uniformPngBytes(1900, 1900, 16, P::Rgba), largest},
+        {"16-bit RGBA PNG over the bound", uniformPngBytes(1940, 1940, 16, P::Rgba), refused},
+        {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
+        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
+        {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = PictureDecoder::decode(c.bytes);
+        EXPECT_EQ(image.size(), c.decoded);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
+    }
+}
+
+namespace {
+
+// Ends the test run with a failure when the main thread has not come back within the patient
+// bound: a main thread that waited for a slot would otherwise hang it.
+class MainThreadWatch {
+public:
+    MainThreadWatch()
+        : m_watch(std::async(std::launch::async, [this] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientWaitMs);
+            while (!m_back && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!m_back) {
+                std::fprintf(stderr, "the main thread waited for a decode slot\n");
+                std::_Exit(EXIT_FAILURE);
+            }
+        }))
+    {
+    }
+    ~MainThreadWatch() { m_back = true; }
+
+private:
+    std::atomic<bool> m_back{false};
+    std::future<void> m_watch;
+};
+
+bool isReady(const std::future<QImage>& decode)
+{
+    return decode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+} // namespace
+
+// While every slot is taken, a decode off the main thread waits for one; the main thread's
+// decode does not, nor does a picture refused from its header.
+TEST(PictureDecoder, DecodesAFewAtOnceOffTheMainThread)
+{
+    PictureDecodeSlots& decodes = PictureDecodeSlots::shared();
+    ASSERT_EQ(decodes.count(), PictureDecoder::kMaxDecodesAtOnce);
+    ASSERT_EQ(decodes.busy(), 0);
+    // Declared before the slots, which a failed step thus gives back before waiting for these.
+    std::future<QImage> waiting;
+    std::future<QImage> refused;
+    // Every slot taken, as by as many decodes under way.
+    std::vector<std::unique_ptr<PictureDecodeSlots::Held>> held;
+    for (int i = 0; i < decodes.count(); ++i)
+        held.push_back(std::make_unique<PictureDecodeSlots::Held>(decodes));
+
+    const QByteArray picture = pngBytes(64);
+    waiting = std::async(std::launch::async, [&] { return PictureDecoder::decode(picture); });
+    ASSERT_TRUE(processEventsUntil([&] { return decodes.waiting() == 1; }));
+    refused = std::async(std::launch::async, [] { return PictureDecoder::decode(deepPngBytes()); });
+    EXPECT_TRUE(processEventsUntil([&] { return isReady(refused); }));
+    {
+        MainThreadWatch watch;
+        EXPECT_EQ(PictureDecoder::decode(picture).size(), QSize(64, 64));
+    }
+    EXPECT_FALSE(isReady(waiting));
+    EXPECT_EQ(decodes.waiting(), 1);
+
+    held.pop_back();
+    ASSERT_TRUE(processEventsUntil([&] { return isReady(waiting); }));
+    EXPECT_EQ(waiting.get().size(), QSize(64, 64));
+    EXPECT_TRUE(refused.get().isNull());
+    EXPECT_EQ(decodes.busy(), decodes.count() - 1);
+}
+
+// A progressive JPEG holds every coefficient of the picture, by its components' sampling;
+// a sequential one, and what is no JPEG, holds none.
+TEST(PictureHeader, CountsWhatTheReaderHoldsBeyondItsPixels)
+{
+    const QSize size(1024, 512);
+    const QImage image = filled(size.width(), size.height());
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(image));
+    }
+    // The same frame with every component at full resolution (no subsampling).
+    QByteArray fullComponents = progressive;
+    const qsizetype frame = fullComponents.indexOf("\xff\xc2");
+    ASSERT_GT(frame, 0);
+    for (int component = 0; component < 3; ++component)
+        fullComponents[frame + 11 + 3 * component] = 0x11;
+    const qint64 oneMiB = 1024 * 1024;
+    struct Case {
+        const char* name;
+        QByteArray head;
+        qint64 bytes;
+    };
+    const Case cases[] = {
+        // 4:2:0: the luma's 128 × 64 blocks of 128 bytes, and a quarter of that for each chroma.
+        {"progressive, subsampled", progressive, oneMiB + oneMiB / 2},
+        {"progressive, full components", fullComponents, 3 * oneMiB},
+        {"cut before its frame header", progressive.left(frame), 3 * oneMiB},
+        {"sequential", pictureBytes(image, "JPEG"), 0},
+        {"PNG", pngBytes(8), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureHeader::progressiveJpegBytes(c.head, size), c.bytes);
+    }
+    EXPECT_TRUE(PictureHeader::isInterlacedPng(uniformPngBytes(40, 30, 8, UniformPng::Rgb, true)));
+    EXPECT_FALSE(PictureHeader::isInterlacedPng(uniformPngBytes(40, 30, 8, UniformPng::Rgb)));
+    EXPECT_FALSE(PictureHeader::isInterlacedPng(progressive));
 }

@@ -1,11 +1,14 @@
 #include "ProbePictures.h"
 
+#include "UniformPng.h"
+
 #include <QBuffer>
 #include <QImage>
 
 namespace {
 
 constexpr int kOversizedSide = 5600;
+constexpr int kDeepSide = 4096;
 constexpr size_t kLongBytes = size_t(100) << 20;
 
 std::string png(const QImage& image)
@@ -40,6 +43,10 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
 {
     if (mode == "oversized")
         return Answer{std::make_shared<const std::string>(oversizedPng()), "image/png"};
+    if (mode == "deep")
+        return Answer{
+            std::make_shared<const std::string>(UniformPng::bytes(kDeepSide, kDeepSide, 16, UniformPng::Rgba)),
+            "image/png"};
     if (mode == "long")
         return Answer{std::make_shared<const std::string>(longPng()), "image/png"};
     if (mode == "html")

@@ -122,7 +122,7 @@ int main()
     if (!pictures.empty()) {
         const std::optional<ProbePictures::Answer> answer = ProbePictures::forMode(pictures);
         if (!answer) {
-            std::fprintf(stderr, "demo-service: MUBIX_DEMO_PICTURES must be oversized, long or html, not %s\n",
+            std::fprintf(stderr, "demo-service: MUBIX_DEMO_PICTURES must be oversized, deep, long or html, not %s\n",
                          pictures.c_str());
             return 2;
         }
