@@ -123,6 +123,19 @@ void CloudMusicMenguData::monitor(int successState)
         send(kMonitorCloudList, successState, 1);
 }
 
+void CloudMusicMenguData::collectListOperationNote(const QString& note)
+{
+    QMutexLocker lock(&m_lock);
+    m_infoObject.setMessage(note);
+    m_infoObject.setSec(kTipSeconds);
+}
+
+alertinfo CloudMusicMenguData::infoObject() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_infoObject;
+}
+
 void CloudMusicMenguData::pushNotifyForNetErro() { post(kSyncFailed, errReason()); }
 
 // A sync step answered but refused or unreadable: its text is the one the files step gives, so

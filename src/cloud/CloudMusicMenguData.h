@@ -3,6 +3,7 @@
 #include "cloud/CloudListFile.h"
 #include "cloud/CloudListHooks.h"
 #include "cloud/CloudListInfo.h"
+#include "foundation/alertinfo.h"
 #include "settings/DownloadHelperDelegate.h"
 
 #include <QList>
@@ -38,6 +39,7 @@ public:
     static const QString kDefaultListName;    // "默认收藏"
     static constexpr quint64 kTotalSizeLimit = 0x140000000ull; // 5 GiB
     static constexpr int kMonitorCloudList = 20;
+    static constexpr int kTipSeconds = 2;
 
     static std::shared_ptr<CloudMusicMenguData> CloudMusicMenu();
     // Drops the process-wide controller; for tests.
@@ -88,6 +90,9 @@ public:
     std::optional<CloudListFile> fileinfo(const QString& listName, int index) const;
     void removeCloudInfo();
     void showAlerView(const QString&) {}
+    // Keeps the note of a list operation, for kTipSeconds, in infoObject; nothing shows it.
+    void collectListOperationNote(const QString& note);
+    alertinfo infoObject() const;
 
     // Blocks until every job sent so far has been started; for tests.
     void waitUntilRequestsStarted();
@@ -128,4 +133,5 @@ private:
     QList<std::shared_ptr<SongInfo>> m_addinfoArray;
     quint64 m_totalFileSize = 0;
     quint64 m_totalServerFileSize = 0;
+    alertinfo m_infoObject;
 };

@@ -1,6 +1,6 @@
 #include "foundation/MXCommonTools.h"
 
-#include "commonview/alertinfo.h"
+#include "foundation/alertinfo.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "ui/AlertView.h"

@@ -317,3 +317,20 @@ TEST_F(CloudController, ThePlayersCloudSongListFollowsTheEditsOfThePlayingList)
     EXPECT_EQ(list->songInfoForIndex(0)->fileName(), "two");
     CloudMusicList::reset();
 }
+
+// A list operation's note is kept for the tip time, the latest replacing the one before; no tip
+// shows and nothing is posted for it.
+TEST_F(CloudController, AnOperationNoteIsKeptWithoutShowingIt)
+{
+    int alerts = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("ALERT_INFO"), this, [&](const QString&, const QVariantMap&) { ++alerts; });
+    EXPECT_EQ(controller()->infoObject().sec(), 0);
+    for (const char* note : {"列表已创建", "歌曲已删除"}) {
+        controller()->collectListOperationNote(QString::fromUtf8(note));
+        EXPECT_EQ(controller()->infoObject().message(), QString::fromUtf8(note));
+        EXPECT_EQ(controller()->infoObject().sec(), 2);
+    }
+    EXPECT_EQ(alerts, 0);
+    EXPECT_TRUE(tips.entries().isEmpty());
+}

@@ -1,6 +1,6 @@
 #include "ui/UiFixture.h"
 
-#include "commonview/alertinfo.h"
+#include "foundation/alertinfo.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"

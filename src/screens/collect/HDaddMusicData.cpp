@@ -87,11 +87,11 @@ int HDaddMusicData::addMoreMusicsToLocalList(const QList<SongInfoPtr>& songs, co
         if (playView && outcome.failed) {
             showTipsForPlayView(LocalListAdd::kNotKept);
         } else if (playView) {
-            if (outcome.alreadyInList)
-                showTipsForPlayView(QStringLiteral("此歌曲已添加..."));
+            // An all-music row another list made does not mean this list held the song: the
+            // song was added, and only that is said.
             if (outcome.addedToList)
                 showTipsForPlayView(QStringLiteral("歌曲添加成功"));
-            if (outcome.rowExisted)
+            else if (outcome.alreadyInList || outcome.rowExisted)
                 showTipsForPlayView(QStringLiteral("此歌曲已添加..."));
         }
         count += outcome.counts();

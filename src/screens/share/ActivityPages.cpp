@@ -1,12 +1,11 @@
 #include "screens/share/ActivityPages.h"
 
 #include "commonview/RootScreen.h"
-#include "foundation/MXCommonTools.h"
-#include "platform/MainThread.h"
 #include "platform/UrlOpener.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/share/ShareScreensLog.h"
+#include "screens/shell/AppTips.h"
 #include "ui/View.h"
 
 #include <QHash>
@@ -65,12 +64,16 @@ std::shared_ptr<ActivityViewController> ActivityPages::open(const QString& url, 
     return page;
 }
 
-void ActivityPages::install()
+void ActivityPages::install(std::function<AppTips*()> tips)
 {
     platform::UrlOpener::setPresenter(
         [](const QUrl& url, const QString& title) { return openAuthorisation(url.toString(), title); });
-    platform::UrlOpener::setFailureListener([](const QUrl&) {
-        platform::performOnMain([] { MXCommonTools::showTip(QString::fromUtf8(kNoBrowserTip), 3); });
+    // Told on the thread that tried to open the page; the bubble shows on the main thread.
+    platform::UrlOpener::setFailureListener([tips = std::move(tips)](const QUrl&) {
+        if (AppTips* bubble = tips ? tips() : nullptr)
+            bubble->showTipsViewOnMain(QString::fromUtf8(kNoBrowserTip), kNoBrowserTipMs);
+        else
+            qCWarning(lcShareScreens) << "no tip bubble to say:" << kNoBrowserTip;
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ActivityViewController;
+class AppTips;
 
 // Opens activity pages over the root screen. Each opener tags its page's view (kSearchTag from
 // the search page, kPushTag from a push message, kSettingsTag from the settings menu) and keeps
@@ -16,6 +18,7 @@ public:
     static constexpr int kPushTag = 10086;
     static constexpr int kSettingsTag = 10010;
     static constexpr int kAuthorisationTag = 10087;
+    static constexpr qint64 kNoBrowserTipMs = 3000;
 
     ActivityPages() = delete;
 
@@ -24,8 +27,9 @@ public:
     static std::shared_ptr<ActivityViewController> open(const QString& url, const QString& title, int openerTag,
                                                         bool closeOthers = true);
     // Makes these pages the presenter of the platform's in-window pages, and has the window say so
-    // when neither it nor a browser can show a page; uninstall() undoes both.
-    static void install();
+    // in the tip bubble tips answers when neither it nor a browser can show a page; uninstall()
+    // undoes both.
+    static void install(std::function<AppTips*()> tips);
     static void uninstall();
     // A share platform's authorisation page in the window, closing itself once the platform
     // returns to the page's redirect address. False when no web view can show it in the window.

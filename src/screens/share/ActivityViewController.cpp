@@ -11,6 +11,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/share/ShareImages.h"
+#include "screens/shell/TipBubbleView.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr const char* kLoadingText = "加载中...";
 constexpr const char* kLoadFailedText = "网络获取失败，请重试";
 constexpr const char* kNoBrowserText = "没有可用的浏览器，无法打开网页\n";
+constexpr const char* kNoMailText = "没有可用的邮件程序，无法发送邮件";
 
 ui::ImageView* bar(const QRectF& frame, const QString& image, int mask)
 {
@@ -61,6 +63,8 @@ ActivityViewController::~ActivityViewController()
 {
     if (m_tipsView && !m_tipsView->superview())
         delete m_tipsView.data();
+    if (m_notice && !m_notice->superview())
+        delete m_notice.data();
 }
 
 void ActivityViewController::viewDidLoad()
@@ -183,6 +187,7 @@ void ActivityViewController::buildWebArea(ui::View* page)
     connect(m_webView, &ActivityWebView::didFailLoad, this, &ActivityViewController::webViewDidFailLoad);
     connect(m_webView, &ActivityWebView::didStopLoad, this, &ActivityViewController::webViewDidStopLoad);
     connect(m_webView, &ActivityWebView::didFailOpen, this, &ActivityViewController::webViewDidFailOpen);
+    connect(m_webView, &ActivityWebView::didFailOpenMail, this, &ActivityViewController::webViewDidFailOpenMail);
 }
 
 QRectF ActivityViewController::webFrame()
@@ -278,6 +283,22 @@ void ActivityViewController::webViewDidFailOpen()
     removeTips();
     m_refreshBtn->setUserInteractionEnabled(true);
     m_addressLabel->setText(QString::fromUtf8(kNoBrowserText) + m_webView->currentUrl());
+}
+
+void ActivityViewController::webViewDidFailOpenMail() { showNotice(QString::fromUtf8(kNoMailText)); }
+
+// The page in the window lies over everything the window draws in the web area, so notices show
+// in the middle of the bottom bar, clear of its buttons.
+void ActivityViewController::showNotice(const QString& text)
+{
+    if (!m_notice)
+        m_notice = new TipBubbleView;
+    m_notice->showIn(m_bottomBar, text, m_bottomBar->bounds().center(), kNoticeMs);
+}
+
+TipBubbleView* ActivityViewController::noticeView() const
+{
+    return m_notice && m_notice->superview() ? m_notice.data() : nullptr;
 }
 
 void ActivityViewController::webViewDidFailLoad(const QString&)

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class ActivityWebView;
+class TipBubbleView;
 namespace ui {
 class Button;
 class Label;
@@ -28,6 +29,7 @@ public:
     // An authorisation page stands for the share platform's own page: a navigation bar over the
     // web area and a toolbar under it, as the platform's bars are tall.
     static constexpr int kPlatformBarHeight = 44;
+    static constexpr qint64 kNoticeMs = 3000;
 
     ActivityViewController(const QString& url, const QString& title);
     ~ActivityViewController() override;
@@ -57,6 +59,7 @@ public:
     void webViewDidFailLoad(const QString& error);
     void webViewDidStopLoad();
     void webViewDidFailOpen();
+    void webViewDidFailOpenMail();
 
     bool isAuthorisation() const { return !m_returnAddress.isEmpty(); }
     ui::View* titleBar() const { return m_titleBar; }
@@ -68,6 +71,8 @@ public:
     ui::Button* refreshButton() const { return m_refreshBtn; }
     ui::Button* closeButton() const { return m_closeBtn; }
     HDTipsView* tipsView() const { return m_tipsView; }
+    // The notice shown now, or null.
+    TipBubbleView* noticeView() const;
     ui::Label* addressLabel() const { return m_addressLabel; }
 
 signals:
@@ -85,6 +90,7 @@ private:
                           const ui::EdgeInsets& insets) const;
     void buildWebArea(ui::View* page);
     void removeTips();
+    void showNotice(const QString& text);
     QRectF webFrame();
 
     QString m_activityURL;
@@ -92,6 +98,7 @@ private:
     QString m_returnAddress;
     ActivityWebView* m_webView = nullptr;
     QPointer<HDTipsView> m_tipsView;
+    QPointer<TipBubbleView> m_notice;
     QPointer<NetErroViewBase> m_errorView;
     ui::View* m_titleBar = nullptr;
     ui::View* m_bottomBar = nullptr;

@@ -1,6 +1,5 @@
 #include "screens/share/ActivityWebView.h"
 
-#include "foundation/MXCommonTools.h"
 #include "platform/UrlOpener.h"
 #include "platform/WebView.h"
 #include "screens/share/ShareScreensLog.h"
@@ -8,12 +7,6 @@
 
 #include <QPointer>
 #include <QUrl>
-
-namespace {
-
-constexpr const char* kNoMailTip = "没有可用的邮件程序，无法发送邮件";
-
-} // namespace
 
 ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject* owner)
     : QObject(owner)
@@ -45,7 +38,7 @@ ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject*
         // stays where it is.
         if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
             QMetaObject::invokeMethod(
-                self, [url] { openMail(url); }, Qt::QueuedConnection);
+                self, [self, url] { self->openMail(url); }, Qt::QueuedConnection);
             return false;
         }
         // Only web addresses: a page must not open local files or start programs.
@@ -63,7 +56,7 @@ ActivityWebView::~ActivityWebView() = default;
 void ActivityWebView::openMail(const QUrl& url)
 {
     if (!platform::UrlOpener::openMail(url))
-        MXCommonTools::showTip(QString::fromUtf8(kNoMailTip), 3);
+        Q_EMIT didFailOpenMail();
 }
 
 void ActivityWebView::engineFinished(bool ok)

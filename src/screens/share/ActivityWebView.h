@@ -53,11 +53,13 @@ Q_SIGNALS:
     void didStopLoad();
     // The browser road found no program to open the page.
     void didFailOpen();
+    // A link to a mail address found no mail program to take it; the page stays.
+    void didFailOpenMail();
 
 private:
     void open();
     void engineFinished(bool ok);
-    static void openMail(const QUrl& url);
+    void openMail(const QUrl& url);
 
     std::unique_ptr<platform::WebView> m_engine;
     ui::NativeViewHost* m_host = nullptr;

@@ -58,20 +58,15 @@ void HDPushNotificationHandler::handlePush(const std::optional<QVariantMap>& pay
     }
     m_pushInfo = *payload;
     if (applicationIsActive() && !g_isLaunchingFromPush) {
-        // A sender that gave up waiting for a busy window sends the same message again; both
-        // deliveries arrive. Its question is open already, and answers for the same payload.
-        if (isAsking(m_pushInfo)) {
-            qCInfo(lcShareScreens) << "push message delivered again while its question is open";
-            return;
-        }
-        ask(PushPayload::fromDictionary(m_pushInfo));
+        ask(m_pushInfo);
         return;
     }
     handlePushInfo(m_pushInfo);
 }
 
-void HDPushNotificationHandler::ask(const PushPayload& p)
+void HDPushNotificationHandler::ask(const QVariantMap& payload)
 {
+    const PushPayload p = PushPayload::fromDictionary(payload);
     auto* alert = new ui::AlertView(QStringLiteral("Mubix音乐"), p.alert, this, QStringLiteral("关闭"),
                                     {QStringLiteral("显示")});
     if (!alert->show()) {
@@ -79,20 +74,23 @@ void HDPushNotificationHandler::ask(const PushPayload& p)
         delete alert;
         return;
     }
-    m_questions.append({alert, m_pushInfo});
+    m_questions.append({alert, payload});
 }
 
-bool HDPushNotificationHandler::isAsking(const QVariantMap& payload)
-{
-    m_questions.removeIf([](const Question& q) { return !q.alert || !q.alert->isShown(); });
-    return std::any_of(m_questions.cbegin(), m_questions.cend(),
-                       [&](const Question& q) { return q.payload == payload; });
-}
-
+// Each question opens the message it asked about, though later messages replaced pushInfo.
 void HDPushNotificationHandler::alertViewDidDismissWithButtonIndex(ui::AlertView* alert, int index)
 {
+    m_questions.removeIf([](const Question& q) { return !q.alert; });
+    const auto asked = std::find_if(m_questions.begin(), m_questions.end(),
+                                    [alert](const Question& q) { return q.alert == alert; });
+    if (asked == m_questions.end()) {
+        qCWarning(lcShareScreens) << "push message: an answer to no question of the handler";
+        return;
+    }
+    const QVariantMap payload = asked->payload;
+    m_questions.erase(asked);
     if (index != alert->cancelButtonIndex() && index == alert->firstOtherButtonIndex())
-        handlePushInfo(m_pushInfo);
+        handlePushInfo(payload);
 }
 
 void HDPushNotificationHandler::handlePushInfo(const QVariantMap& payload)

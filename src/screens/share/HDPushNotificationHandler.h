@@ -15,10 +15,11 @@
 class ActivityViewController;
 
 // Acts on received push messages: in the foreground it asks first ("Mubix音乐", "关闭" /
-// "显示"), once for a message delivered twice while its question is open; then it tells every
-// overlay to close ("push_view_need_skip"), closes the open activity pages, and opens either the
-// web page of the payload (http and https only) or the catalogue song list it names, through the
-// music library tab. Main thread.
+// "显示"), one question for every message, and "显示" opens the message that question asked
+// about; then it tells every overlay to close ("push_view_need_skip"), closes the open activity
+// pages, and opens either the web page of the payload (http and https only) or the catalogue
+// song list it names, through the music library tab. pushInfo is the last message handed in.
+// Main thread.
 class HDPushNotificationHandler : public QObject, public ui::AlertViewDelegate {
     Q_OBJECT
 public:
@@ -55,8 +56,7 @@ private:
     };
 
     HDPushNotificationHandler() = default;
-    void ask(const PushPayload& p);
-    bool isAsking(const QVariantMap& payload);
+    void ask(const QVariantMap& payload);
     void openSongList(const PushPayload& p);
 
     QVariantMap m_pushInfo;

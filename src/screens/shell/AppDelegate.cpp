@@ -341,7 +341,7 @@ void AppDelegate::installShareScreens()
         HDNetListData::shareNetListData()->setUinqueCode(QStringLiteral("01001"), 4, nullptr);
         HDRazOdezoListViewController::openOnlineList(int(listId), listKind, 4, title);
     });
-    ActivityPages::install();
+    ActivityPages::install([] { return g_app ? g_app->tips() : nullptr; });
 }
 
 void AppDelegate::startupThreadProc()

@@ -1,6 +1,8 @@
 #include "CollectFixture.h"
 
+#include "lyrics/LyricFlags.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 
 namespace {
 using Worker = CollectScreenTest;
@@ -10,6 +12,16 @@ std::shared_ptr<SongInfo> librarySong(const QString& name, int n)
     auto song = cloudSong(name, hashText(n));
     song->setSongURL(QStringLiteral("ipod-library://item/%1").arg(n));
     return song;
+}
+// The texts the worker handed to the now-playing screen's tip; without the application they
+// are logged.
+QStringList playViewTips(const LogCapture& log)
+{
+    QStringList texts;
+    const QString mark = QStringLiteral("tip for the now-playing screen: ");
+    for (const QString& line : log.linesWith({mark}))
+        texts << line.mid(line.indexOf(mark) + mark.size()).remove(u'"');
+    return texts;
 }
 } // namespace
 
@@ -95,4 +107,33 @@ TEST_F(Worker, LocalAddsTheDiskCouldNotKeepAreCountedAsFailed)
     finish();
     EXPECT_EQ(shownTip(), "添加2首歌曲");
     EXPECT_EQ(localSongs(QStringLiteral("本地")).size(), 2);
+}
+
+// From the now-playing screen a song another list holds (so its all-music row exists) is added
+// and said to be added; only a list that holds it already says it was added before.
+TEST_F(Worker, FromTheNowPlayingScreenASongOfAnotherListIsAddedNotCalledPresent)
+{
+    for (const char* list : {"甲", "乙"})
+        ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QString::fromUtf8(list)));
+    auto* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    const SongInfoPtr song = onlineSong("a", 1);
+    ASSERT_EQ(worker->addMoreMusicsToLocalList({song}, QStringLiteral("甲")), 1);
+
+    g_isPlayView = true;
+    const struct {
+        const char* name;
+        int counted;
+        QStringList tips;
+    } steps[] = {
+        {"held by another list", 1, {QStringLiteral("歌曲添加成功")}},
+        {"held by this list", 0, {QStringLiteral("此歌曲已添加...")}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        LogCapture log("mubix.collect");
+        EXPECT_EQ(worker->addMoreMusicsToLocalList({song}, QStringLiteral("乙")), step.counted);
+        EXPECT_EQ(playViewTips(log), step.tips);
+    }
+    g_isPlayView = false;
+    EXPECT_EQ(localSongs(QStringLiteral("乙")).size(), 1);
 }

@@ -3,6 +3,8 @@
 #include "commonview/NetErroViewBase.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
+#include "screens/shell/AppTips.h"
+#include "screens/shell/TipBubbleView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -63,6 +65,28 @@ TEST_F(ActivityPage, ARefusedHandOverSaysSoAndRefreshTriesAgain)
     EXPECT_EQ(browser->opened().size(), 2);
     EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
     render(QStringLiteral("activity_page_failed"));
+}
+
+// Whoever hands a page to a browser that is not there (a banner, the search page's activity), the
+// window says so in its tip bubble for three seconds.
+TEST_F(ActivityPage, WhenNoBrowserTakesAPageTheTipBubbleSaysSo)
+{
+    AppTips tips([this] { return root(); });
+    ActivityPages::install([&tips] { return &tips; });
+    const auto shown = [&] { return tips.loadingTip() && tips.loadingTip()->superview() == root(); };
+    EXPECT_TRUE(platform::UrlOpener::open(QStringLiteral("https://example.org/banner")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown());
+
+    browser->refuse = true;
+    EXPECT_FALSE(platform::UrlOpener::open(QStringLiteral("https://example.org/banner")));
+    ASSERT_TRUE(processEventsUntil(shown));
+    EXPECT_EQ(tips.loadingTip()->text(), QStringLiteral("没有可用的浏览器，无法打开网页"));
+    clock->advance(ActivityPages::kNoBrowserTipMs - 1);
+    EXPECT_TRUE(shown());
+    clock->advance(1);
+    EXPECT_FALSE(shown());
+    ActivityPages::uninstall();
 }
 
 TEST_F(ActivityPage, OnlyWebAddressesOpen)

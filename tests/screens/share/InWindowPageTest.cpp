@@ -6,9 +6,9 @@
 #include "commonview/NetErroViewBase.h"
 #include "commonview/Toolbar.h"
 #include "commonview/WidgetArtwork.h"
-#include "commonview/alertinfo.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
+#include "screens/shell/TipBubbleView.h"
 #include "share/SinaWeibo.h"
 #include "platform/WebView.h"
 #include "support/FakeService.h"
@@ -247,10 +247,6 @@ TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
     mail.body = "<html><head><title>M</title></head><body style='margin:0'><a href='mailto:someone@example.com' "
                 "style='display:block;height:100vh;background:#3030c0'>write</a></body></html>";
     service.route("GET", "/m", mail);
-    QStringList tips;
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("ALERT_INFO"), &watch,
-        [&](const QString&, const QVariantMap& info) { tips << info.value("object").value<alertinfo>().message(); });
     const auto page = ActivityPages::open(service.url(QStringLiteral("/t")), QString(), ActivityPages::kSettingsTag);
     ASSERT_TRUE(page);
     follow(page);
@@ -274,13 +270,21 @@ TEST_F(InWindowPage, ANewWindowLinkOpensInPlaceAndAMailLinkGoesToTheMailProgram)
     // A tap the page took late may be followed by a second one: each opened the mail address.
     const QString mailto = QStringLiteral("mailto:someone@example.com");
     EXPECT_EQ(browser->opened(), QStringList(browser->opened().size(), mailto));
-    EXPECT_TRUE(tips.isEmpty());
+    EXPECT_FALSE(page->noticeView());
     browser->refuse = true;
-    ASSERT_TRUE(tapPageUntil(host, [&] { return !tips.isEmpty(); }, 30000));
-    EXPECT_EQ(tips, QStringList(tips.size(), QStringLiteral("没有可用的邮件程序，无法发送邮件")));
+    ASSERT_TRUE(tapPageUntil(host, [&] { return page->noticeView() != nullptr; }, 30000));
+    // The notice shows where the page in the window does not lie over it.
+    TipBubbleView* notice = page->noticeView();
+    EXPECT_EQ(notice->text(), QStringLiteral("没有可用的邮件程序，无法发送邮件"));
+    EXPECT_EQ(notice->superview(), page->bottomBar());
+    const QRect noticeInWindow = window->mapFromScene(notice->convertRect(notice->bounds(), nullptr)).boundingRect();
+    EXPECT_FALSE(noticeInWindow.intersects(host->widgetGeometry()));
+    EXPECT_TRUE(window->viewport()->rect().contains(noticeInWindow));
+    render(QStringLiteral("activity_page_no_mail_program"));
+    clock->advance(ActivityViewController::kNoticeMs);
+    EXPECT_FALSE(page->noticeView());
     EXPECT_EQ(page->activityURL(), service.url(QStringLiteral("/m")));
     EXPECT_EQ(failures, 0);
-    platform::NotificationCenter::defaultCenter()->removeObserver(&watch);
 }
 
 TEST_F(InWindowPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)
@@ -308,7 +312,7 @@ TEST_F(InWindowPage, AFailedLoadShowsOneErrorViewAndRefreshTriesAgain)
 TEST_F(InWindowPage, TheMicroblogLoginShowsInTheWindowAndClosesOnItsReturn)
 {
     useDemoService();
-    ActivityPages::install();
+    ActivityPages::install({});
     struct Delegate : SinaWeiboDelegate {
         int logins = 0;
         void sinaweiboDidLogIn(SinaWeibo*) override { ++logins; }

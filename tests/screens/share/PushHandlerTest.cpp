@@ -79,42 +79,52 @@ protected:
     QStringList lists;
 };
 
-TEST_F(PushHandling, InTheForegroundTheUserIsAskedAndShowOpensTheLastPayload)
+// Later messages replace pushInfo, but each question opens the message it asked about.
+TEST_F(PushHandling, InTheForegroundEachQuestionOpensItsOwnMessage)
 {
     handler()->handlePush(listPayload(1, 1));
     handler()->handlePush(listPayload(2, 2, QStringLiteral("华语")));
     ASSERT_EQ(alerts().size(), 2);
     ui::AlertView* first = alerts().constFirst();
+    ui::AlertView* second = alerts().constLast();
     EXPECT_EQ(first->title(), QStringLiteral("Mubix音乐"));
     EXPECT_EQ(first->message(), QStringLiteral("新歌单"));
     EXPECT_EQ(first->buttonTitleAtIndex(first->cancelButtonIndex()), QStringLiteral("关闭"));
+    EXPECT_EQ(handler()->pushInfo(), listPayload(2, 2, QStringLiteral("华语")));
     render(QStringLiteral("push_question"));
     EXPECT_TRUE(lists.isEmpty());
-    ui::AlertView* second = alerts().constLast();
-    answer(second, QStringLiteral("关闭"));
-    EXPECT_TRUE(lists.isEmpty());
-    EXPECT_EQ(skips, 0);
-    answer(first, QStringLiteral("显示"));
-    EXPECT_EQ(lists, QStringList{QStringLiteral("华语/2/2")}) << "the kept payload is the second";
-    EXPECT_EQ(reveals, 1);
+
+    // The later question lies over the earlier one and is answered first.
+    answer(second, QStringLiteral("显示"));
+    EXPECT_EQ(lists, QStringList{QStringLiteral("华语/2/2")});
     EXPECT_EQ(skips, 1);
+    answer(first, QStringLiteral("显示"));
+    EXPECT_EQ(lists, (QStringList{QStringLiteral("华语/2/2"), QStringLiteral("推荐歌曲/1/1")}));
+    EXPECT_EQ(reveals, 2);
+    EXPECT_EQ(skips, 2);
+
+    // "关闭" leaves every screen as it was.
+    handler()->handlePush(listPayload(3, 1));
+    answer(alerts().constFirst(), QStringLiteral("关闭"));
+    EXPECT_TRUE(alerts().isEmpty());
+    EXPECT_EQ(lists.size(), 2);
+    EXPECT_EQ(skips, 2);
 }
 
-// A sender that gave up waiting for a busy window sends the same message again, and both
-// deliveries arrive: one question, one page. Once answered, the same message asks anew.
-TEST_F(PushHandling, AMessageDeliveredTwiceWhileItsQuestionIsOpenAsksOnce)
+// The same message handed in twice is asked twice; each question opens it.
+TEST_F(PushHandling, AMessageHandedInTwiceIsAskedTwice)
 {
     const QVariantMap page = pagePayload(QStringLiteral("https://example.org/act"));
     handler()->handlePush(page);
     handler()->handlePush(page);
+    ASSERT_EQ(alerts().size(), 2);
+    answer(alerts().constFirst(), QStringLiteral("显示"));
     ASSERT_EQ(alerts().size(), 1);
+    EXPECT_EQ(browser->opened(), QStringList{QStringLiteral("https://example.org/act")});
     answer(alerts().constFirst(), QStringLiteral("显示"));
     EXPECT_TRUE(alerts().isEmpty());
-    EXPECT_EQ(browser->opened(), QStringList{QStringLiteral("https://example.org/act")});
-    EXPECT_EQ(skips, 1);
-
-    handler()->handlePush(page);
-    EXPECT_EQ(alerts().size(), 1);
+    EXPECT_EQ(browser->opened(), QStringList(2, QStringLiteral("https://example.org/act")));
+    EXPECT_EQ(skips, 2);
 }
 
 TEST_F(PushHandling, InTheBackgroundOrAfterALaunchByPushItOpensAtOnce)
