@@ -68,8 +68,9 @@ bool saveAndCommit(const QString& path, const Fill& fill, QString* why)
 
 // OwnerOnly: QSaveFile creates a new file with the ordinary mode (readable by others under the
 // usual umask) and could only narrow it afterwards; where the system has no unnamed temporary
-// files, another user could open the file by its name in between and read what comes later. A QTemporaryFile is created with the owner-only mode from the start; it takes the
-// target's place by rename once every byte is written, or goes when anything fails.
+// files, another user could open the file by its name in between and read what comes later. A
+// QTemporaryFile is created with the owner-only mode from the start; it takes the target's place
+// by rename once every byte is written, or goes when anything fails.
 bool writeOwnerOnly(const QString& path, const Fill& fill, QString* why)
 {
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
@@ -90,8 +91,8 @@ bool writeOwnerOnly(const QString& path, const Fill& fill, QString* why)
 bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, const Fill& fill)
 {
     QString why;
-    const bool written = access == KeptFile::Access::OwnerOnly ? writeOwnerOnly(path, fill, &why)
-                                                                : saveAndCommit(path, fill, &why);
+    const bool written =
+        access == KeptFile::Access::OwnerOnly ? writeOwnerOnly(path, fill, &why) : saveAndCommit(path, fill, &why);
     if (written)
         return true;
     qCWarning(lcPlatform, "%s not written, the old file stays: %s", qPrintable(path), qPrintable(why));
@@ -104,7 +105,8 @@ bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, 
 
 bool KeptFile::write(const QString& path, const QByteArray& data, QString* error, Access access)
 {
-    return replaceWhole(path, access, error, [&](QFileDevice& file, QString* why) { return writeAll(file, data, why); });
+    return replaceWhole(path, access, error,
+                        [&](QFileDevice& file, QString* why) { return writeAll(file, data, why); });
 }
 
 bool KeptFile::copy(const QString& from, const QString& to, QString* error, Access access)

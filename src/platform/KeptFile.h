@@ -26,8 +26,7 @@ public:
                       Access access = Access::Default);
     // Replaces the file at to with a copy of the file at from, read piece by piece; access as
     // for write.
-    static bool copy(const QString& from, const QString& to, QString* error = nullptr,
-                     Access access = Access::Default);
+    static bool copy(const QString& from, const QString& to, QString* error = nullptr, Access access = Access::Default);
 };
 
 } // namespace platform

@@ -125,8 +125,8 @@ TEST(KeptFile, OwnerOnlyFilesAreCreatedTheOwnersNotNarrowedLater)
     ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_ATTRIB), 0);
 
     ASSERT_TRUE(KeptFile::copy(source, dir.filePath("copied.plist"), nullptr, KeptFile::Access::OwnerOnly));
-    ASSERT_TRUE(KeptFile::write(dir.filePath("written.plist"), "<plist>written</plist>", nullptr,
-                                KeptFile::Access::OwnerOnly));
+    ASSERT_TRUE(
+        KeptFile::write(dir.filePath("written.plist"), "<plist>written</plist>", nullptr, KeptFile::Access::OwnerOnly));
 
     QStringList created, changed;
     alignas(inotify_event) char events[8192];

@@ -1,5 +1,5 @@
-#include "platform/ManualClock.h"
 #include "share/LoopbackReturn.h"
+#include "platform/ManualClock.h"
 #include "support/ProcessEvents.h"
 
 #include <QTcpSocket>

@@ -226,8 +226,8 @@ TEST_F(LoginScreen, RememberedUserIsFilledInOnlyWhenTheNextStartWouldLogIn)
         ConfigProtocol::setIsAutoLogin(c.autoLogin);
         ConfigProtocol::setIsSavePassWord(c.savePassword);
         HDuserLoginView* panel = openLoginScreen()->hduserLoginView();
-        EXPECT_EQ(panel->hdUserNameTextField()->text(), c.filled ? "demo" : "");
-        EXPECT_EQ(panel->hdPassWordTextField()->text(), c.filled ? "demo123" : "");
+        EXPECT_EQ(panel->hdUserNameTextField()->text().toStdString(), c.filled ? "demo" : "");
+        EXPECT_EQ(panel->hdPassWordTextField()->text().toStdString(), c.filled ? "demo123" : "");
     }
 }
 
