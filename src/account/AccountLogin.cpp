@@ -38,6 +38,14 @@ QString AccountLogin::loginURL()
     return userServiceAddress() + QStringLiteral("?cmd=404");
 }
 
+QString AccountLogin::phoneRegisteURL() { return configuredCommandURL(QStringLiteral("userlogin"), 406); }
+
+QString AccountLogin::configuredCommandURL(const QString& key, int command)
+{
+    const QString address = CatalogueConfig::configValue(key);
+    return address.isEmpty() ? QStringLiteral("") : address + QStringLiteral("?cmd=%1").arg(command);
+}
+
 QString AccountLogin::servicePlat() { return QString::number(StatisticInfo::urlplat().toInt()); }
 
 QString AccountLogin::loginKey(const QString& name, const QString& password, const QString& imei)

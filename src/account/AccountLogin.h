@@ -31,6 +31,12 @@ public:
     static QString loginURL();
     // The configured "userlogin" address, or the built-in one.
     static QString userServiceAddress();
+    // "<userlogin>?cmd=406", the phone registration; "" when no configuration is available or it
+    // names no "userlogin" address (this one has no built-in default).
+    static QString phoneRegisteURL();
+    // "<address of key>?cmd=<command>" from the server configuration alone; "" when it is not
+    // available or names no address for the key.
+    static QString configuredCommandURL(const QString& key, int command);
 
     // MD5 over name, password, third text and the login salt.
     static QString loginKey(const QString& name, const QString& password, const QString& imei);

@@ -1,7 +1,6 @@
 #include "account/AccountRegister.h"
 
 #include "account/AccountLogin.h"
-#include "catalogue/CatalogueConfig.h"
 #include "catalogue/CatalogueJson.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
@@ -11,8 +10,7 @@
 
 QString AccountRegister::registerURL()
 {
-    const QString address = CatalogueConfig::configValue(QStringLiteral("userregister"));
-    return address.isEmpty() ? QStringLiteral("") : address + QStringLiteral("?cmd=401");
+    return AccountLogin::configuredCommandURL(QStringLiteral("userregister"), 401);
 }
 
 QString AccountRegister::registerPostInfo(const QString& name, const QString& password, const QString& email)

@@ -13,10 +13,9 @@ bool LoopbackHost::isOwn(const QByteArray& host, int port)
         return false;
     if (colon < 0)
         return port == 80;
-    bool ok = false;
-    const QByteArray digits = value.mid(colon + 1);
-    const int given = digits.toInt(&ok);
-    return ok && !digits.startsWith('+') && !digits.startsWith('-') && given == port;
+    // The port's exact decimal text: a number reader would also take "0<port>", " <port>" or
+    // "<port>" followed by a NUL and whatever a page appends after it.
+    return value.mid(colon + 1) == QByteArray::number(port);
 }
 
 QByteArray LoopbackHost::hostOf(const QByteArray& head)

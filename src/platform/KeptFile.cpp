@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace platform {
@@ -15,7 +19,7 @@ constexpr qint64 kCopyPiece = 1024 * 1024;
 
 // Writes all of data. A short count is not an error to Qt: the next write of the rest then
 // meets the error itself (a full disk), so its text is the one reported.
-bool writeAll(QSaveFile& file, const QByteArray& data, QString* why)
+bool writeAll(QFileDevice& file, const QByteArray& data, QString* why)
 {
     qint64 done = 0;
     while (done < data.size()) {
@@ -29,35 +33,68 @@ bool writeAll(QSaveFile& file, const QByteArray& data, QString* why)
     return true;
 }
 
-using Fill = std::function<bool(QSaveFile&, QString*)>;
+using Fill = std::function<bool(QFileDevice&, QString*)>;
 
-// fill writes the contents into the open temporary file; it takes the target's place only when
-// fill, the flush of Qt's buffer and the commit all succeed. commit() flushes by itself, but
-// answers true when that flush failed.
-bool fillAndCommit(QSaveFile& file, KeptFile::Access access, const Fill& fill, QString* why)
+// Everything fill wrote reached Qt's file and its buffer was flushed without an error.
+bool filledWhole(QFileDevice& file, const Fill& fill, QString* why)
 {
-    if (!file.open(QIODevice::WriteOnly)
-        || (access == KeptFile::Access::OwnerOnly
-            && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))) {
-        *why = file.errorString();
-        return false;
-    }
     if (!fill(file, why))
         return false;
-    if (!file.flush() || file.error() != QFileDevice::NoError || !file.commit()) {
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         *why = file.errorString();
         return false;
     }
     return true;
 }
 
-bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, const Fill& fill)
+// Default: a QSaveFile, which takes the target's place only when fill, the flush of Qt's buffer
+// and the commit all succeed (commit() flushes by itself, but answers true when that flush
+// failed). A file that was there keeps its permissions.
+bool saveAndCommit(const QString& path, const Fill& fill, QString* why)
 {
     QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    if (!filledWhole(file, fill, why))
+        return false; // never committed: the temporary file goes with file
+    if (!file.commit()) {
+        *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// OwnerOnly: QSaveFile creates a new file with the ordinary mode (readable by others under the
+// usual umask) and could only narrow it afterwards; where the system has no unnamed temporary
+// files, another user could open the file by its name in between and read what comes later. A
+// QTemporaryFile is created with the owner-only mode from the start; it takes the target's place
+// by rename once every byte is written, or goes when anything fails.
+bool writeOwnerOnly(const QString& path, const Fill& fill, QString* why)
+{
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        *why = file.errorString();
+        return false;
+    }
+    if (!filledWhole(file, fill, why))
+        return false;
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *why = QStringLiteral("not renamed into place: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    file.setAutoRemove(false); // it is the target now
+    return true;
+}
+
+bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, const Fill& fill)
+{
     QString why;
-    if (fillAndCommit(file, access, fill, &why))
+    const bool written =
+        access == KeptFile::Access::OwnerOnly ? writeOwnerOnly(path, fill, &why) : saveAndCommit(path, fill, &why);
+    if (written)
         return true;
-    // Never committed: the temporary file goes with file, and the target stays as it was.
     qCWarning(lcPlatform, "%s not written, the old file stays: %s", qPrintable(path), qPrintable(why));
     if (error)
         *error = QStringLiteral("%1: %2").arg(path, why);
@@ -68,13 +105,14 @@ bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, 
 
 bool KeptFile::write(const QString& path, const QByteArray& data, QString* error, Access access)
 {
-    return replaceWhole(path, access, error, [&](QSaveFile& file, QString* why) { return writeAll(file, data, why); });
+    return replaceWhole(path, access, error,
+                        [&](QFileDevice& file, QString* why) { return writeAll(file, data, why); });
 }
 
-bool KeptFile::copy(const QString& from, const QString& to, QString* error)
+bool KeptFile::copy(const QString& from, const QString& to, QString* error, Access access)
 {
     QFile source(from);
-    return replaceWhole(to, Access::Default, error, [&](QSaveFile& file, QString* why) {
+    return replaceWhole(to, access, error, [&](QFileDevice& file, QString* why) {
         if (!source.open(QIODevice::ReadOnly)) {
             *why = QStringLiteral("%1 not read: %2").arg(from, source.errorString());
             return false;

@@ -19,12 +19,14 @@ public:
 
     KeptFile() = delete;
 
-    // Replaces the file at path with data. OwnerOnly gives the temporary file the owner-only
-    // mode before the first byte goes in, for secrets.
+    // Replaces the file at path with data. With OwnerOnly (for the user's own data and secrets)
+    // the new file is created readable by its owner alone: no other user can open it at any
+    // moment, before its first byte either.
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
                       Access access = Access::Default);
-    // Replaces the file at to with a copy of the file at from, read piece by piece.
-    static bool copy(const QString& from, const QString& to, QString* error = nullptr);
+    // Replaces the file at to with a copy of the file at from, read piece by piece; access as
+    // for write.
+    static bool copy(const QString& from, const QString& to, QString* error = nullptr, Access access = Access::Default);
 };
 
 } // namespace platform

@@ -54,6 +54,14 @@ Store& store()
 
 QString documentsFile(const QString& name) { return platform::AppHome::documentsPath() + QLatin1Char('/') + name; }
 
+// The account file holds the user's name, e-mail and contact: readable by its owner only, from
+// the moment it exists.
+platform::KeptFile::Access accessOf(const QString& path)
+{
+    return path == documentsFile(kUserMessageFile) ? platform::KeptFile::Access::OwnerOnly
+                                                   : platform::KeptFile::Access::Default;
+}
+
 // The file's path; copies the bundle's file there first when none exists yet, through a
 // temporary file, so that a reader on another thread never meets half a copy. A failed copy (a
 // full disk) leaves no file: readers then find nothing and answer their defaults.
@@ -64,7 +72,7 @@ QString preparedPath(const QString& name)
         const QString resource = platform::AppBundle::resourcePath(name);
         if (!resource.isEmpty() && QFile::exists(resource)) {
             QDir().mkpath(platform::AppHome::documentsPath());
-            platform::KeptFile::copy(resource, path);
+            platform::KeptFile::copy(resource, path, nullptr, accessOf(path));
         }
     }
     return path;
@@ -81,10 +89,7 @@ std::optional<QVariantMap> readDict(const QString& path)
 bool writeDict(const QString& path, const QVariantMap& dict)
 {
     QDir().mkpath(platform::AppHome::documentsPath());
-    // The account file holds the user's name, e-mail and contact: readable by its owner only.
-    const auto access = path == documentsFile(kUserMessageFile) ? platform::KeptFile::Access::OwnerOnly
-                                                                 : platform::KeptFile::Access::Default;
-    return platform::PropertyList::write(path, dict, nullptr, access);
+    return platform::PropertyList::write(path, dict, nullptr, accessOf(path));
 }
 
 void setOrRemove(QVariantMap& dict, const QString& key, const QVariant& value)

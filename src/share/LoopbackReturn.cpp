@@ -1,6 +1,7 @@
 #include "share/LoopbackReturn.h"
 
 #include "foundation/LoopbackHost.h"
+#include "platform/Clock.h"
 #include "share/ShareLog.h"
 
 #include <QRandomGenerator>
@@ -15,6 +16,27 @@ QString randomState()
     QByteArray bytes(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), 4);
     return QString::fromLatin1(bytes.toHex());
+}
+
+// Just past the empty line that ends the head, whether its lines end in CR LF or in a bare LF;
+// -1 while it has not come.
+qsizetype headEnd(const QByteArray& bytes)
+{
+    qsizetype lineStart = 0;
+    for (qsizetype newline = bytes.indexOf('\n'); newline >= 0; newline = bytes.indexOf('\n', lineStart)) {
+        const QByteArrayView line = QByteArrayView(bytes).sliced(lineStart, newline - lineStart);
+        if (line.isEmpty() || line == "\r")
+            return newline + 1;
+        lineStart = newline + 1;
+    }
+    return -1;
+}
+
+// Whether every line of the head ends in CR LF, and no CR stands alone.
+bool hasOnlyCrlfLines(const QByteArray& head)
+{
+    const qsizetype crlf = head.count("\r\n");
+    return head.count('\n') == crlf && head.count('\r') == crlf;
 }
 
 } // namespace
@@ -43,6 +65,13 @@ bool LoopbackReturn::listen(Handler onReturn)
             socket->setParent(this); // outlives the server, which closes on the return
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequest(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            // A browser's spare connection, or a page that never finishes its request, would
+            // otherwise hold its socket for as long as the application runs.
+            platform::Clock::shared()->schedule(kConnectionTimeoutMs, socket, [socket] {
+                qCInfo(lcShare, "login return: a connection closed after %d ms", kConnectionTimeoutMs);
+                socket->abort();
+                socket->deleteLater();
+            });
         }
     });
     return true;
@@ -64,14 +93,19 @@ QString LoopbackReturn::address(const QString& scheme) const
     return scheme + QStringLiteral("127.0.0.1:%1/").arg(m_server ? m_server->serverPort() : 0);
 }
 
-LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& head, const QString& state, int port)
+LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& bytes, const QString& state, int port)
 {
     Request request;
-    if (!head.contains("\r\n\r\n") && head.size() < kMaxHead)
-        return request; // the header is not complete yet
+    const qsizetype end = headEnd(bytes);
+    if (end < 0 && bytes.size() < kMaxHead)
+        return request; // the head is not complete yet
     request.complete = true;
+    const QByteArray head = bytes.left(end);
+    // Too long, or lines ended otherwise than by CR LF: nothing we read with confidence.
+    if (end < 0 || !hasOnlyCrlfLines(head))
+        return request;
     // A page that rebinds its name to 127.0.0.1 sends that name: it is not the browser's return.
-    if (!head.contains("\r\n\r\n") || !LoopbackHost::isOwn(LoopbackHost::hostOf(head), port))
+    if (!LoopbackHost::isOwn(LoopbackHost::hostOf(head), port))
         return request;
     const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
     const QUrl target(QString::fromLatin1(line.value(1)));

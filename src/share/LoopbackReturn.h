@@ -13,7 +13,8 @@ class QTcpSocket;
 // The return address of a login on the platform's page (in the window or the browser): a
 // one-shot HTTP server on a loopback port, with a random "state" value. Only a GET of "/" that
 // carries that state ends it; anything else is answered 400 and the wait goes on, so no other
-// page can complete the login. Main thread.
+// page can complete the login. A connection is closed kConnectionTimeoutMs after it opened,
+// whatever it sent by then. Main thread.
 class LoopbackReturn : public QObject {
     Q_OBJECT
 public:
@@ -31,9 +32,10 @@ public:
     QString address(const QString& scheme = QStringLiteral("http://")) const;
     QString state() const { return m_state; }
 
-    // How the first bytes of a request read: its header complete (or too long to wait for) or
-    // not yet, and whether it is the return, a GET of "/" that carries the state and names this
-    // server (127.0.0.1 or localhost with port) as its host, with the return's query.
+    // How the first bytes of a request read: its head complete (ended by an empty line, or too
+    // long to wait for) or not yet, and whether it is the return, a GET of "/" that carries the
+    // state and names this server (127.0.0.1 or localhost with port) as its host, with the
+    // return's query. A head whose lines do not all end in CR LF is no return.
     struct Request {
         bool complete = false;
         bool isReturn = false;
@@ -41,6 +43,7 @@ public:
     };
     static Request readRequest(const QByteArray& head, const QString& state, int port);
     static constexpr int kMaxHead = 8192;
+    static constexpr int kConnectionTimeoutMs = 15000;
 
 private:
     void onRequest(QTcpSocket* socket);

@@ -133,6 +133,17 @@ TEST_F(AccountForms, WithoutConfigurationTheAddressesAreEmpty)
     useConfiguration(false);
     EXPECT_EQ(AccountLogin::loginURL(), "");
     EXPECT_EQ(AccountRegister::registerURL(), "");
+    EXPECT_EQ(AccountLogin::phoneRegisteURL(), "");
+}
+
+// The phone registration goes to the configured login address only: unlike the login, it has no
+// built-in address to fall back on.
+TEST_F(AccountForms, PhoneRegistrationAddressComesFromTheConfigurationAlone)
+{
+    EXPECT_EQ(AccountLogin::phoneRegisteURL(), service.url(kUserPath) + "?cmd=406");
+    CatalogueConfig::setServerConfig({[] { return true; }, [](const QString&) { return QString(); }, {}, {}});
+    EXPECT_EQ(AccountLogin::phoneRegisteURL(), "");
+    EXPECT_EQ(AccountLogin::loginURL(), CatalogueConfig::defaultAddress(kUserPath) + "?cmd=404");
 }
 
 TEST(AccountReplies, LoginReplyParsing)

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using platform::KeptFile;
 using platform::PropertyList;
 
@@ -107,4 +110,37 @@ TEST(KeptFile, WholeFilesAreWrittenAndCopiedAndSecretsStayTheOwners)
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     EXPECT_FALSE(QFile::permissions(secrets) & others) << "readable by the owner alone";
     EXPECT_EQ(platform::FileSecretStore(secrets).lookup("service", "account"), "secret");
+}
+
+// Owner-only files are never readable by others, not even for a moment: each is made in a file
+// created with the owner-only mode, whose mode nothing changes afterwards (a change of mode after
+// the creation shows as an attribute event of the folder).
+TEST(KeptFile, OwnerOnlyFilesAreCreatedTheOwnersNotNarrowedLater)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("source");
+    put(source, "<plist>copied</plist>");
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_ATTRIB), 0);
+
+    ASSERT_TRUE(KeptFile::copy(source, dir.filePath("copied.plist"), nullptr, KeptFile::Access::OwnerOnly));
+    ASSERT_TRUE(
+        KeptFile::write(dir.filePath("written.plist"), "<plist>written</plist>", nullptr, KeptFile::Access::OwnerOnly));
+
+    QStringList created, changed;
+    alignas(inotify_event) char events[8192];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+        for (char* at = events; at < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            (event->mask & IN_ATTRIB ? changed : created) << QString::fromLocal8Bit(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(created.size(), 2) << "one new file for each";
+    EXPECT_TRUE(changed.isEmpty()) << changed.join(' ').toStdString();
+    for (const char* name : {"copied.plist", "written.plist"})
+        EXPECT_EQ(QFile::permissions(dir.filePath(name)) & 0x0077, 0) << name;
+    EXPECT_EQ(contentsOf(dir.filePath("copied.plist")), "<plist>copied</plist>");
 }

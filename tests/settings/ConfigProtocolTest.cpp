@@ -120,6 +120,20 @@ TEST_F(ConfigProtocolTest, FreshInstallCopiesTheBundleFilesAndAnswersEveryDefaul
         EXPECT_TRUE(QFile::exists(documentsFile(name))) << name;
 }
 
+// The account file is the user's own from the moment it is copied from the bundle, before any
+// setting is written to it.
+TEST_F(ConfigProtocolTest, TheAccountFileIsCopiedReadableByItsOwnerOnly)
+{
+    EXPECT_EQ(ConfigProtocol::getUserEmail(), "");
+    const QString copy = documentsFile("userMessageInfo.plist");
+    QFile bundled(platform::AppBundle::resourcePath("userMessageInfo.plist"));
+    ASSERT_TRUE(bundled.open(QIODevice::ReadOnly));
+    QFile copied(copy);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    ASSERT_EQ(copied.readAll(), bundled.readAll()) << "the copy alone, nothing written yet";
+    EXPECT_EQ(QFile::permissions(copy) & 0x0077, 0) << "neither group nor others";
+}
+
 TEST_F(ConfigProtocolTest, WithoutFilesOrBundleEveryGetterAnswersItsDefault)
 {
     QTemporaryDir emptyBundle;

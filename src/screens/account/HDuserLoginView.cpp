@@ -11,13 +11,12 @@ HDuserLoginView::HDuserLoginView(const QRectF& frame)
 {
     addRow({120, "hd_userName_tagImage.png", QStringLiteral("用户名"), false});
     addRow({180, "hd_password_tagImage.png", QStringLiteral("密码"), true});
-    // The remembered user, and the password too when the next start would log in automatically
-    // anyway. After a log-out (automatic login off) only the name is offered.
-    if (ConfigProtocol::getIsSavePassWord()) {
+    // The remembered user and password, only when the next start would log them in anyway.
+    // After a log-out (automatic login off) the panel starts empty for whoever logs in next.
+    if (ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
         const QString name = ConfigProtocol::getUserNameMessage();
         hdUserNameTextField()->setText(name);
-        if (ConfigProtocol::getIsAutoLogin())
-            hdPassWordTextField()->setText(UserLoginListData::getInstanceLogindata()->getPassvord(name));
+        hdPassWordTextField()->setText(UserLoginListData::getInstanceLogindata()->getPassvord(name));
     }
     setbottomView({230, QStringLiteral("还没有Mubix帐号?"), QStringLiteral("快速注册"), 1, "hd_loginBtn_nomal.png",
                    "hd_loginBtn_click.png", 0});

@@ -210,25 +210,25 @@ TEST_F(LoginScreen, RegisteringLogsTheNewUserIn)
     EXPECT_EQ(ConfigProtocol::getUserEmail(), "");
 }
 
-TEST_F(LoginScreen, RememberedUserIsFilledIn)
+// The stored user and password are offered only when automatic login and save-password are both
+// on; with either off both fields start empty.
+TEST_F(LoginScreen, RememberedUserIsFilledInOnlyWhenTheNextStartWouldLogIn)
 {
     ConfigProtocol::setUserNameMessage("demo");
     AccountSecrets::storePassword("demo", "demo123");
-    ConfigProtocol::setIsAutoLogin(true);
-    ConfigProtocol::setIsSavePassWord(false);
-    HDloginViewController* s = openLoginScreen();
-    EXPECT_TRUE(s->hduserLoginView()->hdUserNameTextField()->text().isEmpty());
-
-    ConfigProtocol::setIsSavePassWord(true);
-    s = openLoginScreen();
-    EXPECT_EQ(s->hduserLoginView()->hdUserNameTextField()->text(), "demo");
-    EXPECT_EQ(s->hduserLoginView()->hdPassWordTextField()->text(), "demo123");
-
-    // After a log-out (automatic login off) the name is offered, the password is not.
-    ConfigProtocol::setIsAutoLogin(false);
-    s = openLoginScreen();
-    EXPECT_EQ(s->hduserLoginView()->hdUserNameTextField()->text(), "demo");
-    EXPECT_TRUE(s->hduserLoginView()->hdPassWordTextField()->text().isEmpty());
+    const struct {
+        bool autoLogin;
+        bool savePassword;
+        bool filled;
+    } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "auto login " << c.autoLogin << ", save password " << c.savePassword);
+        ConfigProtocol::setIsAutoLogin(c.autoLogin);
+        ConfigProtocol::setIsSavePassWord(c.savePassword);
+        HDuserLoginView* panel = openLoginScreen()->hduserLoginView();
+        EXPECT_EQ(panel->hdUserNameTextField()->text().toStdString(), c.filled ? "demo" : "");
+        EXPECT_EQ(panel->hdPassWordTextField()->text().toStdString(), c.filled ? "demo123" : "");
+    }
 }
 
 TEST_F(LoginScreen, BackSlidesAwayAndAWaitingRequestStillCompletes)

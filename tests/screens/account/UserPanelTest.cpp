@@ -87,6 +87,6 @@ TEST_F(UserPanel, LogOutAfterConfirmationEndsTheSessionButKeepsTheRememberedName
     AccountEntry::userButtonClicked(root());
     ASSERT_TRUE(AccountEntry::hdloginViewController());
     HDuserLoginView* form = AccountEntry::hdloginViewController()->hduserLoginView();
-    EXPECT_EQ(form->hdUserNameTextField()->text(), "demo");
-    EXPECT_TRUE(form->hdPassWordTextField()->text().isEmpty()) << "the next person types the password";
+    EXPECT_TRUE(form->hdUserNameTextField()->text().isEmpty()) << "the next person types name and password";
+    EXPECT_TRUE(form->hdPassWordTextField()->text().isEmpty());
 }
