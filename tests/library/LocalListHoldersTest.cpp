@@ -44,10 +44,18 @@ TEST(LocalListHolders, SongFilesAreFetchedAnewAndKept)
         QStringList first;
         QStringList second;
     } cases[] = {
-        {"program files", [&] { return program.GetMusicListDict(); }, [&] { return program.musiclistdict(); }, "dl",
-         {"dl", "shared"}, {"shared"}},
-        {"device songs", [&] { return device.GetMusicListDictAndKeep(); }, [&] { return device.musiclistdict(); },
-         "device", {"device", "phone"}, {"phone"}},
+        {"program files",
+         [&] { return program.GetMusicListDict(); },
+         [&] { return program.musiclistdict(); },
+         "dl",
+         {"dl", "shared"},
+         {"shared"}},
+        {"device songs",
+         [&] { return device.GetMusicListDictAndKeep(); },
+         [&] { return device.musiclistdict(); },
+         "device",
+         {"device", "phone"},
+         {"phone"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.holder);

@@ -73,7 +73,8 @@ TEST(PlayList, SongListingNewestFirstEachPathOnce)
     holder.setMusicList(ManageMusicPlayList::findMusicListInfoByListName(QStringLiteral("L")));
     ASSERT_TRUE(ManageMusicPlayList::DeleteMusicListByName(QStringLiteral("L")));
     EXPECT_TRUE(ManageMusicPlayList::findMusicListInfoByListName(QStringLiteral("L")).isEmpty());
-    EXPECT_EQ(pathsOf(holder.MusicList()), (QStringList{QStringLiteral("/songs/a.mp3"), QStringLiteral("/songs/b.mp3")}));
+    EXPECT_EQ(pathsOf(holder.MusicList()),
+              (QStringList{QStringLiteral("/songs/a.mp3"), QStringLiteral("/songs/b.mp3")}));
     holder.setMusicList({});
     EXPECT_TRUE(holder.MusicList().isEmpty());
 }
