@@ -56,11 +56,16 @@ ManageAllMusic::NewRow rowOfSongFile(const QFileInfo& file)
 
 } // namespace
 
-DownloadFolderSongs::Listed DownloadFolderSongs::relist()
+DownloadFolderSongs::Listed DownloadFolderSongs::relist(std::stop_token stop)
 {
     const QDir folder(MXCommonTools::targetFileDir());
     Listed listed;
     for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+        if (stop.stop_requested()) {
+            listed.stopped = true;
+            qCInfo(lcLibrary) << "listing the download folder stopped before" << file.fileName();
+            break;
+        }
         if (!SongShareMgr::isSupportFile(file.filePath()) || ManageAllMusic::findMusicIDbyPath(file.absoluteFilePath()) >= 0)
             continue;
         if (ManageAllMusic::createWithMusicName(rowOfSongFile(file))) {
@@ -75,11 +80,12 @@ DownloadFolderSongs::Listed DownloadFolderSongs::relist()
     return listed;
 }
 
-void DownloadFolderSongs::relistWhenOwed()
+void DownloadFolderSongs::relistWhenOwed(std::stop_token stop)
 {
     if (!LibraryRebuild::owed().testFlag(LibraryRebuild::Debt::Relisting))
         return;
-    if (relist().refused == 0)
+    const Listed listed = relist(stop);
+    if (listed.refused == 0 && !listed.stopped)
         LibraryRebuild::paid(LibraryRebuild::Debt::Relisting);
     else
         qCWarning(lcLibrary) << "downloaded songs are still to be listed again; the next start tries once more";

@@ -6,10 +6,13 @@
 
 // Gateway of the play-list table "playlist": one row per song entry of a list plus one list row
 // with an empty path. A list exists while a row carries its name. Owner codes: 1 the user's own
-// lists, 0 lists mirrored from the device library.
+// lists, 0 lists mirrored from the device library. The operations are class-level; an instance
+// only holds a list of songs for its owner (MusicList).
 class ManageMusicPlayList {
 public:
-    ManageMusicPlayList() = delete;
+    // The songs this instance holds; empty until set. The table operations never touch it.
+    QList<ManageAllMusicPtr> MusicList() const { return m_musicList; }
+    void setMusicList(const QList<ManageAllMusicPtr>& songs) { m_musicList = songs; }
 
     static bool CreateMusicListWithName(const QString& name);
     static bool IsCreated(const QString& name);
@@ -38,4 +41,6 @@ public:
 
 private:
     static QList<ManageAllMusicPtr> songsOf(const QString& sql, const QVariantList& args, bool deleteOnlyWhenWritten);
+
+    QList<ManageAllMusicPtr> m_musicList;
 };

@@ -11,3 +11,9 @@ QList<ManageAllMusicPtr> iPodMusicData::GetMusicListDict()
 {
     return ManageAllMusic::findMusicByOwer(ManageAllMusic::OriginDevice);
 }
+
+QList<ManageAllMusicPtr> iPodMusicData::GetMusicListDictAndKeep()
+{
+    m_musiclistdict = GetMusicListDict();
+    return m_musiclistdict;
+}

@@ -7,6 +7,8 @@
 #include "platform/ManualClock.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/LogGate.h"
+#include "support/ProcessEvents.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -225,6 +227,46 @@ TEST(Database, DamagedFileIsKeptAsideAndAFreshOneStarts)
     platform::Clock::setInstance(nullptr);
 }
 
+namespace {
+
+// A home whose library file is damaged, with song files in the download folder ("name.mp3",
+// holding "name sound").
+struct DamagedLibraryHome : LibraryDb {
+    explicit DamagedLibraryHome(const QStringList& songFiles)
+        : LibraryDb(Start::None)
+    {
+        QDir().mkpath(QFileInfo(SqliteDataPersistence::databasePath()).path());
+        QFile damaged(SqliteDataPersistence::databasePath());
+        EXPECT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QByteArray(8192, '\x5a'));
+        damaged.close();
+        QDir().mkpath(MXCommonTools::targetFileDir());
+        for (const QString& name : songFiles) {
+            QFile song(MXCommonTools::targetFilePath(name));
+            EXPECT_TRUE(song.open(QIODevice::WriteOnly));
+            song.write(name.toUtf8() + " sound");
+        }
+    }
+    // Opens the library and brings it up as a start does.
+    static void start()
+    {
+        DataPersistenceFactory::reset();
+        db()->initDataPersistence();
+        DBVersionControl::makeChangeOnDBTable();
+    }
+    int listed() { return count(QStringLiteral("SELECT count(*) FROM allmusic")); }
+    // The library refuses the song of that name, as on a full disk, until the next start.
+    static void refuse(const QString& songName)
+    {
+        ASSERT_TRUE(db()->executeUpdate(
+            QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON allmusic WHEN NEW.musicname = '%1' "
+                           "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                .arg(songName)));
+    }
+};
+
+} // namespace
+
 // What a library set aside for damage owes stays owed across starts until it is done: a start
 // that ends before the relisting leaves all of it to the next, a song the library refuses is
 // tried again at the start after, and the notice is owed until it was given.
@@ -232,48 +274,60 @@ TEST(Database, ARebuiltLibraryOwesItsSongsAndItsNoticeUntilEachIsDone)
 {
     using Debt = LibraryRebuild::Debt;
     using Problem = DBVersionControl::Problem;
-    LibraryDb lib(LibraryDb::Start::None);
-    QDir().mkpath(QFileInfo(SqliteDataPersistence::databasePath()).path());
-    QFile damaged(SqliteDataPersistence::databasePath());
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write(QByteArray(8192, '\x5a'));
-    damaged.close();
-    QDir().mkpath(MXCommonTools::targetFileDir());
-    for (const char* name : {"A.mp3", "B.mp3", "C.m4a"}) {
-        QFile song(MXCommonTools::targetFilePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(song.open(QIODevice::WriteOnly));
-        song.write(QByteArray(name) + " sound");
-    }
-    const auto start = [] {
-        DataPersistenceFactory::reset();
-        LibraryDb::db()->initDataPersistence();
-        DBVersionControl::makeChangeOnDBTable();
-    };
-    const auto listed = [&lib] { return lib.count(QStringLiteral("SELECT count(*) FROM allmusic")); };
+    DamagedLibraryHome lib({"A.mp3", "B.mp3", "C.m4a"});
 
-    start(); // ends here, as one killed before it relisted
+    lib.start(); // ends here, as one killed before it relisted
     EXPECT_EQ(LibraryRebuild::owed(), Debt::Relisting | Debt::Notice);
 
-    start(); // the library refuses one song, as on a full disk
+    lib.start();
     EXPECT_EQ(DBVersionControl::lastProblem(), Problem::SetAsideSongsUnlisted);
-    ASSERT_TRUE(LibraryDb::db()->executeUpdate(
-        QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE INSERT ON allmusic WHEN NEW.musicname = 'B' "
-                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")));
+    lib.refuse(QStringLiteral("B"));
     DownloadFolderSongs::relistWhenOwed();
-    EXPECT_EQ(listed(), 2);
+    EXPECT_EQ(lib.listed(), 2);
     EXPECT_EQ(LibraryRebuild::owed(), Debt::Relisting | Debt::Notice);
     LibraryRebuild::paid(Debt::Notice); // the window told the user
 
-    start(); // the trigger went with the connection
+    lib.start(); // the trigger went with the connection
     EXPECT_EQ(DBVersionControl::lastProblem(), Problem::None);
     DownloadFolderSongs::relistWhenOwed();
-    EXPECT_EQ(listed(), 3);
+    EXPECT_EQ(lib.listed(), 3);
     EXPECT_EQ(LibraryRebuild::owed(), LibraryRebuild::Debts());
     EXPECT_FALSE(QFile::exists(LibraryRebuild::path()));
 
-    start();
+    lib.start();
     DownloadFolderSongs::relistWhenOwed();
-    EXPECT_EQ(listed(), 3);
+    EXPECT_EQ(lib.listed(), 3);
+}
+
+// A relisting asked to stop, as the quit asks the start-up thread before it joins it, ends before
+// the next file: the songs it did not reach stay owed, and the next start lists them, none twice.
+TEST(Database, AStoppedRelistingEndsBeforeTheNextFileAndStaysOwed)
+{
+    using Debt = LibraryRebuild::Debt;
+    constexpr int kSongs = 40;
+    QStringList files;
+    for (int i = 0; i < kSongs; ++i)
+        files << QStringLiteral("s%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+    DamagedLibraryHome lib(files);
+    lib.start();
+    // The stop comes while the relisting stands at the 21st song, which the library refuses.
+    lib.refuse(QStringLiteral("s20"));
+    {
+        LogGate gate(QStringLiteral("the library did not take the downloaded song"));
+        std::jthread relisting([](std::stop_token stop) { DownloadFolderSongs::relistWhenOwed(stop); });
+        ASSERT_TRUE(processEventsUntil([&] { return gate.held(); }));
+        relisting.request_stop();
+        gate.release();
+        relisting.join();
+    }
+    EXPECT_EQ(lib.listed(), 20) << "songs listed after the stop";
+    EXPECT_EQ(LibraryRebuild::owed(), Debt::Relisting | Debt::Notice);
+
+    lib.start();
+    DownloadFolderSongs::relistWhenOwed();
+    EXPECT_EQ(lib.listed(), kSongs);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT count(DISTINCT musicpath) FROM allmusic")), kSongs);
+    EXPECT_EQ(LibraryRebuild::owed(), Debt::Notice);
 }
 
 // A statement that fails leaves one line that names SQLite's own message.

@@ -6,17 +6,20 @@
 #include "library/ManageAllMusic.h"
 #include "library/MubixMusicData.h"
 #include "library/SingerSongData.h"
+#include "library/iPodMusicData.h"
 
+#include <functional>
 #include <thread>
 
-// The program's own song files are fetched anew on every call and kept by the holder that asked.
-TEST(LocalListHolders, ProgramSongFilesAreFetchedAnew)
+// Each holder fetches the song files of its origin anew on every call and keeps what it fetched:
+// the program's own files (origin 1) and the device songs (origin 0).
+TEST(LocalListHolders, SongFilesAreFetchedAnewAndKept)
 {
     LibraryDb lib;
     struct Row {
         const char* name;
         int origin;
-    } rows[] = {{"dl", 1}, {"shared", 1}, {"device", 0}, {"offline", 3}};
+    } rows[] = {{"dl", 1}, {"shared", 1}, {"device", 0}, {"phone", 0}, {"offline", 3}};
     for (const Row& r : rows) {
         ManageAllMusic::NewRow row;
         row.musicName = QLatin1String(r.name);
@@ -24,8 +27,6 @@ TEST(LocalListHolders, ProgramSongFilesAreFetchedAnew)
         row.musicAttribution = r.origin;
         ASSERT_TRUE(ManageAllMusic::createWithMusicName(row));
     }
-    MubixMusicData holder;
-    EXPECT_TRUE(holder.musiclistdict().isEmpty());
     const auto names = [](const QList<ManageAllMusicPtr>& found) {
         QStringList out;
         for (const ManageAllMusicPtr& m : found)
@@ -33,11 +34,40 @@ TEST(LocalListHolders, ProgramSongFilesAreFetchedAnew)
         out.sort();
         return out;
     };
-    EXPECT_EQ(names(holder.GetMusicListDict()), (QStringList{"dl", "shared"}));
-    EXPECT_EQ(names(holder.musiclistdict()), (QStringList{"dl", "shared"}));
-    ASSERT_TRUE(ManageAllMusic::deleteMusicByName(QStringLiteral("dl")));
-    EXPECT_EQ(names(holder.GetMusicListDict()), QStringList{"shared"});
-    EXPECT_EQ(names(holder.musiclistdict()), QStringList{"shared"});
+    MubixMusicData program;
+    iPodMusicData device;
+    struct Case {
+        const char* holder;
+        std::function<QList<ManageAllMusicPtr>()> fetch;
+        std::function<QList<ManageAllMusicPtr>()> kept;
+        const char* deleted; // between the two fetches
+        QStringList first;
+        QStringList second;
+    } cases[] = {
+        {"program files",
+         [&] { return program.GetMusicListDict(); },
+         [&] { return program.musiclistdict(); },
+         "dl",
+         {"dl", "shared"},
+         {"shared"}},
+        {"device songs",
+         [&] { return device.GetMusicListDictAndKeep(); },
+         [&] { return device.musiclistdict(); },
+         "device",
+         {"device", "phone"},
+         {"phone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        EXPECT_TRUE(c.kept().isEmpty());
+        EXPECT_EQ(names(c.fetch()), c.first);
+        EXPECT_EQ(names(c.kept()), c.first);
+        ASSERT_TRUE(ManageAllMusic::deleteMusicByName(QLatin1String(c.deleted)));
+        EXPECT_EQ(names(c.kept()), c.first) << "kept until the next fetch";
+        EXPECT_EQ(names(c.fetch()), c.second);
+        EXPECT_EQ(names(c.kept()), c.second);
+    }
+    EXPECT_EQ(names(iPodMusicData::GetMusicListDict()), QStringList{"phone"});
 }
 
 // One list of songs without a known singer and one located song for the whole process: every

@@ -66,6 +66,17 @@ TEST(PlayList, SongListingNewestFirstEachPathOnce)
               (QStringList{QStringLiteral("/songs/a.mp3"), QStringLiteral("/songs/b.mp3")}));
     EXPECT_EQ(ManageMusicPlayList::findMusicListInfoCountByListName(QStringLiteral("L")), 3);
     EXPECT_TRUE(ManageMusicPlayList::MusicIdIsInPlaylist(QStringLiteral("/songs/b.mp3"), QStringLiteral("L")));
+
+    // An instance holds the listing it was given while the table changes under it.
+    ManageMusicPlayList holder;
+    EXPECT_TRUE(holder.MusicList().isEmpty());
+    holder.setMusicList(ManageMusicPlayList::findMusicListInfoByListName(QStringLiteral("L")));
+    ASSERT_TRUE(ManageMusicPlayList::DeleteMusicListByName(QStringLiteral("L")));
+    EXPECT_TRUE(ManageMusicPlayList::findMusicListInfoByListName(QStringLiteral("L")).isEmpty());
+    EXPECT_EQ(pathsOf(holder.MusicList()),
+              (QStringList{QStringLiteral("/songs/a.mp3"), QStringLiteral("/songs/b.mp3")}));
+    holder.setMusicList({});
+    EXPECT_TRUE(holder.MusicList().isEmpty());
 }
 
 TEST(PlayList, MissingSongLeavesListsOnlyWhenTheImportHasWritten)

@@ -148,7 +148,7 @@ void AppDelegate::start()
     g_isFinishedWriteBase = true;
     // The database, the music folder and the shared songs come up on the start-up thread, so
     // the window never waits for the disk.
-    m_startupThread = std::thread([this] { startupThreadProc(); });
+    m_startupThread = std::jthread([this](std::stop_token stop) { startupThreadProc(stop); });
     CdnProtocol::fetchAtStartup();
     step(QStringLiteral("configuration"));
     MVProxyServer::bindAtStartup();
@@ -344,13 +344,13 @@ void AppDelegate::installShareScreens()
     ActivityPages::install([] { return g_app ? g_app->tips() : nullptr; });
 }
 
-void AppDelegate::startupThreadProc()
+void AppDelegate::startupThreadProc(std::stop_token stop)
 {
     DataPersistenceFactory::dataPersistence()->initDataPersistence();
     DBVersionControl::makeChangeOnDBTable();
     // The songs downloaded before a damaged library was set aside are still in their folder; a
-    // start cut short while it listed them leaves the rest to this one.
-    DownloadFolderSongs::relistWhenOwed();
+    // start cut short while it listed them (a quit among them) leaves the rest to the next one.
+    DownloadFolderSongs::relistWhenOwed(stop);
     LibraryNotice::tell(DBVersionControl::lastProblem());
     step(QStringLiteral("database"));
     DownloadMgr::downloadMgr()->allDownTaskFromDB();
@@ -502,6 +502,10 @@ void AppDelegate::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // Before anything else, so that the start-up thread's longest step, a relisting of thousands
+    // of downloaded songs, is not what the quit waits for.
+    m_startupThread.request_stop();
+    qCInfo(lcShell) << "Quitting: the start-up work is asked to stop";
     // Whatever a start-up still waits for on the service ends now, however slowly it answers:
     // the configuration fetch and the MV proxy's binding behind it fail at once and bind nothing,
     // so the threads joined below, and the operation pool at the application's end, are not held.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 class AppTips;
@@ -44,7 +45,8 @@ public:
     bool launched() const { return m_launched; }
     // Waits for the start-up thread (tests, and shutdown).
     void waitForStartupThread();
-    // Stores the queue and stops every thread; once.
+    // Stores the queue and stops every thread; once. The start-up thread is asked to stop first:
+    // a relisting of the download folder ends between two files and stays owed to the next start.
     void shutdown();
 
     // The names of the start-up steps in the order they ran (the start-up thread's among them).
@@ -97,7 +99,7 @@ private:
     void installShareScreens();
     void finishLaunching();
     void registerNotification();
-    void startupThreadProc();
+    void startupThreadProc(std::stop_token stop);
     void mainUIDisplayed();
     void setupAfterUIShow();
     void popUpdateWin();
@@ -107,7 +109,7 @@ private:
     std::unique_ptr<MubixHDRootViewController> m_root;
     std::unique_ptr<PlaybackServices> m_playback;
     std::unique_ptr<AppTips> m_tips;
-    std::thread m_startupThread;
+    std::jthread m_startupThread; // asked to stop by shutdown()
     mutable std::mutex m_stepsMutex;
     QStringList m_steps;
     std::shared_ptr<platform::Clock> m_clock;

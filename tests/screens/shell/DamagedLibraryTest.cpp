@@ -2,9 +2,11 @@
 
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "library/LibraryRebuild.h"
 #include "library/ResultSet.h"
 #include "library/SqliteDataPersistence.h"
 #include "screens/shell/LibraryNotice.h"
+#include "support/LogGate.h"
 #include "ui/AlertView.h"
 
 #include <QCryptographicHash>
@@ -125,6 +127,51 @@ QString nextStartRoad(const QString& home)
     return {};
 }
 
+constexpr int kManySongs = 200;
+
+// The rows of the download folder's songs, all of them or each path once.
+enum class Count { Rows, Paths };
+int listedSongs(Count what)
+{
+    const auto rows = DataPersistenceFactory::dataPersistence()->executeQuery(
+        QStringLiteral("SELECT %1 FROM allmusic WHERE musicpath LIKE '%/mxmusic/%'")
+            .arg(what == Count::Rows ? QStringLiteral("count(*)") : QStringLiteral("count(DISTINCT musicpath)")));
+    return rows && rows->next() ? rows->queryIntValue(rows->rows().first().firstKey()) : -1;
+}
+
+// The quit comes while the start sets the damaged library aside, with many songs in the download
+// folder behind it: the quit asks the start-up thread to stop before it waits for it, so the
+// relisting ends short of the last song and stays owed.
+QString quitBeforeTheRelistingRoad(const QString& home)
+{
+    damagedHome(home);
+    const QByteArray tone = ToneFiles::mp3(1);
+    for (int i = 0; i < kManySongs; ++i)
+        writeFile(home + QStringLiteral("/Documents/mxmusic/歌 %1.mp3").arg(i, 3, 10, QLatin1Char('0')), tone);
+    LogGate gate(QStringLiteral("a fresh database takes its place"),
+                 QStringLiteral("the start-up work is asked to stop"));
+    AppRun run(home);
+    CHECK(processEventsUntil([&] { return gate.held(); }), "the damaged library was not set aside");
+    run.app.shutdown();
+    CHECK(listedSongs(Count::Rows) < kManySongs + 3, "the quit waited until every song was listed");
+    CHECK(LibraryRebuild::owed().testFlag(LibraryRebuild::Debt::Relisting), "the songs not listed are not owed");
+    return {};
+}
+
+// The start after that quit lists every song once and tells of the damaged library.
+QString startAfterTheQuitRoad(const QString& home)
+{
+    AppRun run(home);
+    run.app.waitForStartupThread();
+    processEventsUntil([&] { return !noticesShown(run).isEmpty(); });
+    CHECK(noticesShown(run) == QStringList{kNotice}, "not one notice of the damaged library");
+    CHECK(listedSongs(Count::Paths) == kManySongs + 3, "not every song is listed");
+    CHECK(listedSongs(Count::Rows) == kManySongs + 3, "a song is listed twice");
+    CHECK(!LibraryRebuild::owed().testFlag(LibraryRebuild::Debt::Relisting), "the relisting is still owed");
+    run.app.shutdown();
+    return {};
+}
+
 } // namespace
 
 TEST(DamagedLibrary, TheWindowSaysSoOnceAndTheDownloadedSongsAreListedAgain)
@@ -143,4 +190,13 @@ TEST(DamagedLibrary, AStartCutShortLeavesTheSongsAndTheNoticeToTheNext)
     EXPECT_EXIT(runInChild(cutShortStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(runInChild(startThatListsRoad, home.path()), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(runInChild(nextStartRoad, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+// A quit does not wait for a relisting of many songs: what it did not list, the next start does.
+TEST(DamagedLibrary, AQuitDuringTheRelistingLeavesTheRestToTheNextStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_QUIT_RELISTING_TEST_HOME");
+    EXPECT_EXIT(runInChild(quitBeforeTheRelistingRoad, home.path()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runInChild(startAfterTheQuitRoad, home.path()), ::testing::ExitedWithCode(0), "");
 }
