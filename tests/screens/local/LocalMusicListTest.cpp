@@ -377,9 +377,15 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
     });
     Page* page = open();
     advance(Page::kImportCheckDelayMs);
+    ASSERT_TRUE(settleWork()) << "the page's first count of the music folder is done";
     ASSERT_FALSE(g_isStart) << "nothing to import yet";
     makeTaggedMp3(music + QStringLiteral("/New.mp3"), QStringLiteral("New"), QString());
     const auto library = DeviceMusicLibrary::defaultMediaLibrary();
+    // The import reads the folder on the thread that asks for it and says so there.
+    int reads = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("ipod_music_synch_finish"), &reads,
+                                                               [&reads](const QString&, const QVariantMap&) { ++reads; });
+    const auto unobserve = qScopeGuard([&reads] { platform::NotificationCenter::defaultCenter()->removeObserver(&reads); });
 
     const struct {
         const char* when;
@@ -390,26 +396,24 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
         SCOPED_TRACE(c.when);
         HDitoolsMonitorData::setBackgroundTest([&c] { return c.background; });
         g_isStart = c.importRuns;
-        const int written = postCount(QStringLiteral("ipod_music_synch_data_already_to_db"));
         emit library->libraryDidChange();
         advance(3000);
         emit library->libraryDidChange();
         advance(Page::kLibraryQuietMs - 10);
-        EXPECT_EQ(g_isStart, c.importRuns) << "not before 5 s have passed since the last change";
-        advance(10);
+        EXPECT_EQ(reads, 0) << "not before 5 s have passed since the last change";
+        // The main loop is not turned: the import's end, on its own thread, cannot have come yet.
+        clock->advance(10);
         const bool imports = !c.background && !c.importRuns;
+        EXPECT_EQ(reads, imports ? 1 : 0);
         if (!imports) {
             EXPECT_EQ(g_isStart, c.importRuns);
-            EXPECT_EQ(postCount(QStringLiteral("ipod_music_synch_data_already_to_db")), written);
             g_isStart = false;
             continue;
         }
-        EXPECT_TRUE(g_isStart);
         ASSERT_TRUE(LocalTips::current());
         EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportTip);
         ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
         EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportDone);
-        EXPECT_FALSE(g_isStart);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "screens/shell/ShellService.h"
 #include "settings/ServiceFixture.h"
 #include "support/LogCapture.h"
-#include "support/OffMain.h"
 #include "support/SettleWork.h"
 #include "support/WindowTap.h"
 
@@ -35,6 +34,8 @@
 #include <QDir>
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <thread>
 
 namespace {
 
@@ -356,7 +357,7 @@ TEST_F(SearchPageTest, HotKeywordsComeOnceTheServiceAwayAtStartUpAnswers)
 TEST_F(SearchPageTest, TheLoadingBubbleComesOnTheNextTurnFromAnyThread)
 {
     ASSERT_FALSE(page->loadingTip()) << "the hot keywords took the first bubble away";
-    offMain([&] { page->showTipsView(); });
+    std::thread([&] { page->showTipsView(); }).join();
     EXPECT_FALSE(page->loadingTip()) << "not during the call";
     ASSERT_TRUE(processEventsUntil([&] { return page->loadingTip() != nullptr; }));
     EXPECT_EQ(page->loadingTip()->superview(), page->view());
