@@ -1,5 +1,6 @@
 #include "screens/nowplaying/PlayViewImage.h"
 
+#include "commonview/ArtworkCanvas.h"
 #include "ui/Image.h"
 
 #include <QHash>
@@ -125,16 +126,11 @@ QImage PlayViewImage::named(const QString& name)
 
 QImage PlayViewImage::roundedRect(const QSizeF& size)
 {
-    const qreal scale = ui::Image::drawScale();
-    QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x8e, 0x8e, 0x93), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(QPointF(0, 0), size).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
-    return image;
+    return ArtworkCanvas::draw(size, [](QPainter& p, const QRectF& rect) {
+        p.setPen(QPen(QColor(0x8e, 0x8e, 0x93), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    });
 }
 
 QImage PlayViewImage::drawn(const QString& name)

@@ -33,7 +33,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <QScopeGuard>
 
 #include <thread>
 
@@ -78,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        HDSearchViewController::setActivitySource({});
         page.reset();
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -89,6 +89,22 @@ protected:
         DataPersistenceFactory::reset();
         CatalogueConfig::reset();
         ServiceTest::TearDown();
+    }
+
+    // Switches the activity banner on and has the activity source answer an activity whose
+    // picture lies at imagePath of the service; pages made from now on show it.
+    SearchActivityInfo announceActivity(const QString& imagePath)
+    {
+        SearchActivityInfo info;
+        info.title = QStringLiteral("Activity");
+        info.url = service.url(QStringLiteral("/activity"));
+        info.imgurl = service.url(imagePath);
+        CatalogueConfig::setServerConfig(
+            {[] { return true; },
+             [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
+             [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
+        HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
+        return info;
     }
 
     ui::TextField* field() const { return page->searchTextField(); }
@@ -235,23 +251,14 @@ TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
 TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
 {
     const QByteArray picture = pngBytes(6, Qt::darkCyan);
-    SearchActivityInfo info;
-    info.title = QStringLiteral("Activity");
-    info.url = service.url(QStringLiteral("/activity"));
-    info.imgurl = service.url(QStringLiteral("/activity.png"));
-    CatalogueConfig::setServerConfig(
-        {[] { return true; },
-         [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
-         [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
-    HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
-    const auto cleanup = qScopeGuard([] { HDSearchViewController::setActivitySource({}); });
+    const SearchActivityInfo info = announceActivity(QStringLiteral("/activity.png"));
     const auto bannerShown = [&] {
         LogCapture log("mubix.screens.search");
         auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
         window->rootView()->addSubview(shown->view());
         const auto visible = [&] { return shown->activityBtn() && !shown->activityBtn()->isHidden(); };
-        // The picture is fetched and kept by a thread of its own, which ends in a banner or in
-        // its word that no picture came.
+        // The picture is fetched by the HTTP client; the page ends in a banner or in its word
+        // that no picture came.
         EXPECT_TRUE(processEventsUntil([&] { return visible() || !log.linesWith({"no picture"}).isEmpty(); }))
             << "the banner's picture was never fetched";
         const bool shownThen = visible();
@@ -379,16 +386,7 @@ TEST_F(SearchPageTest, TheLoadingBubbleComesOnTheNextTurnFromAnyThread)
 // hidden.
 TEST_F(SearchPageTest, ACancelledBannerPictureReadStops)
 {
-    SearchActivityInfo info;
-    info.title = QStringLiteral("Activity");
-    info.url = service.url(QStringLiteral("/activity"));
-    info.imgurl = service.url(QStringLiteral("/slow.png"));
-    CatalogueConfig::setServerConfig(
-        {[] { return true; },
-         [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
-         [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
-    HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
-    const auto cleanup = qScopeGuard([] { HDSearchViewController::setActivitySource({}); });
+    const SearchActivityInfo info = announceActivity(QStringLiteral("/slow.png"));
     // A picture of 3 MB that drips in 1 KB pieces: minutes to read.
     FakeService::Reply slow{200, pngBytes(6, Qt::darkCyan), "image/png", {}};
     slow.repeatTo = 3 * 1024 * 1024;
