@@ -9,6 +9,11 @@ QImage ArtworkCanvas::shippedOr(const QString& name, const QSizeF& size, const P
     const QImage shipped = ui::Image::named(name);
     if (!shipped.isNull() || !paint)
         return shipped;
+    return draw(size, paint);
+}
+
+QImage ArtworkCanvas::draw(const QSizeF& size, const Paint& paint)
+{
     const qreal scale = ui::Image::drawScale();
     QImage image((size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);

@@ -18,4 +18,6 @@ public:
 
     // The shipped image; else paint's drawing of size points; null when neither is there.
     static QImage shippedOr(const QString& name, const QSizeF& size, const Paint& paint);
+    // paint's drawing of size points on a clear canvas, antialiased.
+    static QImage draw(const QSizeF& size, const Paint& paint);
 };

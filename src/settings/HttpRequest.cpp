@@ -111,6 +111,12 @@ void HttpRequest::startSynchronous()
     m_done.wait(lock, [this] { return m_isFinished; });
 }
 
+void HttpRequest::cancel()
+{
+    m_cancelled = true;
+    dropHandlers();
+}
+
 bool HttpRequest::isFinished() const
 {
     std::lock_guard lock(m_mutex);

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -70,6 +71,11 @@ public:
     // --- Running ---
     void startAsynchronous();
     void startSynchronous();
+    // Stops the request from any thread: a transfer under way ends at the network thread's next
+    // turn (its connection closed, no more bytes read), one not yet begun never starts. It ends
+    // as failed ("cancelled") without calling a handler; a synchronous caller wakes.
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
     // A synchronous request is carried out on the calling thread itself (HttpSharedQueue::perform)
     // rather than handed to the shared network thread: for requests whose caller waits on the
     // way to something the listener waits for.
@@ -114,6 +120,7 @@ private:
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
     bool m_isNeedCheckIP = true;
     bool m_runsOnCallingThread = false;
+    std::atomic<bool> m_cancelled{false};
     Handler m_onFinished;
     Handler m_onFailed;
     std::function<void(const QByteArray&)> m_tap;

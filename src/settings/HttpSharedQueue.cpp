@@ -144,6 +144,10 @@ struct HttpSharedQueue::Loop {
 
     void add(std::shared_ptr<HttpRequest> request, CURLSH* connections = nullptr)
     {
+        if (request->isCancelled()) {
+            completeRequest(*request, {true, QStringLiteral("cancelled"), 0, {}, {}}, false);
+            return;
+        }
         auto t = std::make_unique<Transfer>();
         t->request = std::move(request);
         CURL* easy = makeEasy(*t);
@@ -160,6 +164,7 @@ struct HttpSharedQueue::Loop {
     // Moves every transfer on, completes those that ended and fails those past their deadline.
     void advance()
     {
+        dropCancelled();
         int running = 0;
         curl_multi_perform(multi, &running);
         int queued = 0;
@@ -193,6 +198,20 @@ struct HttpSharedQueue::Loop {
             ++it;
             if (expired)
                 fail(easy, QStringLiteral("timed out"));
+        }
+    }
+
+    // A cancelled transfer reads no further: its connection closes before the next bytes come.
+    void dropCancelled()
+    {
+        for (auto it = active.begin(); it != active.end();) {
+            CURL* easy = it->first;
+            const HttpRequest& request = *it->second->request;
+            ++it;
+            if (request.isCancelled()) {
+                qCInfo(lcSettings, "HTTP %s cancelled", qPrintable(loggableUrl(request.url())));
+                fail(easy, QStringLiteral("cancelled"), false);
+            }
         }
     }
 

@@ -5,6 +5,7 @@
 #include "foundation/MXCommonTools.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
+#include "platform/ManualClock.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayState.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
@@ -368,4 +369,78 @@ TEST_F(NowPlayingTest, TheLyricViewsKeepTheFastPositionPaceFromTheirMaking)
     MusicPlayViewHD::resetInstance();
     EXPECT_FALSE(engine->sendsProgressRealTime()) << "no lyric view is left";
     musicplayengine::destroySingleton();
+}
+
+// The right panel fades in 0.25 s between its full style and its compact icon; style 1 is the
+// compact one and every other value the full one. Whichever style is clear takes no touch, so a
+// tap in the middle reaches the reset button in the full style and the icon in the compact one.
+TEST_F(NowPlayingTest, TheRightPanelFadesBetweenItsTwoStyles)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    {
+        MusicPlayViewHD screen(QRectF(0, 0, 1024, 768));
+        screen.setShowNoneTipView(false); // as when a song plays
+        ui::View* panel = screen.rightFunctionView();
+        ui::View* more = screen.rightMoreView();
+        ui::View* icon = screen.rightIconView();
+        EXPECT_EQ(panel->frame(), QRectF(1024 - 87, 768 / 2 - 30 - 174, 87, 348));
+        EXPECT_EQ(icon->frame(), QRectF(2, (348 - 85) / 2.0, 85, 85));
+        const QPointF middle = panel->convertPoint(QPointF(60, 174), &screen);
+        const auto hitIn = [&](ui::View* style) {
+            ui::View* hit = screen.hitTest(middle);
+            return qobject_cast<ui::Button*>(hit) && hit->superview() == style;
+        };
+        EXPECT_EQ(more->alpha(), 1);
+        EXPECT_EQ(icon->alpha(), 0);
+        EXPECT_TRUE(hitIn(more)) << "the reset button, under the clear icon";
+
+        const struct {
+            int style;
+            bool compact;
+        } styles[] = {{1, true}, {2, false}, {1, true}, {0, false}, {1, true}, {-3, false}};
+        for (const auto& s : styles) {
+            const qreal from = icon->opacity();
+            screen.SetRightFuncViewStyle(s.style);
+            clock->advance(125);
+            EXPECT_GT(icon->opacity(), 0.1) << s.style << " fades, from " << from;
+            EXPECT_LT(icon->opacity(), 0.9) << s.style;
+            clock->advance(125);
+            EXPECT_EQ(icon->opacity(), s.compact ? 1 : 0) << s.style;
+            EXPECT_EQ(more->opacity(), s.compact ? 0 : 1) << s.style;
+            EXPECT_TRUE(hitIn(s.compact ? icon : more)) << s.style;
+        }
+
+        // The compact icon's button opens the full style again.
+        screen.SetRightFuncViewStyle(MusicPlayViewHD::kRightPanelCompact);
+        clock->advance(250);
+        auto* large = qobject_cast<ui::Button*>(screen.hitTest(middle));
+        ASSERT_TRUE(large);
+        large->sendActionsForControlEvents(ui::Control::TouchUpInside);
+        clock->advance(250);
+        EXPECT_EQ(more->alpha(), 1);
+        EXPECT_EQ(icon->alpha(), 0);
+    }
+    ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+}
+
+// The full style lies on its dark, see-through ground with a separator under the search button
+// and one over the layout button.
+TEST_F(NowPlayingTest, TheRightPanelShowsItsGroundAndSeparators)
+{
+    MusicPlayViewHD screen(QRectF(0, 0, 1024, 768));
+    screen.setShowNoneTipView(false);
+    const QImage panel = ui::Renderer::render(screen.rightMoreView());
+    ASSERT_EQ(panel.size(), QSize(87, 348));
+    const auto at = [&](int x, int y) { return panel.pixelColor(x, y); };
+    // Between buttons: the ground, dark and not opaque.
+    const QColor ground = at(80, 120);
+    EXPECT_GT(ground.alpha(), 0);
+    EXPECT_LT(ground.alpha(), 255);
+    EXPECT_LT(ground.lightness(), 60);
+    for (const int y : {87, 348 - 87 - 1}) {
+        EXPECT_GT(at(43, y).lightness(), at(43, y + 2).lightness() + 10) << "separator at " << y;
+        EXPECT_GT(at(43, y).lightness(), at(43, y - 2).lightness() + 10) << "separator at " << y;
+    }
 }

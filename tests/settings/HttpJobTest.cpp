@@ -500,6 +500,61 @@ TEST_F(HttpClient, RequestsOnTheCallersThreadEndOnTheClockAndOnTheClientsClose)
     EXPECT_TRUE(HttpSharedQueue::idle());
 }
 
+// A cancelled request reads no further, wherever it runs: the service sees its answer abandoned
+// long before the claimed length, a synchronous caller wakes with the failure "cancelled", and no
+// handler is called. One cancelled before it starts never reaches the service.
+TEST_F(HttpClient, ACancelledRequestStopsReading)
+{
+    FakeService::Reply endless = FakeService::Reply::text("0123456789");
+    endless.repeatTo = 50 * 1024 * 1024;
+    endless.chunkSize = 1024;
+    endless.chunkDelayMs = 20;
+    service.route("GET", "/endless", endless);
+    struct Case {
+        const char* way;
+        bool synchronous;
+        bool onCallersThread;
+    };
+    const Case cases[] = {{"asynchronous", false, false}, {"synchronous", true, false}, {"caller's thread", true, true}};
+    int abandoned = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const int before = service.requestCount("/endless");
+        auto request = HttpRequest::create(service.url("/endless"));
+        request->setIsNeedCheckIP(false);
+        request->setRunsOnCallingThread(c.onCallersThread);
+        bool reported = false;
+        request->setCompletionHandler([&](HttpRequest&) { reported = true; });
+        request->setFailedHandler([&](HttpRequest&) { reported = true; });
+        std::thread caller;
+        if (c.synchronous)
+            caller = std::thread([request] { request->startSynchronous(); });
+        else
+            request->startAsynchronous();
+        ASSERT_TRUE(processEventsUntil([&] { return service.requestCount("/endless") > before; }));
+        request->cancel();
+        if (caller.joinable())
+            caller.join();
+        EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers("/endless") > abandoned; }))
+            << "the read goes on";
+        abandoned = service.abandonedAnswers("/endless");
+        ASSERT_TRUE(processEventsUntil([&] { return request->isFinished(); }));
+        EXPECT_TRUE(request->failed());
+        EXPECT_EQ(request->errorText(), QStringLiteral("cancelled"));
+        EXPECT_TRUE(settleWork());
+        EXPECT_FALSE(reported);
+    }
+
+    auto early = HttpRequest::create(service.url("/endless"));
+    early->setIsNeedCheckIP(false);
+    const int before = service.requestCount("/endless");
+    early->cancel();
+    early->startAsynchronous();
+    ASSERT_TRUE(processEventsUntil([&] { return early->isFinished(); }));
+    EXPECT_EQ(early->errorText(), QStringLiteral("cancelled"));
+    EXPECT_EQ(service.requestCount("/endless"), before);
+}
+
 TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
 {
     for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {

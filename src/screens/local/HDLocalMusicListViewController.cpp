@@ -6,6 +6,7 @@
 #include "library/AppSongLists.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/HDLocalSyncMgr.h"
+#include "library/HDitoolsMonitorData.h"
 #include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
 #include "library/iPodMusicData.h"
@@ -31,6 +32,8 @@ HDLocalMusicListViewController::HDLocalMusicListViewController(const QString& ti
 HDLocalMusicListViewController::~HDLocalMusicListViewController()
 {
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (m_libraryChange)
+        m_libraryChangeClock->cancel(m_libraryChange);
     hideDelectAlert();
 }
 
@@ -84,7 +87,10 @@ void HDLocalMusicListViewController::registerNotify()
     center->addObserver(QStringLiteral("share_song_dir_change"), this,
                         onMain(&HDLocalMusicListViewController::fillContent, false));
     center->addObserver(QStringLiteral("ipod_itools_senddatafinish"), this,
-                        onMain(&HDLocalMusicListViewController::startImport, false));
+                        onMain(&HDLocalMusicListViewController::iPodMediaLibraryChanged, false));
+    // The library's own watcher asks for the import as well; whichever asks first starts it.
+    connect(DeviceMusicLibrary::defaultMediaLibrary().get(), &DeviceMusicLibrary::libraryDidChange, this,
+            &HDLocalMusicListViewController::mediaLibraryChanged);
     observePushSkip();
 }
 
@@ -108,6 +114,9 @@ void HDLocalMusicListViewController::fillContent()
     MXCommonTools::SongSections sorted;
     if (!songs.isEmpty())
         sorted = MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle"));
+    m_collectionListArray.clear();
+    for (const auto& song : sorted.songs)
+        m_collectionListArray << song;
     HDLocalMusicListSimpTableView* t = musicTable();
     // A refill while the user picks rows (an import that ended meanwhile) keeps the picks.
     const QList<CellInfoPtr> picked = t->isEditing() ? t->selectCellInfos() : QList<CellInfoPtr>();
@@ -234,9 +243,27 @@ void HDLocalMusicListViewController::synIpodInBack()
     });
 }
 
-void HDLocalMusicListViewController::startImport()
+void HDLocalMusicListViewController::loadLocalPlayLists()
 {
-    if (g_isStart)
+    m_collectionListArray.clear();
+    for (const LocalItemInfo& list : LocalItemInfo::ownLists())
+        m_collectionListArray << list;
+}
+
+void HDLocalMusicListViewController::mediaLibraryChanged()
+{
+    if (m_libraryChange)
+        m_libraryChangeClock->cancel(m_libraryChange);
+    m_libraryChangeClock = platform::Clock::shared();
+    m_libraryChange = m_libraryChangeClock->schedule(kLibraryQuietMs, this, [this] {
+        m_libraryChange = 0;
+        iPodMediaLibraryChanged();
+    });
+}
+
+void HDLocalMusicListViewController::iPodMediaLibraryChanged()
+{
+    if (g_isStart || HDitoolsMonitorData::isInBackground())
         return;
     g_isStart = true;
     LocalTips::showWorking(kImportTip);
@@ -257,9 +284,15 @@ void HDLocalMusicListViewController::importWritten()
         platform::performOnMain([self] {
             LocalTips::showFinished(kImportDone);
             if (self)
-                self->fillContent();
+                self->ipodSynFinish();
         });
     });
+}
+
+void HDLocalMusicListViewController::ipodSynFinish()
+{
+    // Inline on the main thread; from another, queued to the page, and dropped if it goes first.
+    QMetaObject::invokeMethod(this, [this] { fillContent(); });
 }
 
 void HDLocalMusicListViewController::importEnded()

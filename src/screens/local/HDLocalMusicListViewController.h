@@ -1,9 +1,12 @@
 #pragma once
 
 #include "commonview/HDdelectAlertViewDelegate.h"
+#include "platform/Clock.h"
+#include "screens/local/LocalItemInfo.h"
 #include "screens/local/LocalSongListPage.h"
 
 #include <memory>
+#include <variant>
 
 class HDdelectAlertView;
 class HDLocalMusicListSimpTableView;
@@ -16,6 +19,8 @@ class HDLocalMusicListViewController : public LocalSongListPage, public HDdelect
     Q_OBJECT
 public:
     static constexpr qint64 kImportCheckDelayMs = 500;
+    // The music folder is imported again once it has been quiet this long after a change.
+    static constexpr qint64 kLibraryQuietMs = 5000;
     static inline const QString kImportTip = QStringLiteral("正在同步音乐...");
     static inline const QString kImportDone = QStringLiteral("同步完成");
 
@@ -23,6 +28,22 @@ public:
     ~HDLocalMusicListViewController() override;
 
     void fillContent() override;
+    // An entry of collectionListArray: a song of the list, or a local play list.
+    using ListEntry = std::variant<SongInfoPtr, LocalItemInfo>;
+    // The songs in row order after a fill; the user's local play lists after loadLocalPlayLists.
+    const QList<ListEntry>& collectionListArray() const { return m_collectionListArray; }
+    // Puts the user's local play lists, with their song counts, into collectionListArray; the
+    // rows stay as they are.
+    void loadLocalPlayLists();
+
+    // The music folder changed: iPodMediaLibraryChanged runs 5 s after the last change, a run
+    // still pending being dropped.
+    void mediaLibraryChanged();
+    // Imports the music folder again, with its tip, unless the application is in the background
+    // or an import runs; the songs that failed to play may be playable now.
+    void iPodMediaLibraryChanged();
+    // An import has ended: the list is loaded again on the main thread; any thread.
+    void ipodSynFinish();
     void didClickRow(int row, const CellInfoPtr& selCellInfo) override;
     void doDelectAlertViewOkBtn(ui::Button* sender) override;
     void doDelectAlertViewCancelBtn(ui::Button* sender) override;
@@ -49,11 +70,13 @@ private:
     void delectPlayListItem(const QString& message);
     void hideDelectAlert();
     void synIpodInBack();
-    void startImport();
     void importWritten();
     void importEnded();
     static int knownDeviceSongs();
 
     std::unique_ptr<HDdelectAlertView> m_delectAlert;
     QList<SongInfoPtr> m_toDelete;
+    QList<ListEntry> m_collectionListArray;
+    platform::Clock::TimerId m_libraryChange = 0;
+    std::shared_ptr<platform::Clock> m_libraryChangeClock; // the clock m_libraryChange runs on
 };

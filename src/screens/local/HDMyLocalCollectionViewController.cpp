@@ -138,10 +138,7 @@ void HDMyLocalCollectionViewController::buildHeadBars()
 void HDMyLocalCollectionViewController::setHDCollectiListData()
 {
     m_grid->setHidden(true);
-    m_lists.clear();
-    for (const QString& name : MyMusicData::mubixMusicListFilled()) {
-        m_lists << LocalItemInfo{name, ManageMusicPlayList::findMusicListInfoCountByListName(name)};
-    }
+    m_lists = LocalItemInfo::ownLists();
     m_grid->removeAllCellInfo();
     m_grid->beginAddCellInfo();
     if (!m_lists.isEmpty())

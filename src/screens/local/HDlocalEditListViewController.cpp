@@ -157,6 +157,17 @@ void HDlocalEditListViewController::PageHeadViewTypeButtonTouhcUpInside(PageHead
     }
 }
 
+void HDlocalEditListViewController::didClickRowWhenEdit(int, const CellInfoPtr&)
+{
+    if (!m_table || !m_bar)
+        return;
+    const qsizetype rows = m_table->cellInfos().size();
+    const bool all = rows > 0 && m_table->selectCellInfos().size() == rows;
+    if (ui::Button* button = m_bar->getButtonWithType(SelectAll))
+        button->setSelected(all);
+    m_isSelectAll = all;
+}
+
 void HDlocalEditListViewController::finish()
 {
     if (m_isClickFinishBtn.exchange(true))

@@ -35,6 +35,10 @@ public:
     PageHeadView* pv_normal() const { return m_bar; }
 
     void PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, ui::Button* button, int type) override;
+    // Sets the select-all button, and what its next press does, from the song list's ticks:
+    // selected when every row is ticked. The song list's own taps leave the button as it is.
+    void didClickRowWhenEdit(int row, const CellInfoPtr& selCellInfo);
+    bool isSelectAll() const { return m_isSelectAll; }
     void relayoutPortrait() override;
     void relayoutLanscape() override;
 

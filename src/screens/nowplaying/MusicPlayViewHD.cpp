@@ -262,25 +262,77 @@ void MusicPlayViewHD::buildRightPanel()
 {
     const qreal W = width();
     const qreal H = height();
-    m_rightFunctionView = new ui::View(QRectF(W - 87, H / 2 - 30 - 174, 87, 348));
+    m_rightFunctionView = new ui::View(QRectF(W - kRightPanelWidth, H / 2 - 30 - kRightPanelHeight / 2,
+                                              kRightPanelWidth, kRightPanelHeight));
     m_rightFunctionView->setAutoresizingMask(FlexibleLeftMargin);
-    m_rightFunctionView->setBackgroundColor(QColor(0, 0, 0, 60));
-    ui::Button* search = button(QRectF(0, 0, 87, 87), QStringLiteral("searchLyric"));
-    search->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricEvent(); }, this);
-    m_rightFunctionView->addSubview(search);
-    m_btLyricType = new ui::Button(QRectF(0, 348 - 87, 87, 87));
-    m_btLyricType->addTarget(ui::Control::TouchUpInside, [this] { setLyricType(m_lyricType == 0 ? 1 : 0); }, this);
-    ui::Button* reset = button(QRectF(0, 174 - 22, 87, 44), QStringLiteral("rightrecover"));
-    reset->addTarget(ui::Control::TouchUpInside, [this] { ResetVlrTimeEvent(); }, this);
-    ui::Button* up = button(QRectF(0, 174 - 22 - 5 - 64, 87, 64), QStringLiteral("arrowsUp"));
-    up->addTarget(ui::Control::TouchUpInside, [this] { CarryForwardVlrEvent(); }, this);
-    ui::Button* down = button(QRectF(0, 174 + 22 + 5, 87, 64), QStringLiteral("arrowsDown"));
-    down->addTarget(ui::Control::TouchUpInside, [this] { ForwardVlrEvent(); }, this);
-    for (ui::View* v : {static_cast<ui::View*>(m_btLyricType), static_cast<ui::View*>(reset),
-                        static_cast<ui::View*>(up), static_cast<ui::View*>(down)})
-        m_rightFunctionView->addSubview(v);
+    buildRightMoreView();
+    buildRightIconView();
+    m_rightFunctionView->addSubview(m_rightMoreView);
+    m_rightFunctionView->addSubview(m_rightIconView);
     m_backView->addSubview(m_rightFunctionView);
 }
+
+// The full style: lyric search at the top, the layout button at the bottom, the offset buttons
+// (earlier, reset, later) in the middle, on the panel's background with two separators.
+void MusicPlayViewHD::buildRightMoreView()
+{
+    const qreal w = kRightPanelWidth;
+    const qreal h = kRightPanelHeight;
+    const qreal side = 87;
+    m_rightMoreView = new ui::View(QRectF(0, 0, w, h));
+    auto* background = new ui::ImageView(QRectF(0, 0, w, h));
+    background->setImage(PlayViewImage::named(QStringLiteral("rightbg.png")));
+    background->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+    m_rightMoreView->addSubview(background);
+    ui::Button* search = button(QRectF(0, 0, side, side), QStringLiteral("searchLyric"));
+    search->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricEvent(); }, this);
+    m_rightMoreView->addSubview(search);
+    m_btLyricType = new ui::Button(QRectF(0, h - side, side, side));
+    m_btLyricType->addTarget(ui::Control::TouchUpInside, [this] { setLyricType(m_lyricType == 0 ? 1 : 0); }, this);
+    m_rightMoreView->addSubview(m_btLyricType);
+    for (const qreal y : {side, h - side - 1}) {
+        auto* separator = new ui::ImageView(QRectF(0, y, w, 1));
+        separator->setImage(PlayViewImage::named(QStringLiteral("rightseparate.png")));
+        separator->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
+        m_rightMoreView->addSubview(separator);
+    }
+    const QRectF resetFrame((w - side) / 2, (h - 44) / 2, side, 44);
+    ui::Button* reset = button(resetFrame, QStringLiteral("rightrecover"));
+    reset->addTarget(ui::Control::TouchUpInside, [this] { MiniRightFuncViewEvent(); }, this);
+    reset->addTarget(ui::Control::TouchUpInside, [this] { ResetVlrTimeEvent(); }, this);
+    ui::Button* up = button(QRectF((w - side) / 2, resetFrame.top() - 5 - 64, side, 64), QStringLiteral("arrowsUp"));
+    up->addTarget(ui::Control::TouchUpInside, [this] { CarryForwardVlrEvent(); }, this);
+    ui::Button* down = button(QRectF((w - side) / 2, resetFrame.bottom() + 5, side, 64), QStringLiteral("arrowsDown"));
+    down->addTarget(ui::Control::TouchUpInside, [this] { ForwardVlrEvent(); }, this);
+    for (ui::View* v : {reset, up, down})
+        m_rightMoreView->addSubview(v);
+}
+
+// The compact style: one icon at the panel's right edge that opens the full style again.
+void MusicPlayViewHD::buildRightIconView()
+{
+    constexpr qreal side = 85;
+    m_rightIconView = new ui::View(QRectF(kRightPanelWidth - side, (kRightPanelHeight - side) / 2, side, side));
+    m_rightIconView->setAlpha(0);
+    auto* large = new ui::Button(QRectF(0, 0, side, side));
+    large->setBackgroundImage(PlayViewImage::roundedRect(QSizeF(side, side)));
+    large->addTarget(ui::Control::TouchUpInside, [this] { LargeRightFuncViewEvent(); }, this);
+    m_rightIconView->addSubview(large);
+}
+
+void MusicPlayViewHD::SetRightFuncViewStyle(int style)
+{
+    const bool compact = style == kRightPanelCompact;
+    ui::Animation::animate(kLookSeconds, [this, compact] {
+        m_rightIconView->setAlpha(compact ? 1 : 0);
+        m_rightMoreView->setAlpha(compact ? 0 : 1);
+    });
+}
+
+void MusicPlayViewHD::LargeRightFuncViewEvent() { SetRightFuncViewStyle(kRightPanelFull); }
+
+// The reset button's second action; the panel keeps its full style.
+void MusicPlayViewHD::MiniRightFuncViewEvent() {}
 
 void MusicPlayViewHD::buildNoneTipView()
 {

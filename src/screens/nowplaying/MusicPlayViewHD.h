@@ -45,6 +45,11 @@ class MusicPlayViewHD : public ui::View,
 public:
     static constexpr qint64 kSimplifyDelayMs = 5000;
     static constexpr double kLookSeconds = 0.25;
+    // The right panel: its size and its two styles (SetRightFuncViewStyle).
+    static constexpr qreal kRightPanelWidth = 87;
+    static constexpr qreal kRightPanelHeight = 348;
+    static constexpr int kRightPanelCompact = 1;
+    static constexpr int kRightPanelFull = 2;
     // The heart's tips when the library could not keep the change.
     static inline const QString kFavouriteNotAdded = QStringLiteral("加入\"我喜欢\"列表失败");
     static inline const QString kFavouriteNotRemoved = QStringLiteral("从\"我喜欢\"列表移出失败");
@@ -72,6 +77,12 @@ public:
     void setLyricType(int type);
     int lyricType() const { return m_lyricType; }
     void setShowNoneTipView(bool show);
+    // The right panel's style, faded in 0.25 s: kRightPanelCompact shows only the icon, any other
+    // value the full panel. The screen starts in the full style.
+    void SetRightFuncViewStyle(int style);
+    // The compact style's icon: back to the full style.
+    void LargeRightFuncViewEvent();
+    void MiniRightFuncViewEvent();
     void ReSongView();
     void ShowVlrTip(const QString& text);
     void SetSingerImage(const QImage& image);
@@ -138,6 +149,8 @@ public:
     ui::View* lyricMultiView() const { return m_lyricMultiView; }
     ui::View* topIconView() const { return m_topIconView; }
     ui::View* rightFunctionView() const { return m_rightFunctionView; }
+    ui::View* rightMoreView() const { return m_rightMoreView; }
+    ui::View* rightIconView() const { return m_rightIconView; }
     ui::Button* buttonLove() const { return m_buttonLove; }
     ui::Button* buttonDownload() const { return m_buttonDownload; }
     ui::Button* btLyricType() const { return m_btLyricType; }
@@ -152,6 +165,8 @@ private:
     void initView();
     void buildTopIcons();
     void buildRightPanel();
+    void buildRightMoreView();
+    void buildRightIconView();
     void buildNoneTipView();
     void RegistNotification();
     void NotiPlayStateChange(int cur);
@@ -176,6 +191,8 @@ private:
     ui::Button* m_buttonShare = nullptr;
     ui::Button* m_buttonDownload = nullptr;
     ui::View* m_rightFunctionView = nullptr;
+    ui::View* m_rightMoreView = nullptr;
+    ui::View* m_rightIconView = nullptr;
     ui::Button* m_btLyricType = nullptr;
     ui::View* m_bottomView = nullptr;
     PlayBarViewHD* m_playBar = nullptr;

@@ -1,5 +1,6 @@
 #include "screens/nowplaying/PlayViewImage.h"
 
+#include "commonview/ArtworkCanvas.h"
 #include "ui/Image.h"
 
 #include <QHash>
@@ -123,6 +124,15 @@ QImage PlayViewImage::named(const QString& name)
     return image;
 }
 
+QImage PlayViewImage::roundedRect(const QSizeF& size)
+{
+    return ArtworkCanvas::draw(size, [](QPainter& p, const QRectF& rect) {
+        p.setPen(QPen(QColor(0x8e, 0x8e, 0x93), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
+    });
+}
+
 QImage PlayViewImage::drawn(const QString& name)
 {
     if (name == QStringLiteral("backgroundImage.png")) {
@@ -140,6 +150,27 @@ QImage PlayViewImage::drawn(const QString& name)
         image.fill(QColor(0, 0, 0, 150));
         for (int i = 0; i < 4; ++i)
             image.setPixelColor(i, i, QColor(0, 0, 0, 100));
+        return image;
+    }
+    if (name == QStringLiteral("rightbg.png")) {
+        // The right panel's ground: dark and see-through, its left corners rounded, the right edge
+        // on the screen's edge.
+        QImage image = canvas(87, 348);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawRoundedRect(QRectF(0, 0, 87 + 12, 348), 12, 12);
+        return image;
+    }
+    if (name == QStringLiteral("rightseparate.png")) {
+        QImage image = canvas(87, 1);
+        QPainter p(&image);
+        QLinearGradient line(0, 0, 87, 0);
+        line.setColorAt(0, QColor(255, 255, 255, 0));
+        line.setColorAt(0.5, QColor(255, 255, 255, 70));
+        line.setColorAt(1, QColor(255, 255, 255, 0));
+        p.fillRect(image.rect(), line);
         return image;
     }
     if (name.startsWith(QStringLiteral("playbar_userhead"))) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSizeF>
 #include <QString>
 
 // The images of the play bar and the now-playing screen by the names the screens give: the
@@ -11,6 +12,8 @@ public:
     PlayViewImage() = delete;
 
     static QImage named(const QString& name);
+    // The plain rounded-rectangle button's face (white, a grey rim) at that size in points.
+    static QImage roundedRect(const QSizeF& size);
 
 private:
     static QImage drawn(const QString& name);

@@ -1,7 +1,6 @@
 #include "screens/search/HDSearchViewController.h"
 
 #include "catalogue/CatalogueConfig.h"
-#include "catalogue/PlainURLReader.h"
 #include "catalogue/VivirPicDataRead.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/NetErroViewBase.h"
@@ -26,6 +25,7 @@
 #include "screens/search/SearchViewCellHD.h"
 #include "screens/search/VivirSearchData.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "settings/HttpRequest.h"
 #include "statistic/StatisticMgr.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -85,6 +85,7 @@ HDSearchViewController::HDSearchViewController(const QString& title)
 HDSearchViewController::~HDSearchViewController()
 {
     *m_alive = false;
+    cancelDownload();
     if (auto source = VivirSearchData::initNetSearchData(); source)
         source->setDelegate(nullptr);
     SearchBoxControlClass::sharedSearchBoxControlClass()->setSearchBoxControlClassDelegte(nullptr);
@@ -227,6 +228,11 @@ void HDSearchViewController::didViewClick(const ui::Touch&)
     removeErrorView();
     showTipsViewOnMain();
     askHotKeywords();
+}
+
+void HDSearchViewController::showTipsView()
+{
+    QMetaObject::invokeMethod(this, [this] { showTipsViewOnMain(); }, Qt::QueuedConnection);
 }
 
 void HDSearchViewController::showTipsViewOnMain()
@@ -550,16 +556,6 @@ void HDSearchViewController::getActivityInfo()
         const std::optional<SearchActivityInfo> info = source();
         if (!info)
             return;
-        // The banner picture comes from the image cache, or is fetched once into it.
-        if (!info->imgurl.isEmpty() && !VivirPicDataRead::isImageFileExist(info->imgurl)) {
-            const QByteArray bytes = PlainURLReader::read(info->imgurl, PictureDecoder::kMaxBytes);
-            // Only a picture is kept: a kept file is never fetched again, so an error page kept
-            // once would hide the banner from then on.
-            if (PictureDecoder::isPicture(bytes))
-                fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(info->imgurl));
-            else
-                qCWarning(lcSearchScreens) << "the activity banner picture did not arrive or is no picture";
-        }
         platform::performOnMain([self, info] {
             if (self)
                 self->showActivity(*info);
@@ -567,15 +563,78 @@ void HDSearchViewController::getActivityInfo()
     }).detach();
 }
 
+// The banner picture comes from the image cache, or is fetched once into it.
 void HDSearchViewController::showActivity(const SearchActivityInfo& info)
 {
     m_activityURL = info.url;
     m_activityTitle = info.title;
+    m_activityImgURL = info.imgurl;
     const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(info.imgurl, kActivityBanner);
-    if (!image.isNull() && m_activityBtn) {
+    if (image.isNull()) {
+        getActivityImage(info.imgurl);
+        return;
+    }
+    if (m_activityBtn) {
         m_activityBtn->setBackgroundImage(image);
         m_activityBtn->setHidden(false);
     }
+}
+
+void HDSearchViewController::getActivityImage(const QString& address)
+{
+    m_activityData.clear();
+    if (address.isEmpty())
+        return;
+    cancelDownload();
+    const auto request = HttpRequest::create(address);
+    request->setIsNeedCheckIP(false);
+    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
+    const QPointer<HDSearchViewController> self(this);
+    request->setCompletionHandler([self](HttpRequest& done) {
+        if (self)
+            self->connectionDidFinishLoading(done.responseData());
+    });
+    request->setFailedHandler([self](HttpRequest& failed) {
+        qCWarning(lcSearchScreens) << "the activity banner picture did not arrive:" << failed.errorText();
+        if (self)
+            self->m_imageConnection.reset();
+    });
+    m_imageConnection = request;
+    request->startAsynchronous();
+}
+
+void HDSearchViewController::connectionDidFinishLoading(const QByteArray& bytes)
+{
+    m_imageConnection.reset();
+    // Only a picture is kept: a kept file is never fetched again, so an error page kept once
+    // would hide the banner from then on.
+    if (!PictureDecoder::isPicture(bytes)) {
+        qCWarning(lcSearchScreens) << "the activity banner picture is no picture";
+        return;
+    }
+    m_activityData = bytes;
+    fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(m_activityImgURL));
+    QMetaObject::invokeMethod(this, [this] { setActivityImage(); }, Qt::QueuedConnection);
+}
+
+void HDSearchViewController::setActivityImage()
+{
+    if (m_activityData.isEmpty() || !m_activityBtn)
+        return;
+    const QImage image = PictureDecoder::decode(m_activityData, kActivityBanner);
+    if (image.isNull())
+        return;
+    m_activityBtn->setBackgroundImage(image);
+    m_activityBtn->setHidden(false);
+}
+
+// The picture's read stops at once, its connection closed; what it had received is dropped.
+void HDSearchViewController::cancelDownload()
+{
+    if (!m_imageConnection)
+        return;
+    m_imageConnection->cancel();
+    m_imageConnection.reset();
 }
 
 void HDSearchViewController::goToActivityView()

@@ -22,6 +22,7 @@
 #include <optional>
 
 class HDClearAlertViewController;
+class HttpRequest;
 class HDSearchViewIndex;
 namespace ui {
 class Button;
@@ -83,6 +84,12 @@ public:
     void doSearch();
     void clickControll(ui::Button* button) override;
     void goToActivityView();
+    // Puts a new loading bubble up on the main loop's next turn; any thread.
+    void showTipsView();
+    // Stops the activity banner's picture read under way; the banner keeps its state.
+    void cancelDownload();
+    // The banner's picture read under way, null when none.
+    std::shared_ptr<HttpRequest> imageConnection() const { return m_imageConnection; }
 
     void relayoutPortrait() override;
     void relayoutLanscape() override;
@@ -129,6 +136,9 @@ private:
     void askHotKeywords();
     void getActivityInfo();
     void showActivity(const SearchActivityInfo& info);
+    void getActivityImage(const QString& address);
+    void connectionDidFinishLoading(const QByteArray& bytes);
+    void setActivityImage();
     void dropSingerPicture();
 
     int m_viewTag = 0;
@@ -149,5 +159,8 @@ private:
     ui::Button* m_activityBtn = nullptr;
     QString m_activityURL;
     QString m_activityTitle;
+    QString m_activityImgURL;
+    QByteArray m_activityData;
+    std::shared_ptr<HttpRequest> m_imageConnection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -2,20 +2,26 @@
 
 #include "commonview/HDLocalMusicListSimpTableView.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/HDtipsViewController.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
+#include "library/HDitoolsMonitorData.h"
+#include "library/ManageMusicPlayList.h"
 #include "playback/PlayQueueMgr.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/LocalSongDeletion.h"
+#include "screens/local/LocalTips.h"
 #include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
+#include "support/OffMain.h"
 #include "ui/TableView.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -356,4 +362,107 @@ TEST_F(LocalMusicList, AMissingDeviceSongHasTheMusicFolderReadAgain)
     platform::NotificationCenter::defaultCenter()->removeObserver(&ends);
     HDaddMusicData::resetInstance();
     g_isIpodSyndingForPlayView = false; // the now-playing screen takes it back at the end
+}
+
+// A burst of changes to the music folder asks for one import, 5 s after the last change, with its
+// tip; the list then shows the new song. In the background or while an import runs the change is
+// dropped. The library's own watcher is kept out, so only the page's handler can start it.
+TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
+{
+    const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    watcher->removeNotify();
+    const auto restore = qScopeGuard([watcher] {
+        watcher->registerNotify();
+        HDitoolsMonitorData::setBackgroundTest({});
+    });
+    Page* page = open();
+    advance(Page::kImportCheckDelayMs);
+    ASSERT_TRUE(settleWork()) << "the page's first count of the music folder is done";
+    ASSERT_FALSE(g_isStart) << "nothing to import yet";
+    makeTaggedMp3(music + QStringLiteral("/New.mp3"), QStringLiteral("New"), QString());
+    const auto library = DeviceMusicLibrary::defaultMediaLibrary();
+    // The import reads the folder on the thread that asks for it and says so there.
+    int reads = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("ipod_music_synch_finish"), &reads,
+                                                               [&reads](const QString&, const QVariantMap&) { ++reads; });
+    const auto unobserve = qScopeGuard([&reads] { platform::NotificationCenter::defaultCenter()->removeObserver(&reads); });
+
+    const struct {
+        const char* when;
+        bool background;
+        bool importRuns;
+    } cases[] = {{"in the background", true, false}, {"while an import runs", false, true}, {"in the foreground", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        HDitoolsMonitorData::setBackgroundTest([&c] { return c.background; });
+        g_isStart = c.importRuns;
+        emit library->libraryDidChange();
+        advance(3000);
+        emit library->libraryDidChange();
+        advance(Page::kLibraryQuietMs - 10);
+        EXPECT_EQ(reads, 0) << "not before 5 s have passed since the last change";
+        // The main loop is not turned: the import's end, on its own thread, cannot have come yet.
+        clock->advance(10);
+        const bool imports = !c.background && !c.importRuns;
+        EXPECT_EQ(reads, imports ? 1 : 0);
+        if (!imports) {
+            EXPECT_EQ(g_isStart, c.importRuns);
+            g_isStart = false;
+            continue;
+        }
+        ASSERT_TRUE(LocalTips::current());
+        EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportTip);
+        ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
+        EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportDone);
+    }
+}
+
+// The end of an import reloads the list on the main thread, whichever thread tells it; a page
+// that went meanwhile is not reached.
+TEST_F(LocalMusicList, TheImportEndReloadsTheListFromAnyThread)
+{
+    Page* page = open();
+    ASSERT_TRUE(page->table()->cellInfos().isEmpty());
+    addSongFile(QStringLiteral("Later"));
+    offMain([page] { page->ipodSynFinish(); });
+    ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()) == QStringList{QStringLiteral("Later")}; }));
+
+    auto gone = std::make_shared<Page>();
+    offMain([&gone] { gone->ipodSynFinish(); });
+    gone.reset();
+    QApplication::processEvents();
+}
+
+// collectionListArray holds the songs in row order after a fill, and the user's local play
+// lists with their song counts after loadLocalPlayLists, which leaves the rows alone.
+TEST_F(LocalMusicList, TheListArrayHoldsTheSongsOrTheLocalPlayLists)
+{
+    const QString b = addSongFile(QStringLiteral("B"));
+    addSongFile(QStringLiteral("A"));
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("晨")));
+    ASSERT_TRUE(ManageMusicPlayList::CreateMusicListWithName(QStringLiteral("Empty")));
+    ASSERT_TRUE(ManageMusicPlayList::AddMusic(b, QStringLiteral("晨"), 1));
+    Page* page = open();
+    const auto titles = [&] {
+        QStringList out;
+        for (const Page::ListEntry& entry : page->collectionListArray()) {
+            if (const auto* song = std::get_if<SongInfoPtr>(&entry))
+                out << QStringLiteral("song ") + (*song)->musictitle();
+            else
+                out << QStringLiteral("list %1 %2")
+                           .arg(std::get<LocalItemInfo>(entry).localItemTitle)
+                           .arg(std::get<LocalItemInfo>(entry).localItemSongsCount);
+        }
+        return out;
+    };
+    EXPECT_EQ(titles(), (QStringList{"song A", "song B"}));
+
+    page->loadLocalPlayLists();
+    QStringList lists = titles();
+    lists.sort();
+    EXPECT_EQ(lists, (QStringList{"list Empty 0", QStringLiteral("list 晨 1")}));
+    EXPECT_EQ(rowTitles(page->table()), (QStringList{"A", "B"}));
+
+    page->fillContent();
+    EXPECT_EQ(titles(), (QStringList{"song A", "song B"}));
 }

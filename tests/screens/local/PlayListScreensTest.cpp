@@ -11,6 +11,7 @@
 #include "screens/local/AlertForCreateItem.h"
 #include "screens/local/HDCollectionSimpleTableView.h"
 #include "screens/local/HDLocalEditListSimpleView.h"
+#include "screens/local/HDLocalEditListSimpleViewCell.h"
 #include "screens/local/HDMyLocalPlayListViewController.h"
 #include "screens/local/HDlocalEditListViewController.h"
 #include "screens/local/LocalTips.h"
@@ -428,4 +429,67 @@ TEST_F(PlayLists, AMenuItemOfAnOpenRowClosesItAndReachesTheOwner)
     EXPECT_EQ(owner.record->m_title(), QStringLiteral("二"));
     EXPECT_EQ(list->selectedCellIndexPathRow(), -1);
     EXPECT_EQ(list->m_tableView()->rectForRow({0, 1}).height(), 50);
+}
+
+// The add-songs page's handler of ticked rows sets the select-all button from the ticks, so its
+// next press does what the button shows: with every row ticked one by one, a press clears them.
+TEST_F(PlayLists, TheAddSongsPageSetsSelectAllFromTheTickedRows)
+{
+    addSongFile(QStringLiteral("One"));
+    addSongFile(QStringLiteral("Two"));
+    auto* add = show<HDlocalEditListViewController>(QStringLiteral("L"));
+    advance(HDlocalEditListViewController::kBuildDelayMs);
+    HDLocalEditListSimpleView* list = add->hdSimpleTableView();
+    ASSERT_TRUE(list);
+    ui::Button* selectAll = add->pv_normal()->getButtonWithType(0);
+    ASSERT_TRUE(selectAll);
+    const QList<CellInfoPtr> rows = list->cellInfos();
+    ASSERT_EQ(rows.size(), 2);
+
+    const struct {
+        QList<CellInfoPtr> ticked;
+        bool all;
+    } cases[] = {{{rows[1]}, false}, {{rows[1], rows[0]}, true}, {{rows[0]}, false}, {{}, false}, {rows, true}};
+    for (const auto& c : cases) {
+        list->setSelectCellInfos(c.ticked);
+        add->didClickRowWhenEdit(0, rows[0]);
+        EXPECT_EQ(selectAll->isSelected(), c.all) << c.ticked.size();
+        EXPECT_EQ(add->isSelectAll(), c.all) << c.ticked.size();
+    }
+    add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), selectAll, 0);
+    EXPECT_TRUE(list->selectCellInfos().isEmpty()) << "the press after every row was ticked clears them";
+    EXPECT_FALSE(selectAll->isSelected());
+}
+
+// The ranking row shows the rank's picture where the number stands and the count at the right
+// end of the row, beside the title.
+TEST_F(PlayLists, TheRankingRowShowsItsNumberPictureAndCount)
+{
+    HDLocalEditListSimpleViewCell* row =
+        HDLocalEditListSimpleViewCell::rang_initWithStyle(ui::TableViewCell::Style::Default, QStringLiteral("rank"));
+    ASSERT_TRUE(row);
+    std::unique_ptr<HDLocalEditListSimpleViewCell> owned(row);
+    EXPECT_EQ(row->reuseIdentifier(), QStringLiteral("rank"));
+    EXPECT_FALSE(row->checkView()) << "a ranking row has no check box";
+    EXPECT_FALSE(row->cueButton());
+    row->setFrame(0, 0, 573, 50);
+    QImage number(30, 30, QImage::Format_ARGB32);
+    number.fill(QColor(0xE0, 0x40, 0x20));
+    row->rankImageView()->setImage(number);
+    row->titleLabel()->setText(QStringLiteral("Song"));
+    row->countLabel()->setText(QStringLiteral("12345"));
+
+    const QImage drawn = ui::Renderer::render(row);
+    const QPointF picture = row->rankImageView()->convertRect(row->rankImageView()->bounds(), row).center();
+    EXPECT_EQ(drawn.pixelColor(picture.toPoint()), QColor(0xE0, 0x40, 0x20));
+    const QRectF count = row->countLabel()->convertRect(row->countLabel()->bounds(), row);
+    EXPECT_GT(count.left(), row->titleLabel()->frame().right() - 1) << "the count is right of the title";
+    EXPECT_NEAR(count.right(), 573 - 20, 0.5) << "at the row's right end";
+    // The count's text is drawn, right-aligned, inside its label.
+    int inked = 0;
+    for (int x = int(count.center().x()); x < int(count.right()); ++x)
+        for (int y = 15; y < 35; ++y)
+            inked += drawn.pixelColor(x, y).lightness() < 200;
+    EXPECT_GT(inked, 10);
+    EXPECT_TRUE(row->sequenceLabel()->isHidden()) << "the picture takes the number's place";
 }

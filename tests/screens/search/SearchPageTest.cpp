@@ -23,6 +23,7 @@
 #include "screens/search/SearchBoxControlClass.h"
 #include "screens/search/VivirSearchData.h"
 #include "screens/search/ZoreSearchData.h"
+#include "settings/HttpRequest.h"
 #include "ui/Button.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
@@ -32,7 +33,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
-#include <QScopeGuard>
+
+#include <thread>
 
 namespace {
 
@@ -75,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        HDSearchViewController::setActivitySource({});
         page.reset();
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -86,6 +89,22 @@ protected:
         DataPersistenceFactory::reset();
         CatalogueConfig::reset();
         ServiceTest::TearDown();
+    }
+
+    // Switches the activity banner on and has the activity source answer an activity whose
+    // picture lies at imagePath of the service; pages made from now on show it.
+    SearchActivityInfo announceActivity(const QString& imagePath)
+    {
+        SearchActivityInfo info;
+        info.title = QStringLiteral("Activity");
+        info.url = service.url(QStringLiteral("/activity"));
+        info.imgurl = service.url(imagePath);
+        CatalogueConfig::setServerConfig(
+            {[] { return true; },
+             [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
+             [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
+        HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
+        return info;
     }
 
     ui::TextField* field() const { return page->searchTextField(); }
@@ -232,23 +251,14 @@ TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
 TEST_F(SearchPageTest, TheActivityBannerKeepsOnlyAPicture)
 {
     const QByteArray picture = pngBytes(6, Qt::darkCyan);
-    SearchActivityInfo info;
-    info.title = QStringLiteral("Activity");
-    info.url = service.url(QStringLiteral("/activity"));
-    info.imgurl = service.url(QStringLiteral("/activity.png"));
-    CatalogueConfig::setServerConfig(
-        {[] { return true; },
-         [](const QString& k) { return k == QLatin1String("enableactivity") ? QStringLiteral("1") : QString(); },
-         [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
-    HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
-    const auto cleanup = qScopeGuard([] { HDSearchViewController::setActivitySource({}); });
+    const SearchActivityInfo info = announceActivity(QStringLiteral("/activity.png"));
     const auto bannerShown = [&] {
         LogCapture log("mubix.screens.search");
         auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
         window->rootView()->addSubview(shown->view());
         const auto visible = [&] { return shown->activityBtn() && !shown->activityBtn()->isHidden(); };
-        // The picture is fetched and kept by a thread of its own, which ends in a banner or in
-        // its word that no picture came.
+        // The picture is fetched by the HTTP client; the page ends in a banner or in its word
+        // that no picture came.
         EXPECT_TRUE(processEventsUntil([&] { return visible() || !log.linesWith({"no picture"}).isEmpty(); }))
             << "the banner's picture was never fetched";
         const bool shownThen = visible();
@@ -347,4 +357,68 @@ TEST_F(SearchPageTest, HotKeywordsComeOnceTheServiceAwayAtStartUpAnswers)
     EXPECT_FALSE(shown->errorView());
     shown->view()->removeFromSuperview();
     CdnProtocol::reset();
+}
+
+// The page's loading bubble is put up on the main loop's next turn, asked from any thread, and
+// replaces the one shown; a page gone before that turn puts up none.
+TEST_F(SearchPageTest, TheLoadingBubbleComesOnTheNextTurnFromAnyThread)
+{
+    ASSERT_FALSE(page->loadingTip()) << "the hot keywords took the first bubble away";
+    std::thread([&] { page->showTipsView(); }).join();
+    EXPECT_FALSE(page->loadingTip()) << "not during the call";
+    ASSERT_TRUE(processEventsUntil([&] { return page->loadingTip() != nullptr; }));
+    EXPECT_EQ(page->loadingTip()->superview(), page->view());
+    const QPointer<HDTipsView> first = page->loadingTip();
+    page->showTipsView();
+    ASSERT_TRUE(processEventsUntil([&] { return !first; }));
+    ASSERT_TRUE(page->loadingTip());
+    EXPECT_EQ(page->view()->subviews().count(page->loadingTip()), 1);
+
+    auto gone = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
+    window->rootView()->addSubview(gone->view());
+    gone->showTipsView();
+    gone.reset();
+    QApplication::processEvents();
+}
+
+// The banner's picture read stops for real when it is cancelled or the page goes: the service
+// sees its answer abandoned long before the claimed length, nothing is kept and the banner stays
+// hidden.
+TEST_F(SearchPageTest, ACancelledBannerPictureReadStops)
+{
+    const SearchActivityInfo info = announceActivity(QStringLiteral("/slow.png"));
+    // A picture of 3 MB that drips in 1 KB pieces: minutes to read.
+    FakeService::Reply slow{200, pngBytes(6, Qt::darkCyan), "image/png", {}};
+    slow.repeatTo = 3 * 1024 * 1024;
+    slow.chunkSize = 1024;
+    slow.chunkDelayMs = 20;
+    service.route("GET", QStringLiteral("/slow.png"), slow);
+
+    const struct {
+        const char* way;
+        std::function<void(std::shared_ptr<HDSearchViewController>&)> stop;
+    } ways[] = {
+        {"cancelDownload", [](std::shared_ptr<HDSearchViewController>& p) { p->cancelDownload(); }},
+        {"the page goes", [](std::shared_ptr<HDSearchViewController>& p) { p.reset(); }},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const auto& way = ways[i];
+        auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
+        window->rootView()->addSubview(shown->view());
+        ASSERT_TRUE(processEventsUntil([&] { return service.requestCount(QStringLiteral("/slow.png")) == i + 1; }))
+            << way.way;
+        ASSERT_TRUE(shown->imageConnection()) << way.way;
+        const std::weak_ptr<HttpRequest> read = shown->imageConnection();
+        way.stop(shown);
+        EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/slow.png")) == i + 1; }))
+            << way.way << ": the read goes on";
+        if (shown) {
+            EXPECT_FALSE(shown->imageConnection()) << way.way;
+            QApplication::processEvents();
+            EXPECT_TRUE(shown->activityBtn()->isHidden()) << way.way;
+            shown->view()->removeFromSuperview();
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return read.expired(); })) << way.way << ": the request is let go";
+    }
+    EXPECT_FALSE(VivirPicDataRead::isImageFileExist(info.imgurl)) << "nothing kept";
 }
