@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using Behaviour = DemoP2PNetwork::Behaviour;
 
 TEST(DownloadEngineTest, TenMegabytesFromBothPeersAndTheOriginArriveIdentical)
@@ -121,8 +119,9 @@ TEST(DownloadEngineTest, ARangeIsAskedOfTheOriginWholeOnOneConnection)
 // A range whose origin request is under way gets no second one, whether or not peers download:
 // the blocks that request leaves overdue go to the peers. The range lies past the file's head,
 // which the origin does not fetch beside downloading peers either. The origin holds its answer
-// after the first 16 blocks and the clock stands still but for one step that makes the rest
-// overdue, so only the peers can bring them.
+// after the first 16 blocks, and the clock stands still until one step makes the rest overdue;
+// it then runs on (so a lost peer request is asked again), short of the 30 s after which an
+// idle connection is closed, so only the peers can bring the rest.
 TEST(DownloadEngineTest, ARangeWithAnOriginRequestUnderWayLeavesItsOverdueBlocksToThePeers)
 {
     ManualTicks ticks(1000);
@@ -143,7 +142,13 @@ TEST(DownloadEngineTest, ARangeWithAnOriginRequestUnderWayLeavesItsOverdueBlocks
     }));
     // Every block the origin holds goes overdue (the last one's time is 1000 + 63 x 30 ms).
     ticks.Advance(5000);
-    EXPECT_TRUE(listener.WaitEnd(60));
+    uint32_t ran = 5000;
+    EXPECT_TRUE(listener.WaitEnd(60, [&] {
+        if (ran < 20000) {
+            ticks.Advance(10);
+            ran += 10;
+        }
+    }));
     EXPECT_EQ(listener.completes, 1);
     EXPECT_TRUE(listener.bytes.substr(kBegin, kLength) == bytes->substr(kBegin, kLength));
     EXPECT_GE(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), 48);
