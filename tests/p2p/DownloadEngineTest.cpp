@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using Behaviour = DemoP2PNetwork::Behaviour;
 
 TEST(DownloadEngineTest, TenMegabytesFromBothPeersAndTheOriginArriveIdentical)
@@ -93,8 +91,8 @@ TEST(DownloadEngineTest, ASlowOriginLeavesMostOfTheFileToFastPeers)
     EngineRig rig(35);
     rig.origin.SetRatePerConnection(kOriginRate);
     auto bytes = patternBytes(4 * 1024 * 1024, 35);
-    // Three connections, each sending its first piece of 16 KiB at once.
-    static_assert(3 * (16 * 1024 + kOriginRate * kWaitSeconds) < 2 * 1024 * 1024);
+    // The range has one origin request at a time, whose first piece of 16 KiB comes at once.
+    static_assert(16 * 1024 + kOriginRate * kWaitSeconds < 2 * 1024 * 1024);
     CollectingListener listener(bytes->size());
     ASSERT_TRUE(rig.AskWhole(rig.AddFile("slow", 35, bytes), listener));
     ASSERT_TRUE(listener.WaitEnd(kWaitSeconds));
@@ -104,27 +102,87 @@ TEST(DownloadEngineTest, ASlowOriginLeavesMostOfTheFileToFastPeers)
     EXPECT_GT(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), blocks / 2);
 }
 
-// While peers are in play the origin is asked for the whole run its scan finds, shared among its
-// three connections: the first request, made before any peer could answer, covers a third of
-// the file. The peers confirm the file and send nothing, so the origin brings all of it.
-TEST(DownloadEngineTest, WhilePeersAreInPlayTheOriginIsAskedForTheWholeRun)
+// The origin is asked for the run its scan finds whole, on one connection, however many are
+// free: a long range without peers is one request to the end of the file.
+TEST(DownloadEngineTest, ARangeIsAskedOfTheOriginWholeOnOneConnection)
 {
-    EngineRig rig(80);
-    rig.p2p.setBehaviour(rig.peerA, Behaviour::Stall);
-    rig.p2p.setBehaviour(rig.peerB, Behaviour::Stall);
-    auto bytes = patternBytes(8 * 1024 * 1024, 80);
+    EngineRig rig(70);
+    auto bytes = patternBytes(3 * 1024 * 1024 + 999, 70);
     CollectingListener listener(bytes->size());
-    ASSERT_TRUE(rig.AskWhole(rig.AddFile("whole", 80, bytes), listener));
+    ASSERT_TRUE(rig.AskWhole(rig.AddFile("whole", 70, bytes, false), listener));
     ASSERT_TRUE(listener.WaitEnd(60));
     EXPECT_EQ(listener.completes, 1);
     EXPECT_TRUE(listener.bytes == *bytes);
-    const int64_t third = (static_cast<int64_t>(bytes->size() / 1024) + 2) / 3 * 1024;
-    const std::string firstRun = "bytes=0-" + std::to_string(third - 1);
-    const std::vector<std::string> ranges = rig.origin.RangeHeaders();
-    std::string asked;
-    for (const std::string& r : ranges)
-        asked += r + " ";
-    EXPECT_TRUE(std::find(ranges.begin(), ranges.end(), firstRun) != ranges.end()) << asked;
+    EXPECT_EQ(rig.origin.RangeHeaders(), std::vector<std::string>{"bytes=0-"});
+}
+
+// A range whose origin request is under way gets no second one, whether or not peers download:
+// the blocks that request leaves overdue go to the peers. The range lies past the file's head,
+// which the origin does not fetch beside downloading peers either. The origin holds its answer
+// after the first 16 blocks, and the clock stands still until one step makes the rest overdue;
+// it then runs on (so a lost peer request is asked again), short of the 30 s after which an
+// idle connection is closed, so only the peers can bring the rest.
+TEST(DownloadEngineTest, ARangeWithAnOriginRequestUnderWayLeavesItsOverdueBlocksToThePeers)
+{
+    ManualTicks ticks(1000);
+    EngineRig rig(85);
+    rig.origin.HoldEachAnswerAfter(16 * 1024);
+    auto bytes = patternBytes(400 * 1024, 85);
+    const auto params = rig.AddFile("held", 85, bytes);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener listener(bytes->size());
+    constexpr int32_t kBegin = 300 * 1024, kLength = 64 * 1024;
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, kBegin, kLength, &listener));
+    // The first pass asks the origin, before any peer can download.
+    mubix_p2p::TDownloadStatistics stats{};
+    ASSERT_TRUE(waitUntil([&] {
+        rig.engine.GetDownloadStatistics(params.CloudURL, &stats);
+        std::lock_guard<std::mutex> hold(listener.lock);
+        return stats.validSourceCount == 2 && listener.received == 16 * 1024;
+    }));
+    // Every block the origin holds goes overdue (the last one's time is 1000 + 63 x 30 ms).
+    ticks.Advance(5000);
+    uint32_t ran = 5000;
+    EXPECT_TRUE(listener.WaitEnd(60, [&] {
+        if (ran < 20000) {
+            ticks.Advance(10);
+            ran += 10;
+        }
+    }));
+    EXPECT_EQ(listener.completes, 1);
+    EXPECT_TRUE(listener.bytes.substr(kBegin, kLength) == bytes->substr(kBegin, kLength));
+    EXPECT_GE(rig.p2p.blocksServed(rig.peerA) + rig.p2p.blocksServed(rig.peerB), 48);
+    EXPECT_EQ(rig.origin.RangeHeaders(), std::vector<std::string>{"bytes=307200-372735"});
+}
+
+// In its first second a file may ask for 300 blocks in all: a first range of exactly 300 uses
+// them up, and the next range waits for the speed tick that renews the allowance. The clock
+// stands still until the test moves it over that tick; the origin is paced so that a second
+// request made at once would have been answered before the first range ends.
+TEST(DownloadEngineTest, TheFirstSecondAllowsThreeHundredBlocks)
+{
+    ManualTicks ticks(1000);
+    EngineRig rig(90);
+    rig.origin.SetRatePerConnection(256 * 1024);
+    auto bytes = patternBytes(310 * 1024, 90);
+    const auto params = rig.AddFile("allowance", 90, bytes, false);
+    ASSERT_TRUE(rig.engine.AddDownloadFile(params));
+    CollectingListener first(bytes->size()), second(bytes->size());
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, 300 * 1024, &first));
+    ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 300 * 1024, 10 * 1024, &second));
+    ASSERT_TRUE(first.WaitEnd(60));
+    EXPECT_EQ(first.completes, 1);
+    {
+        std::lock_guard<std::mutex> hold(second.lock);
+        EXPECT_EQ(second.received, 0);
+    }
+    EXPECT_EQ(rig.origin.RangeHeaders(), std::vector<std::string>{"bytes=0-307199"});
+
+    ticks.Advance(1000);
+    ASSERT_TRUE(second.WaitEnd(60));
+    EXPECT_EQ(second.completes, 1);
+    EXPECT_TRUE(second.bytes.substr(300 * 1024) == bytes->substr(300 * 1024));
+    EXPECT_EQ(rig.origin.RangeHeaders(), (std::vector<std::string>{"bytes=0-307199", "bytes=307200-"}));
 }
 
 TEST(DownloadEngineTest, RangesAreCutToTheirBytesAndOverlappingRangesBothReceive)
@@ -190,23 +248,4 @@ TEST(DownloadEngineTest, StoppingAFileFailsItsOpenRangesAndItRestartsWithANewRan
     ASSERT_TRUE(second.WaitEnd(30));
     EXPECT_EQ(second.completes, 1);
     EXPECT_TRUE(second.bytes == *bytes);
-}
-
-// With no peer to ask, a long range is shared among the origin connections from the start: each
-// asks for its own part, and the parts join into the file.
-TEST(DownloadEngineTest, ALongRangeIsSharedAmongOriginConnections)
-{
-    EngineRig rig(70);
-    auto bytes = patternBytes(3 * 1024 * 1024 + 999, 70);
-    CollectingListener listener(bytes->size());
-    ASSERT_TRUE(rig.AskWhole(rig.AddFile("shared", 70, bytes, false), listener));
-    ASSERT_TRUE(listener.WaitEnd(60));
-    EXPECT_EQ(listener.completes, 1);
-    EXPECT_TRUE(listener.bytes == *bytes);
-    const std::vector<std::string> ranges = rig.origin.RangeHeaders();
-    ASSERT_GE(ranges.size(), 2u);
-    // The connections' requests reach the origin in any order.
-    const auto first = std::find_if(ranges.begin(), ranges.end(), [](const std::string& r) { return r.rfind("bytes=0-", 0) == 0; });
-    ASSERT_NE(first, ranges.end());
-    EXPECT_NE(*first, "bytes=0-") << "the first connection asks for its part only";
 }

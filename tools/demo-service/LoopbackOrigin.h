@@ -44,7 +44,7 @@ public:
             else if (!ByteRangeAnswer::fit(req, res, body->size()))
                 return;
             sent_ += static_cast<int64_t>(body->size());
-            res.set_content_provider(body->size(), "application/octet-stream", Paced(body, rate_));
+            res.set_content_provider(body->size(), "application/octet-stream", Paced(body, rate_, holdAfter_));
         });
         port_ = bindWithDeepBacklog(server_, "127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -70,6 +70,9 @@ public:
     // Each answer is sent at this many bytes a second (0: as fast as its connection takes it),
     // as a CDN gives each connection its share.
     void SetRatePerConnection(int64_t bytesPerSecond) { rate_ = bytesPerSecond; }
+    // Each answer sends at most this many bytes and then keeps its connection open without
+    // sending, until the limit is lifted (-1) or the server stops.
+    void HoldEachAnswerAfter(int64_t bytes) { holdAfter_ = bytes; }
     std::vector<std::string> RangeHeaders()
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -77,16 +80,26 @@ public:
     }
 
 private:
-    // The answer's bytes, sent as the rate allows: a piece at a time, each when it is due.
-    static httplib::ContentProvider Paced(std::shared_ptr<const std::string> body, int64_t rate)
+    // The answer's bytes, sent as the rate allows: a piece at a time, each when it is due, and
+    // none past the hold limit while it stands.
+    static httplib::ContentProvider Paced(std::shared_ptr<const std::string> body, int64_t rate,
+                                          const std::atomic<int64_t>& holdAfter)
     {
         using Clock = std::chrono::steady_clock;
-        return [body, rate, start = Clock::now(), sent = int64_t{0}](size_t offset, size_t length,
-                                                                     httplib::DataSink& sink) mutable {
-            if (rate <= 0)
-                return sink.write(body->data() + offset, length);
-            const size_t piece = std::min<size_t>(length, 16384);
-            std::this_thread::sleep_until(start + std::chrono::microseconds(sent * 1000000 / rate));
+        return [body, rate, &holdAfter, start = Clock::now(), sent = int64_t{0}](size_t offset, size_t length,
+                                                                                httplib::DataSink& sink) mutable {
+            size_t piece = rate > 0 ? std::min<size_t>(length, 16384) : length;
+            const int64_t limit = holdAfter.load();
+            if (limit >= 0) {
+                if (sent >= limit) {
+                    // Held: asked again until the limit is lifted or the server stops.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    return true;
+                }
+                piece = std::min<size_t>(piece, static_cast<size_t>(limit - sent));
+            }
+            if (rate > 0)
+                std::this_thread::sleep_until(start + std::chrono::microseconds(sent * 1000000 / rate));
             sent += static_cast<int64_t>(piece);
             return sink.write(body->data() + offset, piece);
         };
@@ -103,6 +116,7 @@ private:
     std::atomic<int64_t> sent_{0};
     std::atomic<bool> ignoreRanges_{false};
     std::atomic<int64_t> rate_{0};
+    std::atomic<int64_t> holdAfter_{-1};
 };
 
 // Bytes that differ at every position of a block, so a block at the wrong place shows.

@@ -140,9 +140,7 @@ public:
     DownloadSourceManager& Sources() { return *sources_; }
 
     // Origin.
-    // An origin slot free for a new request, and how many are free in all.
-    HttpDownloadSource* GetHttpDownloadSource(int32_t& idle);
-    size_t AllowedHttpSources() const;
+    HttpDownloadSource* GetHttpDownloadSource();
     bool RequestHttpSource(HttpDownloadSource* source);
     void CheckSegments();
     void CheckHttpStreamData();
@@ -191,8 +189,8 @@ private:
     std::string requestUrl_; // the origin URL of the request being made (manager thread)
 
     int32_t speedLimit_ = -1;
-    // Without a speed limit nothing is held back, from the first second on.
-    std::atomic<int32_t> canReadBlockCount_{speedLimit_ < 0 ? 2147483647 : 300};
+    // The first second's allowance; the speed tick renews it (without a limit, to the largest).
+    std::atomic<int32_t> canReadBlockCount_{300};
 
     std::vector<DownloadSegment> segments_;
     common::Locker segmentLock_;

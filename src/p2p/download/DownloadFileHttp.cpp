@@ -62,26 +62,18 @@ void DownloadFile::OnFinished(int32_t peerId, int64_t value, int32_t firstBlock)
     QueueHttpEvent(HttpStreamData{peerId, value, false, firstBlock, {}, true});
 }
 
-size_t DownloadFile::AllowedHttpSources() const { return httpTimeout_.LastTimeoutCount() > 2 ? 1 : 3; }
-
-HttpDownloadSource* DownloadFile::GetHttpDownloadSource(int32_t& idle)
+HttpDownloadSource* DownloadFile::GetHttpDownloadSource()
 {
-    idle = 0;
     if (httpTimeout_.IsTimeoutWaiting())
         return nullptr;
-    const size_t allowed = AllowedHttpSources();
+    // An origin that keeps failing is given one connection only.
+    const size_t allowed = httpTimeout_.LastTimeoutCount() > 2 ? 1 : 3;
     common::AutoLocker hold(statsLock_);
-    HttpDownloadSource* chosen = nullptr;
-    for (size_t i = 0; i < httpSources_.size() && i < allowed; ++i) {
-        if (httpSources_[i]->IsWait()) {
-            ++idle;
-            if (!chosen)
-                chosen = httpSources_[i].get();
-        }
-    }
-    idle += static_cast<int32_t>(allowed - std::min(allowed, httpSources_.size()));
-    if (chosen || httpSources_.size() >= allowed)
-        return chosen;
+    for (size_t i = 0; i < httpSources_.size() && i < allowed; ++i)
+        if (httpSources_[i]->IsWait())
+            return httpSources_[i].get();
+    if (httpSources_.size() >= allowed)
+        return nullptr;
     auto source = std::make_unique<HttpDownloadSource>(GetFileHash(), static_cast<int32_t>(httpSources_.size()) + 2,
                                                        fileSize_);
     source->SetDataReceiver(this);
@@ -103,8 +95,7 @@ bool DownloadFile::RequestHttpSource(HttpDownloadSource* source)
 
 void DownloadFile::CheckSegments()
 {
-    int32_t idle = 0;
-    HttpDownloadSource* source = GetHttpDownloadSource(idle);
+    HttpDownloadSource* source = GetHttpDownloadSource();
     if (!source)
         return;
     const bool peersDownloading = sources_->GetDownSourceCount() > 0;
@@ -112,30 +103,23 @@ void DownloadFile::CheckSegments()
     common::AutoLocker hold(segmentLock_);
     for (DownloadSegment& s : segments_) {
         s.ScanTimeout();
-        const int32_t running = s.GetHttpSourceCount();
-        if (httpTimeout_.IsTimeoutWaiting())
+        // One origin request per range at a time: blocks of a running request that go overdue
+        // are left to the peers (or to the range's next request once this one has ended).
+        if (s.HasHttpSource() || httpTimeout_.IsTimeoutWaiting())
             continue;
-        // Whether the origin is asked at all is decided for the range's first request; further
-        // connections then share what no one fetches yet.
-        if (running == 0 && extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
+        // While peers download and nothing asks for more speed, the origin only brings the head
+        // of the file, where playback starts.
+        if (extraBudget_ < 1 && urgentPlayPos_ < 0 && peersDownloading
             && !(s.GetFirstBlockIndex() < 200 && s.ShouldStream()))
             continue;
         if (!(extraBudget_ > 0 || canReadBlockCount_ > 0))
             continue;
         int32_t first = -1, count = 0;
-        if (urgentPlayPos_ >= 0 || s.ScanInSequence(false, first, count) == 0) {
-            if (running > 0)
-                continue; // what is in flight is already being fetched from the origin
+        if (urgentPlayPos_ >= 0 || s.ScanInSequence(false, first, count) == 0)
             s.ScanInSequence(true, first, count);
-        }
         if (count == 0)
             continue;
-        // A long run is split among the idle connections: each fetches its own part at once.
-        constexpr int32_t kSmallestShare = 256;
-        if (idle > 1 && count >= 2 * kSmallestShare)
-            count = std::max(kSmallestShare, (count + idle - 1) / idle);
-        // The run is asked for whole, peers or not: blocks the origin is slow to deliver go
-        // overdue and are fetched again by the peers (the segment's refetch rules).
+        // The run is asked for whole, on one connection.
         source->SetBlocks(first, count, first + count == blockCount_);
         if (!RequestHttpSource(source)) {
             TraceAlways("file %d: origin request for blocks %d+%d not sent", fileId_, first, count);
@@ -149,7 +133,7 @@ void DownloadFile::CheckSegments()
             else
                 extraBudget_ -= count * 1024;
         }
-        return;
+        return; // at most one origin request a pass
     }
 }
 

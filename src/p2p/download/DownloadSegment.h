@@ -4,7 +4,6 @@
 #include "p2p/download/BlockTable.h"
 #include "p2p/download/SegmentListenerSlot.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,10 +36,9 @@ public:
     int32_t GetFirstBlockIndex() const { return firstBlockIndex_; }
     int32_t GetBlocksCount() const { return blockCount_; }
     const std::shared_ptr<SegmentListenerSlot>& GetListenerSlot() const { return slot_; }
-    bool HasHttpSource() const { return httpSources_ > 0; }
-    int32_t GetHttpSourceCount() const { return httpSources_; }
-    // Counts the origin requests fetching this range: one more when on, one fewer when off.
-    void SetUsingHttpSource(bool on) { httpSources_ = on ? httpSources_ + 1 : std::max(httpSources_ - 1, 0); }
+    // An origin request for this range is under way.
+    bool HasHttpSource() const { return usingHttp_; }
+    void SetUsingHttpSource(bool on) { usingHttp_ = on; }
 
     int32_t GetFirstNotOKBlockID() const { return lastContinuous_ == -1 ? firstBlockIndex_ : lastContinuous_ + 1; }
     bool IsNotOKBlock(int32_t index, bool includeInFlight) const;
@@ -75,7 +73,7 @@ private:
     std::shared_ptr<SegmentListenerSlot> slot_;
     bool failed_ = false;
     int32_t lastContinuous_ = -1;
-    int32_t httpSources_ = 0;
+    bool usingHttp_ = false;
 };
 
 } // namespace mubix_p2p::detail
