@@ -74,8 +74,31 @@ CdnTable CdnProtocol::allUrlDict() const { return table(); }
 
 void CdnProtocol::install(const CdnTable& table)
 {
+    const CdnTable resolved = onServiceHost(table);
     std::lock_guard lock(m_urlDictLock);
-    m_allUrlDict = table;
+    m_allUrlDict = resolved;
+}
+
+QString CdnProtocol::onServiceHost(const QString& address)
+{
+    if (!address.startsWith(QLatin1Char('/')) || address.startsWith(QLatin1String("//")))
+        return address;
+    return ServiceHost::url(address);
+}
+
+// The application's own document names its services by path, so that it serves whichever host
+// the service runs on; the texts and the address attributes are made whole here, once.
+CdnTable CdnProtocol::onServiceHost(CdnTable table)
+{
+    for (CdnInfo& entry : table) {
+        entry.var = onServiceHost(entry.var);
+        for (const QLatin1String attribute : {QLatin1String("cdn"), QLatin1String("src"), QLatin1String("backup")}) {
+            const auto it = entry.cdnDict.find(attribute);
+            if (it != entry.cdnDict.end())
+                *it = onServiceHost(*it);
+        }
+    }
+    return table;
 }
 
 bool CdnProtocol::isValid(const CdnTable& table)
@@ -105,9 +128,11 @@ bool CdnProtocol::loadCachedFile()
     return true;
 }
 
+// A table in memory is not read again: the application's own copy is at version 0, so that any
+// version the service announces replaces it.
 int CdnProtocol::LoclCDNConfigVer()
 {
-    if (m_LoclCDNConfigVer != 0)
+    if (m_LoclCDNConfigVer != 0 || !table().isEmpty())
         return m_LoclCDNConfigVer;
     loadCachedFile();
     return m_LoclCDNConfigVer;
@@ -134,7 +159,6 @@ int CdnProtocol::CDNConfigVer()
     if (platform::isMainThread())
         return 0; // the question would block the main thread
     const QByteArray reply = fetch(versionUrl(), QStringLiteral("Config"));
-    m_versionUnanswered = reply.isNull();
     const QJsonObject object = QJsonDocument::fromJson(reply).object();
     int version = 0;
     if (object.value(QStringLiteral("status")).toVariant().toInt() == 1)
@@ -197,33 +221,7 @@ bool CdnProtocol::CDNConfigPath()
     }
     if (!table().isEmpty())
         return true;
-    if (loadCachedFile())
-        return true;
-    return askAgainWhenUnanswered();
-}
-
-// With no configuration at all, a version question that went unanswered (the service could not
-// be reached at start-up) is asked again: off the main thread at once, from the main thread on a
-// worker, so that a later lookup finds it. One asking at a time; an answer without status 1 is an
-// answer and is not asked again.
-bool CdnProtocol::askAgainWhenUnanswered()
-{
-    if (!m_versionUnanswered || m_askingAgain.exchange(true))
-        return false;
-    if (platform::isMainThread()) {
-        OperationQueue::dispatchGlobal([self = shared_from_this()] { self->askAgain(); });
-        return false;
-    }
-    return askAgain();
-}
-
-// A failed question is logged by its request.
-bool CdnProtocol::askAgain()
-{
-    const int announced = CDNConfigVer();
-    const bool available = LoclCDNConfigVer() < announced && downloadDocument() && !table().isEmpty();
-    m_askingAgain = false;
-    return available;
+    return loadCachedFile();
 }
 
 QString CdnProtocol::getValueForKey(const QString& key) const

@@ -11,10 +11,12 @@
 #include <optional>
 
 // The server configuration: fetched from the configuration service at start-up, kept as
-// "config.xml" in the documents folder, answering lookups by key. A lookup answers only while the
-// document's "status" reads exactly "1"; otherwise (null result) every caller uses its own
-// built-in default. A downloaded document without that status never replaces the last good one.
-class CdnProtocol : public std::enable_shared_from_this<CdnProtocol> {
+// "config.xml" in the documents folder (the application's own copy is put there on first use),
+// answering lookups by key. A lookup answers only while the document's "status" reads exactly
+// "1"; otherwise (null result) every caller uses its own built-in default. A downloaded document
+// without that status never replaces the last good one. An address written as a path ("/i/")
+// lies on the service's host (ServiceHost).
+class CdnProtocol {
 public:
     static std::shared_ptr<CdnProtocol> cndprotocol();
     // Forgets the instance; for tests.
@@ -29,8 +31,8 @@ public:
     // Version the service announces, asked once; 0 = not known.
     int CDNConfigVer();
     // Makes a configuration available, downloading a newer one when announced (never on the
-    // main thread); true when lookups can be tried. With none at all after a version question
-    // that got no answer, asks that question again (from the main thread, on a worker).
+    // main thread); true when lookups can be tried. With no table and no readable cached file it
+    // answers false: the callers use their built-in defaults.
     bool CDNConfigPath();
 
     QString getValueForKey(const QString& key) const;
@@ -61,20 +63,19 @@ private:
     // The entry of key when the table is valid (its "status" reads "1").
     const CdnInfo* validEntry(const CdnTable& table, const QString& key) const;
     CdnTable table() const;
+    // An address written as a path ("/i/"), joined to the service's host; any other text as it is.
+    static QString onServiceHost(const QString& address);
+    // The table with its texts and "cdn", "src" and "backup" addresses made whole.
+    static CdnTable onServiceHost(CdnTable table);
     void install(const CdnTable& table);
     bool loadCachedFile();
     bool downloadDocument();
     // Installs and caches a newer document; the new "splashid" when one was installed.
     bool installNewerDocument(std::optional<int>* splashId);
-    bool askAgainWhenUnanswered();
-    bool askAgain();
 
     std::atomic<int> m_CDNConfigVer{0};
     std::atomic<int> m_LoclCDNConfigVer{0};
     mutable std::mutex m_urlDictLock;
     CdnTable m_allUrlDict;
     std::mutex m_downloadLock;
-    // The last version question got no answer at all (network or service away).
-    std::atomic<bool> m_versionUnanswered{false};
-    std::atomic<bool> m_askingAgain{false};
 };

@@ -109,6 +109,7 @@ TEST_F(DemoServiceClient, ConfigurationDocumentServesEveryServiceFromTheDemoHost
     EXPECT_EQ(config->LoclCDNConfigVer(), catalogue().configVersion());
     EXPECT_TRUE(QFile::exists(home.file("Documents/config.xml")));
 
+    ASSERT_FALSE(DemoCatalogue::servicePaths().empty()) << "the services of the application's config.xml";
     for (const auto& service : DemoCatalogue::servicePaths()) {
         SCOPED_TRACE(service.key);
         const QString key = QString::fromStdString(service.key);

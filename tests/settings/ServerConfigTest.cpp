@@ -1,6 +1,9 @@
 #include "ServiceFixture.h"
 
+#include "platform/AppBundle.h"
 #include "settings/CDNXMLParser.h"
+
+#include <QTemporaryDir>
 
 #include <thread>
 
@@ -38,6 +41,11 @@ TEST(ServerConfigParser, MalformedDocumentsGiveNothing)
 
 class ServerConfig : public ServiceTest {
 protected:
+    void TearDown() override
+    {
+        platform::AppBundle::setOverride(QString());
+        ServiceTest::TearDown();
+    }
     QString cachePath() const { return home.file("Documents/config.xml"); }
     void cache(const QByteArray& doc) { ASSERT_TRUE(ServiceRoutes::writeFile(cachePath(), doc)); }
     std::shared_ptr<CdnProtocol> config() { return CdnProtocol::cndprotocol(); }
@@ -141,15 +149,50 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 1);
 }
 
+// The application's own copy, put into the documents folder on first use, names the service's
+// addresses as paths on its host: a start without the service finds them. At version 0 it gives
+// way to the first document the service announces.
+TEST_F(ServerConfig, AStartWithoutTheServiceFindsTheAddressesOfTheApplicationsCopy)
+{
+    service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
+    ASSERT_FALSE(QFile::exists(cachePath()));
+    EXPECT_TRUE(startUp());
+    EXPECT_EQ(ServiceRoutes::readFile(cachePath()),
+              ServiceRoutes::readFile(platform::AppBundle::resourcePath(QStringLiteral("config.xml"))));
+    EXPECT_EQ(config()->LoclCDNConfigVer(), 0);
+    EXPECT_EQ(config()->getValueForKey("songurl"), service.url("/i/"));
+    EXPECT_EQ(config()->getcdnUrlForKey("topkeyword"), service.url("/new/app/i/search.php"));
+    EXPECT_EQ(config()->getsrcUrlForKey("musiclib"), service.url("/new/app/i/quku.php"));
+    EXPECT_EQ(config()->getValueForKey("songurl", "/default"), service.url("/i/"));
+
+    CdnProtocol::reset();
+    const QByteArray served = document(1, "<songurl>http://tracker/i/</songurl>");
+    ServiceRoutes::configuration(service, 1, served);
+    EXPECT_TRUE(startUp());
+    EXPECT_EQ(config()->getValueForKey("songurl"), QStringLiteral("http://tracker/i/"));
+    EXPECT_EQ(ServiceRoutes::readFile(cachePath()), served);
+}
+
+// With no document at all (none cached, none delivered), lookups give the callers' defaults; a
+// later lookup neither asks the version again nor downloads, also once the service answers.
 TEST_F(ServerConfig, WithoutServiceOrDocumentCallersGetTheirDefaults)
 {
+    QTemporaryDir emptyBundle;
+    platform::AppBundle::setOverride(emptyBundle.path());
     service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
     EXPECT_FALSE(startUp());
     EXPECT_EQ(config()->CDNConfigVer(), 0);
     EXPECT_EQ(config()->getValueForKey("songurl", "/i/"), QStringLiteral("/i/"));
 
+    ServiceRoutes::configuration(service, 13, document(13, "<songurl>new</songurl>"));
+    std::thread([this] { EXPECT_EQ(config()->getValueForKey("songurl", "/i/"), QStringLiteral("/i/")); }).join();
+    EXPECT_FALSE(config()->CDNConfigPath());
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "600"), 1);
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
+
     // With the service away, the cached copy serves.
     CdnProtocol::reset();
+    service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
     cache(document(4, "<songurl>cached</songurl>"));
     EXPECT_TRUE(startUp());
     EXPECT_EQ(config()->getValueForKey("songurl", "/i/"), QStringLiteral("cached"));
@@ -162,34 +205,6 @@ TEST_F(ServerConfig, VersionRepliesWithoutStatusOneCountAsUnknown)
     startUp();
     EXPECT_EQ(config()->CDNConfigVer(), 0);
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
-    // An answer, though not a usable one: a later lookup does not ask again.
-    std::thread([this] { EXPECT_FALSE(config()->CDNConfigPath()); }).join();
-    EXPECT_EQ(ServiceRoutes::configRequests(service, "600"), 1);
-}
-
-// A start-up that could not reach the service, with no cached copy, leaves no configuration for
-// the run; once the service answers, a later lookup asks again, at once off the main thread and on
-// a worker from the main thread, so the lookups after it find the configuration.
-TEST_F(ServerConfig, AVersionQuestionUnansweredAtStartUpIsAskedAgainByALaterLookup)
-{
-    for (const bool onMain : {false, true}) {
-        SCOPED_TRACE(onMain ? "main thread" : "worker");
-        CdnProtocol::reset();
-        QFile::remove(cachePath());
-        service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
-        EXPECT_FALSE(startUp());
-        const QByteArray served = document(13, "<songurl>new</songurl>");
-        ServiceRoutes::configuration(service, 13, served);
-        if (onMain) {
-            EXPECT_FALSE(config()->CDNConfigPath()) << "the main thread does not wait for the question";
-            // The worker installs the document, then keeps it.
-            EXPECT_TRUE(processEventsUntil([&] { return ServiceRoutes::readFile(cachePath()) == served; }));
-        } else {
-            std::thread([this] { EXPECT_TRUE(config()->CDNConfigPath()); }).join();
-            EXPECT_EQ(ServiceRoutes::readFile(cachePath()), served);
-        }
-        EXPECT_EQ(config()->getValueForKey("songurl"), QStringLiteral("new"));
-    }
 }
 
 TEST_F(ServerConfig, TheMainThreadNeverWaitsForADownload)

@@ -6,10 +6,16 @@
 #include "DemoSongSet.h"
 #include "DemoText.h"
 #include "ToneSongMaker.h"
+#include "platform/AppBundle.h"
+#include "settings/CDNXMLParser.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -100,27 +106,28 @@ std::vector<std::string> DemoCatalogue::singerNames() const
     return names;
 }
 
+// The services are those of the application's own configuration document, each a path on the
+// service's host: the client started without the service and the service agree on every
+// address. Read once, from the application's bundle.
 const std::vector<DemoCatalogue::ServicePath>& DemoCatalogue::servicePaths()
 {
-    static const std::vector<ServicePath> paths = {
-        {"musiclib", "/new/app/i/quku.php", false, true},
-        {"songlist", "/new/app/i/vivir.php", true, true},
-        {"billlist", "/new/app/i/vivir.php", true, true},
-        {"singerlib", kSingerPath, false, true},
-        {"singerlist", kSingerPath, true, false},
-        {"singerimg", "/new/app/i/vivir.php", true, false},
-        {"songsinger", "/new/app/i/search.php", true, true},
-        {"topkeyword", "/new/app/i/search.php", true, false},
-        {"banner", "/new/app/i/tool.php", false, true},
-        {"radio", "/fm/app/i/", true, false},
-        {"songurl", kTrackerPath, false, false},
-        {"userlogin", "/new/app/i/user.php", false, false},
-        {"auto", "/lyric/i/", false, false},
-        {"manual", "/lyric/i/", false, false},
-        {"userregister", "/new/app/i/user.php", false, false},
-        {"feedback", "/new/app/i/feedback.php", false, false},
-        {"netfavorite", "/cloudlist", false, false},
-    };
+    static const std::vector<ServicePath> paths = [] {
+        std::vector<ServicePath> read;
+        const QString path = platform::AppBundle::resourcePath(QStringLiteral("config.xml"));
+        QFile file(path);
+        const auto parsed = file.open(QIODevice::ReadOnly) ? CDNXMLParser::initWithData(file.readAll()) : std::nullopt;
+        if (parsed) {
+            for (auto it = parsed->allUrlDict().cbegin(); it != parsed->allUrlDict().cend(); ++it) {
+                if (it->var.startsWith(u'/'))
+                    read.push_back({it.key().toStdString(), it->var.toStdString(), it->cdnDict.contains(u"cdn"_s),
+                                    it->cdnDict.contains(u"src"_s)});
+            }
+        }
+        if (read.empty())
+            std::fprintf(stderr, "demo-service: no service addresses in the bundle's config.xml (%s)\n",
+                         qPrintable(path));
+        return read;
+    }();
     return paths;
 }
 

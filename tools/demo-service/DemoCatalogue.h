@@ -63,7 +63,8 @@ public:
     const std::string& trackerSalt() const { return m_trackerSalt; }
     void setTrackerSalt(const std::string& salt) { m_trackerSalt = salt; }
 
-    // The catalogue service paths the configuration document names (key, path on this host).
+    // The catalogue service paths the configuration document names (key, path on this host):
+    // those of the application's bundled "config.xml".
     struct ServicePath {
         std::string key;
         std::string path;

@@ -4,6 +4,8 @@
 #include "DemoService.h"
 #include "ProbePictures.h"
 
+#include <QCoreApplication>
+
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -67,8 +69,11 @@ std::string hashId(const std::string& hex)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // The application's bundle (the service addresses of its configuration) is found beside
+    // the executable, as the application finds it.
+    QCoreApplication app(argc, argv);
     const std::string base = envOr("MUBIX_SERVICE", "http://127.0.0.1:8090");
     const std::optional<int> port = loopbackPort(base);
     if (!port) {

@@ -56,19 +56,7 @@ protected:
                                           },
                                           [](const QString&) { return QString(); },
                                           [](const QString&) { return QString(); }});
-        service.route("GET", "/k.php", [](const FakeService::Request& r) {
-            const QString k = r.query.value(QStringLiteral("keyword"));
-            if (r.query.value(QStringLiteral("cmd")) == QLatin1String("301"))
-                return FakeService::Reply::json(
-                    R"({"status": 1, "data": [{"keyword": "h1"}, {"keyword": "h2"}, {"keyword": "h3"},
-                        {"keyword": "h4"}], "gamedata": []})");
-            auto reply = FakeService::Reply::json(
-                QStringLiteral(R"({"status": 1, "recordcount": 2, "data": [{"keyword": "%1 one"}, {"keyword": "%1 two"}]})")
-                    .arg(k)
-                    .toUtf8());
-            reply.delayMs = k == QLatin1String("ab") ? 400 : 0;
-            return reply;
-        });
+        service.route("GET", "/k.php", keywordReply);
         window = std::make_unique<ui::Window>();
         window->makeKeyAndVisible();
         page = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
@@ -105,6 +93,21 @@ protected:
              [](const QString&) { return QString(); }, [](const QString&) { return QString(); }});
         HDSearchViewController::setActivitySource([info] { return std::optional<SearchActivityInfo>(info); });
         return info;
+    }
+
+    static FakeService::Reply keywordReply(const FakeService::Request& r)
+    {
+        const QString k = r.query.value(QStringLiteral("keyword"));
+        if (r.query.value(QStringLiteral("cmd")) == QLatin1String("301"))
+            return FakeService::Reply::json(
+                R"({"status": 1, "data": [{"keyword": "h1"}, {"keyword": "h2"}, {"keyword": "h3"},
+                    {"keyword": "h4"}], "gamedata": []})");
+        auto reply = FakeService::Reply::json(
+            QStringLiteral(R"({"status": 1, "recordcount": 2, "data": [{"keyword": "%1 one"}, {"keyword": "%1 two"}]})")
+                .arg(k)
+                .toUtf8());
+        reply.delayMs = k == QLatin1String("ab") ? 400 : 0;
+        return reply;
     }
 
     ui::TextField* field() const { return page->searchTextField(); }
@@ -327,34 +330,27 @@ TEST_F(SearchPageTest, TheOlderKeywordSourceTakesTheLoadingViewAwayBeforeItTells
     ZoreSearchData::reset();
 }
 
-// Started while the service could not be reached, the page has no keyword address and shows its
-// failure; once the service answers, a retry asks for the configuration again, and the retry after
-// it shows the hot keywords, without a new start of the application.
+// Started while the service could not be reached, the page finds the keyword address in the
+// application's own configuration and shows its failure; once the service answers, a retry shows
+// the hot keywords, without a new start and without asking for the configuration again.
 TEST_F(SearchPageTest, HotKeywordsComeOnceTheServiceAwayAtStartUpAnswers)
 {
     CatalogueConfig::reset(); // the addresses now come from the server configuration
     service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 503));
+    const QString keywords = QStringLiteral("/new/app/i/search.php");
+    service.route("GET", keywords, FakeService::Reply::text("", 503));
     ShellService::loadConfiguration();
     VivirSearchData::reset();
     auto shown = std::make_shared<HDSearchViewController>(QStringLiteral("搜索"));
     window->rootView()->addSubview(shown->view());
     ASSERT_TRUE(processEventsUntil([&] { return shown->errorView() != nullptr; }));
 
-    const QString keywords = service.url(QStringLiteral("/k.php"));
-    ServiceRoutes::configuration(service, 7,
-                                 ServiceRoutes::document(7, "<topkeyword>" + keywords.toUtf8() + "</topkeyword>"));
-    const auto retried = [&] {
-        shown->didViewClick(ui::Touch{});
-        return processEventsUntil([&] { return shown->errorView() || shown->searchTableView()->numberOfRowsInSection(0) == 2; });
-    };
-    ASSERT_TRUE(retried());
-    ASSERT_TRUE(processEventsUntil([] { return !CdnProtocol::cndprotocol()->getValueForKey("topkeyword").isEmpty(); }))
-        << "the configuration was asked for again";
-    if (shown->errorView()) {
-        ASSERT_TRUE(retried());
-    }
-    EXPECT_EQ(shown->searchTableView()->numberOfRowsInSection(0), 2) << "the hot keywords show";
+    service.route("GET", keywords, keywordReply);
+    shown->didViewClick(ui::Touch{});
+    EXPECT_TRUE(processEventsUntil([&] { return shown->searchTableView()->numberOfRowsInSection(0) == 2; }))
+        << "the hot keywords show";
     EXPECT_FALSE(shown->errorView());
+    EXPECT_EQ(ServiceRoutes::configRequests(service, "600"), 1);
     shown->view()->removeFromSuperview();
     CdnProtocol::reset();
 }
