@@ -15,6 +15,10 @@ public:
         bool wwan = false; // the route goes over the mobile data network
     };
 
+    // The change notification: posted, without a payload, each time the network comes or goes or
+    // changes its kind (posted by the network-state poller, which watches the flags).
+    static constexpr const char* kChangedNotification = "kNetworkReachabilityChangedNotification";
+
     virtual ~Reachability() = default;
 
     // The flags of the default route; nullopt when they cannot be read.

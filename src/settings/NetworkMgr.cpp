@@ -1,6 +1,8 @@
 #include "settings/NetworkMgr.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
 #include "platform/Singleton.h"
 
 std::shared_ptr<NetworkMgr> NetworkMgr::networkMgrInstance() { return platform::Singleton<NetworkMgr>::shared(); }
@@ -37,10 +39,20 @@ void NetworkMgr::scheduleNext(qint64 delayMs)
 
 void NetworkMgr::poll()
 {
-    if (!MXCommonTools::connectedToNetwork()) {
-        m_isConnected = false; // the Wi-Fi flag keeps the answer of the last connected poll
-        return;
-    }
-    m_isWideNet = MXCommonTools::isWideNetWorkd();
-    m_isConnected = true;
+    const bool connected = MXCommonTools::connectedToNetwork();
+    // Without a connection the Wi-Fi flag keeps the answer of the last connected poll.
+    if (connected)
+        m_isWideNet = MXCommonTools::isWideNetWorkd();
+    m_isConnected = connected;
+    announceChange(connected ? (m_isWideNet ? Reach::Wifi : Reach::Mobile) : Reach::None);
+}
+
+// The first poll only learns where the network stands; each later difference is a change.
+void NetworkMgr::announceChange(Reach now)
+{
+    const Reach before = m_lastReach;
+    m_lastReach = now;
+    if (before != Reach::Unknown && before != now)
+        platform::NotificationCenter::defaultCenter()->post(
+            QString::fromLatin1(platform::Reachability::kChangedNotification));
 }

@@ -10,7 +10,8 @@
 
 // The network-state poller: a thread of its own asks the reachability every 5 seconds and keeps
 // two flags that any thread reads without waiting. Both read NO until the first poll, which
-// runs as soon as the thread has started.
+// runs as soon as the thread has started. When a later poll finds the network come, gone or of
+// another kind, it posts the reachability change notification (on its thread).
 class NetworkMgr {
 public:
     static constexpr qint64 kPollIntervalMs = 5000;
@@ -31,12 +32,15 @@ public:
     bool isWideNet() const { return m_isWideNet.load(); }
 
 private:
+    enum class Reach { Unknown, None, Wifi, Mobile };
     void poll();
+    void announceChange(Reach now);
     void scheduleNext(qint64 delayMs);
 
     std::atomic<bool> m_isConnected{false};
     std::atomic<bool> m_isWideNet{false};
     std::atomic<bool> m_stopping{false};
+    Reach m_lastReach = Reach::Unknown; // the poll thread's own
     QThread m_thread;
     QObject* m_context = nullptr; // lives in m_thread; the poll's timers run there
     // The clock the poll was scheduled on: a cancel must reach that one, even after tests

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using platform::ManualReachability;
 
 namespace {
@@ -41,8 +43,14 @@ protected:
 
 } // namespace
 
+// Each poll that finds the network come, gone or of another kind posts the reachability change
+// notification; the first poll, and a poll that finds nothing new, post nothing.
 TEST_F(ConnectivityTest, PollerReadsNoUntilItsFirstPollAndKeepsWifiAfterTheLinkIsLost)
 {
+    std::atomic<int> changes = 0;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QString::fromLatin1(platform::Reachability::kChangedNotification), this,
+                        [&](const QString&, const QVariantMap&) { ++changes; });
     reach->setWifi();
     const auto network = NetworkMgr::networkMgrInstance();
     EXPECT_FALSE(network->isNetConnected());
@@ -51,6 +59,8 @@ TEST_F(ConnectivityTest, PollerReadsNoUntilItsFirstPollAndKeepsWifiAfterTheLinkI
     clock->advance(0); // the first poll
     EXPECT_TRUE(network->isNetConnected());
     EXPECT_TRUE(network->isWideNet());
+    clock->advance(NetworkMgr::kPollIntervalMs);
+    EXPECT_EQ(changes, 0);
 
     reach->setOffline();
     clock->advance(NetworkMgr::kPollIntervalMs - 1);
@@ -58,15 +68,19 @@ TEST_F(ConnectivityTest, PollerReadsNoUntilItsFirstPollAndKeepsWifiAfterTheLinkI
     clock->advance(1);
     EXPECT_FALSE(network->isNetConnected());
     EXPECT_TRUE(network->isWideNet());
+    EXPECT_EQ(changes, 1);
 
     reach->setMobile();
     clock->advance(NetworkMgr::kPollIntervalMs);
     EXPECT_TRUE(network->isNetConnected());
     EXPECT_FALSE(network->isWideNet());
+    EXPECT_EQ(changes, 2);
 
     reach->setFlags(std::nullopt); // unreadable flags read as not connected
     clock->advance(NetworkMgr::kPollIntervalMs);
     EXPECT_FALSE(network->isNetConnected());
+    EXPECT_EQ(changes, 3);
+    center->removeObserver(this);
 }
 
 TEST_F(ConnectivityTest, OfflineModeOnlyForbidsTrafficOffWifi)

@@ -29,6 +29,7 @@
 #include "platform/AudioSession.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
 #include "playback/PlaybackServices.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
@@ -70,6 +71,7 @@
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/HttpSharedQueue.h"
+#include "settings/MXConfigure.h"
 #include "settings/NetworkMgr.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
@@ -383,6 +385,8 @@ void AppDelegate::registerNotification()
     m_tips = std::make_unique<AppTips>([this]() -> ui::View* { return m_root ? m_root->view() : nullptr; });
     m_tips->registerNotifications();
     auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QString::fromLatin1(platform::Reachability::kChangedNotification), this,
+                        [this](const QString&, const QVariantMap&) { reachabilityChanged(); });
     center->addObserver(QStringLiteral("main_ui_displayed"), this,
                         [this](const QString&, const QVariantMap&) { mainUIDisplayed(); });
     center->addObserver(QStringLiteral("ipod_music_synch_data_already_to_db"), this,
@@ -395,6 +399,13 @@ void AppDelegate::registerNotification()
     center->addObserver(QStringLiteral("ipod_music_synch_for_playView"), this,
                         [](const QString&, const QVariantMap&) { syingIpodOnMain(); });
     step(QStringLiteral("notifications"));
+}
+
+// Nothing observes "net_type_changed"; it is posted for whoever wants to follow the network.
+void AppDelegate::reachabilityChanged()
+{
+    m_chinaUserFlag = MXConfigure::Undetermined;
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("net_type_changed"));
 }
 
 void AppDelegate::syingIpodOnMain()

@@ -76,6 +76,13 @@ public:
     static void getLocalCollectionListImagePathDict();
     static void getNetCollectionListImagePathDict();
 
+    // The network came, went or changed its kind (the reachability change notification, on the
+    // poller's thread): the delegate's region flag turns undetermined and "net_type_changed" is
+    // posted. Any thread.
+    void reachabilityChanged();
+    // The delegate's own service-region flag (MXConfigure's values), 0 until a reachability change.
+    int chinaUserFlag() const { return m_chinaUserFlag; }
+
     // Settles the service-region flag while it is unknown or undetermined and the network is
     // connected, then reports the start to the real-time monitor. Blocks for the question, so the
     // flag is settled only off the main thread.
@@ -121,6 +128,7 @@ private:
     double m_startTime = 0;
     double m_startUsedTime = 0;
     std::atomic<bool> m_sentMornitorStart{false};
+    std::atomic<int> m_chinaUserFlag{0};
     bool m_shutDown = false;
     bool m_launched = false;
 };

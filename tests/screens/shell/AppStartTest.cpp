@@ -10,6 +10,8 @@
 #include "library/SqliteDataPersistence.h"
 #include "platform/AppHome.h"
 #include "platform/ManualClock.h"
+#include "platform/ManualReachability.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayQueueBase.h"
@@ -21,6 +23,7 @@
 #include "screens/shell/TabPages.h"
 #include "screens/shell/TestPageOneViewController.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/MXConfigure.h"
 #include "settings/NetworkMgr.h"
 #include "support/ProcessEvents.h"
 #include "ui/Button.h"
@@ -49,6 +52,9 @@ QString firstRun(const QString& home)
     CHECK(song.open(QIODevice::WriteOnly) && song.write(ToneFiles::mp3(1)) > 0, "no device song");
     song.close();
     DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(musicFolder);
+    const auto reach = std::make_shared<platform::ManualReachability>();
+    reach->setWifi();
+    platform::Reachability::setInstance(reach);
     AppRun run(home);
     run.app.waitForStartupThread();
     CHECK(processEventsUntil([] { return ManageAllMusic::iPodcount() == 1; }), "music folder not imported at start");
@@ -99,6 +105,18 @@ QString firstRun(const QString& home)
     run.drag(onPage, onPage + QPointF(300, 0));
     run.settle();
     CHECK(!root->currentStack()->topViewController(), "drag did not pop the page");
+
+    // The network turning to mobile data reaches the delegate through the poller's notification.
+    std::atomic<int> netTypeChanges = 0;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("net_type_changed"), &netTypeChanges,
+                        [&](const QString&, const QVariantMap&) { ++netTypeChanges; });
+    CHECK(run.app.chinaUserFlag() == 0, "region flag set before a change of the network");
+    reach->setMobile();
+    run.clock->advance(NetworkMgr::kPollIntervalMs);
+    CHECK(processEventsUntil([&] { return netTypeChanges == 1; }), "a change of the network not announced");
+    CHECK(run.app.chinaUserFlag() == MXConfigure::Undetermined, "region flag not undetermined");
+    center->removeObserver(&netTypeChanges);
 
     // The queue the user leaves behind.
     const QList<SongInfoPtr> songs = localSongs(home);
