@@ -833,8 +833,12 @@ void HDMovieViewController::receivePush()
         myMovieFinishedCallback(MoviePlayer::FinishReason::Ended);
 }
 
+// Every end clears the controls' hide state, the ones the user did not ask for too (the video's
+// own end, an error): the controls then stay as they are until a tap.
 void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason reason)
 {
+    m_isNeedHidden = false;
+    m_isSecond = false;
     if (!m_isClickReturnBtn || !g_isplaymv)
         return;
     platform::Clock::shared()->cancel(m_timer);

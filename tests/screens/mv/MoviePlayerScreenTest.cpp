@@ -309,6 +309,32 @@ TEST_F(MVScreenTest, ATapWhileLoadingKeepsTheControlsForFiveSeconds)
     platform::Clock::setInstance(nullptr);
 }
 
+// An end the user did not ask for (the movie player stopped under the screen) leaves the screen
+// open and clears the controls' hide state: the hide pending since the video became ready does
+// nothing, and the next tap shows the controls for 5 s instead of hiding them.
+TEST_F(MVScreenTest, AnEndNotAskedForKeepsTheControlsUntilATap)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+    ui::View* controls = player->playerView();
+    ASSERT_FALSE(controls->isHidden());
+    player->moviePlayer()->stop();
+    EXPECT_EQ(HDMovieViewController::presented(), player) << "the screen stays open";
+    clock->advance(3000);
+    EXPECT_FALSE(controls->isHidden()) << "the hide pending before the end";
+    const QPointF picture(512, 256);
+    sendMouse(window.get(), QEvent::MouseButtonPress, picture, Qt::LeftButton);
+    sendMouse(window.get(), QEvent::MouseButtonRelease, picture, Qt::NoButton);
+    EXPECT_FALSE(controls->isHidden()) << "a tap after the end shows the controls";
+    clock->advance(5000);
+    EXPECT_TRUE(controls->isHidden());
+    player->returnToMain();
+    player.reset();
+    platform::Clock::setInstance(nullptr);
+}
+
 // Keeping a finished video from the end screen: the notice and its OK lie above the end screen
 // however many ticks pass, the toast clears the three buttons, and OK leaves.
 TEST_F(MVScreenTest, TheKeptNoticeOverTheEndScreenTakesItsOwnTap)
