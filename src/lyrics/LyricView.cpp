@@ -135,6 +135,29 @@ void LyricView::setTipColor(const QColor& color)
         label->setTextColor(color);
 }
 
+std::optional<QFont> LyricView::tipfont()
+{
+    if (!m_tipfont) {
+        if (auto* label = qobject_cast<ui::Label*>(m_tipView))
+            m_tipfont = label->font();
+    }
+    return m_tipfont;
+}
+
+void LyricView::setTipfont(const QFont& font)
+{
+    m_tipfont = font;
+    if (auto* label = qobject_cast<ui::Label*>(m_tipView))
+        label->setFont(font);
+}
+
+void LyricView::setTipFontSize(qreal size)
+{
+    m_tipFontSize = size;
+    if (m_tipfont)
+        m_tipfont = ui::Font::withSize(*m_tipfont, size);
+}
+
 void LyricView::adjustShowProgress(double change)
 {
     if (!m_filePatch.isEmpty())

@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <mutex>
+#include <optional>
 
 class LyricViewVlrAnalysis;
 
@@ -40,8 +41,14 @@ public:
     void setTipView(ui::View* view);
     QColor tipColor() const { return m_tipColor; }
     void setTipColor(const QColor& color);
+    // The tip's font: the one set; else, while the tip is a label, the label's, which is kept
+    // from then on; else none.
+    std::optional<QFont> tipfont();
+    // Kept, and given to the tip while it is a label.
+    void setTipfont(const QFont& font);
     qreal tipFontSize() const { return m_tipFontSize; }
-    void setTipFontSize(qreal size) { m_tipFontSize = size; }
+    // Kept; a tip font held takes the size (the tip label keeps its own until a font is set).
+    void setTipFontSize(qreal size);
     int nowVlrIndex() const { return m_nowVlrIndex; }
     double lyricAdjustTime() const { return m_lyricAdjustTime; }
     const QList<LyricViewRow>& vlrRows() const { return m_vlrRows; }
@@ -63,6 +70,7 @@ protected:
 private:
     ui::View* m_tipView = nullptr;
     QColor m_tipColor;
+    std::optional<QFont> m_tipfont;
     qreal m_tipFontSize = 14;
     LyricViewVlrAnalysis* m_lyricSis = nullptr;
     QString m_filePatch;

@@ -63,12 +63,7 @@ void LyricViewCell::setFont(const QFont& font)
     ReviewLyric();
 }
 
-void LyricViewCell::setFontSize(qreal size)
-{
-    QFont font = m_font;
-    font.setPixelSize(qMax(1, qRound(size)));
-    setFont(font);
-}
+void LyricViewCell::setFontSize(qreal size) { setFont(ui::Font::withSize(m_font, size)); }
 
 void LyricViewCell::setTextAlignment(int alignment)
 {
@@ -79,7 +74,11 @@ void LyricViewCell::setTextAlignment(int alignment)
     ReviewLyric();
 }
 
+QColor LyricViewCell::lyricColor() const { return m_lyricLabel->textColor(); }
+
 void LyricViewCell::setLyricColor(const QColor& color) { m_lyricLabel->setTextColor(color); }
+
+QColor LyricViewCell::lyricHighlightColor() const { return m_highlightLabel->textColor(); }
 
 void LyricViewCell::setLyricHighlightColor(const QColor& color) { m_highlightLabel->setTextColor(color); }
 

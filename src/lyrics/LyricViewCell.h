@@ -25,7 +25,9 @@ public:
     int textAlignment() const { return m_textAlignment; }
     // 0 left, 1 centre, 2 right.
     void setTextAlignment(int alignment);
+    QColor lyricColor() const;
     void setLyricColor(const QColor& color);
+    QColor lyricHighlightColor() const;
     void setLyricHighlightColor(const QColor& color);
     float maskValue() const { return m_maskValue; }
     void setMaskValue(float value) { setMaskValue(value, 0.2f); }

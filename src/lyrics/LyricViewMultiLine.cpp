@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,12 +32,23 @@ ui::Label* timeLabel(const QRectF& frame, Qt::Alignment alignment)
     return label;
 }
 
+// How steeply a move rises: |dy| / |dx| in whole points. Straight up or down is endlessly steep;
+// no move at all is not steep.
+double steepness(const QPointF& from, const QPointF& to)
+{
+    const int dx = std::abs(int(to.x() - from.x()));
+    const int dy = std::abs(int(to.y() - from.y()));
+    if (dx == 0)
+        return dy > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return double(dy) / dx;
+}
+
 } // namespace
 
 LyricViewMultiLine::LyricViewMultiLine(const QRectF& frame)
     : LyricView(frame)
-    , normalLyricColor(UIColorColorEx::colorWithHexString(QStringLiteral("#cccccc")))
-    , highlightLyricColor(UIColorColorEx::colorWithHexString(QStringLiteral("4ad7ff")))
+    , m_normalLyricColor(UIColorColorEx::colorWithHexString(QStringLiteral("#cccccc")))
+    , m_highlightLyricColor(UIColorColorEx::colorWithHexString(QStringLiteral("4ad7ff")))
 {
     const qreal W = frame.width();
     const qreal H = frame.height();
@@ -129,9 +141,9 @@ LyricViewCell* LyricViewMultiLine::getLyricCellWithIndex(int row)
         return cell;
     const qreal W = m_vlrView->width();
     auto* cell = new LyricViewCell(QRectF(0, m_vlrView->height(), W, 16));
-    if (!normalLyricFont) {
-        normalLyricFont = cell->font();
-        nowLineLyricFont = cell->font();
+    if (!m_normalLyricFont) {
+        m_normalLyricFont = cell->font();
+        m_nowLineLyricFont = cell->font();
     }
     cell->setText(m_vlrRows[row].text);
     cell->setRowWords(m_vlrRows[row].words);
@@ -139,9 +151,9 @@ LyricViewCell* LyricViewMultiLine::getLyricCellWithIndex(int row)
     m_diccells.insert(row, cell);
     m_vlrView->addSubview(cell);
     cell->setVlrIndex(row);
-    cell->setLyricColor(normalLyricColor);
-    cell->setLyricHighlightColor(highlightLyricColor);
-    cell->setFont(*normalLyricFont);
+    cell->setLyricColor(m_normalLyricColor);
+    cell->setLyricHighlightColor(m_highlightLyricColor);
+    cell->setFont(*m_normalLyricFont);
     cell->setFrame(0, m_vlrView->height(), W, cell->lineHeight());
     cell->setTextAlignment(1);
     cell->setAlpha(0);
@@ -159,15 +171,15 @@ void LyricViewMultiLine::SetShowLine(int i, bool animated)
         const qreal mid = height() / 2;
         const qreal W = m_vlrView->width();
         if (LyricViewCell* previous = m_nowVlrIndex >= 0 ? getLyricCellWithIndex(m_nowVlrIndex) : nullptr) {
-            previous->setFont(*normalLyricFont);
-            previous->setLyricColor(normalLyricColor);
+            previous->setFont(*m_normalLyricFont);
+            previous->setLyricColor(m_normalLyricColor);
             previous->setMaskValue(0, 0);
             place(previous, QRectF(0, previous->frame().y(), W, previous->lineHeight()), t);
         }
         LyricViewCell* now = getLyricCellWithIndex(i);
-        now->setFont(*nowLineLyricFont);
-        now->setLyricColor(nowLineLyricColor);
-        now->setLyricHighlightColor(highlightLyricColor);
+        now->setFont(*m_nowLineLyricFont);
+        now->setLyricColor(m_nowLineLyricColor);
+        now->setLyricHighlightColor(m_highlightLyricColor);
         const qreal h = now->lineHeight();
         place(now, QRectF(0, (height() - h) / 2, W, h), t);
         for (int j = qMax(0, i - half); j < i; ++j) {
@@ -238,8 +250,7 @@ void LyricViewMultiLine::SelectTimeEvent()
     switch (m_panEvent->state()) {
     case ui::GestureRecognizer::State::Began:
         // Only a drag that rises more than 1.7 points per point sideways moves the lyric.
-        m_panJudged = std::abs(int(p.x())) == 0 ? std::abs(int(p.y())) > 0
-                                                : double(std::abs(int(p.y()))) / std::abs(int(p.x())) > 1.7;
+        m_panJudged = steepness(QPointF(), p) > 1.7;
         if (m_panJudged)
             SelectTimeNewPoint(p, 1);
         break;
@@ -285,6 +296,88 @@ void LyricViewMultiLine::SelectTimeNewPoint(const QPointF& p, int state)
                 self->PanEventClear();
         });
         SetTipTimeShow(false, 0.3);
+    }
+}
+
+void LyricViewMultiLine::SetPanGestEnable(bool enable) { m_panEvent->setEnabled(enable); }
+
+bool LyricViewMultiLine::gestureEvent(ui::GestureRecognizer* recognizer)
+{
+    return gestureAt(recognizer->state(), recognizer->locationInView(this));
+}
+
+bool LyricViewMultiLine::gestureAt(ui::GestureRecognizer::State state, const QPointF& p)
+{
+    using State = ui::GestureRecognizer::State;
+    if (m_vlrView->alpha() < 0.01)
+        return false; // no rows shown
+    switch (state) {
+    case State::Began:
+        m_panUpPoint = p;
+        if (!bounds().contains(p))
+            return false;
+        m_isDragLyricPrepair = true;
+        return true;
+    case State::Changed:
+        if (m_isDragLyricPrepair) {
+            m_isDragLyricPrepair = false;
+            m_isDragLyricBegin = steepness(m_panUpPoint, p) >= 1;
+            if (m_isDragLyricBegin)
+                SelectTimeNewPoint(p, 1);
+            return m_isDragLyricBegin;
+        }
+        if (m_isDragLyricBegin)
+            SelectTimeNewPoint(p, 2);
+        return m_isDragLyricBegin;
+    case State::Ended:
+    case State::Cancelled:
+    case State::Failed:
+        if (!m_isDragLyricBegin)
+            return false;
+        SelectTimeNewPoint(p, state == State::Ended ? 3 : state == State::Cancelled ? 4 : 5);
+        m_isDragLyricBegin = false;
+        return true;
+    default: return false;
+    }
+}
+
+void LyricViewMultiLine::setNowLineLyricColor(const QColor& color)
+{
+    forRowViews(Rows::Current, [&](LyricViewCell* cell) { cell->setLyricColor(color); });
+    m_nowLineLyricColor = color;
+}
+
+void LyricViewMultiLine::setNormalLyricColor(const QColor& color)
+{
+    forRowViews(Rows::Others, [&](LyricViewCell* cell) { cell->setLyricColor(color); });
+    m_normalLyricColor = color;
+}
+
+void LyricViewMultiLine::setHighlightLyricColor(const QColor& color)
+{
+    forRowViews(Rows::All, [&](LyricViewCell* cell) { cell->setLyricHighlightColor(color); });
+    m_highlightLyricColor = color;
+}
+
+void LyricViewMultiLine::setNormalLyricFont(const QFont& font)
+{
+    forRowViews(Rows::Others, [&](LyricViewCell* cell) { cell->setFont(font); });
+    m_normalLyricFont = font;
+}
+
+void LyricViewMultiLine::setNowLineLyricFont(const QFont& font)
+{
+    forRowViews(Rows::Current, [&](LyricViewCell* cell) { cell->setFont(font); });
+    m_nowLineLyricFont = font;
+}
+
+void LyricViewMultiLine::forRowViews(Rows rows, const std::function<void(LyricViewCell*)>& apply)
+{
+    std::lock_guard lock(m_vlrLock);
+    for (auto it = m_diccells.cbegin(); it != m_diccells.cend(); ++it) {
+        const bool current = it.key() == m_nowVlrIndex;
+        if (rows == Rows::All || current == (rows == Rows::Current))
+            apply(it.value());
     }
 }
 

@@ -12,10 +12,8 @@ QFont make(const QString& family, QFont::Weight weight, qreal size)
     // The family covers Latin and Chinese; the fallback keeps text readable on a bare system.
     font.setFamilies({family, QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")});
     font.setWeight(weight);
-    // One scene point is one pixel of the scene, whatever the paint device's resolution.
-    font.setPixelSize(qMax(1, qRound(size)));
     font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return Font::withSize(font, size);
 }
 
 QFont::Weight weightFor(const QString& name)
@@ -43,5 +41,12 @@ QFont Font::named(const QString& name, qreal size) { return make(familyFor(name)
 QFont Font::systemFont(qreal size) { return make(kCjkFamily, QFont::Normal, size); }
 
 QFont Font::boldSystemFont(qreal size) { return make(kCjkFamily, QFont::Bold, size); }
+
+QFont Font::withSize(QFont font, qreal size)
+{
+    // One scene point is one pixel of the scene, whatever the paint device's resolution.
+    font.setPixelSize(qMax(1, qRound(size)));
+    return font;
+}
 
 } // namespace ui

@@ -12,6 +12,8 @@ public:
     static QFont named(const QString& name, qreal size);
     static QFont systemFont(qreal size);
     static QFont boldSystemFont(qreal size);
+    // The same font at another size.
+    static QFont withSize(QFont font, qreal size);
 
     // The installed family that stands in for a font name.
     static QString familyFor(const QString& name);

@@ -11,7 +11,15 @@
 #include "platform/ManualClock.h"
 #include "support/ProcessEvents.h"
 #include "ui/Animator.h"
+#include "ui/Font.h"
 #include "ui/Label.h"
+#include "ui/PanGestureRecognizer.h"
+#include "ui/Window.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <functional>
 
 namespace {
 
@@ -152,4 +160,195 @@ TEST_F(OlderLyricViews, TheCentreOfAViewMovesAtOnceOrAnimated)
     }
     ui::Animator::instance()->reset();
     platform::Clock::setInstance(nullptr);
+}
+
+// The tip's font is the one set, else the tip label's, which is kept from the first question on;
+// a new size reaches the font held, and only a label shows a font that is set.
+TEST_F(OlderLyricViews, TheTipFontIsTheOneSetOrTheTipLabels)
+{
+    {
+        LyricView view(QRectF(0, 0, 600, 300));
+        view.setTipFontSize(18);
+        EXPECT_FALSE(view.tipfont()) << "no tip, no font";
+        view.SetTipviewWithMessage(QStringLiteral("tip"));
+        auto* label = qobject_cast<ui::Label*>(view.tipView());
+        ASSERT_TRUE(label);
+        EXPECT_EQ(view.tipfont(), ui::Font::systemFont(18)) << "the label's font";
+        view.setTipFontSize(20);
+        EXPECT_EQ(view.tipfont(), ui::Font::systemFont(20));
+        EXPECT_EQ(label->font(), ui::Font::systemFont(18)) << "the label keeps its font";
+
+        const QFont bold = ui::Font::boldSystemFont(9);
+        view.setTipfont(bold);
+        EXPECT_EQ(view.tipfont(), bold);
+        EXPECT_EQ(label->font(), bold);
+        view.setTipView(new ui::View(QRectF(0, 0, 10, 10)));
+        view.setTipfont(ui::Font::systemFont(11));
+        EXPECT_EQ(view.tipfont(), ui::Font::systemFont(11));
+        EXPECT_EQ(label->font(), bold) << "no longer the tip";
+    }
+    LyricViewVlrAnalysis::resetShared();
+}
+
+namespace {
+
+// Twenty rows a second apart, for the multi-line view.
+QString twentyRows(const std::function<QString(const QString&, const QByteArray&)>& write)
+{
+    std::vector<VlrWriter::Row> rows;
+    for (int r = 0; r < 20; ++r)
+        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
+    const std::string packed = VlrWriter::pack(VlrWriter::text(rows));
+    return write(QStringLiteral("twenty.vlr"), QByteArray(packed.data(), qsizetype(packed.size())));
+}
+
+} // namespace
+
+// Colours and fonts reach the row views there are at once, without moving them: the current
+// row's its view, the others' every other view, the sung colour all of them.
+TEST_F(OlderLyricViews, AppearanceChangesReachTheRowViewsThereAre)
+{
+    const QString path = twentyRows(&LyricsTest::writeLyric);
+    const QColor red(Qt::red);
+    const QFont big = ui::Font::systemFont(30);
+    struct Case {
+        const char* name;
+        std::function<void(LyricViewMultiLine&)> set;
+        std::function<bool(const LyricViewCell*)> reached;
+        bool current;
+        bool others;
+    };
+    const Case cases[] = {
+        {"current colour", [&](auto& v) { v.setNowLineLyricColor(red); },
+         [&](auto* c) { return c->lyricColor() == red; }, true, false},
+        {"normal colour", [&](auto& v) { v.setNormalLyricColor(red); },
+         [&](auto* c) { return c->lyricColor() == red; }, false, true},
+        {"sung colour", [&](auto& v) { v.setHighlightLyricColor(red); },
+         [&](auto* c) { return c->lyricHighlightColor() == red; }, true, true},
+        {"normal font", [&](auto& v) { v.setNormalLyricFont(big); }, [&](auto* c) { return c->font() == big; }, false,
+         true},
+        {"current font", [&](auto& v) { v.setNowLineLyricFont(big); }, [&](auto* c) { return c->font() == big; }, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyricViewMultiLine view(QRectF(0, 0, 600, 400));
+        ASSERT_TRUE(view.lyricSis()->SetVlrWithPatch(path));
+        ASSERT_TRUE(processEventsUntil([&] { return view.vlrRows().size() == 20; }));
+        view.ShowVlrOnTime(10.2);
+        QMap<int, QRectF> frames;
+        for (auto it = view.cells().cbegin(); it != view.cells().cend(); ++it)
+            frames.insert(it.key(), it.value()->frame());
+        ASSERT_GT(frames.size(), 2);
+        c.set(view);
+        for (auto it = view.cells().cbegin(); it != view.cells().cend(); ++it) {
+            EXPECT_EQ(c.reached(it.value()), it.key() == 10 ? c.current : c.others) << "row " << it.key();
+            EXPECT_EQ(it.value()->frame(), frames.value(it.key())) << "row " << it.key();
+        }
+    }
+    ui::Animator::instance()->reset();
+    LyricViewVlrAnalysis::resetShared();
+}
+
+// A recognizer of the owner's own drives the lyric from the finger's location: a drag that starts
+// inside the view and first rises at least as much as it goes sideways moves the lyric 250 ms per
+// point and seeks when it ends or is broken off; anything else is not taken.
+TEST_F(OlderLyricViews, AnOwnersDragMovesTheLyricFromTheFingersLocation)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    QList<double> seeks;
+    LyricEngineHooks::install({{}, {}, {}, [&](double s) { seeks.append(s); }, [] { return 60.0; }});
+    using S = ui::GestureRecognizer::State;
+    struct Step {
+        S state;
+        QPointF p;
+        bool taken;
+    };
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+        QList<double> seeks;
+    };
+    const QList<Case> cases = {
+        {"rising", {{S::Began, {300, 200}, true}, {S::Changed, {302, 190}, true}, {S::Changed, {302, 150}, true},
+                    {S::Ended, {302, 150}, true}},
+         {20.0}},
+        {"broken off", {{S::Began, {300, 200}, true}, {S::Changed, {300, 190}, true}, {S::Cancelled, {300, 190}, true}},
+         {10.0}},
+        {"sideways first", {{S::Began, {300, 200}, true}, {S::Changed, {310, 195}, false},
+                            {S::Changed, {310, 150}, false}, {S::Ended, {310, 150}, false}},
+         {}},
+        {"outside the view", {{S::Began, {300, 450}, false}, {S::Changed, {300, 400}, false}, {S::Ended, {300, 400}, false}},
+         {}},
+    };
+    {
+        LyricViewMultiLine view(QRectF(0, 0, 600, 400));
+        ASSERT_TRUE(view.lyricSis()->SetVlrWithPatch(twentyRows(&LyricsTest::writeLyric)));
+        ASSERT_TRUE(processEventsUntil([&] { return view.vlrRows().size() == 20; }));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            seeks.clear();
+            view.ShowVlrOnTime(10.0);
+            for (const Step& step : c.steps)
+                EXPECT_EQ(view.gestureAt(step.state, step.p), step.taken) << step.p.x() << "," << step.p.y();
+            EXPECT_EQ(seeks, c.seeks);
+            clock->advance(200);
+        }
+        view.ClearVlr();
+        EXPECT_FALSE(view.gestureAt(S::Began, {300, 200})) << "no rows shown";
+    }
+    LyricEngineHooks::install({});
+    ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+    LyricViewVlrAnalysis::resetShared();
+}
+
+// The view's own drag over the rows seeks while it is on; turned off, a drag goes to a recognizer
+// of the owner's own, whose events the view takes through gestureEvent.
+TEST_F(OlderLyricViews, TheViewsOwnDragGivesWayToTheOwnersWhenTurnedOff)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    QList<double> seeks;
+    LyricEngineHooks::install({{}, {}, {}, [&](double s) { seeks.append(s); }, [] { return 60.0; }});
+    auto window = std::make_unique<ui::Window>();
+    window->makeKeyAndVisible();
+    auto* view = new LyricViewMultiLine(QRectF(0, 0, 600, 400));
+    window->rootView()->addSubview(view);
+    ASSERT_TRUE(view->lyricSis()->SetVlrWithPatch(twentyRows(&LyricsTest::writeLyric)));
+    ASSERT_TRUE(processEventsUntil([&] { return view->vlrRows().size() == 20; }));
+    const auto finger = [&](QEvent::Type type, const QPointF& p, Qt::MouseButtons buttons) {
+        const QPointF at = window->mapFromScene(p);
+        QMouseEvent event(type, at, window->viewport()->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(window->viewport(), &event);
+    };
+    // 40 points up in steps of 4: a drag starts once the finger has moved 10 points.
+    const auto dragUp = [&] {
+        view->ShowVlrOnTime(10.0);
+        finger(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+        for (int i = 1; i <= 10; ++i) {
+            clock->advance(16);
+            finger(QEvent::MouseMove, {300, 300.0 - 4 * i}, Qt::LeftButton);
+        }
+        finger(QEvent::MouseButtonRelease, {300, 260}, Qt::NoButton);
+        clock->advance(200);
+    };
+    dragUp();
+    EXPECT_EQ(seeks, QList<double>{17.0}) << "the view's own drag, from where it began";
+
+    view->SetPanGestEnable(false);
+    QList<bool> taken;
+    auto* own = new ui::PanGestureRecognizer(view);
+    own->addTarget([&](ui::GestureRecognizer* r) { taken.append(view->gestureEvent(r)); });
+    view->addGestureRecognizer(own);
+    dragUp();
+    EXPECT_EQ(seeks, (QList<double>{17.0, 16.0})) << "the owner's, from its first move";
+    EXPECT_EQ(taken, QList<bool>(9, true));
+
+    window.reset();
+    LyricEngineHooks::install({});
+    ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+    LyricViewVlrAnalysis::resetShared();
 }
