@@ -70,13 +70,12 @@ CdnTable CdnProtocol::table() const
     return m_allUrlDict;
 }
 
-CdnTable CdnProtocol::allUrlDict() const { return table(); }
+CdnTable CdnProtocol::allUrlDict() const { return onServiceHost(table()); }
 
 void CdnProtocol::install(const CdnTable& table)
 {
-    const CdnTable resolved = onServiceHost(table);
     std::lock_guard lock(m_urlDictLock);
-    m_allUrlDict = resolved;
+    m_allUrlDict = table;
 }
 
 QString CdnProtocol::onServiceHost(const QString& address)
@@ -87,7 +86,7 @@ QString CdnProtocol::onServiceHost(const QString& address)
 }
 
 // The application's own document names its services by path, so that it serves whichever host
-// the service runs on; the texts and the address attributes are made whole here, once.
+// the service runs on: its addresses are made whole as they are read.
 CdnTable CdnProtocol::onServiceHost(CdnTable table)
 {
     for (CdnInfo& entry : table) {
@@ -228,7 +227,7 @@ QString CdnProtocol::getValueForKey(const QString& key) const
 {
     const CdnTable t = table();
     const CdnInfo* entry = validEntry(t, key);
-    return entry ? entry->var : QString();
+    return entry ? onServiceHost(entry->var) : QString();
 }
 
 QString CdnProtocol::getValueForKey(const QString& key, const QString& defaultValue)
@@ -243,14 +242,14 @@ QString CdnProtocol::getcdnUrlForKey(const QString& key) const
 {
     const CdnTable t = table();
     const CdnInfo* entry = validEntry(t, key);
-    return entry ? entry->cdnDict.value(QStringLiteral("cdn")) : QString();
+    return entry ? onServiceHost(entry->cdnDict.value(QStringLiteral("cdn"))) : QString();
 }
 
 QString CdnProtocol::getsrcUrlForKey(const QString& key) const
 {
     const CdnTable t = table();
     const CdnInfo* entry = validEntry(t, key);
-    return entry ? entry->cdnDict.value(QStringLiteral("src")) : QString();
+    return entry ? onServiceHost(entry->cdnDict.value(QStringLiteral("src"))) : QString();
 }
 
 int CdnProtocol::TimeOutDate() const

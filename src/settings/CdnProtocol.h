@@ -65,7 +65,7 @@ private:
     CdnTable table() const;
     // An address written as a path ("/i/"), joined to the service's host; any other text as it is.
     static QString onServiceHost(const QString& address);
-    // The table with its texts and "cdn", "src" and "backup" addresses made whole.
+    // A copy of the table with its texts and "cdn", "src" and "backup" addresses made whole.
     static CdnTable onServiceHost(CdnTable table);
     void install(const CdnTable& table);
     bool loadCachedFile();

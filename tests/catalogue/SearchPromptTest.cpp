@@ -1,4 +1,5 @@
 #include "ScriptedConfig.h"
+#include "support/EmptyBundle.h"
 #include "support/SettleWork.h"
 #include "settings/ServiceFixture.h"
 
@@ -53,6 +54,8 @@ TEST_F(SearchPromptTest, Address)
     config.load({{"topkeyword", {"/bare", "http://cdn/k", ""}}});
     EXPECT_EQ(SearchPromptProtocol::searchPromptURL(), "http://cdn/k?cmd=302");
     CatalogueConfig::reset();
+    const EmptyBundle noDeliveredConfiguration;
+    CdnProtocol::reset();
     EXPECT_EQ(SearchPromptProtocol::searchPromptURL(), "");
 }
 

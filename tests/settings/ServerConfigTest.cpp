@@ -2,8 +2,8 @@
 
 #include "platform/AppBundle.h"
 #include "settings/CDNXMLParser.h"
+#include "support/EmptyBundle.h"
 
-#include <QTemporaryDir>
 
 #include <thread>
 
@@ -41,11 +41,6 @@ TEST(ServerConfigParser, MalformedDocumentsGiveNothing)
 
 class ServerConfig : public ServiceTest {
 protected:
-    void TearDown() override
-    {
-        platform::AppBundle::setOverride(QString());
-        ServiceTest::TearDown();
-    }
     QString cachePath() const { return home.file("Documents/config.xml"); }
     void cache(const QByteArray& doc) { ASSERT_TRUE(ServiceRoutes::writeFile(cachePath(), doc)); }
     std::shared_ptr<CdnProtocol> config() { return CdnProtocol::cndprotocol(); }
@@ -177,8 +172,7 @@ TEST_F(ServerConfig, AStartWithoutTheServiceFindsTheAddressesOfTheApplicationsCo
 // later lookup neither asks the version again nor downloads, also once the service answers.
 TEST_F(ServerConfig, WithoutServiceOrDocumentCallersGetTheirDefaults)
 {
-    QTemporaryDir emptyBundle;
-    platform::AppBundle::setOverride(emptyBundle.path());
+    const EmptyBundle noDeliveredCopy;
     service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
     EXPECT_FALSE(startUp());
     EXPECT_EQ(config()->CDNConfigVer(), 0);

@@ -1,4 +1,5 @@
 #include "StatisticFixture.h"
+#include "support/EmptyBundle.h"
 #include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"
@@ -116,6 +117,7 @@ TEST_F(MonitorTest, ConfiguredPercentagesAndDownloadFailure)
     RealtimeMonitor::setDownloadFailureSource(nullptr);
 
     // Without a configuration there is no address: nothing is sent.
+    const EmptyBundle noDeliveredConfiguration;
     QFile::remove(ConfigProtocol::GetCDNConfigPath());
     CdnProtocol::reset();
     RealtimeMonitor::resetInstance();

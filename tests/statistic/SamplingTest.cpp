@@ -1,6 +1,7 @@
 #include "StatisticFixture.h"
 
 #include "statistic/StatisticSampling.h"
+#include "support/EmptyBundle.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ TEST_F(SamplingTest, ManagerAndActionLogDecisions)
         EXPECT_EQ(UserActionMgr::shareInstance()->isNeedSave(), c.takesPart) << c.sample.toStdString();
     }
     // Without a server configuration the value is 10.
+    const EmptyBundle noDeliveredConfiguration;
     QFile::remove(ConfigProtocol::GetCDNConfigPath());
     CdnProtocol::reset();
     device.identifier = idOf(4000, 321, 0, 0);
