@@ -250,15 +250,38 @@ TEST_F(OlderLyricViews, AppearanceChangesReachTheRowViewsThereAre)
     LyricViewVlrAnalysis::resetShared();
 }
 
+namespace {
+
+// Drags over the multi-line view: the clock in the test's hand, a song of 60 s whose seeks are
+// kept.
+class OlderLyricDrags : public LyricsTest {
+protected:
+    void SetUp() override
+    {
+        LyricsTest::SetUp();
+        platform::Clock::setInstance(clock);
+        LyricEngineHooks::install({{}, {}, {}, [this](double s) { seeks.append(s); }, [] { return 60.0; }});
+    }
+    void TearDown() override
+    {
+        LyricEngineHooks::install({});
+        ui::Animator::instance()->reset();
+        platform::Clock::setInstance(nullptr);
+        LyricViewVlrAnalysis::resetShared();
+        LyricsTest::TearDown();
+    }
+
+    std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    QList<double> seeks;
+};
+
+} // namespace
+
 // A recognizer of the owner's own drives the lyric from the finger's location: a drag that starts
 // inside the view and first rises at least as much as it goes sideways moves the lyric 250 ms per
 // point and seeks when it ends or is broken off; anything else is not taken.
-TEST_F(OlderLyricViews, AnOwnersDragMovesTheLyricFromTheFingersLocation)
+TEST_F(OlderLyricDrags, AnOwnersDragMovesTheLyricFromTheFingersLocation)
 {
-    auto clock = std::make_shared<platform::ManualClock>();
-    platform::Clock::setInstance(clock);
-    QList<double> seeks;
-    LyricEngineHooks::install({{}, {}, {}, [&](double s) { seeks.append(s); }, [] { return 60.0; }});
     using S = ui::GestureRecognizer::State;
     struct Step {
         S state;
@@ -298,20 +321,12 @@ TEST_F(OlderLyricViews, AnOwnersDragMovesTheLyricFromTheFingersLocation)
         view.ClearVlr();
         EXPECT_FALSE(view.gestureAt(S::Began, {300, 200})) << "no rows shown";
     }
-    LyricEngineHooks::install({});
-    ui::Animator::instance()->reset();
-    platform::Clock::setInstance(nullptr);
-    LyricViewVlrAnalysis::resetShared();
 }
 
 // The view's own drag over the rows seeks while it is on; turned off, a drag goes to a recognizer
 // of the owner's own, whose events the view takes through gestureEvent.
-TEST_F(OlderLyricViews, TheViewsOwnDragGivesWayToTheOwnersWhenTurnedOff)
+TEST_F(OlderLyricDrags, TheViewsOwnDragGivesWayToTheOwnersWhenTurnedOff)
 {
-    auto clock = std::make_shared<platform::ManualClock>();
-    platform::Clock::setInstance(clock);
-    QList<double> seeks;
-    LyricEngineHooks::install({{}, {}, {}, [&](double s) { seeks.append(s); }, [] { return 60.0; }});
     auto window = std::make_unique<ui::Window>();
     window->makeKeyAndVisible();
     auto* view = new LyricViewMultiLine(QRectF(0, 0, 600, 400));
@@ -347,8 +362,4 @@ TEST_F(OlderLyricViews, TheViewsOwnDragGivesWayToTheOwnersWhenTurnedOff)
     EXPECT_EQ(taken, QList<bool>(9, true));
 
     window.reset();
-    LyricEngineHooks::install({});
-    ui::Animator::instance()->reset();
-    platform::Clock::setInstance(nullptr);
-    LyricViewVlrAnalysis::resetShared();
 }

@@ -13,6 +13,7 @@
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "support/MonitorSink.h"
 #include "support/OffMain.h"
+#include "support/WindowTap.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -258,9 +259,7 @@ void sendMouse(ui::Window* window, QEvent::Type type, const QPointF& scenePos, Q
 // A finger's tap at the middle of a view, through the window.
 void tapOn(ui::Window* window, ui::View* view)
 {
-    const QPointF at = view->convertPoint(view->bounds().center(), nullptr);
-    sendMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton);
-    sendMouse(window, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    tapInWindow(*window, view->convertPoint(view->bounds().center(), nullptr));
 }
 
 void pressKey(ui::Window* window, int key)
@@ -281,11 +280,7 @@ TEST_F(MVScreenTest, ATapWhileLoadingKeepsTheControlsForFiveSeconds)
     answerTracker(answer.get_future().share());
     auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
     ui::View* controls = player->playerView();
-    const QPointF picture(512, 256);
-    const auto tapPicture = [&] {
-        sendMouse(window.get(), QEvent::MouseButtonPress, picture, Qt::LeftButton);
-        sendMouse(window.get(), QEvent::MouseButtonRelease, picture, Qt::NoButton);
-    };
+    const auto tapPicture = [&] { tapInWindow(*window, QPointF(512, 256)); };
     ASSERT_FALSE(controls->isHidden());
     tapPicture();
     EXPECT_FALSE(controls->isHidden()) << "the tap while loading hid the controls";
@@ -324,9 +319,7 @@ TEST_F(MVScreenTest, AnEndNotAskedForKeepsTheControlsUntilATap)
     EXPECT_EQ(HDMovieViewController::presented(), player) << "the screen stays open";
     clock->advance(3000);
     EXPECT_FALSE(controls->isHidden()) << "the hide pending before the end";
-    const QPointF picture(512, 256);
-    sendMouse(window.get(), QEvent::MouseButtonPress, picture, Qt::LeftButton);
-    sendMouse(window.get(), QEvent::MouseButtonRelease, picture, Qt::NoButton);
+    tapInWindow(*window, QPointF(512, 256)); // on the picture
     EXPECT_FALSE(controls->isHidden()) << "a tap after the end shows the controls";
     clock->advance(5000);
     EXPECT_TRUE(controls->isHidden());
