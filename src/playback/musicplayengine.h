@@ -436,7 +436,7 @@ private:
     int m_stopReason = AS_NO_STOP;
     int m_errorCode = AS_NO_ERROR;
     int m_err = 0;
-    std::atomic<int> m_decodeState{0};
+    std::atomic<int> m_decodeState{0}; // the decode thread: 0 none (or ended), 1 runs, 2 asked to end
     std::atomic<bool> m_networkRunning{false};
     std::thread m_decodeThread;
     std::atomic<int> m_playerBufSize{kReadPiece};

@@ -117,25 +117,28 @@ bool musicplayengine::failWithErrorCode(int code)
     return notify;
 }
 
-// Asks the decode thread to end and waits for it.
+// Asks the decode thread to end and waits for it. The thread is taken as it is asked, under the
+// engine lock that starting one takes: as soon as it has ended, the network thread may start the
+// next one (a stream's start, the song's answer), and that one, asked nothing, would hold this
+// wait, and the stop, until its song was over.
 void musicplayengine::makeDecodeProcExist()
 {
-    int running = 1;
-    m_decodeState.compare_exchange_strong(running, 2);
-    while (m_decodeState != 0) {
-        running = 1;
+    std::thread decoder;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        int running = 1;
         m_decodeState.compare_exchange_strong(running, 2);
+        decoder = std::move(m_decodeThread);
+    }
+    // Asked here or by a stop on another thread; it leaves state 2 only as it ends, and no next
+    // thread starts before.
+    while (m_decodeState == 2) {
         {
             std::lock_guard<std::mutex> f(m_fileBufferMutex);
             m_fileBufferReadyCondition.notify_all();
         }
         enqueueBufferQuit();
         QThread::msleep(2);
-    }
-    std::thread decoder;
-    {
-        std::lock_guard<std::recursive_mutex> l(m_lock);
-        decoder = std::move(m_decodeThread);
     }
     if (decoder.joinable())
         decoder.join();

@@ -255,14 +255,15 @@ TEST_F(NowPlayingTest, AScreenMadeAfterTheRememberedSongOpenedFollowsItsLyric)
 
     screen->present(window->rootView());
     musicplayengine::CreateSingleton()->prePlay(remembered, true);
-    ASSERT_TRUE(processEventsUntil([&] { return two->nowRow() >= 1 && two->oneVlrMaskView()->width() > 0; }, 15000))
+    ASSERT_TRUE(processEventsUntil([&] { return two->nowRow() >= 1 && two->oneVlrMaskView()->width() > 0; }))
         << "row " << two->nowRow();
 
     queue->setCurPlayIndex(1);
     MXCommonTools::notifyShowCurrentSongTitle(next->musictitle());
     musicplayengine::CreateSingleton()->prePlay(next, true);
-    ASSERT_TRUE(processEventsUntil([&] { return two->curLyricFileName() == QStringLiteral("Demo Band - Demo Tone 2.vlr"); }, 15000));
-    EXPECT_TRUE(processEventsUntil([&] { return two->oneVlrMaskView()->width() > 0; }, 15000));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return two->curLyricFileName() == QStringLiteral("Demo Band - Demo Tone 2.vlr"); }));
+    EXPECT_TRUE(processEventsUntil([&] { return two->oneVlrMaskView()->width() > 0; }));
     EXPECT_EQ(screen->labelTitle()->text(), QStringLiteral("Demo Band - Demo Tone 2"));
 
     musicplayengine::destroySingleton();
