@@ -44,7 +44,7 @@ public:
     int appeared = 0;
 };
 
-class RootScreen : public ShellFixture {
+class RootScreenTest : public ShellFixture {
 protected:
     void TearDown() override
     {
@@ -67,13 +67,13 @@ protected:
 
 // The user of the last run is remembered, to be logged in again by the sign token kept in the
 // secrets; the user service answers as the demo's accounts do, once the test lets it.
-class RememberedUser : public RootScreen {
+class RememberedUser : public RootScreenTest {
 protected:
     static constexpr const char* kUserPath = "/new/app/i/user.php";
 
     void SetUp() override
     {
-        RootScreen::SetUp();
+        RootScreenTest::SetUp();
         ServiceEnvironment::setInstance(std::make_shared<ConnectedEnvironment>());
         ServiceHost::setOverride(service.baseUrl());
         MXConfigure::reset();
@@ -107,7 +107,7 @@ protected:
         ServiceHost::setOverride(QString());
         ServiceEnvironment::setInstance(nullptr);
         MXConfigure::reset();
-        RootScreen::TearDown();
+        RootScreenTest::TearDown();
     }
 
     void letTheServiceAnswer()
@@ -125,7 +125,7 @@ protected:
 
 } // namespace
 
-TEST_F(RootScreen, FirstStartShowsTheMineTabAndTheColumn)
+TEST_F(RootScreenTest, FirstStartShowsTheMineTabAndTheColumn)
 {
     show();
     EXPECT_EQ(currentTitle(), "我的");
@@ -140,7 +140,7 @@ TEST_F(RootScreen, FirstStartShowsTheMineTabAndTheColumn)
     render("root_screen");
 }
 
-TEST_F(RootScreen, TheColumnTakesTouchesAgain)
+TEST_F(RootScreenTest, TheColumnTakesTouchesAgain)
 {
     show();
     screen->leftNavView()->setUserInteractionEnabled(false);
@@ -148,7 +148,7 @@ TEST_F(RootScreen, TheColumnTakesTouchesAgain)
     EXPECT_TRUE(screen->leftNavView()->isUserInteractionEnabled());
 }
 
-TEST_F(RootScreen, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
+TEST_F(RootScreenTest, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
 {
     show();
     const QImage standard = screen->headImageButton()->imageForState(ui::Button::Normal);
@@ -184,7 +184,7 @@ TEST_F(RootScreen, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
     SingerMessageViewHeadImageData::setHeadImageData({});
 }
 
-TEST_F(RootScreen, StackIndexOutsideTheTabsSelectsMineAndClearsNothing)
+TEST_F(RootScreenTest, StackIndexOutsideTheTabsSelectsMineAndClearsNothing)
 {
     ConfigProtocol::setStackIndex(9);
     ConfigProtocol::setSingerIndex(2);
@@ -193,7 +193,7 @@ TEST_F(RootScreen, StackIndexOutsideTheTabsSelectsMineAndClearsNothing)
     EXPECT_EQ(ConfigProtocol::getSingerIndex(), 2);
 }
 
-TEST_F(RootScreen, ClearupIndexResetsTheOtherTabsRememberedSubTabs)
+TEST_F(RootScreenTest, ClearupIndexResetsTheOtherTabsRememberedSubTabs)
 {
     struct Case {
         int stack;
@@ -213,7 +213,7 @@ TEST_F(RootScreen, ClearupIndexResetsTheOtherTabsRememberedSubTabs)
     }
 }
 
-TEST_F(RootScreen, EachTabKeepsItsStackWithItsOpenPages)
+TEST_F(RootScreenTest, EachTabKeepsItsStackWithItsOpenPages)
 {
     std::shared_ptr<CountingPage> search;
     TabPages::setFactory(TabPages::Search, [&](const QString& title) {
@@ -235,7 +235,7 @@ TEST_F(RootScreen, EachTabKeepsItsStackWithItsOpenPages)
     EXPECT_EQ(screen->pageCache().totalCost(), 20 + 20 + 10);
 }
 
-TEST_F(RootScreen, DraggingTheTopPagePopsItOnlyPastTwoHundredPoints)
+TEST_F(RootScreenTest, DraggingTheTopPagePopsItOnlyPastTwoHundredPoints)
 {
     show();
     screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("p")));
@@ -256,7 +256,7 @@ TEST_F(RootScreen, DraggingTheTopPagePopsItOnlyPastTwoHundredPoints)
 
 // With a list page open, the sleep timer's dial over it follows a drag along its ring; the drag
 // is the dial's, not the page's.
-TEST_F(RootScreen, TheSleepTimerDialFollowsADragOverAnOpenPage)
+TEST_F(RootScreenTest, TheSleepTimerDialFollowsADragOverAnOpenPage)
 {
     ConfigProtocol::setFirstSleepTimerTipHasShown();
     show();
@@ -286,7 +286,7 @@ TEST_F(RootScreen, TheSleepTimerDialFollowsADragOverAnOpenPage)
     EXPECT_NE(screen->currentStack()->topViewController(), nullptr);
 }
 
-TEST_F(RootScreen, AnEvictedTabStaysOnScreenUntilLeftThenComesBackNew)
+TEST_F(RootScreenTest, AnEvictedTabStaysOnScreenUntilLeftThenComesBackNew)
 {
     show();
     tap(tabCentre(4));
@@ -301,7 +301,7 @@ TEST_F(RootScreen, AnEvictedTabStaysOnScreenUntilLeftThenComesBackNew)
     EXPECT_EQ(currentTitle(), "电台");
 }
 
-TEST_F(RootScreen, SettingsButtonOpensTheMenuAndATapBesideItClosesIt)
+TEST_F(RootScreenTest, SettingsButtonOpensTheMenuAndATapBesideItClosesIt)
 {
     show();
     tap(screen->settingButton()->convertPoint(QPointF(35, 35), nullptr));
@@ -316,7 +316,7 @@ TEST_F(RootScreen, SettingsButtonOpensTheMenuAndATapBesideItClosesIt)
     EXPECT_EQ(menu->view()->superview(), nullptr);
 }
 
-TEST_F(RootScreen, PlayBarFactoryPlugsTheBarIn)
+TEST_F(RootScreenTest, PlayBarFactoryPlugsTheBarIn)
 {
     ui::View* made = nullptr;
     MubixHDRootViewController::setPlayBarFactory([&](const QRectF& frame, ui::View*) { return made = new ui::View(frame); });
@@ -328,7 +328,7 @@ TEST_F(RootScreen, PlayBarFactoryPlugsTheBarIn)
 
 // A window taller than wide is portrait: the stack and its pages take the portrait geometry and
 // hear the rotation.
-TEST_F(RootScreen, TurningTheWindowUprightRelaysTheCurrentStack)
+TEST_F(RootScreenTest, TurningTheWindowUprightRelaysTheCurrentStack)
 {
     show();
     screen->pushViewController(std::make_shared<TestPageOneViewController>(QStringLiteral("p")));
@@ -347,7 +347,7 @@ TEST_F(RootScreen, TurningTheWindowUprightRelaysTheCurrentStack)
 
 // A log-out closes the Mine hub's open sub-page while its cloud lists side tab is chosen (they
 // ask for a login); a push message has the installed closer take the overlays away first.
-TEST_F(RootScreen, LogOutClosesTheCloudListPageAndAPushClosesTheOverlays)
+TEST_F(RootScreenTest, LogOutClosesTheCloudListPageAndAPushClosesTheOverlays)
 {
     show();
     const auto logOut = [] {
