@@ -384,6 +384,10 @@ private:
     std::atomic<bool> m_bNeedSendProgressPerSec{false};
     std::atomic<bool> m_isPlayed{false};
     std::mutex m_nextSongPlayedLock;
+    // Held by a play request from its check that it is still the song to play through the stop
+    // of what plays and, online, the start of its stream: a request that a newer one overtook
+    // stops nothing the newer one started, nor starts its own stream after the newer one's stop.
+    std::mutex m_roadLock;
     bool m_isNextSongPlayed = false;
     std::function<void(const SongInfoPtr&)> m_localPlayHandler;
     QString m_casualListName;

@@ -58,6 +58,9 @@ void musicplayengine::play(const SongInfoPtr& song, bool bIsPlayOnline)
 void musicplayengine::playStep(SongInfoPtr song, bool)
 {
     if (song) {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        if (!isSongToPlay(song->fileName()))
+            return;
         setCurPlayMusciURL(QString());
         if (song->isOnline())
             pauseOnlineAudio();
@@ -111,6 +114,9 @@ void musicplayengine::playInMainThread(PlayParam param)
             failWithoutLocalPlayer(song);
         return;
     }
+    std::lock_guard<std::mutex> road(m_roadLock);
+    if (song && !isSongToPlay(song->fileName()))
+        return;
     m_playerMgr->stopWithoutNotify();
     setPlayOnline(true);
     if (!song) {
