@@ -18,8 +18,6 @@ namespace {
 QMutex g_recorderMutex;
 std::function<void()> g_recorder;
 
-void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QLatin1String(name)); }
-
 // The all-music row of a device song.
 ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
 {
@@ -61,7 +59,8 @@ void HDLocalSyncMgr::waitForWriter()
 
 void HDLocalSyncMgr::postEnd()
 {
-    post(g_isIpodSyndingForPlayView ? "ipod_music_synchfinish_for_playView" : "ipod_music_synch_finish");
+    platform::NotificationCenter::postToDefaultCenter(g_isIpodSyndingForPlayView ? "ipod_music_synchfinish_for_playView"
+                                                                                 : "ipod_music_synch_finish");
 }
 
 void HDLocalSyncMgr::startSyncIpodInfo()
@@ -69,7 +68,7 @@ void HDLocalSyncMgr::startSyncIpodInfo()
     if (isWriterRunning()) {
         postEnd();
         if (!g_isIpodSyndingForPlayView)
-            post("ipod_syn_end");
+            platform::NotificationCenter::postToDefaultCenter("ipod_syn_end");
         return;
     }
     // Only one import at a time: the flag is taken, not just tested, so two requests cannot
@@ -158,7 +157,8 @@ void HDLocalSyncMgr::musicsToDBThreadProc()
     m_isSyncing = false;
     MyMusicData::setipodmusicList();
     g_isFinishedWriteBase = true;
-    platform::performOnMain([] { post("ipod_music_synch_data_already_to_db"); }, false);
+    platform::performOnMain(
+        [] { platform::NotificationCenter::postToDefaultCenter("ipod_music_synch_data_already_to_db"); }, false);
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish();
     QMutexLocker l(&m_threadLock);
     m_writerRunning = false;

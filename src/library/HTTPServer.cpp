@@ -41,8 +41,6 @@ struct HTTPServer::Impl {
 
 namespace {
 
-void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
-
 // The library hands a multipart body only to its own part parser, in part-sized bits; the upload
 // routes read the raw body in their own pieces, so the request is read as a plain one. The
 // request is the connection's own (not const), only the reader's view of it is.
@@ -127,7 +125,8 @@ bool HTTPServer::start(int port)
     });
     // The upload page learns that its uploads are over when the last connection has closed.
     server->new_task_queue = [] {
-        return new ConnectionTaskQueue(CPPHTTPLIB_THREAD_POOL_COUNT, [] { post("UploadingFinished"); });
+        return new ConnectionTaskQueue(CPPHTTPLIB_THREAD_POOL_COUNT,
+                                       [] { platform::NotificationCenter::postToDefaultCenter("UploadingFinished"); });
     };
 
     auto route = [this](const httplib::Request& req, httplib::Response& res, FileResource::Request request) {
@@ -240,9 +239,9 @@ QString HTTPServer::filePathForURI(const QString& uri) const
     if (path.startsWith(QLatin1String("/flash/Upload.swf?url=/files")))
         path = QStringLiteral("/flash/Upload.swf");
     if (path.startsWith(QLatin1String("/start")))
-        post("UploadingStarted");
+        platform::NotificationCenter::postToDefaultCenter("UploadingStarted");
     else if (path.startsWith(QLatin1String("/end")))
-        post("UploadingFinished");
+        platform::NotificationCenter::postToDefaultCenter("UploadingFinished");
     // The path of the URI alone, decoded: the query names no file.
     path = QUrl::fromPercentEncoding(path.section(QLatin1Char('?'), 0, 0).toUtf8());
     while (path.size() > 1 && path.startsWith(QLatin1Char('/')))

@@ -71,6 +71,8 @@ void NotificationCenter::removeObserver(const void* owner, const QString& name)
     removeWhere([&](const Entry& e) { return e.owner == owner && e.name == name; });
 }
 
+void NotificationCenter::postToDefaultCenter(const char* name) { defaultCenter()->post(QString::fromLatin1(name)); }
+
 void NotificationCenter::post(const QString& name, const QVariantMap& info)
 {
     std::vector<std::shared_ptr<Entry>> targets;

@@ -26,6 +26,8 @@ public:
     void removeObserver(const void* owner);
     void removeObserver(const void* owner, const QString& name);
     void post(const QString& name, const QVariantMap& info = {});
+    // Posts the notification `name` (Latin-1) without a payload on the default center.
+    static void postToDefaultCenter(const char* name);
 
     int observerCount(const QString& name) const;
     // Drops every observer; for tests.

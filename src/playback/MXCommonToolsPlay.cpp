@@ -32,8 +32,6 @@ std::atomic<bool> g_isFirstListPlay{true};
 QMutex g_titleMutex;
 std::function<void(const QString&)> g_titleHandler;
 
-void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
-
 // Whether an online song has a copy on the device that plays without the network.
 bool hasCopyOnDevice(const SongInfo& song)
 {
@@ -81,7 +79,7 @@ PlayQueuePtr queueForPlayLater()
     const auto mgr = PlayQueueMgr::playQueueMgr();
     auto queue = mgr->curPlayQueue();
     if (queue && queue->queueType() == PlayQueueBase::TypeRadio) {
-        post("cannot_play_later_for_radio_playing");
+        platform::NotificationCenter::postToDefaultCenter("cannot_play_later_for_radio_playing");
         return nullptr;
     }
     if (!queue) {
@@ -164,12 +162,12 @@ void MXCommonTools::playNetListSong(qint32 index, const SongInfoPtr& song, const
     if (!g_isFirstListPlay)
         RandomPlayQueue::randomPlayQueue()->initRandomPlayQueue(queue->songs());
     g_isFirstListPlay = false;
-    post("play_mode_enable");
+    platform::NotificationCenter::postToDefaultCenter("play_mode_enable");
 
     if (!song)
         return;
     if (song->isOnline() && OfflineMgr::shareOfflineMgr()->isOffline() && !hasCopyOnDevice(*song)) {
-        post("is_connect_net");
+        platform::NotificationCenter::postToDefaultCenter("is_connect_net");
         return;
     }
     notifyShowCurrentSongTitle(song->musictitle());

@@ -17,8 +17,6 @@ namespace {
 QMutex g_radioSourceLock;
 std::function<int()> g_radioSource;
 
-void post(const char* name) { platform::NotificationCenter::defaultCenter()->post(QString::fromLatin1(name)); }
-
 } // namespace
 
 std::shared_ptr<PlayMgr> PlayMgr::shareInstance() { return platform::Singleton<PlayMgr>::shared(); }
@@ -76,7 +74,7 @@ void PlayMgr::playNextMusic(bool isManual)
         return;
     if (!queue || queue->songCount() < 1) {
         engine->stopAudio();
-        post("show_music_title");
+        platform::NotificationCenter::postToDefaultCenter("show_music_title");
         return;
     }
     keepRandomOrder(*queue);
@@ -87,15 +85,15 @@ void PlayMgr::playNextMusic(bool isManual)
         const qint32 count = queue->songCount();
         if (!next && m_casualListenLastRequestCount < count) {
             m_casualListenLastRequestCount = count;
-            post("CASUAL_SONG_REQUEST");
+            platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
         } else if (next && k >= count - 2) {
-            post("CASUAL_SONG_REQUEST");
+            platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
         }
     } else {
         rememberNormalQueue(*queue, k, next);
         if (!next) {
             engine->stopAudio();
-            post("show_music_title");
+            platform::NotificationCenter::postToDefaultCenter("show_music_title");
             return;
         }
     }
@@ -111,7 +109,7 @@ void PlayMgr::playPreMusic(bool)
     if (!engine || (queue && queue->queueType() == PlayQueueBase::TypeRadio))
         return;
     if (!queue || queue->songCount() < 1) {
-        post("show_music_title");
+        platform::NotificationCenter::postToDefaultCenter("show_music_title");
         return;
     }
     keepRandomOrder(*queue);
