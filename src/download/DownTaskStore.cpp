@@ -10,8 +10,6 @@
 
 namespace {
 
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-
 const QString kDownTask = QStringLiteral("DownTask");
 const QString kDownTaskCopy = QStringLiteral("DownTaskCopy");
 const QString kDownSegment = QStringLiteral("DownSegment");
@@ -67,7 +65,7 @@ bool DownTaskStore::addTaskToDB(const DownTask* task)
 {
     if (!task || !task->songInfo())
         return false;
-    return ran(db()->executeUpdate(insertTaskSql(), insertTaskArgs(task)), "adding the task row", task);
+    return ran(database()->executeUpdate(insertTaskSql(), insertTaskArgs(task)), "adding the task row", task);
 }
 
 bool DownTaskStore::addTaskToCopyDB(const DownTask* task)
@@ -75,7 +73,7 @@ bool DownTaskStore::addTaskToCopyDB(const DownTask* task)
     if (!task || !task->songInfo())
         return false;
     ensureCopyTable();
-    return ran(db()->executeUpdate(insertCopySql(), taskValues(task)), "adding the copy row", task);
+    return ran(database()->executeUpdate(insertCopySql(), taskValues(task)), "adding the copy row", task);
 }
 
 bool DownTaskStore::addTasksToBothDB(const QList<DownTaskPtr>& tasks)
@@ -83,7 +81,7 @@ bool DownTaskStore::addTasksToBothDB(const QList<DownTaskPtr>& tasks)
     if (tasks.isEmpty())
         return true;
     ensureCopyTable();
-    const bool ok = db()->runInTransaction([&tasks](SqliteConnection& c) {
+    const bool ok = database()->runInTransaction([&tasks](SqliteConnection& c) {
         for (const DownTaskPtr& t : tasks)
             if (!c.exec(insertTaskSql(), insertTaskArgs(t.get())) || !c.exec(insertCopySql(), taskValues(t.get())))
                 return false;
@@ -117,7 +115,7 @@ bool DownTaskStore::updateProgress(const QString& table, const DownTask* task)
     const double progress = task->downProgress.load();
     if (progress <= 0 && progress != -1.0)
         return true;
-    return ran(db()->executeUpdate(progressSql(table), progressArgs(task)), "writing the progress", task);
+    return ran(database()->executeUpdate(progressSql(table), progressArgs(task)), "writing the progress", task);
 }
 
 bool DownTaskStore::recordFinished(const DownTask* task, const ManageAllMusic::NewRow* libraryRow)
@@ -126,7 +124,7 @@ bool DownTaskStore::recordFinished(const DownTask* task, const ManageAllMusic::N
         return false;
     ensureCopyTable();
     const QVariantList args = progressArgs(task);
-    const bool ok = db()->runInTransaction([&](SqliteConnection& c) {
+    const bool ok = database()->runInTransaction([&](SqliteConnection& c) {
         if (libraryRow && !ManageAllMusic::insertOn(c, *libraryRow))
             qCWarning(lcDownload) << "the library did not take" << libraryRow->musicPath;
         return c.exec(progressSql(kDownTask), args) && c.exec(progressSql(kDownTaskCopy), args);
@@ -143,7 +141,7 @@ bool DownTaskStore::updateTaskPaths(const DownTask* task)
     ensureCopyTable();
     const SongInfoPtr s = task->songInfo();
     const QVariantList args{task->savePath(), task->tempPath(), s->strFileHash(), s->downloadFileType()};
-    const bool ok = db()->runInTransaction([&args](SqliteConnection& c) {
+    const bool ok = database()->runInTransaction([&args](SqliteConnection& c) {
         for (const QString& table : {kDownTask, kDownTaskCopy})
             if (!c.exec(QStringLiteral("UPDATE %1 SET SavePath = ?, TempPath = ? WHERE FileHash = ? AND QualityType = ?")
                             .arg(table),
@@ -182,7 +180,8 @@ bool DownTaskStore::deleteRows(const QString& table, const DownTask* task, bool 
 {
     if (!task || !task->songInfo())
         return false;
-    return ran(db()->executeUpdate(deleteSql(table, unfinishedOnly), taskKey(task)), "deleting the task rows", task);
+    return ran(database()->executeUpdate(deleteSql(table, unfinishedOnly), taskKey(task)), "deleting the task rows",
+               task);
 }
 
 bool DownTaskStore::deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks)
@@ -190,7 +189,7 @@ bool DownTaskStore::deleteTasksFromBothDB(const QList<DownTaskPtr>& tasks)
     if (tasks.isEmpty())
         return true;
     ensureCopyTable();
-    const bool ok = db()->runInTransaction([&tasks](SqliteConnection& c) {
+    const bool ok = database()->runInTransaction([&tasks](SqliteConnection& c) {
         for (const DownTaskPtr& t : tasks) {
             if (!t || !t->songInfo())
                 continue;
@@ -224,7 +223,7 @@ bool DownTaskStore::deleteNotFinishTaskFromCopyDB(const DownTask* task)
 bool DownTaskStore::deleteAllFinishDownTaskFromCopyDB()
 {
     ensureCopyTable();
-    return db()->exeTransactionCode(
+    return database()->exeTransactionCode(
         QStringLiteral("DELETE FROM DownTaskCopy WHERE DownProgress = 1.0 or DownProgress > 1.0"));
 }
 
@@ -262,7 +261,7 @@ DownTaskPtr DownTaskStore::taskFromRow(const ResultSet& rs)
 DownTaskStore::Loaded DownTaskStore::allDownTaskFromDB()
 {
     Loaded loaded;
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM DownTask ORDER BY AddedTime DESC,ID DESC"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM DownTask ORDER BY AddedTime DESC,ID DESC"));
     while (rs && rs->next()) {
         DownTaskPtr task = taskFromRow(*rs);
         const SongInfoPtr song = task->songInfo();
@@ -287,43 +286,46 @@ DownTaskStore::Loaded DownTaskStore::allDownTaskFromDB()
 
 void DownTaskStore::checkSegmentTable()
 {
-    if (db()->tableExists(kDownSegment))
+    if (database()->tableExists(kDownSegment))
         return;
-    db()->executeUpdate(QStringLiteral("create table DownSegment(FileName TEXT not null default '', FileHash TEXT not "
-                                       "null default '', FilePath TEXT not null default '', StartIndex integer, "
-                                       "SegmentLength integer, ReceivedBytes integer, RetryCount integer)"));
+    database()->executeUpdate(
+        QStringLiteral("create table DownSegment(FileName TEXT not null default '', FileHash TEXT not "
+                       "null default '', FilePath TEXT not null default '', StartIndex integer, "
+                       "SegmentLength integer, ReceivedBytes integer, RetryCount integer)"));
 }
 
 bool DownTaskStore::addSegmentToDB(const DownSegment& s)
 {
-    return db()->executeUpdate(QStringLiteral("insert into DownSegment(FileName, FileHash, FilePath, StartIndex, "
-                                              "SegmentLength, ReceivedBytes, RetryCount) values(?, ?, ?, ?, ?, ?, ?)"),
-                               {s.fileName, s.fileHash, s.filePath, s.startIndex, s.segmentLength, s.receivedBytes,
-                                s.retryCount});
+    return database()->executeUpdate(
+        QStringLiteral("insert into DownSegment(FileName, FileHash, FilePath, StartIndex, "
+                       "SegmentLength, ReceivedBytes, RetryCount) values(?, ?, ?, ?, ?, ?, ?)"),
+        {s.fileName, s.fileHash, s.filePath, s.startIndex, s.segmentLength, s.receivedBytes, s.retryCount});
 }
 
 bool DownTaskStore::updateSegmentToDB(const DownSegment& s)
 {
-    return db()->executeUpdate(QStringLiteral("update DownSegment set StartIndex=?, ReceivedBytes=?, RetryCount=? "
-                                              "where FilePath = ?"),
-                               {s.startIndex, s.receivedBytes, s.retryCount, s.filePath});
+    return database()->executeUpdate(
+        QStringLiteral("update DownSegment set StartIndex=?, ReceivedBytes=?, RetryCount=? "
+                       "where FilePath = ?"),
+        {s.startIndex, s.receivedBytes, s.retryCount, s.filePath});
 }
 
 bool DownTaskStore::deleteSegmentFromDB(const QString& filePath)
 {
-    return db()->executeUpdate(QStringLiteral("delete from DownSegment where FilePath = ?"), {filePath});
+    return database()->executeUpdate(QStringLiteral("delete from DownSegment where FilePath = ?"), {filePath});
 }
 
 bool DownTaskStore::isSegmentInDB(const QString& filePath)
 {
     // A count query always gives a row: the count tells.
-    auto rs = db()->executeQuery(QStringLiteral("select count(*) AS n from DownSegment where FilePath = ?"), {filePath});
+    auto rs = database()->executeQuery(QStringLiteral("select count(*) AS n from DownSegment where FilePath = ?"),
+                                       {filePath});
     return rs && rs->next() && rs->queryIntValue(QStringLiteral("n")) > 0;
 }
 
 bool DownTaskStore::segmentFromDB(const QString& filePath, DownSegment* segment)
 {
-    auto rs = db()->executeQuery(QStringLiteral("select * from DownSegment where FilePath = ?"), {filePath});
+    auto rs = database()->executeQuery(QStringLiteral("select * from DownSegment where FilePath = ?"), {filePath});
     if (!rs || !rs->next())
         return false;
     segment->filePath = rs->queryStringValue(QStringLiteral("FilePath"));

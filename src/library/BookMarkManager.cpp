@@ -3,26 +3,23 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/POAPinyin.h"
 
-namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-}
-
 bool BookMarkManager::AddBookMark(const QString& term)
 {
     const QString pinyin = POAPinyin::Convert(term);
     if (pinyin.isNull())
         return false;
-    db()->executeUpdate(QStringLiteral("delete from BookMark where BookMark =?"), {term});
-    if (!db()->executeUpdate(QStringLiteral("delete from BookMark where ID in(select min(ID) from BookMark) "
-                                            "and (select count(*) from BookMark) >6 ")))
+    database()->executeUpdate(QStringLiteral("delete from BookMark where BookMark =?"), {term});
+    if (!database()->executeUpdate(QStringLiteral("delete from BookMark where ID in(select min(ID) from BookMark) "
+                                                  "and (select count(*) from BookMark) >6 ")))
         return false;
-    return db()->executeUpdate(QStringLiteral("INSERT INTO BookMark (BookMark,PinYin) VALUES (?,?)"), {term, pinyin});
+    return database()->executeUpdate(QStringLiteral("INSERT INTO BookMark (BookMark,PinYin) VALUES (?,?)"),
+                                     {term, pinyin});
 }
 
 QStringList BookMarkManager::SelectAllBookMarkORDERBYID()
 {
     QStringList terms;
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM BooKMark ORDER BY ID DESC"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM BooKMark ORDER BY ID DESC"));
     while (rs && rs->next())
         if (rs->queryValue(QStringLiteral("PinYin")).isValid())
             terms << rs->queryStringValue(QStringLiteral("BookMark"));
@@ -32,7 +29,7 @@ QStringList BookMarkManager::SelectAllBookMarkORDERBYID()
 QMap<QString, QString> BookMarkManager::SelectAllBookMark()
 {
     QMap<QString, QString> byPinyin;
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM BooKMark ORDER BY ID DESC"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM BooKMark ORDER BY ID DESC"));
     while (rs && rs->next()) {
         const QString pinyin = rs->queryStringValue(QStringLiteral("PinYin"));
         if (!pinyin.isNull())
@@ -41,4 +38,4 @@ QMap<QString, QString> BookMarkManager::SelectAllBookMark()
     return byPinyin;
 }
 
-void BookMarkManager::deleteBookMark() { db()->executeUpdate(QStringLiteral("delete from BookMark")); }
+void BookMarkManager::deleteBookMark() { database()->executeUpdate(QStringLiteral("delete from BookMark")); }

@@ -10,3 +10,6 @@ public:
     // Closes and drops the object so the next call makes a fresh one; for tests and shutdown.
     static void reset();
 };
+
+// The database object: what the record managers run their statements on.
+inline std::shared_ptr<SqliteDataPersistence> database() { return DataPersistenceFactory::dataPersistence(); }

@@ -6,10 +6,6 @@
 
 #include <cmath>
 
-namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-} // namespace
-
 bool DownTaskCopyManager::isHaveDownTaskCopyTable() { return TableCheck::hasTable(QStringLiteral("DownTaskCopy")); }
 
 bool DownTaskCopyManager::createDownTaskCopyTable() { return DBVersionControl::addDownTaskCopyTable(); }
@@ -25,7 +21,7 @@ QList<SongInfoPtr> DownTaskCopyManager::allDownLoadedSongsDes()
     ensureTable();
     QList<SongInfoPtr> songs;
     songs.reserve(100);
-    auto rs = db()->executeQuery(
+    auto rs = database()->executeQuery(
         QStringLiteral("SELECT * FROM DownTaskCopy where DownProgress = 1.0  ORDER BY AddedTime DESC, ID DESC"));
     while (rs && rs->next()) {
         auto s = std::make_shared<SongInfo>();
@@ -49,7 +45,7 @@ QList<SongInfoPtr> DownTaskCopyManager::allDownLoadedSongsDes()
 int DownTaskCopyManager::findAllDownLoadMusicCountFromCopy()
 {
     ensureTable();
-    auto rs = db()->executeQuery(
+    auto rs = database()->executeQuery(
         QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM 'DownTaskCopy' where DownProgress >= 1.0"));
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("COMCOUNT")) : 0;
 }

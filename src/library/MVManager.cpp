@@ -7,8 +7,7 @@
 #include <QDateTime>
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureMVTable()
 {
     if (!MVManager::isHavaTable())
         MVManager::createTable();
@@ -19,30 +18,31 @@ bool MVManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("MVMa
 
 bool MVManager::createTable()
 {
-    return db()->executeUpdate(QStringLiteral("CREATE TABLE MVManager(filename Text,mvhash Text,date Text)"));
+    return database()->executeUpdate(QStringLiteral("CREATE TABLE MVManager(filename Text,mvhash Text,date Text)"));
 }
 
 bool MVManager::deleteListByHash(const QString& hash)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("DELETE FROM MVManager WHERE mvhash=?"), {hash.toLower()});
+    ensureMVTable();
+    return database()->executeUpdate(QStringLiteral("DELETE FROM MVManager WHERE mvhash=?"), {hash.toLower()});
 }
 
 bool MVManager::createList(const QString& fileName, const QString& hash)
 {
-    ensure();
+    ensureMVTable();
     const QString date = QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs())
                              .toLocalTime()
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    return db()->executeUpdate(QStringLiteral("INSERT INTO MVManager (filename, mvhash, date) VALUES (?,?,?)"),
-                               {fileName.toLower(), hash.toLower(), date});
+    return database()->executeUpdate(QStringLiteral("INSERT INTO MVManager (filename, mvhash, date) VALUES (?,?,?)"),
+                                     {fileName.toLower(), hash.toLower(), date});
 }
 
 QString MVManager::MVHash(const QString& fileName)
 {
-    ensure();
+    ensureMVTable();
     QString hash;
-    auto rs = db()->executeQuery(QStringLiteral("select mvhash from MVManager where filename=?"), {fileName.toLower()});
+    auto rs =
+        database()->executeQuery(QStringLiteral("select mvhash from MVManager where filename=?"), {fileName.toLower()});
     while (rs && rs->next())
         hash = rs->queryStringValue(QStringLiteral("mvhash"));
     return hash;
@@ -50,6 +50,6 @@ QString MVManager::MVHash(const QString& fileName)
 
 bool MVManager::deleteListByFileName(const QString& fileName)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("DELETE FROM MVManager WHERE filename=?"), {fileName.toLower()});
+    ensureMVTable();
+    return database()->executeUpdate(QStringLiteral("DELETE FROM MVManager WHERE filename=?"), {fileName.toLower()});
 }

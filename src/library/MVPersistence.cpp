@@ -5,10 +5,6 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/TableCheck.h"
 
-namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-}
-
 std::shared_ptr<MVPersistence> MVPersistence::shareInstance() { return platform::Singleton<MVPersistence>::shared(); }
 
 MVPersistence::MVPersistence()
@@ -21,7 +17,7 @@ bool MVPersistence::isDBListExist() { return TableCheck::hasTable(QStringLiteral
 
 bool MVPersistence::addDBList()
 {
-    return db()->executeUpdate(QStringLiteral(
+    return database()->executeUpdate(QStringLiteral(
         "CREATE TABLE MVItemsTable (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, SinerName TEXT NOT NULL DEFAULT '',"
         "  FileName TEXT NOT NULL DEFAULT '', FileDuration real NOT NULL DEFAULT 0, FileHash TEXT NOT NULL DEFAULT '', "
         "Description TEXT NOT NULL DEFAULT '', ImageURL TEXT NOT NULL DEFAULT '', MVHash TEXT NOT NULL DEFAULT '')"));
@@ -34,7 +30,7 @@ bool MVPersistence::addMVItem(const MVList& item, const QString& mvHash)
     // The table may have been dropped with a replaced database file.
     if (!isDBListExist())
         addDBList();
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("insert into MVItemsTable(SinerName, FileName, FileHash, Description, ImageURL,FileDuration, "
                        "MVHash) values(?,?,?,?,?,?,?)"),
         {item.singer, item.filename, item.hash, item.description, item.imgurl, item.timelength, mvHash});
@@ -43,7 +39,7 @@ bool MVPersistence::addMVItem(const MVList& item, const QString& mvHash)
 QList<MVList> MVPersistence::allMVItems()
 {
     QList<MVList> items;
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM MVItemsTable ORDER by ID DESC"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM MVItemsTable ORDER by ID DESC"));
     while (rs && rs->next()) {
         MVList item;
         item.singer = rs->queryStringValue(QStringLiteral("SinerName"));
@@ -60,7 +56,7 @@ QList<MVList> MVPersistence::allMVItems()
 
 int MVPersistence::mvItemCount()
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as ITEM_COUNT FROM MVItemsTable"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT count(*) as ITEM_COUNT FROM MVItemsTable"));
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("ITEM_COUNT")) : 0;
 }
 
@@ -68,7 +64,7 @@ bool MVPersistence::deleteMV(const QString& fileHash)
 {
     if (fileHash.isEmpty())
         return false;
-    return db()->executeUpdate(QStringLiteral("delete from MVItemsTable where FileHash = ?"), {fileHash});
+    return database()->executeUpdate(QStringLiteral("delete from MVItemsTable where FileHash = ?"), {fileHash});
 }
 
-bool MVPersistence::deleteAllMV() { return db()->executeUpdate(QStringLiteral("delete from MVItemsTable")); }
+bool MVPersistence::deleteAllMV() { return database()->executeUpdate(QStringLiteral("delete from MVItemsTable")); }

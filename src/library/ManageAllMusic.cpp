@@ -9,10 +9,6 @@ namespace {
 const QString kUnknownSinger = QStringLiteral("未知");
 const QString kShareSongsDir = QStringLiteral("/ShareSongs/");
 
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-
-QString sql(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
-
 const QStringList& columns()
 {
     static const QStringList names = {
@@ -65,6 +61,8 @@ ManageAllMusic::ManageAllMusic(const QString& musicName, const QString& singer, 
 
 QString ManageAllMusic::allmusicTableName() { return QStringLiteral("allmusic"); }
 
+QString ManageAllMusic::allMusicSql(const char* text) { return QString::fromUtf8(text).arg(allmusicTableName()); }
+
 bool ManageAllMusic::isColumn(const QString& name) { return columns().contains(name, Qt::CaseInsensitive); }
 
 QString ManageAllMusic::displayTitle(const QString& singer, const QString& songName)
@@ -109,7 +107,7 @@ MusicInfoPtr ManageAllMusic::recordFromResult(const ResultSet& rs)
 
 MusicInfoPtr ManageAllMusic::createMusicInfoByPath(const QString& path)
 {
-    auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where musicpath = ?"), {path});
+    auto rs = database()->executeQuery(allMusicSql("SELECT * FROM '%1' where musicpath = ?"), {path});
     if (!rs || !rs->next())
         return nullptr;
     MusicInfoPtr m = recordFromResult(*rs);
@@ -123,13 +121,14 @@ MusicInfoPtr ManageAllMusic::createMusicInfoKey(const QString& column, const QSt
 {
     if (!isColumn(column))
         return nullptr;
-    auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where upper(%2) = upper(?)").arg(column), {value});
+    auto rs =
+        database()->executeQuery(allMusicSql("SELECT * FROM '%1' where upper(%2) = upper(?)").arg(column), {value});
     return rs && rs->next() ? recordFromResult(*rs) : nullptr;
 }
 
 MusicInfoPtr ManageAllMusic::firstWithMarker(const QString& where, const QString& value, const QString& marker)
 {
-    auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where ") + where, {value});
+    auto rs = database()->executeQuery(allMusicSql("SELECT * FROM '%1' where ") + where, {value});
     while (rs && rs->next()) {
         if (rs->queryStringValue(QStringLiteral("musicpath")).contains(marker))
             return recordFromResult(*rs);
@@ -159,113 +158,114 @@ MusicInfoPtr ManageAllMusic::createOfflineMusicByName(const QString& name)
 
 qint32 ManageAllMusic::findMusicIDbyPath(const QString& path)
 {
-    auto rs = db()->executeQuery(sql("SELECT * FROM '%1' where  musicpath= ?"), {path});
+    auto rs = database()->executeQuery(allMusicSql("SELECT * FROM '%1' where  musicpath= ?"), {path});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("musicid")) : -1;
 }
 
 ManageAllMusicPtr ManageAllMusic::find(qint32 musicId)
 {
-    auto rs = db()->executeQuery(sql("select * FROM '%1' WHERE musicid = ?"), {musicId});
+    auto rs = database()->executeQuery(allMusicSql("select * FROM '%1' WHERE musicid = ?"), {musicId});
     return rs && rs->next() ? rowFromResult(*rs) : nullptr;
 }
 
 bool ManageAllMusic::exists(const QString& text, const QVariantList& args)
 {
-    auto rs = db()->executeQuery(text, args);
+    auto rs = database()->executeQuery(text, args);
     return rs && rs->next();
 }
 
 bool ManageAllMusic::isLocalMusicExistByHash(const QString& hash)
 {
-    return exists(sql("SELECT * FROM '%1' where upper(musichash) = upper(?) and musicattribution = 1"), {hash});
+    return exists(allMusicSql("SELECT * FROM '%1' where upper(musichash) = upper(?) and musicattribution = 1"), {hash});
 }
 
 bool ManageAllMusic::isOfflineMusicExistByHash(const QString& hash)
 {
-    return exists(sql("SELECT * FROM '%1' where upper(musichash) = upper(?) and musicattribution = 3"), {hash});
+    return exists(allMusicSql("SELECT * FROM '%1' where upper(musichash) = upper(?) and musicattribution = 3"), {hash});
 }
 
 bool ManageAllMusic::isLocalMusicExistByHash(const QString& hash, const QString& path)
 {
-    return exists(sql("SELECT * FROM '%1' where upper(musichash) = upper(?) and musicpath = ? and "
-                      "musicattribution = 1"),
+    return exists(allMusicSql("SELECT * FROM '%1' where upper(musichash) = upper(?) and musicpath = ? and "
+                              "musicattribution = 1"),
                   {hash, path});
 }
 
 bool ManageAllMusic::isLocalMusicExistByPath(const QString& path)
 {
-    return exists(sql("SELECT * FROM '%1' where musicpath = ? and musicattribution = 1"), {path});
+    return exists(allMusicSql("SELECT * FROM '%1' where musicpath = ? and musicattribution = 1"), {path});
 }
 
 bool ManageAllMusic::isiPodMusicExistByPath(const QString& path)
 {
-    return exists(sql("SELECT * FROM '%1' where upper(musicpath) = upper(?) and musicattribution = 0"), {path});
+    return exists(allMusicSql("SELECT * FROM '%1' where upper(musicpath) = upper(?) and musicattribution = 0"), {path});
 }
 
 bool ManageAllMusic::isLocalMusicExistByFileName(const QString& name)
 {
-    return exists(sql("SELECT * FROM '%1' where musicname = ? and musicattribution = 1"), {name});
+    return exists(allMusicSql("SELECT * FROM '%1' where musicname = ? and musicattribution = 1"), {name});
 }
 
 bool ManageAllMusic::isLocalMusicExist(const QString& name)
 {
-    return exists(sql("SELECT * FROM '%1' where musicname = ? and (musicattribution = 1 or "
-                      "musicattribution = 3)"),
+    return exists(allMusicSql("SELECT * FROM '%1' where musicname = ? and (musicattribution = 1 or "
+                              "musicattribution = 3)"),
                   {name});
 }
 
 bool ManageAllMusic::isLocalMusicExistByLikeName(const QString& tail)
 {
-    return exists(sql("SELECT * FROM '%1' where musicpath like ? and musicattribution = 1"), {QLatin1Char('%') + tail});
+    return exists(allMusicSql("SELECT * FROM '%1' where musicpath like ? and musicattribution = 1"),
+                  {QLatin1Char('%') + tail});
 }
 
 bool ManageAllMusic::isMusicExist(const QString& column, const QString& value)
 {
     if (!isColumn(column))
         return false;
-    return exists(sql("SELECT * FROM '%1' where %2 = ?").arg(column), {value});
+    return exists(allMusicSql("SELECT * FROM '%1' where %2 = ?").arg(column), {value});
 }
 
 int ManageAllMusic::countOf(const QString& text, const QString& column, const QVariantList& args)
 {
-    auto rs = db()->executeQuery(text, args);
+    auto rs = database()->executeQuery(text, args);
     return rs && rs->next() ? rs->queryIntValue(column) : 0;
 }
 
 int ManageAllMusic::count()
 {
-    return countOf(sql("SELECT COUNT(*) AS COMCOUNT  FROM '%1'"), QStringLiteral("COMCOUNT"));
+    return countOf(allMusicSql("SELECT COUNT(*) AS COMCOUNT  FROM '%1'"), QStringLiteral("COMCOUNT"));
 }
 
 int ManageAllMusic::iPodcount()
 {
-    return countOf(sql("SELECT COUNT(*) AS COMCOUNT  FROM '%1' where musicattribution = 0"),
+    return countOf(allMusicSql("SELECT COUNT(*) AS COMCOUNT  FROM '%1' where musicattribution = 0"),
                    QStringLiteral("COMCOUNT"));
 }
 
 int ManageAllMusic::findMusicCountByOwer(int code)
 {
-    return countOf(sql("SELECT count(*) as RECORDCOUNT FROM '%1' where musicattribution = ?"),
+    return countOf(allMusicSql("SELECT count(*) as RECORDCOUNT FROM '%1' where musicattribution = ?"),
                    QStringLiteral("RECORDCOUNT"), {code});
 }
 
 int ManageAllMusic::findDownLoadedMusicCount()
 {
-    return countOf(sql("SELECT count(*) as RECORDCOUNT FROM '%1' where musicattribution = 1 AND "
-                       "musicpath not like ?"),
+    return countOf(allMusicSql("SELECT count(*) as RECORDCOUNT FROM '%1' where musicattribution = 1 AND "
+                               "musicpath not like ?"),
                    QStringLiteral("RECORDCOUNT"), {QStringLiteral("%Documents/ShareSongs%")});
 }
 
 int ManageAllMusic::findCountBySinger()
 {
-    return countOf(sql("SELECT COUNT(distinct singer) AS COMCOUNT FROM '%1' "), QStringLiteral("COMCOUNT"));
+    return countOf(allMusicSql("SELECT COUNT(distinct singer) AS COMCOUNT FROM '%1' "), QStringLiteral("COMCOUNT"));
 }
 
 int ManageAllMusic::MuID()
 {
     if (iPodcount() == 0)
         return 0;
-    return countOf(sql("SELECT max(musicid) AS idd FROM '%1'"), QStringLiteral("idd"));
+    return countOf(allMusicSql("SELECT max(musicid) AS idd FROM '%1'"), QStringLiteral("idd"));
 }
 
 namespace {
@@ -276,7 +276,7 @@ const char* kInsert = "INSERT INTO '%1' (musicname, singer, albumname, musicpath
 
 const QString& insertSql()
 {
-    static const QString text = sql(kInsert);
+    static const QString text = ManageAllMusic::allMusicSql(kInsert);
     return text;
 }
 
@@ -311,12 +311,12 @@ ManageAllMusic::NewRow ManageAllMusic::NewRow::ofSong(const MusicInfo& m, const 
 
 bool ManageAllMusic::createWithMusicName(const NewRow& row)
 {
-    return db()->executeUpdate(insertSql(), insertArgs(row));
+    return database()->executeUpdate(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::addMusicWithTransaction(const NewRow& row)
 {
-    return db()->exeTransactionCode(insertSql(), insertArgs(row));
+    return database()->exeTransactionCode(insertSql(), insertArgs(row));
 }
 
 bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
@@ -327,54 +327,56 @@ bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
 bool ManageAllMusic::upDataMusicName(const QString& name, const QString& singer, const QString& album,
                                      const QString& path, const QString& hash, qint32 musicId, double musicTime)
 {
-    return db()->executeUpdate(sql("UPDATE '%1' SET musicname = ?, singer = ?, albumname = ?, "
-                                   "musicpath = ?, musichash = ?, musictime = ? where musicid = ?"),
-                               {name, singer, album, path, hash, musicTime, musicId});
+    return database()->executeUpdate(allMusicSql("UPDATE '%1' SET musicname = ?, singer = ?, albumname = ?, "
+                                                 "musicpath = ?, musichash = ?, musictime = ? where musicid = ?"),
+                                     {name, singer, album, path, hash, musicTime, musicId});
 }
 
 bool ManageAllMusic::upDataMusicArtist(const QString& path, const QString& singer)
 {
-    return db()->executeUpdate(sql("UPDATE '%1' SET singer = ? where musicpath = ?"), {singer, path});
+    return database()->executeUpdate(allMusicSql("UPDATE '%1' SET singer = ? where musicpath = ?"), {singer, path});
 }
 
 bool ManageAllMusic::deleteOfflineMusic(const QString& name)
 {
-    return db()->executeUpdate(sql("DELETE FROM '%1' WHERE musicname = ? AND musicattribution = 3"), {name});
+    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicname = ? AND musicattribution = 3"),
+                                     {name});
 }
 
 bool ManageAllMusic::deleteMusic(qint32 musicId)
 {
-    return db()->executeUpdate(sql("DELETE FROM '%1' WHERE musicid = ?"), {musicId});
+    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicid = ?"), {musicId});
 }
 
 bool ManageAllMusic::deleteAllIPodMusic() { return deleteMusicByAttributionID(OriginDevice); }
 
 bool ManageAllMusic::deleteMusicByAttributionID(int code)
 {
-    return db()->executeUpdate(sql("DELETE FROM '%1' WHERE musicattribution = ?"), {code});
+    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicattribution = ?"), {code});
 }
 
 bool ManageAllMusic::deleteMusicByName(const QString& name)
 {
-    return db()->executeUpdate(sql("DELETE FROM '%1' WHERE musicname = ?"), {name});
+    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicname = ?"), {name});
 }
 
 bool ManageAllMusic::deleteMusicByPath(const QString& path)
 {
-    return db()->executeUpdate(sql("DELETE FROM '%1' WHERE musicpath = ?"), {path});
+    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicpath = ?"), {path});
 }
 
 bool ManageAllMusic::deleteLocalMusicByPath(const QString& path)
 {
-    return db()->executeUpdate(sql("DELETE FROM '%1' WHERE musicpath = ? AND musicattribution = 1"), {path});
+    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicpath = ? AND musicattribution = 1"),
+                                     {path});
 }
 
 bool ManageAllMusic::deleteLocalMusicByName(const QString& name)
 {
     // The path may hold the name as written or with its quotes doubled (older rows).
-    return db()->executeUpdate(
-        sql("DELETE FROM '%1' WHERE (musicpath like ? ESCAPE '\\' OR musicpath like ? ESCAPE '\\') "
-            "AND musicattribution = 1 AND musicname = ? AND musicpath like ?"),
+    return database()->executeUpdate(
+        allMusicSql("DELETE FROM '%1' WHERE (musicpath like ? ESCAPE '\\' OR musicpath like ? ESCAPE '\\') "
+                    "AND musicattribution = 1 AND musicname = ? AND musicpath like ?"),
         {QStringLiteral("%%1%").arg(likeLiteral(name)), QStringLiteral("%%1%").arg(likeLiteral(quoteDoubled(name))),
          name, QStringLiteral("%%1%").arg(kShareSongsDir)});
 }
@@ -385,24 +387,24 @@ const char* kDeleteShared = "DELETE FROM '%1' WHERE (musicpath like ? AND musica
 
 bool ManageAllMusic::deleteAllOldShareSongs()
 {
-    return db()->executeUpdate(sql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
+    return database()->executeUpdate(allMusicSql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
 }
 
 bool ManageAllMusic::deleteAllOldShareSongsWithTransaction()
 {
-    return db()->exeTransactionCode(sql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
+    return database()->exeTransactionCode(allMusicSql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
 }
 
 bool ManageAllMusic::deleteAllOldShareSongsOn(SqliteConnection& connection)
 {
-    return connection.exec(sql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
+    return connection.exec(allMusicSql(kDeleteShared), {QStringLiteral("%%1%").arg(kShareSongsDir)});
 }
 
 bool ManageAllMusic::createAllmusicTable()
 {
-    return db()->executeUpdate(
-        sql("CREATE TABLE '%1' (musicname TEXT, singer TEXT, albumname TEXT, musicpath TEXT, singerpicpath TEXT,"
-            "musichash TEXT,musicid INTEGER,musictime DOUBLE, musicattribution INTEGER NOT NULL  DEFAULT 0, filesize "
-            "real not null default 0.0, bitrate integer not null default 0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
-            "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0)"));
+    return database()->executeUpdate(allMusicSql(
+        "CREATE TABLE '%1' (musicname TEXT, singer TEXT, albumname TEXT, musicpath TEXT, singerpicpath TEXT,"
+        "musichash TEXT,musicid INTEGER,musictime DOUBLE, musicattribution INTEGER NOT NULL  DEFAULT 0, filesize "
+        "real not null default 0.0, bitrate integer not null default 0, Mp3FileSize REAL NOT NULL DEFAULT 0.0, "
+        "M4aFileSize REAL NOT NULL DEFAULT 0.0, AddedTime REAL NOT NULL DEFAULT 0.0)"));
 }

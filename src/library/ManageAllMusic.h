@@ -61,6 +61,8 @@ public:
     void setMusicName(const QString& name) { m_musicname = name; }
 
     static QString allmusicTableName();
+    // The statement text with the all-music table's name for %1.
+    static QString allMusicSql(const char* text);
     // Creates the table with the columns up to AddedTime (the prepared database file brings the
     // table; the two high-quality columns come with the schema steps). False when it exists.
     static bool createAllmusicTable();

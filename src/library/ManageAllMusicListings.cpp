@@ -2,19 +2,12 @@
 #include "library/AppSongLists.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageAllMusic.h"
+#include "library/SongShareMgr.h"
 #include "library/TableCheck.h"
 
 #include "foundation/MXCommonTools.h"
 
 #include <QFile>
-
-namespace {
-
-const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
-
-QString sql(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
-
-} // namespace
 
 QList<ManageAllMusicPtr> ManageAllMusic::rowsOf(const QString& text, const QVariantList& args)
 {
@@ -29,12 +22,12 @@ QList<ManageAllMusicPtr> ManageAllMusic::findMusicBy(const QString& column, cons
 {
     if (!isColumn(column))
         return {};
-    return rowsOf(sql("SELECT * FROM '%1' where %2 = ?").arg(column), {value});
+    return rowsOf(allMusicSql("SELECT * FROM '%1' where %2 = ?").arg(column), {value});
 }
 
 QList<ManageAllMusicPtr> ManageAllMusic::findMusicByOwer(int code)
 {
-    return rowsOf(sql("SELECT * FROM '%1' where musicattribution = ?"), {code});
+    return rowsOf(allMusicSql("SELECT * FROM '%1' where musicattribution = ?"), {code});
 }
 
 QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
@@ -48,7 +41,7 @@ QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
 
     QMap<QString, MusicInfoPtr> result;
     auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
-        sql("SELECT * FROM '%1' where musicattribution = ?"), {code});
+        allMusicSql("SELECT * FROM '%1' where musicattribution = ?"), {code});
     while (rs && rs->next()) {
         MusicInfoPtr m = recordFromResult(*rs);
         m->setMusicId(QString::number(rs->queryIntValue(QStringLiteral("musicid"))));
@@ -61,7 +54,7 @@ QMap<QString, MusicInfoPtr> ManageAllMusic::findMusicsONIpadByOwer(int code)
         result.insert(path, m);
         if (code == OriginDevice)
             lists->musicList().insert(path, m);
-        else if (code == OriginProgramFile && !path.contains(kShareSongsMarker))
+        else if (code == OriginProgramFile && !path.contains(SongShareMgr::kShareSongsFolder))
             lists->downloadMusicList().insert(path, m);
     }
     return result;
@@ -88,7 +81,7 @@ QList<SongInfoPtr> ManageAllMusic::songFiles(const QString& text, bool keepShare
         s->setMusictitle(s->fileName());
 
         const QString url = s->songURL();
-        if (url.contains(kShareSongsMarker)) {
+        if (url.contains(SongShareMgr::kShareSongsFolder)) {
             if (!keepSharedSongs)
                 continue;
             // A shared song stored under an earlier home moves to the current folder.
@@ -115,8 +108,8 @@ const char* kEverySongFile = "SELECT * FROM '%1' where musicattribution = 1";
 // song has a time, just as none has once the column arrives with its default of 0; an empty
 // text asks nothing.
 bool hasAddTime() { return TableCheck::hasColumn(ManageAllMusic::allmusicTableName(), QStringLiteral("AddedTime")); }
-QString withAddTime() { return hasAddTime() ? sql(kWithAddTime) : QString(); }
-QString withoutAddTime() { return sql(hasAddTime() ? kWithoutAddTime : kEverySongFile); }
+QString withAddTime() { return hasAddTime() ? ManageAllMusic::allMusicSql(kWithAddTime) : QString(); }
+QString withoutAddTime() { return ManageAllMusic::allMusicSql(hasAddTime() ? kWithoutAddTime : kEverySongFile); }
 } // namespace
 
 QList<SongInfoPtr> ManageAllMusic::allCacheSongsDesHasingAddTime() { return songFiles(withAddTime(), true); }

@@ -6,93 +6,89 @@
 
 #include <QSet>
 
-namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-QString onAllMusic(const char* text) { return QString::fromUtf8(text).arg(ManageAllMusic::allmusicTableName()); }
-} // namespace
-
 bool ManageMusicPlayList::CreateMusicListWithName(const QString& name)
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("INSERT INTO playlist (listname, musicpath, listattribution) VALUES (?,?,?)"),
         {name, QString(), 1});
 }
 
 bool ManageMusicPlayList::IsCreated(const QString& name)
 {
-    auto rs =
-        db()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM playlist  where listname = ?"), {name});
+    auto rs = database()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM playlist  where listname = ?"),
+                                       {name});
     return rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0;
 }
 
 bool ManageMusicPlayList::ReListName(const QString& newName, const QString& oldName)
 {
-    return db()->executeUpdate(QStringLiteral("UPDATE playlist SET listname = ? WHERE listname = ?"),
-                               {newName, oldName});
+    return database()->executeUpdate(QStringLiteral("UPDATE playlist SET listname = ? WHERE listname = ?"),
+                                     {newName, oldName});
 }
 
 bool ManageMusicPlayList::DeleteMusicListByName(const QString& name)
 {
-    return db()->executeUpdate(QStringLiteral("DELETE FROM playlist where listname = ?"), {name});
+    return database()->executeUpdate(QStringLiteral("DELETE FROM playlist where listname = ?"), {name});
 }
 
 bool ManageMusicPlayList::AddMusic(const QString& path, const QString& listName, int owner)
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("INSERT INTO playlist (listname, musicpath, listattribution, AddedTime) VALUES (?,?,?,?)"),
         {listName, path, owner, platform::Clock::shared()->nowSeconds()});
 }
 
 bool ManageMusicPlayList::DeleteMusic(const QString& path, const QString& listName)
 {
-    return db()->executeUpdate(QStringLiteral("DELETE FROM playlist where listname = ? AND  musicpath = ?"),
-                               {listName, path});
+    return database()->executeUpdate(QStringLiteral("DELETE FROM playlist where listname = ? AND  musicpath = ?"),
+                                     {listName, path});
 }
 
 bool ManageMusicPlayList::DeleteMusic(const QString& path, const QString& fileHash, const QString& listName)
 {
     if (fileHash.isEmpty())
         return DeleteMusic(path, listName);
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("DELETE FROM playlist where listname = ? AND ( musicpath = ? OR musicpath = ?)"),
         {listName, path, fileHash});
 }
 
 bool ManageMusicPlayList::MusicIdIsInPlaylist(const QString& path, const QString& listName)
 {
-    auto rs = db()->executeQuery(
+    auto rs = database()->executeQuery(
         QStringLiteral("select distinct listname from playlist where musicpath= ? AND listname = ?"), {path, listName});
     return rs && rs->next();
 }
 
 bool ManageMusicPlayList::deleteMusicBymusicPath(const QString& path)
 {
-    return db()->executeUpdate(QStringLiteral("DELETE FROM playlist where musicpath = ?"), {path});
+    return database()->executeUpdate(QStringLiteral("DELETE FROM playlist where musicpath = ?"), {path});
 }
 
 int ManageMusicPlayList::findMusicListInfoCountByListName(const QString& name)
 {
-    auto rs = db()->executeQuery(
+    auto rs = database()->executeQuery(
         QStringLiteral("SELECT count(*) as RECORDCOUNT FROM playlist where listname = ? and musicpath <> ''"), {name});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("RECORDCOUNT")) : 0;
 }
 
 int ManageMusicPlayList::findMusicListOfflineSateByName(const QString& name)
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM playlist where listname = ? limit 0,1"), {name});
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM playlist where listname = ? limit 0,1"), {name});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("offlineState")) : 0;
 }
 
 bool ManageMusicPlayList::updateMusicListOfflineStateByName(const QString& name, int state)
 {
-    return db()->executeUpdate(QStringLiteral("UPDATE playlist SET offlineState = ? WHERE listname = ?"),
-                               {state, name});
+    return database()->executeUpdate(QStringLiteral("UPDATE playlist SET offlineState = ? WHERE listname = ?"),
+                                     {state, name});
 }
 
 QStringList ManageMusicPlayList::findAllMusicListByOwer(int owner)
 {
     QStringList names;
-    auto rs = db()->executeQuery(QStringLiteral("select listname from playlist where listattribution=?"), {owner});
+    auto rs =
+        database()->executeQuery(QStringLiteral("select listname from playlist where listattribution=?"), {owner});
     while (rs && rs->next()) {
         const QString name = rs->queryStringValue(QStringLiteral("listname"));
         if (!names.contains(name))
@@ -103,7 +99,7 @@ QStringList ManageMusicPlayList::findAllMusicListByOwer(int owner)
 
 ManageAllMusicPtr ManageMusicPlayList::findMusicByMusicId(const QString& path)
 {
-    auto rs = db()->executeQuery(onAllMusic("SELECT * FROM %1 where musicpath = ?"), {path});
+    auto rs = database()->executeQuery(ManageAllMusic::allMusicSql("SELECT * FROM %1 where musicpath = ?"), {path});
     return rs && rs->next() ? ManageAllMusic::rowFromResult(*rs) : nullptr;
 }
 
@@ -112,7 +108,7 @@ QList<ManageAllMusicPtr> ManageMusicPlayList::songsOf(const QString& sql, const 
 {
     QList<ManageAllMusicPtr> songs;
     QSet<QString> seen;
-    auto rs = db()->executeQuery(sql, args);
+    auto rs = database()->executeQuery(sql, args);
     while (rs && rs->next()) {
         const QString path = rs->queryStringValue(QStringLiteral("musicpath"));
         if (path.size() <= 5)
@@ -144,7 +140,7 @@ QList<ManageAllMusicPtr> ManageMusicPlayList::findMusicListInfoByListName(const 
 QMap<QString, ManageAllMusicPtr> ManageMusicPlayList::createAllMusic()
 {
     QMap<QString, ManageAllMusicPtr> all;
-    auto rs = db()->executeQuery(onAllMusic("SELECT * FROM '%1'"));
+    auto rs = database()->executeQuery(ManageAllMusic::allMusicSql("SELECT * FROM '%1'"));
     while (rs && rs->next()) {
         ManageAllMusicPtr row = ManageAllMusic::rowFromResult(*rs);
         if (!row->MusicPath().isNull())
@@ -155,7 +151,7 @@ QMap<QString, ManageAllMusicPtr> ManageMusicPlayList::createAllMusic()
 
 int ManageMusicPlayList::findOwerByListName(const QString& name)
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM playlist where listname = ?"), {name});
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM playlist where listname = ?"), {name});
     while (rs && rs->next()) {
         const int owner = rs->queryIntValue(QStringLiteral("listattribution"));
         if (owner != -1)
@@ -166,7 +162,7 @@ int ManageMusicPlayList::findOwerByListName(const QString& name)
 
 bool ManageMusicPlayList::DeleteMusicIpodList()
 {
-    return db()->executeUpdate(QStringLiteral("DELETE FROM playlist where listattribution = 0"));
+    return database()->executeUpdate(QStringLiteral("DELETE FROM playlist where listattribution = 0"));
 }
 
 bool ManageMusicPlayList::isInArray(const QStringList& array, const QString& text) { return array.contains(text); }

@@ -5,8 +5,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureNetListTable()
 {
     if (!NetListOffLineManager::isHaveNetListTable())
         NetListOffLineManager::createNetListTable();
@@ -18,27 +17,27 @@ bool NetListOffLineManager::createNetListTable() { return DBVersionControl::addN
 
 int NetListOffLineManager::getOfflineStateByUserId(const QString& userId, const QString& listId)
 {
-    ensure();
-    auto rs = db()->executeQuery(QStringLiteral("select * from netOfflineList  where userID = ? and listID = ?"),
-                                 {userId, listId});
+    ensureNetListTable();
+    auto rs = database()->executeQuery(QStringLiteral("select * from netOfflineList  where userID = ? and listID = ?"),
+                                       {userId, listId});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("offlineState")) : 0;
 }
 
 bool NetListOffLineManager::createListByUserId(const QString& userId, const QString& listId)
 {
-    ensure();
-    auto rs = db()->executeQuery(
+    ensureNetListTable();
+    auto rs = database()->executeQuery(
         QStringLiteral("SELECT count(*) as COMCOUNT from netOfflineList where userID = ? and listID = ?"),
         {userId, listId});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
         return true;
-    return db()->executeUpdate(QStringLiteral("INSERT INTO netOfflineList (userID,listID,offlineState) VALUES (?,?,?)"),
-                               {userId, listId, 0});
+    return database()->executeUpdate(
+        QStringLiteral("INSERT INTO netOfflineList (userID,listID,offlineState) VALUES (?,?,?)"), {userId, listId, 0});
 }
 
 bool NetListOffLineManager::updateOfflineStateByUserId(const QString& userId, const QString& listId, int state)
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("UPDATE netOfflineList SET offlineState = ? WHERE userID = ? and listID = ?"),
         {state, userId, listId});
 }

@@ -4,8 +4,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureOfflineOwnerTable()
 {
     if (!OfflineOwnerManager::isHaveOfflineOwnerTable())
         OfflineOwnerManager::createOfflineOwnerTable();
@@ -19,23 +18,23 @@ bool OfflineOwnerManager::isHaveOfflineOwnerTable()
 
 bool OfflineOwnerManager::createOfflineOwnerTable()
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("CREATE TABLE 'offlinemusicowner'  (musicname TEXT, musicpath TEXT, userID TEXT)"));
 }
 
 bool OfflineOwnerManager::addOfflinePath(const QString& path, const QString& ownerId, const QString& musicName)
 {
-    ensure();
-    return db()->executeUpdate(
+    ensureOfflineOwnerTable();
+    return database()->executeUpdate(
         QStringLiteral("INSERT INTO offlinemusicowner (musicname, musicpath, userID) VALUES (?,?,?)"),
         {musicName, path, ownerId});
 }
 
 QList<SongInfoPtr> OfflineOwnerManager::allOfflinePathWithoutUserID(const QString& userId)
 {
-    ensure();
+    ensureOfflineOwnerTable();
     QList<SongInfoPtr> songs;
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM offlinemusicowner where userID <> ?"), {userId});
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM offlinemusicowner where userID <> ?"), {userId});
     while (rs && rs->next()) {
         auto s = std::make_shared<SongInfo>();
         s->setFileName(rs->queryStringValue(QStringLiteral("musicname")));
@@ -47,5 +46,5 @@ QList<SongInfoPtr> OfflineOwnerManager::allOfflinePathWithoutUserID(const QStrin
 
 bool OfflineOwnerManager::deleteAllOfflineOwnerRecord()
 {
-    return db()->exeTransactionCode(QStringLiteral("DELETE FROM 'offlinemusicowner'"));
+    return database()->exeTransactionCode(QStringLiteral("DELETE FROM 'offlinemusicowner'"));
 }

@@ -5,8 +5,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensurePlayStatisticTable()
 {
     if (!PlayStatisticManager::isHavePlayStaitsticTable())
         PlayStatisticManager::createPlayStatisticTable();
@@ -14,8 +13,9 @@ void ensure()
 
 int countWhere(const char* comparison)
 {
-    ensure();
-    auto rs = db()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM 'PlayStatistic' where startDay %1 ?")
+    ensurePlayStatisticTable();
+    auto rs =
+        database()->executeQuery(QStringLiteral("SELECT COUNT(*) AS COMCOUNT  FROM 'PlayStatistic' where startDay %1 ?")
                                      .arg(QLatin1String(comparison)),
                                  {LocalDay::todayText()});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("COMCOUNT")) : 0;
@@ -26,7 +26,7 @@ bool PlayStatisticManager::isHavePlayStaitsticTable() { return TableCheck::hasTa
 
 bool PlayStatisticManager::createPlayStatisticTable()
 {
-    return db()->executeUpdate(QStringLiteral(
+    return database()->executeUpdate(QStringLiteral(
         "CREATE TABLE PlayStatistic (startTime REAL NOT NULL DEFAULT 0.0,startDay text NOT NULL DEFAULT '', isLocal "
         "integer NOT NULL DEFAULT 0, isComplete INTEGER NOT NULL DEFAULT 0, playTimeLen REAL NOT NULL DEFAULT 0.0)"));
 }
@@ -34,24 +34,25 @@ bool PlayStatisticManager::createPlayStatisticTable()
 bool PlayStatisticManager::addPlayRecord(double startTime, const QString& day, int isLocal, int isComplete,
                                          double playTime)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("INSERT INTO PlayStatistic (startTime, startDay, isLocal, isComplete, "
-                                              "playTimeLen) VALUES (?,?,?,?,?)"),
-                               {startTime, day, isLocal, isComplete, playTime});
+    ensurePlayStatisticTable();
+    return database()->executeUpdate(
+        QStringLiteral("INSERT INTO PlayStatistic (startTime, startDay, isLocal, isComplete, "
+                       "playTimeLen) VALUES (?,?,?,?,?)"),
+        {startTime, day, isLocal, isComplete, playTime});
 }
 
 bool PlayStatisticManager::updateRecord(int isComplete, double startTime)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("UPDATE PlayStatistic SET isComplete = ? WHERE startTime = ?"),
-                               {isComplete, startTime});
+    ensurePlayStatisticTable();
+    return database()->executeUpdate(QStringLiteral("UPDATE PlayStatistic SET isComplete = ? WHERE startTime = ?"),
+                                     {isComplete, startTime});
 }
 
 bool PlayStatisticManager::updateRecordPlayTime(double playTime, double startTime)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("UPDATE PlayStatistic SET playTimeLen = ? WHERE startTime = ?"),
-                               {playTime, startTime});
+    ensurePlayStatisticTable();
+    return database()->executeUpdate(QStringLiteral("UPDATE PlayStatistic SET playTimeLen = ? WHERE startTime = ?"),
+                                     {playTime, startTime});
 }
 
 int PlayStatisticManager::findRecordCountToday() { return countWhere("="); }
@@ -60,11 +61,11 @@ int PlayStatisticManager::findRecordCountBeforeToday() { return countWhere("<");
 PlayStasticInfo PlayStatisticManager::getPalyInfoByType(int type)
 {
     PlayStasticInfo info;
-    ensure();
-    auto rs =
-        db()->executeQuery(QStringLiteral("SELECT * FROM 'PlayStatistic' where startDay %1 ? order by startTime ASC")
-                               .arg(type == 0 ? QLatin1String("=") : QLatin1String("<")),
-                           {LocalDay::todayText()});
+    ensurePlayStatisticTable();
+    auto rs = database()->executeQuery(
+        QStringLiteral("SELECT * FROM 'PlayStatistic' where startDay %1 ? order by startTime ASC")
+            .arg(type == 0 ? QLatin1String("=") : QLatin1String("<")),
+        {LocalDay::todayText()});
     bool first = true;
     while (rs && rs->next()) {
         const double start = rs->queryDoubleValue(QStringLiteral("startTime"));
@@ -83,6 +84,6 @@ PlayStasticInfo PlayStatisticManager::getPalyInfoByType(int type)
 
 bool PlayStatisticManager::deleteRecordBymin(double from, double to)
 {
-    return db()->exeTransactionCode(
+    return database()->exeTransactionCode(
         QStringLiteral("DELETE FROM 'PlayStatistic' where startTime >= ? and startTime <= ?"), {from, to});
 }

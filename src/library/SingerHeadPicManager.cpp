@@ -8,8 +8,7 @@
 
 namespace {
 std::atomic<bool> g_tableFound{false};
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureSingerHeadPicTable()
 {
     if (!SingerHeadPicManager::isHavaTable())
         SingerHeadPicManager::createTable();
@@ -27,18 +26,19 @@ void SingerHeadPicManager::resetTableFlag() { g_tableFound = false; }
 
 bool SingerHeadPicManager::createTable()
 {
-    return db()->executeUpdate(QStringLiteral("CREATE TABLE SingerHeadPicManager(singername Text,headpicurl Text)"));
+    return database()->executeUpdate(
+        QStringLiteral("CREATE TABLE SingerHeadPicManager(singername Text,headpicurl Text)"));
 }
 
 bool SingerHeadPicManager::SaveSingerName(const QString& singerName, const QString& headPicURL)
 {
-    ensure();
+    ensureSingerHeadPicTable();
     if (singerName.isEmpty() || headPicURL.isEmpty())
         return false;
     // The table has no key to replace on, so the singer's old row goes first; otherwise every
     // save would add a row.
     const QString name = singerName.toLower();
-    return db()->runInTransaction([&](SqliteConnection& c) {
+    return database()->runInTransaction([&](SqliteConnection& c) {
         return c.exec(QStringLiteral("DELETE FROM SingerHeadPicManager WHERE singername = ?"), {name})
             && c.exec(QStringLiteral("insert into SingerHeadPicManager(singername,headpicurl) values(?,?);"),
                       {name, headPicURL});
@@ -47,10 +47,10 @@ bool SingerHeadPicManager::SaveSingerName(const QString& singerName, const QStri
 
 QString SingerHeadPicManager::UrlWithSingerName(const QString& singerName)
 {
-    ensure();
+    ensureSingerHeadPicTable();
     QString url;
-    auto rs = db()->executeQuery(QStringLiteral("select headpicurl from SingerHeadPicManager where singername=?"),
-                                 {singerName.toLower()});
+    auto rs = database()->executeQuery(QStringLiteral("select headpicurl from SingerHeadPicManager where singername=?"),
+                                       {singerName.toLower()});
     while (rs && rs->next())
         url = rs->queryStringValue(QStringLiteral("headpicurl"));
     return url;
@@ -58,7 +58,7 @@ QString SingerHeadPicManager::UrlWithSingerName(const QString& singerName)
 
 bool SingerHeadPicManager::DeleteSingerName(const QString& singerName)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("DELETE FROM SingerHeadPicManager WHERE singername = ?"),
-                               {singerName.toLower()});
+    ensureSingerHeadPicTable();
+    return database()->executeUpdate(QStringLiteral("DELETE FROM SingerHeadPicManager WHERE singername = ?"),
+                                     {singerName.toLower()});
 }

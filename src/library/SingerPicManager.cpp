@@ -4,8 +4,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureSingerPicTable()
 {
     if (!SingerPicManager::isHavaTable())
         SingerPicManager::createTable();
@@ -16,29 +15,30 @@ bool SingerPicManager::isHavaTable() { return TableCheck::hasTable(QStringLitera
 
 bool SingerPicManager::createTable()
 {
-    return db()->executeUpdate(QStringLiteral("CREATE TABLE SingerPicManager(singername Text,lovalVersion Text)"));
+    return database()->executeUpdate(
+        QStringLiteral("CREATE TABLE SingerPicManager(singername Text,lovalVersion Text)"));
 }
 
 bool SingerPicManager::createList(const QString& singerName, const QString& pictureURL)
 {
-    ensure();
+    ensureSingerPicTable();
     const QString name = singerName.toLower();
     const QString fileName = QString(pictureURL).remove(QLatin1Char('/'));
-    auto rs = db()->executeQuery(
+    auto rs = database()->executeQuery(
         QStringLiteral("SELECT count(*) as COMCOUNT from SingerPicManager where singername= ?"), {name});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
-        return db()->executeUpdate(QStringLiteral("UPDATE SingerPicManager SET lovalVersion=? where singername=?"),
-                                   {fileName, name});
-    return db()->executeUpdate(QStringLiteral("INSERT INTO SingerPicManager (singername, lovalVersion) VALUES (?,?)"),
-                               {name, fileName});
+        return database()->executeUpdate(
+            QStringLiteral("UPDATE SingerPicManager SET lovalVersion=? where singername=?"), {fileName, name});
+    return database()->executeUpdate(
+        QStringLiteral("INSERT INTO SingerPicManager (singername, lovalVersion) VALUES (?,?)"), {name, fileName});
 }
 
 QString SingerPicManager::LocalVerSion(const QString& singerName)
 {
-    ensure();
+    ensureSingerPicTable();
     QString fileName;
-    auto rs = db()->executeQuery(QStringLiteral("select lovalVersion from SingerPicManager where singername=?"),
-                                 {singerName.toLower()});
+    auto rs = database()->executeQuery(QStringLiteral("select lovalVersion from SingerPicManager where singername=?"),
+                                       {singerName.toLower()});
     while (rs && rs->next())
         fileName = rs->queryStringValue(QStringLiteral("lovalVersion"));
     return fileName;
@@ -46,7 +46,7 @@ QString SingerPicManager::LocalVerSion(const QString& singerName)
 
 bool SingerPicManager::deleteLocalVer(const QString& fileName)
 {
-    ensure();
-    return db()->executeUpdate(QStringLiteral("DELETE FROM SingerPicManager WHERE lovalVersion=?"),
-                               {fileName.toLower()});
+    ensureSingerPicTable();
+    return database()->executeUpdate(QStringLiteral("DELETE FROM SingerPicManager WHERE lovalVersion=?"),
+                                     {fileName.toLower()});
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/NSStringMD5.h"
 #include "library/ManageAllMusic.h"
+#include "library/SongShareMgr.h"
 #include "library/SongURLServices.h"
 #include "platform/AppHome.h"
 #include "platform/Clock.h"
@@ -10,8 +11,6 @@
 namespace {
 
 const QString kIpodPrefix = QStringLiteral("ipod-library:");
-const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
-const QString kUnknownSinger = QStringLiteral("未知");
 
 bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
@@ -291,7 +290,7 @@ bool SongInfo::isIpod() const
 bool SongInfo::isDeviceOrSharedFile() const
 {
     const QString url = songURL();
-    return url.startsWith(kIpodPrefix) || url.contains(kShareSongsMarker);
+    return url.startsWith(kIpodPrefix) || url.contains(SongShareMgr::kShareSongsFolder);
 }
 
 bool SongInfo::isNotMubixMusic() const
@@ -299,7 +298,7 @@ bool SongInfo::isNotMubixMusic() const
     if (isOnline())
         return false;
     const QString url = songURL();
-    if (url.isNull() || url.startsWith(kIpodPrefix) || url.contains(kShareSongsMarker))
+    if (url.isNull() || url.startsWith(kIpodPrefix) || url.contains(SongShareMgr::kShareSongsFolder))
         return true;
     return strFileHash().isEmpty();
 }

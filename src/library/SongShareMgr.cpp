@@ -24,9 +24,7 @@
 
 namespace {
 
-const QString kShareSongsMarker = QStringLiteral("Documents/ShareSongs");
-
-QMutex g_hooksMutex;
+QMutex g_shareHooksMutex;
 std::function<double()> g_freeSpaceProbe;
 std::function<void(int)> g_actionCounter;
 
@@ -45,13 +43,13 @@ void SongShareMgr::shutdown() { platform::Singleton<SongShareMgr>::reset(); }
 
 void SongShareMgr::setFreeDiskSpaceProbe(std::function<double()> gigabytes)
 {
-    QMutexLocker l(&g_hooksMutex);
+    QMutexLocker l(&g_shareHooksMutex);
     g_freeSpaceProbe = std::move(gigabytes);
 }
 
 void SongShareMgr::setActionCounter(std::function<void(int)> counter)
 {
-    QMutexLocker l(&g_hooksMutex);
+    QMutexLocker l(&g_shareHooksMutex);
     g_actionCounter = std::move(counter);
 }
 
@@ -94,7 +92,7 @@ SongShareMgr::~SongShareMgr()
         ::close(m_stopFd);
 }
 
-QString SongShareMgr::songShareDirPath() { return platform::AppHome::path() + QLatin1Char('/') + kShareSongsMarker; }
+QString SongShareMgr::songShareDirPath() { return platform::AppHome::path() + QLatin1Char('/') + kShareSongsFolder; }
 
 void SongShareMgr::createShareDir() { QDir().mkdir(songShareDirPath()); }
 
@@ -153,7 +151,7 @@ void SongShareMgr::loadShareSongFromAllMusic()
     m_shareSongs.clear();
     while (rs && rs->next()) {
         const QString path = rs->queryStringValue(QStringLiteral("musicpath"));
-        if (path.isNull() || !path.contains(kShareSongsMarker))
+        if (path.isNull() || !path.contains(kShareSongsFolder))
             continue;
         MusicInfoPtr m = ManageAllMusic::recordFromResult(*rs);
         m->setMusictitle(m->songName());
@@ -311,7 +309,7 @@ bool SongShareMgr::allShareSongToAllMusicDB()
 double SongShareMgr::freeDiskSpace() const
 {
     {
-        QMutexLocker l(&g_hooksMutex);
+        QMutexLocker l(&g_shareHooksMutex);
         if (g_freeSpaceProbe)
             return g_freeSpaceProbe();
     }
@@ -330,7 +328,7 @@ void SongShareMgr::newFileDidUpload(const QString& fileName, const QString& temp
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("not_enough_diskspace"));
     std::function<void(int)> counter;
     {
-        QMutexLocker l(&g_hooksMutex);
+        QMutexLocker l(&g_shareHooksMutex);
         counter = g_actionCounter;
     }
     if (counter)

@@ -25,6 +25,8 @@ template <typename Base, typename Default> class SharedInstance;
 class SongShareMgr : public WebFileResourceDelegate {
 public:
     static constexpr int kQuietSeconds = 3;
+    // The folder below the application home; a song whose path contains it is a shared song.
+    static inline const QString kShareSongsFolder = QStringLiteral("Documents/ShareSongs");
 
     // The manager, created on first use.
     static std::shared_ptr<SongShareMgr> songShareMgr();

@@ -4,8 +4,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureSplashTable()
 {
     if (!SplashManager::isHavaTable())
         SplashManager::createTable();
@@ -16,27 +15,27 @@ bool SplashManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("
 
 bool SplashManager::createTable()
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("CREATE TABLE SplashManager(splashid Int,startday Int,endday Int,imagepath Text)"));
 }
 
 bool SplashManager::createList(const SplashInfo& info)
 {
-    ensure();
-    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as COMCOUNT from SplashManager where splashid= ?"),
-                                 {info.splashid});
+    ensureSplashTable();
+    auto rs = database()->executeQuery(
+        QStringLiteral("SELECT count(*) as COMCOUNT from SplashManager where splashid= ?"), {info.splashid});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
-        db()->executeUpdate(QStringLiteral("DELETE FROM SplashManager"));
-    return db()->executeUpdate(
+        database()->executeUpdate(QStringLiteral("DELETE FROM SplashManager"));
+    return database()->executeUpdate(
         QStringLiteral("INSERT INTO SplashManager (splashid,startday,endday,imagepath) VALUES (?,?,?,?)"),
         {info.splashid, info.startday, info.endday, info.imagepath});
 }
 
 SplashInfo SplashManager::splashInfo()
 {
-    ensure();
+    ensureSplashTable();
     SplashInfo info;
-    auto rs = db()->executeQuery(QStringLiteral("select * from SplashManager"));
+    auto rs = database()->executeQuery(QStringLiteral("select * from SplashManager"));
     while (rs && rs->next()) {
         info.splashid = rs->queryIntValue(QStringLiteral("splashid"));
         info.startday = rs->queryIntValue(QStringLiteral("startday"));

@@ -5,8 +5,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureVipContTable()
 {
     if (!VipContManager::isHavaTable())
         VipContManager::createTable();
@@ -17,24 +16,25 @@ bool VipContManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral(
 
 bool VipContManager::createTable()
 {
-    return db()->executeUpdate(QStringLiteral("CREATE TABLE vipcountManager(vipcount Int,useday Int)"));
+    return database()->executeUpdate(QStringLiteral("CREATE TABLE vipcountManager(vipcount Int,useday Int)"));
 }
 
 int VipContManager::VipCont()
 {
-    ensure();
-    auto rs =
-        db()->executeQuery(QStringLiteral("select * from vipcountManager where useday=?"), {LocalDay::todayNumber()});
+    ensureVipContTable();
+    auto rs = database()->executeQuery(QStringLiteral("select * from vipcountManager where useday=?"),
+                                       {LocalDay::todayNumber()});
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("vipcount")) : 0;
 }
 
 bool VipContManager::createList(int n)
 {
-    ensure();
+    ensureVipContTable();
     const int day = LocalDay::todayNumber();
-    auto rs = db()->executeQuery(QStringLiteral("SELECT vipcount from vipcountManager where useday= ?"), {day});
+    auto rs = database()->executeQuery(QStringLiteral("SELECT vipcount from vipcountManager where useday= ?"), {day});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("vipcount")) != 0)
-        return db()->executeUpdate(QStringLiteral("UPDATE vipcountManager SET vipcount=? where useday=?"),
-                                   {n + VipCont(), day});
-    return db()->executeUpdate(QStringLiteral("INSERT INTO vipcountManager (vipcount,useday) VALUES (?,?)"), {n, day});
+        return database()->executeUpdate(QStringLiteral("UPDATE vipcountManager SET vipcount=? where useday=?"),
+                                         {n + VipCont(), day});
+    return database()->executeUpdate(QStringLiteral("INSERT INTO vipcountManager (vipcount,useday) VALUES (?,?)"),
+                                     {n, day});
 }

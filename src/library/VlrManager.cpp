@@ -4,8 +4,7 @@
 #include "library/TableCheck.h"
 
 namespace {
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-void ensure()
+void ensureVlrTable()
 {
     if (!VlrManager::isHavaTable())
         VlrManager::createTable();
@@ -16,25 +15,27 @@ bool VlrManager::isHavaTable() { return TableCheck::hasTable(QStringLiteral("Vlr
 
 bool VlrManager::createTable()
 {
-    return db()->executeUpdate(QStringLiteral("CREATE TABLE VlrManager(vlrid int,vlrpath Text)"));
+    return database()->executeUpdate(QStringLiteral("CREATE TABLE VlrManager(vlrid int,vlrpath Text)"));
 }
 
 bool VlrManager::createList(const QString& fileName, int vlrId)
 {
-    ensure();
-    auto rs =
-        db()->executeQuery(QStringLiteral("SELECT count(*) as COMCOUNT from VlrManager where vlrpath= ?"), {fileName});
+    ensureVlrTable();
+    auto rs = database()->executeQuery(QStringLiteral("SELECT count(*) as COMCOUNT from VlrManager where vlrpath= ?"),
+                                       {fileName});
     if (rs && rs->next() && rs->queryIntValue(QStringLiteral("COMCOUNT")) != 0)
-        return db()->executeUpdate(QStringLiteral("UPDATE VlrManager SET vlrid=? where vlrpath=?"), {vlrId, fileName});
-    return db()->executeUpdate(QStringLiteral("INSERT INTO VlrManager (vlrpath, vlrid) VALUES (?,?)"),
-                               {fileName, vlrId});
+        return database()->executeUpdate(QStringLiteral("UPDATE VlrManager SET vlrid=? where vlrpath=?"),
+                                         {vlrId, fileName});
+    return database()->executeUpdate(QStringLiteral("INSERT INTO VlrManager (vlrpath, vlrid) VALUES (?,?)"),
+                                     {fileName, vlrId});
 }
 
 int VlrManager::vlrIdByVlrpath(const QString& fileName)
 {
-    ensure();
+    ensureVlrTable();
     int id = 0;
-    auto rs = db()->executeQuery(QStringLiteral("select vlrid from VlrManager where vlrpath=?"), {fileName.toLower()});
+    auto rs =
+        database()->executeQuery(QStringLiteral("select vlrid from VlrManager where vlrpath=?"), {fileName.toLower()});
     while (rs && rs->next())
         id = rs->queryIntValue(QStringLiteral("vlrid"));
     return id;

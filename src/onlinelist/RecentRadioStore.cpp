@@ -6,18 +6,12 @@
 #include "library/TableCheck.h"
 #include "platform/Clock.h"
 
-namespace {
-
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-
-} // namespace
-
 void RecentRadioStore::createRecentRadioTable()
 {
-    auto rs = db()->executeQuery(
+    auto rs = database()->executeQuery(
         QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= 'RencentRadio'"));
     if (!rs || !rs->next() || rs->queryIntValue(QStringLiteral("TABLECOUNT")) < 1) {
-        db()->executeUpdate(
+        database()->executeUpdate(
             QStringLiteral("CREATE TABLE RencentRadio (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, "
                            "RadioID integer NOT NULL DEFAULT 0, RadioName TEXT NOT NULL DEFAULT '', "
                            "ClassID INTEGER NOT NULL DEFAULT -1, ClassName TEXT NOT NULL DEFAULT '', "
@@ -27,44 +21,44 @@ void RecentRadioStore::createRecentRadioTable()
                            "SongOffset TEXT NOT NULL DEFAULT '', InsertTime REAL NOT NULL DEFAULT 0.0)"));
     }
     if (!TableCheck::hasColumn(QStringLiteral("RencentRadio"), QStringLiteral("IDSTR")))
-        db()->executeUpdate(QStringLiteral("alter table RencentRadio add IDSTR TEXT NOT NULL DEFAULT ''"));
+        database()->executeUpdate(QStringLiteral("alter table RencentRadio add IDSTR TEXT NOT NULL DEFAULT ''"));
 }
 
 int RecentRadioStore::recentRadioCount()
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as RECORDCOUNT from 'RencentRadio'"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT count(*) as RECORDCOUNT from 'RencentRadio'"));
     return rs && rs->next() ? rs->queryIntValue(QStringLiteral("RECORDCOUNT")) : 0;
 }
 
 bool RecentRadioStore::delEarlierRadioFromDB()
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("DELETE FROM RencentRadio WHERE ID = (SELECT MIN(ID) FROM RencentRadio WHERE InsertTime = "
                        "(SELECT MIN(InsertTime) FROM RencentRadio))"));
 }
 
 void RecentRadioStore::saveRadio(const RadioInfo& r)
 {
-    db()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"), {r.radioID});
+    database()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"), {r.radioID});
     if (recentRadioCount() > kMaxStations - 1)
         delEarlierRadioFromDB();
     const double now = double(platform::Clock::shared()->nowMs()) / 1000.0;
-    db()->executeUpdate(QStringLiteral("INSERT INTO RencentRadio(RadioID, RadioName, ClassID, ClassName, Type, "
-                                       "Heat, ImageName, Description, IsNew, AddTime, SongOffset, InsertTime, "
-                                       "IDSTR) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {r.radioID, r.name, r.classID, r.className, r.type, r.heat, r.imageName, r.description,
-                         r.isNew ? 1 : 0, r.addTime, r.songOffset, now, r.radioIDStr});
+    database()->executeUpdate(QStringLiteral("INSERT INTO RencentRadio(RadioID, RadioName, ClassID, ClassName, Type, "
+                                             "Heat, ImageName, Description, IsNew, AddTime, SongOffset, InsertTime, "
+                                             "IDSTR) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {r.radioID, r.name, r.classID, r.className, r.type, r.heat, r.imageName, r.description,
+                               r.isNew ? 1 : 0, r.addTime, r.songOffset, now, r.radioIDStr});
 }
 
 QList<std::shared_ptr<RadioInfo>> RecentRadioStore::recentlyRadios()
 {
     QList<std::shared_ptr<RadioInfo>> radios;
-    auto rs = db()->executeQuery(QStringLiteral("SELECT * FROM RencentRadio ORDER BY InsertTime DESC"));
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM RencentRadio ORDER BY InsertTime DESC"));
     while (rs && rs->next()) {
         auto r = std::make_shared<RadioInfo>();
         r->radioID = rs->queryIntValue(QStringLiteral("RadioID"));
         if (r->radioID < 1) {
-            db()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"), {r->radioID});
+            database()->executeUpdate(QStringLiteral("DELETE FROM RencentRadio WHERE RadioID = ?"), {r->radioID});
             continue;
         }
         r->name = rs->queryStringValue(QStringLiteral("RadioName"));

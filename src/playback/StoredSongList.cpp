@@ -5,8 +5,6 @@
 
 namespace {
 
-std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
-
 // The columns are NOT NULL: an absent text goes in as the empty text.
 QString text(const QString& value) { return value.isNull() ? QStringLiteral("") : value; }
 
@@ -29,14 +27,14 @@ void StoredSongList::openTable()
 
 bool StoredSongList::isDBListExist() const
 {
-    auto rs = db()->executeQuery(QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= ?"),
-                                 {m_table});
+    auto rs = database()->executeQuery(
+        QStringLiteral("SELECT count(*) as TABLECOUNT from sqlite_master where tbl_name= ?"), {m_table});
     return rs && rs->next() && rs->queryIntValue(QStringLiteral("TABLECOUNT")) > 0;
 }
 
 bool StoredSongList::addDBList() const
 {
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("CREATE TABLE %1 (ID integer PRIMARY KEY AUTOINCREMENT NOT NULL, FileName TEXT NOT NULL "
                        "DEFAULT '', FileType INTEGER NOT NULL DEFAULT %2, SongURL TEXT NOT NULL DEFAULT '', "
                        "FileHash TEXT NOT NULL DEFAULT '',FileDuration real NOT NULL DEFAULT 0, %3 real DEFAULT "
@@ -50,8 +48,8 @@ bool StoredSongList::addDBList() const
 
 void StoredSongList::loadSongFromDB()
 {
-    auto rs =
-        db()->executeQuery(QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC, ID DESC").arg(m_table, m_timeColumn));
+    auto rs = database()->executeQuery(
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2 DESC, ID DESC").arg(m_table, m_timeColumn));
     if (!rs)
         return;
     QList<SongInfoPtr> loaded;
@@ -90,7 +88,7 @@ bool StoredSongList::addItemToDB(const SongInfoPtr& s) const
 {
     if (!s)
         return false;
-    return db()->executeUpdate(
+    return database()->executeUpdate(
         QStringLiteral("INSERT INTO %1(FileName, FileType, FileHash, FileDuration, %2, SongURL, FileSize, BitRate, "
                        "M4aFileSize, Mp3FileSize, SuperFileHash, SuperFileSize) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                        "?, ?)")
@@ -103,10 +101,11 @@ bool StoredSongList::addItemToDB(const SongInfoPtr& s) const
 bool StoredSongList::delItemFromDB(const SongInfoPtr& s) const
 {
     return s
-        && db()->executeUpdate(QStringLiteral("DELETE FROM %1 WHERE SongURL = ?").arg(m_table), {text(s->songURL())});
+        && database()->executeUpdate(QStringLiteral("DELETE FROM %1 WHERE SongURL = ?").arg(m_table),
+                                     {text(s->songURL())});
 }
 
 bool StoredSongList::delAllItemFromDB() const
 {
-    return db()->executeUpdate(QStringLiteral("DELETE FROM %1").arg(m_table));
+    return database()->executeUpdate(QStringLiteral("DELETE FROM %1").arg(m_table));
 }
