@@ -5,10 +5,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 
-namespace {
-bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
-}
-
 std::shared_ptr<MyFavorPlayList> MyFavorPlayList::myFavorPlayList()
 {
     return platform::Singleton<MyFavorPlayList>::shared();
