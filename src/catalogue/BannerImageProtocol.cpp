@@ -8,7 +8,7 @@ namespace {
 
 using J = CatalogueJson;
 
-QString url(bool cdn, int count)
+QString bannerImagesURL(bool cdn, int count)
 {
     if (count < 0)
         return {};
@@ -48,9 +48,12 @@ std::shared_ptr<BannerInfo> bannerFromJson(const QJsonObject& o)
 
 } // namespace
 
-QString BannerImageProtocol::bannerImagesRequestURLWithCount(int count) { return url(true, count); }
+QString BannerImageProtocol::bannerImagesRequestURLWithCount(int count) { return bannerImagesURL(true, count); }
 
-QString BannerImageProtocol::bannerImagesRequestURLWithCountWithoutCDN(int count) { return url(false, count); }
+QString BannerImageProtocol::bannerImagesRequestURLWithCountWithoutCDN(int count)
+{
+    return bannerImagesURL(false, count);
+}
 
 std::unique_ptr<BannerImagesRespond> BannerImageProtocol::tokenData(const QByteArray& body)
 {

@@ -9,13 +9,13 @@ namespace {
 
 using J = CatalogueJson;
 
-QString escaped(const QString& keyword) { return OAURLEncodingAdditions::utf8Encoding(keyword); }
+QString encodedKeyword(const QString& keyword) { return OAURLEncodingAdditions::utf8Encoding(keyword); }
 
 QString combinedURL(bool cdn, int page, int pageSize, const QString& keyword)
 {
     return KeySearchProtocol::searchURL(cdn)
         + QStringLiteral("?cmd=304&keyword=%1&pagesize=%2&page=%3")
-              .arg(escaped(keyword), QString::number(pageSize), QString::number(page));
+              .arg(encodedKeyword(keyword), QString::number(pageSize), QString::number(page));
 }
 
 // The newer interface lives on fixed paths of the service host (CDN and origin alike here).
@@ -23,7 +23,7 @@ QString newerURL(const char* path, int page, int pageSize, const QString& keywor
 {
     return CatalogueConfig::defaultAddress(path)
         + QStringLiteral("?keyword=%1&page=%2&pagesize=%3")
-              .arg(escaped(keyword), QString::number(page), QString::number(pageSize));
+              .arg(encodedKeyword(keyword), QString::number(page), QString::number(pageSize));
 }
 
 QString songURL(int page, int pageSize, const QString& keyword, int type)
@@ -50,7 +50,7 @@ std::unique_ptr<R> infoItems(const QByteArray& body, QList<std::shared_ptr<Item>
 
 QString sizedImage(const QJsonObject& o) { return J::withImageSize(J::text(o, "imgurl"), Qt::CaseSensitive); }
 
-std::shared_ptr<MVList> mvFromJson(const QJsonObject& o)
+std::shared_ptr<MVList> foundMVFromJson(const QJsonObject& o)
 {
     auto item = std::make_shared<MVList>();
     item->filename = J::text(o, "filename");
@@ -167,7 +167,7 @@ std::unique_ptr<KeySearchSingerInfo> KeySearchSingerProtocol::TokenIPadData(cons
 
 std::unique_ptr<KeySearchMVInfo> KeySearchSingerProtocol::TokenMVData(const QByteArray& body)
 {
-    return infoItems(body, &KeySearchMVInfo::mvs, &mvFromJson);
+    return infoItems(body, &KeySearchMVInfo::mvs, &foundMVFromJson);
 }
 
 std::unique_ptr<KeySearchAlbumInfo> KeySearchSingerProtocol::TokenAlbumData(const QByteArray& body)

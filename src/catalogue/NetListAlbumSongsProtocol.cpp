@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString albumSongsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=104&albumid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -13,12 +13,12 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 QString NetListAlbumSongsProtocol::requestURL(int page, int pageSize, int tID)
 {
-    return url(true, page, pageSize, tID);
+    return albumSongsURL(true, page, pageSize, tID);
 }
 
 QString NetListAlbumSongsProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return albumSongsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<SongResponseInfo> NetListAlbumSongsProtocol::TokenData(const QByteArray& body)

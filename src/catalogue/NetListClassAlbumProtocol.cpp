@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString classAlbumsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=102&tagid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -13,12 +13,12 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 QString NetListClassAlbumProtocol::requestURL(int page, int pageSize, int tID)
 {
-    return url(true, page, pageSize, tID);
+    return classAlbumsURL(true, page, pageSize, tID);
 }
 
 QString NetListClassAlbumProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return classAlbumsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<NetListClassAlbumResponse> NetListClassAlbumProtocol::TokenData(const QByteArray& body)

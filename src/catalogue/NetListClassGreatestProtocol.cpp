@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString classGreatestURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=103&tagid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -13,12 +13,12 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 QString NetListClassGreatestProtocol::requestURL(int page, int pageSize, int tID)
 {
-    return url(true, page, pageSize, tID);
+    return classGreatestURL(true, page, pageSize, tID);
 }
 
 QString NetListClassGreatestProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return classGreatestURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<NetListClassGreatestResponse> NetListClassGreatestProtocol::TokenData(const QByteArray& body)

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString classGreatestSongsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=105&cid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -13,12 +13,12 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 QString NetListClassGreatestSongProtocol::requestURL(int page, int pageSize, int tID)
 {
-    return url(true, page, pageSize, tID);
+    return classGreatestSongsURL(true, page, pageSize, tID);
 }
 
 QString NetListClassGreatestSongProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return classGreatestSongsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<SongResponseInfo> NetListClassGreatestSongProtocol::TokenData(const QByteArray& body)

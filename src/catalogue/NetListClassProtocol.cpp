@@ -2,13 +2,16 @@
 
 namespace {
 
-QString url(bool cdn) { return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, "?cmd=100"); }
+QString classesURL(bool cdn)
+{
+    return NetListProtocol::address(cdn, "musiclib", NetListProtocol::kLibraryPath, "?cmd=100");
+}
 
 } // namespace
 
-QString NetListClassProtocol::requestURL(int, int) { return url(true); }
+QString NetListClassProtocol::requestURL(int, int) { return classesURL(true); }
 
-QString NetListClassProtocol::requestURLWithoutCDN(int, int) { return url(false); }
+QString NetListClassProtocol::requestURLWithoutCDN(int, int) { return classesURL(false); }
 
 std::unique_ptr<NetListClassResponse> NetListClassProtocol::TokenData(const QByteArray& body)
 {

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString classSongsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=101&tagid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -13,12 +13,12 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 QString NetListClassSongsProtocol::requestURL(int page, int pageSize, int tID)
 {
-    return url(true, page, pageSize, tID);
+    return classSongsURL(true, page, pageSize, tID);
 }
 
 QString NetListClassSongsProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return classSongsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<SongResponseInfo> NetListClassSongsProtocol::TokenData(const QByteArray& body)

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize)
+QString newSongsURL(bool cdn, int page, int pageSize)
 {
     const QString query =
         QStringLiteral("?cmd=106&page=%1&pagesize=%2").arg(QString::number(page), QString::number(pageSize));
@@ -11,9 +11,12 @@ QString url(bool cdn, int page, int pageSize)
 
 } // namespace
 
-QString NetListNewSongsProtocol::requestURL(int page, int pageSize) { return url(true, page, pageSize); }
+QString NetListNewSongsProtocol::requestURL(int page, int pageSize) { return newSongsURL(true, page, pageSize); }
 
-QString NetListNewSongsProtocol::requestURLWithoutCDN(int page, int pageSize) { return url(false, page, pageSize); }
+QString NetListNewSongsProtocol::requestURLWithoutCDN(int page, int pageSize)
+{
+    return newSongsURL(false, page, pageSize);
+}
 
 std::unique_ptr<SongResponseInfo> NetListNewSongsProtocol::TokenData(const QByteArray& body)
 {

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize)
+QString recommendedListsURL(bool cdn, int page, int pageSize)
 {
     const QString query =
         QStringLiteral("?cmd=106&page=%1&pagesize=%2").arg(QString::number(page), QString::number(pageSize));
@@ -11,9 +11,15 @@ QString url(bool cdn, int page, int pageSize)
 
 } // namespace
 
-QString NetListRecommendProtocol::requestURL(int page, int pageSize) { return url(true, page, pageSize); }
+QString NetListRecommendProtocol::requestURL(int page, int pageSize)
+{
+    return recommendedListsURL(true, page, pageSize);
+}
 
-QString NetListRecommendProtocol::requestURLWithoutCDN(int page, int pageSize) { return url(false, page, pageSize); }
+QString NetListRecommendProtocol::requestURLWithoutCDN(int page, int pageSize)
+{
+    return recommendedListsURL(false, page, pageSize);
+}
 
 std::unique_ptr<RecommendResponse> NetListRecommendProtocol::TokenData(const QByteArray& body)
 {

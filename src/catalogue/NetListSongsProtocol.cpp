@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID, int ctype)
+QString listSongsURL(bool cdn, int page, int pageSize, int tID, int ctype)
 {
     const QString query =
         QStringLiteral("?cmd=107&cid=%1&ctype=%2&page=%3&pagesize=%4")
@@ -14,12 +14,12 @@ QString url(bool cdn, int page, int pageSize, int tID, int ctype)
 
 QString NetListSongsProtocol::requestURL(int page, int pageSize, int tID, int ctype)
 {
-    return url(true, page, pageSize, tID, ctype);
+    return listSongsURL(true, page, pageSize, tID, ctype);
 }
 
 QString NetListSongsProtocol::requestURLWithoutCDN(int page, int pageSize, int tID, int ctype)
 {
-    return url(false, page, pageSize, tID, ctype);
+    return listSongsURL(false, page, pageSize, tID, ctype);
 }
 
 std::unique_ptr<SongResponseInfo> NetListSongsProtocol::TokenData(const QByteArray& body)

@@ -5,7 +5,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize)
+QString rankingListsURL(bool cdn, int page, int pageSize)
 {
     const QString query = QStringLiteral("?cmd=100&cid=21&channel=%1&page=%2&pagesize=%3")
                               .arg(OAURLEncodingAdditions::utf8Encoding(CatalogueConfig::channelFlag()),
@@ -15,9 +15,12 @@ QString url(bool cdn, int page, int pageSize)
 
 } // namespace
 
-QString RankingListProtocol::requestURL(int page, int pageSize) { return url(true, page, pageSize); }
+QString RankingListProtocol::requestURL(int page, int pageSize) { return rankingListsURL(true, page, pageSize); }
 
-QString RankingListProtocol::requestURLWithoutCDN(int page, int pageSize) { return url(false, page, pageSize); }
+QString RankingListProtocol::requestURLWithoutCDN(int page, int pageSize)
+{
+    return rankingListsURL(false, page, pageSize);
+}
 
 std::unique_ptr<RankingListResponse> RankingListProtocol::TokenData(const QByteArray& body)
 {

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString rankingSongsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=101&cid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -11,11 +11,14 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 } // namespace
 
-QString RankingSongsProtocol::requestURL(int page, int pageSize, int tID) { return url(true, page, pageSize, tID); }
+QString RankingSongsProtocol::requestURL(int page, int pageSize, int tID)
+{
+    return rankingSongsURL(true, page, pageSize, tID);
+}
 
 QString RankingSongsProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return rankingSongsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<SongResponseInfo> RankingSongsProtocol::TokenData(const QByteArray& body)

@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString singerAlbumsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=104&singerid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -11,11 +11,14 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 } // namespace
 
-QString SingerAlbumProtocol::requestURL(int page, int pageSize, int tID) { return url(true, page, pageSize, tID); }
+QString SingerAlbumProtocol::requestURL(int page, int pageSize, int tID)
+{
+    return singerAlbumsURL(true, page, pageSize, tID);
+}
 
 QString SingerAlbumProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return singerAlbumsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<SingerAlbumResponse> SingerAlbumProtocol::TokenData(const QByteArray& body)

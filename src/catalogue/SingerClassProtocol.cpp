@@ -4,7 +4,7 @@
 
 namespace {
 
-QString url(bool cdn)
+QString singerClassesURL(bool cdn)
 {
     return NetListProtocol::address(cdn, "singerlib", NetListProtocol::kSingerPath, "?cmd=100&ver=2");
 }
@@ -21,9 +21,9 @@ std::shared_ptr<SingerClassInfo> classFromJson(const QJsonObject& o)
 
 } // namespace
 
-QString SingerClassProtocol::requestURL(int, int) { return url(true); }
+QString SingerClassProtocol::requestURL(int, int) { return singerClassesURL(true); }
 
-QString SingerClassProtocol::requestURLWithoutCDN(int, int) { return url(false); }
+QString SingerClassProtocol::requestURLWithoutCDN(int, int) { return singerClassesURL(false); }
 
 std::unique_ptr<SingerClassResponse> SingerClassProtocol::TokenData(const QByteArray& body)
 {

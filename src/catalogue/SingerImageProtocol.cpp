@@ -5,7 +5,7 @@
 
 namespace {
 
-QString url(const QString& singerName, const QString& fileName, int size)
+QString headImageURLOfSize(const QString& singerName, const QString& fileName, int size)
 {
     return SingerImageProtocol::headImageURL()
         + QStringLiteral("?cmd=104&singer=%1&type=softhead&size=%2&verify=1&filename=%3")
@@ -25,10 +25,10 @@ QString SingerImageProtocol::headImageURL()
 
 QString SingerImageProtocol::requestURL(const QString& singerName, const QString& fileName)
 {
-    return url(singerName, fileName, 400);
+    return headImageURLOfSize(singerName, fileName, 400);
 }
 
 QString SingerImageProtocol::requestShareURL(const QString& singerName, const QString& fileName)
 {
-    return url(singerName, fileName, 72);
+    return headImageURLOfSize(singerName, fileName, 72);
 }

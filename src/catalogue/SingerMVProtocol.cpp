@@ -5,7 +5,7 @@
 
 namespace {
 
-QString url(int page, int pageSize, int tID, const QString& singerName)
+QString singerMVsURL(int page, int pageSize, int tID, const QString& singerName)
 {
     const QString query = QStringLiteral("?cmd=103&singerid=%1&singer=%2&page=%3&pagesize=%4")
                               .arg(QString::number(tID), OAURLEncodingAdditions::utf8Encoding(singerName),
@@ -13,7 +13,7 @@ QString url(int page, int pageSize, int tID, const QString& singerName)
     return CatalogueConfig::defaultAddress(NetListProtocol::kMvPath) + query;
 }
 
-std::shared_ptr<MVList> mvFromJson(const QJsonObject& o)
+std::shared_ptr<MVList> singerMVFromJson(const QJsonObject& o)
 {
     auto item = std::make_shared<MVList>();
     item->singer = CatalogueJson::text(o, "singer");
@@ -28,12 +28,12 @@ std::shared_ptr<MVList> mvFromJson(const QJsonObject& o)
 // Both hosts of this service are the service host here, so the twins build the same address.
 QString SingerMVProtocol::requestURL(int page, int pageSize, int tID, const QString& singerName)
 {
-    return url(page, pageSize, tID, singerName);
+    return singerMVsURL(page, pageSize, tID, singerName);
 }
 
 QString SingerMVProtocol::requestURLWithoutCDN(int page, int pageSize, int tID, const QString& singerName)
 {
-    return url(page, pageSize, tID, singerName);
+    return singerMVsURL(page, pageSize, tID, singerName);
 }
 
 std::unique_ptr<SingerMVResponse> SingerMVProtocol::TokenData(const QByteArray& body)
@@ -43,6 +43,6 @@ std::unique_ptr<SingerMVResponse> SingerMVProtocol::TokenData(const QByteArray& 
     if (!reply || reply->status != 1)
         return nullptr;
     for (const QJsonValue& v : CatalogueJson::array(json, "data"))
-        reply->mvs.append(mvFromJson(v.toObject()));
+        reply->mvs.append(singerMVFromJson(v.toObject()));
     return reply;
 }

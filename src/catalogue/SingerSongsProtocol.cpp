@@ -2,7 +2,7 @@
 
 namespace {
 
-QString url(bool cdn, int page, int pageSize, int tID)
+QString singerSongsURL(bool cdn, int page, int pageSize, int tID)
 {
     const QString query = QStringLiteral("?cmd=103&singerid=%1&page=%2&pagesize=%3")
                               .arg(QString::number(tID), QString::number(page), QString::number(pageSize));
@@ -11,11 +11,14 @@ QString url(bool cdn, int page, int pageSize, int tID)
 
 } // namespace
 
-QString SingerSongsProtocol::requestURL(int page, int pageSize, int tID) { return url(true, page, pageSize, tID); }
+QString SingerSongsProtocol::requestURL(int page, int pageSize, int tID)
+{
+    return singerSongsURL(true, page, pageSize, tID);
+}
 
 QString SingerSongsProtocol::requestURLWithoutCDN(int page, int pageSize, int tID)
 {
-    return url(false, page, pageSize, tID);
+    return singerSongsURL(false, page, pageSize, tID);
 }
 
 std::unique_ptr<SongResponseInfo> SingerSongsProtocol::TokenData(const QByteArray& body) { return TokenSongData(body); }
