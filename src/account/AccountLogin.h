@@ -23,6 +23,10 @@ public:
     // Path of the user service's built-in address.
     static constexpr const char* kUserServicePath = "/new/app/i/user.php";
 
+    // The message a login job is posted with: it tells the login reply from the delegate's other
+    // replies.
+    static inline const QString kLoginResponse = QStringLiteral("login_response");
+
     static QString loginSalt();
     static QString keySalt();
 

@@ -18,15 +18,17 @@
 namespace {
 
 const QString kRegisterResponse = QStringLiteral("register_response");
-const QString kLoginResponse = QStringLiteral("login_response");
 
-using Instance = platform::SharedInstance<RegisterListData, RegisterListData>;
+using RegisterListDataInstance = platform::SharedInstance<RegisterListData, RegisterListData>;
 
 } // namespace
 
-std::shared_ptr<RegisterListData> RegisterListData::getInstanceRegisterdata() { return Instance::get(); }
+std::shared_ptr<RegisterListData> RegisterListData::getInstanceRegisterdata()
+{
+    return RegisterListDataInstance::get();
+}
 
-void RegisterListData::reset() { Instance::set(nullptr); }
+void RegisterListData::reset() { RegisterListDataInstance::set(nullptr); }
 
 void RegisterListData::send(const QString& url, const QByteArray& body, bool gzip, const QString& userAgent,
                             const QString& message)
@@ -62,14 +64,14 @@ void RegisterListData::doLoginName(const QString& name, const QString& password,
         m_userPassword = password;
     }
     send(AccountLogin::loginURL(), AccountLogin::loginPostData(name, password, email), false, QStringLiteral("User"),
-         kLoginResponse);
+         AccountLogin::kLoginResponse);
 }
 
 void RegisterListData::didReceiveData(const QByteArray& data, const QString& message)
 {
     if (message == kRegisterResponse)
         onRegisterReply(data);
-    else if (message == kLoginResponse)
+    else if (message == AccountLogin::kLoginResponse)
         onLoginReply(data);
 }
 

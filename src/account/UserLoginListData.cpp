@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kLoginResponse = QStringLiteral("login_response");
 constexpr int kNetworkWaitMs = 3000;
 constexpr int kNetworkPollMs = 100;
 const QString kImageResponse = QStringLiteral("upUserImage_response");
@@ -63,7 +62,7 @@ void UserLoginListData::doLoginName(const QString& name, const QString& password
         m_userPassword = password;
     }
     send(AccountLogin::loginURL(), AccountLogin::loginPostData(name, password, imei), QStringLiteral("User"),
-         kLoginResponse);
+         AccountLogin::kLoginResponse);
 }
 
 void UserLoginListData::doAutouLogin()
@@ -78,7 +77,7 @@ void UserLoginListData::doAutouLogin()
     const QString userId = ConfigProtocol::getUserId();
     const QString form = AccountLogin::autologinPostInfo(userId, AccountSecrets::signToken(userId),
                                                          AccountLogin::deviceCode());
-    send(AccountLogin::loginURL(), form.toUtf8(), QStringLiteral("User"), kLoginResponse);
+    send(AccountLogin::loginURL(), form.toUtf8(), QStringLiteral("User"), AccountLogin::kLoginResponse);
 }
 
 QString UserLoginListData::getPassvord(const QString& name) const { return AccountSecrets::password(name); }
@@ -133,7 +132,7 @@ int UserLoginListData::reportedLoginType() const
 
 void UserLoginListData::didReceiveData(const QByteArray& data, const QString& message)
 {
-    if (message == kLoginResponse)
+    if (message == AccountLogin::kLoginResponse)
         onLoginReply(data);
     else if (message == kImageResponse)
         onHeadImageReply(data);
@@ -209,7 +208,7 @@ void UserLoginListData::onHeadImageReply(const QByteArray& data)
 void UserLoginListData::netError(const QString& error, const QString& message)
 {
     qCWarning(lcAccount) << "user service unreachable:" << message << error;
-    if (message == kLoginResponse) {
+    if (message == AccountLogin::kLoginResponse) {
         UserOpBLL::SetOnLoginUserName(QString());
         LoginReports::loginUnreachable();
     }
