@@ -12,38 +12,38 @@ namespace {
 const QColor kInk(108, 108, 108);
 const QColor kFrame(138, 135, 130);
 
-enum class Kind { Labelled, SelectAll, Radio, Shade, Separator };
+enum class HeadButtonKind { Labelled, SelectAll, Radio, Shade, Separator };
 
-struct Art {
-    Kind kind;
+struct HeadButtonArt {
+    HeadButtonKind kind;
     const char* label;
 };
 
-Art artFor(const QString& base)
+HeadButtonArt artFor(const QString& base)
 {
-    static const QHash<QString, Art> arts = {
-        {QStringLiteral("radioSelectAll"), {Kind::SelectAll, "全选"}},
-        {QStringLiteral("insertPlay"), {Kind::Labelled, "插播"}},
-        {QStringLiteral("collect"), {Kind::Labelled, "收藏"}},
-        {QStringLiteral("delete"), {Kind::Labelled, "删除"}},
-        {QStringLiteral("cancel"), {Kind::Labelled, "取消"}},
-        {QStringLiteral("edit"), {Kind::Labelled, "编辑"}},
-        {QStringLiteral("synchronization"), {Kind::Labelled, "同步"}},
-        {QStringLiteral("newPlayList"), {Kind::Labelled, "新建列表"}},
-        {QStringLiteral("finish"), {Kind::Labelled, "完成"}},
-        {QStringLiteral("playAll"), {Kind::Labelled, "全部播放"}},
-        {QStringLiteral("download"), {Kind::Labelled, "下载"}},
-        {QStringLiteral("allStart"), {Kind::Labelled, "全部开始"}},
-        {QStringLiteral("allPause"), {Kind::Labelled, "全部暂停"}},
-        {QStringLiteral("cleanList"), {Kind::Labelled, "清空列表"}},
-        {QStringLiteral("radio"), {Kind::Radio, ""}},
-        {QStringLiteral("removeOnList"), {Kind::Labelled, "移出列表"}},
-        {QStringLiteral("synchronizationIPod"), {Kind::Labelled, "同步设备"}},
-        {QStringLiteral("back"), {Kind::Shade, ""}},
-        {QStringLiteral("back2"), {Kind::Shade, ""}},
-        {QStringLiteral("separate1"), {Kind::Separator, ""}},
+    static const QHash<QString, HeadButtonArt> arts = {
+        {QStringLiteral("radioSelectAll"), {HeadButtonKind::SelectAll, "全选"}},
+        {QStringLiteral("insertPlay"), {HeadButtonKind::Labelled, "插播"}},
+        {QStringLiteral("collect"), {HeadButtonKind::Labelled, "收藏"}},
+        {QStringLiteral("delete"), {HeadButtonKind::Labelled, "删除"}},
+        {QStringLiteral("cancel"), {HeadButtonKind::Labelled, "取消"}},
+        {QStringLiteral("edit"), {HeadButtonKind::Labelled, "编辑"}},
+        {QStringLiteral("synchronization"), {HeadButtonKind::Labelled, "同步"}},
+        {QStringLiteral("newPlayList"), {HeadButtonKind::Labelled, "新建列表"}},
+        {QStringLiteral("finish"), {HeadButtonKind::Labelled, "完成"}},
+        {QStringLiteral("playAll"), {HeadButtonKind::Labelled, "全部播放"}},
+        {QStringLiteral("download"), {HeadButtonKind::Labelled, "下载"}},
+        {QStringLiteral("allStart"), {HeadButtonKind::Labelled, "全部开始"}},
+        {QStringLiteral("allPause"), {HeadButtonKind::Labelled, "全部暂停"}},
+        {QStringLiteral("cleanList"), {HeadButtonKind::Labelled, "清空列表"}},
+        {QStringLiteral("radio"), {HeadButtonKind::Radio, ""}},
+        {QStringLiteral("removeOnList"), {HeadButtonKind::Labelled, "移出列表"}},
+        {QStringLiteral("synchronizationIPod"), {HeadButtonKind::Labelled, "同步设备"}},
+        {QStringLiteral("back"), {HeadButtonKind::Shade, ""}},
+        {QStringLiteral("back2"), {HeadButtonKind::Shade, ""}},
+        {QStringLiteral("separate1"), {HeadButtonKind::Separator, ""}},
     };
-    return arts.value(base, {Kind::Labelled, nullptr});
+    return arts.value(base, {HeadButtonKind::Labelled, nullptr});
 }
 
 void drawLabel(QPainter& p, const QRectF& rect, const char* label, bool pressed)
@@ -103,8 +103,8 @@ QImage PageHeadArtwork::draw(const QString& name, const QSizeF& size)
     const bool pressed = base.endsWith(QLatin1String("-click"));
     if (pressed || base.endsWith(QLatin1String("-nomal")))
         base.chop(6);
-    const Art art = artFor(base);
-    if (art.kind == Kind::Labelled && !art.label)
+    const HeadButtonArt art = artFor(base);
+    if (art.kind == HeadButtonKind::Labelled && !art.label)
         return {};
 
     const qreal scale = ui::Image::drawScale();
@@ -115,11 +115,11 @@ QImage PageHeadArtwork::draw(const QString& name, const QSizeF& size)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF rect(QPointF(0, 0), size);
     switch (art.kind) {
-    case Kind::Labelled: drawLabel(p, rect, art.label, pressed); break;
-    case Kind::SelectAll: drawSelectAll(p, rect, pressed); break;
-    case Kind::Radio: drawRadio(p, rect, pressed); break;
-    case Kind::Shade: p.fillRect(rect, QColor(0, 0, 0, 30)); break;
-    case Kind::Separator: drawSeparator(p, rect); break;
+    case HeadButtonKind::Labelled: drawLabel(p, rect, art.label, pressed); break;
+    case HeadButtonKind::SelectAll: drawSelectAll(p, rect, pressed); break;
+    case HeadButtonKind::Radio: drawRadio(p, rect, pressed); break;
+    case HeadButtonKind::Shade: p.fillRect(rect, QColor(0, 0, 0, 30)); break;
+    case HeadButtonKind::Separator: drawSeparator(p, rect); break;
     }
     return image;
 }

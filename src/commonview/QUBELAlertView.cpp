@@ -32,21 +32,19 @@ enum class QUBELAlertView::Action {
     onCheckDownRefusedConfirm,
 };
 
-// The parts of a variant's description; named, since the class's table holds them.
-namespace qubelalert {
-
-enum class Look { Framed, Plain, Tall };
+// The parts of a variant's description.
+enum class QUBELAlertView::Look { Framed, Plain, Tall };
 // The dimming layer's frame: (0, 0, screen height, 580), (0, 0, 320, screen height),
 // (0, 0, 320, 580), the caller's frame, or (0, 0, 320, the dialog's own height).
-enum class Dim { ScreenBy580, Narrow, NarrowBy580, Caller, NarrowOwnHeight };
+enum class QUBELAlertView::Dim { ScreenBy580, Narrow, NarrowBy580, Caller, NarrowOwnHeight };
 
 // A width below zero stands for the panel width less that much.
-struct Box {
+struct QUBELAlertView::Box {
     qreal x, y, w, h;
     QRectF in(qreal panelWidth) const { return QRectF(x, y, w < 0 ? panelWidth + w : w, h); }
 };
 
-struct Text {
+struct QUBELAlertView::Text {
     const char* text; // null: none (set later, or the caller's)
     Box frame;
     qreal size;
@@ -54,18 +52,20 @@ struct Text {
     int lines;
 };
 
-struct ButtonLook {
+struct QUBELAlertView::ButtonLook {
     const char* title;
     Box frame;
     int action;
 };
 
+namespace {
+
 const char* const kOk = "确 定";
 const char* const kCancel = "取 消";
 const char* const kLogin = "登 录";
+constexpr const char* kTall = "alert_bg_vipRegister";
 
-} // namespace qubelalert
-using namespace qubelalert;
+} // namespace
 
 struct QUBELAlertView::Layout {
     Look look;
@@ -82,10 +82,6 @@ struct QUBELAlertView::Layout {
     qreal buttonFontSize;     // 0: the button's default
     const char* panelImage;
 };
-
-namespace {
-constexpr const char* kTall = "alert_bg_vipRegister";
-} // namespace
 
 // The variants, in the order of the Variant enumeration.
 // clang-format off

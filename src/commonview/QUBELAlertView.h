@@ -87,6 +87,11 @@ public:
     void setUserParam(const QVariant& param) { m_userParam = param; }
 
 private:
+    enum class Look;
+    enum class Dim;
+    struct Box;
+    struct Text;
+    struct ButtonLook;
     struct Layout;
     enum class Action;
     static const Layout kLayouts[];
