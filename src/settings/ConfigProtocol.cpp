@@ -14,7 +14,7 @@
 
 #include <sys/stat.h>
 
-using namespace Qt::StringLiterals;
+using Qt::StringLiterals::operator""_s;
 
 namespace {
 

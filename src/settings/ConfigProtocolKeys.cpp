@@ -8,7 +8,7 @@
 
 #include <QDateTime>
 
-using namespace Qt::StringLiterals;
+using Qt::StringLiterals::operator""_s;
 
 namespace {
 

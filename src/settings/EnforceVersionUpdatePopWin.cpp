@@ -17,16 +17,16 @@
 std::atomic<bool> EnforceVersionUpdatePopWin::s_isForceUpdateVersion{false};
 std::atomic<bool> EnforceVersionUpdatePopWin::s_isForceChecked{false};
 
-using Instance = platform::SharedInstance<EnforceVersionUpdatePopWin, EnforceVersionUpdatePopWin>;
+using EnforceUpdatePopWinInstance = platform::SharedInstance<EnforceVersionUpdatePopWin, EnforceVersionUpdatePopWin>;
 
 std::shared_ptr<EnforceVersionUpdatePopWin> EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin()
 {
-    return Instance::get();
+    return EnforceUpdatePopWinInstance::get();
 }
 
 void EnforceVersionUpdatePopWin::reset()
 {
-    Instance::set(nullptr);
+    EnforceUpdatePopWinInstance::set(nullptr);
     s_isForceUpdateVersion = false;
     s_isForceChecked = false;
 }

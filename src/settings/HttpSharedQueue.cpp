@@ -269,7 +269,7 @@ HttpSharedQueue::~HttpSharedQueue()
     curl_multi_cleanup(m_loop->multi);
 }
 
-using Instance = platform::SharedInstance<HttpSharedQueue, HttpSharedQueue>;
+using SharedQueueInstance = platform::SharedInstance<HttpSharedQueue, HttpSharedQueue>;
 
 void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
 {
@@ -279,14 +279,14 @@ void HttpSharedQueue::enqueue(std::shared_ptr<HttpRequest> request)
         return;
     }
     // Held for the call: a shutdown meanwhile stops the thread only once the request is queued.
-    Instance::get()->add(std::move(request));
+    SharedQueueInstance::get()->add(std::move(request));
 }
 
 // Waits for a caller still handing a request over, so the thread has ended and every request
 // has let go of its handlers when this returns.
 void HttpSharedQueue::shutdown()
 {
-    Instance::destroy();
+    SharedQueueInstance::destroy();
     // The callers' kept connections close too.
     SharedConnections::drop();
 }

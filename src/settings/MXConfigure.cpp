@@ -6,12 +6,12 @@
 
 #include <QString>
 
-using Instance = platform::SharedInstance<MXConfigure, MXConfigure>;
+using ConfigureInstance = platform::SharedInstance<MXConfigure, MXConfigure>;
 
-std::shared_ptr<MXConfigure> MXConfigure::ShareConfigure() { return Instance::get(); }
+std::shared_ptr<MXConfigure> MXConfigure::ShareConfigure() { return ConfigureInstance::get(); }
 
 // Threads still holding the old instance keep it until they let go.
-void MXConfigure::reset() { Instance::set(nullptr); }
+void MXConfigure::reset() { ConfigureInstance::set(nullptr); }
 
 void MXConfigure::MakeChinaUserFlag()
 {
