@@ -1,6 +1,5 @@
 #include "share/QQMessageInterface.h"
 
-#include "foundation/OAURLEncodingAdditions.h"
 #include "settings/HttpRequest.h"
 #include "share/ShareHosts.h"
 #include "share/ShareLog.h"
@@ -17,8 +16,6 @@ std::function<bool(int)>& installedTest()
     static std::function<bool(int)> test;
     return test;
 }
-
-QString enc(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
 
 bool isWebAddress(const QString& text)
 {
@@ -56,8 +53,9 @@ int QQMessageInterface::sendReq(const QQAudioMessage& message)
     request->setRequestMethod(QStringLiteral("POST"));
     request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
     request->setPostBody(QStringLiteral("appid=%1&type=audio&url=%2&title=%3&description=%4&preview=%5")
-                             .arg(enc(m_appId), enc(message.url), enc(message.title), enc(message.description),
-                                  enc(QString::fromLatin1(message.previewImageData.toBase64())))
+                             .arg(ShareHosts::escaped(m_appId), ShareHosts::escaped(message.url),
+                                  ShareHosts::escaped(message.title), ShareHosts::escaped(message.description),
+                                  ShareHosts::escaped(QString::fromLatin1(message.previewImageData.toBase64())))
                              .toUtf8());
     QPointer<QQMessageInterface> self(this);
     request->setCompletionHandler([self](HttpRequest& r) {

@@ -1,6 +1,5 @@
 #include "share/QQPlatformClient.h"
 
-#include "foundation/OAURLEncodingAdditions.h"
 #include "platform/Clock.h"
 #include "platform/UrlOpener.h"
 #include "settings/HttpRequest.h"
@@ -15,8 +14,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-QString enc(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
 
 // The platform's codes of a token it does not know: invalid (100014), revoked (100015) and failed
 // verification (100016).
@@ -70,10 +67,11 @@ bool QQPlatformClient::authorize(const QStringList& permissions)
     if (!m_return->listen([this](const QUrlQuery& query) { onReturn(query); }))
         return false;
     m_redirect = m_return->address();
-    m_authorizeUrl = ShareHosts::qq() + QStringLiteral("/oauth2.0/authorize?response_type=code&client_id=%1"
-                                                       "&redirect_uri=%2&state=%3&scope=%4&display=pc")
-                                            .arg(enc(m_appId), enc(m_redirect), m_return->state(),
-                                                 enc(permissions.join(QLatin1Char(','))));
+    m_authorizeUrl = ShareHosts::qq()
+        + QStringLiteral("/oauth2.0/authorize?response_type=code&client_id=%1"
+                         "&redirect_uri=%2&state=%3&scope=%4&display=pc")
+              .arg(ShareHosts::escaped(m_appId), ShareHosts::escaped(m_redirect), m_return->state(),
+                   ShareHosts::escaped(permissions.join(QLatin1Char(','))));
     if (!platform::UrlOpener::openInWindow(m_authorizeUrl, QStringLiteral("QQ登录"))) {
         qCWarning(lcShare) << "QQ login: the authorisation page could not be opened";
         m_return->stop();
@@ -105,9 +103,10 @@ void QQPlatformClient::exchangeCode(const QString& code)
     request->setIsNeedCheckIP(false);
     request->setRequestMethod(QStringLiteral("POST"));
     request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
-    request->setPostBody(QStringLiteral("grant_type=authorization_code&client_id=%1&code=%2&redirect_uri=%3")
-                             .arg(enc(m_appId), enc(code), enc(m_redirect))
-                             .toUtf8());
+    request->setPostBody(
+        QStringLiteral("grant_type=authorization_code&client_id=%1&code=%2&redirect_uri=%3")
+            .arg(ShareHosts::escaped(m_appId), ShareHosts::escaped(code), ShareHosts::escaped(m_redirect))
+            .toUtf8());
     QPointer<QQPlatformClient> self(this);
     request->setCompletionHandler([self](HttpRequest& r) {
         if (self)
@@ -156,10 +155,11 @@ void QQPlatformClient::tokenRefused(const QString& token)
 
 QString QQPlatformClient::form(std::initializer_list<std::pair<const char*, QString>> fields) const
 {
-    QStringList pairs{QStringLiteral("oauth_consumer_key=") + enc(m_appId), QStringLiteral("openid=") + enc(m_openId)};
+    QStringList pairs{QStringLiteral("oauth_consumer_key=") + ShareHosts::escaped(m_appId),
+                      QStringLiteral("openid=") + ShareHosts::escaped(m_openId)};
     for (const auto& [name, value] : fields)
         if (!value.isEmpty())
-            pairs << QLatin1String(name) + QLatin1Char('=') + enc(value);
+            pairs << QLatin1String(name) + QLatin1Char('=') + ShareHosts::escaped(value);
     return pairs.join(QLatin1Char('&'));
 }
 

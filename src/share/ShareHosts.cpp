@@ -1,5 +1,6 @@
 #include "share/ShareHosts.h"
 
+#include "foundation/OAURLEncodingAdditions.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
 
@@ -20,3 +21,5 @@ QString ShareHosts::weibo() { return setting(QStringLiteral("weiboHost"), Servic
 QString ShareHosts::qq() { return setting(QStringLiteral("qqHost"), ServiceHost::url(QStringLiteral("/qq"))); }
 
 QString ShareHosts::webSite() { return setting(QStringLiteral("webSiteHost"), ServiceHost::baseUrl()); }
+
+QString ShareHosts::escaped(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }

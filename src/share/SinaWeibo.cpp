@@ -1,6 +1,5 @@
 #include "share/SinaWeibo.h"
 
-#include "foundation/OAURLEncodingAdditions.h"
 #include "platform/Clock.h"
 #include "platform/UrlOpener.h"
 #include "settings/HttpRequest.h"
@@ -12,12 +11,6 @@
 #include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
-
-namespace {
-
-QString enc(const QString& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
-
-} // namespace
 
 SinaWeibo::SinaWeibo(const QString& appKey, const QString& appSecret, const QString& redirectUri,
                      SinaWeiboDelegate* delegate)
@@ -47,9 +40,10 @@ void SinaWeibo::logIn()
     }
     // The configured redirect names the scheme; the loopback server is where it returns.
     m_loopbackRedirect = m_return->address(m_redirectUri.isEmpty() ? QStringLiteral("http://") : m_redirectUri);
-    m_authorizeUrl = ShareHosts::weibo() + QStringLiteral("/oauth2/authorize?client_id=%1&redirect_uri=%2"
-                                                          "&response_type=code&state=%3&display=client")
-                                               .arg(enc(m_appKey), enc(m_loopbackRedirect), m_return->state());
+    m_authorizeUrl = ShareHosts::weibo()
+        + QStringLiteral("/oauth2/authorize?client_id=%1&redirect_uri=%2"
+                         "&response_type=code&state=%3&display=client")
+              .arg(ShareHosts::escaped(m_appKey), ShareHosts::escaped(m_loopbackRedirect), m_return->state());
     if (!platform::UrlOpener::openInWindow(m_authorizeUrl, QStringLiteral("微博登录")))
         failLogin(QStringLiteral("the authorisation page could not be opened"));
 }
@@ -88,7 +82,8 @@ void SinaWeibo::exchangeCode(const QString& code)
     request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
     request->setPostBody(QStringLiteral("client_id=%1&client_secret=%2&grant_type=authorization_code&code=%3"
                                         "&redirect_uri=%4")
-                             .arg(enc(m_appKey), enc(m_appSecret), enc(code), enc(m_loopbackRedirect))
+                             .arg(ShareHosts::escaped(m_appKey), ShareHosts::escaped(m_appSecret),
+                                  ShareHosts::escaped(code), ShareHosts::escaped(m_loopbackRedirect))
                              .toUtf8());
     QPointer<SinaWeibo> self(this);
     request->setCompletionHandler([self](HttpRequest& r) {

@@ -7,15 +7,15 @@
 
 namespace {
 
-using Instance = platform::SharedInstance<SinaWeibo_MUBIX, SinaWeibo_MUBIX>;
-
-ShareAuthStore authStore() { return ShareAuthStore(QString::fromLatin1(SinaWeibo_MUBIX::kAuthKey)); }
+using SinaWeiboInstance = platform::SharedInstance<SinaWeibo_MUBIX, SinaWeibo_MUBIX>;
 
 } // namespace
 
-std::shared_ptr<SinaWeibo_MUBIX> SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX() { return Instance::get(); }
+std::shared_ptr<SinaWeibo_MUBIX> SinaWeibo_MUBIX::ShareSinaWeibo_MUBIX() { return SinaWeiboInstance::get(); }
 
-void SinaWeibo_MUBIX::resetInstance() { Instance::set(nullptr); }
+void SinaWeibo_MUBIX::resetInstance() { SinaWeiboInstance::set(nullptr); }
+
+ShareAuthStore SinaWeibo_MUBIX::authStore() { return ShareAuthStore(QString::fromLatin1(kAuthKey)); }
 
 SinaWeibo_MUBIX::SinaWeibo_MUBIX()
     : m_sinaWeibo(std::make_unique<SinaWeibo>(

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class ShareAuthStore;
 namespace platform {
 template <typename Base, typename Default> class SharedInstance;
 }
@@ -25,6 +26,8 @@ public:
     static std::shared_ptr<SinaWeibo_MUBIX> ShareSinaWeibo_MUBIX();
     // Forgets the wrapper (tests); the next use makes one from the saved login.
     static void resetInstance();
+    // The saved login under kAuthKey; the share client keeps its login there too.
+    static ShareAuthStore authStore();
 
     SinaWeibo* sinaWeibo() const { return m_sinaWeibo.get(); }
 

@@ -6,9 +6,7 @@
 
 namespace {
 
-ShareAuthStore authStore() { return ShareAuthStore(QString::fromLatin1(SinaWeibo_MUBIX::kAuthKey)); }
-
-std::unique_ptr<WeiboSharedBLL>& g_instance()
+std::unique_ptr<WeiboSharedBLL>& weiboShareSlot()
 {
     static std::unique_ptr<WeiboSharedBLL> instance;
     return instance;
@@ -22,7 +20,7 @@ WeiboSharedBLL::WeiboSharedBLL()
           ConfigProtocol::secretText(QStringLiteral("weiboShareAppSecret"), QStringLiteral("4c7b0d16a3f58e92b0c64d1f7a3e5b08")),
           QStringLiteral("http://"), this))
 {
-    if (const auto login = authStore().restore()) {
+    if (const auto login = SinaWeibo_MUBIX::authStore().restore()) {
         m_client->setAccessToken(login->accessToken);
         m_client->setExpirationDate(login->expirationDate);
         m_client->setUserID(login->userID);
@@ -67,7 +65,8 @@ bool WeiboSharedBLL::getUserInfoWithCallBackBlock(CallBack block)
 
 void WeiboSharedBLL::sinaweiboDidLogIn(SinaWeibo* client)
 {
-    authStore().save({client->accessToken(), client->expirationDate(), client->userID(), client->refreshToken()});
+    SinaWeibo_MUBIX::authStore().save(
+        {client->accessToken(), client->expirationDate(), client->userID(), client->refreshToken()});
     LoginRep rep;
     rep.resultMsg = QStringLiteral("成功");
     rep.openId = client->userID();
@@ -91,7 +90,10 @@ void WeiboSharedBLL::sinaweiboLogInDidFailWithError(SinaWeibo*, const QString& e
 }
 
 // The client forgot the token the platform refused; the saved copy goes with it.
-void WeiboSharedBLL::sinaweiboAccessTokenInvalidOrExpired(SinaWeibo*, const QString&) { authStore().save({}); }
+void WeiboSharedBLL::sinaweiboAccessTokenInvalidOrExpired(SinaWeibo*, const QString&)
+{
+    SinaWeibo_MUBIX::authStore().save({});
+}
 
 void WeiboSharedBLL::requestDidFinishLoadingWithResult(SinaWeiboRequest* request, const QVariantMap& result)
 {
@@ -134,9 +136,9 @@ void WeiboSharedBLL::requestDidFailWithError(SinaWeiboRequest* request, const QS
 
 WeiboSharedBLL* WeiboSharedBLLIntance::intance()
 {
-    if (!g_instance())
-        g_instance() = std::make_unique<WeiboSharedBLL>();
-    return g_instance().get();
+    if (!weiboShareSlot())
+        weiboShareSlot() = std::make_unique<WeiboSharedBLL>();
+    return weiboShareSlot().get();
 }
 
-void WeiboSharedBLLIntance::reset() { g_instance().reset(); }
+void WeiboSharedBLLIntance::reset() { weiboShareSlot().reset(); }
