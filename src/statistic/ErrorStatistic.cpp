@@ -1,7 +1,6 @@
 #include "statistic/ErrorStatistic.h"
 
 #include "foundation/MXCommonTools.h"
-#include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/StatisticInfo.h"
 #include "foundation/UIDeviceBHIExtensi.h"
 #include "settings/ConfigProtocol.h"
@@ -13,22 +12,19 @@
 
 #include <QDateTime>
 
-namespace {
-QString esc(const QString& text) { return OAURLEncodingAdditions::utf8Encoding(text); }
-} // namespace
-
 QString ErrorStatistic::bugBody(const QString& errorText, const QString& errorName)
 {
     const QString network =
         StatisticInfo::networkType() == QLatin1String("2") ? QStringLiteral("wify") : QStringLiteral("3g or gprs");
-    const QString client = QStringLiteral("channel=") + esc(StatisticInfo::channelFlag()) + QStringLiteral("&count=1")
-        + QStringLiteral("&imei=") + esc(StatisticInfo::udid()) + QStringLiteral("&device=")
-        + esc(UIDeviceBHIExtensi::platformDescript()) + QStringLiteral("&sdk=") + esc(StatisticInfo::sysVer())
-        + QStringLiteral("&version=") + esc(StatisticInfo::appVersion()) + QStringLiteral("&networkType=")
-        + esc(network);
-    const QString error = QStringLiteral("crashClass1=") + esc(errorName) + QStringLiteral("&content1=")
-        + esc(errorText) + QStringLiteral("&createTime1=")
-        + esc(MXCommonTools::curDateTime().left(16));
+    const QString client = QStringLiteral("channel=") + StatisticConfig::escaped(StatisticInfo::channelFlag())
+        + QStringLiteral("&count=1") + QStringLiteral("&imei=") + StatisticConfig::escaped(StatisticInfo::udid())
+        + QStringLiteral("&device=") + StatisticConfig::escaped(UIDeviceBHIExtensi::platformDescript())
+        + QStringLiteral("&sdk=") + StatisticConfig::escaped(StatisticInfo::sysVer()) + QStringLiteral("&version=")
+        + StatisticConfig::escaped(StatisticInfo::appVersion()) + QStringLiteral("&networkType=")
+        + StatisticConfig::escaped(network);
+    const QString error = QStringLiteral("crashClass1=") + StatisticConfig::escaped(errorName)
+        + QStringLiteral("&content1=") + StatisticConfig::escaped(errorText) + QStringLiteral("&createTime1=")
+        + StatisticConfig::escaped(MXCommonTools::curDateTime().left(16));
     return client + QLatin1Char('&') + error;
 }
 

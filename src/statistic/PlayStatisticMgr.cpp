@@ -26,11 +26,11 @@ bool isPlayOnline()
     return source && source();
 }
 
-double nowSince2001() { return platform::Clock::shared()->nowSeconds() - 978307200.0; }
-
 bool connected() { return ServiceEnvironment::instance()->isNetConnected(); }
 
 } // namespace
+
+double PlayStatisticMgr::nowSince2001() { return platform::Clock::shared()->nowSeconds() - 978307200.0; }
 
 std::shared_ptr<PlayStatisticMgr> PlayStatisticMgr::shareInstance()
 {

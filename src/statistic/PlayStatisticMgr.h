@@ -27,6 +27,10 @@ public:
     // The engine's answer whether the current song streams; installed by the playback layer.
     static void setIsPlayOnlineSource(std::function<bool()> source);
 
+    // The clock's time in seconds since 2001-01-01 UTC, the count the stored play times (the first
+    // play, the last play report) keep.
+    static double nowSince2001();
+
     PlayStatisticMgr();
     ~PlayStatisticMgr();
     PlayStatisticMgr(const PlayStatisticMgr&) = delete;

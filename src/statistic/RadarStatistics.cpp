@@ -1,16 +1,12 @@
 #include "statistic/RadarStatistics.h"
 
-#include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/StatisticInfo.h"
 #include "platform/Singleton.h"
 #include "settings/HttpRequest.h"
 #include "statistic/DoresoRecorderUtils.h"
+#include "statistic/StatisticConfig.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticMgr.h"
-
-namespace {
-QString esc(const QString& text) { return OAURLEncodingAdditions::utf8Encoding(text); }
-} // namespace
 
 std::shared_ptr<RadarStatistics> RadarStatistics::ShareStatistics()
 {
@@ -19,12 +15,14 @@ std::shared_ptr<RadarStatistics> RadarStatistics::ShareStatistics()
 
 QString RadarStatistics::query(const QString& stype, const QString& mdkey)
 {
-    return QStringLiteral("?type=2&imei=") + esc(DoresoRecorderUtils::UDID()) + QStringLiteral("&platid=")
-        + esc(StatisticInfo::plateFlag()) + QStringLiteral("&cid=") + esc(StatisticInfo::channelFlag())
-        + QStringLiteral("&model=") + esc(DoresoRecorderUtils::GetPhoneType()) + QStringLiteral("&wh=")
-        + QStringLiteral("&apiver=") + esc(StatisticInfo::sysVer()) + QStringLiteral("&nettype=")
-        + esc(StatisticInfo::networkType()) + QStringLiteral("&stype=") + esc(stype) + QStringLiteral("&mdkey=")
-        + esc(mdkey.isNull() ? QString(QLatin1String("")) : mdkey);
+    return QStringLiteral("?type=2&imei=") + StatisticConfig::escaped(DoresoRecorderUtils::UDID())
+        + QStringLiteral("&platid=") + StatisticConfig::escaped(StatisticInfo::plateFlag()) + QStringLiteral("&cid=")
+        + StatisticConfig::escaped(StatisticInfo::channelFlag()) + QStringLiteral("&model=")
+        + StatisticConfig::escaped(DoresoRecorderUtils::GetPhoneType()) + QStringLiteral("&wh=")
+        + QStringLiteral("&apiver=") + StatisticConfig::escaped(StatisticInfo::sysVer()) + QStringLiteral("&nettype=")
+        + StatisticConfig::escaped(StatisticInfo::networkType()) + QStringLiteral("&stype=")
+        + StatisticConfig::escaped(stype) + QStringLiteral("&mdkey=")
+        + StatisticConfig::escaped(mdkey.isNull() ? QString(QLatin1String("")) : mdkey);
 }
 
 void RadarStatistics::SenStaticType(const QString& stype, const QString& mdkey)

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kOs = 101;
-QMutex g_sourceMutex;
+QMutex g_failureSourceMutex;
 std::function<RealtimeMonitor::DownloadFailure()> g_failureSource;
 
 // The configured percentage of a group: a value above 0 replaces the default, and one above 100
@@ -55,7 +55,7 @@ void RealtimeMonitor::reportWhenConnected(qint32 type, qint32 state, qint32 para
 
 void RealtimeMonitor::setDownloadFailureSource(std::function<DownloadFailure()> source)
 {
-    QMutexLocker lock(&g_sourceMutex);
+    QMutexLocker lock(&g_failureSourceMutex);
     g_failureSource = std::move(source);
 }
 
@@ -155,7 +155,7 @@ QString RealtimeMonitor::eventUrl(qint32 type, qint32 state, qint32 parameter) c
     if (type == 18 && state == 0) {
         DownloadFailure failure;
         {
-            QMutexLocker lock(&g_sourceMutex);
+            QMutexLocker lock(&g_failureSourceMutex);
             if (g_failureSource)
                 failure = g_failureSource();
         }

@@ -1,9 +1,12 @@
 #include "statistic/StatisticConfig.h"
 
+#include "foundation/OAURLEncodingAdditions.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceHost.h"
 
 QString StatisticConfig::url(const QString& path) { return ServiceHost::url(path); }
+
+QString StatisticConfig::escaped(const QString& text) { return OAURLEncodingAdditions::utf8Encoding(text); }
 
 QString StatisticConfig::userCountSignPrefix()
 {

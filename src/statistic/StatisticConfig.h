@@ -12,6 +12,8 @@ public:
 
     // The service host followed by path.
     static QString url(const QString& path);
+    // A text from outside, as a report's query or form value: percent-escaped over its UTF-8 bytes.
+    static QString escaped(const QString& text);
 
     // Paths of the built-in hosts.
     static constexpr const char* kMvPath = "/mv.php";

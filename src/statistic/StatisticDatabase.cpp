@@ -6,19 +6,19 @@
 #include <QMutex>
 
 namespace {
-QMutex g_mutex;
+QMutex g_accessMutex;
 StatisticDatabase::Access g_access;
 
 StatisticDatabase::Access access()
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_accessMutex);
     return g_access;
 }
 } // namespace
 
 void StatisticDatabase::install(Access a)
 {
-    QMutexLocker lock(&g_mutex);
+    QMutexLocker lock(&g_accessMutex);
     g_access = std::move(a);
 }
 

@@ -1,13 +1,7 @@
 #include "statistic/StatisticMgr.h"
 
-#include "foundation/OAURLEncodingAdditions.h"
 #include "settings/CdnProtocol.h"
 #include "statistic/StatisticConfig.h"
-
-namespace {
-QString n(qint64 value) { return QString::number(value); }
-QString esc(const QString& text) { return OAURLEncodingAdditions::utf8Encoding(text); }
-} // namespace
 
 void StatisticMgr::sendEvent(const QString& query, const QString& tag, bool whenOffline)
 {
@@ -23,8 +17,9 @@ void StatisticMgr::sendUerLogin(const QString& userId)
         return;
     setAlreadySentLoginSuccess(true);
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=100&uid=") + esc(userId) + QStringLiteral("&platid=") + r.plateFlagValue()
-                  + QStringLiteral("&ver=") + r.version() + QStringLiteral("&nettype=") + r.networkTypeValue(),
+    sendEvent(QStringLiteral("?ttype=100&uid=") + StatisticConfig::escaped(userId) + QStringLiteral("&platid=")
+                  + r.plateFlagValue() + QStringLiteral("&ver=") + r.version() + QStringLiteral("&nettype=")
+                  + r.networkTypeValue(),
               QStringLiteral("userLogin"), false);
 }
 
@@ -33,10 +28,10 @@ void StatisticMgr::sendLyricMatchFail()
     if (offlineGate() || !m_bReady || UrlWithKey(QStringLiteral("tno")).isEmpty() || !connected())
         return;
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=101&fail=") + n(m_lyricSearchFailCount) + QStringLiteral("&platid=")
-                  + r.plateFlagValue() + QStringLiteral("&total=") + n(m_lyricSearchTotalCount)
+    sendEvent(QStringLiteral("?ttype=101&fail=") + QString::number(m_lyricSearchFailCount) + QStringLiteral("&platid=")
+                  + r.plateFlagValue() + QStringLiteral("&total=") + QString::number(m_lyricSearchTotalCount)
                   + QStringLiteral("&ver=") + r.version() + QStringLiteral("&nettype=") + r.networkTypeValue()
-                  + QStringLiteral("&netfail=") + n(m_lyricSearchNetFailCount),
+                  + QStringLiteral("&netfail=") + QString::number(m_lyricSearchNetFailCount),
               QStringLiteral("lyricMatch"), false);
     m_lyricSearchFailCount = 0;
     m_lyricSearchTotalCount = 0;
@@ -48,8 +43,8 @@ void StatisticMgr::sendLyricSearch(const QString& searchText)
     if (!m_bReady)
         return;
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=102&platid=") + r.plateFlagValue() + QStringLiteral("&name=") + esc(searchText)
-                  + QStringLiteral("&ver=") + r.version(),
+    sendEvent(QStringLiteral("?ttype=102&platid=") + r.plateFlagValue() + QStringLiteral("&name=")
+                  + StatisticConfig::escaped(searchText) + QStringLiteral("&ver=") + r.version(),
               QStringLiteral("lyricSearch"), false);
 }
 
@@ -58,9 +53,9 @@ void StatisticMgr::sendDownFail()
     if (!m_bReady || !m_bIsSamplingClient || UrlWithKey(QStringLiteral("tno")).isEmpty() || !connected())
         return;
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=103&total=") + n(m_requestDownTotalCount) + QStringLiteral("&platid=")
-                  + r.plateFlagValue() + QStringLiteral("&nettype=") + r.networkTypeValue() + QStringLiteral("&fail=")
-                  + n(m_downFailCount) + QStringLiteral("&ver=") + r.version(),
+    sendEvent(QStringLiteral("?ttype=103&total=") + QString::number(m_requestDownTotalCount)
+                  + QStringLiteral("&platid=") + r.plateFlagValue() + QStringLiteral("&nettype=") + r.networkTypeValue()
+                  + QStringLiteral("&fail=") + QString::number(m_downFailCount) + QStringLiteral("&ver=") + r.version(),
               QStringLiteral("downFail"), true);
     m_downFailCount = 0;
     m_requestDownTotalCount = 0;
@@ -71,12 +66,12 @@ void StatisticMgr::timeEvent(int number, int ms, const QString& tag, bool sample
     if (offlineGate() || !m_bReady || (sampled && !m_bIsSamplingClient))
         return;
     const StatisticInfo& r = m_statiInfo;
-    const QString time = QStringLiteral("&time=") + n(ms);
+    const QString time = QStringLiteral("&time=") + QString::number(ms);
     const QString net = QStringLiteral("&nettype=") + r.networkTypeValue();
     // Event 104 names the time first; the others the network type.
     const QString fields = number == 104 || number >= 113 ? time + net : net + time;
-    sendEvent(QStringLiteral("?ttype=") + n(number) + fields + QStringLiteral("&platid=") + r.plateFlagValue()
-                  + QStringLiteral("&ver=") + r.version(),
+    sendEvent(QStringLiteral("?ttype=") + QString::number(number) + fields + QStringLiteral("&platid=")
+                  + r.plateFlagValue() + QStringLiteral("&ver=") + r.version(),
               tag, false);
 }
 
@@ -101,9 +96,9 @@ void StatisticMgr::sendOnlinePlayNeedStopForBuffering()
     if (total < 1 || UrlWithKey(QStringLiteral("tno")).isEmpty() || !connected())
         return;
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=107&total=") + n(total) + QStringLiteral("&nettype=") + r.networkTypeValue()
-                  + QStringLiteral("&platid=") + r.plateFlagValue() + QStringLiteral("&cache=") + n(stops)
-                  + QStringLiteral("&ver=") + r.version(),
+    sendEvent(QStringLiteral("?ttype=107&total=") + QString::number(total) + QStringLiteral("&nettype=")
+                  + r.networkTypeValue() + QStringLiteral("&platid=") + r.plateFlagValue() + QStringLiteral("&cache=")
+                  + QString::number(stops) + QStringLiteral("&ver=") + r.version(),
               QStringLiteral("onlinePlayBuffering"), false);
     std::lock_guard lock(m_onlineSongLock);
     m_onlinePlaySongCount = 0;
@@ -115,9 +110,9 @@ void StatisticMgr::speedEvent(int number, int kbPerSecond, const QString& tag)
     if (!m_bReady || !m_bIsSamplingClient)
         return;
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=") + n(number) + QStringLiteral("&v=") + n(kbPerSecond) + QStringLiteral("&nettype=")
-                  + r.networkTypeValue() + QStringLiteral("&platid=") + r.plateFlagValue() + QStringLiteral("&ver=")
-                  + r.version(),
+    sendEvent(QStringLiteral("?ttype=") + QString::number(number) + QStringLiteral("&v=") + QString::number(kbPerSecond)
+                  + QStringLiteral("&nettype=") + r.networkTypeValue() + QStringLiteral("&platid=") + r.plateFlagValue()
+                  + QStringLiteral("&ver=") + r.version(),
               tag, true);
 }
 
@@ -133,9 +128,9 @@ void StatisticMgr::flagEvent(int number, int flag, const QString& tag)
     if (!m_bReady)
         return;
     const StatisticInfo& r = m_statiInfo;
-    sendEvent(QStringLiteral("?ttype=") + n(number) + QStringLiteral("&platid=") + r.plateFlagValue()
-                  + QStringLiteral("&nettype=") + r.networkTypeValue() + QStringLiteral("&flag=") + n(flag)
-                  + QStringLiteral("&ver=") + r.version(),
+    sendEvent(QStringLiteral("?ttype=") + QString::number(number) + QStringLiteral("&platid=") + r.plateFlagValue()
+                  + QStringLiteral("&nettype=") + r.networkTypeValue() + QStringLiteral("&flag=")
+                  + QString::number(flag) + QStringLiteral("&ver=") + r.version(),
               tag, true);
 }
 
@@ -152,9 +147,9 @@ void StatisticMgr::sendPopWinStati(int choice)
     if (!config->CDNConfigPath())
         return;
     post(config->getValueForKey(QStringLiteral("tno")),
-         QStringLiteral("ttype=117&popnum=1&gradenum=") + n(choice == 0 ? 1 : 0) + QStringLiteral("&refusenum=")
-             + n(choice == 1 ? 1 : 0) + QStringLiteral("&platid=") + StatisticInfo::plateFlag()
-             + QStringLiteral("&ver=") + StatisticInfo::appVersion(),
+         QStringLiteral("ttype=117&popnum=1&gradenum=") + QString::number(choice == 0 ? 1 : 0)
+             + QStringLiteral("&refusenum=") + QString::number(choice == 1 ? 1 : 0) + QStringLiteral("&platid=")
+             + StatisticInfo::plateFlag() + QStringLiteral("&ver=") + StatisticInfo::appVersion(),
          QStringLiteral("PopWinStati"), false);
 }
 
@@ -166,9 +161,10 @@ void StatisticMgr::sendVersionUpdatePopWinStati(bool refused)
     if (!config->CDNConfigPath())
         return;
     post(config->getValueForKey(QStringLiteral("tno")),
-         QStringLiteral("ttype=119&popnum=1&upgradenum=") + n(refused ? 0 : 1) + QStringLiteral("&refusenum=")
-             + n(refused ? 1 : 0) + QStringLiteral("&platid=") + StatisticInfo::plateFlag() + QStringLiteral("&ver=")
-             + StatisticInfo::appVersion() + QStringLiteral("&nettype=") + StatisticInfo::networkType(),
+         QStringLiteral("ttype=119&popnum=1&upgradenum=") + QString::number(refused ? 0 : 1)
+             + QStringLiteral("&refusenum=") + QString::number(refused ? 1 : 0) + QStringLiteral("&platid=")
+             + StatisticInfo::plateFlag() + QStringLiteral("&ver=") + StatisticInfo::appVersion()
+             + QStringLiteral("&nettype=") + StatisticInfo::networkType(),
          QStringLiteral("versionUpdatePopWinStati"), false);
 }
 
@@ -180,8 +176,8 @@ void StatisticMgr::sendPushNotificationStatic(int type, int id, const QString& t
     if (!config->CDNConfigPath())
         return;
     post(config->getValueForKey(QStringLiteral("tno")),
-         QStringLiteral("ttype=120&pid=") + n(id) + QStringLiteral("&ptype=") + n(type) + QStringLiteral("&ptitle=")
-             + esc(title),
+         QStringLiteral("ttype=120&pid=") + QString::number(id) + QStringLiteral("&ptype=") + QString::number(type)
+             + QStringLiteral("&ptitle=") + StatisticConfig::escaped(title),
          QStringLiteral("PushNotificationStati"), false);
 }
 
@@ -195,9 +191,11 @@ void StatisticMgr::sendP2pStatistic(int avgp2p, int avgp2s, int avgp2sp, int avg
     const StatisticInfo& r = m_statiInfo;
     post(url,
          QStringLiteral("ttype=121&platid=") + r.plateFlagValue() + QStringLiteral("&ver=") + r.version()
-             + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&avgp2p=") + n(avgp2p)
-             + QStringLiteral("&avgp2s=") + n(avgp2s) + QStringLiteral("&avgp2sp=") + n(avgp2sp)
-             + QStringLiteral("&avgsrc=") + n(avgsrc) + QStringLiteral("&pervalidsrc=") + n(pervalidsrc)
-             + QStringLiteral("&perp2pdown=") + n(perp2pdown) + QStringLiteral("&perduplicate=") + n(perduplicate),
+             + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&avgp2p=")
+             + QString::number(avgp2p) + QStringLiteral("&avgp2s=") + QString::number(avgp2s)
+             + QStringLiteral("&avgp2sp=") + QString::number(avgp2sp) + QStringLiteral("&avgsrc=")
+             + QString::number(avgsrc) + QStringLiteral("&pervalidsrc=") + QString::number(pervalidsrc)
+             + QStringLiteral("&perp2pdown=") + QString::number(perp2pdown) + QStringLiteral("&perduplicate=")
+             + QString::number(perduplicate),
          QStringLiteral("sendP2pStatistic"), true);
 }

@@ -1,7 +1,6 @@
 #include "statistic/StatisticMgr.h"
 
 #include "foundation/NSStringMD5.h"
-#include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/UIDeviceBHIExtensi.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -21,14 +20,7 @@ namespace {
 
 std::atomic<bool> g_userActiveSent{false};
 
-// A text from outside, as a query or form value.
-QString esc(const QString& text) { return OAURLEncodingAdditions::utf8Encoding(text); }
-
-QString n(qint64 value) { return QString::number(value); }
-
 QString f(double value) { return QString::asprintf("%f", value); }
-
-double nowSince2001() { return platform::Clock::shared()->nowSeconds() - 978307200.0; }
 
 QString wh(const StatisticInfo& info)
 {
@@ -48,7 +40,7 @@ void StatisticMgr::sendInstallInfo()
         + QStringLiteral("&wh=") + wh(r) + QStringLiteral("&locid=") + r.locIDValue() + QStringLiteral("&cellid=")
         + r.cellIDValue() + QStringLiteral("&ver=") + r.version() + QStringLiteral("&plat=") + r.plateFlagValue()
         + QStringLiteral("&m=") + r.encryptCodeValue() + QStringLiteral("&apiver=") + r.sysVerValue()
-        + QStringLiteral("&type=") + n(ConfigProtocol::installVersion() == QLatin1String("0") ? 1 : 2);
+        + QStringLiteral("&type=") + QString::number(ConfigProtocol::installVersion() == QLatin1String("0") ? 1 : 2);
     post(UrlWithKey(QStringLiteral("install")), body, QStringLiteral("install"), true);
 }
 
@@ -61,7 +53,7 @@ void StatisticMgr::sendStartUsing(int type)
         + QStringLiteral("&wh=") + wh(r) + QStringLiteral("&locid=") + r.locIDValue() + QStringLiteral("&cellid=")
         + r.cellIDValue() + QStringLiteral("&ver=") + r.version() + QStringLiteral("&plat=") + r.plateFlagValue()
         + QStringLiteral("&m=") + r.encryptCodeValue() + QStringLiteral("&nettype=") + StatisticInfo::networkType()
-        + QStringLiteral("&active_type=") + n(type) + QStringLiteral("&apiver=") + r.sysVerValue();
+        + QStringLiteral("&active_type=") + QString::number(type) + QStringLiteral("&apiver=") + r.sysVerValue();
     const QString tag = type == 1 ? QStringLiteral("use_active") : QStringLiteral("use");
     if (!post(UrlWithKey(QStringLiteral("use")), body, tag, true))
         return;
@@ -69,7 +61,7 @@ void StatisticMgr::sendStartUsing(int type)
         sendUserCountStatis();
         sendUserLifeInfo(3);
     } else if (type == 2) {
-        platform::performOnMain([] { ConfigProtocol::setLastUpPlayTime(nowSince2001()); });
+        platform::performOnMain([] { ConfigProtocol::setLastUpPlayTime(PlayStatisticMgr::nowSince2001()); });
     }
 }
 
@@ -77,8 +69,9 @@ QString StatisticMgr::userCountQuery(const QString& path) const
 {
     const QString today =
         QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()).toString(QStringLiteral("yyyyMMdd"));
-    return StatisticConfig::url(path) + QStringLiteral("?type=1&versionid=") + n(StatisticInfo::appVersion().toInt())
-        + QStringLiteral("&machineid=") + NSStringMD5::md5(m_statiInfo.udidValue()) + QStringLiteral("&md5=")
+    return StatisticConfig::url(path) + QStringLiteral("?type=1&versionid=")
+        + QString::number(StatisticInfo::appVersion().toInt()) + QStringLiteral("&machineid=")
+        + NSStringMD5::md5(m_statiInfo.udidValue()) + QStringLiteral("&md5=")
         + NSStringMD5::md5(StatisticConfig::userCountSignPrefix() + today);
 }
 
@@ -107,7 +100,7 @@ void StatisticMgr::sendActive()
     const auto milestone = [&](int number, const QString& tag) {
         post(url,
              QStringLiteral("imei=") + r.udidValue() + QStringLiteral("&plat=") + r.plateFlagValue()
-                 + QStringLiteral("&active=") + n(number) + QStringLiteral("&chl=") + r.channelFlagValue()
+                 + QStringLiteral("&active=") + QString::number(number) + QStringLiteral("&chl=") + r.channelFlagValue()
                  + QStringLiteral("&ver=") + r.version() + QStringLiteral("&m=") + r.encryptCodeValue()
                  + QStringLiteral("&apiver=") + r.sysVerValue(),
              tag, true);
@@ -116,14 +109,14 @@ void StatisticMgr::sendActive()
         sendUserLifeInfo(2);
         milestone(1, QStringLiteral("active"));
         platform::performOnMain([] { ConfigProtocol::setActive(true); });
-        ConfigProtocol::setFirstPlayTime(nowSince2001());
+        ConfigProtocol::setFirstPlayTime(PlayStatisticMgr::nowSince2001());
     }
     const auto play = PlayStatisticMgr::current();
     if (!ConfigProtocol::isDeepActive() && play && play->playSongCount() > 4) {
         milestone(2, QStringLiteral("deepActive"));
         platform::performOnMain([] { ConfigProtocol::setDeepActive(true); });
     }
-    const double elapsed = nowSince2001() - ConfigProtocol::firstPlayTime();
+    const double elapsed = PlayStatisticMgr::nowSince2001() - ConfigProtocol::firstPlayTime();
     const bool active = ConfigProtocol::isActive();
     if (!ConfigProtocol::isWeekActive() && active && elapsed >= 259200 && elapsed < 604800) {
         milestone(3, QStringLiteral("weekActive"));
@@ -163,8 +156,9 @@ bool StatisticMgr::sendPlayInfo(const QString& key, int num, int local, int comp
                 QStringLiteral("imei=") + r.udidValue() + QStringLiteral("&plat=") + r.plateFlagValue()
                     + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&chl=")
                     + r.channelFlagValue() + QStringLiteral("&ver=") + r.version() + QStringLiteral("&m=")
-                    + r.encryptCodeValue() + QStringLiteral("&num=") + n(num) + QStringLiteral("&l_num=") + n(local)
-                    + QStringLiteral("&c_num=") + n(complete) + QStringLiteral("&times=") + f(seconds * 1000),
+                    + r.encryptCodeValue() + QStringLiteral("&num=") + QString::number(num) + QStringLiteral("&l_num=")
+                    + QString::number(local) + QStringLiteral("&c_num=") + QString::number(complete)
+                    + QStringLiteral("&times=") + f(seconds * 1000),
                 key, true);
 }
 
@@ -188,12 +182,13 @@ bool StatisticMgr::sendPlayCountsSync(const QString& key, int num, int complete,
     if (url.isEmpty() || !connected())
         return false;
     const StatisticInfo& r = m_statiInfo;
-    const QString body = QStringLiteral("imei=") + esc(r.udidValue()) + QStringLiteral("&plat=")
-        + esc(r.plateFlagValue()) + QStringLiteral("&nettype=") + esc(StatisticInfo::networkType())
-        + QStringLiteral("&chl=") + esc(StatisticInfo::channelFlag()) + QStringLiteral("&ver=") + esc(r.version())
-        + QStringLiteral("&m=") + esc(r.encryptCodeValue()) + QStringLiteral("&num=") + n(num)
-        + QStringLiteral("&l_num=") + n(local) + QStringLiteral("&c_num=") + n(complete) + QStringLiteral("&times=")
-        + f(seconds * 1000);
+    const QString body = QStringLiteral("imei=") + StatisticConfig::escaped(r.udidValue()) + QStringLiteral("&plat=")
+        + StatisticConfig::escaped(r.plateFlagValue()) + QStringLiteral("&nettype=")
+        + StatisticConfig::escaped(StatisticInfo::networkType()) + QStringLiteral("&chl=")
+        + StatisticConfig::escaped(StatisticInfo::channelFlag()) + QStringLiteral("&ver=")
+        + StatisticConfig::escaped(r.version()) + QStringLiteral("&m=") + StatisticConfig::escaped(r.encryptCodeValue())
+        + QStringLiteral("&num=") + QString::number(num) + QStringLiteral("&l_num=") + QString::number(local)
+        + QStringLiteral("&c_num=") + QString::number(complete) + QStringLiteral("&times=") + f(seconds * 1000);
     auto request = HttpRequest::create(url);
     request->setRequestMethod(QStringLiteral("POST"));
     request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
@@ -223,8 +218,8 @@ void StatisticMgr::sendOnlineSongPlay(int classId, int duration)
          QStringLiteral("imei=") + r.udidValue() + QStringLiteral("&plat=") + r.plateFlagValue()
              + QStringLiteral("&ver=") + r.version() + QStringLiteral("&m=")
              + NSStringMD5::md5(r.udidValue() + r.version() + ConfigProtocol::clientSignSalt())
-             + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&cid=") + n(classId)
-             + QStringLiteral("&duration=") + n(duration),
+             + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&cid=")
+             + QString::number(classId) + QStringLiteral("&duration=") + QString::number(duration),
          QStringLiteral("sendOnlineSongPlay"), true);
 }
 
@@ -237,8 +232,8 @@ void StatisticMgr::sendOnlineListClick(int classId, const QString& title)
          QStringLiteral("imei=") + r.udidValue() + QStringLiteral("&plat=") + r.plateFlagValue()
              + QStringLiteral("&ver=") + r.version() + QStringLiteral("&m=")
              + NSStringMD5::md5(r.udidValue() + r.version() + ConfigProtocol::clientSignSalt())
-             + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&cid=") + n(classId)
-             + QStringLiteral("&title=") + esc(title),
+             + QStringLiteral("&nettype=") + StatisticInfo::networkType() + QStringLiteral("&cid=")
+             + QString::number(classId) + QStringLiteral("&title=") + StatisticConfig::escaped(title),
          QStringLiteral("sendOnlineListClick"), true);
 }
 
@@ -246,11 +241,11 @@ QString StatisticMgr::mvBody() const
 {
     const StatisticInfo& r = m_statiInfo;
     const QString version = StatisticInfo::appVersion();
-    return QStringLiteral("plat=") + n(r.plateFlagValue().toInt()) + QStringLiteral("&chl=")
-        + n(r.channelFlagValue().toInt()) + QStringLiteral("&ver=") + version + QStringLiteral("&imei=") + r.udidValue()
-        + QStringLiteral("&nettype=") + n(StatisticInfo::networkType().toInt()) + QStringLiteral("&m=")
-        + NSStringMD5::md5(r.udidValue() + version + ConfigProtocol::clientSignSalt()) + QStringLiteral("&apiver=")
-        + StatisticInfo::sysVer();
+    return QStringLiteral("plat=") + QString::number(r.plateFlagValue().toInt()) + QStringLiteral("&chl=")
+        + QString::number(r.channelFlagValue().toInt()) + QStringLiteral("&ver=") + version + QStringLiteral("&imei=")
+        + r.udidValue() + QStringLiteral("&nettype=") + QString::number(StatisticInfo::networkType().toInt())
+        + QStringLiteral("&m=") + NSStringMD5::md5(r.udidValue() + version + ConfigProtocol::clientSignSalt())
+        + QStringLiteral("&apiver=") + StatisticInfo::sysVer();
 }
 
 void StatisticMgr::sendMvActive(bool isLocal)
@@ -310,12 +305,15 @@ void StatisticMgr::sendPerformance(int kind, int occurCount, int totalCount, con
     if (base.isEmpty())
         base = StatisticConfig::url(QLatin1String(StatisticConfig::kPerformancePath));
     const StatisticInfo& r = m_statiInfo;
-    QString url = base + QStringLiteral("?cid=") + n(kind) + QStringLiteral("&plat=") + r.plateFlagValue()
+    QString url = base + QStringLiteral("?cid=") + QString::number(kind) + QStringLiteral("&plat=") + r.plateFlagValue()
         + QStringLiteral("&ver=") + r.version() + QStringLiteral("&nettype=") + networkType + QStringLiteral("&freq=")
-        + n(occurCount) + QStringLiteral("&total=") + n(totalCount) + QStringLiteral("&imei=") + r.udidValue();
+        + QString::number(occurCount) + QStringLiteral("&total=") + QString::number(totalCount)
+        + QStringLiteral("&imei=") + r.udidValue();
     if (!extraInfo.isEmpty())
-        url += QStringLiteral("&extra=") + esc(extraInfo);
-    url += QStringLiteral("&m=") + NSStringMD5::md5(n(kind) + n(occurCount) + n(totalCount) + r.udidValue());
+        url += QStringLiteral("&extra=") + StatisticConfig::escaped(extraInfo);
+    url += QStringLiteral("&m=")
+        + NSStringMD5::md5(QString::number(kind) + QString::number(occurCount) + QString::number(totalCount)
+                           + r.udidValue());
     get(url, QStringLiteral("send_performance_%1").arg(kind), true);
 }
 
@@ -354,7 +352,7 @@ void StatisticMgr::sendUdidMapping()
     const StatisticInfo& r = m_statiInfo;
     post(config->getValueForKey(QStringLiteral("udid")),
          QStringLiteral("imei=") + r.udidValue() + QStringLiteral("&plat=") + r.plateFlagValue()
-             + QStringLiteral("&mxudid=") + esc(address) + QStringLiteral("&ver=") + r.version()
+             + QStringLiteral("&mxudid=") + StatisticConfig::escaped(address) + QStringLiteral("&ver=") + r.version()
              + QStringLiteral("&key=") + NSStringMD5::md5(address + StatisticConfig::udidMappingSalt()),
          QStringLiteral("sendUdidMapping"), false);
 }

@@ -17,9 +17,9 @@
 #include <QDateTime>
 
 namespace {
-const QString kTable = QStringLiteral("UserAction_1");
+const QString kActionTable = QStringLiteral("UserAction_1");
 
-QDateTime now() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()); }
+QDateTime nowDateTime() { return QDateTime::fromMSecsSinceEpoch(platform::Clock::shared()->nowMs()); }
 } // namespace
 
 const QList<int>& UserActionStatistic::typeIds()
@@ -110,7 +110,7 @@ void UserActionStatistic::sendUserActionStatistic()
 {
     if (!m_isSamplingClient || !ServiceEnvironment::instance()->isNetConnected())
         return;
-    const QDateTime today = now();
+    const QDateTime today = nowDateTime();
     const QVariant stored = ConfigProtocol::recentUserActionStatisticDate();
     const bool newDay = !stored.isValid() || stored.toDateTime().date() != today.date();
     if (newDay) {
@@ -166,27 +166,28 @@ bool UserActionStatistic::addDBList()
     return StatisticDatabase::executeUpdate(
         QStringLiteral("CREATE TABLE %1 (TypeID INTEGER NOT NULL DEFAULT 0, TypeName TEXT NOT NULL DEFAULT '', "
                        "IsNewDate INTEGER NOT NULL DEFAULT 1)")
-            .arg(kTable));
+            .arg(kActionTable));
 }
 
-bool UserActionStatistic::isDBListExist() { return StatisticDatabase::tableExists(kTable); }
+bool UserActionStatistic::isDBListExist() { return StatisticDatabase::tableExists(kActionTable); }
 
 void UserActionStatistic::fillDBListContent()
 {
     for (const int id : typeIds())
-        StatisticDatabase::executeUpdate(QStringLiteral("INSERT INTO %1 (TypeID, IsNewDate) VALUES(%2, 1)").arg(kTable).arg(id));
+        StatisticDatabase::executeUpdate(
+            QStringLiteral("INSERT INTO %1 (TypeID, IsNewDate) VALUES(%2, 1)").arg(kActionTable).arg(id));
 }
 
 void UserActionStatistic::fillDBListContentWhenEmpty()
 {
-    if (StatisticDatabase::executeQuery(QStringLiteral("SELECT * FROM %1").arg(kTable)).isEmpty())
+    if (StatisticDatabase::executeQuery(QStringLiteral("SELECT * FROM %1").arg(kActionTable)).isEmpty())
         fillDBListContent();
 }
 
 void UserActionStatistic::updateDbActionItem(const ActionItem& item)
 {
     StatisticDatabase::executeUpdate(QStringLiteral("UPDATE %1 SET IsNewDate = %2 WHERE TypeID = %3")
-                                         .arg(kTable)
+                                         .arg(kActionTable)
                                          .arg(item.isNewDate() ? 1 : 0)
                                          .arg(item.typeID()));
 }
@@ -199,7 +200,8 @@ void UserActionStatistic::updateDbAllActionItems()
 
 void UserActionStatistic::resetActionItemFromDB()
 {
-    for (const QVariantMap& row : StatisticDatabase::executeQuery(QStringLiteral("SELECT * FROM %1").arg(kTable))) {
+    for (const QVariantMap& row :
+         StatisticDatabase::executeQuery(QStringLiteral("SELECT * FROM %1").arg(kActionTable))) {
         if (ActionItem* entry = item(row.value(QStringLiteral("TypeID")).toInt()))
             entry->setIsNewDate(row.value(QStringLiteral("IsNewDate")).toInt() == 1);
     }
