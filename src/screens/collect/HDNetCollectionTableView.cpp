@@ -12,7 +12,7 @@
 #include "ui/TableViewCell.h"
 
 namespace {
-const QString kCellId = QStringLiteral("SimpleTableView");
+const QString kCollectionCellId = QStringLiteral("SimpleTableView");
 
 // The loading picture under a clear cover, the band from 104.
 CollectionGridTile::Look tileLook()
@@ -83,9 +83,9 @@ int HDNetCollectionTableView::numberOfRows(ui::TableView*, int)
 
 ui::TableViewCell* HDNetCollectionTableView::cellForRow(ui::TableView* table, const ui::IndexPath& path)
 {
-    auto* cell = table->dequeueReusableCell(kCellId);
+    auto* cell = table->dequeueReusableCell(kCollectionCellId);
     if (!cell) {
-        cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, kCellId);
+        cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, kCollectionCellId);
         cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
     }
     for (ui::View* old : cell->contentView()->subviews())

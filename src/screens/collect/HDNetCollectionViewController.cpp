@@ -24,20 +24,30 @@
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/OperationQueue.h"
 #include "ui/Label.h"
+#include "ui/Window.h"
 
 namespace {
-constexpr int W = 768;  // the portrait extents of the tablet screen
-constexpr int H = 1024;
-
 HDNetCollectionViewController::Pusher& pusher()
 {
     static HDNetCollectionViewController::Pusher push;
     return push;
 }
 
-QRectF pageFrame(bool portrait) { return portrait ? QRectF(130, 0, W - 205, H - 225) : QRectF(180, 0, H - 255, W - 225); }
-QRectF gridFrame(bool portrait) { return portrait ? QRectF(0, 110, W - 205, H - 225) : QRectF(0, 110, H - 255, W - 225); }
-QRectF emptyFrame(bool portrait) { return portrait ? QRectF(0, 111, W - 195, H - 226) : QRectF(0, 111, H - 195, W - 226); }
+QRectF pageFrame(bool portrait)
+{
+    return portrait ? QRectF(130, 0, ui::Window::kShortSide - 205, ui::Window::kLongSide - 225)
+                    : QRectF(180, 0, ui::Window::kLongSide - 255, ui::Window::kShortSide - 225);
+}
+QRectF gridFrame(bool portrait)
+{
+    return portrait ? QRectF(0, 110, ui::Window::kShortSide - 205, ui::Window::kLongSide - 225)
+                    : QRectF(0, 110, ui::Window::kLongSide - 255, ui::Window::kShortSide - 225);
+}
+QRectF emptyFrame(bool portrait)
+{
+    return portrait ? QRectF(0, 111, ui::Window::kShortSide - 195, ui::Window::kLongSide - 226)
+                    : QRectF(0, 111, ui::Window::kLongSide - 195, ui::Window::kShortSide - 226);
+}
 } // namespace
 
 void HDNetCollectionViewController::setPusher(Pusher push) { pusher() = std::move(push); }

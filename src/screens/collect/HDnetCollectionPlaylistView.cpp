@@ -17,22 +17,24 @@
 #include "playback/PlayFlags.h"
 #include "playback/PlayMgr.h"
 #include "playback/RandomPlayQueue.h"
+#include "screens/collect/CollectLog.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
-#include "screens/collect/CollectLog.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/OperationQueue.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Window.h"
 
 namespace {
-constexpr int W = 768; // the portrait extents of the tablet screen
-constexpr int H = 1024;
-
-qreal pageWidth(bool portrait) { return portrait ? W - 195 : H - 195; }
-QRectF tableFrame(bool portrait) { return portrait ? QRectF(0, 111, W - 195, H - 226) : QRectF(0, 111, H - 195, W - 226); }
+qreal pageWidth(bool portrait) { return portrait ? ui::Window::kShortSide - 195 : ui::Window::kLongSide - 195; }
+QRectF tableFrame(bool portrait)
+{
+    return portrait ? QRectF(0, 111, ui::Window::kShortSide - 195, ui::Window::kLongSide - 226)
+                    : QRectF(0, 111, ui::Window::kLongSide - 195, ui::Window::kShortSide - 226);
+}
 
 std::shared_ptr<CloudListFile> fileOf(const CellInfoPtr& row)
 {
@@ -74,7 +76,8 @@ HDnetCollectionPlaylistView::~HDnetCollectionPlaylistView()
 ui::View* HDnetCollectionPlaylistView::loadView()
 {
     const bool portrait = MubixHDRootViewController::isScreenPortrait();
-    return new ui::View(portrait ? QRectF(195, 0, W - 195, H - 115) : QRectF(195, 0, H - 195, W - 115));
+    return new ui::View(portrait ? QRectF(195, 0, ui::Window::kShortSide - 195, ui::Window::kLongSide - 115)
+                                 : QRectF(195, 0, ui::Window::kLongSide - 195, ui::Window::kShortSide - 115));
 }
 
 void HDnetCollectionPlaylistView::viewDidLoad()

@@ -22,6 +22,8 @@ public:
     static inline const QString kNotKeptTip = QStringLiteral("下载任务添加失败");
     // How long the tip that sums up added songs stays.
     static constexpr qint64 kSummaryTipMs = 1500;
+    // Bytes in a megabyte, the unit the download screens show sizes in.
+    static constexpr double kBytesPerMB = 1048576.0;
 
     DownloadScreens() = delete;
 

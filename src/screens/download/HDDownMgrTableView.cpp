@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/musicplayengine.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "ui/TableView.h"
 
@@ -17,7 +18,6 @@ const QString kDownloadCellId = QStringLiteral("HDDownLoadCell");
 const QString kDividerCellId = QStringLiteral("HDDownMgrDivider");
 const QString kFinishedCellId = QStringLiteral("HDDownMgrFinished");
 const QString kFinishedEditCellId = QStringLiteral("HDDownMgrFinishedEdit");
-constexpr double kMB = 1048576.0;
 
 QColor hex(const char* text) { return MXCommonTools::colorWithHexString(QString::fromLatin1(text)); }
 
@@ -182,8 +182,8 @@ ui::TableViewCell* HDDownMgrTableView::downloadRow(ui::TableView* table, int row
     cell->hdFlagImageView()->setImage(SongRowArtwork::named(QStringLiteral("hd_hqflag.png")));
     cell->hdFlagImageView()->setHidden(!showsHq(*song));
     cell->titleLabel()->setText(song->fileName());
-    cell->setFileSize(float(DownloadMgr::fileSizeForDownloadType(task.get()) / kMB));
-    cell->setHasDownSize(float(task->downDataLen / kMB));
+    cell->setFileSize(float(DownloadMgr::fileSizeForDownloadType(task.get()) / DownloadScreens::kBytesPerMB));
+    cell->setHasDownSize(float(task->downDataLen / DownloadScreens::kBytesPerMB));
     cell->setDownloadState(cellStateOf(task->downStatus));
     cell->backgroundView()->setBackgroundColor(rowBackground(row));
     cell->layoutComponents();

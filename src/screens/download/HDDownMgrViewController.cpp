@@ -9,6 +9,7 @@
 #include "download/DownloadNotice.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
 #include "screens/local/HDLocalMusicListViewController.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr double kMB = 1048576.0;
 const QString kNothingChosen = QStringLiteral("你还没选择歌曲");
 
 // The finished downloads leave the manager, which posts no notice per task meanwhile; then
@@ -269,7 +269,7 @@ void HDDownMgrViewController::downNotification(const QVariantMap& info)
             cell->setDownloadState(4);
             m_table->refreshStatusForVisibleCells();
         }
-        cell->setHasDownSize(float(task->downDataLen / kMB));
+        cell->setHasDownSize(float(task->downDataLen / DownloadScreens::kBytesPerMB));
         return;
     }
     case DownloadNotice::Paused:
@@ -281,7 +281,7 @@ void HDDownMgrViewController::downNotification(const QVariantMap& info)
         const DownTaskPtr task = DownloadNotice::task(info);
         if (HDDownLoadCell* cell = m_table->getDownCellWithDownTask(task)) {
             cell->setDownloadState(4);
-            cell->setHasDownSize(float(task->downDataLen / kMB));
+            cell->setHasDownSize(float(task->downDataLen / DownloadScreens::kBytesPerMB));
         }
         m_table->refreshStatusForVisibleCells();
         return;

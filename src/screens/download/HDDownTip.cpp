@@ -4,6 +4,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "screens/download/DownloadArtwork.h"
+#include "screens/download/DownloadScreens.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
 #include "ui/Animation.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr qreal kPanelWidth = 387;
 constexpr qreal kTitleHeight = 55;
 constexpr qreal kRowHeight = 45;
-constexpr double kMB = 1048576.0;
 
 QImage art(const char* name) { return DownloadArtwork::named(QString::fromLatin1(name)); }
 
@@ -104,9 +104,9 @@ void HDDownTip::AnalyseSongs()
         high += s->mp3FileSize();
         low += s->m4aFileSize();
     }
-    m_superHighSize = float(superHigh / kMB);
-    m_highSize = float(high / kMB);
-    m_lowSize = float(low / kMB);
+    m_superHighSize = float(superHigh / DownloadScreens::kBytesPerMB);
+    m_highSize = float(high / DownloadScreens::kBytesPerMB);
+    m_lowSize = float(low / DownloadScreens::kBytesPerMB);
 }
 
 void HDDownTip::addRow(int tag, qreal y, const QString& text)

@@ -8,7 +8,7 @@
 #include "settings/httpthread.h"
 
 namespace {
-std::shared_ptr<VivirSearchData>& slot()
+std::shared_ptr<VivirSearchData>& searchDataSlot()
 {
     static std::shared_ptr<VivirSearchData> shared;
     return shared;
@@ -17,12 +17,12 @@ std::shared_ptr<VivirSearchData>& slot()
 
 std::shared_ptr<VivirSearchData> VivirSearchData::initNetSearchData()
 {
-    if (!slot())
-        slot() = std::make_shared<VivirSearchData>();
-    return slot();
+    if (!searchDataSlot())
+        searchDataSlot() = std::make_shared<VivirSearchData>();
+    return searchDataSlot();
 }
 
-void VivirSearchData::reset() { slot().reset(); }
+void VivirSearchData::reset() { searchDataSlot().reset(); }
 
 VivirSearchData::VivirSearchData() = default;
 
