@@ -16,11 +16,11 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_managerLock;
 std::shared_ptr<P2PMgr> g_p2pManager;
 std::shared_ptr<P2PMgrClient> g_client;
 int g_shutdowns = 0; // a manager started across a shutdown is not kept
-// One manager is made at a time; g_lock stays free meanwhile for shutdown() and current().
+// One manager is made at a time; g_managerLock stays free meanwhile for shutdown() and current().
 std::mutex g_making;
 
 constexpr int kUdpPort = 7800;
@@ -49,7 +49,7 @@ std::shared_ptr<P2PMgr> P2PMgr::p2pMgr()
     std::lock_guard making(g_making);
     int shutdowns = 0;
     {
-        std::lock_guard hold(g_lock);
+        std::lock_guard hold(g_managerLock);
         if (g_p2pManager)
             return g_p2pManager;
         shutdowns = g_shutdowns;
@@ -57,7 +57,7 @@ std::shared_ptr<P2PMgr> P2PMgr::p2pMgr()
     std::shared_ptr<P2PMgr> made(new P2PMgr());
     made->config();
     {
-        std::lock_guard hold(g_lock);
+        std::lock_guard hold(g_managerLock);
         if (g_shutdowns == shutdowns) {
             g_p2pManager = made;
             return made;
@@ -70,7 +70,7 @@ std::shared_ptr<P2PMgr> P2PMgr::p2pMgr()
 
 std::shared_ptr<P2PMgr> P2PMgr::current()
 {
-    std::lock_guard hold(g_lock);
+    std::lock_guard hold(g_managerLock);
     return g_p2pManager;
 }
 
@@ -78,7 +78,7 @@ void P2PMgr::shutdown()
 {
     std::shared_ptr<P2PMgr> old;
     {
-        std::lock_guard hold(g_lock);
+        std::lock_guard hold(g_managerLock);
         old.swap(g_p2pManager);
         ++g_shutdowns;
     }
@@ -100,13 +100,13 @@ P2PMgr::~P2PMgr() { halt(); }
 
 void P2PMgr::setClient(std::shared_ptr<P2PMgrClient> client)
 {
-    std::lock_guard hold(g_lock);
+    std::lock_guard hold(g_managerLock);
     g_client = std::move(client);
 }
 
 std::shared_ptr<P2PMgrClient> P2PMgr::client()
 {
-    std::lock_guard hold(g_lock);
+    std::lock_guard hold(g_managerLock);
     return g_client;
 }
 

@@ -27,20 +27,20 @@ const QString kDataError = QStringLiteral("服务数据错误");
 constexpr int kSongsPerRequest = 8;
 constexpr qint32 kRadioPageID = 8;
 
-std::mutex g_sharedLock;
+std::mutex g_radioHooksLock;
 std::shared_ptr<RadioPlayer> g_player;
-std::shared_ptr<RadioReporter> g_reporter;
+std::shared_ptr<RadioReporter> g_radioReporter;
 
 std::shared_ptr<RadioPlayer> player()
 {
-    std::lock_guard lock(g_sharedLock);
+    std::lock_guard lock(g_radioHooksLock);
     return g_player;
 }
 
 std::shared_ptr<RadioReporter> reporter()
 {
-    std::lock_guard lock(g_sharedLock);
-    return g_reporter ? g_reporter : std::make_shared<RadioReporter>();
+    std::lock_guard lock(g_radioHooksLock);
+    return g_radioReporter ? g_radioReporter : std::make_shared<RadioReporter>();
 }
 
 void post(const QString& name, bool onMain)
@@ -70,14 +70,14 @@ void RadioData::reset() { platform::Singleton<RadioData>::reset(); }
 
 void RadioData::setRadioPlayer(std::shared_ptr<RadioPlayer> p)
 {
-    std::lock_guard lock(g_sharedLock);
+    std::lock_guard lock(g_radioHooksLock);
     g_player = std::move(p);
 }
 
 void RadioData::setReporter(std::shared_ptr<RadioReporter> r)
 {
-    std::lock_guard lock(g_sharedLock);
-    g_reporter = std::move(r);
+    std::lock_guard lock(g_radioHooksLock);
+    g_radioReporter = std::move(r);
 }
 
 RadioData::RadioData()

@@ -11,15 +11,15 @@ namespace platform {
 
 namespace {
 QMutex g_bundleMutex;
-QString g_override;
+QString g_bundleOverride;
 } // namespace
 
 QString AppBundle::path()
 {
     {
         QMutexLocker lock(&g_bundleMutex);
-        if (!g_override.isEmpty())
-            return g_override;
+        if (!g_bundleOverride.isEmpty())
+            return g_bundleOverride;
     }
     const QString env = qEnvironmentVariable("MUBIX_RESOURCES");
     if (!env.isEmpty())
@@ -54,7 +54,7 @@ QString AppBundle::resourcePath(const QString& fileName)
 void AppBundle::setOverride(const QString& path)
 {
     QMutexLocker lock(&g_bundleMutex);
-    g_override = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    g_bundleOverride = path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
 
 } // namespace platform

@@ -49,6 +49,9 @@ public:
     virtual bool waitsForNextTouch() const { return false; }
 
 protected:
+    // How far, in points, a touch may move and still count as standing: a tap, not yet a pan.
+    static constexpr qreal kSlop = 10.0;
+
     void setState(State state);
     const Touch& touch() const { return m_touch; }
 

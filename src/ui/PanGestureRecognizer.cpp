@@ -7,7 +7,6 @@
 namespace ui {
 
 namespace {
-constexpr qreal kSlop = 10.0;
 constexpr qint64 kVelocityWindowMs = 100;
 } // namespace
 

@@ -5,7 +5,6 @@
 namespace ui {
 
 namespace {
-constexpr qreal kSlop = 10.0;
 constexpr qint64 kNextTapMs = 350;
 } // namespace
 
