@@ -24,6 +24,8 @@
 #include <future>
 #include <mutex>
 
+// The header the account clients send their requests with.
+inline const QVariantMap kHeader{{"UserAgent", "User"}};
 
 // The code and reason of the exception of type E the call raised; code -1 when it raised none.
 template <typename E = HttpException, typename Call> std::pair<qint64, QString> raised(Call call)

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QVariantMap kHeader{{"UserAgent", "User"}};
-
 // The rights server and the hash-information service answer as the demo's do; the server
 // configuration names the rights server as host:port/path.
 class RightsTest : public AccountTest {

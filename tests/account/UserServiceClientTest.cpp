@@ -2,12 +2,6 @@
 #include "account/UserOpHttpDao.h"
 #include "settings/HttpException.h"
 
-namespace {
-
-const QVariantMap kHeader{{"UserAgent", "User"}};
-
-} // namespace
-
 using UserServiceClient = AccountTest;
 
 TEST_F(UserServiceClient, LogsInByPasswordAndBySignToken)

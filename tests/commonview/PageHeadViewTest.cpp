@@ -17,7 +17,7 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 
-class RecordingDelegate : public PageHeadViewDelegate {
+class RecordingHeadDelegate : public PageHeadViewDelegate {
 public:
     void PageHeadViewLeftButtonTouhcUpInside(PageHeadView*, int index) override
     {
@@ -152,7 +152,7 @@ TEST_F(PageHeadBar, ButtonsAreFoundByTypeFirstAddedFirst)
 TEST_F(PageHeadBar, TapsReachTheDelegateWithSideIndexAndType)
 {
     PageHeadView* bar = addBar();
-    RecordingDelegate delegate;
+    RecordingHeadDelegate delegate;
     bar->setDelegate(&delegate);
     ui::Button* plain = new ui::Button(QRectF(0, 0, 40, 30));
     bar->AddLeftButton(plain);

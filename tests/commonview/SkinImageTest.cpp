@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kBlue = QStringLiteral("经典蓝色");
-const QString kPink = QStringLiteral("优雅粉色");
 const QString kTint = QStringLiteral("#F06EA0");
 
 // The stored (premultiplied) bytes of a pixel.

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kBlue = QStringLiteral("经典蓝色");
-const QString kPink = QStringLiteral("优雅粉色");
 const QString kOldPink = QStringLiteral("粉色心情");
 const QString kGreen = QStringLiteral("清新绿色");
 

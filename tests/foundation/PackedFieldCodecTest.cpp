@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString kLoneSurrogate = QString(QChar(0xDC00));
+const QString kLoneLowSurrogate = QString(QChar(0xDC00));
 
 struct WriteCase {
     const char* name;
@@ -70,7 +70,7 @@ TEST(PackedFieldCodec, WritersAppendTheWireBytes)
         {"encoding string in gb18030", CodePage::kGb18030,
          [](auto& s) { s.WriteByteEncodingString(QString::fromUtf8("中")); }, "02d6d0"},
         {"missing encoding string", 0, [](auto& s) { s.WriteByteEncodingString(QString()); }, ""},
-        {"unconvertible encoding string", 0, [](auto& s) { s.WriteByteEncodingString(kLoneSurrogate); }, "00"},
+        {"unconvertible encoding string", 0, [](auto& s) { s.WriteByteEncodingString(kLoneLowSurrogate); }, "00"},
         {"word string", 0, [](auto& s) { s.WriteWordString("AB"); }, "02004142"},
         {"unicode string", 0, [](auto& s) { s.WriteWordUnicodeString("AB"); }, "020041004200"},
         {"empty unicode string", 0, [](auto& s) { s.WriteWordUnicodeString(QStringLiteral("")); }, "0000"},

@@ -1,4 +1,5 @@
 #include "foundation/Str.h"
+#include "TextCase.h"
 #include "foundation/CodePage.h"
 
 #include <QLocale>
@@ -12,13 +13,6 @@
 #include <limits>
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-struct TextCase {
-    const char* in;
-    const char* out;
-};
 
 // Swaps the default locale for one test.
 class LocaleScope {

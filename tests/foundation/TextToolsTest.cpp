@@ -1,3 +1,4 @@
+#include "TextCase.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSObjectStringTool.h"
 #include "foundation/NumberUtil.h"
@@ -8,17 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-
-namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
-struct TextCase {
-    const char* in;
-    const char* out;
-};
-
-} // namespace
 
 TEST(StringToolTest, SqlEscapingDoublesEveryQuote)
 {

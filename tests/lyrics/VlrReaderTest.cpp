@@ -4,9 +4,8 @@
 
 namespace {
 
-const std::string kText = VlrWriter::text({{1000, 700, {{0, 400, "Hel"}, {400, 300, "lo"}}},
-                                           {2000, 500, {{0, 500, "\xe4\xbd\xa0\xe5\xa5\xbd"}}}},
-                                          "Demo");
+const std::string kVlrText = VlrWriter::text(
+    {{1000, 700, {{0, 400, "Hel"}, {400, 300, "lo"}}}, {2000, 500, {{0, 500, "\xe4\xbd\xa0\xe5\xa5\xbd"}}}}, "Demo");
 
 } // namespace
 
@@ -18,13 +17,13 @@ TEST_F(VlrReader, ReadsBackWhatTheWriterMade)
         const char* name;
         std::string file;
     };
-    std::string trailing = VlrWriter::pack(kText);
+    std::string trailing = VlrWriter::pack(kVlrText);
     trailing += "trailing bytes after the stream";
-    std::string zeroHeader = VlrWriter::pack(kText);
+    std::string zeroHeader = VlrWriter::pack(kVlrText);
     zeroHeader.replace(0, 4, std::string(4, '\0'));
     const Case cases[] = {
-        {"zlib", VlrWriter::pack(kText)},
-        {"gzip member", VlrWriter::pack(kText, true)},
+        {"zlib", VlrWriter::pack(kVlrText)},
+        {"gzip member", VlrWriter::pack(kVlrText, true)},
         {"zero header", zeroHeader},
         {"bytes after the stream", trailing},
     };
@@ -35,7 +34,7 @@ TEST_F(VlrReader, ReadsBackWhatTheWriterMade)
         reader.setVlrdel(&catcher);
         EXPECT_TRUE(reader.Translate(writeLyric(QStringLiteral("a.vlr"), bytes(c.file))));
         ASSERT_EQ(catcher.calls, 1);
-        EXPECT_EQ(*catcher.received, QString::fromStdString(kText));
+        EXPECT_EQ(*catcher.received, QString::fromStdString(kVlrText));
     }
 }
 
@@ -58,10 +57,10 @@ TEST_F(VlrReader, InflatesALargeTextWhoseBufferGrowsManyTimes)
 TEST_F(VlrReader, BrokenFilesGiveTheirResultAndNeverCrash)
 {
     // A plain zlib body: the reader's unscrambling makes garbage of it.
-    std::string plainBody = VlrWriter::pack(kText).substr(4);
+    std::string plainBody = VlrWriter::pack(kVlrText).substr(4);
     VlrWriter::scramble(plainBody);
     const std::string unscrambled = "head" + plainBody;
-    std::string truncated = VlrWriter::pack(kText);
+    std::string truncated = VlrWriter::pack(kVlrText);
     truncated.resize(truncated.size() / 2);
     std::string notUtf8 = VlrWriter::pack(std::string("\xff\xfe\xc0 not text", 12));
     std::string garbage = "vlr1";

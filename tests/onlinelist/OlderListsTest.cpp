@@ -36,7 +36,7 @@ FakeService::Reply icon() { return FakeService::Reply{200, iconBytes(), "image/p
 QByteArray json(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
 // Records what the loaders show and report, from any thread.
-class Reports : public OlderListReporter {
+class OlderListReports : public OlderListReporter {
 public:
     void overlay(Overlay request) override { add(QStringLiteral("overlay %1").arg(int(request))); }
     void sendMonitor(int type, int state, qint64) override
@@ -63,7 +63,7 @@ private:
     QStringList m_all;
 };
 
-struct Screen : RazOdezoListDataDelegate, NetSearchListDataDelegate {
+struct OlderListScreen : RazOdezoListDataDelegate, NetSearchListDataDelegate {
     QStringList calls;
     void NetListViewReData() override { calls.append("top"); }
     void RazOdezoErr(const QString& error) override { calls.append("error " + error); }
@@ -146,8 +146,8 @@ protected:
         return processEventsUntil([] { return !RazOdezoListData::isStartNetList; });
     }
 
-    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
-    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<OlderListReports> reports = std::make_shared<OlderListReports>();
+    std::shared_ptr<OlderListScreen> screen = std::make_shared<OlderListScreen>();
     std::shared_ptr<RazOdezoListData> data;
     std::shared_ptr<NetSearchListData> search;
 };

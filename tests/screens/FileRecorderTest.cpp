@@ -52,7 +52,7 @@ struct Ending : RecordAudioBLLDelegate {
 };
 
 // A 440 Hz tone of 16-bit mono samples at 8000 Hz.
-QByteArray tone(int samples, double amplitude)
+QByteArray sineTone(int samples, double amplitude)
 {
     QByteArray bytes(samples * 2, '\0');
     auto* out = reinterpret_cast<qint16*>(bytes.data());
@@ -140,7 +140,7 @@ TEST_F(FileRecorder, RecordsTheInputAsAacAndTellsTheDelegateAtTheEnd)
     EXPECT_EQ(recorder.patch(), path);
     EXPECT_EQ(sourceStarts, 1);
     for (int block = 0; block < 8; ++block)
-        source->push(tone(1000, 16384)); // one second in blocks of 125 ms
+        source->push(sineTone(1000, 16384)); // one second in blocks of 125 ms
     recorder.LevelTimerCallBack();
     EXPECT_NEAR(recorder.recorder()->peakPower(), -6.02, 0.05);
     EXPECT_NEAR(recorder.recorder()->averagePower(), -9.03, 0.05);
