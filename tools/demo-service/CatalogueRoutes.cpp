@@ -8,7 +8,6 @@
 #include "MVSearchRoutes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 
 namespace {
@@ -17,7 +16,6 @@ using Request = httplib::Request;
 using Response = httplib::Response;
 using Songs = std::vector<const DemoSong*>;
 
-constexpr int kFirstSingerID = 1001;
 constexpr int kFirstAlbumID = 2001;
 constexpr int kAllTag = 11;
 constexpr int kShortTag = 12;
@@ -38,21 +36,10 @@ int intParam(const Request& req, const char* key, int fallback = 0)
 // Keywords match in any letter case, as a user types them.
 bool contains(const std::string& text, const std::string& part)
 {
-    const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return s;
-    };
-    return !part.empty() && lower(text).find(lower(part)) != std::string::npos;
+    return !part.empty() && DemoText::lower(text).find(DemoText::lower(part)) != std::string::npos;
 }
 
 void sendJson(Response& res, const DemoJson& json) { res.set_content(json.str(), "application/json; charset=utf-8"); }
-
-DemoJson ok(const DemoJson& data, int recordCount)
-{
-    DemoJson o = DemoJson::object();
-    o.add("status", 1).add("error", "").add("recordcount", recordCount).add("data", data);
-    return o;
-}
 
 // The catalogue as the routes see it: singers, albums and lists over the demo songs.
 class Catalogue {
@@ -67,15 +54,18 @@ public:
     int singerID(const std::string& singer) const
     {
         const auto names = singers();
-        return kFirstSingerID + int(std::find(names.begin(), names.end(), singer) - names.begin());
+        return CatalogueRoutes::kFirstSingerID + int(std::find(names.begin(), names.end(), singer) - names.begin());
     }
     std::string singerName(int id) const
     {
         const auto names = singers();
-        const int index = id - kFirstSingerID;
+        const int index = id - CatalogueRoutes::kFirstSingerID;
         return index >= 0 && index < int(names.size()) ? names[size_t(index)] : std::string();
     }
-    int albumID(const std::string& singer) const { return singerID(singer) - kFirstSingerID + kFirstAlbumID; }
+    int albumID(const std::string& singer) const
+    {
+        return singerID(singer) - CatalogueRoutes::kFirstSingerID + kFirstAlbumID;
+    }
     std::string albumName(const std::string& singer) const { return singer + " Collection"; }
 
     Songs where(const std::function<bool(const DemoSong&)>& keep) const
@@ -151,7 +141,7 @@ public:
                 .add("description", "Songs of " + s->singer);
             list.push(a);
         }
-        return ok(list, int(seen.size()));
+        return CatalogueRoutes::answer(list, int(seen.size()));
     }
     DemoJson singer(const std::string& name) const
     {
@@ -208,7 +198,7 @@ void installLibrary(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         top.add("tagid", 1)
             .add("tagname", "Demo")
             .add("subtag", DemoJson::array().push(sub(kAllTag, "All songs")).push(sub(kShortTag, "Short songs")));
-        sendJson(res, ok(DemoJson::array().push(top), 1));
+        sendJson(res, CatalogueRoutes::answer(DemoJson::array().push(top), 1));
     });
     router.handle(path, "101", [c](const Request& req, Response& res) {
         sendJson(res, c->songPage(c->ofTag(intParam(req, "tagid")), req));
@@ -225,7 +215,7 @@ void installLibrary(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             .add("publishtime", "2012-06-01")
             .add("imgurl", c->picture("collection" + std::to_string(tag)))
             .add("description", "A collection");
-        sendJson(res, ok(DemoJson::array().push(item), 1));
+        sendJson(res, CatalogueRoutes::answer(DemoJson::array().push(item), 1));
     });
     router.handle(path, "105", [c](const Request& req, Response& res) {
         sendJson(res, c->songPage(c->ofTag(intParam(req, "cid") - 300), req));
@@ -236,10 +226,10 @@ void installLibrary(DemoRouter& router, std::shared_ptr<const Catalogue> c)
     });
     router.handle(path, "106", [c](const Request&, Response& res) {
         sendJson(res,
-                 ok(DemoJson::array()
-                        .push(c->list(501, 1, "Afternoon", "Every demo song"))
-                        .push(c->list(502, 2, "First singer", "The first singer's songs")),
-                    2));
+                 CatalogueRoutes::answer(DemoJson::array()
+                                             .push(c->list(501, 1, "Afternoon", "Every demo song"))
+                                             .push(c->list(502, 2, "First singer", "The first singer's songs")),
+                                         2));
     });
     router.handle(path, "107", [c](const Request& req, Response& res) {
         sendJson(res, c->songPage(c->listSongs(intParam(req, "cid")), req));
@@ -275,7 +265,7 @@ void installRanking(DemoRouter& router, std::shared_ptr<const Catalogue> c)
                 .add("description", "A ranking");
             lists.push(o);
         }
-        DemoJson o = ok(lists, 2);
+        DemoJson o = CatalogueRoutes::answer(lists, 2);
         o.add("showtype", 1);
         sendJson(res, o);
     });
@@ -304,7 +294,7 @@ void installSingers(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         cls.add("classid", 1)
             .add("classname", "Demo singers")
             .add("imgurl", c->demo().url("/demo-img/class1_{size}.bmp"));
-        sendJson(res, ok(DemoJson::array().push(cls), 1));
+        sendJson(res, CatalogueRoutes::answer(DemoJson::array().push(cls), 1));
     });
     router.handle(path, "101", [c](const Request& req, Response& res) {
         DemoJson list = DemoJson::array();
@@ -312,7 +302,7 @@ void installSingers(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             for (const std::string& name : c->singers())
                 list.push(c->singer(name));
         }
-        sendJson(res, ok(list, int(c->singers().size())));
+        sendJson(res, CatalogueRoutes::answer(list, int(c->singers().size())));
     });
     router.handle(path, "102", [c](const Request& req, Response& res) {
         const std::string name = c->singerName(intParam(req, "singerid"));
@@ -335,7 +325,7 @@ void installSingers(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             if (contains(name, req.get_param_value("keyword")))
                 list.push(c->singer(name));
         }
-        sendJson(res, ok(list, 0));
+        sendJson(res, CatalogueRoutes::answer(list, 0));
     });
 }
 
@@ -367,13 +357,13 @@ void installSearch(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         const int videos = MVSearchRoutes::listsTheVideo(c->demo(), keyword) ? 1 : 0;
         DemoJson counts = DemoJson::object();
         counts.add("songcount", found).add("mvcount", videos).add("albumcount", 0).add("specialcount", 0);
-        sendJson(res, ok(counts, found));
+        sendJson(res, CatalogueRoutes::answer(counts, found));
     });
     router.handle(path, "301", [c](const Request&, Response& res) {
         DemoJson words = DemoJson::array();
         for (const DemoSong* s : c->all())
             words.push(DemoJson::object().add("keyword", s->title));
-        DemoJson o = ok(words, int(c->all().size()));
+        DemoJson o = CatalogueRoutes::answer(words, int(c->all().size()));
         o.add("gamedata", DemoJson::array());
         sendJson(res, o);
     });
@@ -382,7 +372,7 @@ void installSearch(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         const Songs found = c->matching(req.get_param_value("keyword"));
         for (const DemoSong* s : found)
             words.push(DemoJson::object().add("keyword", s->title).add("searchcount", 10).add("songcount", 1));
-        sendJson(res, ok(words, int(found.size())));
+        sendJson(res, CatalogueRoutes::answer(words, int(found.size())));
     });
 }
 
@@ -394,13 +384,13 @@ void installVideos(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         DemoJson list = DemoJson::array();
         if (cls == 1 || cls == 4)
             list.push(c->video());
-        sendJson(res, ok(list, 1));
+        sendJson(res, CatalogueRoutes::answer(list, 1));
     });
     router.handle(path, "103", [c](const Request& req, Response& res) {
         DemoJson list = DemoJson::array();
-        if (intParam(req, "singerid") == kFirstSingerID)
+        if (intParam(req, "singerid") == CatalogueRoutes::kFirstSingerID)
             list.push(c->video());
-        sendJson(res, ok(list, 1));
+        sendJson(res, CatalogueRoutes::answer(list, 1));
     });
     router.handle(path, "102", [](const Request& req, Response& res) {
         res.set_content(DemoPicture::bmp("mv-" + req.get_param_value("hash"), 156), "image/bmp");
@@ -465,7 +455,7 @@ void installHome(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             banners.push(list);
         if (count > 1)
             banners.push(link);
-        sendJson(res, ok(banners, 2));
+        sendJson(res, CatalogueRoutes::answer(banners, 2));
     });
     // The image list's address carries its values in the path: read the raw one, then decode.
     router.handlePrefix("/home/index/", [c](const Request& req, Response& res) {
@@ -505,7 +495,7 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             .add("description", "Every demo song")
             .add("isnew", 1)
             .add("addtime", "2012-10-01");
-        sendJson(res, ok(DemoJson::array().push(station), 1));
+        sendJson(res, CatalogueRoutes::answer(DemoJson::array().push(station), 1));
     };
     router.handle("/fm/app/i/", "5", stations);
     router.handle("/fm/app/i/index.php", "8", stations);
@@ -532,11 +522,18 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
             .add("fmtype", intParam(req, "fmtype0"))
             .add("offset", std::to_string(offset + count))
             .add("songs", songs);
-        sendJson(res, ok(DemoJson::array().push(group), 1));
+        sendJson(res, CatalogueRoutes::answer(DemoJson::array().push(group), 1));
     });
 }
 
 } // namespace
+
+DemoJson CatalogueRoutes::answer(const DemoJson& data, int recordCount)
+{
+    DemoJson o = DemoJson::object();
+    o.add("status", 1).add("error", "").add("recordcount", recordCount).add("data", data);
+    return o;
+}
 
 std::string CatalogueRoutes::mvHash() { return DemoText::md5Hex("demo-mv"); }
 

@@ -9,6 +9,7 @@ struct Request;
 }
 
 class DemoCatalogue;
+class DemoJson;
 class DemoRouter;
 
 // The online catalogue over the demo songs: library classes, albums, collections, recommended
@@ -17,7 +18,13 @@ class DemoRouter;
 // Everything is derived from the catalogue's songs, so every hash resolves at the song tracker.
 class CatalogueRoutes {
 public:
+    // The id of the first singer; the others follow in the catalogue's order.
+    static constexpr int kFirstSingerID = 1001;
+
     static void install(DemoRouter& router, const DemoCatalogue& catalogue);
+
+    // The reply every list route wraps its data in: status 1, no error and the record count.
+    static DemoJson answer(const DemoJson& data, int recordCount);
 
     // The hash of the demo's music video.
     static std::string mvHash();

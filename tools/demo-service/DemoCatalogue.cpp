@@ -12,18 +12,11 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // A motif played `times` times over.
 std::vector<int> repeat(const std::vector<int>& motif, int times)
@@ -86,7 +79,7 @@ void DemoCatalogue::setBaseUrl(const std::string& baseUrl)
 
 const DemoSong* DemoCatalogue::songByHash(const std::string& hash) const
 {
-    const std::string wanted = lower(hash);
+    const std::string wanted = DemoText::lower(hash);
     for (const DemoSong& s : m_songs) {
         if (!s.hash.empty() && s.hash == wanted)
             return &s;

@@ -1,17 +1,11 @@
 #include "DemoLyrics.h"
 
 #include "DemoJson.h"
+#include "DemoText.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::string trim(const std::string& text)
 {
@@ -87,9 +81,9 @@ const DemoSong* DemoLyrics::songForAuto(const DemoCatalogue& catalogue, const st
     if (!hash.empty())
         if (const DemoSong* song = catalogue.songByHash(hash))
             return song;
-    const std::string wanted = lower(trim(keyword));
+    const std::string wanted = DemoText::lower(trim(keyword));
     for (const DemoSong& song : catalogue.songs())
-        if (!wanted.empty() && (wanted == lower(displayTitle(song)) || wanted == lower(song.title)))
+        if (!wanted.empty() && (wanted == DemoText::lower(displayTitle(song)) || wanted == DemoText::lower(song.title)))
             return &song;
     return nullptr;
 }
@@ -100,7 +94,8 @@ std::string DemoLyrics::searchReply(const DemoCatalogue& catalogue, const std::s
     size_t from = 0;
     for (;;) {
         const size_t dash = keyword.find('-', from);
-        const std::string part = lower(trim(keyword.substr(from, dash == std::string::npos ? dash : dash - from)));
+        const std::string part =
+            DemoText::lower(trim(keyword.substr(from, dash == std::string::npos ? dash : dash - from)));
         if (!part.empty())
             parts.push_back(part);
         if (dash == std::string::npos)
@@ -111,7 +106,7 @@ std::string DemoLyrics::searchReply(const DemoCatalogue& catalogue, const std::s
     int count = 0;
     int first = 0;
     for (const DemoSong& song : catalogue.songs()) {
-        const std::string title = lower(displayTitle(song));
+        const std::string title = DemoText::lower(displayTitle(song));
         if (parts.empty()
             || std::none_of(parts.begin(), parts.end(), [&](const std::string& p) { return title.find(p) != std::string::npos; }))
             continue;

@@ -2,6 +2,8 @@
 
 #include <nettle/md5.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -53,4 +55,10 @@ std::string DemoText::md5Hex(const std::string& bytes)
         hex += two;
     }
     return hex;
+}
+
+std::string DemoText::lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
 }

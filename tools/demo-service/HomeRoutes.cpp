@@ -15,7 +15,6 @@ using Response = httplib::Response;
 using Songs = std::vector<const DemoSong*>;
 
 constexpr int kFirstList = 501;
-constexpr int kFirstSingerID = 1001;
 constexpr int kFirstRanking = 31;
 
 const char* const kListNames[] = {"Afternoon",    "First singer", "Morning Walk", "Rainy Window",
@@ -31,7 +30,7 @@ constexpr int kRankingCount = int(std::size(kRankingNames));
 constexpr int kStationCount = int(std::size(kStationNames));
 constexpr int kFirstStation = 7;
 
-int intParam(const Request& req, const char* key, int fallback = 0)
+int digitsParam(const Request& req, const char* key, int fallback = 0)
 {
     const std::string v = req.get_param_value(key);
     if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos)
@@ -39,14 +38,7 @@ int intParam(const Request& req, const char* key, int fallback = 0)
     return std::stoi(v);
 }
 
-void sendJson(Response& res, const std::string& json) { res.set_content(json, "application/json; charset=utf-8"); }
-
-DemoJson ok(const DemoJson& data, int recordCount)
-{
-    DemoJson o = DemoJson::object();
-    o.add("status", 1).add("error", "").add("recordcount", recordCount).add("data", data);
-    return o;
-}
+void sendJsonText(Response& res, const std::string& json) { res.set_content(json, "application/json; charset=utf-8"); }
 
 std::string picture(const DemoCatalogue& c, const std::string& name) { return c.url("/demo-img/" + name + ".bmp"); }
 
@@ -99,9 +91,9 @@ DemoJson singer(const DemoCatalogue& c, size_t index)
     for (const DemoSong& s : c.songs())
         songs += s.singer == name ? 1 : 0;
     DemoJson o = DemoJson::object();
-    o.add("singerid", kFirstSingerID + int(index))
+    o.add("singerid", CatalogueRoutes::kFirstSingerID + int(index))
         .add("singer", name)
-        .add("imgurl", picture(c, "singer" + std::to_string(kFirstSingerID + int(index))))
+        .add("imgurl", picture(c, "singer" + std::to_string(CatalogueRoutes::kFirstSingerID + int(index))))
         .add("songcount", songs)
         .add("albumcount", 1)
         .add("mvcount", index == 0 ? 1 : 0);
@@ -115,13 +107,13 @@ void installLists(DemoRouter& router, const DemoCatalogue& c)
         DemoJson lists = DemoJson::array();
         for (int i = 0; i < kListCount; ++i)
             lists.push(list(c, kFirstList + i));
-        sendJson(res, ok(lists, kListCount).str());
+        sendJsonText(res, CatalogueRoutes::answer(lists, kListCount).str());
     });
     router.handle(path, "107", [&c](const Request& req, Response& res) {
-        sendJson(res, CatalogueRoutes::songPageJson(c, listSongs(c, intParam(req, "cid")), req));
+        sendJsonText(res, CatalogueRoutes::songPageJson(c, listSongs(c, digitsParam(req, "cid")), req));
     });
     router.handle(path, "108", [&c](const Request& req, Response& res) {
-        const int cid = intParam(req, "cid");
+        const int cid = digitsParam(req, "cid");
         DemoJson o = DemoJson::object();
         o.add("status", 1)
             .add("error", "")
@@ -130,7 +122,7 @@ void installLists(DemoRouter& router, const DemoCatalogue& c)
             .add("publishtime", "2012-07-01")
             .add("imgurl", picture(c, "list" + std::to_string(cid)))
             .add("description", "A demo list");
-        sendJson(res, o.str());
+        sendJsonText(res, o.str());
     });
 }
 
@@ -152,13 +144,13 @@ void installRankings(DemoRouter& router, const DemoCatalogue& c)
                 .add("description", std::string("The ") + kRankingNames[i] + " ranking");
             lists.push(o);
         }
-        DemoJson o = ok(lists, kRankingCount);
+        DemoJson o = CatalogueRoutes::answer(lists, kRankingCount);
         o.add("showtype", 1);
-        sendJson(res, o.str());
+        sendJsonText(res, o.str());
     });
     router.handle(path, "101", [&c](const Request& req, Response& res) {
         Songs ranked = allSongs(c);
-        const int cid = intParam(req, "cid");
+        const int cid = digitsParam(req, "cid");
         if (cid == kFirstRanking)
             std::reverse(ranked.begin(), ranked.end());
         else if (cid == kFirstRanking + 1)
@@ -166,14 +158,14 @@ void installRankings(DemoRouter& router, const DemoCatalogue& c)
                              [](const DemoSong* a, const DemoSong* b) { return a->timeLength > b->timeLength; });
         else if (!ranked.empty())
             std::rotate(ranked.begin(), ranked.begin() + (cid % int(ranked.size())), ranked.end());
-        sendJson(res, CatalogueRoutes::songPageJson(c, ranked, req));
+        sendJsonText(res, CatalogueRoutes::songPageJson(c, ranked, req));
     });
 }
 
 void installBanners(DemoRouter& router, const DemoCatalogue& c)
 {
     router.handle("/new/app/i/tool.php", "512", [&c](const Request& req, Response& res) {
-        const int count = std::clamp(intParam(req, "num", 10), 0, 10);
+        const int count = std::clamp(digitsParam(req, "num", 10), 0, 10);
         DemoJson banners = DemoJson::array();
         for (int i = 0; i < count; ++i) {
             DemoJson banner = DemoJson::object();
@@ -195,26 +187,26 @@ void installBanners(DemoRouter& router, const DemoCatalogue& c)
                 .add("description", i == 1 ? "Home" : listName(kFirstList + i));
             banners.push(banner);
         }
-        sendJson(res, ok(banners, count).str());
+        sendJsonText(res, CatalogueRoutes::answer(banners, count).str());
     });
 }
 
-void installSingers(DemoRouter& router, const DemoCatalogue& c)
+void installSingerClasses(DemoRouter& router, const DemoCatalogue& c)
 {
     const std::string path = DemoCatalogue::kSingerPath;
     // Class 11 is the library home's hot singers.
     router.handle(path, "101", [&c](const Request& req, Response& res) {
-        const int cls = intParam(req, "classid");
+        const int cls = digitsParam(req, "classid");
         DemoJson list = DemoJson::array();
         if (cls == 1 || cls == 11) {
             for (size_t i = 0; i < c.singerNames().size(); ++i)
                 list.push(singer(c, i));
         }
-        sendJson(res, ok(list, int(c.singerNames().size())).str());
+        sendJsonText(res, CatalogueRoutes::answer(list, int(c.singerNames().size())).str());
     });
     // The singers of a singer class, in index sections: the hot ones first, then by initial.
     router.handle(path, "108", [&c](const Request& req, Response& res) {
-        const int cls = intParam(req, "classid");
+        const int cls = digitsParam(req, "classid");
         DemoJson sections = DemoJson::array();
         if (cls >= 1 && cls <= 10) {
             const std::vector<std::string> names = c.singerNames();
@@ -232,11 +224,11 @@ void installSingers(DemoRouter& router, const DemoCatalogue& c)
                     sections.push(DemoJson::object().add("title", std::string(1, letter)).add("subsinger", group));
             }
         }
-        sendJson(res, ok(sections, 0).str());
+        sendJsonText(res, CatalogueRoutes::answer(sections, 0).str());
     });
 }
 
-void installRadio(DemoRouter& router)
+void installStations(DemoRouter& router)
 {
     auto stations = [](const Request&, Response& res) {
         DemoJson list = DemoJson::array();
@@ -254,7 +246,7 @@ void installRadio(DemoRouter& router)
                 .add("addtime", "2012-10-01");
             list.push(station);
         }
-        sendJson(res, ok(list, kStationCount).str());
+        sendJsonText(res, CatalogueRoutes::answer(list, kStationCount).str());
     };
     router.handle("/fm/app/i/", "5", stations);
     router.handle("/fm/app/i/index.php", "8", stations);
@@ -267,6 +259,6 @@ void HomeRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
     installLists(router, catalogue);
     installRankings(router, catalogue);
     installBanners(router, catalogue);
-    installSingers(router, catalogue);
-    installRadio(router);
+    installSingerClasses(router, catalogue);
+    installStations(router);
 }

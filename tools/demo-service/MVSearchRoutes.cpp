@@ -4,27 +4,16 @@
 #include "DemoCatalogue.h"
 #include "DemoJson.h"
 #include "DemoRouter.h"
-
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
-
-} // namespace
+#include "DemoText.h"
 
 bool MVSearchRoutes::listsTheVideo(const DemoCatalogue& catalogue, const std::string& keyword)
 {
     if (catalogue.songs().empty() || keyword.empty())
         return false;
     const DemoSong& first = catalogue.songs().front();
-    const std::string part = lower(keyword);
-    return lower(first.singer).find(part) != std::string::npos || lower(first.title).find(part) != std::string::npos;
+    const std::string part = DemoText::lower(keyword);
+    return DemoText::lower(first.singer).find(part) != std::string::npos
+        || DemoText::lower(first.title).find(part) != std::string::npos;
 }
 
 void MVSearchRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)

@@ -38,14 +38,14 @@ std::string formValue(const std::map<std::string, std::string>& form, const std:
     return it == form.end() ? std::string() : it->second;
 }
 
-void sendJson(Response& res, const std::string& body) { res.set_content(body, "application/json"); }
+void sendQQJson(Response& res, const std::string& body) { res.set_content(body, "application/json"); }
 
-void installAuthorisation(DemoRouter& router, const std::shared_ptr<Space>& space)
+void installQQAuthorisation(DemoRouter& router, const std::shared_ptr<Space>& space)
 {
     router.handle("/qq/oauth2.0/authorize", "", [](const Request& req, Response& res) {
         if (!DemoOAuth::isLoopbackRedirect(req.get_param_value("redirect_uri"))) {
             res.status = 400;
-            sendJson(res, QQRoutes::refusal(100010, "redirect uri is illegal"));
+            sendQQJson(res, QQRoutes::refusal(100010, "redirect uri is illegal"));
             return;
         }
         const std::string back = "?redirect_uri=" + DemoText::xml(req.get_param_value("redirect_uri")) +
@@ -82,12 +82,12 @@ void installAuthorisation(DemoRouter& router, const std::shared_ptr<Space>& spac
         std::lock_guard hold(space->lock);
         if (!space->codes.erase(code)) {
             res.status = 400;
-            sendJson(res, QQRoutes::refusal(100019, "code to access token error"));
+            sendQQJson(res, QQRoutes::refusal(100019, "code to access token error"));
             return;
         }
         const std::string token = DemoOAuth::randomHex(16);
         space->tokens.insert(token);
-        sendJson(res, QQRoutes::tokenReply(token));
+        sendQQJson(res, QQRoutes::tokenReply(token));
     });
 }
 
@@ -116,40 +116,42 @@ std::string entriesJson(Space& space)
     return DemoJson::object().add("entries", list).str();
 }
 
-void installApi(DemoRouter& router, const std::shared_ptr<Space>& space)
+void installQQApi(DemoRouter& router, const std::shared_ptr<Space>& space)
 {
     router.handle("/qq/user/get_user_info", "", [space](const Request& req, Response& res) {
         std::lock_guard hold(space->lock);
-        sendJson(res, space->tokens.count(DemoOAuth::bearer(req, "Bearer"))
-                          ? QQRoutes::userReply()
-                          : QQRoutes::refusal(100014, "access token invalid"));
+        sendQQJson(res,
+                   space->tokens.count(DemoOAuth::bearer(req, "Bearer"))
+                       ? QQRoutes::userReply()
+                       : QQRoutes::refusal(100014, "access token invalid"));
     });
     router.handle("/qq/share/add_share", "", [space](const Request& req, Response& res) {
         const auto form = DemoForm::parse(req.body);
         std::lock_guard hold(space->lock);
         if (!space->tokens.count(DemoOAuth::bearer(req, "Bearer"))) {
-            sendJson(res, QQRoutes::refusal(100014, "access token invalid"));
+            sendQQJson(res, QQRoutes::refusal(100014, "access token invalid"));
             return;
         }
         if (formValue(form, "title").empty()) {
-            sendJson(res, QQRoutes::refusal(100000, "title is empty"));
+            sendQQJson(res, QQRoutes::refusal(100000, "title is empty"));
             return;
         }
         space->entries.push_back({"share", formValue(form, "title"), formValue(form, "comment"), formValue(form, "url"),
                                   !formValue(form, "images").empty()});
-        sendJson(res, QQRoutes::addShareReply());
+        sendQQJson(res, QQRoutes::addShareReply());
     });
     router.handle("/qq/message/send", "", [space](const Request& req, Response& res) {
         const auto form = DemoForm::parse(req.body);
         std::lock_guard hold(space->lock);
         space->entries.push_back({"message", formValue(form, "title"), formValue(form, "description"),
                                   formValue(form, "url"), !formValue(form, "preview").empty()});
-        sendJson(res, QQRoutes::messageReply("0", ""));
+        sendQQJson(res, QQRoutes::messageReply("0", ""));
     });
     router.handle("/qq/shares", "", [space](const Request&, Response& res) {
         res.set_content(entriesPage(*space), "text/html; charset=utf-8");
     });
-    router.handle("/qq/shares.json", "", [space](const Request&, Response& res) { sendJson(res, entriesJson(*space)); });
+    router.handle("/qq/shares.json", "",
+                  [space](const Request&, Response& res) { sendQQJson(res, entriesJson(*space)); });
 }
 
 } // namespace
@@ -157,8 +159,8 @@ void installApi(DemoRouter& router, const std::shared_ptr<Space>& space)
 void QQRoutes::install(DemoRouter& router, const DemoCatalogue&)
 {
     auto space = std::make_shared<Space>();
-    installAuthorisation(router, space);
-    installApi(router, space);
+    installQQAuthorisation(router, space);
+    installQQApi(router, space);
     router.handle("/weixin/", "", [](const Request& req, Response& res) {
         res.set_content("<html><head><meta charset=\"utf-8\"><title>试听</title></head><body><h1>Mubix音乐 试听</h1>"
                         "<p>歌曲 " + DemoText::xml(req.get_param_value("hash")) + "，时长 " +

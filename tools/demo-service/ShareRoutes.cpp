@@ -30,7 +30,7 @@ struct Board {
     std::vector<std::string> pushTokens;
 };
 
-std::string field(const httplib::Request& req, const std::string& name)
+std::string bodyField(const httplib::Request& req, const std::string& name)
 {
     if (req.is_multipart_form_data()) {
         if (req.has_file(name))
@@ -52,10 +52,10 @@ void postStatus(Board& board, const httplib::Request& req, httplib::Response& re
     }
     // The client escapes the status once: the form parser undoes that, a multipart field
     // arrives as sent.
-    std::string status = field(req, "status");
+    std::string status = bodyField(req, "status");
     if (req.is_multipart_form_data())
         status = DemoForm::unescape(status);
-    const std::string picture = withPicture ? field(req, "pic") : std::string();
+    const std::string picture = withPicture ? bodyField(req, "pic") : std::string();
     if (status.empty() || (withPicture && picture.empty())) {
         res.status = 400;
         res.set_content(ShareRoutes::refusal(10016, "miss required parameter"), "application/json");
