@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/MVProtocol.h"
+#include "commonview/NavigationBar.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
 #include "foundation/NSDataMD5.h"
@@ -56,6 +57,9 @@ protected:
     {
         if (auto player = HDMovieViewController::presented())
             player->returnToMain();
+        // A player made and dropped outside the screen's flow leaves the flag its creation set,
+        // and the navigation bars of the tests after it would draw their skin image MV-wide.
+        g_isplaymv = false;
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settleWork();
