@@ -11,18 +11,18 @@ namespace {
 
 std::shared_ptr<SqliteDataPersistence> db() { return DataPersistenceFactory::dataPersistence(); }
 
-using Instance = platform::SharedInstance<LyricShower, LyricShower>;
+using LyricShowerInstance = platform::SharedInstance<LyricShower, LyricShower>;
 
 } // namespace
 
 std::shared_ptr<LyricShower> LyricShower::lyricShower()
 {
-    return Instance::get();
+    return LyricShowerInstance::get();
 }
 
 void LyricShower::reset()
 {
-    Instance::set(nullptr);
+    LyricShowerInstance::set(nullptr);
 }
 
 LyricShower::LyricShower()

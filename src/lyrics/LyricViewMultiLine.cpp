@@ -20,7 +20,7 @@
 
 namespace {
 
-ui::Label* timeLabel(const QRectF& frame, Qt::Alignment alignment)
+ui::Label* multiLineTimeLabel(const QRectF& frame, Qt::Alignment alignment)
 {
     auto* label = new ui::Label(frame);
     label->setFont(ui::Font::boldSystemFont(9));
@@ -59,9 +59,9 @@ LyricViewMultiLine::LyricViewMultiLine(const QRectF& frame)
     m_imageTimeLine = new ui::ImageView(QRectF(0, H / 2 - line.height() / 2.0, W, line.height()));
     m_imageTimeLine->setImage(line);
     m_imageTimeLine->setAlpha(0);
-    m_leftTime = timeLabel(QRectF(0, H / 2 - 21, 70, 21), Qt::AlignLeft);
+    m_leftTime = multiLineTimeLabel(QRectF(0, H / 2 - 21, 70, 21), Qt::AlignLeft);
     m_leftTime->setAutoresizingMask(FlexibleRightMargin | FlexibleHeight);
-    m_rightTime = timeLabel(QRectF(W - 70, H / 2 - 21, 70, 21), Qt::AlignRight);
+    m_rightTime = multiLineTimeLabel(QRectF(W - 70, H / 2 - 21, 70, 21), Qt::AlignRight);
     m_rightTime->setAutoresizingMask(FlexibleLeftMargin | FlexibleHeight);
     for (ui::View* v : {static_cast<ui::View*>(m_imageTimeLine), static_cast<ui::View*>(m_leftTime),
                         static_cast<ui::View*>(m_rightTime)})

@@ -55,12 +55,6 @@ RemoteControlCenter::Transport engineTransport()
     return t;
 }
 
-SongInfoPtr queueSong()
-{
-    const auto queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
-    return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
-}
-
 } // namespace
 
 std::shared_ptr<DriveByWire> DriveByWire::ShareInstance() { return platform::Singleton<DriveByWire>::shared(); }
@@ -107,7 +101,7 @@ void DriveByWire::NotiPlayStateChange(const QVariantMap& info)
         RemoteControlCenter::defaultCenter()->setPlaybackStatus(status);
     if (state != PlayStateSongChosen && state != PlayStateRestored)
         return;
-    if (const SongInfoPtr song = queueSong())
+    if (const SongInfoPtr song = currentQueueSong())
         SetPlayViewTitle(song->musictitle(), QImage());
 }
 

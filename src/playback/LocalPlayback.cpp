@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kRepeatOne = 2;
-
 std::mutex g_hooksLock;
 std::function<quint64()> g_freeMemory;
 
@@ -148,7 +146,7 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
         const quint64 size = song->fileSize();
         if (size > kLargeFile && freeMemory() < size + kMemoryReserve) {
             engine.playManager()->changeStateNotify(PlayStateNoMemory);
-            if (engine.playMode() != kRepeatOne)
+            if (engine.playMode() != musicplayengine::kRepeatOne)
                 engine.threadToPlayNext();
             return;
         }
@@ -194,7 +192,7 @@ void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
 {
     PlayFailedCacheItems::playFailedCacheItems()->addFailedItem(url);
     engine.playManager()->changeStateNotify(PlayStateOpenFailed);
-    if (engine.playMode() != kRepeatOne)
+    if (engine.playMode() != musicplayengine::kRepeatOne)
         engine.threadToPlayNext();
 }
 

@@ -37,6 +37,12 @@ PlayQueuePtr PlayQueueMgr::curPlayQueue() const
     return m_curPlayQueue;
 }
 
+SongInfoPtr currentQueueSong()
+{
+    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+    return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
+}
+
 qint32 PlayQueueMgr::queueType() const
 {
     QMutexLocker lock(&m_lock);

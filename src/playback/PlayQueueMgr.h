@@ -36,3 +36,6 @@ private:
     qint32 m_previousQueueType = 0;
     PlayQueuePtr m_curPlayQueue;
 };
+
+// The song at the current queue's play index; none without a queue.
+SongInfoPtr currentQueueSong();

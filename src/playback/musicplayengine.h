@@ -142,6 +142,8 @@ public:
     QString curSongTitle() const;
     void setMusicDuration(double d) { m_musicDuration = d; }
     double audioDuration() const { return m_musicDuration; }
+    // The play mode that repeats the song that plays.
+    static constexpr int kRepeatOne = 2;
     void setPlayMode(int mode);
     int playMode() const { return m_playMode; }
     bool isFirstPlayingNotify() const { return m_bFirstPlayingNotify; }

@@ -20,7 +20,6 @@
 
 namespace {
 constexpr int kOutsideServiceRegion = 2;
-constexpr int kRepeatOne = 2;
 } // namespace
 
 void musicplayengine::prePlay(const SongInfoPtr& song, bool bIsPlayOnline)

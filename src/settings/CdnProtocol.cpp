@@ -20,7 +20,7 @@
 
 namespace {
 
-using Instance = platform::SharedInstance<CdnProtocol, CdnProtocol>;
+using CdnProtocolInstance = platform::SharedInstance<CdnProtocol, CdnProtocol>;
 
 const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
 
@@ -51,13 +51,13 @@ QByteArray fetch(const QString& url, const QString& tag)
 
 } // namespace
 
-std::shared_ptr<CdnProtocol> CdnProtocol::cndprotocol() { return Instance::get(); }
+std::shared_ptr<CdnProtocol> CdnProtocol::cndprotocol() { return CdnProtocolInstance::get(); }
 
-void CdnProtocol::reset() { Instance::set(nullptr); }
+void CdnProtocol::reset() { CdnProtocolInstance::set(nullptr); }
 
 void CdnProtocol::fetchAtStartup()
 {
-    OperationQueue::dispatchGlobal([self = Instance::get()] {
+    OperationQueue::dispatchGlobal([self = CdnProtocolInstance::get()] {
         self->LoclCDNConfigVer();
         self->CDNConfigVer();
         self->CDNConfigPath();

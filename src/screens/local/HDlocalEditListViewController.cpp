@@ -21,7 +21,7 @@
 
 namespace {
 
-enum HeadType { SelectAll = 0, Finish = 8 };
+enum EditListButton { kSelectAllButton = 0, kFinishButton = 8 };
 
 QRectF listFrame()
 {
@@ -93,8 +93,8 @@ void HDlocalEditListViewController::addHeadView()
                                 | ui::View::FlexibleRightMargin | ui::View::FlexibleBottomMargin);
     m_phmv->SetSpaceStyle(ScreenInfo::isPortrait() ? 2 : 0);
     m_bar = new PageHeadView();
-    m_bar->AddLeftButtonWithType(SelectAll);
-    m_bar->AddRightButtonWithType(Finish);
+    m_bar->AddLeftButtonWithType(kSelectAllButton);
+    m_bar->AddRightButtonWithType(kFinishButton);
     m_bar->setDelegate(this);
     m_bar->setLeftSpace(15);
     m_bar->setRightSpace(15);
@@ -146,13 +146,13 @@ void HDlocalEditListViewController::fillContend()
 
 void HDlocalEditListViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadView*, ui::Button* button, int type)
 {
-    if (type == SelectAll) {
+    if (type == kSelectAllButton) {
         m_isSelectAll = !(button && button->isSelected());
         if (button)
             button->setSelected(m_isSelectAll);
         if (m_table)
             m_table->selectAll(m_isSelectAll);
-    } else if (type == Finish) {
+    } else if (type == kFinishButton) {
         finish();
     }
 }
@@ -163,7 +163,7 @@ void HDlocalEditListViewController::didClickRowWhenEdit(int, const CellInfoPtr&)
         return;
     const qsizetype rows = m_table->cellInfos().size();
     const bool all = rows > 0 && m_table->selectCellInfos().size() == rows;
-    if (ui::Button* button = m_bar->getButtonWithType(SelectAll))
+    if (ui::Button* button = m_bar->getButtonWithType(kSelectAllButton))
         button->setSelected(all);
     m_isSelectAll = all;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kChanged = QStringLiteral("my_favor_list_change");
+const QString kFavouritesChanged = QStringLiteral("my_favor_list_change");
 
 QString extensionOf(const QString& url) { return url.split(u'.').last(); }
 
@@ -30,7 +30,7 @@ void HDmyLoveMusicListViewController::viewDidLoad()
 {
     LocalSongListPage::viewDidLoad();
     observePushSkip();
-    observe(kChanged, [this](const QVariantMap&) { fillContent(); });
+    observe(kFavouritesChanged, [this](const QVariantMap&) { fillContent(); });
     observe(QStringLiteral("DOWNLOAD_INFO"), [this](const QVariantMap& info) {
         if (DownloadNotice::reason(info) != DownloadNotice::Finished)
             return;
@@ -108,7 +108,7 @@ bool HDmyLoveMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Bu
                     LocalTips::showFinished(LocalTips::kSongsNotRemoved);
             },
             true);
-        platform::NotificationCenter::defaultCenter()->post(kChanged);
+        platform::NotificationCenter::defaultCenter()->post(kFavouritesChanged);
     });
     leaveEditModeQueued(bar);
     return true;

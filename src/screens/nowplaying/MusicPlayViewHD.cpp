@@ -57,12 +57,6 @@ const QString kSearching = QStringLiteral("正在搜索歌词");
 constexpr int kPictureEvent = 21;
 constexpr int kLyricEvent = 19;
 
-SongInfoPtr currentSong()
-{
-    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
-    return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
-}
-
 std::function<void(MusicPlayViewHD*)>& shareHandler()
 {
     static std::function<void(MusicPlayViewHD*)> handler;
@@ -254,7 +248,7 @@ void MusicPlayViewHD::ShareEvent()
         shareHandler()(this);
 }
 
-SongInfoPtr MusicPlayViewHD::playingSong() { return currentSong(); }
+SongInfoPtr MusicPlayViewHD::playingSong() { return currentQueueSong(); }
 
 QImage MusicPlayViewHD::sharePicture() const { return m_musicImageView ? m_musicImageView->image() : QImage(); }
 
@@ -601,7 +595,7 @@ void MusicPlayViewHD::receivePushNotificationNeedSkip()
 
 void MusicPlayViewHD::ReSongView()
 {
-    const SongInfoPtr song = currentSong();
+    const SongInfoPtr song = currentQueueSong();
     m_labelTitle->setText(song ? song->musictitle() : QString());
     m_buttonLove->setSelected(song && MyFavorPlayList::myFavorPlayList()->isFavorItemExist(song));
     setShowNoneTipView(!song);
@@ -628,7 +622,7 @@ void MusicPlayViewHD::NotiPlayStateChange(int cur)
 {
     // The remembered song of the last run shows as a song that began, before its sound.
     if (musicplayengine::CreateSingleton()->isSongPlayBegin() || cur == PlayStateRestored)
-        showSong(currentSong());
+        showSong(currentQueueSong());
     if (cur == PlayStateSongChosen || cur == PlayStateRestored)
         ShowVlrTip(kSearching);
 }
@@ -786,7 +780,7 @@ void MusicPlayViewHD::AddtoCollectEvent()
 {
     if (m_searchPanel || m_addDialog)
         return;
-    const SongInfoPtr song = currentSong();
+    const SongInfoPtr song = currentQueueSong();
     m_alertMaskView = new ui::View(bounds());
     m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
     addSubview(m_alertMaskView);
@@ -830,7 +824,7 @@ void MusicPlayViewHD::setDownloadHandler(DownloadHandler handler)
 
 void MusicPlayViewHD::DownLoadSongEvent()
 {
-    const SongInfoPtr song = currentSong();
+    const SongInfoPtr song = currentQueueSong();
     if (!song)
         return;
     DownloadHandler handler;
@@ -867,7 +861,7 @@ void MusicPlayViewHD::SetSearchLyricText()
 {
     if (!m_searchPanel)
         return;
-    const SongInfoPtr song = currentSong();
+    const SongInfoPtr song = currentQueueSong();
     const QString title = song ? song->musictitle() : QString();
     const QString singer = SongImageLogic::tokenArtistName(title);
     m_searchPanel->setSingerText(SongImageLogic::fitArtistName(singer));
@@ -890,7 +884,7 @@ void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const Ly
     if (m_lyricDownLoad)
         m_lyricDownLoad->setDelegate(nullptr);
     ShowVlrTip(kSearching);
-    m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(currentSong(), lyric, this);
+    m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(currentQueueSong(), lyric, this);
     SearchLyricHDClose(panel);
 }
 

@@ -64,12 +64,6 @@ std::shared_ptr<musicplayengine> engine() { return musicplayengine::CreateSingle
 
 PlayQueuePtr currentQueue() { return PlayQueueMgr::playQueueMgr()->curPlayQueue(); }
 
-SongInfoPtr currentSong()
-{
-    const PlayQueuePtr queue = currentQueue();
-    return queue ? queue->songInfoForIndex(queue->curPlayIndex()) : nullptr;
-}
-
 bool near(qreal a, qreal b) { return std::abs(a - b) < 0.001; }
 
 } // namespace
@@ -255,11 +249,11 @@ void PlayBarViewHD::playStateChange(int cur, int pre)
     if (e->isSongPlayBegin() || restored) {
         auto logic = SongImageLogic::ShareInstance();
         logic->CancelGetSongImage(m_songImageThread);
-        m_songImageThread = logic->GetSongImage(currentSong(), this);
+        m_songImageThread = logic->GetSongImage(currentQueueSong(), this);
     }
     const bool online = e->IsPlayOnline();
     if (restored) {
-        const SongInfoPtr song = currentSong();
+        const SongInfoPtr song = currentQueueSong();
         m_curTime->setText(updateTime(0));
         m_musicTime->setText(QStringLiteral("/") + updateTime(song ? int(song->duration()) : 0));
         m_progressSlider->setValue(0);

@@ -89,7 +89,7 @@
 namespace {
 
 AppDelegate* g_app = nullptr;
-QMutex g_hooksMutex;
+QMutex g_appHooksMutex;
 std::function<void()> g_autoLogin;
 std::function<void(const QString&, const QString&)> g_lastErrorSender;
 
@@ -108,13 +108,13 @@ AppDelegate* AppDelegate::App() { return g_app; }
 
 void AppDelegate::setAutoLoginHandler(std::function<void()> handler)
 {
-    QMutexLocker l(&g_hooksMutex);
+    QMutexLocker l(&g_appHooksMutex);
     g_autoLogin = std::move(handler);
 }
 
 void AppDelegate::setLastErrorSender(std::function<void(const QString&, const QString&)> sender)
 {
-    QMutexLocker l(&g_hooksMutex);
+    QMutexLocker l(&g_appHooksMutex);
     g_lastErrorSender = std::move(sender);
 }
 
@@ -169,7 +169,7 @@ void AppDelegate::start()
     }
     std::function<void(const QString&, const QString&)> sender;
     {
-        QMutexLocker l(&g_hooksMutex);
+        QMutexLocker l(&g_appHooksMutex);
         sender = g_lastErrorSender;
     }
     const QString errorName = ConfigProtocol::getErroName();
@@ -210,7 +210,7 @@ void AppDelegate::finishLaunching()
     step(QStringLiteral("updatePrompt"));
     std::function<void()> autoLogin;
     {
-        QMutexLocker l(&g_hooksMutex);
+        QMutexLocker l(&g_appHooksMutex);
         autoLogin = g_autoLogin;
     }
     if (autoLogin && ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
