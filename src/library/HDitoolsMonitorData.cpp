@@ -75,13 +75,7 @@ void HDitoolsMonitorData::removeNotify()
 
 void HDitoolsMonitorData::didMediaLibraryChanged()
 {
-    if (m_pending)
-        m_pendingClock->cancel(m_pending);
-    m_pendingClock = platform::Clock::shared();
-    m_pending = m_pendingClock->schedule(kQuietMs, this, [this] {
-        m_pending = 0;
-        iPodMediaLibraryChanged();
-    });
+    m_pending.start(kQuietMs, this, [this] { iPodMediaLibraryChanged(); });
 }
 
 void HDitoolsMonitorData::iPodMediaLibraryChanged()

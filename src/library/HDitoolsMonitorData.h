@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "platform/PendingCall.h"
 #include "platform/SharedInstance.h"
 
 #include <QObject>
@@ -37,6 +37,5 @@ private:
     HDitoolsMonitorData();
     ~HDitoolsMonitorData() override;
 
-    platform::Clock::TimerId m_pending = 0;
-    std::shared_ptr<platform::Clock> m_pendingClock; // the clock m_pending runs on
+    platform::PendingCall m_pending;
 };

@@ -32,8 +32,6 @@ HDLocalMusicListViewController::HDLocalMusicListViewController(const QString& ti
 HDLocalMusicListViewController::~HDLocalMusicListViewController()
 {
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
-    if (m_libraryChange)
-        m_libraryChangeClock->cancel(m_libraryChange);
     hideDelectAlert();
 }
 
@@ -252,13 +250,7 @@ void HDLocalMusicListViewController::loadLocalPlayLists()
 
 void HDLocalMusicListViewController::mediaLibraryChanged()
 {
-    if (m_libraryChange)
-        m_libraryChangeClock->cancel(m_libraryChange);
-    m_libraryChangeClock = platform::Clock::shared();
-    m_libraryChange = m_libraryChangeClock->schedule(kLibraryQuietMs, this, [this] {
-        m_libraryChange = 0;
-        iPodMediaLibraryChanged();
-    });
+    m_libraryChange.start(kLibraryQuietMs, this, [this] { iPodMediaLibraryChanged(); });
 }
 
 void HDLocalMusicListViewController::iPodMediaLibraryChanged()

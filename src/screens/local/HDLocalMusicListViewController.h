@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commonview/HDdelectAlertViewDelegate.h"
-#include "platform/Clock.h"
+#include "platform/PendingCall.h"
 #include "screens/local/LocalItemInfo.h"
 #include "screens/local/LocalSongListPage.h"
 
@@ -77,6 +77,5 @@ private:
     std::unique_ptr<HDdelectAlertView> m_delectAlert;
     QList<SongInfoPtr> m_toDelete;
     QList<ListEntry> m_collectionListArray;
-    platform::Clock::TimerId m_libraryChange = 0;
-    std::shared_ptr<platform::Clock> m_libraryChangeClock; // the clock m_libraryChange runs on
+    platform::PendingCall m_libraryChange;
 };
