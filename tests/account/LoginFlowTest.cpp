@@ -183,6 +183,9 @@ TEST_F(LoginFlow, AutomaticLoginFallsBackToThePasswordAndStaysSilentOnRefusal)
 
 TEST_F(LoginFlow, AReplyWritesOnlyTheAccountsOwnFiles)
 {
+    // The bundled server configuration is copied on its first use, which an earlier test in the
+    // process may or may not have made; it is the configuration's own file, not the account's.
+    ConfigProtocol::GetCDNConfigPath();
     const QStringList before = filesUnder(home.path());
     answerAlways(FakeService::Reply::json(
         R"({"status":1,"uid":"../../../x","username":"../../evil/name","email":"/tmp/e","icon":"file:///etc/passwd",)"
