@@ -226,7 +226,8 @@ TEST_F(UdpRelayTest, DatagramsGoThroughTheRelayBothWaysNamingTheFarEnd)
 }
 
 // Only a whole datagram of an IPv4 far end, from the relay itself, is taken: the header says whom
-// a datagram is from, and any other host could name a server or a peer there.
+// a datagram is from, and any other host could name a server or a peer there. The header alone is
+// a whole datagram: an empty one from the far end it names.
 TEST_F(UdpRelayTest, WhatIsNotAWholeDatagramFromTheRelayIsRefused)
 {
     const std::string header = relayHeader(kLoop.address, farPort);
@@ -236,7 +237,6 @@ TEST_F(UdpRelayTest, WhatIsNotAWholeDatagramFromTheRelayIsRefused)
     };
     const Case cases[] = {
         {"shorter than the header", header.substr(0, 9)},
-        {"nothing after the header", header},
         {"a fragment", std::string("\0\0\1\1", 4) + header.substr(4) + "data"},
         {"a domain name", std::string("\0\0\0\3", 4) + header.substr(4) + "data"},
     };
@@ -251,9 +251,22 @@ TEST_F(UdpRelayTest, WhatIsNotAWholeDatagramFromTheRelayIsRefused)
     EXPECT_EQ(readFrom(*socket, sender), "<none>") << "a datagram from a host that is not the relay";
     close(stranger);
 
-    relay.SendToClient(header + "data");
-    EXPECT_EQ(readFrom(*socket, sender), "data");
-    EXPECT_EQ(sender.port, farPort);
+    struct Taken {
+        const char* what;
+        int farPort;
+        std::string data;
+    };
+    const Taken taken[] = {
+        {"data after the header", farPort, "data"},
+        {"the header alone", farPort + 1, ""},
+    };
+    for (const Taken& t : taken) {
+        relay.SendToClient(relayHeader(kLoop.address, t.farPort) + t.data);
+        TSockAddr from;
+        EXPECT_EQ(readFrom(*socket, from), t.data) << t.what;
+        EXPECT_EQ(from.addr, kLoop) << t.what;
+        EXPECT_EQ(from.port, t.farPort) << t.what;
+    }
 }
 
 } // namespace udp_socket_test

@@ -124,7 +124,8 @@ bool UdpSocket::RecvBufferByProxy(void* buffer, int& size, TSockAddr& from)
     socklen_t len = sizeof sender;
     const ssize_t n =
         recvfrom(descriptor_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&sender), &len);
-    if (n <= kRelayHeader)
+    // A datagram of the header alone is taken: an empty one from the far end.
+    if (n < kRelayHeader)
         return false;
     // The header names whom the datagram is from: only the relay may say so, or any host could
     // pass for a server or a peer.

@@ -41,7 +41,8 @@ public:
     // The data wrapped in the relay's header naming the far end, sent to the relay; false when the
     // whole would be larger than kMaxRelayDatagram or the system refused it.
     bool SendBufferByProxy(const TInAddr& to, int port, const void* data, int size);
-    // One datagram of the relay: the far end from its header, the data after it (cut to size).
+    // One datagram of the relay: the far end from its header, the data after it (cut to size;
+    // 0 for a datagram of the header alone, which is taken).
     bool RecvBufferByProxy(void* buffer, int& size, TSockAddr& from);
 
 private:
