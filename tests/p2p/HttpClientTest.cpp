@@ -41,6 +41,31 @@ TEST(HttpUrlTest, ParsesHttpUrlsOnly)
         EXPECT_FALSE(HttpClient::ParseUrl(bad, addr, port, path, host)) << bad;
 }
 
+// The local server's own name with its port's exact decimal text: a number reader would also
+// take the port with a leading zero or a sign, which is another text for a page to send.
+TEST(HttpUrlTest, AnOwnLoopbackHostNamesThePortInItsExactText)
+{
+    const struct {
+        const char* host;
+        int port;
+        bool own;
+    } cases[] = {
+        {"127.0.0.1:7800", 7800, true},
+        {"LocalHost:7800", 7800, true},
+        {"127.0.0.1", 80, true},
+        {"127.0.0.1:80", 80, true},
+        {"", 7800, true}, // HTTP/1.0 without a Host line
+        {"127.0.0.1:07800", 7800, false},
+        {"127.0.0.1:+7800", 7800, false},
+        {"127.0.0.1:7800 x", 7800, false},
+        {"127.0.0.1:", 7800, false},
+        {"127.0.0.1", 7800, false},
+        {"127.0.0.2:7800", 7800, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsOwnLoopbackHost(c.host, c.port), c.own) << c.host << " for port " << c.port;
+}
+
 TEST(HttpUrlTest, Encoders)
 {
     EXPECT_EQ(UrlEncode("a b/\xc3\xa9"), "a+b%2F%C3%A9");

@@ -445,7 +445,8 @@ long statusOfRawRequest(int port, const std::string& head)
 } // namespace
 
 // A request names its host in one line named "Host", or which host it is for is open (a second
-// line, a name with a blank before its colon): it is refused with 400 and reaches no video.
+// line, an empty one, a name with a blank before its colon): it is refused with 400 and reaches no
+// video.
 TEST_F(MVProxyTest, ARequestIsServedOnlyWithExactlyOneHostLine)
 {
     ProxyHost host(13);
@@ -468,6 +469,8 @@ TEST_F(MVProxyTest, ARequestIsServedOnlyWithExactlyOneHostLine)
         {"a blank before the colon", "HTTP/1.1", "Host : " + own + "\r\n", 400},
         {"a good line and a blank one", "HTTP/1.1", "Host: " + own + "\r\nHost : rebound.example\r\n", 400},
         {"none in HTTP/1.1", "HTTP/1.1", "", 400},
+        {"an empty one", "HTTP/1.1", "Host: \r\n", 400},
+        {"an empty one in HTTP/1.0", "HTTP/1.0", "Host:\r\n", 400},
         {"none in HTTP/1.0", "HTTP/1.0", "", 206},
     };
     for (const Case& c : cases) {

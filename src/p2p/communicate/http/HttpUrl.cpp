@@ -82,9 +82,8 @@ bool IsOwnLoopbackHost(const std::string& host, int port)
         return false;
     if (colon == std::string::npos)
         return port == 80;
-    const std::string digits = host.substr(colon + 1);
-    return !digits.empty() && digits.size() <= 5 && digits.find_first_not_of("0123456789") == std::string::npos &&
-           std::stoi(digits) == port;
+    // The port's exact decimal text: a number reader would also take "0<port>" or "+<port>".
+    return host.compare(colon + 1, std::string::npos, std::to_string(port)) == 0;
 }
 
 std::string UrlEncode(const std::string& text)

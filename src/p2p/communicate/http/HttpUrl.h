@@ -25,9 +25,11 @@ bool SplitHttpUrl(const std::string& url, HttpUrlParts& parts);
 bool ParseHttpUrl(const std::string& url, TInAddr& address, int& port, std::string& path, std::string& host);
 std::string UrlEncode(const std::string& text);
 // Whether a request's Host header names the local server itself: "127.0.0.1" or "localhost" (in
-// any case) with the server's port, which may be left out when it is 80. An empty header (a
-// request of HTTP/1.0) passes. A page of another site that rebinds its name to 127.0.0.1 sends
-// its own name, and must not read what the local server serves.
+// any case) with the server's port in its plain decimal form (no sign or leading zero), which may
+// be left out when it is 80. An empty text, a request of HTTP/1.0 without a Host line, passes (an
+// empty Host line is refused before, as a request that names no host). A page of another site
+// that rebinds its name to 127.0.0.1 sends its own name, and must not read what the local server
+// serves.
 bool IsOwnLoopbackHost(const std::string& host, int port);
 std::string Base64Encode(const void* data, int length);
 

@@ -144,7 +144,8 @@ void THeaderParser::CheckHostLines()
         else if (strcasecmp(TrimString(name).c_str(), "host") == 0)
             misnamed = true;
     }
-    badHost = misnamed || named > 1 || (named == 0 && version != HPV_1_0);
+    // An empty Host line names no host at all; only its absence is allowed, and in HTTP/1.0 alone.
+    badHost = misnamed || named > 1 || (named == 0 && version != HPV_1_0) || (named == 1 && host.empty());
 }
 
 } // namespace communicate::detail

@@ -29,8 +29,8 @@ struct THeaderParser {
     bool chunked = false;
     bool connectionGiven = false; // the header had a Connection line
     // A request that does not name its host in exactly one line named "Host" (none at all passes
-    // in HTTP/1.0): two lines, or a name with blanks before its colon, leave it open which host
-    // the request is for.
+    // in HTTP/1.0): two lines, an empty one, or a name with blanks before its colon, leave it open
+    // which host the request is for.
     bool badHost = false;
 
     void Clear() { *this = THeaderParser(); }
