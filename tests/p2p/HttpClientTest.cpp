@@ -176,6 +176,9 @@ protected:
             }
             res.set_content("k", "text/plain");
         });
+        server.Get("/server-address", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.has_header("ServerAddr") ? req.get_header_value("ServerAddr") : "<none>", "text/plain");
+        });
         server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, "application/octet-stream");
         });
@@ -358,6 +361,37 @@ std::string bodyOf(const TReceivePackageBuffer& b) { return std::string(b.data, 
 
 } // namespace
 
+// A request of either form names the server address it is given in a "ServerAddr" line, and one
+// without a server address has no such line.
+TEST_F(HttpClientFixture, AGivenServerAddressGoesInItsOwnLine)
+{
+    const TInAddr loop = TInAddr::FromBytes(127, 0, 0, 1);
+    const CommandSendType get = CST_CLASS_TCP | CST_FLAG_GET | CST_VERSION_PLAIN_HTTP;
+    const struct {
+        const char* what;
+        std::string serverAddress;
+        bool urlForm;
+        std::string seen;
+    } cases[] = {
+        {"url form", "10.1.2.3:8000", true, "10.1.2.3:8000"},
+        {"url form without one", "", true, "<none>"},
+        {"address form", "10.1.2.3:8001", false, "10.1.2.3:8001"},
+    };
+    size_t asked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t serial = 91 + static_cast<int64_t>(asked++);
+        ASSERT_TRUE(c.urlForm ? client.Post(url("/server-address"), true, serial, 0, nullptr, 0, nullptr, nullptr,
+                                            false, nullptr, nullptr, c.serverAddress)
+                              : client.Post(get, loop, port, serial, 0, nullptr, 0, "/server-address", "", nullptr,
+                                            nullptr, nullptr, nullptr, c.serverAddress));
+        const auto got = received.WaitCount(asked);
+        ASSERT_EQ(got.size(), asked);
+        EXPECT_EQ(got.back().serial, serial);
+        EXPECT_EQ(bodyOf(got.back()), c.seen);
+    }
+}
+
 // Through a proxy a request names its whole target and speaks of the proxy's connection; the
 // proxy's user is authorized, and a proxy setting's host name is resolved.
 TEST_F(HttpClientFixture, RequestsThroughAProxyNameTheirWholeTarget)
@@ -373,12 +407,12 @@ TEST_F(HttpClientFixture, RequestsThroughAProxyNameTheirWholeTarget)
     byAddress.proxyPort = proxy.port;
     byAddress.proxyUser = "u";
     byAddress.proxyPassword = "p";
-    ASSERT_TRUE(client.Post(url("/plain?x=1"), true, 71, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr,
-                            &named));
+    ASSERT_TRUE(
+        client.Post(url("/plain?x=1"), true, 71, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr, "", &named));
     ASSERT_EQ(received.WaitCount(1).size(), 1u);
     const unsigned char posted[] = {'h', 'i'};
-    ASSERT_TRUE(client.Post(url("/echo"), false, 72, 0, posted, 2, nullptr, nullptr, true, nullptr, nullptr,
-                            &byAddress));
+    ASSERT_TRUE(
+        client.Post(url("/echo"), false, 72, 0, posted, 2, nullptr, nullptr, true, nullptr, nullptr, "", &byAddress));
     ASSERT_EQ(received.WaitCount(2).size(), 2u);
     // The address form without a host: the target is the address, port and path.
     ASSERT_TRUE(client.Post(CST_CLASS_TCP | CST_FLAG_PROXY | CST_FLAG_GET | CST_VERSION_PLAIN_HTTP, loop, port, 73, 0,
@@ -420,8 +454,8 @@ TEST_F(HttpClientFixture, AProxyThatRefusesOrDoesNotResolveEndsTheRequest)
     const TProxy wrong{0, "127.0.0.1", proxy.port, "u", "q"};
     HttpClient::ProxyParams refused;
     refused.proxy = &wrong;
-    ASSERT_TRUE(client.Post(url("/plain"), true, 81, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr,
-                            &refused));
+    ASSERT_TRUE(
+        client.Post(url("/plain"), true, 81, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr, "", &refused));
     const auto got = received.WaitCount(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].status, 407);
@@ -429,6 +463,6 @@ TEST_F(HttpClientFixture, AProxyThatRefusesOrDoesNotResolveEndsTheRequest)
     const TProxy nowhere{0, "no-such-proxy.invalid", proxy.port, "", ""};
     HttpClient::ProxyParams unresolved;
     unresolved.proxy = &nowhere;
-    EXPECT_FALSE(client.Post(url("/plain"), true, 82, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr,
+    EXPECT_FALSE(client.Post(url("/plain"), true, 82, 0, nullptr, 0, nullptr, nullptr, false, nullptr, nullptr, "",
                              &unresolved));
 }

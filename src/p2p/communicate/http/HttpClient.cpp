@@ -111,7 +111,8 @@ bool HttpClient::ParseUrl(const std::string& url, TInAddr& address, int& port, s
 
 bool HttpClient::Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
                       int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
-                      const HeaderList* queries, const THttpUploadFile* upload, const ProxyParams* proxy)
+                      const HeaderList* queries, const THttpUploadFile* upload, const std::string& serverAddress,
+                      const ProxyParams* proxy)
 {
     TInAddr address;
     int port = 0;
@@ -124,7 +125,7 @@ bool HttpClient::Post(const std::string& url, bool asGet, int64_t serial, int64_
     if (keepAlive)
         type |= CST_FLAG_KEEP_ALIVE;
     return Post(type, address, port, serial, sessionId, data, length, path, host, reply, extraHeaders, queries, upload,
-                std::string(), proxy);
+                serverAddress, proxy);
 }
 
 bool HttpClient::ResolveProxy(const ProxyParams& params, ProxyTarget& target)

@@ -65,11 +65,12 @@ public:
     // Url form: a GET or POST of plain HTTP. A streamed GET with keepAlive goes on a connection
     // kept from an earlier answer of the same origin when one is idle, and its connection is kept
     // for the next when its answer ends; a kept connection that the origin closed before a byte of
-    // the answer came is left for a new one and the request sent again.
+    // the answer came is left for a new one and the request sent again. A server address that is
+    // not empty goes in a "ServerAddr" line, as with the address form.
     bool Post(const std::string& url, bool asGet, int64_t serial, int64_t sessionId, const unsigned char* data,
               int length, THttpStreamReply* reply, const HeaderList* extraHeaders, bool keepAlive,
               const HeaderList* queries = nullptr, const THttpUploadFile* upload = nullptr,
-              const ProxyParams* proxy = nullptr);
+              const std::string& serverAddress = std::string(), const ProxyParams* proxy = nullptr);
     // Address form, with the send type's version and flags. A request through a proxy connects to
     // the proxy; it neither takes nor leaves a connection kept for its origin's streamed GETs.
     bool Post(CommandSendType type, const TInAddr& address, int port, int64_t serial, int64_t sessionId,
