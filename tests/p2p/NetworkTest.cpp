@@ -296,6 +296,11 @@ HttpResponseProcessor* makeRoute(const char* prefix, const char* tag)
             const std::string& routeTag = static_cast<Ctx*>(c)->tag;
             if (path.find("refuse") != std::string::npos)
                 return false;
+            if (path.find("unfinished") != std::string::npos) { // the answer stays going out
+                op->Create(200, 1000, {});
+                op->Write("start", 5);
+                return true;
+            }
             if (path.find("stream") != std::string::npos) {
                 op->Create(200, -1, {{"Content-Type", "text/plain"}});
                 for (const char* piece : {"one,", "two,", "three"})
@@ -462,17 +467,24 @@ struct WaitingWriter {
     Inbox<int> progress;
 };
 
-// A player that asks for a path and then reads nothing.
-int stalledPlayer(const std::string& host, const std::string& path)
+// A connection to the local server at host ("127.0.0.1:port"), with the receive buffer given.
+int connectToServer(const std::string& host, int receiveBuffer = 0)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    const int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(static_cast<uint16_t>(std::stoi(host.substr(host.find(':') + 1))));
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    return fd;
+}
+
+// A player that asks for a path and then reads nothing.
+int stalledPlayer(const std::string& host, const std::string& path)
+{
+    const int fd = connectToServer(host, 4096);
     const std::string request = "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
     EXPECT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
     return fd;
@@ -528,4 +540,66 @@ TEST(NetworkTest, ARouteWriterWaitsForRoomUntilTheBodyIsOutOrThePlayerIsGone)
             EXPECT_LT(writing.written, c.size);
         }
     }
+}
+
+namespace {
+
+// What comes on fd until it holds the text (an empty one: never), the server closes the
+// connection (closed is then set), or 10 s pass.
+std::string readUntil(int fd, const std::string& text, bool& closed)
+{
+    std::string got;
+    closed = false;
+    char piece[4096];
+    while (text.empty() || got.find(text) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10000) != 1)
+            break;
+        const ssize_t n = recv(fd, piece, sizeof piece, 0);
+        if (n <= 0) {
+            closed = true;
+            break;
+        }
+        got.append(piece, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+} // namespace
+
+// A request that comes while the last answer is still going out cannot be answered: whatever its
+// Host lines, the connection is closed and nothing more is sent.
+TEST(NetworkTest, ARequestWhileTheLastAnswerIsGoingOutClosesTheConnectionUnanswered)
+{
+    Service a(22);
+    RefCounterDeleter<HttpResponseProcessor> route(makeRoute("/mv/", "r"));
+    a.net.AddHttpResponseProcessor(route.get());
+    const std::string host = a.net.GetHttpServerHost();
+    const struct {
+        const char* what;
+        std::string hostLines;
+    } cases[] = {
+        {"its host named", "Host: " + host + "\r\n"},
+        {"no Host line", ""},
+        {"two Host lines", "Host: " + host + "\r\nHost: " + host + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int fd = connectToServer(host);
+        const std::string first = "GET /mv/unfinished HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n";
+        ASSERT_EQ(send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
+        bool closed = false;
+        const std::string begun = readUntil(fd, "\r\n\r\nstart", closed);
+        ASSERT_EQ(begun.rfind("HTTP/1.1 200", 0), 0u) << begun;
+        // The session judges a request by the head it holds until the answer is out, so the
+        // next request is seen once as many bytes have come: it is padded past the first.
+        const std::string next =
+            "GET /mv/fixed HTTP/1.1\r\n" + c.hostLines + "X-Pad: " + std::string(100, 'p') + "\r\n\r\n";
+        ASSERT_EQ(send(fd, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
+        const std::string after = readUntil(fd, std::string(), closed);
+        EXPECT_TRUE(closed) << "the connection stayed open";
+        EXPECT_EQ(after, "") << "nothing is answered to it";
+        close(fd);
+    }
+    a.net.RemoveHttpResponseProcessor(route.get());
 }

@@ -496,8 +496,10 @@ void HttpClient::Receive(const PackPtr& pack)
                 if (!pack->socket->IsFromAccept()) { // a request on an outgoing connection
                     TraceAlways("http: request on an outgoing connection, closing it");
                     drop = true;
-                } else if (package.badHost) {
-                    // Which host it is for is open: no route sees it.
+                } else if (package.badHost && package.validPackage) {
+                    // Which host it is for is open: no route sees it. An invalid request (one
+                    // that came while the last answer is still going out cannot be answered
+                    // before it) closes the connection below instead, as every invalid one does.
                     TraceAlways("http server: a request without exactly one Host line, answered 400");
                     session.RefuseRequest(400);
                     pack->socket->ShutdownRecv();
