@@ -18,16 +18,30 @@ bool LoopbackHost::isOwn(const QByteArray& host, int port)
     return value.mid(colon + 1) == QByteArray::number(port);
 }
 
-QByteArray LoopbackHost::hostOf(const QByteArray& head)
+namespace {
+
+// The values of the head's Host lines, in their order (names compared without case or spaces).
+QList<QByteArray> hostLines(const QByteArray& head)
 {
+    QList<QByteArray> hosts;
     const QList<QByteArray> lines = head.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty() || lines.at(i) == "\r")
+            break; // the end of the header; a line of spaces is none, and a Host line may follow it
         const QByteArray line = lines.at(i).trimmed();
-        if (line.isEmpty())
-            break; // the end of the header
         const qsizetype colon = line.indexOf(':');
         if (colon > 0 && line.left(colon).trimmed().toLower() == "host")
-            return line.mid(colon + 1).trimmed();
+            hosts.append(line.mid(colon + 1).trimmed());
     }
-    return QByteArray();
+    return hosts;
+}
+
+} // namespace
+
+bool LoopbackHost::isOwnHead(const QByteArray& head, int port)
+{
+    const QList<QByteArray> hosts = hostLines(head);
+    if (hosts.size() > 1)
+        return false;
+    return isOwn(hosts.value(0), port);
 }

@@ -12,7 +12,8 @@ public:
     LoopbackHost() = delete;
 
     static bool isOwn(const QByteArray& host, int port);
-    // The Host header's value in a request head (request line and header lines), or a null
-    // array when there is none.
-    static QByteArray hostOf(const QByteArray& head);
+    // Whether a request head (request line and header lines) is addressed to that server: its
+    // one Host line passes isOwn, or it has none. A head with two Host lines is not, whatever
+    // they name: a reader that takes the other one sees another host.
+    static bool isOwnHead(const QByteArray& head, int port);
 };

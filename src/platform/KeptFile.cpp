@@ -2,6 +2,7 @@
 
 #include "platform/PlatformLog.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -128,6 +129,23 @@ bool KeptFile::copy(const QString& from, const QString& to, QString* error, Acce
         }
         return true;
     });
+}
+
+QString KeptFile::setAside(const QString& path, const QString& reason)
+{
+    // A name of its own, numbered when that time's name is taken: a rename onto it would fail and
+    // leave the refused file where the next save overwrites it.
+    const QString stamp = path + QStringLiteral(".refused-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside)) {
+        qCWarning(lcPlatform, "%s refused, could not be set aside: %s", qPrintable(path), qPrintable(reason));
+        return QString();
+    }
+    qCWarning(lcPlatform, "%s refused and kept as %s: %s", qPrintable(path), qPrintable(aside), qPrintable(reason));
+    return aside;
 }
 
 } // namespace platform

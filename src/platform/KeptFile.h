@@ -27,6 +27,11 @@ public:
     // Replaces the file at to with a copy of the file at from, read piece by piece; access as
     // for write.
     static bool copy(const QString& from, const QString& to, QString* error = nullptr, Access access = Access::Default);
+    // Renames a file its reader refused to "<file name>.refused-<UTC date and time>" beside it,
+    // so that what was refused is kept and the fresh file written in its place does not
+    // overwrite it; reason goes to the log. The new path, or a null string when it could not be
+    // renamed.
+    static QString setAside(const QString& path, const QString& reason);
 };
 
 } // namespace platform

@@ -279,17 +279,7 @@ QVariant PropertyList::readSettings(const QString& path, QString* error)
         *error = reason;
     if (outcome != Outcome::Refused)
         return value;
-    // A name of its own, numbered when that time's name is taken: a rename onto it would fail and
-    // leave the refused file where the next save overwrites it.
-    const QString stamp = path + QStringLiteral(".refused-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    QString aside = stamp;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = stamp + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(path, aside))
-        qWarning("settings file refused and kept as %s: %s", qPrintable(aside), qPrintable(reason));
-    else
-        qWarning("settings file refused, could not be set aside: %s", qPrintable(reason));
+    KeptFile::setAside(path, reason);
     return value;
 }
 

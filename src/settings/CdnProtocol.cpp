@@ -2,7 +2,6 @@
 
 #include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/StatisticInfo.h"
-#include "foundation/fileengine.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
 #include "settings/ConfigProtocol.h"
@@ -10,9 +9,9 @@
 #include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
+#include "settings/SettingsLog.h"
 #include "settings/SplashProtocol.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -26,21 +25,19 @@ const QString kConfigPath = QStringLiteral("/new/app/i/config.php");
 
 QString q(const QString& value) { return OAURLEncodingAdditions::utf8Encoding(value); }
 
-QString cachedFilePath() { return ConfigProtocol::GetCDNConfigPath(); }
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A configuration request: GET, no region check, tagged; null when it did not get a 200 reply.
-QByteArray fetch(const QString& url, const QString& tag)
+// maxBytes bounds the reply (0: the client's own bound); tooLarge tells a reply refused for it.
+QByteArray fetch(const QString& url, const QString& tag, qint64 maxBytes = 0, bool* tooLarge = nullptr)
 {
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
     request->SetMXUserAgent(tag);
+    if (maxBytes > 0)
+        request->setMaxResponseBytes(maxBytes);
     request->startSynchronous();
+    // The client's name for a reply past the request's bound, announced or grown.
+    if (tooLarge)
+        *tooLarge = request->failed() && request->errorText() == QLatin1String("reply too large");
     if (request->failed() || request->responseStatusCode() != 200)
         return QByteArray();
     QByteArray body = request->responseData();
@@ -116,7 +113,7 @@ const CdnInfo* CdnProtocol::validEntry(const CdnTable& table, const QString& key
 
 bool CdnProtocol::loadCachedFile()
 {
-    const QByteArray data = readFile(cachedFilePath());
+    const QByteArray data = ConfigProtocol::readCDNConfig(kMaxDocumentBytes);
     if (data.isEmpty())
         return false;
     const auto parser = CDNXMLParser::initWithData(data);
@@ -166,9 +163,9 @@ int CdnProtocol::CDNConfigVer()
     return version;
 }
 
-QByteArray CdnProtocol::requestDocument(int announced, const QString& tag)
+QByteArray CdnProtocol::requestDocument(int announced, const QString& tag, bool* tooLarge)
 {
-    return fetch(documentUrl(announced), tag);
+    return fetch(documentUrl(announced), tag, kMaxDocumentBytes, tooLarge);
 }
 
 // Downloads the announced document; false when it could not be fetched or is not well-formed.
@@ -183,15 +180,22 @@ bool CdnProtocol::downloadDocument()
     return ok;
 }
 
-// A well-formed document without status "1" is refused, and the announced version is lowered to
-// the one held so that it is not fetched again and again.
+// A document larger than kMaxDocumentBytes, or a well-formed one without status "1", is refused,
+// and the announced version is lowered to the one held so that it is not fetched again and again.
 bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
 {
     std::lock_guard download(m_downloadLock);
     const int announced = m_CDNConfigVer;
     if (LoclCDNConfigVer() >= announced)
         return true; // another thread installed it meanwhile
-    const QByteArray data = requestDocument(announced, QStringLiteral("Configure"));
+    bool tooLarge = false;
+    const QByteArray data = requestDocument(announced, QStringLiteral("Configure"), &tooLarge);
+    if (tooLarge) {
+        qCWarning(lcSettings, "server configuration %d refused: larger than %lld bytes", announced,
+                  qlonglong(kMaxDocumentBytes));
+        m_CDNConfigVer = int(m_LoclCDNConfigVer);
+        return true;
+    }
     if (data.isNull())
         return false;
     const auto parser = CDNXMLParser::initWithData(data);
@@ -205,7 +209,7 @@ bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
     const int version = getValueForKey(QStringLiteral("configversion")).toInt();
     m_CDNConfigVer = version;
     m_LoclCDNConfigVer = version;
-    fileengine::WriteFileForData(data, QStringLiteral("config.xml"));
+    ConfigProtocol::writeCDNConfig(data);
     *splashId = getValueForKey(QStringLiteral("splashid")).toInt();
     return true;
 }

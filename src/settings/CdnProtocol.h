@@ -14,7 +14,7 @@
 // "config.xml" in the documents folder (the application's own copy is put there on first use),
 // answering lookups by key. A lookup answers only while the document's "status" reads exactly
 // "1"; otherwise (null result) every caller uses its own built-in default. A downloaded document
-// without that status never replaces the last good one. An address written as a path ("/i/")
+// without that status, or larger than kMaxDocumentBytes, never replaces the last good one. An address written as a path ("/i/")
 // lies on the service's host (ServiceHost).
 class CdnProtocol {
 public:
@@ -48,14 +48,18 @@ public:
     static QString versionUrl();
     static QString documentUrl(int announced);
     // Downloads the document of an announced version (no region check, tagged); null when it
-    // did not come with a 200 reply.
-    static QByteArray requestDocument(int announced, const QString& tag);
+    // did not come with a 200 reply or is larger than kMaxDocumentBytes (then tooLarge is set).
+    static QByteArray requestDocument(int announced, const QString& tag, bool* tooLarge = nullptr);
     // Whether lookups in a table answer: its "status" reads exactly "1".
     static bool isValid(const CdnTable& table);
 
     // Element that carries "wificonntimeout" and "g2conntimeout" (milliseconds).
     static constexpr const char* kTimeOutElement = "conntimeout";
     static constexpr int kDefaultTimeOutSeconds = 15;
+    // A document larger than this is refused, from the service and in the documents folder. The
+    // service publishes a few kilobytes; a document is parsed whole, held in memory whole and
+    // read again at every start, which a runaway one makes cost hundreds of megabytes each time.
+    static constexpr qint64 kMaxDocumentBytes = 1024 * 1024;
 
 private:
     friend class platform::SharedInstance<CdnProtocol, CdnProtocol>;

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ const QString kUserMessageFile = QStringLiteral("userMessageInfo.plist");
 const QString kCrashFile = QStringLiteral("CrashMessage.plist");
 const QString kErrorFile = QStringLiteral("ErroMessage.plist");
 const QString kTableNameFile = QStringLiteral("TableName.plist");
+const QString kServerConfigFile = QStringLiteral("config.xml");
 
 // The main settings are served from memory once the file holds this many keys; below it every
 // access reads the file again (a copy that has barely been filled may still be replaced).
@@ -39,6 +41,9 @@ struct FileSnapshot {
 struct Store {
     QMutex configLock; // the settings lock: main settings cache and "TableName.plist"
     QMutex filesLock;  // every read and write of the account, crash and error files
+    // "config.xml": a file refused by one reader is set aside and replaced by the bundle's copy
+    // while no other reader or writer is between its look and its rename.
+    QMutex serverConfigLock;
     std::optional<QVariantMap> cache;
     FileSnapshot account; // under filesLock
     QMutex userIdLock;
@@ -178,6 +183,18 @@ QString textIn(const std::optional<QVariantMap>& dict, const QString& key)
     return dict ? SettingValue::toText(dict->value(key)) : QString();
 }
 
+// The file's bytes when it holds at most maxBytes (empty when it cannot be read); nothing when it
+// holds more, left unread.
+std::optional<QByteArray> readUpTo(const QString& path, qint64 maxBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    if (file.size() > maxBytes)
+        return std::nullopt;
+    return file.readAll();
+}
+
 enum class Missing { LeaveAlone, Create };
 
 // Read-modify-write of an uncached file under the given lock. A file that cannot be read is left
@@ -214,9 +231,31 @@ QString ConfigProtocol::GetUserMessagePath() { return preparedPath(kUserMessageF
 QString ConfigProtocol::GetUserCrashMessageMessagePath() { return preparedPath(kCrashFile); }
 QString ConfigProtocol::GetErroPath() { return preparedPath(kErrorFile); }
 QString ConfigProtocol::tableNamePath() { return preparedPath(kTableNameFile); }
-QString ConfigProtocol::GetCDNConfigPath() { return preparedPath(u"config.xml"_s); }
+QString ConfigProtocol::GetCDNConfigPath() { return preparedPath(kServerConfigFile); }
 QString ConfigProtocol::GetSingerNameConfigPath() { return preparedPath(u"singers.txt"_s); }
 QString ConfigProtocol::getSkinConfigPath() { return preparedPath(u"Skin_0001.plist"_s); }
+
+// --- Server configuration document ----------------------------------------------------------
+
+QByteArray ConfigProtocol::readCDNConfig(qint64 maxBytes)
+{
+    QMutexLocker lock(&store().serverConfigLock);
+    const QString path = preparedPath(kServerConfigFile);
+    if (const std::optional<QByteArray> data = readUpTo(path, maxBytes))
+        return *data;
+    platform::KeptFile::setAside(path,
+                                 QStringLiteral("%1 bytes, more than a server configuration holds (%2)")
+                                     .arg(QFileInfo(path).size())
+                                     .arg(maxBytes));
+    return readUpTo(preparedPath(kServerConfigFile), maxBytes).value_or(QByteArray());
+}
+
+bool ConfigProtocol::writeCDNConfig(const QByteArray& document)
+{
+    QMutexLocker lock(&store().serverConfigLock);
+    QDir().mkpath(platform::AppHome::documentsPath());
+    return platform::KeptFile::write(documentsFile(kServerConfigFile), document);
+}
 
 // --- Main settings --------------------------------------------------------------------------
 

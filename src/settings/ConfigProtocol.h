@@ -39,6 +39,15 @@ public:
     static QString GetSingerNameConfigPath();        // "singers.txt"
     static QString getSkinConfigPath();              // "Skin_0001.plist"
 
+    // --- Server configuration document ------------------------------------------------------
+    // "config.xml" is read and replaced under a lock of its own. The read gives its bytes (the
+    // bundle's copy put there first when there is none; null when there is nothing to read). A
+    // file larger than maxBytes is refused unread: it is set aside as a refused settings file
+    // is, and the bundle's copy is put in its place and read instead.
+    static QByteArray readCDNConfig(qint64 maxBytes);
+    // Replaces the file atomically; false when it could not be written (the old one stays).
+    static bool writeCDNConfig(const QByteArray& document);
+
     // --- Main settings ----------------------------------------------------------------------
     // A shallow copy of the main settings (empty when the file cannot be read).
     static QVariantMap LoadConfigValues();

@@ -39,6 +39,17 @@ bool hasOnlyCrlfLines(const QByteArray& head)
     return head.count('\n') == crlf && head.count('\r') == crlf;
 }
 
+// Whether a CR stands before anything but LF: lines ended by a bare CR never end the head as
+// headEnd reads it, so such a request is refused at once rather than left to the time-out.
+bool hasBareCr(const QByteArray& bytes)
+{
+    for (qsizetype cr = bytes.indexOf('\r'); cr >= 0 && cr + 1 < bytes.size(); cr = bytes.indexOf('\r', cr + 1)) {
+        if (bytes.at(cr + 1) != '\n')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LoopbackReturn::LoopbackReturn(QObject* parent)
@@ -97,7 +108,7 @@ LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& bytes, con
 {
     Request request;
     const qsizetype end = headEnd(bytes);
-    if (end < 0 && bytes.size() < kMaxHead)
+    if (end < 0 && bytes.size() < kMaxHead && !hasBareCr(bytes))
         return request; // the head is not complete yet
     request.complete = true;
     const QByteArray head = bytes.left(end);
@@ -105,7 +116,7 @@ LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& bytes, con
     if (end < 0 || !hasOnlyCrlfLines(head))
         return request;
     // A page that rebinds its name to 127.0.0.1 sends that name: it is not the browser's return.
-    if (!LoopbackHost::isOwn(LoopbackHost::hostOf(head), port))
+    if (!LoopbackHost::isOwnHead(head, port))
         return request;
     const QList<QByteArray> line = head.left(head.indexOf("\r\n")).split(' ');
     const QUrl target(QString::fromLatin1(line.value(1)));
@@ -135,10 +146,10 @@ void LoopbackReturn::onRequest(QTcpSocket* socket)
 
 void LoopbackReturn::answerBrowser(QTcpSocket* socket, int status, const QString& text)
 {
-    const QByteArray body = "<html><head><meta charset=\"utf-8\"></head><body><p>" + text.toHtmlEscaped().toUtf8() +
-                            "</p></body></html>";
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request") +
-                  "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    const QByteArray body =
+        "<html><head><meta charset=\"utf-8\"></head><body><p>" + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request")
+                  + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
 }

@@ -32,10 +32,11 @@ public:
     QString address(const QString& scheme = QStringLiteral("http://")) const;
     QString state() const { return m_state; }
 
-    // How the first bytes of a request read: its head complete (ended by an empty line, or too
-    // long to wait for) or not yet, and whether it is the return, a GET of "/" that carries the
-    // state and names this server (127.0.0.1 or localhost with port) as its host, with the
-    // return's query. A head whose lines do not all end in CR LF is no return.
+    // How the first bytes of a request read: its head complete (ended by an empty line, too
+    // long to wait for, or holding a CR before anything but LF) or not yet, and whether it is
+    // the return, a GET of "/" that carries the state and names this server (127.0.0.1 or
+    // localhost with port) in its one Host line, with the return's query. A head whose lines do
+    // not all end in CR LF is no return. A complete head that is no return is answered 400.
     struct Request {
         bool complete = false;
         bool isReturn = false;

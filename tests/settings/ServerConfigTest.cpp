@@ -4,12 +4,21 @@
 #include "settings/CDNXMLParser.h"
 #include "support/EmptyBundle.h"
 
+#include "ProbeConfig.h"
+
+#include <QDir>
 
 #include <thread>
 
 namespace {
 
 using ServiceRoutes::document;
+
+// The document grown to bytes by entries nobody asks for, as the demo service grows its own.
+QByteArray grown(const QByteArray& doc, qint64 bytes)
+{
+    return QByteArray::fromStdString(ProbeConfig::grown(doc.toStdString(), std::size_t(bytes)));
+}
 
 TEST(ServerConfigParser, LeafElementsBecomeEntries)
 {
@@ -83,13 +92,19 @@ TEST_F(ServerConfig, NewerAnnouncedVersionIsDownloadedAndCached)
         int announced;
         int downloads;
         QString songurl;
+        qint64 servedBytes; // 0: as it is
     };
-    for (const Case& c : QList<Case>{{12, 0, QStringLiteral("old")}, {13, 1, QStringLiteral("new")}}) {
-        SCOPED_TRACE(c.announced);
+    const QList<Case> cases = {
+        {12, 0, QStringLiteral("old"), 0},
+        {13, 1, QStringLiteral("new"), 0},
+        {13, 1, QStringLiteral("new"), CdnProtocol::kMaxDocumentBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.announced << " " << c.servedBytes);
         CdnProtocol::reset();
         service.clearLog();
         const QByteArray cached = document(12, "<songurl>old</songurl>");
-        const QByteArray served = document(13, "<songurl>new</songurl>");
+        const QByteArray served = grown(document(13, "<songurl>new</songurl>"), c.servedBytes);
         cache(cached);
         ServiceRoutes::configuration(service, c.announced, served);
 
@@ -117,10 +132,13 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
         const char* name;
         QByteArray served;
         bool available;
+        bool refused; // for good: not fetched again
     };
     const QList<Case> cases = {
-        {"no status 1", "<c><status>0</status><configversion>13</configversion><songurl>bad</songurl></c>", true},
-        {"not well-formed", "<c><status>1</status>", false},
+        {"no status 1", "<c><status>0</status><configversion>13</configversion><songurl>bad</songurl></c>", true, true},
+        {"not well-formed", "<c><status>1</status>", false, false},
+        {"larger than a document may be",
+         grown(document(13, "<songurl>big</songurl>"), CdnProtocol::kMaxDocumentBytes + 1), true, true},
     };
     const QByteArray good = document(12, "<songurl>good</songurl>");
     for (const Case& c : cases) {
@@ -136,12 +154,46 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
         EXPECT_EQ(config()->LoclCDNConfigVer(), 12);
     }
     // A refused document is not fetched again by every lookup.
-    CdnProtocol::reset();
-    service.clearLog();
-    ServiceRoutes::configuration(service, 13, cases[0].served);
-    startUp();
-    std::thread([this] { config()->getValueForKey("songurl", "default"); }).join();
-    EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 1);
+    for (const Case& c : cases) {
+        if (!c.refused)
+            continue;
+        SCOPED_TRACE(c.name);
+        CdnProtocol::reset();
+        service.clearLog();
+        ServiceRoutes::configuration(service, 13, c.served);
+        startUp();
+        std::thread([this] { config()->getValueForKey("songurl", "default"); }).join();
+        EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 1);
+    }
+}
+
+// A cached document larger than a document may be is set aside unread and kept whole, and the
+// application's own copy takes its place; one up to the bound is read as any other.
+TEST_F(ServerConfig, ACachedDocumentPastTheBoundGivesWayToTheApplicationsCopy)
+{
+    struct Case {
+        qint64 bytes;
+        bool refused;
+    };
+    const QByteArray bundled = ServiceRoutes::readFile(platform::AppBundle::resourcePath(QStringLiteral("config.xml")));
+    const QDir documents(home.file("Documents"));
+    for (const Case& c :
+         {Case{CdnProtocol::kMaxDocumentBytes, false}, Case{CdnProtocol::kMaxDocumentBytes + 1, true}}) {
+        SCOPED_TRACE(c.bytes);
+        CdnProtocol::reset();
+        service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
+        const QByteArray cached = grown(document(12, "<songurl>cached</songurl>"), c.bytes);
+        cache(cached);
+
+        EXPECT_TRUE(startUp());
+        EXPECT_EQ(config()->getValueForKey("songurl"), c.refused ? service.url("/i/") : QStringLiteral("cached"));
+        EXPECT_EQ(config()->LoclCDNConfigVer(), c.refused ? 0 : 12);
+        EXPECT_EQ(ServiceRoutes::readFile(cachePath()), c.refused ? bundled : cached);
+        const QStringList aside = documents.entryList({"config.xml.refused-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), c.refused ? 1 : 0);
+        if (c.refused)
+            EXPECT_EQ(ServiceRoutes::readFile(documents.filePath(aside[0])), cached);
+    }
 }
 
 // The application's own copy, put into the documents folder on first use, names the service's

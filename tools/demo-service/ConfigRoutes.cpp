@@ -3,6 +3,7 @@
 #include "DemoCatalogue.h"
 #include "DemoRouter.h"
 #include "DemoText.h"
+#include "ProbeConfig.h"
 #include "RightsRoutes.h"
 #include "ShareRoutes.h"
 #include "StatisticRoutes.h"
@@ -45,7 +46,8 @@ std::string ConfigRoutes::versionReply(const DemoCatalogue& catalogue)
     return "{\"status\":1,\"configver\":" + std::to_string(catalogue.configVersion()) + "}";
 }
 
-// Every entry is an element without children under one root; "status" must read exactly "1".
+// Every entry is an element without children under one root; "status" must read exactly "1". A
+// probe's size (MUBIX_DEMO_CONFIG_BYTES) grows it by entries nobody asks for.
 std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
 {
     std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
@@ -68,7 +70,7 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     doc += StatisticRoutes::configEntries(catalogue);
     doc += RightsRoutes::configEntries(catalogue);
     doc += ShareRoutes::configEntries(catalogue);
-    return doc + "</config>\n";
+    return ProbeConfig::grown(doc + "</config>\n", catalogue.configBytes());
 }
 
 std::string ConfigRoutes::regionReply() { return "{\"status\":1,\"flag\":\"1\"}"; }

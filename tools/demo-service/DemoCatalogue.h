@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -53,6 +54,9 @@ public:
     // the document of an earlier run (perhaps at another address) fetches the current one.
     int configVersion() const { return m_configVersion; }
     void setConfigVersion(int version) { m_configVersion = version; }
+    // Size the configuration document is grown to (ProbeConfig); 0 serves it as it is.
+    std::size_t configBytes() const { return m_configBytes; }
+    void setConfigBytes(std::size_t bytes) { m_configBytes = bytes; }
 
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
@@ -84,6 +88,7 @@ private:
     std::vector<DemoSong> m_songs;
     std::string m_baseUrl = "http://127.0.0.1:8090";
     int m_configVersion = 1;
+    std::size_t m_configBytes = 0;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

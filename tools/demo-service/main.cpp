@@ -112,6 +112,16 @@ int main(int argc, char** argv)
     }
     // A new version on every start: the client replaces a document cached by an earlier run.
     catalogue.setConfigVersion(int(std::time(nullptr) & 0x7fffffff));
+    // MUBIX_DEMO_CONFIG_BYTES grows the configuration document to that size (ProbeConfig).
+    const std::string configBytes = envOr("MUBIX_DEMO_CONFIG_BYTES", "0");
+    if (configBytes.find_first_not_of("0123456789") != std::string::npos || configBytes.size() > 12) {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_CONFIG_BYTES must be a number of bytes, not %s\n",
+                     configBytes.c_str());
+        return 2;
+    }
+    catalogue.setConfigBytes(std::stoull(configBytes));
+    if (catalogue.configBytes() > 0)
+        std::fprintf(stderr, "demo-service: the configuration document grown to %zu bytes\n", catalogue.configBytes());
 
     // Accounts outlive the service: a registered user logs in again after a restart.
     const std::string accounts = DemoAccounts::defaultPath();
