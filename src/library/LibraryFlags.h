@@ -9,5 +9,8 @@
 extern std::atomic<bool> g_isFinishedWriteBase;
 // A requester announced an import; the library watcher posts no change notice meanwhile.
 extern std::atomic<bool> g_isStart;
+// An import and its tips run: set by whoever starts one with its tip, cleared when it has
+// written its songs.
+extern std::atomic<bool> g_isIpodSynding;
 // The import was asked for by the now-playing screen; selects its end notification.
 extern std::atomic<bool> g_isIpodSyndingForPlayView;

@@ -56,7 +56,7 @@ void LocalPlayback::install(musicplayengine* engine)
         {[] { shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
          [] { return shared()->isPlaying(); }, [] { return shared()->currentTime(); },
          [](double seconds) { return shared()->seek(seconds); }, [] { return shared()->canSeek(); },
-         [](float volume) { shared()->setVolume(volume); }});
+         [](float volume) { shared()->setVolume(volume); }, [] { return shared()->hasPlayer(); }});
 }
 
 void LocalPlayback::setFreeMemorySource(std::function<quint64()> source)
@@ -269,6 +269,12 @@ bool LocalPlayback::canSeek() const
 {
     std::lock_guard lock(m_mutex);
     return m_player && m_player->canSeek();
+}
+
+bool LocalPlayback::hasPlayer() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_player != nullptr;
 }
 
 void LocalPlayback::setVolume(float volume)

@@ -55,6 +55,8 @@ public:
     // Moves the loaded song; false without a song that can still move (none, stopped or ended).
     bool seek(double seconds);
     bool canSeek() const;
+    // Whether a player is loaded (until releasePlayer lets it go).
+    bool hasPlayer() const;
     // The volume of the loaded player (0 silent to 1); a player loaded later starts at 1.
     void setVolume(float volume);
     // Lets the loaded player go; its sound stops with it.

@@ -125,6 +125,12 @@ bool PlayManager::isplaying() const
     return query && query();
 }
 
+bool PlayManager::holdsSong() const
+{
+    const auto query = localPlayer().holdsSong;
+    return query && query();
+}
+
 double PlayManager::currentTime() const
 {
     const auto query = localPlayer().currentTime;

@@ -39,6 +39,7 @@ public:
         std::function<bool(double)> seek; // false when the player cannot move
         std::function<bool()> canSeek;
         std::function<void(float)> setVolume;
+        std::function<bool()> holdsSong; // a song is loaded, playing, paused or played out
     };
 
     // Act on the local player's sound, then announce (play: 2, pause: 4, stop: 3).
@@ -55,6 +56,8 @@ public:
     // Moves the local player to seconds; false without one that can move.
     bool setCurrentTime(double seconds);
     bool canSeek() const;
+    // Whether the local player holds a song; false without a local player.
+    bool holdsSong() const;
     // The local player's volume, 0 silent to 1.
     void setVolume(float volume);
 

@@ -162,6 +162,9 @@ public:
     void playOnlineAudio();
     bool isPlaying() const;
     bool isPaused() const;
+    // No player holds a song: never while the engine is on its online branch; for local play,
+    // while the local player has no song loaded (nothing played yet, or the player let go).
+    bool IsAudioNil() const;
     double audioCurrentTime();
     // Moves the song that plays, online within the received bytes, locally anywhere; remote
     // controls hear of it unless they asked for it themselves.

@@ -237,6 +237,8 @@ bool musicplayengine::isPlaying() const
     return m_playerMgr->isplaying();
 }
 
+bool musicplayengine::IsAudioNil() const { return !IsPlayOnline() && !m_playerMgr->holdsSong(); }
+
 bool musicplayengine::isPaused() const
 {
     if (IsPlayOnline())

@@ -1,6 +1,8 @@
 #include "NowPlayingFixture.h"
 
 #include "platform/ManualClock.h"
+#include "playback/EnginePlayControl.h"
+#include "playback/LocalPlayback.h"
 #include "platform/VolumeSink.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayQueueBase.h"
@@ -12,7 +14,11 @@
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -32,6 +38,8 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
     EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("聆听好音乐"));
     EXPECT_TRUE(bar.playTime()->isHidden());
 
+    // As while an online song plays: the positions are the stream's.
+    musicplayengine::CreateSingleton()->setPlayOnline(true);
     musicplayengine::CreateSingleton()->setMusicDuration(3725);
     post(QStringLiteral("show_current_song_title"),
          {{QStringLiteral("object"), QStringLiteral("Demo Band - Demo Tone 2")}});
@@ -64,6 +72,58 @@ TEST_F(PlayBar, ShowsTitleTimesAndEmptyLook)
     EXPECT_EQ(bar.musicTitle()->text(), QStringLiteral("Mubix音乐"));
     EXPECT_EQ(bar.bufferMessage()->text(), QStringLiteral("聆听好音乐"));
     EXPECT_TRUE(bar.playTime()->isHidden());
+}
+
+// A position moves the slider only while a player holds the song: the stream of an online song,
+// or the local player with a song loaded. Before anything was loaded it is no song's position and
+// the bar keeps its look; the times follow it all the same.
+TEST_F(PlayBar, TheSliderMovesOnlyWhileAPlayerHoldsTheSong)
+{
+    const auto engine = musicplayengine::CreateSingleton();
+    EnginePlayControl::install();
+    const auto uninstall = qScopeGuard([] {
+        EnginePlayControl::uninstall();
+        LocalPlayback::reset();
+    });
+    const QString folder = fileengine::GetDocumentPath() + QStringLiteral("/mxmusic");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/local.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ToneFiles::mp3(30));
+    file.close();
+    const struct {
+        const char* holder;
+        std::function<void()> load;
+        bool moves;
+    } cases[] = {
+        {"nothing loaded", [] {}, false},
+        {"an online song", [&] { engine->setPlayOnline(true); }, true},
+        {"a local song, paused",
+         [&] {
+             engine->setPlayOnline(false);
+             auto song = std::make_shared<SongInfo>();
+             song->setFileName(QStringLiteral("local"));
+             song->setMusictitle(QStringLiteral("local"));
+             song->setSongURL(file.fileName());
+             song->setStoreType(2);
+             engine->prePlay(song, false);
+             ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); }, 15000));
+             // Paused, the song posts no position of its own.
+             engine->pauseAudio();
+             ASSERT_TRUE(processEventsUntil([&] { return !engine->isPlaying(); }));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        c.load();
+        engine->setMusicDuration(100);
+        PlayBarViewHD bar(QRectF(0, 0, 1024, 95));
+        post(QStringLiteral("PLAY_PROGRSS"), {{QStringLiteral("CurDuration"), 25.0}});
+        EXPECT_EQ(bar.progressSlider()->value(), c.moves ? 0.25f : 0.0f);
+        EXPECT_EQ(bar.playTime()->isHidden(), !c.moves);
+        EXPECT_EQ(bar.curTime()->text(), QStringLiteral("00:25"));
+    }
 }
 
 // A paused song moved back to its start, by a drag of the bar to its left end or by the remote

@@ -86,9 +86,6 @@ void HDLocalMusicListViewController::registerNotify()
                         onMain(&HDLocalMusicListViewController::fillContent, false));
     center->addObserver(QStringLiteral("ipod_itools_senddatafinish"), this,
                         onMain(&HDLocalMusicListViewController::iPodMediaLibraryChanged, false));
-    // The library's own watcher asks for the import as well; whichever asks first starts it.
-    connect(DeviceMusicLibrary::defaultMediaLibrary().get(), &DeviceMusicLibrary::libraryDidChange, this,
-            &HDLocalMusicListViewController::mediaLibraryChanged);
     observePushSkip();
 }
 
@@ -236,8 +233,10 @@ void HDLocalMusicListViewController::synIpodInBack()
                     LocalTips::showWorking(kImportTip);
             },
             true);
-        if (start)
-            HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+        if (!start)
+            return;
+        g_isIpodSynding = true;
+        HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
     });
 }
 
@@ -275,6 +274,7 @@ void HDLocalMusicListViewController::importWritten()
         }
         platform::performOnMain([self] {
             LocalTips::showFinished(kImportDone);
+            g_isIpodSynding = false;
             if (self)
                 self->ipodSynFinish();
         });
@@ -291,4 +291,5 @@ void HDLocalMusicListViewController::importEnded()
 {
     g_isStart = false;
     LocalTips::showFinished(kImportDone);
+    g_isIpodSynding = false;
 }

@@ -37,7 +37,8 @@ public:
     void loadLocalPlayLists();
 
     // The music folder changed: iPodMediaLibraryChanged runs 5 s after the last change, a run
-    // still pending being dropped.
+    // still pending being dropped. The page does not follow the library's changes itself: the
+    // library's watcher does, and its "ipod_itools_senddatafinish" reaches iPodMediaLibraryChanged.
     void mediaLibraryChanged();
     // Imports the music folder again, with its tip, unless the application is in the background
     // or an import runs; the songs that failed to play may be playable now.

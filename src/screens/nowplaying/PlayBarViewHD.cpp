@@ -323,7 +323,8 @@ void PlayBarViewHD::showPlayProgress(double seconds)
 
 void PlayBarViewHD::updatePlayProgress(double seconds)
 {
-    if (m_isDragProgressSlider)
+    // A position with no player behind it (nothing loaded yet) is not the song's.
+    if (m_isDragProgressSlider || engine()->IsAudioNil())
         return;
     const double duration = engine()->audioDuration();
     if (seconds == 0) {

@@ -267,8 +267,12 @@ bool HDSearchViewController::shouldChangeCharacters(ui::TextField* field, int lo
                                                     const QString& replacement)
 {
     const QString text = QString(field->text()).replace(location, length, replacement).trimmed();
-    if (text.isEmpty())
-        return textFieldShouldClear(field);
+    if (text.isEmpty()) {
+        // Nothing left to suggest for: the search history comes back.
+        m_isBookMark = true;
+        setBookMarkArray();
+        return true;
+    }
     auto box = SearchBoxControlClass::sharedSearchBoxControlClass();
     box->setKeyWord(text);
     if (box->isHaveKeyWord()) {
@@ -278,14 +282,6 @@ bool HDSearchViewController::shouldChangeCharacters(ui::TextField* field, int lo
         box->setSearchBoxControlClassDelegte(this);
         box->searchForKeyThread(text);
     }
-    return true;
-}
-
-// An emptied field (by its clear button or by deleting) shows the search history again.
-bool HDSearchViewController::textFieldShouldClear(ui::TextField*)
-{
-    m_isBookMark = true;
-    setBookMarkArray();
     return true;
 }
 

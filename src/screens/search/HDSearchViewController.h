@@ -104,7 +104,6 @@ public:
 
     bool textFieldShouldBeginEditing(ui::TextField* field) override;
     bool shouldChangeCharacters(ui::TextField* field, int location, int length, const QString& replacement) override;
-    bool textFieldShouldClear(ui::TextField* field) override;
     bool textFieldShouldReturn(ui::TextField* field) override;
 
     int numberOfRows(ui::TableView* table, int section) override;

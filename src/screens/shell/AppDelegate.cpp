@@ -392,6 +392,7 @@ void AppDelegate::registerNotification()
     center->addObserver(QStringLiteral("ipod_music_synch_data_already_to_db"), this,
                         [](const QString&, const QVariantMap&) {
                             g_isStart = false;
+                            g_isIpodSynding = false;
                             platform::performOnMain(
                                 [] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(QStringLiteral("同步完成")); },
                                 true);
@@ -411,6 +412,7 @@ void AppDelegate::reachabilityChanged()
 void AppDelegate::syingIpodOnMain()
 {
     std::thread([] {
+        g_isIpodSynding = true;
         g_isIpodSyndingForPlayView = true;
         g_isStart = true;
         platform::performOnMain([] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng(); }, true);

@@ -364,9 +364,10 @@ TEST_F(LocalMusicList, AMissingDeviceSongHasTheMusicFolderReadAgain)
     g_isIpodSyndingForPlayView = false; // the now-playing screen takes it back at the end
 }
 
-// A burst of changes to the music folder asks for one import, 5 s after the last change, with its
-// tip; the list then shows the new song. In the background or while an import runs the change is
-// dropped. The library's own watcher is kept out, so only the page's handler can start it.
+// A burst of changes to the music folder handed to the page asks for one import, 5 s after the
+// last change, with its tip; the list then shows the new song. In the background or while an
+// import runs the change is dropped. The page does not follow the library's change signal itself,
+// and the library's own watcher is kept out, so only the handler can start it.
 TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
 {
     const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
@@ -396,9 +397,9 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
         SCOPED_TRACE(c.when);
         HDitoolsMonitorData::setBackgroundTest([&c] { return c.background; });
         g_isStart = c.importRuns;
-        emit library->libraryDidChange();
+        page->mediaLibraryChanged();
         advance(3000);
-        emit library->libraryDidChange();
+        page->mediaLibraryChanged();
         advance(Page::kLibraryQuietMs - 10);
         EXPECT_EQ(reads, 0) << "not before 5 s have passed since the last change";
         // The main loop is not turned: the import's end, on its own thread, cannot have come yet.
@@ -415,6 +416,10 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
         ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
         EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportDone);
     }
+    emit library->libraryDidChange();
+    advance(Page::kLibraryQuietMs);
+    EXPECT_EQ(reads, 1) << "the library's change signal does not reach the page";
+    EXPECT_FALSE(g_isStart);
 }
 
 // The end of an import reloads the list on the main thread, whichever thread tells it; a page

@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -163,20 +164,50 @@ TEST_F(SearchPageTest, ALateSuggestionForAnOlderTextIsNotShown)
     EXPECT_EQ(service.requestCount(QStringLiteral("/k.php")), asked);
 }
 
-// The clear button of the field being edited empties it and brings the search history back in
-// place of the suggestions for what was typed.
-TEST_F(SearchPageTest, TheClearButtonEmptiesTheFieldAndShowsTheHistory)
+// An edit that empties the field brings the search history back in place of the suggestions for
+// what was typed. The clear button empties the field without an edit reaching the page, which
+// leaves the list as it was.
+TEST_F(SearchPageTest, AnEditThatEmptiesTheFieldBringsTheHistoryBack)
 {
     search(QStringLiteral("abc"));
-    field()->becomeFirstResponder();
-    field()->setText(QString());
-    type(QStringLiteral("ab"));
-    ASSERT_TRUE(processEventsUntil([&] { return page->bookmark() == QStringList{"ab one", "ab two"}; }));
-    ASSERT_TRUE(field()->isClearButtonShown());
-    tapInWindow(*window, field()->convertRect(field()->clearButtonRect(), nullptr).center());
-    EXPECT_EQ(field()->text(), QString());
-    EXPECT_TRUE(page->isBookMark());
-    EXPECT_TRUE(page->bookmark().contains(QStringLiteral("abc"))) << page->bookmark().join(',').toStdString();
+    const struct {
+        const char* road;
+        std::function<void()> empty;
+        bool history;
+    } roads[] = {
+        {"deleting back to nothing",
+         [&] {
+             field()->deleteBackward();
+             field()->deleteBackward();
+         },
+         true},
+        {"deleting the whole text selected",
+         [&] {
+             field()->selectAll();
+             field()->deleteBackward();
+         },
+         true},
+        {"the clear button",
+         [&] {
+             ASSERT_TRUE(field()->isClearButtonShown());
+             tapInWindow(*window, field()->convertRect(field()->clearButtonRect(), nullptr).center());
+         },
+         false},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        field()->becomeFirstResponder();
+        field()->setText(QString());
+        type(QStringLiteral("ab"));
+        ASSERT_TRUE(processEventsUntil([&] { return page->bookmark() == QStringList{"ab one", "ab two"}; }));
+        r.empty();
+        EXPECT_EQ(field()->text(), QString());
+        EXPECT_EQ(page->isBookMark(), r.history);
+        if (r.history)
+            EXPECT_TRUE(page->bookmark().contains(QStringLiteral("abc"))) << page->bookmark().join(',').toStdString();
+        else
+            EXPECT_EQ(page->bookmark(), (QStringList{"ab one", "ab two"}));
+    }
 }
 
 // Searches go into the history, newest first with the clearing row last; Cancel in the dialog

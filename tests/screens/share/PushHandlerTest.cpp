@@ -203,3 +203,32 @@ TEST_F(PushHandling, PayloadsArriveOverTheSessionBusWhileTheWindowTakesTouches)
     EXPECT_EQ(received, 1);
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
 }
+
+// A page's question and then a list's: "关闭" on the later one and "显示" on the earlier one, the
+// second tap while the first alert still fades or after it went, open the page alone and leave
+// no question behind.
+TEST_F(PushHandling, ClosingTheLaterQuestionAndShowingTheEarlierOpensItsPageAlone)
+{
+    const QString url = QStringLiteral("https://example.org/act");
+    int round = 0;
+    for (int gapMs : {0, 100, 400}) {
+        SCOPED_TRACE(gapMs);
+        handler()->handlePush(pagePayload(url));
+        clock->advance(1000);
+        handler()->handlePush(listPayload(123, 2, QStringLiteral("华语")));
+        clock->advance(1000);
+        ASSERT_EQ(alerts().size(), 2);
+        ui::AlertView* page = alerts().constFirst();
+        ui::AlertView* list = alerts().constLast();
+        tap(centreOf(list->buttonAtIndex(list->cancelButtonIndex())));
+        clock->advance(gapMs);
+        tap(centreOf(page->buttonAtIndex(page->firstOtherButtonIndex())));
+        clock->advance(1000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alerts().isEmpty());
+        EXPECT_EQ(pagesOnRoot().size(), 1);
+        EXPECT_EQ(browser->opened(), QStringList(++round, url));
+        EXPECT_TRUE(lists.isEmpty());
+        ActivityPages::closeAll();
+    }
+}
