@@ -2,11 +2,22 @@
 # Builds the libFuzzer targets of fuzz/ with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-fuzz/), then runs each for the given number of seconds.
 #   scripts/fuzz.sh [seconds] [target...]      (default 60 seconds, every target)
-# FUZZ_PARALLEL=n runs n targets at a time. Each target starts from its seeds in
-# fuzz/corpus/<target>/ and keeps what it finds in build-fuzz/corpus/<target>/; inputs that
-# crash land in build-fuzz/findings/<target>/. Ends non-zero when any target found something.
+#   scripts/fuzz.sh --configure DIR            (configures the fuzz build in DIR, builds nothing)
+# FUZZ_PARALLEL=n runs n targets at a time; JOBS caps the parallel compile jobs. Each target
+# starts from its seeds in fuzz/corpus/<target>/ and keeps what it finds in
+# build-fuzz/corpus/<target>/; inputs that crash land in build-fuzz/findings/<target>/. Ends
+# non-zero when any target found something.
+# The test run configures the fuzz build alone (--configure), in a few seconds, so that a change
+# of the build files that breaks it shows there, without the instrumented build's hour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=build-fuzz
+configure_only=false
+if [ "${1:-}" = "--configure" ]; then
+  build="${2:?--configure needs a build folder}"
+  configure_only=true
+  set --
+fi
 seconds="${1:-60}"
 shift || true
 parallel="${FUZZ_PARALLEL:-1}"
@@ -33,11 +44,12 @@ fi
 
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DMUBIX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+$configure_only && exit 0
 build_targets=()
 for t in "${targets[@]}"; do build_targets+=(--target "fuzz_$t"); done
-cmake --build build-fuzz -j "$(nproc)" "${build_targets[@]}"
+cmake --build "$build" -j "${JOBS:-$(nproc)}" "${build_targets[@]}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The fuzz build is configured, not built, in a folder thrown away after: its configure step fails
+# here when a change of the build files breaks it, in seconds instead of the instrumented build's.
+fuzz_configure="$(mktemp -d)"
+trap 'rm -rf "$fuzz_configure"' EXIT
+scripts/fuzz.sh --configure "$fuzz_configure"
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300

@@ -317,18 +317,20 @@ TEST_F(TheEndOfASong, itsPositionGoesOnToTheEnd)
     EXPECT_LE(*std::max_element(pos.begin(), pos.end()), 3.05);
 }
 
-// Moved back there, the song plays the rest again from the new place and ends once.
+// Moved back there, the song plays the rest again from the new place and ends once. It is moved
+// to 0.2 s and seen playing below 1 s: a window of most of a second, which a main thread slowed
+// by a sanitizer on a busy machine still finds.
 TEST_F(TheEndOfASong, aSeekBackPlaysOnFromThere)
 {
     ASSERT_TRUE(playsItsLastBuffers()) << describe();
     EXPECT_TRUE(engine->canSeek());
     const double written = capture->seconds();
-    engine->setAudioCurTime(0.5);
+    engine->setAudioCurTime(0.2);
     ASSERT_TRUE(processEventsUntil([&] {
         return engine->state() == musicplayengine::AS_PLAYING && engine->audioCurrentTime() < 1.0;
     })) << describe();
     ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
-    EXPECT_GE(capture->seconds() - written, 2.45) << "the last 2.5 s are heard after the seek";
+    EXPECT_GE(capture->seconds() - written, 2.75) << "the last 2.8 s are heard after the seek";
     EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
 }
 
