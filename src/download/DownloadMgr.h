@@ -55,6 +55,9 @@ public:
     int addBatchDownTask(const QList<SongInfoPtr>& songs);
     // Queues one song on a thread of its own; always 0.
     int addDownTask(const SongInfoPtr& song);
+    // Runs job on a thread of its own that the manager counts: its reset, at the application's
+    // end, waits for the job; once the reset has begun, nothing runs.
+    void runDetached(std::function<void()> job);
     // The bodies of the two adds for a thread of their own: the batch add without the user
     // action the dialog's add records, and the single add.
     void addBatchDownTaskTreadProc(const QList<SongInfoPtr>& songs);
@@ -162,7 +165,6 @@ public:
 
 private:
     friend class SegmentDownloader;
-    void runDetached(std::function<void()> job);
     int innerAddBatchDownTask(const QList<SongInfoPtr>& songs);
     void waitForThreads();
     // Answers whether the song is already downloaded or in the library (posting 17).

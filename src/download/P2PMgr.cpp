@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 #include <zlib.h>
 
 namespace {
@@ -23,7 +25,8 @@ int g_shutdowns = 0; // a manager started across a shutdown is not kept
 // One manager is made at a time; g_managerLock stays free meanwhile for shutdown() and current().
 std::mutex g_making;
 
-constexpr int kUdpPort = 7800;
+std::atomic<int> g_udpPort = 7800;
+std::atomic<int> g_httpPort = 7800;
 
 // Without a download manager the server configuration's list is read here.
 QString configuredServerList()
@@ -131,7 +134,13 @@ void P2PMgr::config()
         qCInfo(lcDownload) << "p2p: the built-in server list is used";
     else
         qCInfo(lcDownload) << "p2p: server list" << list;
-    init(kUdpPort, list.isNull() ? defaultServerList() : list);
+    init(g_udpPort, list.isNull() ? defaultServerList() : list);
+}
+
+void P2PMgr::setFirstPorts(int udpPort, int httpPort)
+{
+    g_udpPort = udpPort;
+    g_httpPort = httpPort;
 }
 
 bool P2PMgr::init(int port, const QString& serverList)
@@ -140,6 +149,7 @@ bool P2PMgr::init(int port, const QString& serverList)
         m_network = std::make_unique<communicate::Network>();
     communicate::NetworkConfig config;
     config.port = port;
+    config.httpPort = g_httpPort;
     config.serverList = serverList.toStdString();
     m_network->SetConfig(config);
     if (!m_ftpManager) {

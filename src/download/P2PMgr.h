@@ -40,6 +40,10 @@ public:
     static std::shared_ptr<P2PMgrClient> client();
     // The built-in server list: group 18, twelve command servers on ports 6610 to 6621.
     static QString defaultServerList();
+    // The ports the network service tries first for its UDP socket and its local HTTP server
+    // (7800 both); a busy one makes it move on. Managers made later use them. Test processes
+    // running side by side each take ports of their own.
+    static void setFirstPorts(int udpPort, int httpPort);
 
     bool init(int port, const QString& serverList);
     bool addDownloadFile(const QString& url, qint32 fileSize, const QString& fileHash);

@@ -29,7 +29,10 @@ AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback
     , m_callback(std::move(callback))
     , m_sink(std::move(sink))
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        run();
+        m_threadLeft.set_value();
+    });
 }
 
 AudioQueue::~AudioQueue()
@@ -43,7 +46,13 @@ AudioQueue::~AudioQueue()
         m_running = false;
         m_wake.notify_all();
     }
-    m_sink->reset();
+    // A reset makes a write the sink holds return at once. The queue's thread may be just about to
+    // begin one, though, its sound taken before the quit; a paused sink would hold that write for
+    // a resume that never comes. So the resets go on until the thread has left.
+    const std::future<void> left = m_threadLeft.get_future();
+    do
+        m_sink->reset();
+    while (left.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
     m_thread.join();
     if (wasRunning && m_listener)
         m_listener(this);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -119,6 +120,7 @@ private:
     bool m_quit = false;
     qint64 m_timeBase = 0;
     std::atomic<quint64> m_generation{0};
+    std::promise<void> m_threadLeft; // set as the queue's thread returns
     std::thread m_thread;
 
     // Queue thread only.

@@ -236,7 +236,7 @@ TEST(DownloadEngineTest, StoppingAFileFailsItsOpenRangesAndItRestartsWithANewRan
     // A range the origin is not asked for while the stalled peers hold it: past block 200.
     ASSERT_TRUE(rig.engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(bytes->size()), &first));
     rig.engine.StopDownloadFile(params.CloudURL);
-    ASSERT_TRUE(first.WaitEnd(10));
+    ASSERT_TRUE(first.WaitEnd(30));
     if (first.completes == 0) {
         ASSERT_EQ(first.failures.size(), 1u);
         EXPECT_EQ(first.failures[0], mubix_p2p::DE_STOPPED);

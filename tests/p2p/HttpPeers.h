@@ -18,11 +18,12 @@ public:
         items_.push_back(std::move(item));
         changed_.notify_all();
     }
-    // Waits until pred holds on the items (at most 10 s), then returns a copy of them.
+    // Waits until pred holds on the items, then returns a copy of them. The 30 s bound only
+    // limits how long a failing test hangs on a busy machine.
     std::vector<T> WaitFor(const std::function<bool(const std::vector<T>&)>& pred)
     {
         std::unique_lock<std::mutex> hold(mutex_);
-        changed_.wait_for(hold, std::chrono::seconds(10), [&] { return pred(items_); });
+        changed_.wait_for(hold, std::chrono::seconds(30), [&] { return pred(items_); });
         return items_;
     }
     std::vector<T> WaitCount(size_t n)

@@ -403,7 +403,7 @@ TEST(NetworkTest, AnIdleRouteIsCheckedAtTheIdlePace)
     std::vector<std::chrono::steady_clock::time_point> at;
     {
         std::unique_lock hold(passes.lock);
-        passes.changed.wait_for(hold, std::chrono::seconds(10), [&] { return passes.at.size() >= 4; });
+        passes.changed.wait_for(hold, std::chrono::seconds(30), [&] { return passes.at.size() >= 4; });
         at = passes.at;
     }
     a.net.RemoveHttpResponseProcessor(route);

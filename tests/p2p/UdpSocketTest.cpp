@@ -33,8 +33,9 @@ sockaddr_in socketAddress(uint32_t networkOrder, int port)
     return at;
 }
 
-// One datagram on fd, or empty when none comes within the wait.
-std::string receiveOn(int fd, sockaddr_in* from = nullptr, int waitMs = 10000)
+// One datagram on fd, or empty when none comes within the wait (by default the bound of a
+// failing test on a busy machine).
+std::string receiveOn(int fd, sockaddr_in* from = nullptr, int waitMs = 30000)
 {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, waitMs) <= 0)

@@ -394,7 +394,12 @@ TEST_F(EngineFixture, aPostTheMainThreadComesToAfterTheSongEndedIsDropped)
     service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(4));
     routeTracker(service.url(QStringLiteral("/songs/a.mp3")), 4);
     engine->prePlay(onlineSong(QStringLiteral("a"), 4), true);
-    ASSERT_TRUE(processEventsUntil([&] { return positionsSeen().size() >= 3; })) << describe();
+    // Sound has played: positions posted before the first samples went out are all 0, and a busy
+    // machine may post several of those.
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QList<double> pos = positionsSeen();
+        return !pos.isEmpty() && pos.last() > 0;
+    })) << describe();
     // The main thread turns no events until the song is over and cleared; the progress thread's
     // next post waits for it meanwhile.
     QDeadlineTimer deadline(kPatientWaitMs);

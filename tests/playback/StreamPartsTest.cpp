@@ -279,7 +279,7 @@ TEST(AudioQueue, aPausedQueueEndsAfterItsBuffersOnlyOnceStartedAgain)
     EXPECT_FALSE(queue->isRunning());
 }
 
-// A sink that takes every write at once and keeps its sound and its length.
+// A sink that takes every write at once, unless paused, and keeps its sound and its length.
 class WriteRecordingSink : public platform::AudioSink {
 public:
     struct Record {
@@ -290,6 +290,12 @@ public:
         std::condition_variable change;
         bool holdDrain = false;
         int resets = 0;
+        // As a device's buffer does, a paused sink holds a write until it is resumed or reset.
+        bool paused = false;
+        // Each write first waits for a reset, as if it began just after one.
+        bool writesAfterAReset = false;
+        int writesWaitingForAReset = 0;
+        int writesHeldPastTheBound = 0; // by a paused sink, for the tests' patient bound
     };
     explicit WriteRecordingSink(std::shared_ptr<Record> record)
         : m_record(std::move(record))
@@ -302,9 +308,29 @@ public:
     }
     void write(const qint16* samples, qint64 frames) override
     {
-        std::lock_guard l(m_record->mutex);
+        std::unique_lock l(m_record->mutex);
         m_record->samples.append(QVector<qint16>(samples, samples + frames * m_channels));
         m_record->writes.append(frames);
+        const auto patient = std::chrono::milliseconds(kPatientWaitMs);
+        if (m_record->writesAfterAReset) {
+            ++m_record->writesWaitingForAReset;
+            const int before = m_record->resets;
+            m_record->change.wait_for(l, patient, [&] { return m_record->resets != before; });
+        }
+        const int resets = m_record->resets;
+        if (!m_record->change.wait_for(l, patient, [&] { return !m_record->paused || m_record->resets != resets; }))
+            ++m_record->writesHeldPastTheBound;
+    }
+    void pause() override
+    {
+        std::lock_guard l(m_record->mutex);
+        m_record->paused = true;
+    }
+    void resume() override
+    {
+        std::lock_guard l(m_record->mutex);
+        m_record->paused = false;
+        m_record->change.notify_all();
     }
     void reset() override
     {
@@ -444,6 +470,31 @@ TEST(AudioQueue, aStopAfterTheBuffersEndsOnceTheSinkHasPlayedThem)
     }
     EXPECT_TRUE(processEventsUntil([&] { return ends() > 0; }));
     EXPECT_FALSE(queue->isRunning());
+}
+
+// A queue let go while its thread begins a write into its paused sink, just after the reset the
+// queue sends as it goes: the paused sink holds that write, and the queue still ends at once. The
+// engine closes its queue on the stream's thread as the song changes; the next song's start
+// waited for that thread forever.
+TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
+{
+    const TonePackets tone(QStringLiteral("tone_4s.mp3"));
+    ASSERT_TRUE(tone.parser);
+    auto record = std::make_shared<WriteRecordingSink::Record>();
+    record->writesAfterAReset = true;
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueue::newOutput(tone.parser->dataFormat(), {}, &queue, std::make_unique<WriteRecordingSink>(record)),
+              0);
+    ASSERT_GT(tone.enqueueAll(*queue), 0);
+    ASSERT_EQ(queue->start(), 0);
+    ASSERT_TRUE(processEventsUntil([&] {
+        std::lock_guard l(record->mutex);
+        return record->writesWaitingForAReset > 0;
+    }));
+    ASSERT_EQ(queue->pause(), 0);
+    queue.reset();
+    std::lock_guard l(record->mutex);
+    EXPECT_EQ(record->writesHeldPastTheBound, 0);
 }
 
 } // namespace

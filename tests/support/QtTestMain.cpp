@@ -2,6 +2,9 @@
 // so tests may use widgets, images, fonts, timers and queued calls.
 #include "platform/HandedOff.h" // MUBIX_THREAD_SANITIZER
 
+#include "download/P2PMgr.h"
+#include "support/FreePorts.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -41,5 +44,8 @@ int main(int argc, char** argv)
     qputenv("MUBIX_VIEW_THREAD_CHECK", "abort");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The application's peer-to-peer network starts on fixed ports; test processes run side by
+    // side, so each takes ports of its own.
+    P2PMgr::setFirstPorts(freeUdpPort(), freeTcpPort());
     return RUN_ALL_TESTS();
 }

@@ -13,8 +13,6 @@
 #include "ui/Label.h"
 #include "ui/TapGestureRecognizer.h"
 
-#include <thread>
-
 namespace {
 
 constexpr qreal kPanelWidth = 387;
@@ -271,7 +269,11 @@ void HDDownTip::PressOK()
     const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : SuperHigh;
     answer(true);
     QList<SongInfoPtr> songs = m_downSongInfos;
-    std::thread([songs, code] { doSongsCachOnThread(songs, code); }).detach();
+    // On one of the manager's threads, so that the manager's reset at the application's end waits
+    // until the songs' rows are written. The manager waits for its threads before it goes.
+    const auto mgr = DownloadMgr::downloadMgr();
+    DownloadMgr* adding = mgr.get();
+    mgr->runDetached([adding, songs, code] { adding->addBatchDownTask(songsForKind(songs, fileKindOf(code))); });
     removeTips();
 }
 
@@ -325,7 +327,3 @@ QList<SongInfoPtr> HDDownTip::songsForKind(const QList<SongInfoPtr>& songs, int 
     return copies;
 }
 
-void HDDownTip::doSongsCachOnThread(QList<SongInfoPtr> songs, int code)
-{
-    DownloadMgr::downloadMgr()->addBatchDownTask(songsForKind(songs, fileKindOf(code)));
-}

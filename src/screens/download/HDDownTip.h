@@ -80,7 +80,6 @@ private:
     void AdjustView();
     void AnalyseSongs();
     void addRow(int tag, qreal y, const QString& text);
-    static void doSongsCachOnThread(QList<SongInfoPtr> songs, int code);
     // Tells the delegate and the handler the answer, once per showing.
     void answer(bool confirmed);
 

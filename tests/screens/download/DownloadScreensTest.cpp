@@ -7,6 +7,7 @@
 #include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudListFile.h"
 #include "commonview/HDTipsView.h"
+#include "download/DownTaskStore.h"
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
 #include "foundation/fileengine.h"
@@ -275,6 +276,22 @@ TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
         EXPECT_EQ(mgr->allDownTask().first()->songInfo()->downloadFileType(), SongInfo::KindMp3);
     }
     EXPECT_TRUE(root()->subviews().isEmpty()) << "a closed dialog leaves";
+}
+
+// The dialog's OK adds the songs on a thread of the download manager's: the manager's reset, as
+// at the application's end, waits until their rows are written.
+TEST_F(DownloadScreensTest, TheManagersResetWaitsForTheSongsTheDialogAdds)
+{
+    auto* tip = new HDDownTip;
+    tip->setDeleteWhenRemoved(true);
+    tip->setDownSongInfos({offlineSong(QStringLiteral("一"), 3 * kMB)});
+    tip->setRootView(root());
+    tip->showTips();
+    settle();
+    DownloadMgr::downloadMgr()->setIsWaitingCache(true); // nothing starts downloading
+    tip->PressOK();
+    DownloadMgr::resetInstance();
+    EXPECT_EQ(DownTaskStore::allDownTaskFromDB().unfinished.size(), 1);
 }
 
 TEST_F(DownloadScreensTest, TheChosenQualityGivesEachCopyItsKindSizeAndHash)
