@@ -3,6 +3,7 @@
 #include "foundation/FoundationLog.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
+#include "foundation/PictureScaler.h"
 #include "platform/MainThread.h"
 
 #include <QBuffer>
@@ -17,6 +18,9 @@ namespace {
 
 // isPicture() decodes at this size: the whole picture is read, its pixels are not kept.
 constexpr int kProbeSide = 16;
+// What the reader and the scaling hold beside the pixels counted: the inflate and row buffers,
+// the scaling's tables.
+constexpr qint64 kReaderBytes = 2 * 1024 * 1024;
 // Blocks from this size on are mapped on their own (see raiseWalls()).
 constexpr int kOwnMappingBytes = 1024 * 1024;
 
@@ -60,13 +64,6 @@ qint64 bitsPerPixel(QImage::Format format)
     return format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
 }
 
-// The format the smooth scaling works in, 32 bits a pixel: a picture decoded whole is converted
-// to it before it is scaled (see scaledDown()).
-QImage::Format workingFormat(const QImage& image)
-{
-    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-}
-
 // Whether the reader decodes straight to the size asked, holding little more than that: JPEG
 // (libjpeg decodes at a fraction) and a PNG of 8-bit colour whose rows come in order (scaled
 // row by row). Other PNGs, and BMP, are decoded whole.
@@ -90,13 +87,8 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
         // A scaled read may decode at up to twice the side asked, then scale to it.
         return coefficients + 5 * targetBytes;
     }
-    const qint64 decoded = area(size) * bitsPerPixel(reader.imageFormat()) / 8;
-    if (target == size)
-        return decoded;
-    // The scaling first converts the whole picture to 32 bits a pixel, then lets the decoded
-    // pixels go and makes the scaled copy (scaledDown()).
-    const qint64 working = area(size) * 4;
-    return qMax(decoded + working, working + targetBytes);
+    const qint64 decoded = area(size) * bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
+    return target == size ? decoded : decoded + PictureScaler::heldBytes(size, reader.imageFormat(), target);
 }
 
 // Whether decoding the picture holds no more than the bound, counted at the largest size a
@@ -105,23 +97,14 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
 bool decodeFits(const QImageReader& reader, const QByteArray& head, const QSize& target)
 {
     const QSize size = reader.size();
-    const qint64 cost = decodeCost(reader, head, target.expandedTo(PictureDecoder::decodedSize(size, largestShown())));
+    const qint64 cost = qMax(decodeCost(reader, head, target),
+                             decodeCost(reader, head, PictureDecoder::decodedSize(size, largestShown())));
     if (cost <= PictureDecoder::kMaxDecodeBytes)
         return true;
     qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
               size.width(), size.height(), reader.format().constData(), int(reader.imageFormat()), cost,
               PictureDecoder::kMaxDecodeBytes);
     return false;
-}
-
-// A picture decoded whole, scaled to target. It is converted to the scaling's own format first,
-// and its decoded pixels let go, before the scaled copy is made: Qt's scaling of a palette, grey
-// or 16-bit picture would otherwise hold the picture, a full-size copy in its working format (64
-// bits a pixel for a 16-bit one) and the scaled copy all at once.
-QImage scaledDown(QImage image, const QSize& target)
-{
-    image.convertTo(workingFormat(image));
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Reads the picture whose header was counted, and refuses it when it decodes to another size or
@@ -143,8 +126,11 @@ Decoded readCounted(QImageReader& reader, const QByteArray& head, const QSize& s
                   image.width(), image.height(), image.depth(), counted.width(), counted.height(), countedBits);
         return refusedPicture();
     }
-    if (image.size() != target)
-        image = scaledDown(std::move(image), target);
+    if (image.size() != target) {
+        image = PictureScaler::scaledDown(image, target);
+        if (image.isNull())
+            qCWarning(lcFoundation, "picture not decoded: no memory to scale it to %dx%d", target.width(), target.height());
+    }
     return {image, false};
 }
 

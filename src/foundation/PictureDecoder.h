@@ -12,8 +12,8 @@
 // picture of millions). The header is read first, and a picture is refused undecoded when it
 // names more than kMaxPixels pixels or when decoding it would hold more than kMaxDecodeBytes:
 // its depth and channels are counted, and the size it is held at, which is the size it is shown
-// at where the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, the 32-bit
-// copy the scaling works on and the scaled picture. A picture that decodes to another size or
+// at where the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, a band of it
+// at 32 bits a pixel and the scaled picture (PictureScaler). A picture that decodes to another size or
 // depth than its header told is refused, and Qt's own allocation limit for readers stands behind
 // the count. At most kMaxDecodesAtOnce pictures decode at once, and together they hold no more
 // than kMaxDecodeBytes, unless one runs alone (PictureDecodeSlots); the main thread never waits

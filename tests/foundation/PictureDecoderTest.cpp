@@ -88,8 +88,8 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
 }
 
 // A decode is bounded by the bytes it would hold, its depth and channels counted: a picture the
-// reader decodes scaled is held at about the size it is shown at, any other whole, with the
-// 32-bit copy the scaling works on. Only formats whose header tells what they decode to are
+// reader decodes scaled is held at about the size it is shown at, any other whole, with a band
+// of it at 32 bits a pixel and the scaled picture. Only formats whose header tells what they decode to are
 // taken. Pictures within the pixel count are refused when they would hold more than the bound,
 // from the bytes, from a file (which is then removed), and as a picture to keep.
 TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
@@ -106,14 +106,14 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"8-bit RGBA PNG at the pixel count, read scaled", uniformPngBytes(4096, 4096, 8, P::Rgba), largest},
         {"JPEG at the pixel count, read scaled", pictureBytes(filled(4096, 4096), "JPEG"), largest},
         {"8-bit grey PNG, held whole, under the bound", uniformPngBytes(3500, 3500, 8, P::Grey), largest},
-        {"8-bit grey PNG, held whole, over the bound", uniformPngBytes(3700, 3700, 8, P::Grey), refused},
-        {"palette PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Palette), refused},
+        {"8-bit grey PNG at the pixel count, held whole", uniformPngBytes(4096, 4096, 8, P::Grey), largest},
+        {"palette PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Palette), largest},
         {"interlaced 8-bit RGBA PNG, held whole", uniformPngBytes(2048, 2048, 8, P::Rgba, true), largest},
         {"interlaced 8-bit RGBA PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Rgba, true), refused},
         {"16-bit RGBA PNG under the bound", uniformPngBytes(1900, 1900, 16, P::Rgba), largest},
-        {"16-bit RGBA PNG over the bound", uniformPngBytes(2400, 2400, 16, P::Rgba), refused},
+        {"16-bit RGBA PNG over the bound", uniformPngBytes(2900, 2900, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
-        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
+        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), largest},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
         {"probe's palette PNG", probePictureBytes("palette"), largest},
         {"probe's 16-bit grey PNG", probePictureBytes("grey16"), largest},
