@@ -21,8 +21,10 @@ constexpr int kProbeSide = 16;
 // What the reader and the scaling hold beside the pixels counted: the inflate and row buffers,
 // the scaling's tables.
 constexpr qint64 kReaderBytes = 2 * 1024 * 1024;
-// Blocks from this size on are mapped on their own (see raiseWalls()).
+// Blocks from this size on are mapped on their own, and the free memory a thread's heap keeps
+// at its end (see raiseWalls()).
 constexpr int kOwnMappingBytes = 1024 * 1024;
+constexpr int kKeptFreeBytes = 8 * 1024 * 1024;
 
 QSize largestShown() { return {PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide}; }
 
@@ -42,12 +44,14 @@ Decoded refusedPicture() { return {QImage(), true}; }
 // for a picture nested in another. And a block of a megabyte or more gets a mapping of its own,
 // given back to the system when it is freed: glibc otherwise keeps freed blocks of up to 32 MiB
 // in the arena of the thread that freed them, and each thread of the global pool has an arena,
-// so every thread that once decoded a large picture would keep its memory for good.
+// so every thread that once decoded a large picture would keep its memory for good. A heap
+// still keeps some free memory at its end: given back at once, the bands of a picture's
+// scaling would take fresh pages, and their faults, again at every band.
 void raiseWalls()
 {
     QImageReader::setAllocationLimit(int(PictureDecoder::kMaxDecodeBytes / (1024 * 1024)));
 #ifdef __GLIBC__
-    if (mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) != 1)
+    if (mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) != 1 || mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) != 1)
         qCWarning(lcFoundation, "large blocks are not mapped on their own: freed pictures may stay in memory");
 #endif
 }
