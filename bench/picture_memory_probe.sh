@@ -19,7 +19,10 @@
 # Needs Xvfb and xdotool (apt-get install xvfb xdotool). PROBE_MODES overrides the answers (the
 # first is the anchor: keep html first), PROBE_APP another build of the application (to
 # compare), PROBE_NO_BUILD=1 skips the build, PROBE_DISPLAY a display number to take (else the X
-# server picks a free one).
+# server picks a free one). PROBE_KEPT names the log folder of an earlier probe (of another
+# build, say): each mode then takes only the restart, "-kept", on a copy of the home that probe
+# left and on the port its kept pictures are named by, so that a build is measured starting
+# over what another one kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -139,6 +142,12 @@ run() { # answer home label port
 
 for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced}; do
   home="$work/home-$mode"
+  if [ -n "${PROBE_KEPT:-}" ]; then
+    cp -a "$PROBE_KEPT/home-$mode" "$home"
+    port=$(find "$home" -type f -name 'http:127.0.0.1:*' | head -1 | sed -E 's/.*http:127\.0\.0\.1:([0-9]+).*/\1/')
+    run "" "$home" "$mode-kept" "$port"
+    continue
+  fi
   mkdir -p "$home"
   # The restart asks the same host: the kept pictures are named by their addresses.
   port=$(freePort)
