@@ -86,8 +86,7 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
     const qint64 targetBytes = area(target) * 4;
     if (readsScaled(reader.format(), reader.imageFormat(), head)) {
         // A progressive JPEG keeps every coefficient of the picture however small it is decoded.
-        const qint64 coefficients =
-            reader.format() == "jpeg" ? PictureHeader::progressiveJpegBytes(head, size) : 0;
+        const qint64 coefficients = reader.format() == "jpeg" ? PictureHeader::progressiveJpegBytes(head, size) : 0;
         // A scaled read may decode at up to twice the side asked, then scale to it.
         return coefficients + 5 * targetBytes;
     }
@@ -126,14 +125,16 @@ Decoded readCounted(QImageReader& reader, const QByteArray& head, const QSize& s
         return refusedPicture();
     }
     if (image.size() != counted || image.depth() > countedBits) {
-        qCWarning(lcFoundation, "picture refused: it decoded to %dx%d at %d bits a pixel, its header told %dx%d at %lld",
+        qCWarning(lcFoundation,
+                  "picture refused: it decoded to %dx%d at %d bits a pixel, its header told %dx%d at %lld",
                   image.width(), image.height(), image.depth(), counted.width(), counted.height(), countedBits);
         return refusedPicture();
     }
     if (image.size() != target) {
         image = PictureScaler::scaledDown(image, target);
         if (image.isNull())
-            qCWarning(lcFoundation, "picture not decoded: no memory to scale it to %dx%d", target.width(), target.height());
+            qCWarning(lcFoundation, "picture not decoded: no memory to scale it to %dx%d", target.width(),
+                      target.height());
     }
     return {image, false};
 }
@@ -170,7 +171,8 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
         return refusedPicture();
     }
     if (!isTakenFormat(reader.format())) {
-        qCWarning(lcFoundation, "picture refused: its format \"%s\" is not taken: its header need not tell what it decodes to",
+        qCWarning(lcFoundation,
+                  "picture refused: its format \"%s\" is not taken: its header need not tell what it decodes to",
                   reader.format().constData());
         return refusedPicture();
     }
@@ -228,7 +230,10 @@ QImage PictureDecoder::decode(const QByteArray& bytes, const QSize& shown)
 
 QImage PictureDecoder::decodeFile(const QString& path, const QSize& shown) { return readKept(path, shown).image; }
 
-bool PictureDecoder::isPicture(const QByteArray& bytes) { return !decode(bytes, QSize(kProbeSide, kProbeSide)).isNull(); }
+bool PictureDecoder::isPicture(const QByteArray& bytes)
+{
+    return !decode(bytes, QSize(kProbeSide, kProbeSide)).isNull();
+}
 
 bool PictureDecoder::isPictureFile(const QString& path)
 {

@@ -120,8 +120,8 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"probe's interlaced PNG", probePictureBytes("interlaced"), largest},
         {"ICO naming 1x1, holding the 16-bit PNG", deepIcoBytes(), refused},
         {"ICO naming 256x256, holding the 16-bit PNG", probePictureBytes("ico-256"), refused},
-        {"ICO holding a small PNG", QByteArray::fromStdString(ProbePictures::icoHolding(pngBytes(16).toStdString(), 16)),
-         refused},
+        {"ICO holding a small PNG",
+         QByteArray::fromStdString(ProbePictures::icoHolding(pngBytes(16).toStdString(), 16)), refused},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -251,8 +251,7 @@ TEST(PictureDecoder, ClosedSlotsCancelTheDecodesStillWaiting)
             held.push_back(std::make_unique<PictureDecodeSlots::Held>(decodes));
         for (int i = 0; i < 6; ++i)
             waiting.push_back(std::async(std::launch::async, [&] { return PictureDecoder::decode(picture); }));
-        waiting.push_back(
-            std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(kept.fileName()); }));
+        waiting.push_back(std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(kept.fileName()); }));
         ASSERT_TRUE(processEventsUntil([&] { return decodes.waiting() == int(waiting.size()); }));
 
         decodes.setClosed(true);

@@ -41,7 +41,8 @@ int largestChannelDifference(const QImage& a, const QImage& b)
         for (int x = 0; x < left.width(); ++x) {
             const QRgb p = left.pixel(x, y);
             const QRgb q = right.pixel(x, y);
-            for (int difference : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+            for (int difference :
+                 {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
                 largest = qMax(largest, qAbs(difference));
         }
     }
@@ -99,12 +100,24 @@ TEST(PictureScaler, CountsABandAndTheScaledPicture)
         qint64 most;
     };
     const Case cases[] = {
-        {"the scaling's own format: the scaled picture alone", QImage::Format_RGB32, {4096, 4096}, target, 4 * mib,
+        {"the scaling's own format: the scaled picture alone",
+         QImage::Format_RGB32,
+         {4096, 4096},
+         target,
+         4 * mib,
          4 * mib},
-        {"16-bit colour and alpha: the scaled picture and a band", QImage::Format_RGBA64, {4096, 4096}, target,
-         4 * mib + 64 * 4096 * 12, 4 * mib + 66 * 4096 * 12 + 64 * 1024},
-        {"scaled far: the bands' picture is scaled further", QImage::Format_Grayscale8, {4096, 4096}, {16, 16},
-         16 * 1024 * 4 + 64 * 4096 * 5, 16 * 1024 * 4 + 66 * 4096 * 5 + 2 * 16 * 16 * 4},
+        {"16-bit colour and alpha: the scaled picture and a band",
+         QImage::Format_RGBA64,
+         {4096, 4096},
+         target,
+         4 * mib + 64 * 4096 * 12,
+         4 * mib + 66 * 4096 * 12 + 64 * 1024},
+        {"scaled far: the bands' picture is scaled further",
+         QImage::Format_Grayscale8,
+         {4096, 4096},
+         {16, 16},
+         16 * 1024 * 4 + 64 * 4096 * 5,
+         16 * 1024 * 4 + 66 * 4096 * 5 + 2 * 16 * 16 * 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

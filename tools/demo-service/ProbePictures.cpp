@@ -48,7 +48,10 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
         out.push_back(char((value >> (8 * i)) & 0xff));
 }
 
-ProbePictures::Answer pngAnswer(std::string body) { return {std::make_shared<const std::string>(std::move(body)), "image/png"}; }
+ProbePictures::Answer pngAnswer(std::string body)
+{
+    return {std::make_shared<const std::string>(std::move(body)), "image/png"};
+}
 
 } // namespace
 
@@ -56,21 +59,24 @@ std::string ProbePictures::icoHolding(const std::string& png, int side)
 {
     constexpr int kHeaderBytes = 6, kEntryBytes = 16;
     std::string out;
-    putLittleEndian(out, 0, 2); // reserved
-    putLittleEndian(out, 1, 2); // an icon, not a cursor
-    putLittleEndian(out, 1, 2); // one entry
+    putLittleEndian(out, 0, 2);       // reserved
+    putLittleEndian(out, 1, 2);       // an icon, not a cursor
+    putLittleEndian(out, 1, 2);       // one entry
     out.push_back(char(side & 0xff)); // 256 is written as 0
     out.push_back(char(side & 0xff));
-    out.push_back('\0'); // no palette
-    out.push_back('\0'); // reserved
-    putLittleEndian(out, 1, 2); // planes
+    out.push_back('\0');         // no palette
+    out.push_back('\0');         // reserved
+    putLittleEndian(out, 1, 2);  // planes
     putLittleEndian(out, 32, 2); // bits a pixel
     putLittleEndian(out, std::uint32_t(png.size()), 4);
     putLittleEndian(out, kHeaderBytes + kEntryBytes, 4);
     return out + png;
 }
 
-const char* ProbePictures::modeNames() { return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced or html"; }
+const char* ProbePictures::modeNames()
+{
+    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced or html";
+}
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
 {
