@@ -144,7 +144,7 @@ for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 i
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"
-    port=$(find "$home" -type f -name 'http:127.0.0.1:*' | head -1 | sed -E 's/.*http:127\.0\.0\.1:([0-9]+).*/\1/')
+    port=$(find "$home" -type f -name 'http:127.0.0.1:*' -print -quit | sed -E 's/.*http:127\.0\.0\.1:([0-9]+).*/\1/')
     run "" "$home" "$mode-kept" "$port"
     continue
   fi
