@@ -3,19 +3,26 @@
 # the same road with HTML error pages in place of the pictures (the anchor), and again after a
 # restart with a healthy service that finds what the first run kept.
 #
-# For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long)
-# the application runs in a window of its own under Xvfb from a fresh home and takes one road by
-# mouse: the library tab, a song list, a tap on its first song, the singer tab with three
-# categories, a singer's page and its albums, the now-playing screen. Its peak resident size
-# (VmHWM) is read before it is stopped. Then it starts again on the same home with a healthy
-# service and takes the same road. One line per run: the answer, the run, the peak in MB, the
-# pictures kept in the image folders, the PNG files kept anywhere in the home (the misbehaving
-# answers are PNGs, the demo's own pictures BMPs), and the song files fetched (none: the tapped
-# song never started).
+# For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
+# ico, ico-256, palette, grey16, interlaced) the application runs in a window of its own under
+# Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
+# first song, the singer tab with three categories, a singer's page and its albums, the
+# now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read before it
+# is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
+# starts again on the same home with a healthy service and takes the same road. One line per
+# run: the answer, the run, the peak in MB and against the anchor's (the first mode's first
+# run), the CPU seconds, the quit's seconds, the pictures kept in the image folders (count and
+# KB), the files kept anywhere in the home that are no BMP and begin as a PNG or an ICO (the
+# misbehaving answers are PNGs and ICOs, the demo's own pictures BMPs), and the song files
+# fetched (none: the tapped song never started).
 #
-# Needs Xvfb and xdotool (apt-get install xvfb xdotool). PROBE_MODES overrides the answers,
-# PROBE_APP another build of the application (to compare), PROBE_NO_BUILD=1 skips the build,
-# PROBE_DISPLAY a display number to take (else the X server picks a free one).
+# Needs Xvfb and xdotool (apt-get install xvfb xdotool). PROBE_MODES overrides the answers (the
+# first is the anchor: keep html first), PROBE_APP another build of the application (to
+# compare), PROBE_NO_BUILD=1 skips the build, PROBE_DISPLAY a display number to take (else the X
+# server picks a free one). PROBE_KEPT names the log folder of an earlier probe (of another
+# build, say): each mode then takes only the restart, "-kept", on a copy of the home that probe
+# left and on the port its kept pictures are named by, so that a build is measured starting
+# over what another one kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -82,11 +89,30 @@ road() {
 
 peakMB() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
 
-stopApp() {
-  kill -TERM "$1" 2>/dev/null || true
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  kill -KILL "$1" 2>/dev/null || true
+# User and system time, in seconds, from the process's stat line (fields 14 and 15, in ticks).
+cpuSeconds() {
+  local ticks
+  ticks=$(getconf CLK_TCK)
+  sed 's/^.*) //' "/proc/$1/stat" | awk -v t="$ticks" '{ printf "%.1f", ($12 + $13) / t }'
 }
+
+# Asks the application to quit and prints the seconds it took, or ">60" when it had to be killed.
+quitSeconds() {
+  local start
+  start=$(date +%s.%N)
+  kill -TERM "$1" 2>/dev/null || true
+  for _ in $(seq 600); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  printf '>60'
+}
+
+anchorMB=""
 
 run() { # answer home label port
   local log="$work/$3.service.log"
@@ -95,21 +121,33 @@ run() { # answer home label port
   local app=$!
   pids+=("$app")
   road
-  local peak kept pngs songs
+  local peak cpu quit folders kept keptKB hostile songs
   peak=$(peakMB "$app")
-  stopApp "$app"
+  cpu=$(cpuSeconds "$app")
+  quit=$(quitSeconds "$app")
+  wait "$app" 2>/dev/null || true
   kill -TERM "$service" 2>/dev/null || true
   wait "$service" 2>/dev/null || true
-  kept=$(find "$2/Documents/Caches/mxImage" "$2/Documents/Caches/mxBannerImage" "$2/Library/Caches/mxNetResource" \
-    -type f 2>/dev/null | wc -l)
-  pngs=$(find "$2" -type f -size +0 -exec sh -c 'head -c 4 "$1" | grep -q PNG' _ {} \; -print | wc -l)
+  [ -n "$anchorMB" ] || anchorMB=$peak
+  folders=("$2/Documents/Caches/mxImage" "$2/Documents/Caches/mxBannerImage" "$2/Library/Caches/mxNetResource")
+  kept=$(find "${folders[@]}" -type f 2>/dev/null | wc -l)
+  keptKB=$(find "${folders[@]}" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s / 1024 }')
+  hostile=$(find "$2" -type f -size +0 -exec sh -c \
+    'head -c 4 "$1" | od -An -tx1 | tr -d " \n" | grep -Eq "^(89504e47|00000100)"' _ {} \; -print | wc -l)
   songs=$(grep -c 'GET /songs/' "$log" || true)
-  printf '%-18s peak %5s MB   pictures kept %3s   PNGs kept %3s   song fetches %s\n' "$3" "$peak" "$kept" "$pngs" \
-    "$songs"
+  printf '%-18s peak %5s MB (%4sx)   cpu %6s s   quit %5s s   pictures kept %3s (%6s KB)   PNG/ICO kept %3s   song fetches %s\n' \
+    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$quit" "$kept" \
+    "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced}; do
   home="$work/home-$mode"
+  if [ -n "${PROBE_KEPT:-}" ]; then
+    cp -a "$PROBE_KEPT/home-$mode" "$home"
+    port=$(find "$home" -type f -name 'http:127.0.0.1:*' -print -quit | sed -E 's/.*http:127\.0\.0\.1:([0-9]+).*/\1/')
+    run "" "$home" "$mode-kept" "$port"
+    continue
+  fi
   mkdir -p "$home"
   # The restart asks the same host: the kept pictures are named by their addresses.
   port=$(freePort)

@@ -11,8 +11,7 @@ QString VivirPicDataRead::cacheFileName(const QString& address)
 
 QImage VivirPicDataRead::readImageDataFromCachFileWithPicPath(const QString& address, const QSize& shown)
 {
-    const QByteArray bytes = fileengine::readDataFromImagePath(cacheFileName(address));
-    return PictureDecoder::decode(bytes, shown);
+    return PictureDecoder::decodeFile(fileengine::pathFromImagePath(cacheFileName(address)), shown);
 }
 
 bool VivirPicDataRead::isImageFileExist(const QString& address)

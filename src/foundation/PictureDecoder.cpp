@@ -3,20 +3,63 @@
 #include "foundation/FoundationLog.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
+#include "foundation/PictureScaler.h"
 #include "platform/MainThread.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // isPicture() decodes at this size: the whole picture is read, its pixels are not kept.
 constexpr int kProbeSide = 16;
+// What the reader and the scaling hold beside the pixels counted: the inflate and row buffers,
+// the scaling's tables.
+constexpr qint64 kReaderBytes = 2 * 1024 * 1024;
+// Blocks from this size on are mapped on their own, and the free memory a thread's heap keeps
+// at its end (see raiseWalls()).
+constexpr int kOwnMappingBytes = 1024 * 1024;
+constexpr int kKeptFreeBytes = 8 * 1024 * 1024;
 
 QSize largestShown() { return {PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide}; }
 
 qint64 area(const QSize& size) { return qint64(size.width()) * size.height(); }
+
+// What became of a decode: a refused picture is refused for good, so a kept one is dropped; a
+// decode that was not run (the application is ending) says nothing of the picture.
+struct Decoded {
+    QImage image;
+    bool refused = false;
+};
+
+Decoded refusedPicture() { return {QImage(), true}; }
+
+// Walls that stand for every decode of the process, raised before the first picture decodes.
+// Qt's limit for what an image reader allocates stands behind the count, for every format and
+// for a picture nested in another. And a block of a megabyte or more gets a mapping of its own,
+// given back to the system when it is freed: glibc otherwise keeps freed blocks of up to 32 MiB
+// in the arena of the thread that freed them, and each thread of the global pool has an arena,
+// so every thread that once decoded a large picture would keep its memory for good. A heap
+// still keeps some free memory at its end: given back at once, the bands of a picture's
+// scaling would take fresh pages, and their faults, again at every band.
+void raiseWalls()
+{
+    QImageReader::setAllocationLimit(int(PictureDecoder::kMaxDecodeBytes / (1024 * 1024)));
+#ifdef __GLIBC__
+    if (mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) != 1 || mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) != 1)
+        qCWarning(lcFoundation, "large blocks are not mapped on their own: freed pictures may stay in memory");
+#endif
+}
+
+// The formats whose header tells the size and depth their reader decodes to; what the service
+// sends. Another format's header may name one size and decode another: an icon's directory
+// can name one pixel and hold a picture of millions.
+bool isTakenFormat(const QByteArray& format) { return format == "png" || format == "jpeg" || format == "bmp"; }
 
 // The bits a pixel takes in the format the reader decodes to; a reader that does not tell is
 // counted at the widest, 16 bits for each of four channels.
@@ -26,11 +69,11 @@ qint64 bitsPerPixel(QImage::Format format)
 }
 
 // Whether the reader decodes straight to the size asked, holding little more than that: JPEG
-// (libjpeg decodes at a fraction), SVG (drawn at that size), and a PNG of 8-bit colour whose
-// rows come in order (scaled row by row). Other PNGs, and other formats, are decoded whole.
+// (libjpeg decodes at a fraction) and a PNG of 8-bit colour whose rows come in order (scaled
+// row by row). Other PNGs, and BMP, are decoded whole.
 bool readsScaled(const QByteArray& format, QImage::Format pixels, const QByteArray& head)
 {
-    if (format == "jpeg" || format == "svg" || format == "svgz")
+    if (format == "jpeg")
         return true;
     return format == "png" && (pixels == QImage::Format_RGB32 || pixels == QImage::Format_ARGB32)
         && !PictureHeader::isInterlacedPng(head);
@@ -39,20 +82,16 @@ bool readsScaled(const QByteArray& format, QImage::Format pixels, const QByteArr
 // The bytes decoding a picture holds at its height, known before a pixel is decoded.
 qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSize& target)
 {
-    const QByteArray format = reader.format();
     const QSize size = reader.size();
-    const qint64 bits = bitsPerPixel(reader.imageFormat());
-    const qint64 targetBytes = area(target) * qMax<qint64>(bits, 32) / 8;
-    // A progressive JPEG keeps every coefficient of the picture however small it is decoded.
-    const qint64 coefficients = format == "jpeg" ? PictureHeader::progressiveJpegBytes(head, size) : 0;
-    if (readsScaled(format, reader.imageFormat(), head))
+    const qint64 targetBytes = area(target) * 4;
+    if (readsScaled(reader.format(), reader.imageFormat(), head)) {
+        // A progressive JPEG keeps every coefficient of the picture however small it is decoded.
+        const qint64 coefficients = reader.format() == "jpeg" ? PictureHeader::progressiveJpegBytes(head, size) : 0;
         // A scaled read may decode at up to twice the side asked, then scale to it.
         return coefficients + 5 * targetBytes;
-    qint64 cost = area(size) * bits / 8;
-    // Scaling works on a copy of the whole picture at 32 or 64 bits a pixel.
-    if (target != size)
-        cost += area(size) * (bits > 32 ? 64 : 32) / 8 + targetBytes;
-    return cost;
+    }
+    const qint64 decoded = area(size) * bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
+    return target == size ? decoded : decoded + PictureScaler::heldBytes(size, reader.imageFormat(), target);
 }
 
 // Whether decoding the picture holds no more than the bound, counted at the largest size a
@@ -61,7 +100,8 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
 bool decodeFits(const QImageReader& reader, const QByteArray& head, const QSize& target)
 {
     const QSize size = reader.size();
-    const qint64 cost = decodeCost(reader, head, target.expandedTo(PictureDecoder::decodedSize(size, largestShown())));
+    const qint64 cost = qMax(decodeCost(reader, head, target),
+                             decodeCost(reader, head, PictureDecoder::decodedSize(size, largestShown())));
     if (cost <= PictureDecoder::kMaxDecodeBytes)
         return true;
     qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
@@ -70,20 +110,57 @@ bool decodeFits(const QImageReader& reader, const QByteArray& head, const QSize&
     return false;
 }
 
-QImage readDecoding(QImageReader& reader)
+// Reads the picture whose header was counted, and refuses it when it decodes to another size or
+// depth than was counted: what it held is then no longer known to be within the bound.
+Decoded readCounted(QImageReader& reader, const QByteArray& head, const QSize& size, const QSize& target)
 {
-    // The main thread never waits for a slot: the window would stand still meanwhile.
-    if (platform::isMainThread())
-        return reader.read();
-    PictureDecodeSlots::Held slot(PictureDecodeSlots::shared());
-    return reader.read();
+    const bool scaledRead = readsScaled(reader.format(), reader.imageFormat(), head);
+    const qint64 countedBits = scaledRead ? 32 : bitsPerPixel(reader.imageFormat());
+    const QSize counted = scaledRead ? target : size;
+    if (scaledRead && target != size)
+        reader.setScaledSize(target);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        qCInfo(lcFoundation) << "picture refused: it does not decode:" << reader.errorString();
+        return refusedPicture();
+    }
+    if (image.size() != counted || image.depth() > countedBits) {
+        qCWarning(lcFoundation,
+                  "picture refused: it decoded to %dx%d at %d bits a pixel, its header told %dx%d at %lld",
+                  image.width(), image.height(), image.depth(), counted.width(), counted.height(), countedBits);
+        return refusedPicture();
+    }
+    if (image.size() != target) {
+        image = PictureScaler::scaledDown(image, target);
+        if (image.isNull())
+            qCWarning(lcFoundation, "picture not decoded: no memory to scale it to %dx%d", target.width(),
+                      target.height());
+    }
+    return {image, false};
 }
 
-// The header is read before anything is decoded: a picture that names too many pixels, or
-// whose decoding would hold too many bytes (a few kilobytes of PNG can name gigabytes), is
-// refused there.
-QImage readBounded(QIODevice& device, const QSize& shown)
+// Decodes within a slot that holds the bytes the decode counts at the size it is decoded at.
+// The main thread enters at once and never waits, since the window would stand still
+// meanwhile; the decodes off it wait while its bytes fill the budget. A decode that finds the
+// slots closed is not run.
+Decoded readInSlot(QImageReader& reader, const QByteArray& head, const QSize& size, const QSize& target)
 {
+    const PictureDecodeSlots::Held slot(PictureDecodeSlots::shared(), decodeCost(reader, head, target),
+                                        !platform::isMainThread());
+    if (!slot.held()) {
+        qCInfo(lcFoundation) << "picture not decoded: the application is ending";
+        return {};
+    }
+    return readCounted(reader, head, size, target);
+}
+
+// The header is read before anything is decoded: a picture of a format whose header need not
+// tell the truth, one that names too many pixels, or one whose decoding would hold too many
+// bytes (a few kilobytes of PNG can name gigabytes), is refused there.
+Decoded readBounded(QIODevice& device, const QSize& shown)
+{
+    static const bool walls = (raiseWalls(), true);
+    Q_UNUSED(walls);
     const QByteArray head = device.peek(PictureHeader::kHeadBytes);
     QImageReader reader(&device);
     // The content tells the format: a kept picture's name may carry another suffix.
@@ -91,22 +168,41 @@ QImage readBounded(QIODevice& device, const QSize& shown)
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) {
         qCInfo(lcFoundation) << "picture refused: no picture header" << reader.errorString();
-        return {};
+        return refusedPicture();
+    }
+    if (!isTakenFormat(reader.format())) {
+        qCWarning(lcFoundation,
+                  "picture refused: its format \"%s\" is not taken: its header need not tell what it decodes to",
+                  reader.format().constData());
+        return refusedPicture();
     }
     if (area(size) > PictureDecoder::kMaxPixels) {
         qCWarning(lcFoundation, "picture refused: %dx%d is more than %lld pixels", size.width(), size.height(),
                   PictureDecoder::kMaxPixels);
-        return {};
+        return refusedPicture();
     }
     const QSize target = PictureDecoder::decodedSize(size, shown.isEmpty() ? largestShown() : shown);
     if (!decodeFits(reader, head, target))
+        return refusedPicture();
+    return readInSlot(reader, head, size, target);
+}
+
+Decoded readKept(const QString& path, const QSize& shown)
+{
+    if (path.isEmpty())
         return {};
-    if (target != size)
-        reader.setScaledSize(target);
-    QImage image = readDecoding(reader);
-    if (image.isNull())
-        qCInfo(lcFoundation) << "picture refused: it does not decode:" << reader.errorString();
-    return image;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    Decoded decoded = readBounded(file, shown);
+    file.close();
+    if (decoded.refused) {
+        if (QFile::remove(path))
+            qCWarning(lcFoundation) << "kept picture" << path << "refused: removed";
+        else
+            qCWarning(lcFoundation) << "kept picture" << path << "refused, and it cannot be removed";
+    }
+    return decoded;
 }
 
 } // namespace
@@ -129,20 +225,17 @@ QImage PictureDecoder::decode(const QByteArray& bytes, const QSize& shown)
     QByteArray data = bytes; // shared, not copied: the buffer only reads
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return readBounded(buffer, shown);
+    return readBounded(buffer, shown).image;
 }
 
-QImage PictureDecoder::decodeFile(const QString& path, const QSize& shown)
-{
-    if (path.isEmpty())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return readBounded(file, shown);
-}
+QImage PictureDecoder::decodeFile(const QString& path, const QSize& shown) { return readKept(path, shown).image; }
 
 bool PictureDecoder::isPicture(const QByteArray& bytes)
 {
     return !decode(bytes, QSize(kProbeSide, kProbeSide)).isNull();
+}
+
+bool PictureDecoder::isPictureFile(const QString& path)
+{
+    return !readKept(path, QSize(kProbeSide, kProbeSide)).image.isNull();
 }

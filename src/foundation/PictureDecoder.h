@@ -6,13 +6,19 @@
 #include <QString>
 
 // Decodes the pictures that come from outside (the service's replies and the files kept from
-// them) within bounds, so that no picture can take the machine's memory. The header is read
-// first, and a picture is refused undecoded when it names more than kMaxPixels pixels or when
-// decoding it would hold more than kMaxDecodeBytes: its depth and channels are counted, and the
-// size it is held at, which is the size it is shown at where the reader decodes scaled (JPEG,
-// 8-bit colour PNG), else its full size and a copy the scaling works on. At most
-// kMaxDecodesAtOnce pictures decode at once off the main thread; the main thread never waits
-// for them. A refused picture gives a null image and leaves a log line. Any thread.
+// them) within bounds, so that no picture can take the machine's memory. Only PNG, JPEG and BMP
+// are taken: their header tells the size and depth the reader decodes to, where other formats
+// may name one size and decode another (an icon's directory can name one pixel and hold a
+// picture of millions). The header is read first, and a picture is refused undecoded when it
+// names more than kMaxPixels pixels or when decoding it would hold more than kMaxDecodeBytes:
+// its depth and channels are counted, and the size it is held at, which is the size it is shown
+// at where the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, a band of it
+// at 32 bits a pixel and the scaled picture (PictureScaler). A picture that decodes to another size or
+// depth than its header told is refused, and Qt's own allocation limit for readers stands behind
+// the count. At most kMaxDecodesAtOnce pictures decode at once, and together they hold no more
+// than kMaxDecodeBytes, unless one runs alone (PictureDecodeSlots); the main thread never waits
+// for them, but the others wait for its decode. A refused picture gives a null image and leaves a
+// log line. Any thread.
 class PictureDecoder {
 public:
     PictureDecoder() = delete;
@@ -21,9 +27,10 @@ public:
     static constexpr qint64 kMaxBytes = 4LL * 1024 * 1024;
     // The most pixels a picture's header may name (a 4096 × 4096 picture).
     static constexpr qint64 kMaxPixels = 4096LL * 4096;
-    // The most memory one decode may hold: a 4096 × 4096 picture of four 8-bit channels.
+    // The most memory one decode may hold, and the decodes at once together: a 4096 × 4096
+    // picture of four 8-bit channels.
     static constexpr qint64 kMaxDecodeBytes = 64LL * 1024 * 1024;
-    // How many pictures decode at once off the main thread.
+    // How many pictures decode at once.
     static constexpr int kMaxDecodesAtOnce = 2;
     // The size a picture is decoded at when its road names none: the window's longer side.
     static constexpr int kLargestShownSide = 1024;
@@ -32,11 +39,15 @@ public:
     // it is): null for bytes that are no picture or that are refused. An empty shown size
     // stands for the largest a picture is shown at.
     static QImage decode(const QByteArray& bytes, const QSize& shown = QSize());
-    // The same for the bytes of a file; null when there is no such file.
+    // The same for a picture kept in a file; null when there is no such file. A kept picture
+    // that is refused is removed: it would be refused again at every read, and a road that
+    // finds no file fetches the picture anew.
     static QImage decodeFile(const QString& path, const QSize& shown = QSize());
     // Whether the bytes are a picture decode() takes at any size it is shown at, found without
     // holding its pixels.
     static bool isPicture(const QByteArray& bytes);
+    // The same for a picture kept in a file, removed when it is refused (as by decodeFile()).
+    static bool isPictureFile(const QString& path);
 
     // The size a picture of the given size is decoded at to cover shown.
     static QSize decodedSize(const QSize& picture, const QSize& shown);

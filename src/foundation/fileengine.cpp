@@ -299,6 +299,12 @@ void fileengine::writeFileToBannerImagePath(const QByteArray& data, const QStrin
 
 QByteArray fileengine::readDataFromBannerImagePath(const QString& name) { return readFile(bannerFile(name)); }
 
+QString fileengine::pathFromBannerImagePath(const QString& name)
+{
+    const QString path = bannerFile(name);
+    return exists(path) ? path : QStringLiteral("");
+}
+
 bool fileengine::isBannerFileExist(const QString& name) { return exists(bannerFile(name)); }
 
 void fileengine::removeOutdateBannerimages(const QStringList& current)

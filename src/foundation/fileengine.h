@@ -82,6 +82,8 @@ public:
 
     static void writeFileToBannerImagePath(const QByteArray& data, const QString& name);
     static QByteArray readDataFromBannerImagePath(const QString& name);
+    // The path of the banner file of that name; the empty text when none exists.
+    static QString pathFromBannerImagePath(const QString& name);
     static bool isBannerFileExist(const QString& name);
     // Once the banner folder holds 30 entries or more, deletes those not named in current.
     static void removeOutdateBannerimages(const QStringList& current);

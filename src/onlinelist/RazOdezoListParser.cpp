@@ -10,7 +10,6 @@
 #include "platform/AppBundle.h"
 #include "platform/FileName.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -150,10 +149,9 @@ QString RazOdezoListParser::entryIconPath(const QString& imgurl, const QString& 
     if (name.isEmpty() || !platform::FileName::isPlain(name))
         return fallback;
     const QString path = fileengine::netResourcePath() + u'/' + name;
-    if (QFileInfo(path).size() >= kMinIconBytes) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) && isUsablePicture(file.readAll()) ? path : fallback;
-    }
+    // A kept icon that is refused is removed, and fetched again the next time.
+    if (QFileInfo(path).size() >= kMinIconBytes)
+        return PictureDecoder::isPictureFile(path) ? path : fallback;
     const QByteArray bytes = PlainURLReader::read(imgurl, PictureDecoder::kMaxBytes);
     // Only a picture is kept: an error page would otherwise stand in for the icon for good.
     if (!isUsablePicture(bytes))

@@ -144,9 +144,8 @@ void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId, 
 
 void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)
 {
-    const QByteArray cached = fileengine::readDataFromImagePath(cacheFileName(singerName));
-    if (PictureDecoder::isPicture(cached)) {
-        announceSingerImage(singerName, cached);
+    if (PictureDecoder::isPictureFile(fileengine::pathFromImagePath(cacheFileName(singerName)))) {
+        announceSingerImage(singerName, fileengine::readDataFromImagePath(cacheFileName(singerName)));
         return;
     }
     const QString lookup = SingerImageProtocol::requestURL(singerName, singerName);

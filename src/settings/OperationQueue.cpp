@@ -1,5 +1,6 @@
 #include "settings/OperationQueue.h"
 
+#include "foundation/PictureDecodeSlots.h"
 #include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
@@ -24,10 +25,12 @@ using GlobalQueue = platform::SharedInstance<QThreadPool, GlobalPool>;
 
 // The application's end waits for work still running on the global queue. The main loop has
 // ended: work that waits for a call on the main thread goes on without it, or the two would wait
-// for each other for ever.
+// for each other for ever. Picture decodes still waiting for a slot are not run: dozens of
+// fetches may be queued behind the few that decode at once, and no one will see them.
 void deleteGlobalQueue()
 {
     platform::setMainThreadClosing(true);
+    PictureDecodeSlots::shared().setClosed(true);
     GlobalQueue::set(nullptr);
 }
 

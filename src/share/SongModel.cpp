@@ -100,7 +100,7 @@ QImage SongModel::getSingerImgWithSingerInfo(const SongInfoPtr& song) const
     const QString singer = singerOf(title);
     const QString cacheName = singerImageCacheName(singer);
     const QSize side(kSingerImageSize, kSingerImageSize);
-    const QImage cached = PictureDecoder::decode(fileengine::readDataFromImagePath(cacheName), side);
+    const QImage cached = PictureDecoder::decodeFile(fileengine::pathFromImagePath(cacheName), side);
     if (!singer.isEmpty() && !cached.isNull())
         return cached;
 

@@ -86,10 +86,17 @@ TEST(SingerRequestsTest, CachedImageReader)
     EXPECT_EQ(VivirPicDataRead::cacheFileName("plain.png"), "plain.png");
     fileengine::writeFileToImagePath(pngBytes(), "abc.png");
     fileengine::writeFileToImagePath("<html>error</html>", "err.png");
+    fileengine::writeFileToImagePath(deepIcoBytes(), "deep.ico");
     EXPECT_FALSE(VivirPicDataRead::readImageDataFromCachFileWithPicPath("a/b/c.png").isNull());
     EXPECT_FALSE(VivirPicDataRead::readImageDataFromCachFileWithPicPath("A/B/C.PNG").isNull());
     EXPECT_TRUE(VivirPicDataRead::isImageFileExist("ab/C.png"));
-    EXPECT_TRUE(VivirPicDataRead::readImageDataFromCachFileWithPicPath("e/rr.png").isNull());
+    // A kept file whose picture is refused is removed as it is read.
+    for (const char* refused : {"e/rr.png", "de/ep.ico"}) {
+        SCOPED_TRACE(refused);
+        EXPECT_TRUE(VivirPicDataRead::isImageFileExist(refused));
+        EXPECT_TRUE(VivirPicDataRead::readImageDataFromCachFileWithPicPath(refused).isNull());
+        EXPECT_FALSE(VivirPicDataRead::isImageFileExist(refused));
+    }
     EXPECT_TRUE(VivirPicDataRead::readImageDataFromCachFileWithPicPath("x/y.png").isNull());
     EXPECT_FALSE(VivirPicDataRead::isImageFileExist("x/y.png"));
     EXPECT_TRUE(VivirPicDataRead::readImageDataFromCachFileWithPicPath("/../").isNull());

@@ -41,10 +41,24 @@ inline QByteArray uniformPngBytes(int width, int height, int bitDepth, UniformPn
     return QByteArray::fromStdString(UniformPng::bytes(width, height, bitDepth, type, interlaced));
 }
 
+// The body the demo service answers for every picture in a probe's mode (ProbePictures).
+inline QByteArray probePictureBytes(const char* mode)
+{
+    return QByteArray::fromStdString(*ProbePictures::forMode(mode)->body);
+}
+
 // The demo service's "deep" picture: 4096 × 4096 pixels, within the pixel count a picture may
 // have, at 16 bits for each of four channels (128 MiB once decoded).
 inline QByteArray deepPngBytes()
 {
-    static const QByteArray bytes = QByteArray::fromStdString(*ProbePictures::forMode("deep")->body);
+    static const QByteArray bytes = probePictureBytes("deep");
+    return bytes;
+}
+
+// The demo service's "ico" picture: an icon whose directory names 1 × 1 pixels and whose image
+// is the "deep" PNG.
+inline QByteArray deepIcoBytes()
+{
+    static const QByteArray bytes = probePictureBytes("ico");
     return bytes;
 }

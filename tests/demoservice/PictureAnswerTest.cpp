@@ -92,3 +92,41 @@ TEST(DemoPictureAnswer, UniformPngsReadBackInEveryForm)
     EXPECT_EQ(reader.size(), QSize(4096, 4096));
     EXPECT_EQ(reader.imageFormat(), QImage::Format_RGBA64);
 }
+
+// The misbehaving PNGs name what their reader decodes to; the icons name one size in their
+// directory and hold the "deep" PNG, which decodes to another.
+TEST(DemoPictureAnswer, HostileAnswersNameWhatTheProbeExpects)
+{
+    struct Case {
+        const char* mode;
+        const char* contentType;
+        QSize named;
+        QImage::Format format;
+        int maxBytes;
+    };
+    const Case cases[] = {
+        {"palette", "image/png", {2896, 2896}, QImage::Format_Indexed8, 10 * 1024},
+        {"grey16", "image/png", {2896, 2896}, QImage::Format_Grayscale16, 32 * 1024},
+        {"interlaced", "image/png", {2048, 2048}, QImage::Format_ARGB32, 200 * 1024},
+        {"ico", "image/x-icon", {1, 1}, QImage::Format_ARGB32, 200 * 1024},
+        {"ico-256", "image/x-icon", {256, 256}, QImage::Format_ARGB32, 200 * 1024},
+    };
+    const std::string deep = *ProbePictures::forMode("deep")->body;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::optional<ProbePictures::Answer> answer = ProbePictures::forMode(c.mode);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->contentType, c.contentType);
+        QByteArray bytes = QByteArray::fromStdString(*answer->body);
+        EXPECT_LT(bytes.size(), c.maxBytes);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.size(), c.named);
+        EXPECT_EQ(reader.imageFormat(), c.format);
+        if (QByteArray(c.contentType) == "image/x-icon")
+            EXPECT_EQ(answer->body->substr(22), deep);
+    }
+    EXPECT_TRUE(QByteArray::fromStdString(*ProbePictures::forMode("interlaced")->body).at(28) == 1);
+}

@@ -133,9 +133,11 @@ TEST_F(FileEngineTest, BannerFilesRoundTrip)
 {
     EXPECT_FALSE(fileengine::isBannerFileExist("top.jpg"));
     EXPECT_TRUE(fileengine::readDataFromBannerImagePath("top.jpg").isNull());
+    EXPECT_EQ(fileengine::pathFromBannerImagePath("top.jpg"), QString(""));
     fileengine::writeFileToBannerImagePath("jpeg", "top.jpg");
     EXPECT_TRUE(fileengine::isBannerFileExist("top.jpg"));
     EXPECT_EQ(fileengine::readDataFromBannerImagePath("top.jpg"), "jpeg");
+    EXPECT_EQ(fileengine::pathFromBannerImagePath("top.jpg"), docs("Caches/mxBannerImage/top.jpg"));
     EXPECT_EQ(contents(docs("Caches/mxBannerImage/top.jpg")), "jpeg");
 }
 
@@ -191,6 +193,7 @@ TEST_F(FileEngineTest, NamesThatLeaveTheirFolderAreRefused)
         EXPECT_TRUE(fileengine::readDataFromBannerImagePath(name).isNull());
         EXPECT_TRUE(fileengine::readDataFromNetResourcePath(name).isNull());
         EXPECT_EQ(fileengine::pathFromImagePath(name), QString(""));
+        EXPECT_EQ(fileengine::pathFromBannerImagePath(name), QString(""));
         EXPECT_FALSE(fileengine::isMxImageFileExist(name));
         EXPECT_FALSE(fileengine::isBannerFileExist(name));
 

@@ -88,9 +88,10 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
 }
 
 // A decode is bounded by the bytes it would hold, its depth and channels counted: a picture the
-// reader decodes scaled is held at about the size it is shown at, any other whole, with a copy
-// for the scaling. Pictures within the pixel count are refused when they would hold more than
-// the bound, from the bytes, from a file, and as a picture to keep.
+// reader decodes scaled is held at about the size it is shown at, any other whole, with a band
+// of it at 32 bits a pixel and the scaled picture. Only formats whose header tells what they decode to are
+// taken. Pictures within the pixel count are refused when they would hold more than the bound,
+// from the bytes, from a file (which is then removed), and as a picture to keep.
 TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
 {
     using P = UniformPng;
@@ -105,15 +106,22 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"8-bit RGBA PNG at the pixel count, read scaled", uniformPngBytes(4096, 4096, 8, P::Rgba), largest},
         {"JPEG at the pixel count, read scaled", pictureBytes(filled(4096, 4096), "JPEG"), largest},
         {"8-bit grey PNG, held whole, under the bound", uniformPngBytes(3500, 3500, 8, P::Grey), largest},
-        {"8-bit grey PNG, held whole, over the bound", uniformPngBytes(3600, 3600, 8, P::Grey), refused},
-        {"palette PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Palette), refused},
+        {"8-bit grey PNG at the pixel count, held whole", uniformPngBytes(4096, 4096, 8, P::Grey), largest},
+        {"palette PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Palette), largest},
         {"interlaced 8-bit RGBA PNG, held whole", uniformPngBytes(2048, 2048, 8, P::Rgba, true), largest},
         {"interlaced 8-bit RGBA PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Rgba, true), refused},
         {"16-bit RGBA PNG under the bound", uniformPngBytes(1900, 1900, 16, P::Rgba), largest},
-        {"16-bit RGBA PNG over the bound", uniformPngBytes(1940, 1940, 16, P::Rgba), refused},
+        {"16-bit RGBA PNG over the bound", uniformPngBytes(2900, 2900, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
-        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
+        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), largest},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
+        {"probe's palette PNG", probePictureBytes("palette"), largest},
+        {"probe's 16-bit grey PNG", probePictureBytes("grey16"), largest},
+        {"probe's interlaced PNG", probePictureBytes("interlaced"), largest},
+        {"ICO naming 1x1, holding the 16-bit PNG", deepIcoBytes(), refused},
+        {"ICO naming 256x256, holding the 16-bit PNG", probePictureBytes("ico-256"), refused},
+        {"ICO holding a small PNG",
+         QByteArray::fromStdString(ProbePictures::icoHolding(pngBytes(16).toStdString(), 16)), refused},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -125,7 +133,9 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
+        EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.decoded != refused);
         EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
+        EXPECT_EQ(file.exists(), c.decoded != refused);
     }
 }
 
@@ -193,6 +203,71 @@ TEST(PictureDecoder, DecodesAFewAtOnceOffTheMainThread)
     EXPECT_EQ(waiting.get().size(), QSize(64, 64));
     EXPECT_TRUE(refused.get().isNull());
     EXPECT_EQ(decodes.busy(), decodes.count() - 1);
+}
+
+// Decodes off the main thread wait while the bytes they count would take the bytes held beyond
+// the bound: a small picture goes by a large one that waits.
+TEST(PictureDecoder, DecodesAtOnceHoldNoMoreThanTheBound)
+{
+    PictureDecodeSlots& decodes = PictureDecodeSlots::shared();
+    ASSERT_EQ(decodes.budget(), PictureDecoder::kMaxDecodeBytes);
+    ASSERT_EQ(decodes.busy(), 0);
+    // Held whole and scaled: 4 MB of grey and the 16 MB copy the scaling works on.
+    const QByteArray wide = uniformPngBytes(2000, 2000, 8, UniformPng::Grey);
+    std::future<QImage> large;
+    {
+        // A decode under way that holds all but a megabyte of the bound.
+        const PictureDecodeSlots::Held nearlyAll(decodes, decodes.budget() - 1024 * 1024);
+        large = std::async(std::launch::async, [&] { return PictureDecoder::decode(wide); });
+        ASSERT_TRUE(processEventsUntil([&] { return decodes.waiting() == 1; }));
+        const QImage small = std::async(std::launch::async, [] { return PictureDecoder::decode(pngBytes(64)); }).get();
+        EXPECT_EQ(small.size(), QSize(64, 64));
+        EXPECT_FALSE(isReady(large));
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return isReady(large); }));
+    EXPECT_EQ(large.get().size(), QSize(1024, 1024));
+    EXPECT_EQ(decodes.busy(), 0);
+    EXPECT_EQ(decodes.heldBytes(), 0);
+}
+
+// At the application's end the slots close: the decodes waiting for one, and those that come
+// later, give a null image at once, and a kept picture whose decode was not run stays kept.
+TEST(PictureDecoder, ClosedSlotsCancelTheDecodesStillWaiting)
+{
+    PictureDecodeSlots& decodes = PictureDecodeSlots::shared();
+    ASSERT_EQ(decodes.busy(), 0);
+    // The slots open again for the tests after this one, whatever step fails.
+    const std::shared_ptr<void> reopen(nullptr, [&](void*) { decodes.setClosed(false); });
+    QTemporaryDir dir;
+    QFile kept(dir.filePath("kept.png"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write(pngBytes(64));
+    kept.close();
+    const QByteArray picture = pngBytes(64);
+    std::vector<std::future<QImage>> waiting;
+    {
+        std::vector<std::unique_ptr<PictureDecodeSlots::Held>> held;
+        for (int i = 0; i < decodes.count(); ++i)
+            held.push_back(std::make_unique<PictureDecodeSlots::Held>(decodes));
+        for (int i = 0; i < 6; ++i)
+            waiting.push_back(std::async(std::launch::async, [&] { return PictureDecoder::decode(picture); }));
+        waiting.push_back(std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(kept.fileName()); }));
+        ASSERT_TRUE(processEventsUntil([&] { return decodes.waiting() == int(waiting.size()); }));
+
+        decodes.setClosed(true);
+        for (std::future<QImage>& decode : waiting) {
+            ASSERT_TRUE(processEventsUntil([&] { return isReady(decode); }));
+            EXPECT_TRUE(decode.get().isNull());
+        }
+        EXPECT_EQ(decodes.waiting(), 0);
+        EXPECT_TRUE(std::async(std::launch::async, [&] { return PictureDecoder::decode(picture); }).get().isNull());
+        EXPECT_TRUE(kept.exists());
+        // The decodes under way give their slots back as ever.
+    }
+    EXPECT_EQ(decodes.busy(), 0);
+    decodes.setClosed(false);
+    EXPECT_EQ(std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(kept.fileName()); }).get().size(),
+              QSize(64, 64));
 }
 
 // A progressive JPEG holds every coefficient of the picture, by its components' sampling;

@@ -124,15 +124,17 @@ TEST_F(OnlineTest, ListPictureLoadersStoreOnlyPicturesAndTellOnlySuccess)
     service.route("GET", "/pic/bad.png", reply(200, "<html>busy</html>", "text/html"));
     service.route("GET", "/pic/gone.png", reply(404, pngBytes(), "image/png"));
     // A picture that names more pixels than a picture may have, one that would hold more bytes
-    // than a decode may (16 bits a channel), and a body longer than a picture may be.
+    // than a decode may (16 bits a channel), the same hidden in an icon that names one pixel,
+    // and a body longer than a picture may be.
     service.route("GET", "/pic/oversized.png", reply(200, oversizedPngBytes(), "image/png"));
     service.route("GET", "/pic/deep.png", reply(200, deepPngBytes(), "image/png"));
+    service.route("GET", "/pic/deep.ico", reply(200, deepIcoBytes(), "image/x-icon"));
     service.route("GET", "/pic/long.png",
                   reply(200, pngBytes() + QByteArray(PictureDecoder::kMaxBytes, '\0'), "image/png"));
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         for (const char* path : {"/pic/good.png", "/pic/bad.png", "/pic/gone.png", "/pic/oversized.png",
-                                 "/pic/deep.png", "/pic/long.png"}) {
+                                 "/pic/deep.png", "/pic/deep.ico", "/pic/long.png"}) {
             SCOPED_TRACE(path);
             const bool ok = QString(path).contains("good");
             const QString address = service.url(path);

@@ -126,6 +126,7 @@ TEST_F(SingerImagesTest, WhatIsNoPictureIsNeitherStoredNorAnnounced)
         {"broken body", FakeService::Reply{200, "\x89PNG broken", "image/png", {}}},
         {"no bytes", FakeService::Reply{200, "", "image/png", {}}},
         {"too many pixels", FakeService::Reply{200, oversizedPngBytes(), "image/png", {}}},
+        {"an icon hiding a deep picture", FakeService::Reply{200, deepIcoBytes(), "image/x-icon", {}}},
     };
     auto ready = observe("searchreasult__notification");
     for (const auto& c : cases) {
@@ -138,6 +139,22 @@ TEST_F(SingerImagesTest, WhatIsNoPictureIsNeitherStoredNorAnnounced)
         EXPECT_TRUE(ready->infos().isEmpty());
         EXPECT_EQ(data->getSingerHeadImageData(), QByteArray(""));
     }
+}
+
+// A kept picture that is refused as it is read (kept by an earlier version, or written by hand)
+// is dropped, and the picture is fetched anew.
+TEST_F(SingerImagesTest, AKeptHeadImageThatIsRefusedIsFetchedAnew)
+{
+    fileengine::writeFileToImagePath(deepIcoBytes(), "singername_eve.jpg");
+    serveHeadImage(picture());
+    auto ready = observe("searchreasult__notification");
+    offMain([&] { data->loadSingerImage("Eve"); });
+    ASSERT_TRUE(processEventsUntil([&] { return ready->size() == 1; }));
+    EXPECT_EQ(service.requestCount("/head/pic.jpg"), 1);
+    EXPECT_EQ(ready->infos()[0]["searchreasult__key_notification"].toList(), QVariantList({"Eve", pngBytes()}));
+    QFile file(imageFile("singername_eve.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), pngBytes());
 }
 
 TEST_F(SingerImagesTest, ANameFromTheServiceNeverLeavesTheImageFolder)

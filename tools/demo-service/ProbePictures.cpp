@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kOversizedSide = 5600;
 constexpr int kDeepSide = 4096;
+// At 4 bytes a pixel once scaled, 2896 × 2896 is just within 32 MiB.
+constexpr int kWideSide = 2896;
+constexpr int kInterlacedSide = 2048;
 constexpr size_t kLongBytes = size_t(100) << 20;
 
 std::string png(const QImage& image)
@@ -37,18 +40,61 @@ std::string longPng()
     return body;
 }
 
+std::string deepPng() { return UniformPng::bytes(kDeepSide, kDeepSide, 16, UniformPng::Rgba); }
+
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(char((value >> (8 * i)) & 0xff));
+}
+
+ProbePictures::Answer pngAnswer(std::string body)
+{
+    return {std::make_shared<const std::string>(std::move(body)), "image/png"};
+}
+
 } // namespace
+
+std::string ProbePictures::icoHolding(const std::string& png, int side)
+{
+    constexpr int kHeaderBytes = 6, kEntryBytes = 16;
+    std::string out;
+    putLittleEndian(out, 0, 2);       // reserved
+    putLittleEndian(out, 1, 2);       // an icon, not a cursor
+    putLittleEndian(out, 1, 2);       // one entry
+    out.push_back(char(side & 0xff)); // 256 is written as 0
+    out.push_back(char(side & 0xff));
+    out.push_back('\0');         // no palette
+    out.push_back('\0');         // reserved
+    putLittleEndian(out, 1, 2);  // planes
+    putLittleEndian(out, 32, 2); // bits a pixel
+    putLittleEndian(out, std::uint32_t(png.size()), 4);
+    putLittleEndian(out, kHeaderBytes + kEntryBytes, 4);
+    return out + png;
+}
+
+const char* ProbePictures::modeNames()
+{
+    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced or html";
+}
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
 {
     if (mode == "oversized")
-        return Answer{std::make_shared<const std::string>(oversizedPng()), "image/png"};
+        return pngAnswer(oversizedPng());
     if (mode == "deep")
-        return Answer{
-            std::make_shared<const std::string>(UniformPng::bytes(kDeepSide, kDeepSide, 16, UniformPng::Rgba)),
-            "image/png"};
+        return pngAnswer(deepPng());
+    if (mode == "ico" || mode == "ico-256")
+        return Answer{std::make_shared<const std::string>(icoHolding(deepPng(), mode == "ico" ? 1 : 256)),
+                      "image/x-icon"};
+    if (mode == "palette")
+        return pngAnswer(UniformPng::bytes(kWideSide, kWideSide, 8, UniformPng::Palette));
+    if (mode == "grey16")
+        return pngAnswer(UniformPng::bytes(kWideSide, kWideSide, 16, UniformPng::Grey));
+    if (mode == "interlaced")
+        return pngAnswer(UniformPng::bytes(kInterlacedSide, kInterlacedSide, 8, UniformPng::Rgba, true));
     if (mode == "long")
-        return Answer{std::make_shared<const std::string>(longPng()), "image/png"};
+        return pngAnswer(longPng());
     if (mode == "html")
         return Answer{
             std::make_shared<const std::string>(

@@ -10,6 +10,12 @@
 // - "deep": a PNG of about 150 KB whose pixels are 4096 × 4096 at 16 bits for each of four
 //   channels (128 MiB once decoded), within the pixel count a picture may have;
 // - "long": a PNG followed by zeros up to 100 MB;
+// - "ico": an ICO of about 130 KB whose directory names one 1 × 1 32-bit icon, and whose icon
+//   is the "deep" PNG; "ico-256" the same with a 256 × 256 entry;
+// - "palette": a PNG of about 9 KB whose pixels are 2896 × 2896 palette entries;
+// - "grey16": a PNG of about 16 KB whose pixels are 2896 × 2896 at 16 bits of grey;
+// - "interlaced": a PNG whose pixels are 2048 × 2048 at 8 bits for each of four channels, in
+//   interlaced rows;
 // - "html": a small HTML error page, the probes' anchor.
 class ProbePictures {
 public:
@@ -20,4 +26,10 @@ public:
 
     // The answer of a mode; nothing for an unknown one.
     static std::optional<Answer> forMode(const std::string& mode);
+    // The modes, for the service's usage line.
+    static const char* modeNames();
+
+    // An ICO of one icon whose directory entry names side × side pixels at 32 bits (0 < side
+    // <= 256) and whose image is the given PNG, whatever size the PNG itself is.
+    static std::string icoHolding(const std::string& png, int side);
 };

@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     if (!pictures.empty()) {
         const std::optional<ProbePictures::Answer> answer = ProbePictures::forMode(pictures);
         if (!answer) {
-            std::fprintf(stderr, "demo-service: MUBIX_DEMO_PICTURES must be oversized, deep, long or html, not %s\n",
+            std::fprintf(stderr, "demo-service: MUBIX_DEMO_PICTURES must be %s, not %s\n", ProbePictures::modeNames(),
                          pictures.c_str());
             return 2;
         }

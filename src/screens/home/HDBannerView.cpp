@@ -146,8 +146,8 @@ void HDBannerView::showPagesOnMain()
         QImage picture;
         if (list.size() >= m_viewItems.size())
             picture =
-                PictureDecoder::decode(fileengine::readDataFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)),
-                                       m_viewItems.at(i)->size().toSize());
+                PictureDecoder::decodeFile(fileengine::pathFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)),
+                                           m_viewItems.at(i)->size().toSize());
         m_viewItems.at(i)->setImage(picture.isNull() ? HomeArtwork::image(QStringLiteral("normal_normal.png"))
                                                      : picture);
     }

@@ -81,7 +81,7 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
     view();
     const QString name = VivirPicDataRead::cacheFileName(url);
     if (fileengine::isMxImageFileExist(name)) {
-        setImageWithDataOnMain(fileengine::readDataFromMxImagePath(name));
+        showImage(PictureDecoder::decodeFile(fileengine::pathFromImagePath(name), headImageSize()));
         return;
     }
     auto request = HttpRequest::create(url);
@@ -106,7 +106,11 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
 
 void HDRazOdezoImageViewController::setImageWithDataOnMain(const QByteArray& data)
 {
-    const QImage image = PictureDecoder::decode(data, headImageSize());
+    showImage(PictureDecoder::decode(data, headImageSize()));
+}
+
+void HDRazOdezoImageViewController::showImage(const QImage& image)
+{
     if (image.isNull())
         return;
     m_headImageView->setImage(image);

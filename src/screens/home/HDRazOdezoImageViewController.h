@@ -44,6 +44,8 @@ protected:
 
 private:
     void setImageWithDataOnMain(const QByteArray& data);
+    // Shows a decoded picture and tells the other views of the same address; nothing for null.
+    void showImage(const QImage& image);
     void updateImage(const QVariantMap& info);
     void loadAlbumInfo();
 

@@ -271,8 +271,8 @@ void HDRazOdezoListViewController::setImageToMain()
 {
     const auto loader = SingerMessageViewHeadImageData::getHeadImageDataInstance();
     setTitle(m_singerName, loader->getSingeMessageStr(m_singerName), QString());
-    const QImage picture = PictureDecoder::decode(
-        fileengine::readDataFromImagePath(SingerMessageViewHeadImageData::cacheFileName(m_singerName)),
+    const QImage picture = PictureDecoder::decodeFile(
+        fileengine::pathFromImagePath(SingerMessageViewHeadImageData::cacheFileName(m_singerName)),
         HDRazOdezoImageViewController::headImageSize());
     if (!picture.isNull())
         setHeadeViewImage(picture);
