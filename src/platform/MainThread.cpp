@@ -43,6 +43,16 @@ bool isMainThread()
     return !app || app->thread() == QThread::currentThread();
 }
 
+void postToMain(std::function<void()> fn)
+{
+    auto* app = QCoreApplication::instance();
+    if (!app) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(app, handOff(std::move(fn)), Qt::QueuedConnection);
+}
+
 // A waiting call is waited for here rather than through a blocking connection: the end of the
 // application waits for worker threads, and a worker blocked on a main thread that no longer
 // delivers calls would hold that end up for ever.
@@ -52,11 +62,11 @@ void performOnMain(std::function<void()> fn, bool wait)
         fn();
         return;
     }
-    auto* app = QCoreApplication::instance();
     if (!wait) {
-        QMetaObject::invokeMethod(app, handOff(std::move(fn)), Qt::QueuedConnection);
+        postToMain(std::move(fn));
         return;
     }
+    auto* app = QCoreApplication::instance();
     const auto call = std::make_shared<WaitedCall>();
     {
         std::lock_guard lock(g_mutex);

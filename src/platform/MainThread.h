@@ -12,6 +12,10 @@ bool isMainThread();
 // main thread takes no more calls (fn then never runs).
 void performOnMain(std::function<void()> fn, bool wait = false);
 
+// Queues fn for the main thread's loop behind the calls queued there already, from any thread,
+// the main thread too.
+void postToMain(std::function<void()> fn);
+
 // The application's end: the main thread delivers no more calls, so callers that wait for one
 // (or start to) go on without it, instead of holding up the threads the end waits for. Tests
 // open the calls again with false.

@@ -35,10 +35,42 @@ void PlayManager::notifyNormalStateToMainThread()
         post(this, cur, pre);
         return;
     }
-    const bool online = m_isPlayOnline && m_isPlayOnline();
-    // The post may run after the manager is gone: it carries only values.
     const void* object = this;
-    platform::performOnMain([object, cur, pre] { post(object, cur, pre); }, !online);
+    const bool onMain = platform::isMainThread();
+    if (onMain && m_postsOnTheWay->load() == 0) {
+        post(object, cur, pre);
+        return;
+    }
+    // Changes reach the main thread's observers in the order they were made: one made there while
+    // another thread's is still queued goes behind it, so the observers end with the state the
+    // song is in (a pause just after the first sound is not overtaken by the first sound's post).
+    // The post may run after the manager is gone: it carries only values and the shared count.
+    const auto onTheWay = std::make_shared<OnTheWay>(m_postsOnTheWay);
+    auto announce = [object, cur, pre, onTheWay] {
+        onTheWay->arrive();
+        post(object, cur, pre);
+    };
+    if (onMain) {
+        platform::postToMain(std::move(announce));
+        return;
+    }
+    const bool online = m_isPlayOnline && m_isPlayOnline();
+    platform::performOnMain(std::move(announce), !online);
+}
+
+PlayManager::OnTheWay::OnTheWay(std::shared_ptr<std::atomic<int>> count)
+    : m_count(std::move(count))
+{
+    ++*m_count;
+}
+
+PlayManager::OnTheWay::~OnTheWay() { arrive(); }
+
+// Counted off once: when the post runs, or when it is dropped unrun (the application ending).
+void PlayManager::OnTheWay::arrive()
+{
+    if (!m_arrived.exchange(true))
+        --*m_count;
 }
 
 void PlayManager::notifyNormalState() { post(this, curPlayState(), prePlayState()); }

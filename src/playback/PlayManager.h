@@ -4,14 +4,17 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 // Holds the play state and announces each change as "PALY_STATE" (object the manager, user info
 // "CurState" and "PreState", each a PlayState). Posts go to the main thread, except
 // PlayStateBufferProgress and PlayStateRestored, which are posted at once on the announcing
 // thread. Each post carries the pair as it was when the change was made, so that no state is lost
-// when changes follow each other quickly. The payload's "object" is the announcing object's
+// when changes follow each other quickly, and posts reach the main thread's observers in the order
+// the changes were made, wherever they were made. The payload's "object" is the announcing object's
 // address, for identity only.
 class PlayManager {
 public:
@@ -62,6 +65,18 @@ public:
     void setVolume(float volume);
 
 private:
+    // One post on its way to the main thread, counted in the manager's count until it arrives.
+    class OnTheWay {
+    public:
+        explicit OnTheWay(std::shared_ptr<std::atomic<int>> count);
+        ~OnTheWay();
+        void arrive();
+
+    private:
+        std::shared_ptr<std::atomic<int>> m_count;
+        std::atomic<bool> m_arrived{false};
+    };
+
     static void post(const void* object, int cur, int pre);
     // The installed player, copied under the lock so that it is called outside it.
     LocalPlayer localPlayer() const;
@@ -71,4 +86,6 @@ private:
     mutable std::mutex m_mutex;
     int m_preState = 0;
     int m_curState = 0;
+    // Posts made for the main thread that have not reached it yet.
+    std::shared_ptr<std::atomic<int>> m_postsOnTheWay = std::make_shared<std::atomic<int>>(0);
 };

@@ -455,15 +455,17 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
             // its first sound is announced all the same.
             if (m_state == AS_WAITING_FOR_QUEUE_TO_START)
                 setStateAndReason(AS_PLAYING, AS_NO_STOP);
+            int sounds = PlayStatePlaying;
             if (m_bFirstPlayingNotify) {
                 m_bFirstPlayingNotify = false;
                 // A song received whole is kept once its first sound is heard: the network loop
                 // sleeping in waitForStreamWork looks again.
                 m_stateChanged.notify_all();
-                post = PlayStateFirstSound;
-            } else {
-                post = PlayStatePlaying;
+                sounds = PlayStateFirstSound;
             }
+            // Announced before the lock is left: a pause waiting for the lock announces after it,
+            // so the last state announced is the pause the song stands in.
+            m_playerMgr->changeStateNotify(sounds);
         }
     }
     if (post)
