@@ -7,6 +7,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "platform/Clock.h"
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayState.h"
@@ -109,8 +110,9 @@ void HDSimpleTableView::endAddCellInfo()
 {
     if (!m_isAddingCellInfo.exchange(false))
         return;
-    // Queued even from the main thread: the owner finishes its refill before the rows redraw.
-    QMetaObject::invokeMethod(this, [this] { mxreload(); }, Qt::QueuedConnection);
+    // Queued even from the main thread: the owner finishes its refill before the rows redraw. The
+    // refill may end on another thread.
+    QMetaObject::invokeMethod(this, platform::handOff([this] { mxreload(); }), Qt::QueuedConnection);
 }
 
 void HDSimpleTableView::addCellInfos(const QList<CellInfoPtr>& cellInfos)

@@ -142,6 +142,7 @@ int AudioQueue::pause()
 int AudioQueue::stop(bool immediate)
 {
     std::deque<Pending> dropped;
+    quint64 stopped = 0;
     {
         std::lock_guard<std::mutex> l(m_mutex);
         if (m_quit)
@@ -157,6 +158,7 @@ int AudioQueue::stop(bool immediate)
             // then would otherwise play on in the old run, and the run would end under the
             // next start() without that start being reported.
             m_reportStop = m_reportStop || m_running;
+            stopped = m_generation;
             m_stoppedAtOnce = true;
             m_stopping = false;
             m_started = false;
@@ -167,8 +169,10 @@ int AudioQueue::stop(bool immediate)
         }
         m_wake.notify_all();
     }
-    if (immediate)
+    if (immediate) {
         m_sink->reset();
+        endWritesBefore(stopped);
+    }
     for (const Pending& p : dropped)
         if (m_callback)
             m_callback(this, p.buffer);
@@ -391,11 +395,44 @@ bool AudioQueue::fillPacket(const char* bytes, quint32 size)
     return true;
 }
 
+// The run is checked under the lock an immediate stop takes, and the write is marked under it:
+// the stop then waits for a write of its run that is under way or just about to begin.
 void AudioQueue::writeSound(quint64 generation)
 {
-    if (m_pcmSize > 0 && m_outChannels > 0 && m_generation == generation)
-        m_sink->write(m_pcm.get(), qint64(m_pcmSize) / m_outChannels);
+    const qint64 frames = m_outChannels > 0 ? qint64(m_pcmSize) / m_outChannels : 0;
     m_pcmSize = 0;
+    if (frames <= 0)
+        return;
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        if (m_generation != generation)
+            return;
+        m_writing = true;
+        m_writeGeneration = generation;
+    }
+    m_sink->write(m_pcm.get(), frames);
+    {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_writing = false;
+    }
+    m_writeEnded.notify_all();
+}
+
+// A write under way returns at a reset. But the queue's thread may have been just about to begin
+// one when the reset came, and its sound (up to kSoundPerWrite of the old place, after a seek)
+// would then be heard after the stop, ahead of the next run's, the position running ahead by as
+// much. So the resets go on until that write is over.
+void AudioQueue::endWritesBefore(quint64 generation)
+{
+    std::unique_lock<std::mutex> l(m_mutex);
+    const auto oldWrite = [&] { return m_writing && m_writeGeneration < generation; };
+    while (oldWrite()) {
+        if (m_writeEnded.wait_for(l, std::chrono::milliseconds(10), [&] { return !oldWrite(); }))
+            break;
+        l.unlock();
+        m_sink->reset();
+        l.lock();
+    }
 }
 
 qint16* AudioQueue::growSound(size_t samples)

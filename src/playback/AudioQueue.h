@@ -98,6 +98,8 @@ private:
     void convertFrame(AVFrame* frame);
     qint16* growSound(size_t samples);
     void writeSound(quint64 generation);
+    // Until no write of a run before generation is under way, resetting the sink.
+    void endWritesBefore(quint64 generation);
     void resetDecoder();
 
     AudioStreamBasicDescription m_format;
@@ -120,6 +122,10 @@ private:
     bool m_quit = false;
     qint64 m_timeBase = 0;
     std::atomic<quint64> m_generation{0};
+    // The queue's thread is in the sink's write with sound of run m_writeGeneration.
+    bool m_writing = false;
+    quint64 m_writeGeneration = 0;
+    std::condition_variable m_writeEnded;
     std::promise<void> m_threadLeft; // set as the queue's thread returns
     std::thread m_thread;
 

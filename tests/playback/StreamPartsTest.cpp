@@ -20,6 +20,7 @@ extern "C" {
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -296,6 +297,10 @@ public:
         bool writesAfterAReset = false;
         int writesWaitingForAReset = 0;
         int writesHeldPastTheBound = 0; // by a paused sink, for the tests' patient bound
+        // The next write waits at its start until released, resets or not: the queue's thread
+        // held up on its way into the sink.
+        bool holdNextWrite = false;
+        bool writeHeld = false;
     };
     explicit WriteRecordingSink(std::shared_ptr<Record> record)
         : m_record(std::move(record))
@@ -309,6 +314,11 @@ public:
     void write(const qint16* samples, qint64 frames) override
     {
         std::unique_lock l(m_record->mutex);
+        if (std::exchange(m_record->holdNextWrite, false)) {
+            m_record->writeHeld = true;
+            m_record->change.notify_all();
+            m_record->change.wait(l, [&] { return !m_record->writeHeld; });
+        }
         m_record->samples.append(QVector<qint16>(samples, samples + frames * m_channels));
         m_record->writes.append(frames);
         const auto patient = std::chrono::milliseconds(kPatientWaitMs);
@@ -495,6 +505,47 @@ TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
     queue.reset();
     std::lock_guard l(record->mutex);
     EXPECT_EQ(record->writesHeldPastTheBound, 0);
+}
+
+// An immediate stop (as a seek makes) while the queue's thread is on its way into the sink with
+// the stopped run's sound: the stop returns only once that write is over, and none follows. It
+// returned at once, and up to a second of the old place was heard after the seek, ahead of the
+// new place, the position running ahead by as much.
+TEST(AudioQueue, anImmediateStopReturnsOnlyOnceTheStoppedRunsWriteIsOver)
+{
+    const TonePackets tone(QStringLiteral("tone_4s.mp3"));
+    ASSERT_TRUE(tone.parser);
+    auto record = std::make_shared<WriteRecordingSink::Record>();
+    record->holdNextWrite = true;
+    std::unique_ptr<AudioQueue> queue;
+    ASSERT_EQ(AudioQueue::newOutput(tone.parser->dataFormat(), {}, &queue, std::make_unique<WriteRecordingSink>(record)),
+              0);
+    ASSERT_GT(tone.enqueueAll(*queue), 0);
+    ASSERT_EQ(queue->start(), 0);
+    const auto held = [&] {
+        std::lock_guard l(record->mutex);
+        return record->writeHeld;
+    };
+    ASSERT_TRUE(processEventsUntil(held));
+
+    auto stopped = std::async(std::launch::async, [&] { return queue->stop(true); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the stop returned while its run's write was still to reach the sink";
+    {
+        std::lock_guard l(record->mutex);
+        record->writeHeld = false;
+        record->change.notify_all();
+    }
+    ASSERT_EQ(stopped.wait_for(std::chrono::milliseconds(kPatientWaitMs)), std::future_status::ready);
+    EXPECT_EQ(stopped.get(), 0);
+    const auto writes = [&] {
+        std::lock_guard l(record->mutex);
+        return record->writes.size();
+    };
+    const qsizetype atTheStop = writes();
+    EXPECT_EQ(atTheStop, 1);
+    processEventsUntil([] { return false; }, 200);
+    EXPECT_EQ(writes(), atTheStop) << "the stopped run wrote on";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "NowPlayingFixture.h"
 
 #include "platform/ManualClock.h"
+#include "platform/VolumeSink.h"
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
-#include "platform/VolumeSink.h"
 #include "playback/PlayFlags.h"
+#include "playback/PlayManager.h"
 #include "playback/PlayQueueBase.h"
+#include "playback/PlayState.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarHost.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
@@ -107,7 +109,10 @@ TEST_F(PlayBar, TheSliderMovesOnlyWhileAPlayerHoldsTheSong)
              song->setSongURL(file.fileName());
              song->setStoreType(2);
              engine->prePlay(song, false);
-             ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); }, 15000));
+             // Started once the start is announced: the start plays the player on as it announces.
+             ASSERT_TRUE(processEventsUntil(
+                 [&] { return engine->isPlaying() && engine->playManager()->curPlayState() == PlayStatePlaying; },
+                 15000));
              // Paused, the song posts no position of its own.
              engine->pauseAudio();
              ASSERT_TRUE(processEventsUntil([&] { return !engine->isPlaying(); }));
