@@ -2,6 +2,7 @@
 
 #include "foundation/fileengine.h"
 #include "lyrics/LyricViewVlrAnalysisDelegate.h"
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
@@ -87,14 +88,12 @@ void LyricViewVlrAnalysis::RemoveDelegate(LyricViewVlrAnalysisDelegate* listener
 void LyricViewVlrAnalysis::notifyListeners()
 {
     // Queued to the main thread; the shared instance may be gone by then.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [] {
-            if (g_shared)
-                for (LyricViewVlrAnalysisDelegate* listener : QList(g_shared->m_delegates))
-                    listener->LyricViewVlrAnalysisFinish(g_shared);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([] {
+                                  if (g_shared)
+                                      for (LyricViewVlrAnalysisDelegate* listener : QList(g_shared->m_delegates))
+                                          listener->LyricViewVlrAnalysisFinish(g_shared);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 bool LyricViewVlrAnalysis::SetVlrWithPatch(const QString& path)

@@ -4,12 +4,13 @@
 #include "foundation/fileengine.h"
 #include "library/VlrManager.h"
 #include "lyrics/LyricProtocol.h"
+#include "lyrics/LyricServiceAddress.h"
 #include "lyrics/LyricsLog.h"
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
 #include "lyrics/vlr.h"
 #include "platform/FileName.h"
-#include "lyrics/LyricServiceAddress.h"
+#include "platform/HandedOff.h"
 #include "settings/HttpRequest.h"
 
 #include <QCoreApplication>
@@ -64,7 +65,8 @@ QString SongLyricDownLoadLogicThread::VlrPath() const
     if (m_lyricContent)
         name = QStringLiteral("%1-%2.vlr").arg(m_lyricContent->singerName, m_lyricContent->songName);
     else if (m_song)
-        name = SongLyricDownLoadLogic::makeVLRFileName(m_song->musictitle().isEmpty() ? QString() : m_song->musictitle());
+        name =
+            SongLyricDownLoadLogic::makeVLRFileName(m_song->musictitle().isEmpty() ? QString() : m_song->musictitle());
     if (name.isNull())
         return {};
     name = plainName(name);
@@ -97,15 +99,19 @@ void SongLyricDownLoadLogicThread::GetVlrAsync()
     auto self = shared_from_this();
     if (!name.isNull() && keptLyricReads(name)) {
         // Never before the caller has the job in hand.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, name] { self->CallDelegatePath(name, Found); self->finish(); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self, name] {
+                                      self->CallDelegatePath(name, Found);
+                                      self->finish();
+                                  }),
+                                  Qt::QueuedConnection);
         return;
     }
     if (url.isNull()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self] { self->CallDelegatePath(QString(), NoLyric); self->finish(); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self] {
+                                      self->CallDelegatePath(QString(), NoLyric);
+                                      self->finish();
+                                  }),
+                                  Qt::QueuedConnection);
         return;
     }
     if (m_httpRequest) {
@@ -195,11 +201,9 @@ void SongLyricDownLoadLogicThread::CallDelegatePath(const QString& name, int cod
     if (!m_delegate)
         return;
     auto self = shared_from_this();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, name, code] {
-            if (auto* delegate = self->m_delegate)
-                delegate->SongLyricDownLoadLogicThreadResult(self, name, code);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self, name, code] {
+                                  if (auto* delegate = self->m_delegate)
+                                      delegate->SongLyricDownLoadLogicThreadResult(self, name, code);
+                              }),
+                              Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #include "platform/QtAudioSink.h"
 
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 
 #include <QAudioDevice>
@@ -53,7 +54,7 @@ void QtAudioSink::onMainSoon(std::function<void()> fn)
     if (isMainThread())
         fn();
     else
-        QMetaObject::invokeMethod(m_mainContext, std::move(fn), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_mainContext, handOff(std::move(fn)), Qt::QueuedConnection);
 }
 
 bool QtAudioSink::deviceAvailable()

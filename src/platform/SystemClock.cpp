@@ -81,12 +81,12 @@ void SystemClock::cancel(TimerId id)
         timer->stop();
         timer->deleteLater();
     } else {
-        QMetaObject::invokeMethod(timer, [timer] {
-            if (timer) {
-                timer->stop();
-                timer->deleteLater();
-            }
-        });
+        QMetaObject::invokeMethod(timer, handOff([timer] {
+                                      if (timer) {
+                                          timer->stop();
+                                          timer->deleteLater();
+                                      }
+                                  }));
     }
 }
 

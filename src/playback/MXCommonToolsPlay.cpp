@@ -4,6 +4,7 @@
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/NormalPlayQueue.h"
@@ -306,12 +307,11 @@ void MXCommonTools::notifyShowCurrentSongTitle(const QString& title)
     if (!title.isNull())
         info.insert(QStringLiteral("object"), title);
     // Observers hear it on the main thread after this call returns, from any caller.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [info] {
-            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("show_current_song_title"), info);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([info] {
+                                  platform::NotificationCenter::defaultCenter()->post(
+                                      QStringLiteral("show_current_song_title"), info);
+                              }),
+                              Qt::QueuedConnection);
 }
 
 void MXCommonTools::setCurSongTitleHandler(std::function<void(const QString&)> handler)

@@ -1,6 +1,7 @@
 #include "share/QQPlatformClient.h"
 
 #include "platform/Clock.h"
+#include "platform/HandedOff.h"
 #include "platform/UrlOpener.h"
 #include "settings/HttpRequest.h"
 #include "settings/ServiceEnvironment.h"
@@ -46,8 +47,8 @@ QQPlatformClient::~QQPlatformClient() = default;
 
 bool QQPlatformClient::isSessionValid() const
 {
-    return !m_accessToken.isEmpty() && !m_openId.isEmpty() && m_expirationDate.isValid() &&
-           m_expirationDate.toMSecsSinceEpoch() > platform::Clock::shared()->nowMs();
+    return !m_accessToken.isEmpty() && !m_openId.isEmpty() && m_expirationDate.isValid()
+        && m_expirationDate.toMSecsSinceEpoch() > platform::Clock::shared()->nowMs();
 }
 
 bool QQPlatformClient::authorize(const QStringList& permissions)
@@ -55,13 +56,11 @@ bool QQPlatformClient::authorize(const QStringList& permissions)
     if (!ServiceEnvironment::instance()->isNetConnected()) {
         // Started, but it ends at once: the event comes once the caller has its answer.
         QPointer<QQPlatformClient> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (self && self->m_delegate.get())
-                    self->m_delegate.get()->qqDidNotNetWork();
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, platform::handOff([self] {
+                                      if (self && self->m_delegate.get())
+                                          self->m_delegate.get()->qqDidNotNetWork();
+                                  }),
+                                  Qt::QueuedConnection);
         return true;
     }
     if (!m_return->listen([this](const QUrlQuery& query) { onReturn(query); }))
@@ -181,13 +180,14 @@ bool QQPlatformClient::addShareWithParams(const QQAddShareRequest& request)
     if (m_accessToken.isEmpty() || request.title.isEmpty())
         return false;
     QPointer<QQPlatformClient> self(this);
-    apiRequest(QStringLiteral("/share/add_share"), QStringLiteral("POST"),
-               form({{"title", request.title}, {"url", request.url}, {"comment", request.comment},
-                     {"images", request.images}}),
-               [self](const QQApiResponse& r) {
-                   if (self && self->m_delegate.get())
-                       self->m_delegate.get()->addShareResponse(r);
-               });
+    apiRequest(
+        QStringLiteral("/share/add_share"), QStringLiteral("POST"),
+        form(
+            {{"title", request.title}, {"url", request.url}, {"comment", request.comment}, {"images", request.images}}),
+        [self](const QQApiResponse& r) {
+            if (self && self->m_delegate.get())
+                self->m_delegate.get()->addShareResponse(r);
+        });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "library/ManageMusicPlayList.h"
 #include "library/MyMusicData.h"
 #include "platform/Clock.h"
+#include "platform/HandedOff.h"
 #include "platform/NotificationCenter.h"
 #include "screens/local/AlertForCreateItem.h"
 #include "screens/local/HDCollectionSimpleTableView.h"
@@ -82,26 +83,22 @@ void HDMyLocalCollectionViewController::viewDidLoad()
     QPointer<HDMyLocalCollectionViewController> self(this);
     const auto queued = [self](void (HDMyLocalCollectionViewController::*step)()) {
         return [self, step](const QString&, const QVariantMap&) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, step] {
-                    if (self)
-                        (self.data()->*step)();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self, step] {
+                                          if (self)
+                                              (self.data()->*step)();
+                                      }),
+                                      Qt::QueuedConnection);
         };
     };
     center->addObserver(QStringLiteral("nofication_for_refreshLocalPlayList"), this,
                         queued(&HDMyLocalCollectionViewController::setHDCollectiListData));
     center->addObserver(QStringLiteral("nofication_for_refreshLocalPlayList_forgetImage"), this,
                         [self](const QString&, const QVariantMap&) {
-                            QMetaObject::invokeMethod(
-                                QCoreApplication::instance(),
-                                [self] {
-                                    if (self && self->m_grid)
-                                        self->m_grid->refreshNow();
-                                },
-                                Qt::QueuedConnection);
+                            QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self] {
+                                                          if (self && self->m_grid)
+                                                              self->m_grid->refreshNow();
+                                                      }),
+                                                      Qt::QueuedConnection);
                         });
     center->addObserver(QStringLiteral("LocalColletionItemRenameNotify"), this,
                         [](const QString&, const QVariantMap& info) {
@@ -176,7 +173,8 @@ void HDMyLocalCollectionViewController::requestCovers()
     for (const LocalItemInfo& item : std::as_const(m_lists)) {
         if (localCollectionListMusicIsPlayed)
             return;
-        if (item.localItemSongsCount <= 0 || item.localItemTitle.isEmpty() || loader->listPicisHave(item.localItemTitle))
+        if (item.localItemSongsCount <= 0 || item.localItemTitle.isEmpty()
+            || loader->listPicisHave(item.localItemTitle))
             continue;
         const auto rows = ManageMusicPlayList::findMusicListInfoByListName(item.localItemTitle);
         if (rows.isEmpty())
@@ -198,15 +196,12 @@ void HDMyLocalCollectionViewController::PageHeadViewTypeButtonTouhcUpInside(Page
         m_phmv->ShowHeadViewWithIndex((m_phmv->CurrentIndex() + 1) % m_phmv->Count());
         m_grid->setEditStation(true);
         break;
-    case NewList:
-        openNameDialog(QStringLiteral("新建列表"), AlertForCreateItem::Create);
-        break;
+    case NewList: openNameDialog(QStringLiteral("新建列表"), AlertForCreateItem::Create); break;
     case Finish:
         m_phmv->ShowHeadViewWithIndex((m_phmv->Count() + m_phmv->CurrentIndex() - 1) % m_phmv->Count());
         m_grid->setEditStation(false);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "library/ManageAllMusic.h"
 #include "library/MyMusicData.h"
 #include "platform/Clock.h"
+#include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
@@ -64,16 +65,11 @@ template <class Page> PersistenceViewController::Factory make()
 PersistenceViewController::Factory defaultFactory(int cell)
 {
     switch (cell) {
-    case PersistenceViewController::LocalMusic:
-        return make<HDLocalMusicListViewController>();
-    case PersistenceViewController::Favourites:
-        return make<HDmyLoveMusicListViewController>();
-    case PersistenceViewController::LocalLists:
-        return make<HDMyLocalCollectionViewController>();
-    case PersistenceViewController::Recent:
-        return make<HDRecentlyPlayedViewController>();
-    default:
-        return make<EmptyTabPage>();
+    case PersistenceViewController::LocalMusic: return make<HDLocalMusicListViewController>();
+    case PersistenceViewController::Favourites: return make<HDmyLoveMusicListViewController>();
+    case PersistenceViewController::LocalLists: return make<HDMyLocalCollectionViewController>();
+    case PersistenceViewController::Recent: return make<HDRecentlyPlayedViewController>();
+    default: return make<EmptyTabPage>();
     }
 }
 
@@ -309,13 +305,11 @@ void PersistenceViewController::registNoti()
     const auto on = [this, center, self](const char* name, void (PersistenceViewController::*refresh)()) {
         center->addObserver(QString::fromLatin1(name), this, [self, refresh](const QString&, const QVariantMap&) {
             // Counts are read on the main thread, after the poster's change is complete.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, refresh] {
-                    if (self)
-                        (self.data()->*refresh)();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), platform::handOff([self, refresh] {
+                                          if (self)
+                                              (self.data()->*refresh)();
+                                      }),
+                                      Qt::QueuedConnection);
         });
     };
     on("nofication_for_refreshLocalPlayList", &PersistenceViewController::RefreshLocalCollectionPlayList);
@@ -345,9 +339,7 @@ void PersistenceViewController::downNotifcation(int reason)
 {
     switch (reason) {
     case 1:
-    case 2:
-        m_tmpDownLoadTaskCount = LocalScreenHooks::allDownloadTaskCount();
-        break;
+    case 2: m_tmpDownLoadTaskCount = LocalScreenHooks::allDownloadTaskCount(); break;
     case 3:
     case 20: {
         SecondTagViewHDCell* cell = m_secondView ? m_secondView->cellOnIndex(Downloads) : nullptr;
@@ -363,10 +355,7 @@ void PersistenceViewController::downNotifcation(int reason)
         break;
     }
     case 5:
-    case 6:
-        reFreshDownLoadList();
-        break;
-    default:
-        break;
+    case 6: reFreshDownLoadList(); break;
+    default: break;
     }
 }
