@@ -418,6 +418,16 @@ private:
     QByteArray m_song;
 };
 
+// A queue playing the whole tone into a recording sink; null when it could not be made or started.
+std::unique_ptr<AudioQueue> playingInto(const TonePackets& tone, std::shared_ptr<WriteRecordingSink::Record> record)
+{
+    std::unique_ptr<AudioQueue> queue;
+    if (AudioQueue::newOutput(tone.parser->dataFormat(), {}, &queue, std::make_unique<WriteRecordingSink>(record)) != 0
+        || tone.enqueueAll(*queue) <= 0 || queue->start() != 0)
+        return nullptr;
+    return queue;
+}
+
 TEST(AudioQueue, buffersThatWaitReachTheSinkInWritesOfASecond)
 {
     const QString path = ToneFiles::path(QStringLiteral("tone_4s.mp3"));
@@ -492,11 +502,8 @@ TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
     ASSERT_TRUE(tone.parser);
     auto record = std::make_shared<WriteRecordingSink::Record>();
     record->writesAfterAReset = true;
-    std::unique_ptr<AudioQueue> queue;
-    ASSERT_EQ(AudioQueue::newOutput(tone.parser->dataFormat(), {}, &queue, std::make_unique<WriteRecordingSink>(record)),
-              0);
-    ASSERT_GT(tone.enqueueAll(*queue), 0);
-    ASSERT_EQ(queue->start(), 0);
+    std::unique_ptr<AudioQueue> queue = playingInto(tone, record);
+    ASSERT_TRUE(queue);
     ASSERT_TRUE(processEventsUntil([&] {
         std::lock_guard l(record->mutex);
         return record->writesWaitingForAReset > 0;
@@ -517,11 +524,8 @@ TEST(AudioQueue, anImmediateStopReturnsOnlyOnceTheStoppedRunsWriteIsOver)
     ASSERT_TRUE(tone.parser);
     auto record = std::make_shared<WriteRecordingSink::Record>();
     record->holdNextWrite = true;
-    std::unique_ptr<AudioQueue> queue;
-    ASSERT_EQ(AudioQueue::newOutput(tone.parser->dataFormat(), {}, &queue, std::make_unique<WriteRecordingSink>(record)),
-              0);
-    ASSERT_GT(tone.enqueueAll(*queue), 0);
-    ASSERT_EQ(queue->start(), 0);
+    std::unique_ptr<AudioQueue> queue = playingInto(tone, record);
+    ASSERT_TRUE(queue);
     const auto held = [&] {
         std::lock_guard l(record->mutex);
         return record->writeHeld;
