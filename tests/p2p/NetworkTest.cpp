@@ -17,7 +17,6 @@
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
-#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -50,8 +49,7 @@ public:
         config.serverList = serverList;
         net.SetConfig(config);
         net.Start();
-        for (int i = 0; i < 5000 && !net.IsStarted(); ++i)
-            usleep(1000);
+        waitUntil([this] { return net.IsStarted(); });
     }
     ~Service() { net.Stop(); }
     TSockAddr Udp() const { return TSockAddr{TInAddr::FromBytes(127, 0, 0, 1), net.GetUdpPort()}; }
@@ -66,8 +64,7 @@ public:
     ~CommandServer() { close(fd); }
     std::vector<unsigned char> Receive(sockaddr_in& from)
     {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0)
+        if (!readableInTime(fd))
             return {};
         std::vector<unsigned char> d(2048);
         socklen_t len = sizeof from;
@@ -266,7 +263,7 @@ Curl fetch(const std::string& url, const char* extraHeader = nullptr)
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &appendTo);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &result.headers);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kWaitBoundMs));
     curl_slist* list = extraHeader ? curl_slist_append(nullptr, extraHeader) : nullptr;
     if (list)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
@@ -403,7 +400,7 @@ TEST(NetworkTest, AnIdleRouteIsCheckedAtTheIdlePace)
     std::vector<std::chrono::steady_clock::time_point> at;
     {
         std::unique_lock hold(passes.lock);
-        passes.changed.wait_for(hold, std::chrono::seconds(30), [&] { return passes.at.size() >= 4; });
+        passes.changed.wait_for(hold, std::chrono::milliseconds(kWaitBoundMs), [&] { return passes.at.size() >= 4; });
         at = passes.at;
     }
     a.net.RemoveHttpResponseProcessor(route);
@@ -545,15 +542,14 @@ TEST(NetworkTest, ARouteWriterWaitsForRoomUntilTheBodyIsOutOrThePlayerIsGone)
 namespace {
 
 // What comes on fd until it holds the text (an empty one: never), the server closes the
-// connection (closed is then set), or 10 s pass.
+// connection (closed is then set), or nothing comes within the bound.
 std::string readUntil(int fd, const std::string& text, bool& closed)
 {
     std::string got;
     closed = false;
     char piece[4096];
     while (text.empty() || got.find(text) == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) != 1)
+        if (!readableInTime(fd))
             break;
         const ssize_t n = recv(fd, piece, sizeof piece, 0);
         if (n <= 0) {
