@@ -563,9 +563,15 @@ std::string readUntil(int fd, const std::string& text, bool& closed)
 
 } // namespace
 
-// A request that comes while the last answer is still going out cannot be answered: whatever its
-// Host lines, the connection is closed and nothing more is sent.
-TEST(NetworkTest, ARequestWhileTheLastAnswerIsGoingOutClosesTheConnectionUnanswered)
+// An invalid request is not answered: the connection is closed and nothing is sent, whatever its
+// Host lines, so also when it names no host or two, which a valid request would have had answered
+// 400. Invalid are a request whose command in the target's "content" is damaged, and one that
+// comes while the last answer is still going out. The session judges the latter by the head it
+// holds until that answer is out, the last request's, which passed the Host check (else it would
+// have been refused), so the late request's own Host lines are never read and cannot lead to a
+// 400 through this interface: those rows guard that such a request is neither routed nor
+// answered, also for a session that would read its head early.
+TEST(NetworkTest, AnInvalidRequestClosesTheConnectionUnansweredWhateverItsHostLines)
 {
     Service a(22);
     RefCounterDeleter<HttpResponseProcessor> route(makeRoute("/mv/", "r"));
@@ -574,28 +580,33 @@ TEST(NetworkTest, ARequestWhileTheLastAnswerIsGoingOutClosesTheConnectionUnanswe
     const struct {
         const char* what;
         std::string hostLines;
-    } cases[] = {
+    } hosts[] = {
         {"its host named", "Host: " + host + "\r\n"},
         {"no Host line", ""},
         {"two Host lines", "Host: " + host + "\r\nHost: " + host + "\r\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int fd = connectToServer(host);
-        const std::string first = "GET /mv/unfinished HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n";
-        ASSERT_EQ(send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
-        bool closed = false;
-        const std::string begun = readUntil(fd, "\r\n\r\nstart", closed);
-        ASSERT_EQ(begun.rfind("HTTP/1.1 200", 0), 0u) << begun;
-        // The session judges a request by the head it holds until the answer is out, so the
-        // next request is seen once as many bytes have come: it is padded past the first.
-        const std::string next =
-            "GET /mv/fixed HTTP/1.1\r\n" + c.hostLines + "X-Pad: " + std::string(100, 'p') + "\r\n\r\n";
-        ASSERT_EQ(send(fd, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
-        const std::string after = readUntil(fd, std::string(), closed);
-        EXPECT_TRUE(closed) << "the connection stayed open";
-        EXPECT_EQ(after, "") << "nothing is answered to it";
-        close(fd);
+    for (const bool outOfTurn : {false, true}) {
+        for (const auto& h : hosts) {
+            SCOPED_TRACE(std::string(outOfTurn ? "out of turn, " : "a damaged command, ") + h.what);
+            const int fd = connectToServer(host);
+            bool closed = false;
+            if (outOfTurn) {
+                const std::string first =
+                    "GET /mv/unfinished HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n";
+                ASSERT_EQ(send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
+                const std::string begun = readUntil(fd, "\r\n\r\nstart", closed);
+                ASSERT_EQ(begun.rfind("HTTP/1.1 200", 0), 0u) << begun;
+            }
+            // A late request is seen once as many bytes have come as the last one took: it is
+            // padded past it.
+            const std::string next = std::string("GET /mv/fixed") + (outOfTurn ? "" : "?content=00") + " HTTP/1.1\r\n"
+                + h.hostLines + "X-Pad: " + std::string(100, 'p') + "\r\n\r\n";
+            ASSERT_EQ(send(fd, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
+            const std::string after = readUntil(fd, std::string(), closed);
+            EXPECT_TRUE(closed) << "the connection stayed open";
+            EXPECT_EQ(after, "") << "nothing is answered to it";
+            close(fd);
+        }
     }
     a.net.RemoveHttpResponseProcessor(route.get());
 }
