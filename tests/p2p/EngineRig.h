@@ -64,17 +64,6 @@ public:
     std::vector<mubix_p2p::KDownErrorCode> failures;
 };
 
-// Polls until done() holds; the bound only limits how long a failing test hangs.
-inline bool waitUntil(const std::function<bool()>& done, int seconds = 30)
-{
-    for (int i = 0; i < seconds * 1000; ++i) {
-        if (done())
-            return true;
-        usleep(1000);
-    }
-    return done();
-}
-
 // A 16-byte hash id made from a number.
 inline std::string hashId(int n)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpPeers.h"
 #include "LoopbackSocket.h"
 
 #include <arpa/inet.h>
@@ -73,8 +74,7 @@ private:
             }
             if (end != std::string::npos && in.size() >= end + 4 + length)
                 break;
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 10000) != 1)
+            if (!readableInTime(fd))
                 return false;
             const ssize_t n = recv(fd, piece, sizeof piece, 0);
             if (n <= 0)

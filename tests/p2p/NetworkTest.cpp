@@ -17,7 +17,6 @@
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
-#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -50,8 +49,7 @@ public:
         config.serverList = serverList;
         net.SetConfig(config);
         net.Start();
-        for (int i = 0; i < 5000 && !net.IsStarted(); ++i)
-            usleep(1000);
+        waitUntil([this] { return net.IsStarted(); });
     }
     ~Service() { net.Stop(); }
     TSockAddr Udp() const { return TSockAddr{TInAddr::FromBytes(127, 0, 0, 1), net.GetUdpPort()}; }
@@ -66,8 +64,7 @@ public:
     ~CommandServer() { close(fd); }
     std::vector<unsigned char> Receive(sockaddr_in& from)
     {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0)
+        if (!readableInTime(fd))
             return {};
         std::vector<unsigned char> d(2048);
         socklen_t len = sizeof from;
@@ -266,7 +263,7 @@ Curl fetch(const std::string& url, const char* extraHeader = nullptr)
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &result.body);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &appendTo);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &result.headers);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(kWaitBoundMs));
     curl_slist* list = extraHeader ? curl_slist_append(nullptr, extraHeader) : nullptr;
     if (list)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
@@ -403,7 +400,7 @@ TEST(NetworkTest, AnIdleRouteIsCheckedAtTheIdlePace)
     std::vector<std::chrono::steady_clock::time_point> at;
     {
         std::unique_lock hold(passes.lock);
-        passes.changed.wait_for(hold, std::chrono::seconds(30), [&] { return passes.at.size() >= 4; });
+        passes.changed.wait_for(hold, std::chrono::milliseconds(kWaitBoundMs), [&] { return passes.at.size() >= 4; });
         at = passes.at;
     }
     a.net.RemoveHttpResponseProcessor(route);
@@ -545,15 +542,14 @@ TEST(NetworkTest, ARouteWriterWaitsForRoomUntilTheBodyIsOutOrThePlayerIsGone)
 namespace {
 
 // What comes on fd until it holds the text (an empty one: never), the server closes the
-// connection (closed is then set), or 10 s pass.
+// connection (closed is then set), or nothing comes within the bound.
 std::string readUntil(int fd, const std::string& text, bool& closed)
 {
     std::string got;
     closed = false;
     char piece[4096];
     while (text.empty() || got.find(text) == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 10000) != 1)
+        if (!readableInTime(fd))
             break;
         const ssize_t n = recv(fd, piece, sizeof piece, 0);
         if (n <= 0) {
@@ -567,9 +563,15 @@ std::string readUntil(int fd, const std::string& text, bool& closed)
 
 } // namespace
 
-// A request that comes while the last answer is still going out cannot be answered: whatever its
-// Host lines, the connection is closed and nothing more is sent.
-TEST(NetworkTest, ARequestWhileTheLastAnswerIsGoingOutClosesTheConnectionUnanswered)
+// An invalid request is not answered: the connection is closed and nothing is sent, whatever its
+// Host lines, so also when it names no host or two, which a valid request would have had answered
+// 400. Invalid are a request whose command in the target's "content" is damaged, and one that
+// comes while the last answer is still going out. The session judges the latter by the head it
+// holds until that answer is out, the last request's, which passed the Host check (else it would
+// have been refused), so the late request's own Host lines are never read and cannot lead to a
+// 400 through this interface: those rows guard that such a request is neither routed nor
+// answered, also for a session that would read its head early.
+TEST(NetworkTest, AnInvalidRequestClosesTheConnectionUnansweredWhateverItsHostLines)
 {
     Service a(22);
     RefCounterDeleter<HttpResponseProcessor> route(makeRoute("/mv/", "r"));
@@ -578,28 +580,33 @@ TEST(NetworkTest, ARequestWhileTheLastAnswerIsGoingOutClosesTheConnectionUnanswe
     const struct {
         const char* what;
         std::string hostLines;
-    } cases[] = {
+    } hosts[] = {
         {"its host named", "Host: " + host + "\r\n"},
         {"no Host line", ""},
         {"two Host lines", "Host: " + host + "\r\nHost: " + host + "\r\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const int fd = connectToServer(host);
-        const std::string first = "GET /mv/unfinished HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n";
-        ASSERT_EQ(send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
-        bool closed = false;
-        const std::string begun = readUntil(fd, "\r\n\r\nstart", closed);
-        ASSERT_EQ(begun.rfind("HTTP/1.1 200", 0), 0u) << begun;
-        // The session judges a request by the head it holds until the answer is out, so the
-        // next request is seen once as many bytes have come: it is padded past the first.
-        const std::string next =
-            "GET /mv/fixed HTTP/1.1\r\n" + c.hostLines + "X-Pad: " + std::string(100, 'p') + "\r\n\r\n";
-        ASSERT_EQ(send(fd, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
-        const std::string after = readUntil(fd, std::string(), closed);
-        EXPECT_TRUE(closed) << "the connection stayed open";
-        EXPECT_EQ(after, "") << "nothing is answered to it";
-        close(fd);
+    for (const bool outOfTurn : {false, true}) {
+        for (const auto& h : hosts) {
+            SCOPED_TRACE(std::string(outOfTurn ? "out of turn, " : "a damaged command, ") + h.what);
+            const int fd = connectToServer(host);
+            bool closed = false;
+            if (outOfTurn) {
+                const std::string first =
+                    "GET /mv/unfinished HTTP/1.1\r\nHost: " + host + "\r\nConnection: keep-alive\r\n\r\n";
+                ASSERT_EQ(send(fd, first.data(), first.size(), MSG_NOSIGNAL), static_cast<ssize_t>(first.size()));
+                const std::string begun = readUntil(fd, "\r\n\r\nstart", closed);
+                ASSERT_EQ(begun.rfind("HTTP/1.1 200", 0), 0u) << begun;
+            }
+            // A late request is seen once as many bytes have come as the last one took: it is
+            // padded past it.
+            const std::string next = std::string("GET /mv/fixed") + (outOfTurn ? "" : "?content=00") + " HTTP/1.1\r\n"
+                + h.hostLines + "X-Pad: " + std::string(100, 'p') + "\r\n\r\n";
+            ASSERT_EQ(send(fd, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
+            const std::string after = readUntil(fd, std::string(), closed);
+            EXPECT_TRUE(closed) << "the connection stayed open";
+            EXPECT_EQ(after, "") << "nothing is answered to it";
+            close(fd);
+        }
     }
     a.net.RemoveHttpResponseProcessor(route.get());
 }

@@ -33,11 +33,10 @@ public:
         at.sin_port = htons(static_cast<uint16_t>(toPort));
         sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
     }
-    // One datagram, or empty after 5 s.
+    // One datagram, or empty when none comes within the bound.
     std::vector<unsigned char> Receive()
     {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0)
+        if (!readableInTime(fd_))
             return {};
         std::vector<unsigned char> d(4096);
         const ssize_t n = recv(fd_, d.data(), d.size(), 0);

@@ -35,7 +35,7 @@ sockaddr_in socketAddress(uint32_t networkOrder, int port)
 
 // One datagram on fd, or empty when none comes within the wait (by default the bound of a
 // failing test on a busy machine).
-std::string receiveOn(int fd, sockaddr_in* from = nullptr, int waitMs = 30000)
+std::string receiveOn(int fd, sockaddr_in* from = nullptr, int waitMs = kWaitBoundMs)
 {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, waitMs) <= 0)
@@ -70,8 +70,7 @@ std::unique_ptr<UdpSocket> openSocket()
 // The socket's next datagram as the socket reads it; "<none>" when it refused what came.
 std::string readFrom(UdpSocket& socket, TSockAddr& from, int room = 65536)
 {
-    pollfd p{socket.GetSocket(), POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0)
+    if (!readableInTime(socket.GetSocket()))
         return "<nothing came>";
     std::string d(static_cast<size_t>(room), '\0');
     int size = room;

@@ -268,13 +268,17 @@ void HDDownTip::PressOK()
     // With no row chosen the high quality is asked for; songs without it fall back to standard.
     const int code = m_selectTag >= 0 && m_selectTag <= 2 ? m_selectTag : SuperHigh;
     answer(true);
-    QList<SongInfoPtr> songs = m_downSongInfos;
     // On one of the manager's threads, so that the manager's reset at the application's end waits
-    // until the songs' rows are written. The manager waits for its threads before it goes.
-    const auto mgr = DownloadMgr::downloadMgr();
-    DownloadMgr* adding = mgr.get();
-    mgr->runDetached([adding, songs, code] { adding->addBatchDownTask(songsForKind(songs, fileKindOf(code))); });
+    // until the songs' rows are written.
+    DownloadMgr::downloadMgr()->runDetached(
+        [songs = m_downSongInfos, text = QString::number(code)] { doSongsCachOnThread(songs, text); });
     removeTips();
+}
+
+void HDDownTip::doSongsCachOnThread(const QList<SongInfoPtr>& songs, const QString& code)
+{
+    // The manager that counts this thread: its reset drops it only after the thread has ended.
+    DownloadMgr::downloadMgr()->addBatchDownTask(songsForKind(songs, fileKindOf(code.toInt())));
 }
 
 void HDDownTip::PressCancel()

@@ -80,6 +80,10 @@ private:
     void AdjustView();
     void AnalyseSongs();
     void addRow(int tag, qreal y, const QString& text);
+    // The queuing step of OK, on a thread the download manager counts: copies of the songs with
+    // the file kind of the quality code (decimal text) go to the manager as one batch. It is
+    // handed the songs, as the dialog may be gone or showing other songs by the time it runs.
+    static void doSongsCachOnThread(const QList<SongInfoPtr>& songs, const QString& code);
     // Tells the delegate and the handler the answer, once per showing.
     void answer(bool confirmed);
 

@@ -279,19 +279,30 @@ TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
 }
 
 // The dialog's OK adds the songs on a thread of the download manager's: the manager's reset, as
-// at the application's end, waits until their rows are written.
+// at the application's end, waits until their rows are written. The adding thread is held until
+// the reset has begun: the batch's first song is queued already, and the thread waits on the
+// notice saying so until the main loop turns, which it does only inside the reset's wait.
 TEST_F(DownloadScreensTest, TheManagersResetWaitsForTheSongsTheDialogAdds)
 {
+    const auto queued = offlineSong(QStringLiteral("已有"), 3 * kMB, 2 * kMB);
+    queued->setDownloadFileType(SongInfo::KindM4a);
+    const auto mgr = DownloadMgr::downloadMgr();
+    mgr->setIsWaitingCache(true); // nothing starts downloading
+    mgr->addBatchDownTask({queued});
     auto* tip = new HDDownTip;
     tip->setDeleteWhenRemoved(true);
-    tip->setDownSongInfos({offlineSong(QStringLiteral("一"), 3 * kMB)});
+    tip->setDownSongInfos({queued, offlineSong(QStringLiteral("一"), 3 * kMB, 2 * kMB)});
     tip->setRootView(root());
     tip->showTips();
     settle();
-    DownloadMgr::downloadMgr()->setIsWaitingCache(true); // nothing starts downloading
+    tip->setQuality(HDDownTip::Low);
+    mgr->setIsWaitingCache(true); // every add clears it
     tip->PressOK();
     DownloadMgr::resetInstance();
-    EXPECT_EQ(DownTaskStore::allDownTaskFromDB().unfinished.size(), 1);
+    const QList<DownTaskPtr> rows = DownTaskStore::allDownTaskFromDB().unfinished;
+    ASSERT_EQ(rows.size(), 2) << "the added song's row is written before the reset ends";
+    for (const DownTaskPtr& row : rows)
+        EXPECT_EQ(row->downItemFileType, SongInfo::KindM4a) << "the chosen quality's kind";
 }
 
 TEST_F(DownloadScreensTest, TheChosenQualityGivesEachCopyItsKindSizeAndHash)
