@@ -69,6 +69,27 @@ mpris() { # interface property
 }
 
 residentMB() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+since() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'; }
+
+# Waits up to seconds for the window and the MPRIS answer, watching the resident size; sets
+# windowAt, mprisAt ("-" when never) and killedAt (empty unless the size passed the bound).
+watchStart() { # app started seconds
+  windowAt=- mprisAt=- killedAt=
+  local end
+  end=$(awk -v s="$2" -v w="$3" 'BEGIN { printf "%.1f", s + w }')
+  while awk -v e="$end" -v n="$(date +%s.%N)" 'BEGIN { exit !(n < e) }'; do
+    kill -0 "$1" 2>/dev/null || return 0
+    if [ "$(residentMB "$1")" -gt "$maxMB" ]; then
+      killedAt=$(since "$2")
+      return 0
+    fi
+    if [ "$windowAt" = - ] && xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; then windowAt=$(since "$2"); fi
+    if [ "$mprisAt" = - ] && mpris org.mpris.MediaPlayer2 Identity >/dev/null; then mprisAt=$(since "$2"); fi
+    [ "$windowAt" != - ] && [ "$mprisAt" != - ] && return 0
+    sleep 0.2
+  done
+}
+
 anchorMB=""
 
 run() { # mode home label
