@@ -25,6 +25,8 @@
 # over what another one kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=bench/probe_common.sh
+source bench/probe_common.sh
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "picture probe: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 2; }
@@ -38,8 +40,6 @@ cleanup() {
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
-
-freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # A display of our own, numbered by the server unless PROBE_DISPLAY names one.
 if [ -n "${PROBE_DISPLAY:-}" ]; then
@@ -59,17 +59,8 @@ startService() { # answer log port
     build/tools/demo-service/demo-service >/dev/null 2>"$2" &
   service=$!
   pids+=("$service")
-  for _ in $(seq 200); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$3") 2>/dev/null && break
-    sleep 0.1
-  done
-  kill -0 "$service" 2>/dev/null || { echo "picture probe: the demo service did not start (see $2)" >&2; exit 1; }
+  awaitService "$service" "$2" "$3"
   serviceUrl="http://127.0.0.1:$3"
-}
-
-tap() { # x y seconds
-  xdotool mousemove "$1" "$2" click 1
-  sleep "$3"
 }
 
 # The road, in the window's points (the window lies at the screen's top left corner).
@@ -85,31 +76,6 @@ road() {
   tap 355 130 5  # a hot singer's page
   tap 420 190 5  # its albums
   tap 68 720 6   # the play bar's picture: the now-playing screen
-}
-
-peakMB() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
-
-# User and system time, in seconds, from the process's stat line (fields 14 and 15, in ticks).
-cpuSeconds() {
-  local ticks
-  ticks=$(getconf CLK_TCK)
-  sed 's/^.*) //' "/proc/$1/stat" | awk -v t="$ticks" '{ printf "%.1f", ($12 + $13) / t }'
-}
-
-# Asks the application to quit and prints the seconds it took, or ">60" when it had to be killed.
-quitSeconds() {
-  local start
-  start=$(date +%s.%N)
-  kill -TERM "$1" 2>/dev/null || true
-  for _ in $(seq 600); do
-    if ! kill -0 "$1" 2>/dev/null; then
-      awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'
-      return 0
-    fi
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null || true
-  printf '>60'
 }
 
 anchorMB=""

@@ -1,6 +1,8 @@
 // Lookups of the server configuration and the settled region check, the two questions that
-// almost every request asks before it goes out.
+// almost every request asks before it goes out; and the parse of a document whose text comes in
+// many pieces.
 #include "platform/AppHome.h"
+#include "settings/CDNXMLParser.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/MXConfigure.h"
@@ -59,6 +61,18 @@ void BM_getcdnUrlForKey(benchmark::State& state)
         benchmark::DoNotOptimize(config->getcdnUrlForKey(key));
 }
 BENCHMARK(BM_getcdnUrlForKey);
+
+// One entry whose text comes in as many pieces as the argument ("x<!---->" each, the probe's
+// "comments" document at 120,000): the time a piece should stay flat as the pieces grow.
+void BM_ParseTextInPieces(benchmark::State& state)
+{
+    const QByteArray doc = "<config><status>1</status><commented>" + QByteArray("x<!---->").repeated(state.range(0))
+        + "</commented></config>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CDNXMLParser::initWithData(doc));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseTextInPieces)->Arg(15000)->Arg(120000)->Unit(benchmark::kMillisecond);
 
 void BM_CanUseNetSettled(benchmark::State& state)
 {

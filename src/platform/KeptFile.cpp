@@ -3,10 +3,13 @@
 #include "platform/PlatformLog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +20,19 @@ namespace platform {
 namespace {
 
 constexpr qint64 kCopyPiece = 1024 * 1024;
+
+const QString kSetAsideInfix = QStringLiteral(".refused-");
+const QString kSetAsideStamp = QStringLiteral("yyyyMMdd-HHmmss-zzz");
+
+// The order of a set-aside name's suffix ("<stamp>" or "<stamp>-<n>" for the n-th file set aside
+// within one millisecond): by the stamp, then by n, the plain stamp being the first.
+std::pair<QString, qlonglong> setAsideOrder(const QString& suffix)
+{
+    const QString stamp = suffix.left(kSetAsideStamp.size());
+    bool ok = false;
+    const qlonglong n = suffix.mid(kSetAsideStamp.size() + 1).toLongLong(&ok);
+    return {stamp, ok ? n : 1};
+}
 
 // Writes all of data. A short count is not an error to Qt: the next write of the rest then
 // meets the error itself (a full disk), so its text is the one reported.
@@ -135,8 +151,7 @@ QString KeptFile::setAside(const QString& path, const QString& reason)
 {
     // A name of its own, numbered when that time's name is taken: a rename onto it would fail and
     // leave the refused file where the next save overwrites it.
-    const QString stamp = path + QStringLiteral(".refused-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp = path + kSetAsideInfix + QDateTime::currentDateTimeUtc().toString(kSetAsideStamp);
     QString aside = stamp;
     for (int n = 2; QFile::exists(aside); ++n)
         aside = stamp + QLatin1Char('-') + QString::number(n);
@@ -146,6 +161,30 @@ QString KeptFile::setAside(const QString& path, const QString& reason)
     }
     qCWarning(lcPlatform, "%s refused and kept as %s: %s", qPrintable(path), qPrintable(aside), qPrintable(reason));
     return aside;
+}
+
+int KeptFile::keepLatestSetAside(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString prefix = file.fileName() + kSetAsideInfix;
+    QDir folder = file.dir();
+    QStringList aside = folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    if (aside.size() < 2)
+        return 0;
+    std::sort(aside.begin(), aside.end(), [&](const QString& a, const QString& b) {
+        return setAsideOrder(a.mid(prefix.size())) < setAsideOrder(b.mid(prefix.size()));
+    });
+    aside.removeLast();
+    int removed = 0;
+    for (const QString& name : aside) {
+        if (folder.remove(name))
+            ++removed;
+        else
+            qCWarning(lcPlatform, "%s set aside earlier, could not be removed", qPrintable(folder.filePath(name)));
+    }
+    if (removed > 0)
+        qCInfo(lcPlatform, "%d earlier copies of %s set aside were removed", removed, qPrintable(path));
+    return removed;
 }
 
 } // namespace platform

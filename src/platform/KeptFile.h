@@ -32,6 +32,9 @@ public:
     // overwrite it; reason goes to the log. The new path, or a null string when it could not be
     // renamed.
     static QString setAside(const QString& path, const QString& reason);
+    // Removes every file set aside for path but the latest, for a file whose refused copies are
+    // large and of no use past the latest one. The number of files removed.
+    static int keepLatestSetAside(const QString& path);
 };
 
 } // namespace platform

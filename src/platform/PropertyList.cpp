@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "platform/KeptFile.h"
+#include "platform/PlainXml.h"
 #include "platform/PlatformLog.h"
 
 #include <QDateTime>
@@ -176,7 +177,7 @@ QVariant PropertyList::parse(const QByteArray& data, QString* error)
 {
     QXmlStreamReader xml(data);
     QVariant result;
-    if (xml.readNextStartElement()) {
+    if (PlainXml::readToRoot(xml)) {
         if (xml.name() == QLatin1String("plist")) {
             if (xml.readNextStartElement()) {
                 result = readValue(xml, 0);

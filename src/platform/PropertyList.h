@@ -12,7 +12,8 @@ namespace platform {
 // true/false = bool, date = QDateTime (UTC), data = QByteArray.
 class PropertyList {
 public:
-    // An invalid QVariant and a message in error when the text is not a well-formed property list.
+    // An invalid QVariant and a message in error when the text is not a well-formed property list
+    // or its document type declares anything of its own (PlainXml).
     static QVariant parse(const QByteArray& xml, QString* error = nullptr);
     static QByteArray serialize(const QVariant& value);
 
@@ -25,10 +26,11 @@ public:
     static constexpr qint64 kMaxSettingsBytes = 32 * 1024 * 1024;
 
     // Like read(), for a settings file whose reader falls back to defaults and later writes them
-    // over it: a file that opens but is refused (corrupt, nested too deeply, larger than
-    // kMaxSettingsBytes, or with a root other than a dict) is first renamed beside itself to
-    // "<file name>.refused-<UTC date and time>", so what was refused is kept. The caller keeps
-    // every save of that file out of the time between the read and the rename.
+    // over it: a file that opens but is refused (corrupt, declaring a document type of its own,
+    // nested too deeply, larger than kMaxSettingsBytes, or with a root other than a dict) is first
+    // renamed beside itself to "<file name>.refused-<UTC date and time>", so what was refused is
+    // kept. The caller keeps every save of that file out of the time between the read and the
+    // rename.
     static QVariant readSettings(const QString& path, QString* error = nullptr);
     // Writes the whole file atomically: a reader sees the old file or the new one, never a part.
     // On any write error (a full disk) the old file stays whole and the answer is false.

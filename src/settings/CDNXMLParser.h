@@ -10,8 +10,9 @@
 // is one entry under its name (the last occurrence wins); an element with children is dropped.
 class CDNXMLParser {
 public:
-    // The parser with its table, or nothing when the document is not well-formed XML.
-    static std::optional<CDNXMLParser> initWithData(const QByteArray& data);
+    // The parser with its table, or nothing when the document is not well-formed XML or declares
+    // a document type of its own; refused, when given, tells the latter (PlainXml).
+    static std::optional<CDNXMLParser> initWithData(const QByteArray& data, bool* refused = nullptr);
 
     const CdnTable& allUrlDict() const { return m_allUrlDict; }
 

@@ -111,13 +111,26 @@ const CdnInfo* CdnProtocol::validEntry(const CdnTable& table, const QString& key
     return it == table.cend() ? nullptr : &*it;
 }
 
+// The cached file is read and parsed by one thread, once for the instance: the threads that ask
+// meanwhile (start-up, the download manager, the monitors, the main thread's prompts) wait for
+// that one parse and share its table, and a file that gave none is not parsed again by every
+// later question. A file that declares a document type of its own is set aside as an oversized
+// one is, and the application's own copy read in its place.
 bool CdnProtocol::loadCachedFile()
 {
-    const QByteArray data = ConfigProtocol::readCDNConfig(kMaxDocumentBytes);
-    if (data.isEmpty())
+    std::lock_guard load(m_loadLock);
+    if (!table().isEmpty())
+        return true;
+    if (m_cachedFileRead)
         return false;
-    const auto parser = CDNXMLParser::initWithData(data);
-    if (!parser || parser->allUrlDict().isEmpty())
+    m_cachedFileRead = true;
+    std::optional<CDNXMLParser> parser;
+    const QByteArray data = ConfigProtocol::readCDNConfig(kMaxDocumentBytes, [&](const QByteArray& bytes) {
+        bool refused = false;
+        parser = CDNXMLParser::initWithData(bytes, &refused);
+        return refused ? QStringLiteral("it declares a document type of its own") : QString();
+    });
+    if (data.isEmpty() || !parser || parser->allUrlDict().isEmpty())
         return false;
     install(parser->allUrlDict());
     m_LoclCDNConfigVer = getValueForKey(QStringLiteral("configversion")).toInt();
@@ -180,8 +193,9 @@ bool CdnProtocol::downloadDocument()
     return ok;
 }
 
-// A document larger than kMaxDocumentBytes, or a well-formed one without status "1", is refused,
-// and the announced version is lowered to the one held so that it is not fetched again and again.
+// A document larger than kMaxDocumentBytes, one that declares a document type of its own, or a
+// well-formed one without status "1", is refused, and the announced version is lowered to the one
+// held so that it is not fetched again and again.
 bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
 {
     std::lock_guard download(m_downloadLock);
@@ -198,7 +212,13 @@ bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
     }
     if (data.isNull())
         return false;
-    const auto parser = CDNXMLParser::initWithData(data);
+    bool refused = false;
+    const auto parser = CDNXMLParser::initWithData(data, &refused);
+    if (refused) {
+        qCWarning(lcSettings, "server configuration %d refused: it declares a document type of its own", announced);
+        m_CDNConfigVer = int(m_LoclCDNConfigVer);
+        return true;
+    }
     if (!parser)
         return false;
     if (!isValid(parser->allUrlDict())) {

@@ -14,8 +14,10 @@
 // "config.xml" in the documents folder (the application's own copy is put there on first use),
 // answering lookups by key. A lookup answers only while the document's "status" reads exactly
 // "1"; otherwise (null result) every caller uses its own built-in default. A downloaded document
-// without that status, or larger than kMaxDocumentBytes, never replaces the last good one. An address written as a path ("/i/")
-// lies on the service's host (ServiceHost).
+// without that status, larger than kMaxDocumentBytes or declaring a document type of its own
+// never replaces the last good one. The cached file is parsed once, by the first thread that
+// asks, and its table shared with every other. An address written as a path ("/i/") lies on the
+// service's host (ServiceHost).
 class CdnProtocol {
 public:
     static std::shared_ptr<CdnProtocol> cndprotocol();
@@ -82,4 +84,6 @@ private:
     mutable std::mutex m_urlDictLock;
     CdnTable m_allUrlDict;
     std::mutex m_downloadLock;
+    std::mutex m_loadLock;
+    bool m_cachedFileRead = false; // under m_loadLock
 };

@@ -237,17 +237,28 @@ QString ConfigProtocol::getSkinConfigPath() { return preparedPath(u"Skin_0001.pl
 
 // --- Server configuration document ----------------------------------------------------------
 
-QByteArray ConfigProtocol::readCDNConfig(qint64 maxBytes)
+QByteArray ConfigProtocol::readCDNConfig(qint64 maxBytes, const std::function<QString(const QByteArray&)>& check)
 {
     QMutexLocker lock(&store().serverConfigLock);
     const QString path = preparedPath(kServerConfigFile);
-    if (const std::optional<QByteArray> data = readUpTo(path, maxBytes))
+    const std::optional<QByteArray> data = readUpTo(path, maxBytes);
+    QString refusal;
+    if (!data)
+        refusal = QStringLiteral("%1 bytes, more than a server configuration holds (%2)")
+                      .arg(QFileInfo(path).size())
+                      .arg(maxBytes);
+    else if (check)
+        refusal = check(*data);
+    if (refusal.isEmpty()) {
+        platform::KeptFile::keepLatestSetAside(path);
         return *data;
-    platform::KeptFile::setAside(path,
-                                 QStringLiteral("%1 bytes, more than a server configuration holds (%2)")
-                                     .arg(QFileInfo(path).size())
-                                     .arg(maxBytes));
-    return readUpTo(preparedPath(kServerConfigFile), maxBytes).value_or(QByteArray());
+    }
+    platform::KeptFile::setAside(path, refusal);
+    platform::KeptFile::keepLatestSetAside(path);
+    const QByteArray copy = readUpTo(preparedPath(kServerConfigFile), maxBytes).value_or(QByteArray());
+    if (check && !copy.isEmpty() && !check(copy).isEmpty())
+        return QByteArray();
+    return copy;
 }
 
 bool ConfigProtocol::writeCDNConfig(const QByteArray& document)

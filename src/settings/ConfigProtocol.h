@@ -42,9 +42,11 @@ public:
     // --- Server configuration document ------------------------------------------------------
     // "config.xml" is read and replaced under a lock of its own. The read gives its bytes (the
     // bundle's copy put there first when there is none; null when there is nothing to read). A
-    // file larger than maxBytes is refused unread: it is set aside as a refused settings file
-    // is, and the bundle's copy is put in its place and read instead.
-    static QByteArray readCDNConfig(qint64 maxBytes);
+    // file larger than maxBytes is refused unread, and one whose bytes check refuses (it answers
+    // why; empty for a file it takes) after the read: either is set aside as a refused settings
+    // file is, and the bundle's copy is put in its place, read and checked instead (a refused
+    // copy gives nothing). Of the files set aside, only the latest is kept.
+    static QByteArray readCDNConfig(qint64 maxBytes, const std::function<QString(const QByteArray&)>& check = {});
     // Replaces the file atomically; false when it could not be written (the old one stays).
     static bool writeCDNConfig(const QByteArray& document);
 

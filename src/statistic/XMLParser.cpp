@@ -1,5 +1,6 @@
 #include "statistic/XMLParser.h"
 
+#include "platform/PlainXml.h"
 #include "settings/HttpRequest.h"
 #include "statistic/StatisticLog.h"
 
@@ -11,7 +12,7 @@ XMLParser::XMLParser(const QByteArray& data)
     QString va;
     bool isCounter = false;
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        switch (platform::PlainXml::readNext(reader)) {
         case QXmlStreamReader::StartElement:
             va = reader.name().toString();
             if (va == QLatin1String("counter"))

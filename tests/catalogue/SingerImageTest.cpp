@@ -51,6 +51,18 @@ TEST(SingerImageTest, ImageLists)
          "歌手"},
         {"not xml at all", -1, {}, ""},
         {"", -1, {}, ""},
+        // A document type line alone is read; one that declares anything is not.
+        {"<!DOCTYPE r SYSTEM \"r.dtd\"><r><FileDir>d/</FileDir><ImageInfos><ImageInfo><n>abcdefgh</n>"
+         "</ImageInfo></ImageInfos></r>",
+         0,
+         {"d/softimage/abcdefgh/abcdefgh"},
+         ""},
+        {"<!DOCTYPE r [<!ENTITY e \"abcdefgh\">]><r><FileDir>d/</FileDir><ImageInfos><ImageInfo><n>&e;</n>"
+         "</ImageInfo></ImageInfos></r>",
+         -1,
+         {},
+         ""},
+        {"<!DOCTYPE r [ ]><r><FileDir>d/</FileDir><ImageInfos/></r>", -1, {}, ""},
     };
     for (const auto& c : cases) {
         const FullImageResponseHD reply(QByteArray(c.xml));

@@ -144,3 +144,30 @@ TEST(KeptFile, OwnerOnlyFilesAreCreatedTheOwnersNotNarrowedLater)
         EXPECT_EQ(QFile::permissions(dir.filePath(name)) & 0x0077, 0) << name;
     EXPECT_EQ(contentsOf(dir.filePath("copied.plist")), "<plist>copied</plist>");
 }
+
+// Of the copies set aside for a file, the latest alone is kept: by its time, then by its number
+// within one millisecond. The file itself and copies set aside for other files stay.
+TEST(KeptFile, OnlyTheLatestCopySetAsideIsKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.xml");
+    const QStringList stay = {"config.xml", "config.xml.refused-20261215-101010-100-10",
+                              "other.xml.refused-20300101-000000-000"};
+    const QStringList go = {"config.xml.refused-20251231-235959-999", "config.xml.refused-20261215-101010-100",
+                            "config.xml.refused-20261215-101010-100-2"};
+    for (const QString& name : stay + go)
+        put(dir.filePath(name), name.toUtf8());
+    EXPECT_EQ(KeptFile::keepLatestSetAside(path), go.size());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = stay;
+    expected.sort();
+    EXPECT_EQ(left, expected);
+
+    // A copy set aside now is later than any of them.
+    const QString aside = KeptFile::setAside(path, QStringLiteral("refused"));
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(KeptFile::keepLatestSetAside(path), 1);
+    EXPECT_EQ(contentsOf(aside), QByteArray("config.xml"));
+    EXPECT_EQ(KeptFile::keepLatestSetAside(path), 0);
+}

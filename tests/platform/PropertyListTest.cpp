@@ -134,9 +134,10 @@ TEST(PropertyList, ARefusedSettingsFileIsSetAsideAndAGoodOneStays)
     EXPECT_EQ(kept.readAll(), deep);
 }
 
-// A settings file is a dictionary of kilobytes: another root, or a runaway size that would stall
-// every start and every save, is refused and kept aside whole, like a corrupt one. Two refusals
-// in the same instant keep both files.
+// A settings file is a dictionary of kilobytes: another root, a document type with declarations
+// of its own (entities that expand to far more than the file holds), or a runaway size that would
+// stall every start and every save, is refused and kept aside whole, like a corrupt one. Two
+// refusals in the same instant keep both files.
 TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
 {
     QByteArray oversized = PropertyList::serialize(QVariantMap{{"k", 1}});
@@ -148,6 +149,9 @@ TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
         {"array root", PropertyList::serialize(QVariantList{"a", "b"})},
         {"string root", "<plist><string>x</string></plist>"},
         {"larger than a settings file", oversized},
+        {"an entity of its own",
+         "<!DOCTYPE plist [<!ENTITY e \"xx\">]><plist><dict><key>k</key><string>&e;&e;</string></dict></plist>"},
+        {"an empty internal subset", "<!DOCTYPE plist [ ]><plist><dict><key>k</key><string>v</string></dict></plist>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,6 +19,25 @@ using ServiceRoutes::document;
 QByteArray grown(const QByteArray& doc, qint64 bytes)
 {
     return QByteArray::fromStdString(ProbeConfig::grown(doc.toStdString(), std::size_t(bytes)));
+}
+
+// A document with a document type: a line alone, read as before, or declarations of its own
+// (an entity referenced in the text, as the demo service serves it for a probe, an element, an
+// empty internal subset), refused before a reference is expanded.
+struct Typed {
+    const char* name;
+    QByteArray doc;
+    bool declares;
+};
+
+QList<Typed> typed(const QByteArray& doc)
+{
+    return {
+        {"a document type line", "<!DOCTYPE config SYSTEM \"config.dtd\">" + doc, false},
+        {"an entity", QByteArray::fromStdString(ProbeConfig::withEntity(doc.toStdString(), 8, 3)), true},
+        {"an element", "<!DOCTYPE config [<!ELEMENT config ANY>]>" + doc, true},
+        {"an empty internal subset", "<!DOCTYPE config [ ]>" + doc, true},
+    };
 }
 
 TEST(ServerConfigParser, LeafElementsBecomeEntries)
@@ -44,8 +64,35 @@ TEST(ServerConfigParser, LeafElementsBecomeEntries)
 TEST(ServerConfigParser, MalformedDocumentsGiveNothing)
 {
     for (const QByteArray& bad :
-         {QByteArray(), QByteArray("<a><b></a>"), QByteArray("plain text"), QByteArray("<a>unclosed")})
-        EXPECT_FALSE(CDNXMLParser::initWithData(bad)) << bad.constData();
+         {QByteArray(), QByteArray("<a><b></a>"), QByteArray("plain text"), QByteArray("<a>unclosed")}) {
+        bool refused = true;
+        EXPECT_FALSE(CDNXMLParser::initWithData(bad, &refused)) << bad.constData();
+        EXPECT_FALSE(refused) << bad.constData();
+    }
+}
+
+TEST(ServerConfigParser, DocumentTypesThatDeclareAnythingAreRefused)
+{
+    for (const Typed& c : typed(document(3, "<songurl>u</songurl>"))) {
+        SCOPED_TRACE(c.name);
+        bool refused = false;
+        const auto parsed = CDNXMLParser::initWithData(c.doc, &refused);
+        EXPECT_EQ(bool(parsed), !c.declares);
+        EXPECT_EQ(refused, c.declares);
+        if (parsed)
+            EXPECT_EQ(parsed->allUrlDict().value("songurl").var, QStringLiteral("u"));
+    }
+}
+
+// Text cut into pieces by comments is gathered whole, as the probe's document cuts it.
+TEST(ServerConfigParser, TextInManyPiecesIsGatheredWhole)
+{
+    const QByteArray doc = QByteArray::fromStdString(
+        ProbeConfig::withCommentedText(document(3, "<songurl>u</songurl>").toStdString(), 20000));
+    const auto parsed = CDNXMLParser::initWithData(doc);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->allUrlDict().value("commented").var, QString(20000, QLatin1Char('x')));
+    EXPECT_EQ(parsed->allUrlDict().value("songurl").var, QStringLiteral("u"));
 }
 
 class ServerConfig : public ServiceTest {
@@ -134,12 +181,16 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
         bool available;
         bool refused; // for good: not fetched again
     };
-    const QList<Case> cases = {
+    QList<Case> cases = {
         {"no status 1", "<c><status>0</status><configversion>13</configversion><songurl>bad</songurl></c>", true, true},
         {"not well-formed", "<c><status>1</status>", false, false},
         {"larger than a document may be",
          grown(document(13, "<songurl>big</songurl>"), CdnProtocol::kMaxDocumentBytes + 1), true, true},
     };
+    for (const Typed& t : typed(document(13, "<songurl>bad</songurl>"))) {
+        if (t.declares)
+            cases.append({t.name, t.doc, true, true});
+    }
     const QByteArray good = document(12, "<songurl>good</songurl>");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,32 +219,70 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
 }
 
 // A cached document larger than a document may be is set aside unread and kept whole, and the
-// application's own copy takes its place; one up to the bound is read as any other.
-TEST_F(ServerConfig, ACachedDocumentPastTheBoundGivesWayToTheApplicationsCopy)
+// application's own copy takes its place; so is one that declares a document type of its own,
+// before anything is expanded. One up to the bound, with a document type line alone, is read as
+// any other. Of the documents set aside, every start keeps only the latest.
+TEST_F(ServerConfig, ACachedDocumentPastTheBoundOrDeclaringTypesGivesWayToTheApplicationsCopy)
 {
     struct Case {
-        qint64 bytes;
+        const char* name;
+        QByteArray cached;
         bool refused;
     };
+    const QByteArray doc = document(12, "<songurl>cached</songurl>");
+    QList<Case> cases = {
+        {"at the bound", grown(doc, CdnProtocol::kMaxDocumentBytes), false},
+        {"past the bound", grown(doc, CdnProtocol::kMaxDocumentBytes + 1), true},
+    };
+    for (const Typed& t : typed(doc))
+        cases.append({t.name, t.doc, t.declares});
     const QByteArray bundled = ServiceRoutes::readFile(platform::AppBundle::resourcePath(QStringLiteral("config.xml")));
     const QDir documents(home.file("Documents"));
-    for (const Case& c :
-         {Case{CdnProtocol::kMaxDocumentBytes, false}, Case{CdnProtocol::kMaxDocumentBytes + 1, true}}) {
-        SCOPED_TRACE(c.bytes);
+    // Left by earlier runs.
+    QByteArray latest = "set aside last";
+    for (const char* name : {"config.xml.refused-20200101-000000-000", "config.xml.refused-20200101-000000-000-2"})
+        ASSERT_TRUE(ServiceRoutes::writeFile(documents.filePath(name), name));
+    ASSERT_TRUE(ServiceRoutes::writeFile(documents.filePath("config.xml.refused-20200101-000000-000-3"), latest));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CdnProtocol::reset();
         service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
-        const QByteArray cached = grown(document(12, "<songurl>cached</songurl>"), c.bytes);
-        cache(cached);
+        cache(c.cached);
 
         EXPECT_TRUE(startUp());
         EXPECT_EQ(config()->getValueForKey("songurl"), c.refused ? service.url("/i/") : QStringLiteral("cached"));
         EXPECT_EQ(config()->LoclCDNConfigVer(), c.refused ? 0 : 12);
-        EXPECT_EQ(ServiceRoutes::readFile(cachePath()), c.refused ? bundled : cached);
-        const QStringList aside = documents.entryList({"config.xml.refused-*"}, QDir::Files);
-        ASSERT_EQ(aside.size(), c.refused ? 1 : 0);
+        EXPECT_EQ(ServiceRoutes::readFile(cachePath()), c.refused ? bundled : c.cached);
         if (c.refused)
-            EXPECT_EQ(ServiceRoutes::readFile(documents.filePath(aside[0])), cached);
+            latest = c.cached;
+        const QStringList aside = documents.entryList({"config.xml.refused-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(ServiceRoutes::readFile(documents.filePath(aside[0])), latest);
     }
+}
+
+// The threads that ask for the configuration at start-up share one parse of the cached file, and
+// a file that gave no table is not parsed again by every later question: a document put in its
+// place afterwards is read by the next start, not by this one.
+TEST_F(ServerConfig, TheCachedDocumentIsParsedOnceForEveryThreadThatAsks)
+{
+    service.route("GET", ServiceRoutes::kConfigPath, FakeService::Reply::text("", 500));
+    cache("<c><status>1</status><songurl>unclosed</songurl>");
+    std::vector<std::thread> askers;
+    for (int i = 0; i < 4; ++i)
+        askers.emplace_back([this] { EXPECT_EQ(config()->getValueForKey("songurl", "default"), "default"); });
+    EXPECT_FALSE(config()->CDNConfigPath());
+    for (std::thread& asker : askers)
+        asker.join();
+
+    cache(document(12, "<songurl>cached</songurl>"));
+    EXPECT_FALSE(config()->CDNConfigPath());
+    EXPECT_EQ(config()->LoclCDNConfigVer(), 0);
+    EXPECT_EQ(config()->getValueForKey("songurl", "default"), QStringLiteral("default"));
+
+    CdnProtocol::reset();
+    EXPECT_TRUE(startUp());
+    EXPECT_EQ(config()->getValueForKey("songurl"), QStringLiteral("cached"));
 }
 
 // The application's own copy, put into the documents folder on first use, names the service's

@@ -12,6 +12,12 @@ TEST_F(InterfaceListTest, AListReadFromItsAddressGivesItsValues)
     service.route("GET", "/list.xml",
                   FakeService::Reply::text("<r><counter><netunhealth>25</netunhealth><a>x</a></counter></r>"));
     service.route("GET", "/missing.xml", FakeService::Reply::text("gone", 404));
+    // A list with a document type line is read; one whose document type declares an entity is
+    // not, before a reference to it is expanded.
+    service.route("GET", "/typed.xml",
+                  FakeService::Reply::text("<!DOCTYPE r SYSTEM \"r.dtd\"><r><counter><a>x</a></counter></r>"));
+    service.route("GET", "/entity.xml",
+                  FakeService::Reply::text("<!DOCTYPE r [<!ENTITY e \"25\">]><r><counter><a>&e;</a></counter></r>"));
     struct Case {
         const char* path;
         QMap<QString, QString> values;
@@ -19,6 +25,8 @@ TEST_F(InterfaceListTest, AListReadFromItsAddressGivesItsValues)
     const QList<Case> cases{
         {"/list.xml", {{"netunhealth", "25"}, {"a", "x"}}},
         {"/missing.xml", {}},
+        {"/typed.xml", {{"a", "x"}}},
+        {"/entity.xml", {}},
         {"/nothing-here.xml", {}},
     };
     for (const Case& c : cases) {

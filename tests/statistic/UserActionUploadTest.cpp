@@ -1,5 +1,6 @@
 #include "StatisticFixture.h"
 #include "support/SettleWork.h"
+#include "support/TempHome.h"
 
 #include "statistic/MubixLoginAction.h"
 #include "statistic/StartAction.h"
@@ -183,6 +184,7 @@ TEST_F(UserActionUploadTest, RecordListAndBacklogAreBounded)
 
 TEST(UserActionFrame, HeaderAndBatchCuts)
 {
+    const TempHome home; // the frame's header reads the account file
     const QByteArray frame = UserActionMgr::frame(QByteArray(11, 'x'));
     ASSERT_EQ(frame.size(), 34);
     EXPECT_EQ(frame.mid(19, 4), QByteArray::fromHex("0b000000"));
@@ -193,9 +195,9 @@ TEST(UserActionFrame, HeaderAndBatchCuts)
         QList<int> batchLengths;
     };
     const Case cases[] = {
-        {{1000, 1000}, {2002}},             // the second line makes it longer than 1536: one batch
-        {{1536, 10}, {1536 + 2 + 10}},      // exactly 1536 is not longer: the next line cuts
-        {{2000, 5}, {2000, 5}},             // a long line is a batch by itself
+        {{1000, 1000}, {2002}},        // the second line makes it longer than 1536: one batch
+        {{1536, 10}, {1536 + 2 + 10}}, // exactly 1536 is not longer: the next line cuts
+        {{2000, 5}, {2000, 5}},        // a long line is a batch by itself
         {{}, {}},
     };
     for (const Case& c : cases) {

@@ -47,7 +47,8 @@ std::string ConfigRoutes::versionReply(const DemoCatalogue& catalogue)
 }
 
 // Every entry is an element without children under one root; "status" must read exactly "1". A
-// probe's size (MUBIX_DEMO_CONFIG_BYTES) grows it by entries nobody asks for.
+// probe's size (MUBIX_DEMO_CONFIG_BYTES) grows it by entries nobody asks for, and a probe's mode
+// (MUBIX_DEMO_CONFIG) changes it as ProbeConfig says.
 std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
 {
     std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n";
@@ -70,7 +71,8 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     doc += StatisticRoutes::configEntries(catalogue);
     doc += RightsRoutes::configEntries(catalogue);
     doc += ShareRoutes::configEntries(catalogue);
-    return ProbeConfig::grown(doc + "</config>\n", catalogue.configBytes());
+    const std::string grown = ProbeConfig::grown(doc + "</config>\n", catalogue.configBytes());
+    return ProbeConfig::forMode(grown, catalogue.configMode()).value_or(grown);
 }
 
 std::string ConfigRoutes::regionReply() { return "{\"status\":1,\"flag\":\"1\"}"; }

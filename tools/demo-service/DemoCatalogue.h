@@ -57,6 +57,10 @@ public:
     // Size the configuration document is grown to (ProbeConfig); 0 serves it as it is.
     std::size_t configBytes() const { return m_configBytes; }
     void setConfigBytes(std::size_t bytes) { m_configBytes = bytes; }
+    // The way the configuration document is changed for a probe (ProbeConfig::forMode); empty
+    // serves it as it is.
+    const std::string& configMode() const { return m_configMode; }
+    void setConfigMode(const std::string& mode) { m_configMode = mode; }
 
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
@@ -89,6 +93,7 @@ private:
     std::string m_baseUrl = "http://127.0.0.1:8090";
     int m_configVersion = 1;
     std::size_t m_configBytes = 0;
+    std::string m_configMode;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

@@ -5,12 +5,20 @@ namespace {
 // The text of a grown entry: an address of about the length of the service's own.
 const std::string kEntryText = "http://127.0.0.1/grown/" + std::string(24, 'x');
 
+// document with text put just before its root's end tag.
+std::string beforeRootEnd(const std::string& document, const std::string& text)
+{
+    const std::size_t rootEnd = document.rfind("</");
+    if (rootEnd == std::string::npos)
+        return document;
+    return document.substr(0, rootEnd) + text + document.substr(rootEnd);
+}
+
 } // namespace
 
 std::string ProbeConfig::grown(const std::string& document, std::size_t bytes)
 {
-    const std::size_t rootEnd = document.rfind("</");
-    if (document.size() >= bytes || rootEnd == std::string::npos)
+    if (document.size() >= bytes || document.rfind("</") == std::string::npos)
         return document;
     const std::size_t room = bytes - document.size();
     std::string entries;
@@ -23,5 +31,44 @@ std::string ProbeConfig::grown(const std::string& document, std::size_t bytes)
         entries += entry;
     }
     entries.append(room - entries.size(), ' '); // spaces between elements mean nothing to a reader
-    return document.substr(0, rootEnd) + entries + document.substr(rootEnd);
+    return beforeRootEnd(document, entries);
+}
+
+std::string ProbeConfig::withEntity(const std::string& document, std::size_t length, std::size_t references)
+{
+    // The document type goes before the root: after the XML declaration when there is one.
+    const std::size_t declarationEnd = document.rfind("<?xml", 0) == 0 ? document.find("?>") : std::string::npos;
+    const std::size_t at = declarationEnd == std::string::npos ? 0 : declarationEnd + 2;
+    const std::size_t root = document.find('<', at);
+    if (root == std::string::npos)
+        return document;
+    const std::size_t nameEnd = document.find_first_of(" \t\r\n/>", root + 1);
+    const std::string rootName = document.substr(root + 1, nameEnd - root - 1);
+    const std::string type = "\n<!DOCTYPE " + rootName + " [<!ENTITY e \"" + std::string(length, 'x') + "\">]>\n";
+    std::string text;
+    text.reserve(references * 3);
+    for (std::size_t i = 0; i < references; ++i)
+        text += "&e;";
+    const std::string typed = document.substr(0, at) + type + document.substr(at);
+    return beforeRootEnd(typed, "<expanded>" + text + "</expanded>\n");
+}
+
+std::string ProbeConfig::withCommentedText(const std::string& document, std::size_t pieces)
+{
+    std::string text;
+    text.reserve(pieces * 8);
+    for (std::size_t i = 0; i < pieces; ++i)
+        text += "x<!---->";
+    return beforeRootEnd(document, "<commented>" + text + "</commented>\n");
+}
+
+std::optional<std::string> ProbeConfig::forMode(const std::string& document, const std::string& mode)
+{
+    if (mode.empty() || mode == "plain")
+        return document;
+    if (mode == "entities")
+        return withEntity(document, 4000, 200000);
+    if (mode == "comments")
+        return withCommentedText(document, 120000);
+    return std::nullopt;
 }

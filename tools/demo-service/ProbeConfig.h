@@ -1,15 +1,31 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
-// The configuration document the demo service can serve in place of its own, so that a probe can
-// watch how the application meets a runaway one: the same document grown to a given size by
-// entries of about the size of its real ones (a key and an address), so that a reader pays for
-// every byte as for real entries. The tests grow theirs the same way.
+// The configuration documents the demo service can serve in place of its own, so that a probe can
+// watch how the application meets a runaway one. Each is the service's own document, with all its
+// entries, changed in one way:
+// - grown: to a given size by entries of about the size of its real ones (a key and an address),
+//   so that a reader pays for every byte as for real entries;
+// - "entities": a document type declaring one internal entity of `length` characters, referenced
+//   `references` times in one element's text (the probe's: 4,000 and 200,000, some 600 KB that
+//   expand to 800 million characters);
+// - "comments": one element whose text is "x<!---->" `pieces` times (the probe's: 120,000, some
+//   960 KB), text handed to a reader in as many pieces.
+// The tests build theirs the same way, smaller.
 class ProbeConfig {
 public:
     // document grown to exactly bytes bytes before its root's end tag; a document of that size
     // or larger is given back as it is.
     static std::string grown(const std::string& document, std::size_t bytes);
+    static std::string withEntity(const std::string& document, std::size_t length, std::size_t references);
+    static std::string withCommentedText(const std::string& document, std::size_t pieces);
+
+    // The document of a mode at the probe's sizes: "plain" (as it is), "entities" or "comments";
+    // nothing for an unknown mode.
+    static std::optional<std::string> forMode(const std::string& document, const std::string& mode);
+    // The modes, for the service's usage line.
+    static const char* modeNames() { return "plain, entities, comments"; }
 };

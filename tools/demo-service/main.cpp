@@ -2,6 +2,7 @@
 // application has something to play without the real service.
 #include "DemoP2PNetwork.h"
 #include "DemoService.h"
+#include "ProbeConfig.h"
 #include "ProbePictures.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,16 @@ int main(int argc, char** argv)
     catalogue.setConfigBytes(std::stoull(configBytes));
     if (catalogue.configBytes() > 0)
         std::fprintf(stderr, "demo-service: the configuration document grown to %zu bytes\n", catalogue.configBytes());
+    // MUBIX_DEMO_CONFIG names the way the configuration document is changed (ProbeConfig).
+    const std::string configMode = envOr("MUBIX_DEMO_CONFIG", "");
+    if (!ProbeConfig::forMode(std::string(), configMode)) {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_CONFIG must be one of %s, not %s\n", ProbeConfig::modeNames(),
+                     configMode.c_str());
+        return 2;
+    }
+    catalogue.setConfigMode(configMode);
+    if (!configMode.empty())
+        std::fprintf(stderr, "demo-service: the configuration document served as \"%s\"\n", configMode.c_str());
 
     // Accounts outlive the service: a registered user logs in again after a restart.
     const std::string accounts = DemoAccounts::defaultPath();

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# How the application meets a configuration document that costs more than it weighs, beside the
+# same road with the service's plain document (the anchor), and again at the next start with the
+# document left in the documents folder.
+#
+# For each configuration answer of the demo service (MUBIX_DEMO_CONFIG: plain, entities,
+# comments; ProbeConfig) the application starts in a window of its own under Xvfb, on a session
+# bus of the probe's own, from a fresh home: the time until the window shows and until the MPRIS
+# player answers on the bus is read, then it takes one road by mouse (the library tab, a song
+# list, a tap on its first song) and is asked whether the song plays (MPRIS PlaybackStatus). Its
+# peak resident size (VmHWM) and CPU time are read before it is asked to quit (SIGTERM); the quit
+# is timed, up to 60 s, after which it is killed. Then it starts again, "-next", with the served
+# document left in Documents/config.xml and a plain service, and takes the same road. A run whose
+# resident size passes PROBE_MAX_MB (default 4096) is killed there and shows as such.
+#
+# One line per run: the answer, the run, the peak in MB and against the anchor's (the first
+# mode's first run), the CPU seconds, the seconds to the window and to the MPRIS answer, whether
+# the song played, the quit's seconds and the configuration documents set aside in the home.
+#
+# Needs Xvfb, xdotool and dbus-daemon (apt-get install xvfb xdotool dbus). PROBE_MODES overrides
+# the answers (keep plain first: it is the anchor), PROBE_APP another build of the application
+# (to compare), PROBE_NO_BUILD=1 skips the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=bench/probe_common.sh
+source bench/probe_common.sh
+
+for tool in Xvfb xdotool dbus-daemon dbus-send curl; do
+  command -v "$tool" >/dev/null || { echo "config probe: $tool is missing (apt-get install xvfb xdotool dbus curl)" >&2; exit 2; }
+done
+[ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD demo-service >/dev/null
+
+work=$(mktemp -d /tmp/config-probe.XXXXXX)
+maxMB=${PROBE_MAX_MB:-4096}
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
+  read -r address
+  read -r pid
+  echo "export DBUS_SESSION_BUS_ADDRESS='$address'; busPid=$pid"
+})"
+pids+=("$busPid")
+
+startService() { # mode log port
+  MUBIX_SERVICE="http://127.0.0.1:$3" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_CONFIG="$1" \
+    build/tools/demo-service/demo-service >/dev/null 2>"$2" &
+  service=$!
+  pids+=("$service")
+  awaitService "$service" "$2" "$3"
+}
+
+stopService() {
+  kill -TERM "$service" 2>/dev/null || true
+  wait "$service" 2>/dev/null || true
+}
+
+mpris() { # interface property
+  timeout 2 dbus-send --session --print-reply --reply-timeout=1000 --dest=org.mpris.MediaPlayer2.mubixHD \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get string:"$1" string:"$2" 2>/dev/null
+}
+
+residentMB() { awk '/^VmRSS:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status" 2>/dev/null || echo 0; }
+since() { awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'; }
+
+# Waits up to seconds for the window and the MPRIS answer, watching the resident size; sets
+# windowAt, mprisAt ("-" when never) and killedAt (empty unless the size passed the bound).
+watchStart() { # app started seconds
+  windowAt=- mprisAt=- killedAt=
+  local end
+  end=$(awk -v s="$2" -v w="$3" 'BEGIN { printf "%.1f", s + w }')
+  while awk -v e="$end" -v n="$(date +%s.%N)" 'BEGIN { exit !(n < e) }'; do
+    kill -0 "$1" 2>/dev/null || return 0
+    if [ "$(residentMB "$1")" -gt "$maxMB" ]; then
+      killedAt=$(since "$2")
+      return 0
+    fi
+    if [ "$windowAt" = - ] && xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; then windowAt=$(since "$2"); fi
+    if [ "$mprisAt" = - ] && mpris org.mpris.MediaPlayer2 Identity >/dev/null; then mprisAt=$(since "$2"); fi
+    [ "$windowAt" != - ] && [ "$mprisAt" != - ] && return 0
+    sleep 0.2
+  done
+}
+
+anchorMB=""
+
+run() { # mode home label
+  local log="$work/$3.service.log" port
+  port=$(freePort)
+  startService "$1" "$log" "$port"
+  local started
+  started=$(date +%s.%N)
+  MUBIX_HOME="$2" MUBIX_SERVICE="http://127.0.0.1:$port" "${PROBE_APP:-build/mubixHD}" >"$work/$3.app.log" 2>&1 &
+  local app=$!
+  pids+=("$app")
+  watchStart "$app" "$started" 120
+  local playing=no
+  if [ -z "$killedAt" ] && kill -0 "$app" 2>/dev/null; then
+    sleep 3
+    tap 41 266 6   # library tab
+    tap 175 360 5  # the first song list
+    tap 400 240 10 # its first song
+    mpris org.mpris.MediaPlayer2.Player PlaybackStatus | grep -q '"Playing"' && playing=yes
+  fi
+  local peak cpu quit aside
+  peak=$(peakMB "$app")
+  cpu=$(cpuSeconds "$app")
+  if [ -n "$killedAt" ]; then
+    kill -KILL "$app" 2>/dev/null || true
+    quit="killed past $maxMB MB at ${killedAt}s"
+  else
+    quit=$(quitSeconds "$app")
+  fi
+  wait "$app" 2>/dev/null || true
+  stopService
+  [ -n "$anchorMB" ] || anchorMB=$peak
+  aside=$(find "$2/Documents" -maxdepth 1 -name 'config.xml.refused-*' 2>/dev/null | wc -l)
+  printf '%-16s peak %5s MB (%5sx)   cpu %6s s   window %5s s   mpris %5s s   plays %-3s   quit %s s   set aside %s\n' \
+    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$windowAt" \
+    "$mprisAt" "$playing" "$quit" "$aside"
+}
+
+for mode in ${PROBE_MODES:-plain entities comments}; do
+  home="$work/home-$mode"
+  mkdir -p "$home"
+  run "$mode" "$home" "$mode"
+  # The served document, left where a start reads it first.
+  port=$(freePort)
+  startService "$mode" "$work/$mode.fetch.log" "$port"
+  mkdir -p "$home/Documents"
+  curl -sf "http://127.0.0.1:$port/new/app/i/config.php?cmd=601" -o "$home/Documents/config.xml"
+  stopService
+  run "" "$home" "$mode-next"
+done
+echo "config probe: logs in $work"

@@ -1,0 +1,43 @@
+# Functions the probes share; sourced, not run.
+
+freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+
+peakMB() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }
+
+# User and system time, in seconds, from the process's stat line (fields 14 and 15, in ticks).
+cpuSeconds() {
+  local ticks
+  ticks=$(getconf CLK_TCK)
+  sed 's/^.*) //' "/proc/$1/stat" | awk -v t="$ticks" '{ printf "%.1f", ($12 + $13) / t }'
+}
+
+# Asks the application to quit and prints the seconds it took, or ">60" when it had to be killed.
+quitSeconds() {
+  local start
+  start=$(date +%s.%N)
+  kill -TERM "$1" 2>/dev/null || true
+  for _ in $(seq 600); do
+    if ! kill -0 "$1" 2>/dev/null; then
+      awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  printf '>60'
+}
+
+tap() { # x y seconds
+  xdotool mousemove "$1" "$2" click 1
+  sleep "$3"
+}
+
+# Waits until the demo service started as pid listens on port; ends the probe when it did not
+# start (its log tells why).
+awaitService() { # pid log port
+  for _ in $(seq 200); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$3") 2>/dev/null && break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null || { echo "probe: the demo service did not start (see $2)" >&2; exit 1; }
+}
