@@ -94,11 +94,11 @@ private:
     // Puts one packet's bytes into m_packet, in the buffer of the one before when the decoder
     // has let go of it.
     bool fillPacket(const char* bytes, quint32 size);
-    // Appends a decoded frame's sound to m_pcm; writeSound hands it to the sink.
-    void convertFrame(AVFrame* frame);
+    // Appends a decoded frame's sound (of run generation) to m_pcm; writeSound hands it to the sink.
+    void convertFrame(AVFrame* frame, quint64 generation);
     qint16* growSound(size_t samples);
     void writeSound(quint64 generation);
-    // Until no write of a run before generation is under way, resetting the sink.
+    // Until no write of a run before generation is under way, resetting the sink; then once more.
     void endWritesBefore(quint64 generation);
     void resetDecoder();
 
