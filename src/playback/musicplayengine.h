@@ -220,6 +220,10 @@ public:
     // Starts the next-song timer: state 6 after 5 s unless a song is asked for meanwhile.
     void threadToPlayNext();
 
+    // For tests: called on the decode thread as it queues the end of a song's data, before
+    // (false) and after (true) it hands over the last buffer, so that a test can hold it there.
+    static void setEndOfDataHook(std::function<void(bool lastBufferHandedOver)> hook);
+
     // Where local songs go (file and device-library playback are not streamed here).
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
 

@@ -16,6 +16,28 @@ extern "C" {
 #include <cstring>
 #include <utility>
 
+namespace {
+std::mutex g_endOfDataHookMutex;
+std::function<void(bool)> g_endOfDataHook;
+
+void atTheEndOfData(bool lastBufferHandedOver)
+{
+    std::function<void(bool)> hook;
+    {
+        std::lock_guard<std::mutex> l(g_endOfDataHookMutex);
+        hook = g_endOfDataHook;
+    }
+    if (hook)
+        hook(lastBufferHandedOver);
+}
+} // namespace
+
+void musicplayengine::setEndOfDataHook(std::function<void(bool)> hook)
+{
+    std::lock_guard<std::mutex> l(g_endOfDataHookMutex);
+    g_endOfDataHook = std::move(hook);
+}
+
 bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
 
 // Started with decodeState 1 by its starter, so that a quit asked for meanwhile is not lost.
@@ -161,11 +183,19 @@ void musicplayengine::finishData()
         if (waiting && (m_state == AS_WAITING_FOR_DATA || m_state == AS_BUFFERING))
             setState(AS_FLUSHING_EOF);
     }
+    atTheEndOfData(false);
     if (waiting)
         enqueueBuffer();
+    atTheEndOfData(true);
     int failure = 0;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
+        // A seek made while the last buffer was handed over (outside the lock) has emptied the
+        // queue and waits for data at its new place, where the end is read again. Taken for the
+        // new place's end, this one failed the song (nothing queued while waiting for data), or
+        // ended it after what was queued there when it was played.
+        if (m_parserSeekPending)
+            return;
         bool queued;
         {
             std::lock_guard<std::mutex> q(m_queueBuffersMutex);
@@ -340,7 +370,9 @@ void musicplayengine::enqueueBuffer()
     unsigned next;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        if (isFinishing() || !m_stream || !m_audioQueue)
+        // A seek this thread has not taken yet emptied the buffer being filled: nothing of the
+        // old place starts the new place's queue.
+        if (isFinishing() || !m_stream || !m_audioQueue || m_parserSeekPending)
             return;
         AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
         int used;

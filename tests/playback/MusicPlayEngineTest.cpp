@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <condition_variable>
 #include <future>
 
 namespace {
@@ -354,6 +355,92 @@ TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
     ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     EXPECT_NEAR(capture->seconds() - written, 0.5, 0.05);
 }
+
+// Holds the decode thread once, where it hands over the end of a song's data, before or after the
+// last buffer; until released, or for the tests' patient bound.
+class EndOfDataHold {
+public:
+    explicit EndOfDataHold(bool afterTheLastBuffer)
+    {
+        musicplayengine::setEndOfDataHook([state = m_state, afterTheLastBuffer](bool handedOver) {
+            std::unique_lock l(state->mutex);
+            if (handedOver != afterTheLastBuffer || !std::exchange(state->armed, false))
+                return;
+            state->held = true;
+            state->change.wait_for(l, std::chrono::milliseconds(kPatientWaitMs), [&] { return state->released; });
+        });
+    }
+    ~EndOfDataHold()
+    {
+        release();
+        musicplayengine::setEndOfDataHook({});
+    }
+    // The next end of data is held.
+    void arm()
+    {
+        std::lock_guard l(m_state->mutex);
+        m_state->armed = true;
+    }
+    bool held() const
+    {
+        std::lock_guard l(m_state->mutex);
+        return m_state->held;
+    }
+    void release()
+    {
+        std::lock_guard l(m_state->mutex);
+        m_state->released = true;
+        m_state->change.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable change;
+        bool armed = false;
+        bool held = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A paused song moved close to its end reads that end at once. Moved back while the decode thread
+// hands that end over (before or after its last buffer), the song stays paused at the new place
+// and, played, plays all the rest from there. The end was taken for the new place's: nothing was
+// queued there yet, and the song failed ("No audio data found"), or the new place's queue started
+// on the handed-over buffer, and the song ended after what was queued when it was played.
+class ASeekAsTheEndIsQueued : public EngineControls, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ASeekAsTheEndIsQueued, leavesThePausedSongAtTheNewPlaceToPlayTheRest)
+{
+    EndOfDataHold hold(GetParam());
+    playTone(6);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    engine->pauseAudio();
+    ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
+    hold.arm();
+    engine->setAudioCurTime(5.5);
+    ASSERT_TRUE(processEventsUntil([&] { return hold.held(); })) << describe();
+    engine->setAudioCurTime(0.5);
+    // Carried out on the network thread: the queue emptied, the song waits for data there.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_WAITING_FOR_DATA; }))
+        << describe();
+    hold.release();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return (std::abs(engine->audioCurrentTime() - 0.5) < 0.05 && engine->state() == musicplayengine::AS_PAUSED)
+            || engine->errorCode() != musicplayengine::AS_NO_ERROR;
+    })) << describe();
+    EXPECT_EQ(engine->errorCode(), musicplayengine::AS_NO_ERROR) << describe();
+
+    const double written = capture->seconds();
+    engine->playAudio();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    EXPECT_NEAR(capture->seconds() - written, 5.5, 0.05) << "the rest of the song after the new place";
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeOrAfterItsLastBuffer, ASeekAsTheEndIsQueued, ::testing::Values(false, true),
+                         [](const auto& side) { return std::string(side.param ? "after" : "before"); });
 
 // The song asked for first trickles in far too slowly to start (its queue starts on some 26 KB):
 // until the road of the second request stops it, however long that takes on a busy machine, it
