@@ -35,7 +35,8 @@ class PlayManager;
 // Locks: the engine lock (recursive) guards the stream state and every stream callback; the
 // buffer mutex guards listenBuffer between the network and decode threads; the queue-buffer mutex
 // guards the 64 buffers between the decode thread and the audio queue. Play states are posted
-// after the engine lock is released. All locks live as long as the engine.
+// after the engine lock is released (a state changed under it takes its place among the posts
+// there: PlayManager::changeStateInLine). All locks live as long as the engine.
 class musicplayengine {
 public:
     static constexpr int kNumAQBufs = 64;

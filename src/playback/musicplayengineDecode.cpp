@@ -188,6 +188,7 @@ void musicplayengine::finishData()
         enqueueBuffer();
     atTheEndOfData(true);
     int failure = 0;
+    bool lined = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // A seek made while the last buffer was handed over (outside the lock) has emptied the
@@ -211,8 +212,10 @@ void musicplayengine::finishData()
         } else {
             // Whole buffers that ended the data before the queue started (a seek close to the
             // end) start it as a last, partly filled buffer would have.
-            if (m_state == AS_WAITING_FOR_DATA)
+            if (m_state == AS_WAITING_FOR_DATA) {
                 failure = startQueueLocked();
+                lined = true;
+            }
             if (m_state == AS_BUFFERING && !UserHandle::userHandle()->isUserPausePlay())
                 m_audioQueue->start();
             if (!failure) {
@@ -228,6 +231,8 @@ void musicplayengine::finishData()
             }
         }
     }
+    if (lined)
+        m_playerMgr->postChangesInLine();
     if (failure)
         failWithErrorCode(failure);
 }
@@ -365,6 +370,7 @@ int musicplayengine::createQueueLocked()
 void musicplayengine::enqueueBuffer()
 {
     bool post15 = false;
+    bool lined = false; // a play state in line, posted once the lock is left
     bool queueStarted = false;
     int failure = 0;
     unsigned next;
@@ -399,17 +405,19 @@ void musicplayengine::enqueueBuffer()
                 // first buffer rather than once the parser has filled the cushion.
                 const bool heldWhole = st == AS_WAITING_FOR_DATA && m_isStreamReadCompleted;
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets || heldWhole) {
-                    // State 2 is queued for the main thread before the lock is left (see
+                    // State 2 takes its place in line before the lock is left (see
                     // startQueueLocked).
                     if (st == AS_BUFFERING) {
                         if (!userPaused) {
                             failure = startPlayingLocked();
                             if (!failure)
-                                m_playerMgr->changeStateNotify(PlayStatePlaying);
+                                m_playerMgr->changeStateInLine(PlayStatePlaying);
+                            lined = !failure;
                         }
                     } else {
                         failure = startQueueLocked();
                         queueStarted = !failure;
+                        lined = true;
                     }
                 } else if ((st == AS_BUFFERING || st == AS_WAITING_FOR_DATA) && m_isCaching) {
                     // A buffer was filled while the stream waits for data.
@@ -422,6 +430,8 @@ void musicplayengine::enqueueBuffer()
         }
         next = m_fillBufferIndex;
     }
+    if (lined)
+        m_playerMgr->postChangesInLine();
     if (failure) {
         failWithErrorCode(failure);
         return;
@@ -472,6 +482,7 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
 void musicplayengine::handleRunningChange(AudioQueue* queue)
 {
     int post = PlayStateNone;
+    bool lined = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // The state moves only with what the queue really did: a queue that is still playing
@@ -495,11 +506,14 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
                 m_stateChanged.notify_all();
                 sounds = PlayStateFirstSound;
             }
-            // Announced before the lock is left: a pause waiting for the lock announces after it,
-            // so the last state announced is the pause the song stands in.
-            m_playerMgr->changeStateNotify(sounds);
+            // In line before the lock is left: a pause waiting for the lock is posted after it,
+            // so the last state posted is the pause the song stands in.
+            m_playerMgr->changeStateInLine(sounds);
+            lined = true;
         }
     }
+    if (lined)
+        m_playerMgr->postChangesInLine();
     if (post)
         m_playerMgr->changeStateNotify(post);
 }
@@ -654,22 +668,22 @@ void musicplayengine::internalSeekToTime()
 }
 
 // Starts the queue once the stream has waited for data: state 4 until the queue reports that it
-// runs. State 2 is queued for the main thread before the lock is left: the queue's listener,
-// which announces the first sound, waits for the lock, so the two arrive in order. The failure
-// code, or 0.
+// runs. State 2 takes its place in line before the lock is left, and the caller posts it after:
+// the queue's listener, which announces the first sound, waits for the lock, so the two arrive in
+// order. The failure code, or 0.
 int musicplayengine::startQueueLocked()
 {
     if (std::exchange(m_pausedAtSeek, false)) {
         // Play (pause's toggle) starts the queue from here.
         setState(AS_PAUSED);
-        m_playerMgr->changeStateNotify(PlayStatePaused);
+        m_playerMgr->changeStateInLine(PlayStatePaused);
         return 0;
     }
     setState(AS_WAITING_FOR_QUEUE_TO_START);
     if (UserHandle::userHandle()->isUserPausePlay())
         return 0;
     m_err = m_audioQueue->start();
-    m_playerMgr->changeStateNotify(PlayStatePlaying);
+    m_playerMgr->changeStateInLine(PlayStatePlaying);
     return m_err ? AS_AUDIO_QUEUE_START_FAILED : 0;
 }
 
