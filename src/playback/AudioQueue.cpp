@@ -17,10 +17,15 @@ extern "C" {
 int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                           std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink)
 {
-    if (!queue || !sink || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
+    if (!queue || !sink || !decodes(format))
         return ErrInvalidFormat;
     queue->reset(new AudioQueue(format, std::move(callback), std::move(sink)));
     return NoErr;
+}
+
+bool AudioQueue::decodes(const AudioStreamBasicDescription& format)
+{
+    return format.mSampleRate > 0 && avcodec_find_decoder(AVCodecID(format.mFormatID));
 }
 
 AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback,

@@ -43,11 +43,13 @@ public:
         ErrStopped = 0x73746f70 // 'stop': the queue does not run, so it has no time
     };
 
-    // Fails (ErrInvalidFormat) when no decoder knows the format, or when no sink is given. The
+    // Fails (ErrInvalidFormat) when the format does not decode, or when no sink is given. The
     // queue knows nothing of the system's output (platform::AudioSink::create): it needs only
     // FFmpeg and Qt Core, so a process that only decodes loads nothing else.
     static int newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                          std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink);
+    // Whether a decoder knows the format (and it has a rate).
+    static bool decodes(const AudioStreamBasicDescription& format);
     // Disposes at once: playing stops, the thread ends; a queue that was running reports its end
     // to the listener on the disposing thread.
     ~AudioQueue();

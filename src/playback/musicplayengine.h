@@ -36,7 +36,8 @@ class PlayManager;
 // buffer mutex guards listenBuffer between the network and decode threads; the queue-buffer mutex
 // guards the 64 buffers between the decode thread and the audio queue. Play states are posted
 // after the engine lock is released (a state changed under it takes its place among the posts
-// there: PlayManager::changeStateInLine). All locks live as long as the engine.
+// there: PlayManager::changeStateInLine), and nothing that waits for the main thread is done
+// under it, since the main thread takes it too. All locks live as long as the engine.
 class musicplayengine {
 public:
     static constexpr int kNumAQBufs = 64;
@@ -335,7 +336,8 @@ private:
     void handlePropertyChange(int property);
     void handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                             const AudioStreamPacketDescription* descs);
-    int createQueueLocked();
+    // Takes sink, made by the caller outside the engine lock, when the queue is made.
+    int createQueueLocked(std::unique_ptr<platform::AudioSink>& sink);
     int startPlayingLocked();
     // Whether the song sounds: it plays, or plays out the end of its data.
     bool soundsLocked() const;

@@ -271,7 +271,7 @@ void musicplayengine::handlePropertyChange(int property)
 void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                                          const AudioStreamPacketDescription* descs)
 {
-    int failure = 0;
+    bool queueNeeded;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // Packets that arrive while a seek is pending belong to the old position.
@@ -280,12 +280,25 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
         if (m_bitRate == 0)
             m_bitRate = 4294967295u;
         m_discontinuous = false;
-        if (!m_audioQueue)
-            failure = createQueueLocked();
+        queueNeeded = !m_audioQueue;
     }
-    if (failure) {
-        failWithErrorCode(failure);
-        return;
+    if (queueNeeded) {
+        // The first packets make the queue. Its sink is made, and let go when it is not taken,
+        // with the engine lock free: the system's output asks the main thread (whether there is
+        // a device; to close it), and the main thread may be waiting for that lock.
+        std::unique_ptr<platform::AudioSink> sink = platform::AudioSink::create();
+        int failure = 0;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            if (isFinishing())
+                return;
+            if (!m_audioQueue)
+                failure = createQueueLocked(sink);
+        }
+        if (failure) {
+            failWithErrorCode(failure);
+            return;
+        }
     }
     if (!descs)
         return; // the parser always describes its packets
@@ -334,18 +347,20 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
     }
 }
 
-int musicplayengine::createQueueLocked()
+int musicplayengine::createQueueLocked(std::unique_ptr<platform::AudioSink>& sink)
 {
     m_sampleRate = m_asbd.mSampleRate;
     m_packetDuration = m_sampleRate > 0 ? m_asbd.mFramesPerPacket / m_sampleRate : 0;
     auto output = [this](AudioQueue*, AudioQueue::Buffer* buffer) { handleBufferComplete(buffer); };
-    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, platform::AudioSink::create());
-    if (m_err) {
+    // A format no decoder knows is tried as MPEG layer 3. The sink is taken only by a queue that
+    // is made: one that fails is the caller's to let go outside the lock.
+    if (!AudioQueue::decodes(m_asbd))
         m_asbd.mFormatID = AV_CODEC_ID_MP3;
-        m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, platform::AudioSink::create());
-        if (m_err)
-            return AS_AUDIO_QUEUE_CREATION_FAILED;
-    }
+    if (!sink || !AudioQueue::decodes(m_asbd))
+        return AS_AUDIO_QUEUE_CREATION_FAILED;
+    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, std::move(sink));
+    if (m_err)
+        return AS_AUDIO_QUEUE_CREATION_FAILED;
     m_err = m_audioQueue->addIsRunningListener([this](AudioQueue* q) { handleRunningChange(q); });
     if (m_err)
         return AS_AUDIO_QUEUE_ADD_LISTENER_FAILED;

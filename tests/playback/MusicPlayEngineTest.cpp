@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <future>
@@ -354,6 +355,30 @@ TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
     engine->playAudio();
     ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     EXPECT_NEAR(capture->seconds() - written, 0.5, 0.05);
+}
+
+// The system's output asks the main thread as its sink is made (whether there is a device), and
+// the main thread takes the engine lock (a position, a remote control asking whether the song can
+// seek): the sink is made with that lock free. Made under it, the two threads waited for each
+// other for good.
+TEST_F(EngineControls, theSongsSinkIsMadeWithTheEngineLockFree)
+{
+    std::atomic<int> answered{0}, unanswered{0};
+    platform::AudioSink::setFactory([&, make = platform::CaptureAudioSink::factory(capture, speed())] {
+        auto asked = std::make_shared<std::promise<void>>();
+        std::future<void> answer = asked->get_future();
+        platform::postToMain([this, asked] {
+            engine->lastErrorCode();
+            asked->set_value();
+        });
+        // Bounded, so that a sink made under the lock fails the test instead of hanging it.
+        ++(answer.wait_for(std::chrono::milliseconds(kPatientWaitMs)) == std::future_status::ready ? answered
+                                                                                                   : unanswered);
+        return make();
+    });
+    playTone(2);
+    EXPECT_GE(answered, 1);
+    EXPECT_EQ(unanswered, 0) << "the main thread waited for the engine lock while the sink was made";
 }
 
 // Holds the decode thread once, where it hands over the end of a song's data, before or after the
