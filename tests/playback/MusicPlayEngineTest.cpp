@@ -24,6 +24,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
@@ -32,6 +33,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -319,18 +321,32 @@ TEST_F(TheEndOfASong, itsPositionGoesOnToTheEnd)
     EXPECT_LE(*std::max_element(pos.begin(), pos.end()), 3.05);
 }
 
-// Moved back there, the song plays the rest again from the new place and ends once. It is moved
-// to 0.2 s and seen playing below 1 s: a window of most of a second, which a main thread slowed
-// by a sanitizer on a busy machine still finds.
+// Moved back there, the song plays the rest again from the new place and ends once. Its sound
+// plays in real time, so wherever a busy main thread first sees it playing after the move, its
+// position is no further than 0.2 s plus the time since the move; left where it was, it would be
+// past 1.3 s plus that time. A main thread that first looks after the song has ended sees the
+// rest in the sound alone.
 TEST_F(TheEndOfASong, aSeekBackPlaysOnFromThere)
 {
     ASSERT_TRUE(playsItsLastBuffers()) << describe();
     EXPECT_TRUE(engine->canSeek());
     const double written = capture->seconds();
+    QElapsedTimer sinceTheMove;
+    sinceTheMove.start();
     engine->setAudioCurTime(0.2);
+    std::optional<double> seenAt;
+    double bound = 0;
     ASSERT_TRUE(processEventsUntil([&] {
-        return engine->state() == musicplayengine::AS_PLAYING && engine->audioCurrentTime() < 1.0;
+        if (engine->state() == musicplayengine::AS_PLAYING) {
+            seenAt = engine->audioCurrentTime();
+            bound = 0.2 + double(sinceTheMove.nsecsElapsed()) / 1e9 + 0.05;
+        }
+        return seenAt || sawState(PlayStateSongOver);
     })) << describe();
+    if (seenAt) {
+        EXPECT_GE(*seenAt, 0.15) << describe();
+        EXPECT_LE(*seenAt, bound) << describe();
+    }
     ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     EXPECT_GE(capture->seconds() - written, 2.75) << "the last 2.8 s are heard after the seek";
     EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
