@@ -640,8 +640,10 @@ void musicplayengine::internalSeekToTime()
             return;
         }
         // A paused song that is moved stays paused: its queue is filled at the new place and
-        // waits for play (a second seek before the first settled keeps the first one's word).
-        m_pausedAtSeek = m_state == AS_PAUSED || (m_pausedAtSeek && m_state == AS_WAITING_FOR_DATA);
+        // waits for play (a second seek before the first settled, its data waited for or its
+        // end being queued, keeps the first one's word).
+        m_pausedAtSeek =
+            m_state == AS_PAUSED || (m_pausedAtSeek && (m_state == AS_WAITING_FOR_DATA || m_state == AS_FLUSHING_EOF));
         m_endQueued = false;
         setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
         if (m_audioQueue) {

@@ -449,18 +449,25 @@ private:
 // hands that end over (before or after its last buffer), the song stays paused at the new place
 // and, played, plays all the rest from there. The end was taken for the new place's: nothing was
 // queued there yet, and the song failed ("No audio data found"), or the new place's queue started
-// on the handed-over buffer, and the song ended after what was queued when it was played.
-class ASeekAsTheEndIsQueued : public EngineControls, public ::testing::WithParamInterface<bool> {};
+// on the handed-over buffer, and the song ended after what was queued when it was played. Moved
+// first to within a buffer of the end, the song was no longer held paused by the second move.
+struct EndQueued {
+    const char* name;
+    double firstMove; // into the last 0.5 s of the 6 s song
+    bool afterTheLastBuffer;
+};
+
+class ASeekAsTheEndIsQueued : public EngineControls, public ::testing::WithParamInterface<EndQueued> {};
 
 TEST_P(ASeekAsTheEndIsQueued, leavesThePausedSongAtTheNewPlaceToPlayTheRest)
 {
-    EndOfDataHold hold(GetParam());
+    EndOfDataHold hold(GetParam().afterTheLastBuffer);
     playTone(6);
     ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
     engine->pauseAudio();
     ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
     hold.arm();
-    engine->setAudioCurTime(5.5);
+    engine->setAudioCurTime(GetParam().firstMove);
     ASSERT_TRUE(processEventsUntil([&] { return hold.held(); })) << describe();
     engine->setAudioCurTime(0.5);
     // Carried out on the network thread: the queue emptied, the song waits for data there.
@@ -480,8 +487,11 @@ TEST_P(ASeekAsTheEndIsQueued, leavesThePausedSongAtTheNewPlaceToPlayTheRest)
     EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(BeforeOrAfterItsLastBuffer, ASeekAsTheEndIsQueued, ::testing::Values(false, true),
-                         [](const auto& side) { return std::string(side.param ? "after" : "before"); });
+INSTANTIATE_TEST_SUITE_P(Moves, ASeekAsTheEndIsQueued,
+                         ::testing::Values(EndQueued{"beforeTheLastBuffer", 5.5, false},
+                                           EndQueued{"afterTheLastBuffer", 5.5, true},
+                                           EndQueued{"withinOneBufferOfTheEnd", 5.85, false}),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // The song asked for first trickles in far too slowly to start (its queue starts on some 26 KB):
 // until the road of the second request stops it, however long that takes on a busy machine, it
