@@ -17,10 +17,15 @@ extern "C" {
 int AudioQueue::newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                           std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink)
 {
-    if (!queue || !sink || format.mSampleRate <= 0 || !avcodec_find_decoder(AVCodecID(format.mFormatID)))
+    if (!queue || !sink || !decodes(format))
         return ErrInvalidFormat;
     queue->reset(new AudioQueue(format, std::move(callback), std::move(sink)));
     return NoErr;
+}
+
+bool AudioQueue::decodes(const AudioStreamBasicDescription& format)
+{
+    return format.mSampleRate > 0 && avcodec_find_decoder(AVCodecID(format.mFormatID));
 }
 
 AudioQueue::AudioQueue(const AudioStreamBasicDescription& format, OutputCallback callback,
@@ -363,7 +368,7 @@ void AudioQueue::decodeBuffer(const char* bytes, quint32 size, const std::vector
         }
         if (avcodec_send_packet(m_decoder, pkt) >= 0) {
             while (avcodec_receive_frame(m_decoder, m_frame) >= 0) {
-                convertFrame(m_frame);
+                convertFrame(m_frame, generation);
                 av_frame_unref(m_frame);
             }
         }
@@ -421,18 +426,23 @@ void AudioQueue::writeSound(quint64 generation)
 // A write under way returns at a reset. But the queue's thread may have been just about to begin
 // one when the reset came, and its sound (up to kSoundPerWrite of the old place, after a seek)
 // would then be heard after the stop, ahead of the next run's, the position running ahead by as
-// much. So the resets go on until that write is over.
+// much. So the resets go on until that write is over, and one more follows it: a write short
+// enough to fit in the sink's room returns at once, between two resets, and leaves its sound
+// waiting in the sink. No write of the next run can be lost to that reset: the run begins only
+// with a start() after the stop has returned.
 void AudioQueue::endWritesBefore(quint64 generation)
 {
     std::unique_lock<std::mutex> l(m_mutex);
     const auto oldWrite = [&] { return m_writing && m_writeGeneration < generation; };
-    while (oldWrite()) {
-        if (m_writeEnded.wait_for(l, std::chrono::milliseconds(10), [&] { return !oldWrite(); }))
-            break;
+    if (!oldWrite())
+        return;
+    while (!m_writeEnded.wait_for(l, std::chrono::milliseconds(10), [&] { return !oldWrite(); })) {
         l.unlock();
         m_sink->reset();
         l.lock();
     }
+    l.unlock();
+    m_sink->reset();
 }
 
 qint16* AudioQueue::growSound(size_t samples)
@@ -447,7 +457,7 @@ qint16* AudioQueue::growSound(size_t samples)
     return m_pcm.get() + m_pcmSize;
 }
 
-void AudioQueue::convertFrame(AVFrame* frame)
+void AudioQueue::convertFrame(AVFrame* frame, quint64 generation)
 {
     if (frame->nb_samples <= 0 || frame->sample_rate <= 0)
         return;
@@ -464,8 +474,9 @@ void AudioQueue::convertFrame(AVFrame* frame)
             return;
         }
         if (m_outChannels != channels || m_outRate != frame->sample_rate) {
-            // Sound of the old format is played before the sink changes.
-            writeSound(m_generation);
+            // Sound of the old format is played before the sink changes (unless its run was
+            // stopped meanwhile).
+            writeSound(generation);
             m_sink->open(frame->sample_rate, channels);
         }
         m_outChannels = channels;

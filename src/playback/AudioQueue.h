@@ -43,11 +43,13 @@ public:
         ErrStopped = 0x73746f70 // 'stop': the queue does not run, so it has no time
     };
 
-    // Fails (ErrInvalidFormat) when no decoder knows the format, or when no sink is given. The
+    // Fails (ErrInvalidFormat) when the format does not decode, or when no sink is given. The
     // queue knows nothing of the system's output (platform::AudioSink::create): it needs only
     // FFmpeg and Qt Core, so a process that only decodes loads nothing else.
     static int newOutput(const AudioStreamBasicDescription& format, OutputCallback callback,
                          std::unique_ptr<AudioQueue>* queue, std::unique_ptr<platform::AudioSink> sink);
+    // Whether a decoder knows the format (and it has a rate).
+    static bool decodes(const AudioStreamBasicDescription& format);
     // Disposes at once: playing stops, the thread ends; a queue that was running reports its end
     // to the listener on the disposing thread.
     ~AudioQueue();
@@ -94,11 +96,11 @@ private:
     // Puts one packet's bytes into m_packet, in the buffer of the one before when the decoder
     // has let go of it.
     bool fillPacket(const char* bytes, quint32 size);
-    // Appends a decoded frame's sound to m_pcm; writeSound hands it to the sink.
-    void convertFrame(AVFrame* frame);
+    // Appends a decoded frame's sound (of run generation) to m_pcm; writeSound hands it to the sink.
+    void convertFrame(AVFrame* frame, quint64 generation);
     qint16* growSound(size_t samples);
     void writeSound(quint64 generation);
-    // Until no write of a run before generation is under way, resetting the sink.
+    // Until no write of a run before generation is under way, resetting the sink; then once more.
     void endWritesBefore(quint64 generation);
     void resetDecoder();
 

@@ -5,6 +5,8 @@
 
 #include <QVariantMap>
 
+#include <utility>
+
 PlayManager::PlayManager(std::function<bool()> isPlayOnline)
     : m_isPlayOnline(std::move(isPlayOnline))
 {
@@ -12,8 +14,18 @@ PlayManager::PlayManager(std::function<bool()> isPlayOnline)
 
 void PlayManager::changeStateNotify(int state)
 {
-    changeState(state);
-    notifyNormalStateToMainThread();
+    if (postedAtOnce(state)) {
+        int pre;
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            pre = std::exchange(m_curState, state);
+            m_preState = pre;
+        }
+        post(this, state, pre);
+        return;
+    }
+    changeStateInLine(state);
+    postChangesInLine();
 }
 
 void PlayManager::changeState(int state)
@@ -23,6 +35,14 @@ void PlayManager::changeState(int state)
     m_curState = state;
 }
 
+void PlayManager::changeStateInLine(int state)
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    m_preState = m_curState;
+    m_curState = state;
+    lineUpLocked();
+}
+
 void PlayManager::notifyNormalStateToMainThread()
 {
     int cur, pre;
@@ -30,47 +50,56 @@ void PlayManager::notifyNormalStateToMainThread()
         std::lock_guard<std::mutex> l(m_mutex);
         cur = m_curState;
         pre = m_preState;
+        if (!postedAtOnce(cur))
+            lineUpLocked();
     }
-    if (cur == PlayStateBufferProgress || cur == PlayStateRestored) {
+    if (postedAtOnce(cur))
         post(this, cur, pre);
-        return;
-    }
+    else
+        postChangesInLine();
+}
+
+bool PlayManager::postedAtOnce(int state) { return state == PlayStateBufferProgress || state == PlayStateRestored; }
+
+// Under m_mutex, so that the line holds the changes in the order they were made.
+void PlayManager::lineUpLocked()
+{
+    std::lock_guard<std::mutex> l(m_line->mutex);
+    m_line->changes.emplace_back(m_curState, m_preState);
+}
+
+// On the main thread the line is posted at once, oldest first: a change of another thread still
+// in line goes before the main thread's own, so the observers end with the state the song is in
+// (a pause just after the first sound is not overtaken by the first sound's post). The call queued
+// from another thread finds the line empty when the main thread got to it first.
+void PlayManager::postChangesInLine()
+{
+    const std::shared_ptr<Line> line = m_line;
     const void* object = this;
-    const bool onMain = platform::isMainThread();
-    if (onMain && m_postsOnTheWay->load() == 0) {
-        post(object, cur, pre);
-        return;
-    }
-    // Changes reach the main thread's observers in the order they were made: one made there while
-    // another thread's is still queued goes behind it, so the observers end with the state the
-    // song is in (a pause just after the first sound is not overtaken by the first sound's post).
-    // The post may run after the manager is gone: it carries only values and the shared count.
-    const auto onTheWay = std::make_shared<OnTheWay>(m_postsOnTheWay);
-    auto announce = [object, cur, pre, onTheWay] {
-        onTheWay->arrive();
-        post(object, cur, pre);
-    };
-    if (onMain) {
-        platform::postToMain(std::move(announce));
+    auto postAll = [line, object] { postLine(*line, object); };
+    if (platform::isMainThread()) {
+        postAll();
         return;
     }
     const bool online = m_isPlayOnline && m_isPlayOnline();
-    platform::performOnMain(std::move(announce), !online);
+    platform::performOnMain(std::move(postAll), !online);
 }
 
-PlayManager::OnTheWay::OnTheWay(std::shared_ptr<std::atomic<int>> count)
-    : m_count(std::move(count))
+// An observer may change the state as it hears of a change: its change is posted from within,
+// after the ones before it.
+void PlayManager::postLine(Line& line, const void* object)
 {
-    ++*m_count;
-}
-
-PlayManager::OnTheWay::~OnTheWay() { arrive(); }
-
-// Counted off once: when the post runs, or when it is dropped unrun (the application ending).
-void PlayManager::OnTheWay::arrive()
-{
-    if (!m_arrived.exchange(true))
-        --*m_count;
+    for (;;) {
+        std::pair<int, int> change;
+        {
+            std::lock_guard<std::mutex> l(line.mutex);
+            if (line.changes.empty())
+                return;
+            change = line.changes.front();
+            line.changes.pop_front();
+        }
+        post(object, change.first, change.second);
+    }
 }
 
 void PlayManager::notifyNormalState() { post(this, curPlayState(), prePlayState()); }

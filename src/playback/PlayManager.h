@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -14,7 +14,8 @@
 // PlayStateBufferProgress and PlayStateRestored, which are posted at once on the announcing
 // thread. Each post carries the pair as it was when the change was made, so that no state is lost
 // when changes follow each other quickly, and posts reach the main thread's observers in the order
-// the changes were made, wherever they were made. The payload's "object" is the announcing object's
+// the changes were made, wherever they were made: they wait in one line, which the main thread
+// empties in order whenever a change reaches it. The payload's "object" is the announcing object's
 // address, for identity only.
 class PlayManager {
 public:
@@ -24,6 +25,12 @@ public:
     void changeStateNotify(int state);
     void changeState(int state);
     void notifyNormalStateToMainThread();
+    // changeStateNotify in two halves, for a thread that holds a lock the main thread may wait
+    // for: the change and its place in the line are taken under that lock, so that a change made
+    // after it is posted after it; the post, which may wait for the main thread, after the lock
+    // is left. A change the main thread makes meanwhile posts the ones in line before its own.
+    void changeStateInLine(int state);
+    void postChangesInLine();
     void notifyNormalState();
     // "PALY_INFO" with the number n, on the calling thread.
     void notifySpecialPlayInfo(int n);
@@ -65,19 +72,18 @@ public:
     void setVolume(float volume);
 
 private:
-    // One post on its way to the main thread, counted in the manager's count until it arrives.
-    class OnTheWay {
-    public:
-        explicit OnTheWay(std::shared_ptr<std::atomic<int>> count);
-        ~OnTheWay();
-        void arrive();
-
-    private:
-        std::shared_ptr<std::atomic<int>> m_count;
-        std::atomic<bool> m_arrived{false};
+    // Changes not yet posted, oldest first; shared with the calls queued for the main thread,
+    // which may run after the manager is gone.
+    struct Line {
+        std::mutex mutex;
+        std::deque<std::pair<int, int>> changes; // current and previous state
     };
 
+    static bool postedAtOnce(int state);
     static void post(const void* object, int cur, int pre);
+    // On the main thread: posts the changes in line, in order.
+    static void postLine(Line& line, const void* object);
+    void lineUpLocked();
     // The installed player, copied under the lock so that it is called outside it.
     LocalPlayer localPlayer() const;
 
@@ -86,6 +92,5 @@ private:
     mutable std::mutex m_mutex;
     int m_preState = 0;
     int m_curState = 0;
-    // Posts made for the main thread that have not reached it yet.
-    std::shared_ptr<std::atomic<int>> m_postsOnTheWay = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<Line> m_line = std::make_shared<Line>();
 };

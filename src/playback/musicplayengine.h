@@ -35,7 +35,9 @@ class PlayManager;
 // Locks: the engine lock (recursive) guards the stream state and every stream callback; the
 // buffer mutex guards listenBuffer between the network and decode threads; the queue-buffer mutex
 // guards the 64 buffers between the decode thread and the audio queue. Play states are posted
-// after the engine lock is released. All locks live as long as the engine.
+// after the engine lock is released (a state changed under it takes its place among the posts
+// there: PlayManager::changeStateInLine), and nothing that waits for the main thread is done
+// under it, since the main thread takes it too. All locks live as long as the engine.
 class musicplayengine {
 public:
     static constexpr int kNumAQBufs = 64;
@@ -220,6 +222,10 @@ public:
     // Starts the next-song timer: state 6 after 5 s unless a song is asked for meanwhile.
     void threadToPlayNext();
 
+    // For tests: called on the decode thread as it queues the end of a song's data, before
+    // (false) and after (true) it hands over the last buffer, so that a test can hold it there.
+    static void setEndOfDataHook(std::function<void(bool lastBufferHandedOver)> hook);
+
     // Where local songs go (file and device-library playback are not streamed here).
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
 
@@ -330,7 +336,8 @@ private:
     void handlePropertyChange(int property);
     void handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                             const AudioStreamPacketDescription* descs);
-    int createQueueLocked();
+    // Takes sink, made by the caller outside the engine lock, when the queue is made.
+    int createQueueLocked(std::unique_ptr<platform::AudioSink>& sink);
     int startPlayingLocked();
     // Whether the song sounds: it plays, or plays out the end of its data.
     bool soundsLocked() const;

@@ -16,6 +16,28 @@ extern "C" {
 #include <cstring>
 #include <utility>
 
+namespace {
+std::mutex g_endOfDataHookMutex;
+std::function<void(bool)> g_endOfDataHook;
+
+void atTheEndOfData(bool lastBufferHandedOver)
+{
+    std::function<void(bool)> hook;
+    {
+        std::lock_guard<std::mutex> l(g_endOfDataHookMutex);
+        hook = g_endOfDataHook;
+    }
+    if (hook)
+        hook(lastBufferHandedOver);
+}
+} // namespace
+
+void musicplayengine::setEndOfDataHook(std::function<void(bool)> hook)
+{
+    std::lock_guard<std::mutex> l(g_endOfDataHookMutex);
+    g_endOfDataHook = std::move(hook);
+}
+
 bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
 
 // Started with decodeState 1 by its starter, so that a quit asked for meanwhile is not lost.
@@ -161,11 +183,20 @@ void musicplayengine::finishData()
         if (waiting && (m_state == AS_WAITING_FOR_DATA || m_state == AS_BUFFERING))
             setState(AS_FLUSHING_EOF);
     }
+    atTheEndOfData(false);
     if (waiting)
         enqueueBuffer();
+    atTheEndOfData(true);
     int failure = 0;
+    bool lined = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
+        // A seek made while the last buffer was handed over (outside the lock) has emptied the
+        // queue and waits for data at its new place, where the end is read again. Taken for the
+        // new place's end, this one failed the song (nothing queued while waiting for data), or
+        // ended it after what was queued there when it was played.
+        if (m_parserSeekPending)
+            return;
         bool queued;
         {
             std::lock_guard<std::mutex> q(m_queueBuffersMutex);
@@ -181,8 +212,10 @@ void musicplayengine::finishData()
         } else {
             // Whole buffers that ended the data before the queue started (a seek close to the
             // end) start it as a last, partly filled buffer would have.
-            if (m_state == AS_WAITING_FOR_DATA)
+            if (m_state == AS_WAITING_FOR_DATA) {
                 failure = startQueueLocked();
+                lined = true;
+            }
             if (m_state == AS_BUFFERING && !UserHandle::userHandle()->isUserPausePlay())
                 m_audioQueue->start();
             if (!failure) {
@@ -198,6 +231,8 @@ void musicplayengine::finishData()
             }
         }
     }
+    if (lined)
+        m_playerMgr->postChangesInLine();
     if (failure)
         failWithErrorCode(failure);
 }
@@ -236,7 +271,7 @@ void musicplayengine::handlePropertyChange(int property)
 void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes, quint32 numberPackets,
                                          const AudioStreamPacketDescription* descs)
 {
-    int failure = 0;
+    bool queueNeeded;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // Packets that arrive while a seek is pending belong to the old position.
@@ -245,12 +280,25 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
         if (m_bitRate == 0)
             m_bitRate = 4294967295u;
         m_discontinuous = false;
-        if (!m_audioQueue)
-            failure = createQueueLocked();
+        queueNeeded = !m_audioQueue;
     }
-    if (failure) {
-        failWithErrorCode(failure);
-        return;
+    if (queueNeeded) {
+        // The first packets make the queue. Its sink is made, and let go when it is not taken,
+        // with the engine lock free: the system's output asks the main thread (whether there is
+        // a device; to close it), and the main thread may be waiting for that lock.
+        std::unique_ptr<platform::AudioSink> sink = platform::AudioSink::create();
+        int failure = 0;
+        {
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            if (isFinishing())
+                return;
+            if (!m_audioQueue)
+                failure = createQueueLocked(sink);
+        }
+        if (failure) {
+            failWithErrorCode(failure);
+            return;
+        }
     }
     if (!descs)
         return; // the parser always describes its packets
@@ -299,18 +347,20 @@ void musicplayengine::handleAudioPackets(const char* bytes, quint32 numberBytes,
     }
 }
 
-int musicplayengine::createQueueLocked()
+int musicplayengine::createQueueLocked(std::unique_ptr<platform::AudioSink>& sink)
 {
     m_sampleRate = m_asbd.mSampleRate;
     m_packetDuration = m_sampleRate > 0 ? m_asbd.mFramesPerPacket / m_sampleRate : 0;
     auto output = [this](AudioQueue*, AudioQueue::Buffer* buffer) { handleBufferComplete(buffer); };
-    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, platform::AudioSink::create());
-    if (m_err) {
+    // A format no decoder knows is tried as MPEG layer 3. The sink is taken only by a queue that
+    // is made: one that fails is the caller's to let go outside the lock.
+    if (!AudioQueue::decodes(m_asbd))
         m_asbd.mFormatID = AV_CODEC_ID_MP3;
-        m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, platform::AudioSink::create());
-        if (m_err)
-            return AS_AUDIO_QUEUE_CREATION_FAILED;
-    }
+    if (!sink || !AudioQueue::decodes(m_asbd))
+        return AS_AUDIO_QUEUE_CREATION_FAILED;
+    m_err = AudioQueue::newOutput(m_asbd, output, &m_audioQueue, std::move(sink));
+    if (m_err)
+        return AS_AUDIO_QUEUE_CREATION_FAILED;
     m_err = m_audioQueue->addIsRunningListener([this](AudioQueue* q) { handleRunningChange(q); });
     if (m_err)
         return AS_AUDIO_QUEUE_ADD_LISTENER_FAILED;
@@ -335,12 +385,15 @@ int musicplayengine::createQueueLocked()
 void musicplayengine::enqueueBuffer()
 {
     bool post15 = false;
+    bool lined = false; // a play state in line, posted once the lock is left
     bool queueStarted = false;
     int failure = 0;
     unsigned next;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        if (isFinishing() || !m_stream || !m_audioQueue)
+        // A seek this thread has not taken yet emptied the buffer being filled: nothing of the
+        // old place starts the new place's queue.
+        if (isFinishing() || !m_stream || !m_audioQueue || m_parserSeekPending)
             return;
         AudioQueue::Buffer* buffer = m_audioQueueBuffer[m_fillBufferIndex];
         int used;
@@ -367,17 +420,19 @@ void musicplayengine::enqueueBuffer()
                 // first buffer rather than once the parser has filled the cushion.
                 const bool heldWhole = st == AS_WAITING_FOR_DATA && m_isStreamReadCompleted;
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets || heldWhole) {
-                    // State 2 is queued for the main thread before the lock is left (see
+                    // State 2 takes its place in line before the lock is left (see
                     // startQueueLocked).
                     if (st == AS_BUFFERING) {
                         if (!userPaused) {
                             failure = startPlayingLocked();
                             if (!failure)
-                                m_playerMgr->changeStateNotify(PlayStatePlaying);
+                                m_playerMgr->changeStateInLine(PlayStatePlaying);
+                            lined = !failure;
                         }
                     } else {
                         failure = startQueueLocked();
                         queueStarted = !failure;
+                        lined = true;
                     }
                 } else if ((st == AS_BUFFERING || st == AS_WAITING_FOR_DATA) && m_isCaching) {
                     // A buffer was filled while the stream waits for data.
@@ -390,6 +445,8 @@ void musicplayengine::enqueueBuffer()
         }
         next = m_fillBufferIndex;
     }
+    if (lined)
+        m_playerMgr->postChangesInLine();
     if (failure) {
         failWithErrorCode(failure);
         return;
@@ -440,6 +497,7 @@ void musicplayengine::handleBufferComplete(AudioQueue::Buffer* buffer)
 void musicplayengine::handleRunningChange(AudioQueue* queue)
 {
     int post = PlayStateNone;
+    bool lined = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // The state moves only with what the queue really did: a queue that is still playing
@@ -463,11 +521,14 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
                 m_stateChanged.notify_all();
                 sounds = PlayStateFirstSound;
             }
-            // Announced before the lock is left: a pause waiting for the lock announces after it,
-            // so the last state announced is the pause the song stands in.
-            m_playerMgr->changeStateNotify(sounds);
+            // In line before the lock is left: a pause waiting for the lock is posted after it,
+            // so the last state posted is the pause the song stands in.
+            m_playerMgr->changeStateInLine(sounds);
+            lined = true;
         }
     }
+    if (lined)
+        m_playerMgr->postChangesInLine();
     if (post)
         m_playerMgr->changeStateNotify(post);
 }
@@ -579,8 +640,10 @@ void musicplayengine::internalSeekToTime()
             return;
         }
         // A paused song that is moved stays paused: its queue is filled at the new place and
-        // waits for play (a second seek before the first settled keeps the first one's word).
-        m_pausedAtSeek = m_state == AS_PAUSED || (m_pausedAtSeek && m_state == AS_WAITING_FOR_DATA);
+        // waits for play (a second seek before the first settled, its data waited for or its
+        // end being queued, keeps the first one's word).
+        m_pausedAtSeek =
+            m_state == AS_PAUSED || (m_pausedAtSeek && (m_state == AS_WAITING_FOR_DATA || m_state == AS_FLUSHING_EOF));
         m_endQueued = false;
         setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
         if (m_audioQueue) {
@@ -622,22 +685,22 @@ void musicplayengine::internalSeekToTime()
 }
 
 // Starts the queue once the stream has waited for data: state 4 until the queue reports that it
-// runs. State 2 is queued for the main thread before the lock is left: the queue's listener,
-// which announces the first sound, waits for the lock, so the two arrive in order. The failure
-// code, or 0.
+// runs. State 2 takes its place in line before the lock is left, and the caller posts it after:
+// the queue's listener, which announces the first sound, waits for the lock, so the two arrive in
+// order. The failure code, or 0.
 int musicplayengine::startQueueLocked()
 {
     if (std::exchange(m_pausedAtSeek, false)) {
         // Play (pause's toggle) starts the queue from here.
         setState(AS_PAUSED);
-        m_playerMgr->changeStateNotify(PlayStatePaused);
+        m_playerMgr->changeStateInLine(PlayStatePaused);
         return 0;
     }
     setState(AS_WAITING_FOR_QUEUE_TO_START);
     if (UserHandle::userHandle()->isUserPausePlay())
         return 0;
     m_err = m_audioQueue->start();
-    m_playerMgr->changeStateNotify(PlayStatePlaying);
+    m_playerMgr->changeStateInLine(PlayStatePlaying);
     return m_err ? AS_AUDIO_QUEUE_START_FAILED : 0;
 }
 

@@ -226,19 +226,21 @@ bool musicplayengine::handOverPreCache(const SongInfoPtr& song, int& received)
             m_listenBuffer.resetWithCapacity(total);
             taken = m_listenBuffer.appendData(held.constData(), int(held.size()));
         }
-        if (!taken) {
-            qCWarning(lcPlayback, "the %lld pre-cached bytes could not be held (no room on the disk)",
-                      qint64(held.size()));
-            failWithErrorCode(AS_AUDIO_STREAMER_FAILED);
-            return false;
+        if (taken) {
+            m_fileLength = total;
+            m_announcedLength = total;
+            m_seekByteOffset = int(held.size());
+            m_resumeFrom = int(held.size()); // the request asks for the rest only
+            received = int(held.size());
+            if (!m_audioFileStream)
+                parserFailed = !openParser();
         }
-        m_fileLength = total;
-        m_announcedLength = total;
-        m_seekByteOffset = int(held.size());
-        m_resumeFrom = int(held.size()); // the request asks for the rest only
-        received = int(held.size());
-        if (!m_audioFileStream)
-            parserFailed = !openParser();
+    }
+    // Failed after the engine lock is left: the failure is posted as a play state.
+    if (!taken) {
+        qCWarning(lcPlayback, "the %lld pre-cached bytes could not be held (no room on the disk)", qint64(held.size()));
+        failWithErrorCode(AS_AUDIO_STREAMER_FAILED);
+        return false;
     }
     if (parserFailed) {
         failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED);

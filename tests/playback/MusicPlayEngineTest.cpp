@@ -24,12 +24,16 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -317,18 +321,32 @@ TEST_F(TheEndOfASong, itsPositionGoesOnToTheEnd)
     EXPECT_LE(*std::max_element(pos.begin(), pos.end()), 3.05);
 }
 
-// Moved back there, the song plays the rest again from the new place and ends once. It is moved
-// to 0.2 s and seen playing below 1 s: a window of most of a second, which a main thread slowed
-// by a sanitizer on a busy machine still finds.
+// Moved back there, the song plays the rest again from the new place and ends once. Its sound
+// plays in real time, so wherever a busy main thread first sees it playing after the move, its
+// position is no further than 0.2 s plus the time since the move; left where it was, it would be
+// past 1.3 s plus that time. A main thread that first looks after the song has ended sees the
+// rest in the sound alone.
 TEST_F(TheEndOfASong, aSeekBackPlaysOnFromThere)
 {
     ASSERT_TRUE(playsItsLastBuffers()) << describe();
     EXPECT_TRUE(engine->canSeek());
     const double written = capture->seconds();
+    QElapsedTimer sinceTheMove;
+    sinceTheMove.start();
     engine->setAudioCurTime(0.2);
+    std::optional<double> seenAt;
+    double bound = 0;
     ASSERT_TRUE(processEventsUntil([&] {
-        return engine->state() == musicplayengine::AS_PLAYING && engine->audioCurrentTime() < 1.0;
+        if (engine->state() == musicplayengine::AS_PLAYING) {
+            seenAt = engine->audioCurrentTime();
+            bound = 0.2 + double(sinceTheMove.nsecsElapsed()) / 1e9 + 0.05;
+        }
+        return seenAt || sawState(PlayStateSongOver);
     })) << describe();
+    if (seenAt) {
+        EXPECT_GE(*seenAt, 0.15) << describe();
+        EXPECT_LE(*seenAt, bound) << describe();
+    }
     ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     EXPECT_GE(capture->seconds() - written, 2.75) << "the last 2.8 s are heard after the seek";
     EXPECT_EQ(statesSeen().count(PlayStateSongOver), 1);
@@ -354,6 +372,126 @@ TEST_F(TheEndOfASong, aPausedSeekCloseToItStaysPausedThere)
     ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
     EXPECT_NEAR(capture->seconds() - written, 0.5, 0.05);
 }
+
+// The system's output asks the main thread as its sink is made (whether there is a device), and
+// the main thread takes the engine lock (a position, a remote control asking whether the song can
+// seek): the sink is made with that lock free. Made under it, the two threads waited for each
+// other for good.
+TEST_F(EngineControls, theSongsSinkIsMadeWithTheEngineLockFree)
+{
+    std::atomic<int> answered{0}, unanswered{0};
+    platform::AudioSink::setFactory([&, make = platform::CaptureAudioSink::factory(capture, speed())] {
+        auto asked = std::make_shared<std::promise<void>>();
+        std::future<void> answer = asked->get_future();
+        platform::postToMain([this, asked] {
+            engine->lastErrorCode();
+            asked->set_value();
+        });
+        // Bounded, so that a sink made under the lock fails the test instead of hanging it.
+        ++(answer.wait_for(std::chrono::milliseconds(kPatientWaitMs)) == std::future_status::ready ? answered
+                                                                                                   : unanswered);
+        return make();
+    });
+    playTone(2);
+    EXPECT_GE(answered, 1);
+    EXPECT_EQ(unanswered, 0) << "the main thread waited for the engine lock while the sink was made";
+}
+
+// Holds the decode thread once, where it hands over the end of a song's data, before or after the
+// last buffer; until released, or for the tests' patient bound.
+class EndOfDataHold {
+public:
+    explicit EndOfDataHold(bool afterTheLastBuffer)
+    {
+        musicplayengine::setEndOfDataHook([state = m_state, afterTheLastBuffer](bool handedOver) {
+            std::unique_lock l(state->mutex);
+            if (handedOver != afterTheLastBuffer || !std::exchange(state->armed, false))
+                return;
+            state->held = true;
+            state->change.wait_for(l, std::chrono::milliseconds(kPatientWaitMs), [&] { return state->released; });
+        });
+    }
+    ~EndOfDataHold()
+    {
+        release();
+        musicplayengine::setEndOfDataHook({});
+    }
+    // The next end of data is held.
+    void arm()
+    {
+        std::lock_guard l(m_state->mutex);
+        m_state->armed = true;
+    }
+    bool held() const
+    {
+        std::lock_guard l(m_state->mutex);
+        return m_state->held;
+    }
+    void release()
+    {
+        std::lock_guard l(m_state->mutex);
+        m_state->released = true;
+        m_state->change.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable change;
+        bool armed = false;
+        bool held = false;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// A paused song moved close to its end reads that end at once. Moved back while the decode thread
+// hands that end over (before or after its last buffer), the song stays paused at the new place
+// and, played, plays all the rest from there. The end was taken for the new place's: nothing was
+// queued there yet, and the song failed ("No audio data found"), or the new place's queue started
+// on the handed-over buffer, and the song ended after what was queued when it was played. Moved
+// first to within a buffer of the end, the song was no longer held paused by the second move.
+struct EndQueued {
+    const char* name;
+    double firstMove; // into the last 0.5 s of the 6 s song
+    bool afterTheLastBuffer;
+};
+
+class ASeekAsTheEndIsQueued : public EngineControls, public ::testing::WithParamInterface<EndQueued> {};
+
+TEST_P(ASeekAsTheEndIsQueued, leavesThePausedSongAtTheNewPlaceToPlayTheRest)
+{
+    EndOfDataHold hold(GetParam().afterTheLastBuffer);
+    playTone(6);
+    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+    engine->pauseAudio();
+    ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
+    hold.arm();
+    engine->setAudioCurTime(GetParam().firstMove);
+    ASSERT_TRUE(processEventsUntil([&] { return hold.held(); })) << describe();
+    engine->setAudioCurTime(0.5);
+    // Carried out on the network thread: the queue emptied, the song waits for data there.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_WAITING_FOR_DATA; }))
+        << describe();
+    hold.release();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return (std::abs(engine->audioCurrentTime() - 0.5) < 0.05 && engine->state() == musicplayengine::AS_PAUSED)
+            || engine->errorCode() != musicplayengine::AS_NO_ERROR;
+    })) << describe();
+    EXPECT_EQ(engine->errorCode(), musicplayengine::AS_NO_ERROR) << describe();
+
+    const double written = capture->seconds();
+    engine->playAudio();
+    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+    EXPECT_NEAR(capture->seconds() - written, 5.5, 0.05) << "the rest of the song after the new place";
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, ASeekAsTheEndIsQueued,
+                         ::testing::Values(EndQueued{"beforeTheLastBuffer", 5.5, false},
+                                           EndQueued{"afterTheLastBuffer", 5.5, true},
+                                           EndQueued{"withinOneBufferOfTheEnd", 5.85, false}),
+                         [](const auto& named) { return std::string(named.param.name); });
 
 // The song asked for first trickles in far too slowly to start (its queue starts on some 26 KB):
 // until the road of the second request stops it, however long that takes on a busy machine, it

@@ -420,8 +420,7 @@ TEST_F(RemoteControlOnTheEngine, ClientPlaysPausesSeeksAndSkipsWhatTheEnginePlay
     ASSERT_TRUE(waitForStatus(client, "Playing")) << describe();
     EXPECT_EQ(metadata(client).value("xesam:title").toString(), "second");
 
-    // Seeking within the song that came in whole comes last: after a seek the engine has been seen
-    // to end the song early or fail it (error 7), a fault of the engine apart from the player.
+    // Seeking, within the song that came in whole, comes last.
     ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
     ASSERT_TRUE(processEventsUntil([&] { return get(client, "CanSeek").toBool(); }));
     const QDBusObjectPath secondTrack = platform::MprisPlayerAdaptor::trackPath(list[1]->strFileHash());

@@ -287,6 +287,8 @@ public:
         std::mutex mutex;
         QVector<qint16> samples;
         QList<qint64> writes; // frames of each write
+        // Frames written since the last reset: what a device would still play.
+        qint64 held = 0;
         // drain() waits until released (or a reset): the sink's sound still plays.
         std::condition_variable change;
         bool holdDrain = false;
@@ -296,7 +298,8 @@ public:
         // Each write first waits for a reset, as if it began just after one.
         bool writesAfterAReset = false;
         int writesWaitingForAReset = 0;
-        int writesHeldPastTheBound = 0; // by a paused sink, for the tests' patient bound
+        int writesEndedByAReset = 0; // while paused
+        bool letGo = false;
         // The next write waits at its start until released, resets or not: the queue's thread
         // held up on its way into the sink.
         bool holdNextWrite = false;
@@ -321,15 +324,19 @@ public:
         }
         m_record->samples.append(QVector<qint16>(samples, samples + frames * m_channels));
         m_record->writes.append(frames);
+        m_record->held += frames;
         const auto patient = std::chrono::milliseconds(kPatientWaitMs);
         if (m_record->writesAfterAReset) {
             ++m_record->writesWaitingForAReset;
             const int before = m_record->resets;
             m_record->change.wait_for(l, patient, [&] { return m_record->resets != before; });
         }
+        // Paused, the write waits for a resume or a reset; or for the test to let every write go,
+        // once it has seen what it waits for.
         const int resets = m_record->resets;
-        if (!m_record->change.wait_for(l, patient, [&] { return !m_record->paused || m_record->resets != resets; }))
-            ++m_record->writesHeldPastTheBound;
+        m_record->change.wait(l, [&] { return !m_record->paused || m_record->resets != resets || m_record->letGo; });
+        if (m_record->resets != resets)
+            ++m_record->writesEndedByAReset;
     }
     void pause() override
     {
@@ -346,6 +353,7 @@ public:
     {
         std::lock_guard l(m_record->mutex);
         ++m_record->resets;
+        m_record->held = 0;
         m_record->change.notify_all();
     }
     void drain() override
@@ -493,9 +501,9 @@ TEST(AudioQueue, aStopAfterTheBuffersEndsOnceTheSinkHasPlayedThem)
 }
 
 // A queue let go while its thread begins a write into its paused sink, just after the reset the
-// queue sends as it goes: the paused sink holds that write, and the queue still ends at once. The
-// engine closes its queue on the stream's thread as the song changes; the next song's start
-// waited for that thread forever.
+// queue sends as it goes: the paused sink holds that write until it is reset, and the queue
+// resets it and ends while the sink is still paused. The engine closes its queue on the stream's
+// thread as the song changes; the next song's start waited for that thread forever.
 TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
 {
     const TonePackets tone(QStringLiteral("tone_4s.mp3"));
@@ -509,15 +517,26 @@ TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
         return record->writesWaitingForAReset > 0;
     }));
     ASSERT_EQ(queue->pause(), 0);
-    queue.reset();
+    auto gone = std::async(std::launch::async, [&] { queue.reset(); });
+    const bool ended = gone.wait_for(std::chrono::milliseconds(kPatientWaitMs)) == std::future_status::ready;
+    {
+        // A queue that did not end is let go by its sink, so that the test ends.
+        std::lock_guard l(record->mutex);
+        record->letGo = true;
+        record->change.notify_all();
+    }
+    gone.wait();
+    EXPECT_TRUE(ended) << "the queue waited for its paused sink";
     std::lock_guard l(record->mutex);
-    EXPECT_EQ(record->writesHeldPastTheBound, 0);
+    EXPECT_TRUE(record->paused) << "nothing resumed the sink";
+    EXPECT_EQ(record->writesEndedByAReset, 1);
 }
 
 // An immediate stop (as a seek makes) while the queue's thread is on its way into the sink with
-// the stopped run's sound: the stop returns only once that write is over, and none follows. It
-// returned at once, and up to a second of the old place was heard after the seek, ahead of the
-// new place, the position running ahead by as much.
+// the stopped run's sound: the stop returns only once that write is over, nothing of it is left
+// in the sink, and no write follows. It returned at once, and up to a second of the old place was
+// heard after the seek, ahead of the new place, the position running ahead by as much; then a
+// write that reached the sink between two of its resets was left there, to be heard.
 TEST(AudioQueue, anImmediateStopReturnsOnlyOnceTheStoppedRunsWriteIsOver)
 {
     const TonePackets tone(QStringLiteral("tone_4s.mp3"));
@@ -548,6 +567,10 @@ TEST(AudioQueue, anImmediateStopReturnsOnlyOnceTheStoppedRunsWriteIsOver)
     };
     const qsizetype atTheStop = writes();
     EXPECT_EQ(atTheStop, 1);
+    {
+        std::lock_guard l(record->mutex);
+        EXPECT_EQ(record->held, 0) << "the stopped run's sound waits in the sink, to be heard after the seek";
+    }
     processEventsUntil([] { return false; }, 200);
     EXPECT_EQ(writes(), atTheStop) << "the stopped run wrote on";
 }
