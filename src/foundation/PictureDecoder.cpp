@@ -73,6 +73,12 @@ bool readsScaled(const QByteArray& format, QImage::Format pixels, const QByteArr
         && !PictureHeader::isInterlacedPng(head);
 }
 
+// The bytes a picture decoded whole holds, with the reader's own.
+qint64 wholeBytes(const QImageReader& reader)
+{
+    return area(reader.size()) * PictureScaler::bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
+}
+
 // The bytes decoding a picture holds at its height, known before a pixel is decoded.
 qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSize& target)
 {
@@ -84,7 +90,7 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
         // A scaled read may decode at up to twice the side asked, then scale to it.
         return coefficients + 5 * targetBytes;
     }
-    const qint64 decoded = area(size) * PictureScaler::bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
+    const qint64 decoded = wholeBytes(reader);
     return target == size ? decoded : decoded + PictureScaler::heldBytes(size, reader.imageFormat(), target);
 }
 
@@ -99,8 +105,7 @@ qint64 mostDecodeCost(const QImageReader& reader, const QByteArray& head)
     const QSize largest = PictureDecoder::decodedSize(size, largestShown());
     if (readsScaled(reader.format(), reader.imageFormat(), head))
         return decodeCost(reader, head, largest);
-    return area(size) * PictureScaler::bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes
-        + PictureScaler::mostHeldBytes(size, reader.imageFormat(), largest);
+    return wholeBytes(reader) + PictureScaler::mostHeldBytes(size, reader.imageFormat(), largest);
 }
 
 // Whether decoding the picture holds no more than the bound at any size it is shown at, whatever
