@@ -4,19 +4,21 @@
 # restart with a healthy service that finds what the first run kept.
 #
 # For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
-# ico, ico-256, palette, grey16, interlaced) the application runs in a window of its own under
+# ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, truncated) the
+# application runs in a window of its own under
 # Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
 # first song, the singer tab with three categories, a singer's page and its albums, the
-# now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read before it
-# is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
+# now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
+# play state is asked over MPRIS on the probe's own session bus (timed, up to 30 s: whether the
+# tapped song plays, and whether the main thread answers), before it is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
 # starts again on the same home with a healthy service and takes the same road. One line per
 # run: the answer, the run, the peak in MB and against the anchor's (the first mode's first
-# run), the CPU seconds, the quit's seconds, the pictures kept in the image folders (count and
-# KB), the files kept anywhere in the home that are no BMP and begin as a PNG or an ICO (the
-# misbehaving answers are PNGs and ICOs, the demo's own pictures BMPs), and the song files
-# fetched (none: the tapped song never started).
+# run), the CPU seconds, the quit's seconds, the MPRIS play state and its answer's seconds, the
+# pictures kept in the image folders (count and KB), the files kept anywhere in the home that
+# are no BMP and begin as a PNG, an ICO or a JPEG (the misbehaving answers are such, the demo's
+# own pictures BMPs), and the song files fetched (none: the tapped song never started).
 #
-# Needs Xvfb and xdotool (apt-get install xvfb xdotool). PROBE_MODES overrides the answers (the
+# Needs Xvfb, xdotool and dbus-daemon (apt-get install xvfb xdotool dbus). PROBE_MODES overrides the answers (the
 # first is the anchor: keep html first), PROBE_APP another build of the application (to
 # compare), PROBE_NO_BUILD=1 skips the build, PROBE_DISPLAY a display number to take (else the X
 # server picks a free one). PROBE_KEPT names the log folder of an earlier probe (of another
@@ -28,8 +30,8 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
 source bench/probe_common.sh
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "picture probe: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 2; }
+for tool in Xvfb xdotool dbus-daemon dbus-send; do
+  command -v "$tool" >/dev/null || { echo "picture probe: $tool is missing (apt-get install xvfb xdotool dbus)" >&2; exit 2; }
 done
 [ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD demo-service >/dev/null
 
@@ -53,6 +55,21 @@ else
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$work/display")"
 fi
+
+# A session bus of our own, for the application's MPRIS service.
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+pids+=("$(cat "$work/bus.pid")")
+export DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
+
+# The play state over MPRIS and the seconds its answer took: "Playing 0.02", or "none 30.0".
+mprisState() {
+  local start state
+  start=$(date +%s.%N)
+  state=$(dbus-send --session --print-reply=literal --reply-timeout=30000 --dest=org.mpris.MediaPlayer2.mubixHD \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
+    string:PlaybackStatus 2>/dev/null | awk '{ print $NF }') || true
+  printf '%s %s' "${state:-none}" "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')"
+}
 
 startService() { # answer log port
   MUBIX_SERVICE="http://127.0.0.1:$3" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_PICTURES="$1" \
@@ -87,7 +104,8 @@ run() { # answer home label port
   local app=$!
   pids+=("$app")
   road
-  local peak cpu quit folders kept keptKB hostile songs
+  local peak cpu quit folders kept keptKB hostile songs mpris
+  mpris=$(mprisState)
   peak=$(peakMB "$app")
   cpu=$(cpuSeconds "$app")
   quit=$(quitSeconds "$app")
@@ -99,14 +117,14 @@ run() { # answer home label port
   kept=$(find "${folders[@]}" -type f 2>/dev/null | wc -l)
   keptKB=$(find "${folders[@]}" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s / 1024 }')
   hostile=$(find "$2" -type f -size +0 -exec sh -c \
-    'head -c 4 "$1" | od -An -tx1 | tr -d " \n" | grep -Eq "^(89504e47|00000100)"' _ {} \; -print | wc -l)
+    'head -c 4 "$1" | od -An -tx1 | tr -d " \n" | grep -Eq "^(89504e47|00000100|ffd8ff)"' _ {} \; -print | wc -l)
   songs=$(grep -c 'GET /songs/' "$log" || true)
-  printf '%-18s peak %5s MB (%4sx)   cpu %6s s   quit %5s s   pictures kept %3s (%6s KB)   PNG/ICO kept %3s   song fetches %s\n' \
-    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$quit" "$kept" \
+  printf '%-18s peak %5s MB (%4sx)   cpu %6s s   quit %5s s   MPRIS %-8s %5s s   pictures kept %3s (%6s KB)   PNG/ICO/JPEG kept %3s   song fetches %s\n' \
+    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$quit" ${mpris} "$kept" \
     "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive truncated}; do
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"

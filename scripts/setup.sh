@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins qt6-svg-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   libcurl4-openssl-dev ca-certificates libsqlite3-dev zlib1g-dev libxml2-dev nettle-dev
-  libtag1-dev libicu-dev libcpp-httplib-dev
+  libtag1-dev libicu-dev libcpp-httplib-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk dbus
   # Activity pages and the share platforms' authorisation pages show in the window through a

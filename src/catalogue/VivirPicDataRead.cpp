@@ -11,7 +11,12 @@ QString VivirPicDataRead::cacheFileName(const QString& address)
 
 QImage VivirPicDataRead::readImageDataFromCachFileWithPicPath(const QString& address, const QSize& shown)
 {
-    return PictureDecoder::decodeFile(fileengine::pathFromImagePath(cacheFileName(address)), shown);
+    return PictureDecoder::decodeFile(keptPicturePath(address), shown);
+}
+
+QString VivirPicDataRead::keptPicturePath(const QString& address)
+{
+    return fileengine::pathFromImagePath(cacheFileName(address));
 }
 
 bool VivirPicDataRead::isImageFileExist(const QString& address)

@@ -5,11 +5,13 @@
 #include "commonview/SearchResultSingerCell.h"
 #include "commonview/SongRowArtwork.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/PictureDecoder.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
+#include "settings/PictureDecodeQueue.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
+
+#include <QPointer>
 
 namespace {
 const QString kSingerCellId = QStringLiteral("singerheadSimpleTableView");
@@ -63,12 +65,17 @@ ui::TableViewCell* HDSearchSimpleTableView::singerRow(ui::TableView* table)
         cell->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#f8f4e7")));
         if (!g_singerSearchIndexName.isNull()) {
             cell->titleLabel()->setText(g_singerSearchIndexName);
-            cell->countLabel()->setText(
-                QStringLiteral("单曲：(%1)     专辑：(%2)").arg(songcount()).arg(albumcount()));
-            const QByteArray bytes = SingerMessageViewHeadImageData::getHeadImageDataInstance()->getSingerHeadImageData();
-            const QImage picture = PictureDecoder::decode(bytes, cell->singerView()->size().toSize());
-            cell->singerView()->setImage(picture.isNull() ? SongRowArtwork::named(QStringLiteral("search_singer_default.png"))
-                                                          : picture);
+            cell->countLabel()->setText(QStringLiteral("单曲：(%1)     专辑：(%2)").arg(songcount()).arg(albumcount()));
+            const QByteArray bytes =
+                SingerMessageViewHeadImageData::getHeadImageDataInstance()->getSingerHeadImageData();
+            ui::ImageView* singer = cell->singerView();
+            singer->setImage(SongRowArtwork::named(QStringLiteral("search_singer_default.png")));
+            // Decoded off the main thread.
+            if (!bytes.isEmpty())
+                PictureDecodeQueue::decode(bytes, singer->size().toSize(), singer, [singer](const QImage& picture) {
+                    if (!picture.isNull())
+                        singer->setImage(picture);
+                });
         }
     }
     setRowHidden(cell, false);
@@ -110,14 +117,20 @@ void HDSearchSimpleTableView::refreshSingerHeadImageView(const QVariantList& ent
     if (!cell)
         return;
     for (ui::View* view : cell->contentView()->subviews()) {
-        auto* image = view->tag() == SearchResultSingerCell::kSingerViewTag ? qobject_cast<ui::ImageView*>(view) : nullptr;
+        auto* image =
+            view->tag() == SearchResultSingerCell::kSingerViewTag ? qobject_cast<ui::ImageView*>(view) : nullptr;
         if (!image)
             continue;
-        const QImage picture = PictureDecoder::decode(entries[1].toByteArray(), image->size().toSize());
-        if (picture.isNull())
-            qCWarning(lcCommonView) << "singer picture of" << entries[0].toString() << "does not decode";
-        image->setImage(picture);
-        mxreload();
+        const QPointer<HDSearchSimpleTableView> self(this);
+        PictureDecodeQueue::decode(entries[1].toByteArray(), image->size().toSize(), image,
+                                   [self, image, singer = entries[0].toString()](const QImage& picture) {
+                                       if (picture.isNull())
+                                           qCWarning(lcCommonView)
+                                               << "singer picture of" << singer << "does not decode";
+                                       image->setImage(picture);
+                                       if (self)
+                                           self->mxreload();
+                                   });
         return;
     }
 }

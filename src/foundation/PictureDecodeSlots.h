@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -12,7 +13,8 @@
 // memory and most of its time, and the threads that fetch pictures come by the dozen. The main
 // thread never waits: it enters at once, and its bytes hold the others back. At the
 // application's end the slots close: the decodes still waiting, and those that come later, are
-// not run, so the end waits for the decodes under way and for no more. Any thread.
+// not run, and a decode under way that asks closed() as it goes (a JPEG's) stops, so the end
+// waits for little more than the rows being decoded. Any thread.
 class PictureDecodeSlots {
 public:
     PictureDecodeSlots(int count, qint64 budget);
@@ -33,6 +35,8 @@ public:
     // Closes the slots (the application's end), waking every thread that waits for one; tests
     // open them again with false.
     void setClosed(bool closed);
+    // Whether the slots are closed: a decode under way that can stop asks it as it goes.
+    bool closed() const { return m_closed; }
 
     int count() const { return m_count; }
     qint64 budget() const { return m_budget; }
@@ -77,5 +81,5 @@ private:
     int m_busy = 0;
     qint64 m_held = 0;
     int m_waiting = 0;
-    bool m_closed = false;
+    std::atomic<bool> m_closed{false};
 };

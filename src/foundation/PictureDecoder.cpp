@@ -1,6 +1,7 @@
 #include "foundation/PictureDecoder.h"
 
 #include "foundation/FoundationLog.h"
+#include "foundation/JpegDecoder.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
 #include "foundation/PictureScaler.h"
@@ -61,13 +62,6 @@ void raiseWalls()
 // can name one pixel and hold a picture of millions.
 bool isTakenFormat(const QByteArray& format) { return format == "png" || format == "jpeg" || format == "bmp"; }
 
-// The bits a pixel takes in the format the reader decodes to; a reader that does not tell is
-// counted at the widest, 16 bits for each of four channels.
-qint64 bitsPerPixel(QImage::Format format)
-{
-    return format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
-}
-
 // Whether the reader decodes straight to the size asked, holding little more than that: JPEG
 // (libjpeg decodes at a fraction) and a PNG of 8-bit colour whose rows come in order (scaled
 // row by row). Other PNGs, and BMP, are decoded whole.
@@ -77,6 +71,12 @@ bool readsScaled(const QByteArray& format, QImage::Format pixels, const QByteArr
         return true;
     return format == "png" && (pixels == QImage::Format_RGB32 || pixels == QImage::Format_ARGB32)
         && !PictureHeader::isInterlacedPng(head);
+}
+
+// The bytes a picture decoded whole holds, with the reader's own.
+qint64 wholeBytes(const QImageReader& reader)
+{
+    return area(reader.size()) * PictureScaler::bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
 }
 
 // The bytes decoding a picture holds at its height, known before a pixel is decoded.
@@ -90,18 +90,31 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
         // A scaled read may decode at up to twice the side asked, then scale to it.
         return coefficients + 5 * targetBytes;
     }
-    const qint64 decoded = area(size) * bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
+    const qint64 decoded = wholeBytes(reader);
     return target == size ? decoded : decoded + PictureScaler::heldBytes(size, reader.imageFormat(), target);
 }
 
-// Whether decoding the picture holds no more than the bound, counted at the largest size a
-// picture is shown at, so that a picture is taken or refused alike wherever it is shown (and a
-// picture kept for one view is not refused by another); a refusal leaves a log line.
-bool decodeFits(const QImageReader& reader, const QByteArray& head, const QSize& target)
+// The most decoding the picture holds at any size it is shown at (decodeCost() at each). A
+// picture read scaled holds the most at the largest size. One decoded whole and scaled holds a
+// band that is tallest at the smallest size and scaled pictures that are largest at the largest,
+// which is the picture itself, approached from below, when the picture is no larger than that:
+// a picture of extreme shape covers a small size shown with a scaled picture far wider than it.
+qint64 mostDecodeCost(const QImageReader& reader, const QByteArray& head)
 {
     const QSize size = reader.size();
-    const qint64 cost = qMax(decodeCost(reader, head, target),
-                             decodeCost(reader, head, PictureDecoder::decodedSize(size, largestShown())));
+    const QSize largest = PictureDecoder::decodedSize(size, largestShown());
+    if (readsScaled(reader.format(), reader.imageFormat(), head))
+        return decodeCost(reader, head, largest);
+    return wholeBytes(reader) + PictureScaler::mostHeldBytes(size, reader.imageFormat(), largest);
+}
+
+// Whether decoding the picture holds no more than the bound at any size it is shown at, whatever
+// size it is decoded at now, so that a picture is taken or refused alike wherever it is shown
+// (and a picture kept for one view is not refused by another); a refusal leaves a log line.
+bool decodeFits(const QImageReader& reader, const QByteArray& head)
+{
+    const QSize size = reader.size();
+    const qint64 cost = mostDecodeCost(reader, head);
     if (cost <= PictureDecoder::kMaxDecodeBytes)
         return true;
     qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
@@ -110,12 +123,28 @@ bool decodeFits(const QImageReader& reader, const QByteArray& head, const QSize&
     return false;
 }
 
+// Reads a JPEG through libjpeg, which bounds the work of its scans and refuses damaged data, from
+// the device's start: the reader has read its header. The decode stops at the application's end.
+Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize& target)
+{
+    if (!device.seek(start)) {
+        qCWarning(lcFoundation) << "picture not decoded: its bytes cannot be read again";
+        return {};
+    }
+    const JpegDecoder::Result result = JpegDecoder::decode(device, size, target, PictureDecoder::kMaxDecodeBytes,
+                                                           [] { return PictureDecodeSlots::shared().closed(); });
+    return {result.image, result.outcome == JpegDecoder::Outcome::Refused};
+}
+
 // Reads the picture whose header was counted, and refuses it when it decodes to another size or
 // depth than was counted: what it held is then no longer known to be within the bound.
-Decoded readCounted(QImageReader& reader, const QByteArray& head, const QSize& size, const QSize& target)
+Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const QByteArray& head, const QSize& size,
+                    const QSize& target)
 {
+    if (reader.format() == "jpeg")
+        return readJpeg(device, start, size, target);
     const bool scaledRead = readsScaled(reader.format(), reader.imageFormat(), head);
-    const qint64 countedBits = scaledRead ? 32 : bitsPerPixel(reader.imageFormat());
+    const qint64 countedBits = scaledRead ? 32 : PictureScaler::bitsPerPixel(reader.imageFormat());
     const QSize counted = scaledRead ? target : size;
     if (scaledRead && target != size)
         reader.setScaledSize(target);
@@ -143,7 +172,8 @@ Decoded readCounted(QImageReader& reader, const QByteArray& head, const QSize& s
 // The main thread enters at once and never waits, since the window would stand still
 // meanwhile; the decodes off it wait while its bytes fill the budget. A decode that finds the
 // slots closed is not run.
-Decoded readInSlot(QImageReader& reader, const QByteArray& head, const QSize& size, const QSize& target)
+Decoded readInSlot(QIODevice& device, qint64 start, QImageReader& reader, const QByteArray& head, const QSize& size,
+                   const QSize& target)
 {
     const PictureDecodeSlots::Held slot(PictureDecodeSlots::shared(), decodeCost(reader, head, target),
                                         !platform::isMainThread());
@@ -151,7 +181,7 @@ Decoded readInSlot(QImageReader& reader, const QByteArray& head, const QSize& si
         qCInfo(lcFoundation) << "picture not decoded: the application is ending";
         return {};
     }
-    return readCounted(reader, head, size, target);
+    return readCounted(device, start, reader, head, size, target);
 }
 
 // The header is read before anything is decoded: a picture of a format whose header need not
@@ -161,6 +191,7 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
 {
     static const bool walls = (raiseWalls(), true);
     Q_UNUSED(walls);
+    const qint64 start = device.pos();
     const QByteArray head = device.peek(PictureHeader::kHeadBytes);
     QImageReader reader(&device);
     // The content tells the format: a kept picture's name may carry another suffix.
@@ -181,10 +212,14 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
                   PictureDecoder::kMaxPixels);
         return refusedPicture();
     }
-    const QSize target = PictureDecoder::decodedSize(size, shown.isEmpty() ? largestShown() : shown);
-    if (!decodeFits(reader, head, target))
+    if (reader.format() == "bmp" && device.size() - start < PictureHeader::bmpBytes(head)) {
+        qCInfo(lcFoundation) << "picture refused: its data ends before its last row";
         return refusedPicture();
-    return readInSlot(reader, head, size, target);
+    }
+    const QSize target = PictureDecoder::decodedSize(size, shown.isEmpty() ? largestShown() : shown);
+    if (!decodeFits(reader, head))
+        return refusedPicture();
+    return readInSlot(device, start, reader, head, size, target);
 }
 
 Decoded readKept(const QString& path, const QSize& shown)

@@ -10,15 +10,18 @@
 // are taken: their header tells the size and depth the reader decodes to, where other formats
 // may name one size and decode another (an icon's directory can name one pixel and hold a
 // picture of millions). The header is read first, and a picture is refused undecoded when it
-// names more than kMaxPixels pixels or when decoding it would hold more than kMaxDecodeBytes:
-// its depth and channels are counted, and the size it is held at, which is the size it is shown
-// at where the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, a band of it
-// at 32 bits a pixel and the scaled picture (PictureScaler). A picture that decodes to another size or
-// depth than its header told is refused, and Qt's own allocation limit for readers stands behind
-// the count. At most kMaxDecodesAtOnce pictures decode at once, and together they hold no more
-// than kMaxDecodeBytes, unless one runs alone (PictureDecodeSlots); the main thread never waits
-// for them, but the others wait for its decode. A refused picture gives a null image and leaves a
-// log line. Any thread.
+// names more than kMaxPixels pixels or when decoding it would hold more than kMaxDecodeBytes at
+// any size it is shown at, so that it is taken or refused alike wherever it is shown: its depth
+// and channels are counted, and the size it is held at, which is the size it is shown at where
+// the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, a band of it at 32 bits
+// a pixel and the scaled picture (PictureScaler). A JPEG decodes through libjpeg within bounds on
+// the work of its scans (JpegDecoder). A picture that decodes to another size or depth than its
+// header told is refused, and so is one whose data ends early; Qt's own allocation limit for
+// readers stands behind the count. At most kMaxDecodesAtOnce pictures decode at once, and
+// together they hold no more than kMaxDecodeBytes, unless one runs alone (PictureDecodeSlots).
+// The main thread decodes none of its own (PictureDecodeQueue hands its pictures over); were it
+// to, it would not wait for a slot, and the others would wait for its decode. A refused picture
+// gives a null image and leaves a log line. Any thread.
 class PictureDecoder {
 public:
     PictureDecoder() = delete;

@@ -21,4 +21,9 @@ public:
     // 0 for a sequential JPEG and for what is no JPEG. A JPEG whose frame header does not lie in
     // head is counted as progressive with three full-size components, the costliest it can be.
     static qint64 progressiveJpegBytes(const QByteArray& head, const QSize& size);
+
+    // The bytes a BMP takes from its start to the end of its pixels, as its header tells: its
+    // reader fills the rows of a BMP cut short with black and reports no error. 0 for what is no
+    // BMP, and for a compressed one whose header does not tell.
+    static qint64 bmpBytes(const QByteArray& head);
 };

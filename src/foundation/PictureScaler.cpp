@@ -79,15 +79,31 @@ QImage PictureScaler::scaledDown(const QImage& picture, const QSize& target)
     return scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+qint64 PictureScaler::bitsPerPixel(QImage::Format format)
+{
+    return format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
+}
+
 qint64 PictureScaler::heldBytes(const QSize& picture, QImage::Format format, const QSize& target)
 {
     if (isScalingFormat(format))
         return scalingBytes(target);
     const QSize banded = bandedSize(picture, target);
-    const qint64 bits = format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();
     // One band as copied from the picture, as converted and as scaled; the bands' picture, and
     // the target when it is scaled further.
-    const qint64 band = bandPictureRows(picture, banded) * picture.width() * (bits + 32) / 8
+    const qint64 band = bandPictureRows(picture, banded) * picture.width() * (bitsPerPixel(format) + 32) / 8
         + scalingBytes({banded.width(), kScaledRowsPerBand});
     return band + scalingBytes(banded) + (banded == target ? 0 : scalingBytes(target));
+}
+
+qint64 PictureScaler::mostHeldBytes(const QSize& picture, QImage::Format format, const QSize& largest)
+{
+    if (isScalingFormat(format))
+        return scalingBytes(largest);
+    // The bands of the smallest target take a quarter of the picture's rows, the fewest any
+    // target's bands take, and so the most rows a band.
+    const QSize fewestBands = bandedSize(picture, QSize(1, 1));
+    const qint64 band = bandPictureRows(picture, fewestBands) * picture.width() * (bitsPerPixel(format) + 32) / 8
+        + scalingBytes({largest.width(), kScaledRowsPerBand});
+    return band + scalingBytes(bandedSize(picture, largest)) + scalingBytes(largest);
 }

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Singleton.h"
 #include "settings/HttpRequest.h"
+#include "settings/PictureDecodeQueue.h"
 
 const QString MXImageDownLoadBLLManager::kLoadImageFinish = QStringLiteral("MXImageDownLoadBLLManager_LoadImageFinish");
 
@@ -73,21 +74,30 @@ bool MXImageDownLoadBLLManager::ReadOnCatch(const QString& url)
 
 void MXImageDownLoadBLLManager::didLoadImageFinish(const QString& url, const HttpRequest& request, bool failed)
 {
-    const QByteArray body = failed ? QByteArray() : request.responseData();
-    int code = DownloadFailed;
+    const int status = request.responseStatusCode();
+    if (failed || status != 200) {
+        store(url, status, QByteArray(), DownloadFailed);
+        return;
+    }
+    // Whether the body is a picture is found off the main thread.
+    const QByteArray body = request.responseData();
+    std::weak_ptr<MXImageDownLoadBLLManager> weak = platform::Singleton<MXImageDownLoadBLLManager>::shared();
+    PictureDecodeQueue::isPicture(body, [weak, url, status, body](bool picture) {
+        if (auto self = weak.lock())
+            self->store(url, status, body, picture ? Downloading : NotAnImage);
+    });
+}
+
+void MXImageDownLoadBLLManager::store(const QString& url, int status, const QByteArray& picture, int code)
+{
     QString path;
-    if (!failed && request.responseStatusCode() == 200) {
-        if (PictureDecoder::isPicture(body)) {
-            fileengine::writeFileToImagePath(body, fileNameForUrl(url));
-            path = fileengine::pathFromImagePath(fileNameForUrl(url));
-            code = path.isEmpty() ? DownloadFailed : Downloading;
-        } else {
-            code = NotAnImage;
-        }
+    if (code == Downloading) {
+        fileengine::writeFileToImagePath(picture, fileNameForUrl(url));
+        path = fileengine::pathFromImagePath(fileNameForUrl(url));
+        code = path.isEmpty() ? DownloadFailed : Downloading;
     }
     if (code != Downloading)
-        qCWarning(lcOnlineList) << "picture" << url << "not stored: status" << request.responseStatusCode() << "code"
-                                << code;
+        qCWarning(lcOnlineList) << "picture" << url << "not stored: status" << status << "code" << code;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_dicHttp.remove(url);

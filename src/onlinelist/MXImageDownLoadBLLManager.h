@@ -43,6 +43,8 @@ private:
 
     bool ReadOnCatch(const QString& url);
     void didLoadImageFinish(const QString& url, const HttpRequest& request, bool failed);
+    // Keeps the picture of a finished download when code says it is one, and tells its end.
+    void store(const QString& url, int status, const QByteArray& picture, int code);
     void broadcast(const QString& path, const QString& url, int code);
 
     mutable std::mutex m_lock;

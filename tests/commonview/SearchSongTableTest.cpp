@@ -4,6 +4,7 @@
 #include "commonview/HDSearchSimpleTableView.h"
 #include "commonview/SearchResultSingerCell.h"
 #include "commonview/SongRowArtwork.h"
+#include "support/ProcessEvents.h"
 
 namespace {
 
@@ -70,7 +71,9 @@ TEST_F(SearchTable, TheSingerRowComesFirstAndMovesEverySongDownOne)
     search->refreshSingerHeadImageView({QStringLiteral("歌手")});
     EXPECT_EQ(singerRow()->singerView()->image(), SongRowArtwork::named(QStringLiteral("search_singer_default.png")));
     search->refreshSingerHeadImageView({QStringLiteral("歌手"), pngBytes()});
-    EXPECT_EQ(singerRow()->singerView()->image().size(), QImage::fromData(pngBytes()).size());
+    // Decoded off the main thread.
+    EXPECT_TRUE(processEventsUntil(
+        [&] { return singerRow()->singerView()->image().size() == QImage::fromData(pngBytes()).size(); }));
 
     // Scrolled away and back, it keeps its texts and its arrow follows the width.
     search->setMXFrame(QRectF(0, 0, 1024, 150));

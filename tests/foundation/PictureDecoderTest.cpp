@@ -2,6 +2,7 @@
 #include "catalogue/TestPicture.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
+#include "ProgressiveJpeg.h"
 #include "support/ProcessEvents.h"
 
 #include <QImageWriter>
@@ -111,7 +112,8 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"interlaced 8-bit RGBA PNG, held whole", uniformPngBytes(2048, 2048, 8, P::Rgba, true), largest},
         {"interlaced 8-bit RGBA PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Rgba, true), refused},
         {"16-bit RGBA PNG under the bound", uniformPngBytes(1900, 1900, 16, P::Rgba), largest},
-        {"16-bit RGBA PNG over the bound", uniformPngBytes(2900, 2900, 16, P::Rgba), refused},
+        // Within the bound by its pixels alone (2 MiB short): over it with a band and the scaled copy.
+        {"16-bit RGBA PNG over the bound", uniformPngBytes(2800, 2800, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
         {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), largest},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
@@ -136,6 +138,108 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.decoded != refused);
         EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
         EXPECT_EQ(file.exists(), c.decoded != refused);
+    }
+}
+
+// A picture is taken or refused alike at every size it is shown at, as a picture to keep and
+// from a kept file: a picture of extreme shape covers a small size with a scaled picture far
+// wider than it is shown, and a band of all its rows.
+TEST(PictureDecoder, TakesOrRefusesAPictureAtEverySize)
+{
+    QImage sliver(393256, 30, QImage::Format_Mono);
+    sliver.fill(1);
+    QImage strip(20000, 40, QImage::Format_Indexed8);
+    strip.setColorTable({qRgb(0x8a, 0x3b, 0x2e)});
+    strip.fill(0);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"1-bit PNG of 393256x30", pictureBytes(sliver), false},
+        {"1-bit BMP of 393256x30", pictureBytes(sliver, "BMP"), false},
+        {"palette BMP of 20000x40", pictureBytes(strip, "BMP"), true},
+        {"grey PNG of 4096x4096", uniformPngBytes(4096, 4096, 8, UniformPng::Grey), true},
+        {"wide RGB PNG", uniformPngBytes(4096, 64, 8, UniformPng::Rgb), true},
+    };
+    const QSize sizes[] = {{1, 1}, {16, 16}, {64, 48}, {200, 200}, {1024, 29}, {}};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.taken);
+        for (const QSize& shown : sizes) {
+            SCOPED_TRACE(testing::Message() << shown.width() << "x" << shown.height());
+            EXPECT_EQ(PictureDecoder::decode(c.bytes, shown).isNull(), !c.taken);
+        }
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {64, 48}).isNull(), !c.taken);
+        EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.taken);
+        EXPECT_EQ(file.exists(), c.taken);
+    }
+}
+
+// A JPEG whose scans would walk its blocks over and over is refused, whatever its bytes: one that
+// repeats a refinement scan (a step that does not follow), one of more scans than a picture has,
+// and one whose consistent scans walk more blocks than the bound. Pictures of the usual scans,
+// and of many scans over few blocks, are taken.
+TEST(PictureDecoder, RefusesJpegsWhoseScansRunAway)
+{
+    const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
+    const QSize refused(0, 0);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize decoded;
+    };
+    const auto jpeg = [](const std::string& bytes) { return QByteArray::fromStdString(bytes); };
+    const Case cases[] = {
+        {"probe's 300 repeated refinement scans", probePictureBytes("scans-300"), refused},
+        {"128 scans of a small picture", jpeg(ProgressiveJpeg::coefficientApart(64, 64, true)), refused},
+        {"64 scans over 4096x4096 blocks", jpeg(ProgressiveJpeg::coefficientApart(4096, 4096, false)), refused},
+        {"64 scans over 512x512 blocks", jpeg(ProgressiveJpeg::coefficientApart(512, 512, false)), {512, 512}},
+        {"usual scans of a grey 4096x4096", jpeg(ProgressiveJpeg::bytes(4096, 4096, ProgressiveJpeg::Grey)), largest},
+        {"probe's 3900x3900 4:2:0", probePictureBytes("progressive"), largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
+    }
+}
+
+// A picture whose data ends early is refused, kept or not, where the JPEG reader would fill what
+// it lacks with grey.
+TEST(PictureDecoder, RefusesAPictureWhoseDataEndsEarly)
+{
+    const auto firstHalf = [](const QByteArray& bytes) { return bytes.left(bytes.size() / 2); };
+    QImage noise(2048, 2048, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (x * y) & 0xff));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"baseline JPEG", firstHalf(pictureBytes(noise, "JPEG"))},
+        {"progressive JPEG", probePictureBytes("truncated")},
+        {"PNG", firstHalf(pictureBytes(noise, "PNG"))},
+        {"BMP", firstHalf(pictureBytes(noise, "BMP"))},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(PictureDecoder::decode(c.bytes, {200, 200}).isNull());
+        EXPECT_FALSE(PictureDecoder::isPicture(c.bytes));
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_TRUE(PictureDecoder::decodeFile(file.fileName(), {200, 200}).isNull());
+        EXPECT_FALSE(file.exists());
     }
 }
 
@@ -212,7 +316,8 @@ TEST(PictureDecoder, DecodesAtOnceHoldNoMoreThanTheBound)
     PictureDecodeSlots& decodes = PictureDecodeSlots::shared();
     ASSERT_EQ(decodes.budget(), PictureDecoder::kMaxDecodeBytes);
     ASSERT_EQ(decodes.busy(), 0);
-    // Held whole and scaled: 4 MB of grey and the 16 MB copy the scaling works on.
+    // Held whole and scaled: 4 MB of grey, a band of it at 32 bits a pixel and the 1024 x 1024
+    // picture it is scaled to.
     const QByteArray wide = uniformPngBytes(2000, 2000, 8, UniformPng::Grey);
     std::future<QImage> large;
     {

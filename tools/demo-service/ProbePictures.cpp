@@ -1,9 +1,12 @@
 #include "ProbePictures.h"
 
+#include "ProgressiveJpeg.h"
 #include "UniformPng.h"
 
 #include <QBuffer>
 #include <QImage>
+
+#include <cstring>
 
 namespace {
 
@@ -12,6 +15,10 @@ constexpr int kDeepSide = 4096;
 // At 4 bytes a pixel once scaled, 2896 × 2896 is just within 32 MiB.
 constexpr int kWideSide = 2896;
 constexpr int kInterlacedSide = 2048;
+// Its coefficients (3900 × 3900 × 1.5 at two bytes) and the 1024 × 1024 it is decoded at, up to
+// twice the side before it is scaled, are just within 64 MiB.
+constexpr int kProgressiveSide = 3900;
+constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
 
 std::string png(const QImage& image)
@@ -53,6 +60,11 @@ ProbePictures::Answer pngAnswer(std::string body)
     return {std::make_shared<const std::string>(std::move(body)), "image/png"};
 }
 
+ProbePictures::Answer jpegAnswer(std::string body)
+{
+    return {std::make_shared<const std::string>(std::move(body)), "image/jpeg"};
+}
+
 } // namespace
 
 std::string ProbePictures::icoHolding(const std::string& png, int side)
@@ -75,7 +87,7 @@ std::string ProbePictures::icoHolding(const std::string& png, int side)
 
 const char* ProbePictures::modeNames()
 {
-    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced or html";
+    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, truncated or html";
 }
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
@@ -93,6 +105,18 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
         return pngAnswer(UniformPng::bytes(kWideSide, kWideSide, 16, UniformPng::Grey));
     if (mode == "interlaced")
         return pngAnswer(UniformPng::bytes(kInterlacedSide, kInterlacedSide, 8, UniformPng::Rgba, true));
+    if (mode.rfind(kScansMode, 0) == 0) {
+        const std::string count = mode.substr(std::strlen(kScansMode));
+        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 6)
+            return std::nullopt;
+        return jpegAnswer(ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey, std::stoi(count)));
+    }
+    if (mode == "progressive")
+        return jpegAnswer(ProgressiveJpeg::bytes(kProgressiveSide, kProgressiveSide, ProgressiveJpeg::Colour420));
+    if (mode == "truncated") {
+        const std::string whole = ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey);
+        return jpegAnswer(whole.substr(0, whole.size() / 2));
+    }
     if (mode == "long")
         return pngAnswer(longPng());
     if (mode == "html")

@@ -16,6 +16,12 @@
 // - "grey16": a PNG of about 16 KB whose pixels are 2896 × 2896 at 16 bits of grey;
 // - "interlaced": a PNG whose pixels are 2048 × 2048 at 8 bits for each of four channels, in
 //   interlaced rows;
+// - "scans-N" (N a number): a grey 4096 × 4096 progressive JPEG of about 66 KB followed by N
+//   more copies of its last AC refinement scan, some 35 bytes each, every one a walk over all
+//   of its blocks;
+// - "progressive": a 3900 × 3900 progressive JPEG of 4:2:0 colour, counted just within the bytes
+//   a decode may hold;
+// - "truncated": the first half of a grey 4096 × 4096 progressive JPEG;
 // - "html": a small HTML error page, the probes' anchor.
 class ProbePictures {
 public:

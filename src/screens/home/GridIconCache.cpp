@@ -2,6 +2,7 @@
 
 #include "catalogue/VivirPicDataRead.h"
 #include "onlinelist/GridIconLoader.h"
+#include "settings/PictureDecodeQueue.h"
 
 namespace {
 
@@ -26,16 +27,29 @@ QImage GridIconCache::memory(const QString& address) const
     return icon ? *icon : QImage();
 }
 
-QImage GridIconCache::cached(const QString& address)
+void GridIconCache::load(int key, const QString& address, bool mayFetch, Done done)
 {
     if (address.isEmpty())
-        return QImage();
-    if (const QImage* icon = m_memory.object(address))
-        return *icon;
-    const QImage icon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(address, kTile);
-    if (!icon.isNull())
-        m_memory.insert(address, new QImage(icon));
-    return icon;
+        return;
+    if (!VivirPicDataRead::isImageFileExist(address)) {
+        if (mayFetch)
+            fetch(key, address, std::move(done));
+        return;
+    }
+    std::weak_ptr<int> alive = m_alive;
+    PictureDecodeQueue::decodeFile(VivirPicDataRead::keptPicturePath(address), kTile,
+                                   [this, alive, key, address, mayFetch, done = std::move(done)](const QImage& icon) {
+                                       if (alive.expired())
+                                           return;
+                                       if (icon.isNull()) {
+                                           if (mayFetch)
+                                               fetch(key, address, done);
+                                           return;
+                                       }
+                                       m_memory.insert(address, new QImage(icon));
+                                       if (done)
+                                           done(key, icon);
+                                   });
 }
 
 void GridIconCache::fetch(int key, const QString& address, Done done)

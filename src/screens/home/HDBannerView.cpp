@@ -22,6 +22,7 @@
 #include "screens/home/JobRelay.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/OperationQueue.h"
+#include "settings/PictureDecodeQueue.h"
 #include "statistic/StatisticMgr.h"
 #include "statistic/VivirMonitor.h"
 #include "ui/ImageView.h"
@@ -142,14 +143,21 @@ void HDBannerView::showPagesOnMain()
     if (!m_resInfo || m_resInfo->bannerInfos.isEmpty())
         return;
     const auto& list = m_resInfo->bannerInfos;
+    const QImage fallback = HomeArtwork::image(QStringLiteral("normal_normal.png"));
+    // The pictures are decoded off the main thread; each page shows its own once decoded, unless
+    // a newer list's pages were asked for meanwhile.
+    const quint64 ticket = ++m_pagesTicket;
     for (int i = 0; i < m_viewItems.size(); ++i) {
-        QImage picture;
-        if (list.size() >= m_viewItems.size())
-            picture =
-                PictureDecoder::decodeFile(fileengine::pathFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)),
-                                           m_viewItems.at(i)->size().toSize());
-        m_viewItems.at(i)->setImage(picture.isNull() ? HomeArtwork::image(QStringLiteral("normal_normal.png"))
-                                                     : picture);
+        if (list.size() < m_viewItems.size()) {
+            m_viewItems.at(i)->setImage(fallback);
+            continue;
+        }
+        PictureDecodeQueue::decodeFile(fileengine::pathFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)),
+                                       m_viewItems.at(i)->size().toSize(), this,
+                                       [this, ticket, i, fallback](const QImage& picture) {
+                                           if (ticket == m_pagesTicket && i < m_viewItems.size())
+                                               m_viewItems.at(i)->setImage(picture.isNull() ? fallback : picture);
+                                       });
     }
     m_banner->reloadData();
 }

@@ -13,6 +13,7 @@
 #include "screens/home/JobRelay.h"
 #include "settings/HttpRequest.h"
 #include "settings/OperationQueue.h"
+#include "settings/PictureDecodeQueue.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -80,33 +81,43 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
         return;
     view();
     const QString name = VivirPicDataRead::cacheFileName(url);
+    // Pictures are decoded off the main thread; one asked for later wins over this one.
+    const quint64 ticket = ++m_imageTicket;
     if (fileengine::isMxImageFileExist(name)) {
-        showImage(PictureDecoder::decodeFile(fileengine::pathFromImagePath(name), headImageSize()));
+        PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(name), headImageSize(), m_headImageView,
+                                       [this, ticket](const QImage& image) {
+                                           if (ticket == m_imageTicket)
+                                               showImage(image);
+                                       });
         return;
     }
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
     request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
     std::weak_ptr<int> alive = m_alive;
-    request->setCompletionHandler([this, alive, name](HttpRequest& r) {
-        // Only a picture is kept: a stored broken body would stand in for it from then on.
-        if (r.responseStatusCode() != 200 || !PictureDecoder::isPicture(r.responseData())) {
-            qCWarning(lcHome) << "header picture" << r.url() << "answered" << r.responseStatusCode() << "with"
-                              << r.responseData().size() << "bytes of no picture";
+    request->setCompletionHandler([this, alive, name, ticket](HttpRequest& r) {
+        if (r.responseStatusCode() != 200 || alive.expired()) {
+            qCWarning(lcHome) << "header picture" << r.url() << "answered" << r.responseStatusCode();
             return;
         }
-        fileengine::writeFileToMxImagePath(r.responseData(), name);
-        if (!alive.expired())
-            setImageWithDataOnMain(r.responseData());
+        const QByteArray bytes = r.responseData();
+        PictureDecodeQueue::decode(bytes, headImageSize(), m_headImageView,
+                                   [this, bytes, name, ticket, address = r.url()](const QImage& image) {
+                                       // Only a picture is kept: a stored broken body would stand in
+                                       // for it from then on.
+                                       if (image.isNull()) {
+                                           qCWarning(lcHome) << "header picture" << address << "answered"
+                                                             << bytes.size() << "bytes of no picture";
+                                           return;
+                                       }
+                                       fileengine::writeFileToMxImagePath(bytes, name);
+                                       if (ticket == m_imageTicket)
+                                           showImage(image);
+                                   });
     });
     request->setFailedHandler(
         [](HttpRequest& r) { qCWarning(lcHome) << "header picture" << r.url() << "failed:" << r.errorText(); });
     request->startAsynchronous();
-}
-
-void HDRazOdezoImageViewController::setImageWithDataOnMain(const QByteArray& data)
-{
-    showImage(PictureDecoder::decode(data, headImageSize()));
 }
 
 void HDRazOdezoImageViewController::showImage(const QImage& image)

@@ -43,7 +43,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    void setImageWithDataOnMain(const QByteArray& data);
     // Shows a decoded picture and tells the other views of the same address; nothing for null.
     void showImage(const QImage& image);
     void updateImage(const QVariantMap& info);
@@ -57,4 +56,6 @@ private:
     std::shared_ptr<AlbumRespondInfo> m_resInfo;
     // Expires with the panel, so late answers are dropped.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Counts the pictures asked for: one decoded after a newer one was asked for is dropped.
+    quint64 m_imageTicket = 0;
 };

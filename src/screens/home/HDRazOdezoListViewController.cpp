@@ -8,7 +8,6 @@
 #include "commonview/PageHeadManagerView.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/HDNetListData.h"
@@ -26,6 +25,7 @@
 #include "screens/shell/PushSkip.h"
 #include "screens/singer/HDAlbumViewController.h"
 #include "settings/OperationQueue.h"
+#include "settings/PictureDecodeQueue.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -96,9 +96,8 @@ HDRazOdezoListViewController::~HDRazOdezoListViewController()
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
 }
 
-std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::openOnlineList(int listId, int ctype,
-                                                                                           int protocolType,
-                                                                                           const QString& title)
+std::shared_ptr<HDRazOdezoListViewController>
+HDRazOdezoListViewController::openOnlineList(int listId, int ctype, int protocolType, const QString& title)
 {
     const QString code = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     auto registry = HDNetListData::shareNetListData();
@@ -111,9 +110,9 @@ std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::open
     return page;
 }
 
-std::shared_ptr<HDRazOdezoListViewController> HDRazOdezoListViewController::openSingerList(
-    const QString& singerName, int singerId, int musicCount, int albumsCount, const QString& uniqueCode,
-    const QString& imageUrl)
+std::shared_ptr<HDRazOdezoListViewController>
+HDRazOdezoListViewController::openSingerList(const QString& singerName, int singerId, int musicCount, int albumsCount,
+                                             const QString& uniqueCode, const QString& imageUrl)
 {
     auto page = make<HDRazOdezoListViewController>(singerName, singerId, musicCount, albumsCount);
     HomeNavigation::push(page);
@@ -271,11 +270,13 @@ void HDRazOdezoListViewController::setImageToMain()
 {
     const auto loader = SingerMessageViewHeadImageData::getHeadImageDataInstance();
     setTitle(m_singerName, loader->getSingeMessageStr(m_singerName), QString());
-    const QImage picture = PictureDecoder::decodeFile(
+    // Decoded off the main thread, for the singer still shown then.
+    PictureDecodeQueue::decodeFile(
         fileengine::pathFromImagePath(SingerMessageViewHeadImageData::cacheFileName(m_singerName)),
-        HDRazOdezoImageViewController::headImageSize());
-    if (!picture.isNull())
-        setHeadeViewImage(picture);
+        HDRazOdezoImageViewController::headImageSize(), view(), [this, singer = m_singerName](const QImage& picture) {
+            if (!picture.isNull() && m_isSingerView && singer == m_singerName)
+                setHeadeViewImage(picture);
+        });
 }
 
 void HDRazOdezoListViewController::setPageHead()

@@ -68,16 +68,17 @@ void HomeGridSection::fillContent()
         tile->titleLabel()->setText(entry.caption);
         if (entry.iconAddress.isEmpty())
             continue;
-        const QImage icon = m_icons.cached(entry.iconAddress);
+        const QImage icon = m_icons.memory(entry.iconAddress);
         if (!icon.isNull()) {
             tile->itemBtn()->setBackgroundImage(icon);
-        } else if (!m_strip->isDragging() && !m_strip->isDecelerating()) {
-            QPointer<HomeGridSection> self(this);
-            m_icons.fetch(i, entry.iconAddress, [self](int index, const QImage& fetched) {
-                if (self)
-                    self->setTileImage(index, fetched);
-            });
+            continue;
         }
+        QPointer<HomeGridSection> self(this);
+        m_icons.load(i, entry.iconAddress, !m_strip->isDragging() && !m_strip->isDecelerating(),
+                     [self](int index, const QImage& loaded) {
+                         if (self)
+                             self->setTileImage(index, loaded);
+                     });
     }
 }
 

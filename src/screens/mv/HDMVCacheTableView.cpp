@@ -7,11 +7,12 @@
 #include "library/MVPersistence.h"
 #include "platform/NotificationCenter.h"
 #include "screens/mv/HDMovieViewController.h"
-#include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVAddressResolver.h"
+#include "screens/mv/MVArtwork.h"
 #include "screens/mv/MVListTableViewCell.h"
 #include "screens/mv/MVListTableViewCellItem.h"
 #include "screens/mv/MVScreensLog.h"
+#include "settings/PictureDecodeQueue.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -38,7 +39,8 @@ HDMVCacheTableView::HDMVCacheTableView(const QRectF& frame)
     addSubview(m_tableView);
 
     m_nomvView = new ui::View(frame);
-    m_nomvView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin | FlexibleBottomMargin);
+    m_nomvView->setAutoresizingMask(FlexibleLeftMargin | FlexibleRightMargin | FlexibleTopMargin
+                                    | FlexibleBottomMargin);
     m_nomvView->setHidden(true);
     const qreal w = frame.width(), h = frame.height();
     auto* picture = new ui::ImageView(QRectF(w / 2 - 95, h / 2 - 120 - 85, 190, 170));
@@ -129,17 +131,25 @@ ui::TableViewCell* HDMVCacheTableView::cellForRow(ui::TableView* table, const ui
         tile->titleLabel()->setText(video.filename);
         tile->introduceLabel()->setText(video.description);
         tile->itemBtnOne()->setTag(k);
-        tile->itemBtnOne()->addTarget(ui::Control::TouchUpInside, [this, k] { clickBtn(k); }, tile);
-        const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
-            video.imgurl, MVListTableViewCellItem::thumbnailSize());
-        if (!video.imgurl.isEmpty() && !image.isNull())
-            tile->itemBtnOne()->setBackgroundImage(image);
+        tile->itemBtnOne()->addTarget(
+            ui::Control::TouchUpInside, [this, k] { clickBtn(k); }, tile);
+        if (!video.imgurl.isEmpty()) {
+            // Decoded off the main thread, for as long as the tile is shown.
+            ui::Button* button = tile->itemBtnOne();
+            PictureDecodeQueue::decodeFile(VivirPicDataRead::keptPicturePath(video.imgurl),
+                                           MVListTableViewCellItem::thumbnailSize(), button,
+                                           [button](const QImage& image) {
+                                               if (!image.isNull())
+                                                   button->setBackgroundImage(image);
+                                           });
+        }
         if (m_isEditIng) {
             auto* remove = new ui::Button(QRectF(34 - 13, 24 - 14, 26, 28));
             remove->setTag(k);
             remove->setImage(MVArtwork::image(QStringLiteral("collectionDelect_nomal.png")));
             remove->setImage(MVArtwork::image(QStringLiteral("collectionDelect_click.png")), ui::Control::Highlighted);
-            remove->addTarget(ui::Control::TouchUpInside, [this, k] { deleteOneMV(k); }, tile);
+            remove->addTarget(
+                ui::Control::TouchUpInside, [this, k] { deleteOneMV(k); }, tile);
             tile->addSubview(remove);
         }
         row->contentView()->addSubview(tile);
@@ -192,7 +202,8 @@ void HDMVCacheTableView::deleteMV(const MVList& video)
 {
     MVPersistence::shareInstance()->deleteMV(video.hash);
     const QString name = MVAddressResolver::cleanHash(video.mvHash);
-    if (!name.isEmpty() && QFile::exists(MXCommonTools::MVFilePath(name)) && !QFile::remove(MXCommonTools::MVFilePath(name)))
+    if (!name.isEmpty() && QFile::exists(MXCommonTools::MVFilePath(name))
+        && !QFile::remove(MXCommonTools::MVFilePath(name)))
         qCWarning(lcMVScreens) << "cannot remove the kept video" << MXCommonTools::MVFilePath(name);
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("mv_cache_change"));
 }

@@ -14,6 +14,7 @@
 #include "screens/mv/MVListTableViewCellItem.h"
 #include "screens/mv/MVScreenParts.h"
 #include "screens/mv/MVScreensLog.h"
+#include "settings/PictureDecodeQueue.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Button.h"
@@ -92,7 +93,8 @@ void HDMVListTableView::SimpleDelegate()
 
 void HDMVListTableView::showTipsView()
 {
-    QMetaObject::invokeMethod(this, [this] { showTipsViewOnMain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { showTipsViewOnMain(); }, Qt::QueuedConnection);
 }
 
 void HDMVListTableView::setMXFrame(const QRectF& frame)
@@ -182,23 +184,39 @@ void HDMVListTableView::fillTile(ui::TableViewCell* row, const QRectF& frame, in
     tile->introduceLabel()->setText(video->description);
     tile->itemBtnOne()->setTag(k);
     const QPointer<HDMVListTableView> self(this);
-    tile->itemBtnOne()->addTarget(ui::Control::TouchUpInside, [self, k] {
-        if (self)
-            self->clickBtn(k);
-    }, this);
-    if (!video->imgurl.isEmpty()) {
-        const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
-            video->imgurl, MVListTableViewCellItem::thumbnailSize());
-        if (!image.isNull())
-            setThumbnail(tile->itemBtnOne(), image);
-        else if (!m_tableView->isDragging() && !m_tableView->isDecelerating())
-            startIconDownload(video, path, k);
-    }
+    tile->itemBtnOne()->addTarget(
+        ui::Control::TouchUpInside,
+        [self, k] {
+            if (self)
+                self->clickBtn(k);
+        },
+        this);
+    const bool mayFetch = !m_tableView->isDragging() && !m_tableView->isDecelerating();
+    if (VivirPicDataRead::isImageFileExist(video->imgurl))
+        showKeptThumbnail(tile->itemBtnOne(), video, mayFetch ? std::optional(path) : std::nullopt, k);
+    else if (!video->imgurl.isEmpty() && mayFetch)
+        startIconDownload(video, path, k);
     row->contentView()->addSubview(tile);
 }
 
 // Stretched over the button: thumbnails come in any size.
 void HDMVListTableView::setThumbnail(ui::Button* button, const QImage& image) { button->setBackgroundImage(image); }
+
+void HDMVListTableView::showKeptThumbnail(ui::Button* button, const std::shared_ptr<MVList>& video,
+                                          const std::optional<ui::IndexPath>& fetchAt, int k)
+{
+    const QPointer<HDMVListTableView> self(this);
+    PictureDecodeQueue::decodeFile(VivirPicDataRead::keptPicturePath(video->imgurl),
+                                   MVListTableViewCellItem::thumbnailSize(), button,
+                                   [self, button, video, fetchAt, k](const QImage& image) {
+                                       if (!self)
+                                           return;
+                                       if (!image.isNull())
+                                           self->setThumbnail(button, image);
+                                       else if (fetchAt)
+                                           self->startIconDownload(video, *fetchAt, k);
+                                   });
+}
 
 void HDMVListTableView::startIconDownload(const std::shared_ptr<MVList>& video, const ui::IndexPath& path, int k)
 {
@@ -226,14 +244,10 @@ void HDMVListTableView::appImageDidLoad(const ui::IndexPath& path, int k)
     ui::TableViewCell* row = m_tableView->cellForRow(path);
     if (!row || row->reuseIdentifier() != kTileRow)
         return;
-    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
-        loader->appRecommendInfo()->imgurl, MVListTableViewCellItem::thumbnailSize());
-    if (image.isNull())
-        return;
     for (ui::View* v : row->contentView()->subviews()) {
         auto* tile = qobject_cast<MVListTableViewCellItem*>(v);
         if (tile && tile->itemBtnOne()->tag() == k) {
-            setThumbnail(tile->itemBtnOne(), image);
+            showKeptThumbnail(tile->itemBtnOne(), loader->appRecommendInfo(), std::nullopt, k);
             return;
         }
     }
@@ -256,9 +270,7 @@ void HDMVListTableView::loadImagesForOnscreenRows()
             if (!VivirPicDataRead::isImageFileExist(video->imgurl))
                 startIconDownload(video, path, k);
             else
-                setThumbnail(tile->itemBtnOne(),
-                             VivirPicDataRead::readImageDataFromCachFileWithPicPath(
-                                 video->imgurl, MVListTableViewCellItem::thumbnailSize()));
+                showKeptThumbnail(tile->itemBtnOne(), video, std::nullopt, k);
         }
     }
 }
@@ -307,10 +319,13 @@ void HDMVListTableView::clickBtn(int tag)
 void HDMVListTableView::refreshSoon()
 {
     const QPointer<HDMVListTableView> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (self)
-            self->showResults();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->showResults();
+        },
+        Qt::QueuedConnection);
 }
 
 void HDMVListTableView::showResults()

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class HDMVImageDownloader;
 namespace ui {
@@ -93,6 +94,10 @@ private:
     bool isFinished() const;
     void fillTile(ui::TableViewCell* row, const QRectF& frame, int k, const ui::IndexPath& path);
     void startIconDownload(const std::shared_ptr<MVList>& video, const ui::IndexPath& path, int k);
+    // Shows the video's kept thumbnail on the button once decoded off the main thread; a kept one
+    // that is refused is fetched again when fetchAt names the tile's row.
+    void showKeptThumbnail(ui::Button* button, const std::shared_ptr<MVList>& video,
+                           const std::optional<ui::IndexPath>& fetchAt, int k);
     void loadImagesForOnscreenRows();
     void refreshSoon();
 

@@ -1,11 +1,11 @@
 #include "screens/nowplaying/CollectionCoverStore.h"
 
-#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "platform/NotificationCenter.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
+#include "settings/PictureDecodeQueue.h"
 
 #include <QPainter>
 
@@ -62,11 +62,8 @@ void CollectionCoverStore::saveRequestReturnValue(const QString& title, const QS
         info.isStarRequest = false;
         info.isRequestSuccess = code == 0;
         info.imageSavepath = code == 0 ? fileName : QString();
-        if (code != 0)
-            continue;
-        setTheImageInCach(fileName);
-        platform::NotificationCenter::defaultCenter()->post(
-            QStringLiteral("nofication_for_refreshLocalPlayList_forgetImage"));
+        if (code == 0)
+            setTheImageInCach(fileName);
     }
 }
 
@@ -75,10 +72,17 @@ void CollectionCoverStore::setTheImageInCach(const QString& fileName)
     if (fileName.isEmpty())
         return;
     const QSize cover(kCoverSide, kCoverSide);
-    const QImage picture = PictureDecoder::decodeFile(fileengine::pathFromImagePath(fileName), cover);
-    if (picture.isNull())
-        return;
-    m_cache.insert(fileName, new QImage(PlayBarViewHD::imageWithImage(picture, cover)));
+    // Decoded off the main thread: the lists hear of the cover once it is in the cache.
+    PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(fileName), cover,
+                                   [this, alive = lifetime(), fileName, cover](const QImage& picture) {
+                                       if (alive.expired())
+                                           return;
+                                       if (!picture.isNull())
+                                           m_cache.insert(fileName,
+                                                          new QImage(PlayBarViewHD::imageWithImage(picture, cover)));
+                                       platform::NotificationCenter::defaultCenter()->post(
+                                           QStringLiteral("nofication_for_refreshLocalPlayList_forgetImage"));
+                                   });
 }
 
 void CollectionCoverStore::reNameCollectionListItem(const QString& oldName, const QString& newName)
@@ -160,7 +164,8 @@ QImage patternInCentredRect(const QImage& image, const QSize& size, const QSizeF
     out.fill(Qt::transparent);
     if (image.isNull() || size.isEmpty())
         return out;
-    const QRectF rect(QPointF((size.width() - rectSize.width()) / 2, (size.height() - rectSize.height()) / 2), rectSize);
+    const QRectF rect(QPointF((size.width() - rectSize.width()) / 2, (size.height() - rectSize.height()) / 2),
+                      rectSize);
     QBrush pattern(image);
     pattern.setTransform(QTransform::fromTranslate(rect.x(), rect.y()));
     QPainter painter(&out);

@@ -65,6 +65,7 @@ protected:
 private:
     // One answer serves every list whose cover comes from a song of that title.
     void saveRequestReturnValue(const QString& title, const QString& fileName, int code);
+    // Decodes the cover off the main thread into the cache, then tells the lists.
     void setTheImageInCach(const QString& fileName);
 
     QMap<QString, CollectionItemInfo> m_requests;

@@ -2,7 +2,6 @@
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
-#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/LibraryFlags.h"
@@ -35,6 +34,7 @@
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/PictureDecodeQueue.h"
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
@@ -219,16 +219,21 @@ void MusicPlayViewHD::buildTopIcons()
     m_topIconView = new ui::View(QRectF(0, 25, 370, 71));
     m_topIconView->setAutoresizingMask(FlexibleRightMargin | FlexibleBottomMargin);
     ui::Button* back = button(QRectF(34, 0, 63, 63), QStringLiteral("back"));
-    back->addTarget(ui::Control::TouchUpInside, [this] { Back(); }, this);
+    back->addTarget(
+        ui::Control::TouchUpInside, [this] { Back(); }, this);
     m_buttonLove = button(QRectF(129, 38, 33, 33), QStringLiteral("love"));
     m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
-    m_buttonLove->addTarget(ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
+    m_buttonLove->addTarget(
+        ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
     ui::Button* collect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
-    collect->addTarget(ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
+    collect->addTarget(
+        ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
     m_buttonShare = button(QRectF(255, 38, 33, 33), QStringLiteral("share"));
-    m_buttonShare->addTarget(ui::Control::TouchUpInside, [this] { ShareEvent(); }, this);
+    m_buttonShare->addTarget(
+        ui::Control::TouchUpInside, [this] { ShareEvent(); }, this);
     m_buttonDownload = button(QRectF(318, 38, 33, 33), QStringLiteral("download"));
-    m_buttonDownload->addTarget(ui::Control::TouchUpInside, [this] { DownLoadSongEvent(); }, this);
+    m_buttonDownload->addTarget(
+        ui::Control::TouchUpInside, [this] { DownLoadSongEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
     m_topIconView->addSubview(collect);
@@ -256,8 +261,8 @@ void MusicPlayViewHD::buildRightPanel()
 {
     const qreal W = width();
     const qreal H = height();
-    m_rightFunctionView = new ui::View(QRectF(W - kRightPanelWidth, H / 2 - 30 - kRightPanelHeight / 2,
-                                              kRightPanelWidth, kRightPanelHeight));
+    m_rightFunctionView = new ui::View(
+        QRectF(W - kRightPanelWidth, H / 2 - 30 - kRightPanelHeight / 2, kRightPanelWidth, kRightPanelHeight));
     m_rightFunctionView->setAutoresizingMask(FlexibleLeftMargin);
     buildRightMoreView();
     buildRightIconView();
@@ -279,10 +284,12 @@ void MusicPlayViewHD::buildRightMoreView()
     background->setContentMode(ui::ImageView::ContentMode::ScaleToFill);
     m_rightMoreView->addSubview(background);
     ui::Button* search = button(QRectF(0, 0, side, side), QStringLiteral("searchLyric"));
-    search->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricEvent(); }, this);
+    search->addTarget(
+        ui::Control::TouchUpInside, [this] { SearchLyricEvent(); }, this);
     m_rightMoreView->addSubview(search);
     m_btLyricType = new ui::Button(QRectF(0, h - side, side, side));
-    m_btLyricType->addTarget(ui::Control::TouchUpInside, [this] { setLyricType(m_lyricType == 0 ? 1 : 0); }, this);
+    m_btLyricType->addTarget(
+        ui::Control::TouchUpInside, [this] { setLyricType(m_lyricType == 0 ? 1 : 0); }, this);
     m_rightMoreView->addSubview(m_btLyricType);
     for (const qreal y : {side, h - side - 1}) {
         auto* separator = new ui::ImageView(QRectF(0, y, w, 1));
@@ -292,12 +299,16 @@ void MusicPlayViewHD::buildRightMoreView()
     }
     const QRectF resetFrame((w - side) / 2, (h - 44) / 2, side, 44);
     ui::Button* reset = button(resetFrame, QStringLiteral("rightrecover"));
-    reset->addTarget(ui::Control::TouchUpInside, [this] { MiniRightFuncViewEvent(); }, this);
-    reset->addTarget(ui::Control::TouchUpInside, [this] { ResetVlrTimeEvent(); }, this);
+    reset->addTarget(
+        ui::Control::TouchUpInside, [this] { MiniRightFuncViewEvent(); }, this);
+    reset->addTarget(
+        ui::Control::TouchUpInside, [this] { ResetVlrTimeEvent(); }, this);
     ui::Button* up = button(QRectF((w - side) / 2, resetFrame.top() - 5 - 64, side, 64), QStringLiteral("arrowsUp"));
-    up->addTarget(ui::Control::TouchUpInside, [this] { CarryForwardVlrEvent(); }, this);
+    up->addTarget(
+        ui::Control::TouchUpInside, [this] { CarryForwardVlrEvent(); }, this);
     ui::Button* down = button(QRectF((w - side) / 2, resetFrame.bottom() + 5, side, 64), QStringLiteral("arrowsDown"));
-    down->addTarget(ui::Control::TouchUpInside, [this] { ForwardVlrEvent(); }, this);
+    down->addTarget(
+        ui::Control::TouchUpInside, [this] { ForwardVlrEvent(); }, this);
     for (ui::View* v : {reset, up, down})
         m_rightMoreView->addSubview(v);
 }
@@ -310,7 +321,8 @@ void MusicPlayViewHD::buildRightIconView()
     m_rightIconView->setAlpha(0);
     auto* large = new ui::Button(QRectF(0, 0, side, side));
     large->setBackgroundImage(PlayViewImage::roundedRect(QSizeF(side, side)));
-    large->addTarget(ui::Control::TouchUpInside, [this] { LargeRightFuncViewEvent(); }, this);
+    large->addTarget(
+        ui::Control::TouchUpInside, [this] { LargeRightFuncViewEvent(); }, this);
     m_rightIconView->addSubview(large);
 }
 
@@ -347,7 +359,8 @@ void MusicPlayViewHD::buildNoneTipView()
     hint->setTextColor(QColor(0xcc, 0xcc, 0xcc));
     hint->setShadowColor(Qt::transparent);
     ui::Button* back = button(QRectF(34, 25, 63, 63), QStringLiteral("back"));
-    back->addTarget(ui::Control::TouchUpInside, [this] { Back(); }, this);
+    back->addTarget(
+        ui::Control::TouchUpInside, [this] { Back(); }, this);
     m_noneTipView->addSubview(title);
     m_noneTipView->addSubview(hint);
     m_noneTipView->addSubview(back);
@@ -422,8 +435,8 @@ void MusicPlayViewHD::watchPanels()
     // The signal comes while the view is half added or removed: the look is settled once the
     // change is complete.
     for (ui::View* v : std::as_const(watched))
-        m_panelWatch.append(connect(v, &QGraphicsObject::childrenChanged, this, &MusicPlayViewHD::panelsChanged,
-                                    Qt::QueuedConnection));
+        m_panelWatch.append(
+            connect(v, &QGraphicsObject::childrenChanged, this, &MusicPlayViewHD::panelsChanged, Qt::QueuedConnection));
     panelsChanged();
 }
 
@@ -643,13 +656,19 @@ void MusicPlayViewHD::showNoMusic()
     setShowNoneTipView(true);
 }
 
-QImage MusicPlayViewHD::singerPicture(const QString& image) const
+void MusicPlayViewHD::showSingerPicture(const QString& image)
 {
-    return PictureDecoder::decodeFile(fileengine::pathFromImagePath(image), m_musicImageViewTop->size().toSize());
+    const quint64 ticket = ++m_singerImageTicket;
+    PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), m_musicImageViewTop->size().toSize(), this,
+                                   [this, ticket](const QImage& picture) {
+                                       if (ticket == m_singerImageTicket)
+                                           SetSingerImage(picture);
+                                   });
 }
 
 void MusicPlayViewHD::SetSingerImage(const QImage& image)
 {
+    ++m_singerImageTicket;
     m_musicImageViewTop->setImage(image);
     m_musicImageViewTop->setAlpha(0);
     ui::Animation::animate(kLookSeconds, [this] { m_musicImageViewTop->setAlpha(1); });
@@ -663,8 +682,10 @@ void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImage
     m_songImageThread.reset();
     RealtimeMonitor::reportWhenConnected(kPictureEvent, error == 0 ? 1 : 0, 0);
     // No singer picture: the base background shows.
-    const QImage picture = error == 0 ? singerPicture(image) : QImage();
-    SetSingerImage(picture);
+    if (error == 0)
+        showSingerPicture(image);
+    else
+        SetSingerImage(QImage());
 }
 
 void MusicPlayViewHD::SongLyricDownLoadLogicThreadResult(const std::shared_ptr<SongLyricDownLoadLogicThread>& job,
@@ -888,7 +909,4 @@ void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const Ly
     SearchLyricHDClose(panel);
 }
 
-void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image)
-{
-    SetSingerImage(singerPicture(image));
-}
+void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image) { showSingerPicture(image); }

@@ -160,8 +160,9 @@ protected:
     void didMoveToSuperview() override;
 
 private:
-    // The kept singer picture of that image-folder name, decoded at the size of the screen.
-    QImage singerPicture(const QString& image) const;
+    // Shows the kept singer picture of that image-folder name, decoded off the main thread at the
+    // size of the screen, unless another picture is set meanwhile.
+    void showSingerPicture(const QString& image);
     void initView();
     void buildTopIcons();
     void buildRightPanel();
@@ -208,6 +209,9 @@ private:
     std::unique_ptr<AddAlertBase> m_addDialog;
     ui::TapGestureRecognizer* m_simplifyGesture = nullptr;
     std::shared_ptr<SongImageLogicThread> m_songImageThread;
+    // Counts the singer pictures set or asked for: a decode that comes back after a newer one is
+    // dropped.
+    quint64 m_singerImageTicket = 0;
     std::shared_ptr<SongLyricDownLoadLogicThread> m_lyricDownLoad;
     platform::Clock::TimerId m_simplifyTimer = 0;
     QList<QMetaObject::Connection> m_panelWatch;

@@ -3,7 +3,6 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
 
 #include "foundation/MXCommonTools.h"
-#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "platform/Clock.h"
@@ -26,6 +25,7 @@
 #include "screens/nowplaying/SongImageLogic.h"
 #include "screens/nowplaying/SongImageLogicThread.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/PictureDecodeQueue.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -502,13 +502,22 @@ void PlayBarViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLo
     if (request != m_songImageThread)
         return;
     m_songImageThread.reset();
-    const QSize side(200, 200);
-    const QImage picture =
-        error == 0 ? PictureDecoder::decodeFile(fileengine::pathFromImagePath(image), side) : QImage();
-    if (picture.isNull())
+    if (error != 0) {
         setDefaultSingerImage();
-    else
-        setSingerImage(imageWithImage(picture, side));
+        return;
+    }
+    // Decoded off the main thread; a picture set meanwhile (another song's) wins over it.
+    const quint64 ticket = ++m_singerImageTicket;
+    const QSize side(200, 200);
+    PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), side, this,
+                                   [this, ticket, side](const QImage& picture) {
+                                       if (ticket != m_singerImageTicket)
+                                           return;
+                                       if (picture.isNull())
+                                           setDefaultSingerImage();
+                                       else
+                                           setSingerImage(imageWithImage(picture, side));
+                                   });
 }
 
 void PlayBarViewHD::setBackgroundImage(const QImage& image)
@@ -532,6 +541,7 @@ void PlayBarViewHD::setSingerImage(const QImage& image)
 
 void PlayBarViewHD::setDefaultSingerImage()
 {
+    ++m_singerImageTicket;
     setImageFrameDefault();
     m_singerImageShow->setImage(PlayViewImage::named(kDefaultHead));
 }

@@ -117,6 +117,9 @@ private:
 
     PlayBarViewHDDelegate* m_barDelegate = nullptr;
     std::shared_ptr<SongImageLogicThread> m_songImageThread;
+    // Counts the singer pictures set or asked for: a decode that comes back after a newer one is
+    // dropped.
+    quint64 m_singerImageTicket = 0;
     int m_modeIndex = 0;
     bool m_isDragProgressSlider = false;
     bool m_isDragRelease = false;

@@ -11,6 +11,7 @@
 #include "screens/radio/RadioStationListViewController.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/PictureDecodeQueue.h"
 
 namespace {
 
@@ -193,25 +194,43 @@ void RadioStationViewControllerHD::downLoadRadioIconWithRadios(const QList<Radio
     for (const RadioInfoPtr& radio : radios) {
         if (!radio->radioIcon.isNull())
             continue;
-        const QImage cached =
-            VivirPicDataRead::readImageDataFromCachFileWithPicPath(radio->imageName, RadioInfo::iconSize());
-        if (!cached.isNull()) {
-            radio->radioIcon = cached;
-            m_contentController->OnRadioIconDidLoad(radio);
+        if (!VivirPicDataRead::isImageFileExist(radio->imageName)) {
+            fetchRadioIcon(radio);
             continue;
         }
-        QPointer<RadioStationViewControllerHD> self(this);
+        // The kept icon is decoded off the main thread; one refused is fetched again.
         std::weak_ptr<RadioInfo> weakRadio = radio;
-        auto loader = GridIconLoader::create(radio->imageName, 0, [self, weakRadio](int) {
-            auto r = weakRadio.lock();
-            if (!self || !r)
-                return;
-            r->radioIcon = VivirPicDataRead::readImageDataFromCachFileWithPicPath(r->imageName, RadioInfo::iconSize());
-            if (!r->radioIcon.isNull())
-                self->m_contentController->OnRadioIconDidLoad(r);
-        });
-        loader->setShownSize(RadioInfo::iconSize());
-        m_iconDownThreads.append(loader);
-        loader->start();
+        PictureDecodeQueue::decodeFile(VivirPicDataRead::keptPicturePath(radio->imageName), RadioInfo::iconSize(), this,
+                                       [this, weakRadio](const QImage& icon) {
+                                           auto r = weakRadio.lock();
+                                           if (r && icon.isNull())
+                                               fetchRadioIcon(r);
+                                           else if (r)
+                                               showRadioIcon(r, icon);
+                                       });
     }
+}
+
+void RadioStationViewControllerHD::fetchRadioIcon(const RadioInfoPtr& radio)
+{
+    QPointer<RadioStationViewControllerHD> self(this);
+    std::weak_ptr<RadioInfo> weakRadio = radio;
+    // The loader decoded the stored icon already, off the main thread.
+    auto created = std::make_shared<std::weak_ptr<GridIconLoader>>();
+    auto loader = GridIconLoader::create(radio->imageName, 0, [self, weakRadio, created](int) {
+        auto r = weakRadio.lock();
+        auto finished = created->lock();
+        if (self && r && finished && !finished->image().isNull())
+            self->showRadioIcon(r, finished->image());
+    });
+    *created = loader;
+    loader->setShownSize(RadioInfo::iconSize());
+    m_iconDownThreads.append(loader);
+    loader->start();
+}
+
+void RadioStationViewControllerHD::showRadioIcon(const RadioInfoPtr& radio, const QImage& icon)
+{
+    radio->radioIcon = icon;
+    m_contentController->OnRadioIconDidLoad(radio);
 }

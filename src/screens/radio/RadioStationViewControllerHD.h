@@ -9,6 +9,7 @@
 #include <memory>
 
 class GridIconLoader;
+class QImage;
 class RadioStationListViewController;
 struct RadioInfo;
 
@@ -52,6 +53,8 @@ protected:
 private:
     void layout(bool portrait);
     void downLoadRadioIconWithRadios(const QList<std::shared_ptr<RadioInfo>>& radios);
+    void fetchRadioIcon(const std::shared_ptr<RadioInfo>& radio);
+    void showRadioIcon(const std::shared_ptr<RadioInfo>& radio, const QImage& icon);
     void scheduleIcons(bool recommended);
 
     SecondTagViewHD* m_secondView = nullptr;

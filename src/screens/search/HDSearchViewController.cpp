@@ -26,6 +26,7 @@
 #include "screens/search/VivirSearchData.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "settings/HttpRequest.h"
+#include "settings/PictureDecodeQueue.h"
 #include "statistic/StatisticMgr.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -154,7 +155,8 @@ void HDSearchViewController::viewDidLoad()
     m_cancelBtn->setImage(MVArtwork::image(QStringLiteral("searchView_cancel_normal.png")));
     m_cancelBtn->setImage(MVArtwork::image(QStringLiteral("searchView_cancel_click.png")), ui::Control::Highlighted);
     m_cancelBtn->setHidden(true);
-    m_cancelBtn->addTarget(ui::Control::TouchUpInside, [this] { cancelSearchView(); }, this);
+    m_cancelBtn->addTarget(
+        ui::Control::TouchUpInside, [this] { cancelSearchView(); }, this);
     m_headerView->addSubview(m_cancelBtn);
 
     showTipsViewOnMain();
@@ -162,7 +164,8 @@ void HDSearchViewController::viewDidLoad()
         m_activityBtn = new ui::Button(QRectF(QPointF(W / 2 - 245, 350), kActivityBanner));
         m_activityBtn->setAutoresizingMask(sideMargins);
         m_activityBtn->setHidden(true);
-        m_activityBtn->addTarget(ui::Control::TouchUpInside, [this] { goToActivityView(); }, this);
+        m_activityBtn->addTarget(
+            ui::Control::TouchUpInside, [this] { goToActivityView(); }, this);
         page->setUserInteractionEnabled(true);
         page->addSubview(m_activityBtn);
         getActivityInfo();
@@ -210,7 +213,8 @@ void HDSearchViewController::showNetErrorOnUIThread(const QString& error)
     if (m_viewTag != 0)
         return;
     m_errorView = NetErroViewBase::CreateTipView(QRectF(0, 88, view()->width(), view()->height() - 88), error);
-    m_errorView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight | ui::View::FlexibleBottomMargin);
+    m_errorView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight
+                                     | ui::View::FlexibleBottomMargin);
     m_errorView->setDelegate(this);
     view()->addSubview(m_errorView);
 }
@@ -232,7 +236,8 @@ void HDSearchViewController::didViewClick(const ui::Touch&)
 
 void HDSearchViewController::showTipsView()
 {
-    QMetaObject::invokeMethod(this, [this] { showTipsViewOnMain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { showTipsViewOnMain(); }, Qt::QueuedConnection);
 }
 
 void HDSearchViewController::showTipsViewOnMain()
@@ -311,8 +316,8 @@ void HDSearchViewController::beginDragging()
 void HDSearchViewController::setEditingLook(bool editing)
 {
     m_searchBgImageView->setFrame(0, 0, editing ? 461 : 538, 40);
-    m_searchBgImageView->setImage(
-        MVArtwork::image(editing ? QStringLiteral("searchField_bg_short.png") : QStringLiteral("searchField_bg_long.png")));
+    m_searchBgImageView->setImage(MVArtwork::image(editing ? QStringLiteral("searchField_bg_short.png")
+                                                           : QStringLiteral("searchField_bg_long.png")));
     m_searchTextField->setFrame(37, 0, editing ? 424 : 490, 40);
     m_cancelBtn->setHidden(!editing);
     m_headLabel->setText(editing ? QStringLiteral("搜索历史") : QStringLiteral("热门搜索"));
@@ -466,13 +471,16 @@ void HDSearchViewController::clickControll(ui::Button* button)
         return;
     const QPointer<HDSearchViewController> self(this);
     const QPointer<ui::Button> b(button);
-    QMetaObject::invokeMethod(this, [self, b, tag] {
-        if (!self)
-            return;
-        if (b)
-            b->setBackgroundColor(Qt::transparent);
-        self->toSearchPageView(tag);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, b, tag] {
+            if (!self)
+                return;
+            if (b)
+                b->setBackgroundColor(Qt::transparent);
+            self->toSearchPageView(tag);
+        },
+        Qt::QueuedConnection);
 }
 
 void HDSearchViewController::toSearchPageView(int tag)
@@ -565,15 +573,20 @@ void HDSearchViewController::showActivity(const SearchActivityInfo& info)
     m_activityURL = info.url;
     m_activityTitle = info.title;
     m_activityImgURL = info.imgurl;
-    const QImage image = VivirPicDataRead::readImageDataFromCachFileWithPicPath(info.imgurl, kActivityBanner);
-    if (image.isNull()) {
+    if (!VivirPicDataRead::isImageFileExist(info.imgurl)) {
         getActivityImage(info.imgurl);
         return;
     }
-    if (m_activityBtn) {
-        m_activityBtn->setBackgroundImage(image);
-        m_activityBtn->setHidden(false);
-    }
+    // Decoded off the main thread; a kept picture that is refused is fetched again.
+    PictureDecodeQueue::decodeFile(VivirPicDataRead::keptPicturePath(info.imgurl), kActivityBanner, this,
+                                   [this, address = info.imgurl](const QImage& image) {
+                                       if (address != m_activityImgURL)
+                                           return;
+                                       if (image.isNull())
+                                           getActivityImage(address);
+                                       else
+                                           setActivityImage(image);
+                                   });
 }
 
 void HDSearchViewController::getActivityImage(const QString& address)
@@ -602,23 +615,24 @@ void HDSearchViewController::getActivityImage(const QString& address)
 void HDSearchViewController::connectionDidFinishLoading(const QByteArray& bytes)
 {
     m_imageConnection.reset();
-    // Only a picture is kept: a kept file is never fetched again, so an error page kept once
-    // would hide the banner from then on.
-    if (!PictureDecoder::isPicture(bytes)) {
-        qCWarning(lcSearchScreens) << "the activity banner picture is no picture";
-        return;
-    }
-    m_activityData = bytes;
-    fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(m_activityImgURL));
-    QMetaObject::invokeMethod(this, [this] { setActivityImage(); }, Qt::QueuedConnection);
+    PictureDecodeQueue::decode(bytes, kActivityBanner, this,
+                               [this, bytes, address = m_activityImgURL](const QImage& image) {
+                                   // Only a picture is kept: a kept file is never fetched again, so an error page kept
+                                   // once would hide the banner from then on.
+                                   if (image.isNull()) {
+                                       qCWarning(lcSearchScreens) << "the activity banner picture is no picture";
+                                       return;
+                                   }
+                                   m_activityData = bytes;
+                                   fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(address));
+                                   if (address == m_activityImgURL)
+                                       setActivityImage(image);
+                               });
 }
 
-void HDSearchViewController::setActivityImage()
+void HDSearchViewController::setActivityImage(const QImage& image)
 {
-    if (m_activityData.isEmpty() || !m_activityBtn)
-        return;
-    const QImage image = PictureDecoder::decode(m_activityData, kActivityBanner);
-    if (image.isNull())
+    if (!m_activityBtn)
         return;
     m_activityBtn->setBackgroundImage(image);
     m_activityBtn->setHidden(false);

@@ -137,7 +137,7 @@ private:
     void showActivity(const SearchActivityInfo& info);
     void getActivityImage(const QString& address);
     void connectionDidFinishLoading(const QByteArray& bytes);
-    void setActivityImage();
+    void setActivityImage(const QImage& image);
     void dropSingerPicture();
 
     int m_viewTag = 0;

@@ -2,7 +2,6 @@
 
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
-#include "foundation/PictureDecoder.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -17,6 +16,7 @@
 #include "screens/shell/ShellLog.h"
 #include "screens/shell/TabPages.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/PictureDecodeQueue.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
@@ -140,8 +140,8 @@ void MubixHDRootViewController::viewDidLoad()
         bar->setUserInteractionEnabled(true);
         m_playBar = bar;
     }
-    m_playBar->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin |
-                                   ui::View::FlexibleBottomMargin);
+    m_playBar->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin
+                                   | ui::View::FlexibleBottomMargin);
     root->addSubview(m_playBar);
 
     registerNotify();
@@ -206,7 +206,8 @@ void MubixHDRootViewController::createLeftNavView()
         button->setImageEdgeInsets(ui::EdgeInsets{10, 20, 10, 20});
         button->setTag(TabPages::kFirstTag + i);
         const int tag = TabPages::kFirstTag + i;
-        button->addTarget(ui::Control::TouchUpInside, [this, tag] { onLeftBtnClicked(tag); }, this);
+        button->addTarget(
+            ui::Control::TouchUpInside, [this, tag] { onLeftBtnClicked(tag); }, this);
         m_leftNavView->addSubview(button);
         m_tabButtons[size_t(i)] = button;
     }
@@ -215,7 +216,8 @@ void MubixHDRootViewController::createLeftNavView()
     m_settingButton->setImage(ui::Image::named(QStringLiteral("nav_setting_nomal.png")));
     m_settingButton->setImage(ui::Image::named(QStringLiteral("nav_setting_click.png")), ui::Control::Highlighted);
     m_settingButton->setImageEdgeInsets(ui::EdgeInsets{10, 20, 10, 20});
-    m_settingButton->addTarget(ui::Control::TouchUpInside, [this] { onSettingClicked(); }, this);
+    m_settingButton->addTarget(
+        ui::Control::TouchUpInside, [this] { onSettingClicked(); }, this);
     m_leftNavView->addSubview(m_settingButton);
     auto* line = new ui::ImageView(QRectF(2, 94, 71, 1));
     line->setImage(ui::Image::named(QStringLiteral("nav_separate_line.png")));
@@ -389,8 +391,7 @@ void MubixHDRootViewController::pan(ui::GestureRecognizer* recognizer)
             restoreSubView();
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -483,15 +484,22 @@ void MubixHDRootViewController::updateUserHeadImage()
 // The logged-in user's downloaded head image, else the default picture.
 void MubixHDRootViewController::setUserLonginMessage()
 {
-    QImage head;
-    if (isLoginSucceed) {
-        const QByteArray data = SingerMessageViewHeadImageData::headImageData();
-        head = PictureDecoder::decode(data, m_headImageView->frame().size().toSize());
-        if (!data.isEmpty() && head.isNull())
-            qCWarning(lcShell) << "the user's head image does not decode";
+    // Decoded off the main thread; a head shown later (another login, a logout) wins over it.
+    const quint64 ticket = ++m_headImageTicket;
+    const QByteArray data = isLoginSucceed ? SingerMessageViewHeadImageData::headImageData() : QByteArray();
+    if (data.isEmpty()) {
+        m_headImageView->setImage(ui::Image::named(kDefaultHeadImage));
+        return;
     }
-    m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage)
-                                            : roundHead(head, m_headImageView->frame().size()));
+    PictureDecodeQueue::decode(
+        data, m_headImageView->frame().size().toSize(), m_headImageView, [this, ticket](const QImage& head) {
+            if (ticket != m_headImageTicket)
+                return;
+            if (head.isNull())
+                qCWarning(lcShell) << "the user's head image does not decode";
+            m_headImageView->setImage(head.isNull() ? ui::Image::named(kDefaultHeadImage)
+                                                    : roundHead(head, m_headImageView->frame().size()));
+        });
 }
 
 void MubixHDRootViewController::registerNotify()
@@ -499,8 +507,9 @@ void MubixHDRootViewController::registerNotify()
     auto center = platform::NotificationCenter::defaultCenter();
     center->addObserver(QStringLiteral("PALY_STATE"), this,
                         [this](const QString&, const QVariantMap& info) { playStateChange(info); });
-    center->addObserver(QStringLiteral("nofication_for_hdloginsuccess"), this,
-                        [this](const QString&, const QVariantMap&) { setUserName(ConfigProtocol::getUserNameMessage()); });
+    center->addObserver(
+        QStringLiteral("nofication_for_hdloginsuccess"), this,
+        [this](const QString&, const QVariantMap&) { setUserName(ConfigProtocol::getUserNameMessage()); });
     center->addObserver(QStringLiteral("nofication_for_hdloginCancel"), this,
                         [this](const QString&, const QVariantMap&) {
                             setUserName(kNotLoggedIn);

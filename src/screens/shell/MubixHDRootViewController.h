@@ -116,6 +116,8 @@ private:
     ui::View* m_leftNavView = nullptr;
     ui::Button* m_settingButton = nullptr;
     ui::Button* m_headImageView = nullptr;
+    // Counts the heads shown: one decoded after a newer one was shown is dropped.
+    quint64 m_headImageTicket = 0;
     ui::Label* m_userNameLabel = nullptr;
     ui::View* m_playBar = nullptr;
     ui::PanGestureRecognizer* m_panGesture = nullptr;

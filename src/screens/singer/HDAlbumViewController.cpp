@@ -1,7 +1,6 @@
 #include "screens/singer/HDAlbumViewController.h"
 
 #include "catalogue/SingerAlbumResponse.h"
-#include "catalogue/VivirPicDataRead.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/NetErroViewBase.h"
 #include "foundation/MXCommonTools.h"
@@ -250,11 +249,11 @@ void HDAlbumViewController::setCellContent(ui::View* content, const QRectF& fram
         ui::Control::TouchUpInside, [this, tag] { clickBtn(tag); }, this);
     const QString url = album->albumImgURL;
     if (!url.isEmpty()) {
-        const QImage cover = m_icons.cached(url);
+        const QImage cover = m_icons.memory(url);
         if (!cover.isNull())
             item->itemBtnOne()->setBackgroundImage(cover);
-        else if (!m_tableView->isDragging() && !m_tableView->isDecelerating())
-            startIconDownload(tag);
+        else
+            loadIcon(tag, !m_tableView->isDragging() && !m_tableView->isDecelerating());
     }
     content->addSubview(item);
 }
@@ -271,10 +270,10 @@ ui::Button* HDAlbumViewController::buttonForTag(int tag) const
     return nullptr;
 }
 
-void HDAlbumViewController::startIconDownload(int tag)
+void HDAlbumViewController::loadIcon(int tag, bool mayFetch)
 {
     QPointer<HDAlbumViewController> self(this);
-    m_icons.fetch(tag, m_resInfo->albums.at(tag)->albumImgURL, [self](int t, const QImage& cover) {
+    m_icons.load(tag, m_resInfo->albums.at(tag)->albumImgURL, mayFetch, [self](int t, const QImage& cover) {
         if (!self)
             return;
         if (ui::Button* button = self->buttonForTag(t))
@@ -294,12 +293,11 @@ void HDAlbumViewController::loadImagesForOnscreenRows()
             const int tag = item->itemBtnOne()->tag();
             if (tag >= albumCount())
                 continue;
-            const QImage cover = VivirPicDataRead::readImageDataFromCachFileWithPicPath(
-                m_resInfo->albums.at(tag)->albumImgURL, QSize(GridIconCache::kTileSide, GridIconCache::kTileSide));
+            const QImage cover = m_icons.memory(m_resInfo->albums.at(tag)->albumImgURL);
             if (!cover.isNull())
                 item->itemBtnOne()->setBackgroundImage(cover);
             else
-                startIconDownload(tag);
+                loadIcon(tag, true);
         }
     }
 }

@@ -69,7 +69,8 @@ private:
     void removeTips();
     void doNewSongsRequestFail();
     void setCellContent(ui::View* content, const QRectF& frame, int tag);
-    void startIconDownload(int tag);
+    // Reads the album's kept cover off the main thread, else downloads it when mayFetch.
+    void loadIcon(int tag, bool mayFetch);
     void loadImagesForOnscreenRows();
     ui::Button* buttonForTag(int tag) const;
 

@@ -246,15 +246,16 @@ void HDSingerTableView::setCellContent(ui::View* content, const QRectF& frame, i
     button->setSection(0);
     button->addTarget(
         ui::Control::TouchUpInside, [this, button] { clickBtn(button); }, item);
-    const QImage head = m_icons.cached(singer->imgURL);
+    const QImage head = m_icons.memory(singer->imgURL);
     if (!head.isNull()) {
         item->itemBtnOne()->setBackgroundImage(head);
-    } else if (!m_tableView->isDragging() && !m_tableView->isDecelerating()) {
+    } else {
         QPointer<HDSingerTableView> self(this);
-        m_icons.fetch(tag, singer->imgURL, [self](int t, const QImage& fetched) {
-            if (self && self->m_items.value(t))
-                self->m_items.value(t)->setBackgroundImage(fetched);
-        });
+        m_icons.load(tag, singer->imgURL, !m_tableView->isDragging() && !m_tableView->isDecelerating(),
+                     [self](int t, const QImage& loaded) {
+                         if (self && self->m_items.value(t))
+                             self->m_items.value(t)->setBackgroundImage(loaded);
+                     });
     }
     m_items.insert(tag, item->itemBtnOne());
     content->addSubview(item);

@@ -1,9 +1,10 @@
+#include "commonview/CollectionGridTile.h"
 #include "commonview/CollectionTableViewDelegate.h"
+#include "foundation/fileengine.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDNetCollectionTableView.h"
-#include "commonview/CollectionGridTile.h"
-#include "foundation/fileengine.h"
 #include "settings/ConfigProtocol.h"
+#include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 #include "ui/Button.h"
 #include "ui/TableView.h"
@@ -114,8 +115,8 @@ TEST(CollectCovers, TheStoresOtherOperations)
     ConfigProtocol::setLocalCollectionImageDict({});
     store->getLocalCollectionListImagePathDict();
     EXPECT_TRUE(store->returnRequestDict().isEmpty()) << "nothing stored: the records stay";
-    ConfigProtocol::setLocalCollectionImageDict({{"甲", QStringList{"cover.png", "歌手 - 歌"}},
-                                                 {"乙", QStringList{"other.png", "另一首"}}});
+    ConfigProtocol::setLocalCollectionImageDict(
+        {{"甲", QStringList{"cover.png", "歌手 - 歌"}}, {"乙", QStringList{"other.png", "另一首"}}});
     store->getLocalCollectionListImagePathDict();
     EXPECT_TRUE(store->listPicisHave("甲"));
     EXPECT_EQ(store->getPicPathOnPlistForSingerName("甲"), QStringList()) << "not saved yet";
@@ -125,6 +126,8 @@ TEST(CollectCovers, TheStoresOtherOperations)
     store->releaseImageCache();
     EXPECT_TRUE(store->getColletionImageForCach("cover.png").isNull());
     store->addRequestDictWithPathForimageToCach();
+    // Decoded off the main thread.
+    EXPECT_TRUE(processEventsUntil([&] { return !store->getColletionImageForCach("cover.png").isNull(); }));
     EXPECT_EQ(store->getColletionImageForCach("cover.png").size(), QSize(200, 200));
 
     const struct {

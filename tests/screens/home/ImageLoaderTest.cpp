@@ -9,7 +9,6 @@
 #include "screens/home/GridIconCache.h"
 #include "support/FakeService.h"
 
-
 namespace {
 
 struct Told : MXImageDownLoadBLLDelegate {
@@ -111,9 +110,16 @@ TEST_F(GridIcons, AreDecodedAtTheTileSize)
     EXPECT_EQ(told.value(0).size(), QSize(300, 150));
     EXPECT_FALSE(told.contains(1));
 
+    // Read back from the image folder, off the main thread, by a cache that has neither.
     GridIconCache fresh(10);
-    EXPECT_EQ(fresh.cached(wideAddress).size(), QSize(300, 150));
-    EXPECT_TRUE(fresh.cached(oversized).isNull());
+    told.clear();
+    fresh.load(2, wideAddress, false, note);
+    fresh.load(3, oversized, false, note);
+    EXPECT_TRUE(told.isEmpty());
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(told.value(2).size(), QSize(300, 150));
+    EXPECT_EQ(fresh.memory(wideAddress).size(), QSize(300, 150));
+    EXPECT_FALSE(told.contains(3));
     EXPECT_FALSE(VivirPicDataRead::isImageFileExist(oversized));
 }
 

@@ -250,6 +250,7 @@ TEST_F(LibraryHome, HeaderPanelTakesAStoredPictureAndAnnouncesIt)
     shown = QImage();
     HDRazOdezoImageViewController again;
     again.setTitle(QStringLiteral("List"), QString(), address);
-    EXPECT_FALSE(shown.isNull()) << "a stored picture needs no request";
+    // Decoded off the main thread.
+    EXPECT_TRUE(processEventsUntil([&] { return !shown.isNull(); })) << "a stored picture needs no request";
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
 }

@@ -6,6 +6,7 @@
 #include "account/UserLoginListData.h"
 #include "account/UserOpBLL.h"
 #include "catalogue/CatalogueConfig.h"
+#include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/FileSecretStore.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
@@ -13,13 +14,12 @@
 #include "support/ConnectedEnvironment.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
-#include "onlinelist/SingerMessageViewHeadImageData.h"
 
 #include "screens/shell/EmptyTabPage.h"
-#include "screens/shell/MubixHDNavigationController.h"
-#include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/MXRounderView.h"
 #include "screens/shell/MXSleepTimerController.h"
+#include "screens/shell/MubixHDNavigationController.h"
+#include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "screens/shell/PageCache.h"
 #include "screens/shell/TabPages.h"
@@ -80,7 +80,10 @@ protected:
         service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
         const QString user = service.url(kUserPath);
         CatalogueConfig::setServerConfig(
-            {[] { return true; }, [user](const QString& k) { return k == QLatin1String("userlogin") ? user : QString(); }, {}, {}});
+            {[] { return true; },
+             [user](const QString& k) { return k == QLatin1String("userlogin") ? user : QString(); },
+             {},
+             {}});
         platform::SecretStore::setInstance(std::make_shared<platform::FileSecretStore>());
         UserOpBLL::reset();
         LoginFlags::reset();
@@ -167,7 +170,10 @@ TEST_F(RootScreenTest, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
 
     isLoginSucceed = true;
     headImageChanged();
-    const QImage shown = screen->headImageButton()->imageForState(ui::Button::Normal);
+    // Decoded off the main thread.
+    const auto button = [&] { return screen->headImageButton()->imageForState(ui::Button::Normal); };
+    ASSERT_TRUE(processEventsUntil([&] { return button() != standard; }));
+    const QImage shown = button();
     EXPECT_EQ(shown.size(), QSize(63, 63));
     EXPECT_EQ(shown.pixelColor(31, 31), QColor(Qt::red));
     EXPECT_EQ(shown.pixelColor(2, 2).alpha(), 0) << "cut round";
@@ -175,7 +181,7 @@ TEST_F(RootScreenTest, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
 
     SingerMessageViewHeadImageData::setHeadImageData("not a picture");
     headImageChanged();
-    EXPECT_EQ(screen->headImageButton()->imageForState(ui::Button::Normal), standard);
+    EXPECT_TRUE(processEventsUntil([&] { return button() == standard; }));
 
     SingerMessageViewHeadImageData::setHeadImageData(png);
     isLoginSucceed = false; // log-out
@@ -319,7 +325,8 @@ TEST_F(RootScreenTest, SettingsButtonOpensTheMenuAndATapBesideItClosesIt)
 TEST_F(RootScreenTest, PlayBarFactoryPlugsTheBarIn)
 {
     ui::View* made = nullptr;
-    MubixHDRootViewController::setPlayBarFactory([&](const QRectF& frame, ui::View*) { return made = new ui::View(frame); });
+    MubixHDRootViewController::setPlayBarFactory(
+        [&](const QRectF& frame, ui::View*) { return made = new ui::View(frame); });
     show();
     MubixHDRootViewController::setPlayBarFactory({});
     EXPECT_EQ(screen->playBar(), made);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// A progressive JPEG of one colour, of any size, written by libjpeg a row at a time: the
+// picture is never held, only its coefficients. For the demo service's misbehaving pictures and
+// the tests'.
+class ProgressiveJpeg {
+public:
+    enum Colour { Grey, Colour420 };
+
+    // The picture in libjpeg's usual progressive script (10 scans in colour, 6 in grey), every
+    // pixel of the colour 0x8a3b2e (or its grey), followed by repeats more copies of its last
+    // scan, an AC refinement of some 35 bytes each: every copy walks every block of the
+    // component again.
+    static std::string bytes(int width, int height, Colour colour, int repeats = 0);
+    // A grey picture whose 63 AC coefficients each come in a scan of their own after the DC
+    // scan, 64 scans, every one a consistent step; with refined, every scan is first sent at
+    // half precision and then refined, 128 scans.
+    static std::string coefficientApart(int width, int height, bool refined);
+};
