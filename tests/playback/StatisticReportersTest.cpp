@@ -26,7 +26,6 @@
 #include "statistic/UserActionStatistic.h"
 #include "foundation/StatisticInfo.h"
 #include "support/StatisticService.h"
-#include "support/TempHome.h"
 
 #include <QFile>
 
@@ -73,7 +72,6 @@ protected:
         platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"PreState", pre}, {"CurState", cur}});
     }
 
-    TempHome home;
     FakeService service;
     std::shared_ptr<ReportSink> sink = std::make_shared<ReportSink>();
     std::shared_ptr<TestEnvironment> env = std::make_shared<TestEnvironment>();

@@ -1,5 +1,6 @@
 #include "StatisticFixture.h"
 #include "support/SettleWork.h"
+#include "support/TempHome.h"
 
 #include "statistic/MubixLoginAction.h"
 #include "statistic/StartAction.h"
@@ -183,6 +184,7 @@ TEST_F(UserActionUploadTest, RecordListAndBacklogAreBounded)
 
 TEST(UserActionFrame, HeaderAndBatchCuts)
 {
+    const TempHome home; // the frame's header names the account, read from its settings file
     const QByteArray frame = UserActionMgr::frame(QByteArray(11, 'x'));
     ASSERT_EQ(frame.size(), 34);
     EXPECT_EQ(frame.mid(19, 4), QByteArray::fromHex("0b000000"));
