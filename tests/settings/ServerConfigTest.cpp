@@ -191,8 +191,9 @@ TEST_F(ServerConfig, ACachedDocumentPastTheBoundGivesWayToTheApplicationsCopy)
         EXPECT_EQ(ServiceRoutes::readFile(cachePath()), c.refused ? bundled : cached);
         const QStringList aside = documents.entryList({"config.xml.refused-*"}, QDir::Files);
         ASSERT_EQ(aside.size(), c.refused ? 1 : 0);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(ServiceRoutes::readFile(documents.filePath(aside[0])), cached);
+        }
     }
 }
 
