@@ -25,6 +25,7 @@
 #include "statistic/UserActionMgr.h"
 #include "statistic/UserActionStatistic.h"
 #include "foundation/StatisticInfo.h"
+#include "support/SettleWork.h"
 #include "support/StatisticService.h"
 
 #include <QFile>
@@ -59,6 +60,9 @@ protected:
     void TearDown() override
     {
         StatisticReporters::uninstall();
+        // Each report's request queues a check for a forced update on the main thread: it runs
+        // here, with this test's environment, service and home, not in a later test.
+        EXPECT_TRUE(settleWork());
         HttpSharedQueue::shutdown();
         ServiceHost::setOverride(QString());
         ServiceEnvironment::setInstance(nullptr);
