@@ -4,16 +4,6 @@
 #include "FuzzCheck.h"
 
 #include "onlinelist/RazOdezoListParser.h"
-#include "platform/AppHome.h"
-
-#include <QTemporaryDir>
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    static QTemporaryDir home;
-    platform::AppHome::setOverride(home.path());
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 # FUZZ_PARALLEL=n runs n targets at a time; JOBS caps the parallel compile jobs. Each target
 # starts from its seeds in fuzz/corpus/<target>/ and keeps what it finds in
 # build-fuzz/corpus/<target>/; inputs that crash land in build-fuzz/findings/<target>/. Ends
-# non-zero when any target found something.
+# non-zero when any target found something or ended with a failure of its own.
 # The test run configures the fuzz build alone (--configure), in a few seconds, so that a change
 # of the build files that breaks it shows there, without the instrumented build's hour.
 set -euo pipefail
@@ -58,11 +58,16 @@ export QT_QPA_PLATFORM=offscreen
 run_one() {
   local t="$1" corpus="build-fuzz/corpus/$1" findings="build-fuzz/findings/$1"
   mkdir -p "$corpus" "$findings"
+  rm -f "build-fuzz/$t.exit"
   cp -n fuzz/corpus/"$t"/* "$corpus"/ 2>/dev/null || true
   local args=(-max_total_time="$seconds" -timeout=120 -rss_limit_mb=2560 -max_len=65536
               -print_final_stats=1 -artifact_prefix="$findings/")
   [ -f "fuzz/$t.dict" ] && args+=(-dict="fuzz/$t.dict")
-  "build-fuzz/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"build-fuzz/$t.log" 2>&1 || true
+  # The target's own exit status counts too: one that stops without leaving an input (a bad
+  # dictionary or option, a crash in its start-up) found nothing, but it did not run either.
+  local rc=0
+  "build-fuzz/fuzz/fuzz_$t" "${args[@]}" "$corpus" >"build-fuzz/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"build-fuzz/$t.exit"
 }
 
 running=0
@@ -77,14 +82,22 @@ done
 wait
 
 status=0
-printf '%-20s %12s %8s %8s\n' target executions corpus findings
+printf '%-20s %12s %8s %8s %5s\n' target executions corpus findings exit
 for t in "${targets[@]}"; do
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/$t.log" | grep -o '[0-9]*$' || echo '?')"
   corpus="$(find "build-fuzz/corpus/$t" -type f | wc -l)"
   # Slow-unit reports are left out: on a loaded machine they measure the machine.
   found="$(find "build-fuzz/findings/$t" -type f \( -name 'crash-*' -o -name 'leak-*' \
            -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)"
-  printf '%-20s %12s %8s %8s\n' "$t" "$runs" "$corpus" "$found"
-  [ "$found" -eq 0 ] || status=1
+  exit_status="$(cat "build-fuzz/$t.exit" 2>/dev/null || echo '?')"
+  printf '%-20s %12s %8s %8s %5s\n' "$t" "$runs" "$corpus" "$found" "$exit_status"
+  [ "$found" -eq 0 ] && [ "$exit_status" = 0 ] || status=1
+done
+# The end of a failed target's log tells why it stopped, also when it left no input behind.
+for t in "${targets[@]}"; do
+  if [ "$(cat "build-fuzz/$t.exit" 2>/dev/null)" != 0 ]; then
+    echo "fuzz_$t ended with status $(cat "build-fuzz/$t.exit" 2>/dev/null || echo unknown); the end of build-fuzz/$t.log:"
+    tail -n 15 "build-fuzz/$t.log" 2>/dev/null || true
+  fi
 done
 exit $status

@@ -11,6 +11,16 @@ trap 'rm -rf "$fuzz_configure"' EXIT
 scripts/fuzz.sh --configure "$fuzz_configure"
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
+
+# The tests run in a home of their own that starts empty (the build above keeps the real one, for
+# ccache's cache): a test writes only under the temporary home it makes, so whatever of the
+# project's is found here after the runs came from a test that wrote into the user's home.
+test_home="$(mktemp -d)"
+trap 'rm -rf "$fuzz_configure" "$test_home"' EXIT
+export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME="$test_home/.config" \
+  XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state"
+unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS
+
 ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
 
 # CTest gives every test a process of its own; here the tests of an executable share one, in an
@@ -24,7 +34,8 @@ whole_run() {
     return 0
   fi
   echo "FAILED as one shuffled process: $exe ($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
-  grep -E '^\[  FAILED  \]' "$log" | sort -u || tail -n 20 "$log"
+  # A crash or the timeout names no failed test: the log's end shows the one that was running.
+  grep -E '^\[  FAILED  \]' "$log" | sort -u | grep . || tail -n 20 "$log"
   return 1
 }
 export -f whole_run
@@ -34,5 +45,19 @@ mkdir -p build/whole-runs
 if ! find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -printf '%s %p\n' | sort -n -r \
     | cut -d' ' -f2- | tr '\n' '\0' | xargs -0 -P "$(nproc)" -I{} bash -c 'whole_run "$1"' _ {}; then
   echo "Some test executables fail when their tests share one process in a shuffled order."
+  exit 1
+fi
+
+# What the runs left in the home. System libraries keep files there whatever the program:
+# fontconfig's font cache, Mesa's shader cache (software rendering of the offscreen windows), the
+# NSS database that Qt WebEngine's network stack opens and PulseAudio's link to its runtime folder
+# (its client library, through which Qt's audio output looks for a sound server). Nothing else
+# may be there.
+left="$(cd "$test_home" && find . -mindepth 1 \( -path ./.cache/fontconfig -o -path ./.cache/mesa_shader_cache \
+  -o -path ./.pki -o -path ./.config/pulse \) -prune -o \( -type d -empty -o ! -type d \) -print | sort)"
+if [ -n "$left" ]; then
+  echo "The tests left files in the home they ran in (\$HOME); each test writes only under a temporary"
+  echo "home of its own:"
+  echo "$left" | sed 's|^\./|  ~/|'
   exit 1
 fi

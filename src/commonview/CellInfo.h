@@ -8,7 +8,7 @@
 #include <memory>
 #include <variant>
 
-class CloudListFile;
+struct CloudListFile;
 
 // One row of a song list: the object the row shows, the title it displays and the position the
 // selection logic last recorded. Records are shared (CellInfoPtr) and equal only to themselves:

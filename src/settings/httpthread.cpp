@@ -114,7 +114,9 @@ bool httpthread::refusedByGates()
         refuse(kNoNetwork);
         return true;
     }
-    platform::performOnMain([] { ServiceEnvironment::instance()->checkForcedUpdate(); }, false);
+    // The check belongs to the environment this request runs under, whichever is in place by the
+    // time the main thread gets to it.
+    platform::performOnMain([env] { env->checkForcedUpdate(); }, false);
 
     const auto region = MXConfigure::ShareConfigure();
     region->MakeChinaUserFlag();

@@ -3,6 +3,7 @@
 #include "catalogue/FullImageResponseHD.h"
 #include "catalogue/ImageProtocol.h"
 #include "foundation/MXCommonTools.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ TEST(SingerImageTest, DeeplyNestedListsStopAtTheParsersDepthLimit)
 
 TEST(SingerImageTest, OlderFullSizeReplies)
 {
+    const TempHome home; // the addresses' cipher keys are settings, copied into the home on first use
     const QString cipher = MXCommonTools::fullImageURLEncrypt("http://a/1.jpg|http://a/2.jpg");
     auto ok = ImageProtocol::createFullImageResponse(
         QString(R"({"status": 1, "singer": "S", "urls": "%1", "error": "ignored"})").arg(cipher).toUtf8());

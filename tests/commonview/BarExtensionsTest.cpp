@@ -1,5 +1,5 @@
 #include "SkinSandbox.h"
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/BarButtonItem.h"
@@ -115,13 +115,13 @@ TEST_F(BarExtensions, BarsDrawTheSkinImageOver320PointsOr480WhileAVideoPlays)
     EXPECT_EQ(item->leftBarButtonItem()->customView()->frame(), QRectF(5, 7, 49, 30));
 
     const QColor platform(0xf8, 0xf8, 0xf8);
-    QImage png = saveWidgetPng(bar, QStringLiteral("NavigationBar"));
+    QImage png = renderWidget(bar);
     EXPECT_NE(pixelAt(png, 300, 10), platform);
     EXPECT_EQ(pixelAt(png, 400, 10), platform) << "the image stops at 320 whatever the bar's width";
     EXPECT_EQ(NavigationBar::skinImageRect(), QRectF(0, 0, 320, 44));
     g_isplaymv = true;
     EXPECT_EQ(NavigationBar::skinImageRect(), QRectF(0, 0, 480, 44));
-    png = saveWidgetPng(bar, QStringLiteral("NavigationBar-mv"));
+    png = renderWidget(bar);
     EXPECT_NE(pixelAt(png, 400, 10), platform);
     EXPECT_EQ(pixelAt(png, 500, 10), platform);
 

@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/HDdelectAlertView.h"
@@ -49,9 +49,9 @@ TEST_F(DeleteAlert, DropsInWithABounceAndRisesAwayWhenDismissed)
     EXPECT_EQ(panel->presentedFrame().y(), 72);
     EXPECT_EQ(panel->frame(), QRectF(321, 72, 382, 212));
 
-    const QImage png = saveWidgetPng(root(), QStringLiteral("HDdelectAlertView"));
+    const QImage image = renderWidget(root());
     // The sheet dims the page to 40 %.
-    EXPECT_NEAR(pixelAt(png, 10, 700).lightness(), 0, 110);
+    EXPECT_NEAR(pixelAt(image, 10, 700).lightness(), 0, 110);
 
     dialog->hideHdDelectAlerView();
     EXPECT_EQ(panel->frame().y(), -78);

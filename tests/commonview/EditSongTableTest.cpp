@@ -34,7 +34,7 @@ TEST_F(EditTable, TapsInEditModeToggleRowsInTheOrderTheyWereChosen)
     EXPECT_TRUE(owner.clicks.isEmpty());
     EXPECT_EQ(row(table, 3)->checkView()->image(), table->checekImageSelected());
     EXPECT_EQ(row(table, 2)->checkView()->image(), table->checkImageNormal());
-    savePng(table, QStringLiteral("HDEditSimpleTableView.png"));
+    renderWidget(table);
 
     tap(onScreen(row(table, 3)));
     EXPECT_EQ(table->selectCellInfos(), (QList<CellInfoPtr>{rows[1]}));

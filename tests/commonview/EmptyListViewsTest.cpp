@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/CollectionListHeadView.h"
@@ -71,7 +71,7 @@ TEST_F(EmptyListPlaceholder, TheAddButtonAsksTheHostAndStaysAtTheTopCentreWhenRe
     tap(QPointF(400, 300)); // the picture is not a button
     EXPECT_EQ(host.calls, 1);
 
-    const QImage png = saveWidgetPng(view, QStringLiteral("HDLocalPlayListNoMusicView-style1"));
+    const QImage png = renderWidget(view);
     EXPECT_EQ(pixelAt(png, 10, 10), QColor(0xf8, 0xf6, 0xef));
     EXPECT_NE(pixelAt(png, 400, 440), QColor(0xf8, 0xf6, 0xef)) << "the button is drawn";
 
@@ -91,7 +91,7 @@ TEST_F(EmptyListPlaceholder, ACloudListPlaceholderHasAHostButNoButtonToCallIt)
     for (const QPointF& p : {QPointF(400, 454), QPointF(400, 280)})
         tap(p);
     EXPECT_EQ(host.calls, 0);
-    saveWidgetPng(view, QStringLiteral("HDLocalPlayListNoMusicView-style4"));
+    renderWidget(view);
 }
 
 using ListHeaderBar = UiFixture;
@@ -116,7 +116,7 @@ TEST_F(ListHeaderBar, TitleAndSizeTextFollowTheBarsWidth)
     // Texts from the service are shown as they are, never as markup.
     title->setText(QStringLiteral("<b>我的收藏</b>"));
     size->setText(QStringLiteral("云存储空间：%1首/%2首").arg(12).arg(500));
-    const QImage png = saveWidgetPng(bar, QStringLiteral("CollectionListHeadView"));
+    const QImage png = renderWidget(bar);
     EXPECT_EQ(png.size(), QSize(2048, 124));
     EXPECT_EQ(title->text(), QStringLiteral("<b>我的收藏</b>"));
 }

@@ -71,7 +71,7 @@ TEST_F(LocalMusicTable, TheIndexShowsAboveFourteenRowsAndPutsALettersFirstSongAt
     const QRectF onWindow = bar->convertRect(bar->bounds(), nullptr);
     tap(QPointF(onWindow.center().x(), onWindow.bottom() - 1));
     EXPECT_EQ(table->m_tableView()->contentOffset().y(), 9 * 50);
-    savePng(table, QStringLiteral("HDLocalMusicListSimpTableView.png"));
+    renderWidget(table);
 }
 
 TEST_F(LocalMusicTable, RowsShowNoDownloadButtonAndEditRowsHideTheHqOfSharedAndLibrarySongs)

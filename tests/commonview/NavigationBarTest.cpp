@@ -1,5 +1,5 @@
 #include "SkinSandbox.h"
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/BarButtonItem.h"
@@ -91,7 +91,7 @@ TEST_F(CustomBar, TheTitledBarShowsItsOwnTitleAndSendsTapsToTheDelegate)
     tap(centreOf(left));
     tap(centreOf(right));
     EXPECT_EQ(host.taps, (QStringList{QStringLiteral("left "), QStringLiteral("right 发送")}));
-    saveWidgetPng(bar, QStringLiteral("MXNavigationBar"));
+    renderWidget(bar);
 
     // The skin again: the right button becomes "取消".
     bar->setSkin();

@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/NetErrorView.h"
@@ -87,7 +87,7 @@ TEST_F(ErrorViews, ATouchAnywhereOnTheNetworkViewAsksForARetryAndTheRegionViewCa
     netView->setM_delegate(&silent);
     tap(QPointF(384, 150));
     EXPECT_EQ(netView->m_delegate(), &silent);
-    saveWidgetPng(netView, QStringLiteral("NetErrorView"));
+    renderWidget(netView);
     delete netView;
 
     auto* regionView = NetErroViewBase::CreateTipView(QRectF(0, 0, 768, 600), QStringLiteral("境外IP受限"));
@@ -96,8 +96,8 @@ TEST_F(ErrorViews, ATouchAnywhereOnTheNetworkViewAsksForARetryAndTheRegionViewCa
     for (const QPointF& p : {QPointF(20, 20), QPointF(384, 150)})
         tap(p);
     EXPECT_EQ(screen.taps, 4);
-    const QImage png = saveWidgetPng(regionView, QStringLiteral("ipLimitView"));
-    EXPECT_EQ(pixelAt(png, 5, 5), QColor(0xf8, 0xf4, 0xef));
+    const QImage image = renderWidget(regionView);
+    EXPECT_EQ(pixelAt(image, 5, 5), QColor(0xf8, 0xf4, 0xef));
 }
 
 } // namespace

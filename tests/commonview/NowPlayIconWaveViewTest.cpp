@@ -5,7 +5,6 @@
 #include "ui/Renderer.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
 
 namespace {
@@ -115,12 +114,9 @@ TEST_F(WaveIcon, ShowingItAnimatesOneUpdatePerCycleAndHidingItStops)
     QCoreApplication::processEvents();
     EXPECT_EQ(levels(), before);
 
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/commonview");
-    ASSERT_TRUE(QDir().mkpath(folder));
     icon->ui::View::setAlpha(1); // shown for the picture without starting it again
     icon->SetWave(0.5, 0);
     const QImage image = ui::Renderer::render(icon, 4.0);
-    ASSERT_TRUE(ui::Renderer::savePng(icon, folder + QStringLiteral("/NowPlayIconWaveView.png"), 4.0));
     // Bar 0 at half its height: coloured below the level, clear above it.
     EXPECT_EQ(image.pixelColor(8, 4 * 40 - 2), QColor(117, 231, 255));
     EXPECT_EQ(image.pixelColor(8, 4 * 16 - 2).alpha(), 0);

@@ -4,9 +4,8 @@
 #include "commonview/PageHeadView.h"
 #include "ui/Renderer.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -300,9 +299,9 @@ TEST_F(PageHeadManager, RendersItsBarToPng)
     bar->AddRightButtonWithType(5);
     bar->ReLayoutSubView(); // the first button came while the bar was 20 high
 
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/commonview");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString path = folder + QStringLiteral("/PageHeadManagerView.png");
+    // In a folder of this test's own: another run of the same test writes the same name.
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("PageHeadManagerView.png"));
     ASSERT_TRUE(ui::Renderer::savePng(manager, path, 2.0));
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(1536, 100));

@@ -34,7 +34,7 @@ TEST_F(PagingTable, PullingPastTheEndFetchesTheNextPageUntilTheListIsFinished)
     EXPECT_EQ(more->textLabel()->frame(), QRectF(50.15, 0, 217, 50));
     tap(onScreen(more));
     EXPECT_TRUE(owner.clicks.isEmpty() && listOwner->clicks.isEmpty());
-    savePng(paging, QStringLiteral("HDSmallSimpleTableView.png"));
+    renderWidget(paging);
 
     // The next page is served from here on: a request that came before it would be answered 500
     // and asked again. Leaving edit mode springs the rows back to the top, which already is a

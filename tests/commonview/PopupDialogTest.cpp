@@ -1,5 +1,5 @@
 #include "SkinSandbox.h"
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/QUBELAlertView.h"
@@ -171,7 +171,7 @@ TEST_F(PopupDialog, EachVariantHasItsTextsButtonsAndMessages)
         tap(centreOf(dialog->AlertBG()) + QPointF(0, -40)); // the panel outside the buttons
         tap(QPointF(5, 5));                                 // the dimming layer
         EXPECT_EQ(delegate.calls.size(), buttons.size());
-        saveWidgetPng(dialog, QStringLiteral("QUBELAlertView-") + QString::fromLatin1(c.name).replace(u' ', u'-'));
+        renderWidget(dialog);
         delete dialog;
     }
 }

@@ -60,7 +60,7 @@ TEST_F(SearchTable, TheSingerRowComesFirstAndMovesEverySongDownOne)
     EXPECT_EQ(singer->backgroundColor(), hex("#f8f4e7"));
     EXPECT_EQ(singer->singerView()->image(), SongRowArtwork::named(QStringLiteral("search_singer_default.png")));
     EXPECT_EQ(singer->moreView()->center(), QPointF(768 - 75, 51));
-    savePng(table, QStringLiteral("HDSearchSimpleTableView.png"));
+    renderWidget(table);
 
     // The play-later button of the first song's row queues the first song.
     tap(onScreen(row(table, 1)->cueButton()));

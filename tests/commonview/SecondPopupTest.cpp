@@ -1,5 +1,5 @@
 #include "SkinSandbox.h"
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/QUBELAlertView2.h"
@@ -69,7 +69,7 @@ TEST_F(SecondPopup, RowsOfOneToThreeButtonsShareTheRowWidth)
             EXPECT_EQ(row[i]->titleForState(ui::Control::Normal), c.titles[i]);
         }
         if (c.titles.size() == 2)
-            saveWidgetPng(root(), QStringLiteral("QUBELAlertView2"));
+            renderWidget(root());
         delete dialog;
     }
 }

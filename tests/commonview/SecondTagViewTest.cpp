@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/SecondTagViewHD.h"
@@ -235,7 +235,7 @@ TEST_F(TabStrip, IconsKeepToTheirSideAndHighlightWithTheSelection)
     EXPECT_TRUE(cell->imgIconView()->isHighlighted());
     cell->setTxtTip(QStringLiteral("8首"));
     clock->advance(300);
-    saveWidgetPng(strip, QStringLiteral("SecondTagViewHD"));
+    renderWidget(strip);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/ActivityIndicatorView.h"
@@ -40,7 +40,7 @@ TEST_F(LoadingTip, KeepsSpinnerAndTextCentredWhateverTheTextsLength)
     tip->setAnimating(true);
     EXPECT_TRUE(tip->indicatorView()->isAnimating());
     root()->setBackgroundColor(QColor(60, 60, 60));
-    saveWidgetPng(root(), QStringLiteral("LoadingTipView"));
+    renderWidget(root());
     tip->setAnimating(false);
     EXPECT_FALSE(tip->animating());
     EXPECT_FALSE(tip->indicatorView()->isAnimating());
@@ -81,8 +81,8 @@ TEST(SmallButtons, TheUnderlineRunsUnderTheTitleAtTheBaselineMovedByTheShadow)
     button->titleLabel()->setShadowOffset(QPointF(0, 2));
     EXPECT_EQ(button->underline().y1(), plain.y1() + 2);
 
-    const QImage png = saveWidgetPng(button.get(), QStringLiteral("UIUnderlinedButton"));
-    EXPECT_EQ(pixelAt(png, title.center().x(), button->underline().y1()), QColor(0x0e, 0xa9, 0xe4));
+    const QImage image = renderWidget(button.get());
+    EXPECT_EQ(pixelAt(image, title.center().x(), button->underline().y1()), QColor(0x0e, 0xa9, 0xe4));
 
     // No title width, no line.
     UIUnderlinedButton empty(QRectF(0, 0, 50, 20));
@@ -101,10 +101,10 @@ TEST(SmallShapes, TheBlackCircleKeepsOnePointOffTheLeftAndTop)
     BHBlackCircleView circle(QRectF(0, 0, 20, 20));
     EXPECT_EQ(circle.backgroundColor().alpha(), 0);
     EXPECT_EQ(circle.circleRect(), QRectF(1, 1, 19, 19));
-    const QImage png = saveWidgetPng(&circle, QStringLiteral("BHBlackCircleView"));
-    EXPECT_EQ(pixelAt(png, 10.5, 10.5), QColor(Qt::black));
-    EXPECT_EQ(qAlpha(png.pixel(0, 20)), 0) << "left of the circle";
-    EXPECT_GT(pixelAt(png, 19.6, 10.5).alpha(), 200) << "reaches the right edge";
+    const QImage image = renderWidget(&circle);
+    EXPECT_EQ(pixelAt(image, 10.5, 10.5), QColor(Qt::black));
+    EXPECT_EQ(qAlpha(image.pixel(0, 20)), 0) << "left of the circle";
+    EXPECT_GT(pixelAt(image, 19.6, 10.5).alpha(), 200) << "reaches the right edge";
 }
 
 } // namespace

@@ -41,7 +41,7 @@ TEST_F(Table, RowsAreNumberedInAlternatingColoursAndTitledByTheServiceFirst)
     EXPECT_FALSE(table->cellInfos().contains(owner.askedWith.last()));
     EXPECT_EQ(owner.askedWith.last()->m_title(), table->cellInfos().last()->m_title());
 
-    const QImage png = savePng(table, QStringLiteral("HDSimpleTableView.png"));
+    const QImage png = renderWidget(table);
     EXPECT_EQ(png.size(), QSize(1536, 1200));
     EXPECT_EQ(png.pixelColor(2 * 20, 2 * 25), hex("#eeebe7"));
     EXPECT_EQ(png.pixelColor(2 * 20, 2 * 75), hex("#f8f4ef"));

@@ -4,17 +4,15 @@
 
 #include "commonview/HDSimpleTableView.h"
 #include "commonview/HDSimpleTableViewCell.h"
+#include "commonview/WidgetRender.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "platform/NotificationCenter.h"
 #include "playback/QueueFixture.h"
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
-#include "ui/Renderer.h"
 #include "ui/TableView.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QMetaObject>
 
 // An owner that records what its table tells it; it counts the colour questions, one per row
@@ -119,21 +117,6 @@ protected:
 
     // Where a view's centre is in the window.
     static QPointF onScreen(const ui::View* view) { return view->convertRect(view->bounds(), nullptr).center(); }
-
-    static QString outputPath(const QString& name)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/commonview");
-        QDir().mkpath(folder);
-        return folder + u'/' + name;
-    }
-
-    // Draws the view at twice its size into the test output folder and reads the picture back.
-    static QImage savePng(const ui::View* view, const QString& name)
-    {
-        const QString path = outputPath(name);
-        EXPECT_TRUE(ui::Renderer::savePng(view, path, 2.0));
-        return QImage(path);
-    }
 
     static QColor hex(const char* text) { return MXCommonTools::colorWithHexString(QString::fromLatin1(text)); }
 

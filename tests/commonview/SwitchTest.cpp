@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/MXUISwitch.h"
@@ -43,7 +43,7 @@ TEST_F(OfflineSwitch, StartsOnAsAPillWithTheKnobAtTheRightAndNoEvent)
     EXPECT_TRUE(sw->shape().contains(QPointF(11, 1)));
     for (const QImage& image : {sw->onImage(), sw->offImage(), sw->centerImage(), sw->maskImage()})
         EXPECT_FALSE(image.isNull());
-    saveWidgetPng(sw, QStringLiteral("MXUISwitch-on"));
+    renderWidget(sw);
 }
 
 TEST_F(OfflineSwitch, ATapTogglesWithAnAnimationAndOneEvent)
@@ -57,7 +57,7 @@ TEST_F(OfflineSwitch, ATapTogglesWithAnAnimationAndOneEvent)
     EXPECT_EQ(sw->onImageView()->frame().x(), 22 - 62);
     clock->advance(250);
     EXPECT_EQ(sw->centerImageView()->presentedFrame().x(), 0);
-    saveWidgetPng(sw, QStringLiteral("MXUISwitch-off"));
+    renderWidget(sw);
     tap(QPointF(130, 111));
     EXPECT_TRUE(sw->isOn());
     EXPECT_EQ(events, 2);

@@ -1,4 +1,4 @@
-#include "commonview/WidgetPng.h"
+#include "commonview/WidgetRender.h"
 #include "ui/UiFixture.h"
 
 #include "commonview/ActivityIndicatorView.h"
@@ -96,11 +96,11 @@ TEST_F(TipBubble, TheSpinnerTurnsWithTheClockAndRendersOverTheTranslucentBox)
     EXPECT_NE(tip->indicator()->phase(), before);
 
     root()->setBackgroundColor(Qt::white);
-    const QImage png = saveWidgetPng(root(), QStringLiteral("HDTipsView-indicator"));
+    const QImage image = renderWidget(root());
     // The box darkens the white behind it to 60 %.
     const QPointF corner = tip->frame().topLeft() + QPointF(tip->width() - 4, 25);
-    EXPECT_NEAR(pixelAt(png, corner.x(), corner.y()).red(), 153, 2);
-    EXPECT_EQ(pixelAt(png, 5, 5), QColor(Qt::white));
+    EXPECT_NEAR(pixelAt(image, corner.x(), corner.y()).red(), 153, 2);
+    EXPECT_EQ(pixelAt(image, 5, 5), QColor(Qt::white));
 }
 
 class TipOverlay : public UiFixture {
@@ -127,7 +127,7 @@ TEST_F(TipOverlay, CoversTheRootScreenAndSwallowsTouchesUntilRemoved)
     EXPECT_EQ(root()->subviews().last(), sheet);
     tap(QPointF(60, 30));
     EXPECT_EQ(taps, 0) << "the sheet takes the touch";
-    saveWidgetPng(root(), QStringLiteral("HDtipsViewController"));
+    renderWidget(root());
 
     overlay->removeTipView();
     EXPECT_EQ(sheet->superview(), nullptr);

@@ -25,6 +25,7 @@
 #include "foundation/NSDataCdnProtocol.h"
 #include "settings/HttpSharedQueue.h"
 #include "support/OffMain.h"
+#include "support/TempHome.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -40,6 +41,10 @@ namespace {
 // One demo service for the whole test process, with the client's configuration pointing at it.
 struct CatalogueRoutesTest : ::testing::Test {
     static DemoService& service() { return sharedDemoService(); }
+
+    // Some requests are made with keys kept in the settings, which are copied into the home on
+    // first use.
+    TempHome home;
 
     void SetUp() override
     {

@@ -125,8 +125,9 @@ TEST(DemoPictureAnswer, HostileAnswersNameWhatTheProbeExpects)
         reader.setDecideFormatFromContent(true);
         EXPECT_EQ(reader.size(), c.named);
         EXPECT_EQ(reader.imageFormat(), c.format);
-        if (QByteArray(c.contentType) == "image/x-icon")
+        if (QByteArray(c.contentType) == "image/x-icon") {
             EXPECT_EQ(answer->body->substr(22), deep);
+        }
     }
     EXPECT_TRUE(QByteArray::fromStdString(*ProbePictures::forMode("interlaced")->body).at(28) == 1);
 }

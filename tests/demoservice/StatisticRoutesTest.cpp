@@ -4,6 +4,7 @@
 #include "foundation/NSDataCdnProtocol.h"
 #include "foundation/StringTool.h"
 #include "statistic/UserActionMgr.h"
+#include "support/TempHome.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 // upload shown as its text.
 TEST(DemoStatisticRoutes, TakesReportsAndListsThem)
 {
+    const TempHome home; // the frame's header names the account, read from its settings file
     DemoService& service = sharedDemoService();
     service.reports().clear();
     httplib::Client client(service.catalogue().baseUrl());

@@ -107,6 +107,7 @@ TEST(UploadRoutes, DeleteByFormMethod)
 
 TEST(UploadRoutes, WithoutDelegate)
 {
+    const TempHome home; // the body of the refused upload is read into a file of the home's tmp folder
     UploadServer server(nullptr);
     auto c = server.client();
     EXPECT_EQ(c.Get("/files")->status, 404);

@@ -46,7 +46,7 @@ TEST(HttpUrlTest, ParsesHttpUrlsOnly)
 TEST(HttpUrlTest, AnOwnLoopbackHostNamesThePortInItsExactText)
 {
     const struct {
-        const char* host;
+        std::string host;
         int port;
         bool own;
     } cases[] = {
@@ -61,6 +61,7 @@ TEST(HttpUrlTest, AnOwnLoopbackHostNamesThePortInItsExactText)
         {"127.0.0.1:", 7800, false},
         {"127.0.0.1", 7800, false},
         {"127.0.0.2:7800", 7800, false},
+        {std::string("localhost\0.example:7800", 23), 7800, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsOwnLoopbackHost(c.host, c.port), c.own) << c.host << " for port " << c.port;

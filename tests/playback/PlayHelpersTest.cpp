@@ -145,7 +145,6 @@ TEST_F(PlayHelpers, PlayingSongIsRecognisedByTitleHashOrAddress)
 
 TEST_F(PlayHelpers, FileDeletionStaysInsideTheSongFolders)
 {
-    TempHome home;
     fileengine::InitPath();
     const QString docs = fileengine::GetDocumentPath();
     QDir(docs).mkpath("mxmusic");

@@ -10,6 +10,7 @@
 #include "playback/PlayQueueMgr.h"
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
+#include "support/TempHome.h"
 
 #include <QStringList>
 
@@ -30,9 +31,12 @@ inline void resetPlayQueues()
     g_isMVPlaying = false;
 }
 
-// Fresh queue owners, a fake engine and a log of the notifications posted.
+// A home of its own, fresh queue owners, a fake engine and a log of the notifications posted.
 class QueueFixture : public ::testing::Test {
 protected:
+    // Playing a list reads the settings and the service's configuration, which are copied into
+    // the home on first use.
+    TempHome home;
     FakePlayEngine engine;
     QStringList posted;
 

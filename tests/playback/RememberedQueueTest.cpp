@@ -3,14 +3,11 @@
 #include "platform/ManualClock.h"
 #include "playback/QueueKeeper.h"
 #include "settings/ConfigProtocol.h"
-#include "support/TempHome.h"
 
 #include <QCoreApplication>
 
 class RememberedQueue : public QueueFixture {
 protected:
-    TempHome home;
-
     void SetUp() override
     {
         ConfigProtocol::resetCache();

@@ -25,8 +25,8 @@
 #include "statistic/UserActionMgr.h"
 #include "statistic/UserActionStatistic.h"
 #include "foundation/StatisticInfo.h"
+#include "support/SettleWork.h"
 #include "support/StatisticService.h"
-#include "support/TempHome.h"
 
 #include <QFile>
 
@@ -60,6 +60,9 @@ protected:
     void TearDown() override
     {
         StatisticReporters::uninstall();
+        // Each report's request queues a check for a forced update on the main thread: it runs
+        // here, with this test's environment, service and home, not in a later test.
+        EXPECT_TRUE(settleWork());
         HttpSharedQueue::shutdown();
         ServiceHost::setOverride(QString());
         ServiceEnvironment::setInstance(nullptr);
@@ -73,7 +76,6 @@ protected:
         platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"PreState", pre}, {"CurState", cur}});
     }
 
-    TempHome home;
     FakeService service;
     std::shared_ptr<ReportSink> sink = std::make_shared<ReportSink>();
     std::shared_ptr<TestEnvironment> env = std::make_shared<TestEnvironment>();

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 
 #include <functional>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -238,6 +239,22 @@ TEST_F(HttpJob, FeedbackPassesTheJobsRegionGateButNotTheClients)
     const auto call = get("/feedback", QStringLiteral("feedback"));
     EXPECT_EQ(call.error, QStringLiteral("网络连接超时"));
     EXPECT_EQ(service.requestCount("/feedback"), 0);
+}
+
+// A request queues its check for a forced update on the main thread: the check goes to the
+// environment the request ran under, also when another one is in place when the main thread runs it.
+TEST_F(HttpJob, TheForcedUpdateCheckGoesToTheEnvironmentTheRequestRanUnder)
+{
+    service.route("GET", "/job", FakeService::Reply::text("through"));
+    auto job = httpthread::initWithRequest(service.url("/job"));
+    // Its gates run off the main thread, which does not turn meanwhile.
+    std::async(std::launch::async, [job] { job->start(); }).get();
+    const auto later = std::make_shared<TestEnvironment>();
+    ServiceEnvironment::setInstance(later);
+    settle();
+    ServiceEnvironment::setInstance(env);
+    EXPECT_EQ(env->forcedUpdateChecks.load(), 1);
+    EXPECT_EQ(later->forcedUpdateChecks.load(), 0);
 }
 
 TEST_F(HttpJob, CancelledJobsReportNothing)

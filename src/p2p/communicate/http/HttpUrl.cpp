@@ -78,7 +78,9 @@ bool IsOwnLoopbackHost(const std::string& host, int port)
         return true;
     const size_t colon = host.rfind(':');
     const std::string name = colon == std::string::npos ? host : host.substr(0, colon);
-    if (name != "127.0.0.1" && strcasecmp(name.c_str(), "localhost") != 0)
+    // The whole name: a C string comparison would stop at a NUL byte inside it.
+    const bool localhost = name.size() == 9 && strncasecmp(name.data(), "localhost", 9) == 0;
+    if (name != "127.0.0.1" && !localhost)
         return false;
     if (colon == std::string::npos)
         return port == 80;
