@@ -79,8 +79,9 @@ TEST(ServerConfigParser, DocumentTypesThatDeclareAnythingAreRefused)
         const auto parsed = CDNXMLParser::initWithData(c.doc, &refused);
         EXPECT_EQ(bool(parsed), !c.declares);
         EXPECT_EQ(refused, c.declares);
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->allUrlDict().value("songurl").var, QStringLiteral("u"));
+        }
     }
 }
 
