@@ -42,7 +42,8 @@ Decoded refusedPicture() { return {QImage(), true}; }
 
 // Walls that stand for every decode of the process, raised before the first picture decodes.
 // Qt's limit for what an image reader allocates stands behind the count, for every format and
-// for a picture nested in another. And a block of a megabyte or more gets a mapping of its own,
+// for a picture nested in another: the largest picture taken at 32 bits a pixel, as Qt reckons
+// a picture of fewer bits before it reads it. And a block of a megabyte or more gets a mapping of its own,
 // given back to the system when it is freed: glibc otherwise keeps freed blocks of up to 32 MiB
 // in the arena of the thread that freed them, and each thread of the global pool has an arena,
 // so every thread that once decoded a large picture would keep its memory for good. A heap
@@ -50,7 +51,7 @@ Decoded refusedPicture() { return {QImage(), true}; }
 // scaling would take fresh pages, and their faults, again at every band.
 void raiseWalls()
 {
-    QImageReader::setAllocationLimit(int(PictureDecoder::kMaxDecodeBytes / (1024 * 1024)));
+    QImageReader::setAllocationLimit(int(PictureDecoder::kMaxPixels * 4 / (1024 * 1024)));
 #ifdef __GLIBC__
     if (mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) != 1 || mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) != 1)
         qCWarning(lcFoundation, "large blocks are not mapped on their own: freed pictures may stay in memory");

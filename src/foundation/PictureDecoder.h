@@ -39,9 +39,11 @@ public:
     // pixels a byte as JPEG (2 to 16 at typical qualities, smooth ones the most) and less as
     // PNG, drawn artwork some tens at most; only large pictures of flat colour name more.
     static constexpr qint64 kPixelsPerByte = 64;
-    // The most memory one decode may hold, and the decodes at once together: a 4096 × 4096
-    // picture of four 8-bit channels.
-    static constexpr qint64 kMaxDecodeBytes = 64LL * 1024 * 1024;
+    // The most memory one decode may hold, and the decodes at once together, so that the
+    // decodes, the replies the network holds (HttpSharedQueue) and what is shown stay within half
+    // the application's own memory again. It takes a progressive JPEG of some 11 million pixels
+    // of 4:2:0 colour (3300 × 3300) and any baseline JPEG or 8-bit PNG in rows in order.
+    static constexpr qint64 kMaxDecodeBytes = 40LL * 1024 * 1024;
     // How many pictures decode at once.
     static constexpr int kMaxDecodesAtOnce = 2;
     // The size a picture is decoded at when its road names none: the window's longer side.

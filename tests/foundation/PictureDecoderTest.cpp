@@ -123,11 +123,14 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         // Within the bound by its pixels alone (2 MiB short): over it with a band and the scaled copy.
         {"16-bit RGBA PNG over the bound", uniformPngBytes(2800, 2800, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
-        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), largest},
+        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
         {"probe's palette PNG", probePictureBytes("palette"), largest},
         {"probe's 16-bit grey PNG", probePictureBytes("grey16"), largest},
         {"probe's interlaced PNG", probePictureBytes("interlaced"), largest},
+        // Its coefficients take 46 MB; those of the large one 33 MB.
+        {"probe's heavy 3900x3900 progressive JPEG", probePictureBytes("heavy"), refused},
+        {"probe's large 3300x3300 progressive JPEG", probePictureBytes("large"), largest},
         {"ICO naming 1x1, holding the 16-bit PNG", deepIcoBytes(), refused},
         {"ICO naming 256x256, holding the 16-bit PNG", probePictureBytes("ico-256"), refused},
         {"ICO holding a small PNG",
@@ -218,9 +221,10 @@ TEST(PictureDecoder, RefusesJpegsWhoseScansRunAway)
         {"64 scans over 2048x2048 blocks, paid for",
          paidFor(jpeg(ProgressiveJpeg::coefficientApart(2048, 2048, false))),
          {1024, 1024}},
-        {"usual scans of a grey 4096x4096", paidFor(jpeg(ProgressiveJpeg::bytes(4096, 4096, ProgressiveJpeg::Grey))),
+        {"usual scans of a grey 3500x3500", paidFor(jpeg(ProgressiveJpeg::bytes(3500, 3500, ProgressiveJpeg::Grey))),
          largest},
-        {"probe's 3900x3900 4:2:0", paidFor(probePictureBytes("progressive")), largest},
+        {"usual scans of a 4:2:0 3000x3000",
+         paidFor(jpeg(ProgressiveJpeg::bytes(3000, 3000, ProgressiveJpeg::Colour420))), largest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

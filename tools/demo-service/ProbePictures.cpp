@@ -22,6 +22,10 @@ constexpr int kProgressiveSide = 3900;
 // at kProgressiveSide: some 3.6 pixels a byte, as a detailed photograph.
 constexpr int kHeavyGrain = 40;
 constexpr int kHeavyQuality = 75;
+// The largest side of such a picture whose decoding fits the bytes a decode may hold, and a grain
+// that makes it weigh just under 4 MiB too.
+constexpr int kLargeSide = 3300;
+constexpr int kLargeGrain = 64;
 constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
 
@@ -91,8 +95,8 @@ std::string ProbePictures::icoHolding(const std::string& png, int side)
 
 const char* ProbePictures::modeNames()
 {
-    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, truncated "
-           "or html";
+    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, large, "
+           "truncated or html";
 }
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
@@ -120,6 +124,8 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
         return jpegAnswer(ProgressiveJpeg::bytes(kProgressiveSide, kProgressiveSide, ProgressiveJpeg::Colour420));
     if (mode == "heavy")
         return jpegAnswer(ProgressiveJpeg::grainy(kProgressiveSide, kProgressiveSide, kHeavyGrain, kHeavyQuality));
+    if (mode == "large")
+        return jpegAnswer(ProgressiveJpeg::grainy(kLargeSide, kLargeSide, kLargeGrain, kHeavyQuality));
     if (mode == "truncated") {
         const std::string whole = ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey);
         return jpegAnswer(whole.substr(0, whole.size() / 2));
