@@ -1,4 +1,5 @@
 #include "foundation/MXCommonTools.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,14 @@ const QString kUrlCipher =
 const QByteArray kOtherKey = QByteArray::fromHex("0123456789abcdef");
 const QByteArray kOtherIv = QByteArray::fromHex("fedcba9876543210");
 
+// The ciphers read their key from the configuration, which is copied into the home on first use.
+class DesCipher : public ::testing::Test {
+    TempHome m_home;
+};
+
 } // namespace
 
-TEST(DesCipher, KnownAnswers)
+TEST_F(DesCipher, KnownAnswers)
 {
     const struct {
         const char* name;
@@ -41,7 +47,7 @@ TEST(DesCipher, KnownAnswers)
     EXPECT_EQ(MXCommonTools::userInfoEncrypt(u""_qs), "crypt=D2AF016EBB471C15");
 }
 
-TEST(DesCipher, DecryptsHexOfEitherCaseAndBase64)
+TEST_F(DesCipher, DecryptsHexOfEitherCaseAndBase64)
 {
     EXPECT_EQ(MXCommonTools::fullImageURLDecrypt(kUrlCipher), kUrl);
     EXPECT_EQ(MXCommonTools::fullImageURLDecrypt(kUrlCipher.toLower()), kUrl);
@@ -57,7 +63,7 @@ TEST(DesCipher, DecryptsHexOfEitherCaseAndBase64)
     EXPECT_EQ(MXCommonTools::decryptStr(QStringLiteral("caFH CRvC\nD7fsoqQmqWW71A==")), u"中文歌曲"_qs);
 }
 
-TEST(DesCipher, RoundTripsPastAnyFixedBuffer)
+TEST_F(DesCipher, RoundTripsPastAnyFixedBuffer)
 {
     const QString longUrl = kUrl + QStringLiteral("?q=") + QString(3000, u'é');
     EXPECT_EQ(MXCommonTools::fullImageURLDecrypt(MXCommonTools::fullImageURLEncrypt(longUrl)), longUrl);
@@ -66,7 +72,7 @@ TEST(DesCipher, RoundTripsPastAnyFixedBuffer)
     EXPECT_EQ(MXCommonTools::decryptStr(MXCommonTools::encryptStr(payload)), payload);
 }
 
-TEST(DesCipher, RefusedInputGivesNull)
+TEST_F(DesCipher, RefusedInputGivesNull)
 {
     const QByteArray userCipher = MXCommonTools::userInfoEncryptNew(QStringLiteral("secret"));
     const struct {
@@ -86,7 +92,7 @@ TEST(DesCipher, RefusedInputGivesNull)
         EXPECT_TRUE(c.result.isNull()) << c.name << ": " << c.result.toStdString();
 }
 
-TEST(DesCipher, StringCipherIgnoresItsKeyTextAndGivesEmptyTextOnFailure)
+TEST_F(DesCipher, StringCipherIgnoresItsKeyTextAndGivesEmptyTextOnFailure)
 {
     const QString text = QStringLiteral("plain ascii text");
     const QString cipher = MXCommonTools::encryptStr(text);
