@@ -261,7 +261,7 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct& decoder, Errors& errors, 
         return failed();
     // The rows go into the scaled picture as they come, a band at a time.
     bool rowsFailed = false;
-    const QImage image = PictureScaler::scaledDown(
+    const QImage image = PictureScaler::scaledFromRows(
         QSize(int(decoder.output_width), int(decoder.output_height)), format, target, [&](QImage& band) {
             rowsFailed = !readRows(decoder, errors, band.bits(), band.bytesPerLine(), band.height(),
                                    cmykRow.isEmpty() ? nullptr : reinterpret_cast<JSAMPLE*>(cmykRow.data()));
@@ -280,6 +280,25 @@ QSize JpegDecoder::decodedSize(const QSize& size, const QSize& target)
 {
     const int denominator = scaleDenominator(size, target);
     return {scaledSide(size.width(), denominator), scaledSide(size.height(), denominator)};
+}
+
+qint64 JpegDecoder::heldBytes(const QSize& size, const QSize& target)
+{
+    return PictureScaler::fromRowsBytes(decodedSize(size, target), QImage::Format_RGB32, target);
+}
+
+qint64 JpegDecoder::mostHeldBytes(const QSize& size, const QSize& largest)
+{
+    // A target no larger than largest that libjpeg puts out at 1 / denominator is no larger than
+    // that scale's picture either; the denominators below the largest target's are not used.
+    qint64 most = 0;
+    for (int denominator : {8, 4, 2, 1}) {
+        const QSize scaled(scaledSide(size.width(), denominator), scaledSide(size.height(), denominator));
+        most = qMax(most, PictureScaler::fromRowsBytes(scaled, QImage::Format_RGB32, scaled.boundedTo(largest)));
+        if (denominator == scaleDenominator(size, largest))
+            break;
+    }
+    return most;
 }
 
 JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, const QSize& target, const Bounds& bounds,

@@ -7,13 +7,14 @@
 
 class QIODevice;
 
-// Decodes a JPEG through libjpeg within bounds on the work its scans cause, not only on its bytes:
-// every scan of a progressive picture walks every block of the components it covers, and a reply of
-// a few megabytes can hold a hundred thousand scans of some 35 bytes each, hours of decoding. A
-// picture of more than kMaxScans scans is refused, and so is one whose scans walk more blocks than
-// its caller bounds them to. Data that libjpeg finds damaged or cut short, which it only warns of
-// and fills with grey, refuses the picture too. Between rows of blocks the decode asks its stop
-// function, and ends undecoded when that says so (the application's end). No state; any thread.
+// Decodes a JPEG through libjpeg within bounds on the work its scans cause, not only on its
+// bytes: every scan of a progressive picture walks every block of the components it covers, and
+// a reply of a few megabytes can hold a hundred thousand scans of some 35 bytes each, hours of
+// decoding. A picture of more than kMaxScans scans is refused, and so is one whose scans walk
+// more blocks than its caller's bound. Data that libjpeg finds damaged or cut short, which it only
+// warns of and fills with grey, refuses the picture too. Between rows of blocks the decode asks
+// its stop function, and ends undecoded when that says so (the application's end). No state; any
+// thread.
 class JpegDecoder {
 public:
     JpegDecoder() = delete;
@@ -42,11 +43,16 @@ public:
     // The size libjpeg puts a picture of the given size out at for target: the smallest of its
     // scales (1, 1/2, 1/4, 1/8) that covers target.
     static QSize decodedSize(const QSize& size, const QSize& target);
+    // The bytes a decode of a picture of the given size holds beside libjpeg's own for target:
+    // the band of rows it scales and the pictures they are scaled to (PictureScaler).
+    static qint64 heldBytes(const QSize& size, const QSize& target);
+    // The most heldBytes() holds for any target no larger than largest.
+    static qint64 mostHeldBytes(const QSize& size, const QSize& largest);
 
     // Decodes the JPEG the device holds from its current position, whose header told size, at
-    // decodedSize(), its rows scaled to target a band at a time as they come (PictureScaler),
-    // within bounds. stop is asked between rows of blocks; a null one never stops. A
-    // refusal leaves a log line.
+    // decodedSize(), its rows scaled to target a band at a time as they come
+    // (PictureScaler::scaledFromRows()), within bounds. stop is asked between rows of blocks; a
+    // null one never stops. A refusal leaves a log line.
     static Result decode(QIODevice& device, const QSize& size, const QSize& target, const Bounds& bounds,
                          const std::function<bool()>& stop);
 };

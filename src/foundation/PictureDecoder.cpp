@@ -91,10 +91,8 @@ qint64 jpegOwnBytes(const QByteArray& head, const QSize& size)
 qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSize& target)
 {
     const QSize size = reader.size();
-    // libjpeg's rows go into the scaled picture a band at a time.
     if (reader.format() == "jpeg")
-        return jpegOwnBytes(head, size)
-            + PictureScaler::streamedBytes(JpegDecoder::decodedSize(size, target), QImage::Format_RGB32, target);
+        return jpegOwnBytes(head, size) + JpegDecoder::heldBytes(size, target);
     // A scaled PNG read may decode at up to twice the side asked, then scale to it.
     if (readsScaled(reader.format(), reader.imageFormat(), head))
         return 5 * area(target) * 4;
@@ -103,8 +101,8 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
 }
 
 // The most decoding the picture holds at any size it is shown at (decodeCost() at each). A PNG
-// read scaled holds the most at the largest size; a JPEG the largest scaled picture and a band
-// that is no wider than the picture. One decoded whole and scaled holds a band that is tallest at
+// read scaled holds the most at the largest size, a JPEG at the largest of each of libjpeg's
+// scales it is put out at. One decoded whole and scaled holds a band that is tallest at
 // the smallest size and scaled pictures that are largest at the largest, which is the picture
 // itself, approached from below, when the picture is no larger than that: a picture of extreme
 // shape covers a small size shown with a scaled picture far wider than it.
@@ -113,7 +111,7 @@ qint64 mostDecodeCost(const QImageReader& reader, const QByteArray& head)
     const QSize size = reader.size();
     const QSize largest = PictureDecoder::decodedSize(size, largestShown());
     if (reader.format() == "jpeg")
-        return jpegOwnBytes(head, size) + PictureScaler::mostScaledRowsBytes(size, QImage::Format_RGB32, largest);
+        return jpegOwnBytes(head, size) + JpegDecoder::mostHeldBytes(size, largest);
     if (readsScaled(reader.format(), reader.imageFormat(), head))
         return decodeCost(reader, head, largest);
     return wholeBytes(reader) + PictureScaler::mostHeldBytes(size, reader.imageFormat(), largest);

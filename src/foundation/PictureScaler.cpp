@@ -17,6 +17,11 @@ bool isScalingFormat(QImage::Format format)
     return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
 }
 
+QImage::Format scalingFormat(const QImage& picture)
+{
+    return picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
 qint64 scalingBytes(const QSize& size) { return qint64(size.width()) * size.height() * 4; }
 
 // The size the bands are scaled to: the target, unless that would put more picture rows into a
@@ -39,58 +44,26 @@ qint64 bandPictureRows(const QSize& picture, const QSize& banded)
     return qMin<qint64>(picture.height(), qint64(kScaledRowsPerBand) * picture.height() / banded.height() + 1);
 }
 
-// The picture whose rows come from the source scaled to banded, a band of rows at a time, in the
-// scaling format (alpha: whether the picture's format has an alpha channel).
-QImage scaledInBands(const QSize& picture, QImage::Format format, bool alpha, const QSize& banded,
-                     const PictureScaler::RowSource& rows)
+// The picture scaled to banded, a band of rows at a time.
+QImage scaledInBands(const QImage& picture, const QSize& banded)
 {
-    const QImage::Format scaling = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    QImage scaled(banded, scaling);
+    const QImage::Format format = scalingFormat(picture);
+    QImage scaled(banded, format);
     if (scaled.isNull())
         return {};
     for (int top = 0; top < banded.height(); top += kScaledRowsPerBand) {
-        const int count = qMin(kScaledRowsPerBand, banded.height() - top);
+        const int rows = qMin(kScaledRowsPerBand, banded.height() - top);
         const int from = bandStartRow(top, picture.height(), banded.height());
-        const int to = bandStartRow(top + count, picture.height(), banded.height());
-        QImage band(picture.width(), to - from, format);
-        if (band.isNull() || !rows(band))
-            return {};
-        band = band.convertToFormat(scaling).scaled(banded.width(), count, Qt::IgnoreAspectRatio,
-                                                    Qt::SmoothTransformation);
+        const int to = bandStartRow(top + rows, picture.height(), banded.height());
+        const QImage band = picture.copy(0, from, picture.width(), to - from)
+                                .convertToFormat(format)
+                                .scaled(banded.width(), rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (band.isNull())
             return {};
-        for (int row = 0; row < count; ++row)
+        for (int row = 0; row < rows; ++row)
             std::memcpy(scaled.scanLine(top + row), band.constScanLine(row), size_t(scaled.bytesPerLine()));
     }
     return scaled;
-}
-
-// The picture scaled to target through bands of rows from the source: to banded first, then
-// whole the rest of the way.
-QImage scaledThroughBands(const QSize& picture, QImage::Format format, bool alpha, const QSize& target,
-                          const PictureScaler::RowSource& rows)
-{
-    const QSize banded = bandedSize(picture, target);
-    const QImage scaled = scaledInBands(picture, format, alpha, banded, rows);
-    if (scaled.isNull() || banded == target)
-        return scaled;
-    return scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
-// One band's bytes: its rows as they come and at 32 bits, and its scaled rows.
-qint64 bandBytes(const QSize& picture, QImage::Format format, qint64 pictureRows, int scaledWidth)
-{
-    return pictureRows * picture.width() * (PictureScaler::bitsPerPixel(format) + 32) / 8
-        + scalingBytes({scaledWidth, kScaledRowsPerBand});
-}
-
-// The most bytes one band holds for any target no wider than largest: the bands of the smallest
-// target take a quarter of the picture's rows, the fewest any target's bands take, and so the
-// most rows a band.
-qint64 mostBandBytes(const QSize& picture, QImage::Format format, const QSize& largest)
-{
-    const QSize fewestBands = bandedSize(picture, QSize(1, 1));
-    return bandBytes(picture, format, bandPictureRows(picture, fewestBands), largest.width());
 }
 
 } // namespace
@@ -99,27 +72,41 @@ QImage PictureScaler::scaledDown(const QImage& picture, const QSize& target)
 {
     if (isScalingFormat(picture.format()))
         return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    int next = 0;
-    return scaledThroughBands(picture.size(), picture.format(), picture.hasAlphaChannel(), target, [&](QImage& band) {
-        band.setColorTable(picture.colorTable());
-        for (int row = 0; row < band.height(); ++row, ++next)
-            std::memcpy(band.scanLine(row), picture.constScanLine(next), size_t(band.bytesPerLine()));
-        return true;
-    });
+    const QSize banded = bandedSize(picture.size(), target);
+    const QImage scaled = scaledInBands(picture, banded);
+    if (scaled.isNull() || banded == target)
+        return scaled;
+    return scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage PictureScaler::scaledDown(const QSize& picture, QImage::Format format, const QSize& target,
-                                 const RowSource& rows)
+QImage PictureScaler::scaledFromRows(const QSize& picture, QImage::Format format, const QSize& target,
+                                     const RowSource& rows)
 {
-    return scaledThroughBands(picture, format, QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha,
-                              target, rows);
+    const QImage::Format scaling = QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha
+        ? QImage::Format_ARGB32_Premultiplied
+        : QImage::Format_RGB32;
+    QImage narrowed(target.width(), picture.height(), scaling);
+    if (narrowed.isNull())
+        return {};
+    for (int top = 0; top < picture.height(); top += kRowsPerBand) {
+        QImage band(picture.width(), qMin(kRowsPerBand, picture.height() - top), format);
+        if (band.isNull() || !rows(band))
+            return {};
+        band = band.convertToFormat(scaling).scaled(target.width(), band.height(), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation);
+        if (band.isNull())
+            return {};
+        for (int row = 0; row < band.height(); ++row)
+            std::memcpy(narrowed.scanLine(top + row), band.constScanLine(row), size_t(narrowed.bytesPerLine()));
+    }
+    return narrowed.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-qint64 PictureScaler::streamedBytes(const QSize& picture, QImage::Format format, const QSize& target)
+qint64 PictureScaler::fromRowsBytes(const QSize& picture, QImage::Format format, const QSize& target)
 {
-    const QSize banded = bandedSize(picture, target);
-    return bandBytes(picture, format, bandPictureRows(picture, banded), banded.width()) + scalingBytes(banded)
-        + (banded == target ? 0 : scalingBytes(target));
+    const qint64 band = qint64(kRowsPerBand) * picture.width() * (bitsPerPixel(format) + 32) / 8
+        + scalingBytes({target.width(), kRowsPerBand});
+    return band + scalingBytes({target.width(), picture.height()}) + scalingBytes(target);
 }
 
 qint64 PictureScaler::bitsPerPixel(QImage::Format format)
@@ -131,25 +118,22 @@ qint64 PictureScaler::heldBytes(const QSize& picture, QImage::Format format, con
 {
     if (isScalingFormat(format))
         return scalingBytes(target);
+    const QSize banded = bandedSize(picture, target);
     // One band as copied from the picture, as converted and as scaled; the bands' picture, and
     // the target when it is scaled further.
-    return streamedBytes(picture, format, target);
+    const qint64 band = bandPictureRows(picture, banded) * picture.width() * (bitsPerPixel(format) + 32) / 8
+        + scalingBytes({banded.width(), kScaledRowsPerBand});
+    return band + scalingBytes(banded) + (banded == target ? 0 : scalingBytes(target));
 }
 
 qint64 PictureScaler::mostHeldBytes(const QSize& picture, QImage::Format format, const QSize& largest)
 {
     if (isScalingFormat(format))
         return scalingBytes(largest);
-    return mostBandBytes(picture, format, largest) + scalingBytes(bandedSize(picture, largest)) + scalingBytes(largest);
-}
-
-qint64 PictureScaler::mostScaledRowsBytes(const QSize& picture, QImage::Format format, const QSize& largest)
-{
-    // Rows put out at under twice the target's height are scaled to the target in bands; those
-    // put out at more (the decoder's smallest scale still far larger than a small target) go
-    // through bands as high as a quarter of them, no more pixels than the largest target's when
-    // the picture is no taller than four of it.
-    const QSize banded = bandedSize(picture, largest);
-    return mostBandBytes(picture, format, largest) + scalingBytes(banded)
-        + (banded == largest ? 0 : scalingBytes(largest));
+    // The bands of the smallest target take a quarter of the picture's rows, the fewest any
+    // target's bands take, and so the most rows a band.
+    const QSize fewestBands = bandedSize(picture, QSize(1, 1));
+    const qint64 band = bandPictureRows(picture, fewestBands) * picture.width() * (bitsPerPixel(format) + 32) / 8
+        + scalingBytes({largest.width(), kScaledRowsPerBand});
+    return band + scalingBytes(bandedSize(picture, largest)) + scalingBytes(largest);
 }

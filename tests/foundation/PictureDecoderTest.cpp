@@ -128,9 +128,9 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"probe's palette PNG", probePictureBytes("palette"), largest},
         {"probe's 16-bit grey PNG", probePictureBytes("grey16"), largest},
         {"probe's interlaced PNG", probePictureBytes("interlaced"), largest},
-        // Its coefficients take 46 MB; those of the large one 33 MB.
+        // Its coefficients take 46 MB; those of the large one 27 MB.
         {"probe's heavy 3900x3900 progressive JPEG", probePictureBytes("heavy"), refused},
-        {"probe's large 3300x3300 progressive JPEG", probePictureBytes("large"), largest},
+        {"probe's large 3000x3000 progressive JPEG", probePictureBytes("large"), largest},
         {"ICO naming 1x1, holding the 16-bit PNG", deepIcoBytes(), refused},
         {"ICO naming 256x256, holding the 16-bit PNG", probePictureBytes("ico-256"), refused},
         {"ICO holding a small PNG",

@@ -24,8 +24,8 @@ constexpr int kHeavyGrain = 40;
 constexpr int kHeavyQuality = 75;
 // The largest side of such a picture whose decoding fits the bytes a decode may hold, and a grain
 // that makes it weigh just under 4 MiB too.
-constexpr int kLargeSide = 3300;
-constexpr int kLargeGrain = 64;
+constexpr int kLargeSide = 3000;
+constexpr int kLargeGrain = 88;
 constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
 
