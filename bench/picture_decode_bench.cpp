@@ -51,6 +51,7 @@ std::vector<Picture> pictures()
         {"artwork_3000_baseline_q90", [] { return pictureBytes(drawnArtwork(3000), "JPEG", 90); }},
         {"demo_cover_bmp", [] { return fromStd(DemoPicture::bmp("cover")); }},
         {"probe_heavy", [=] { return probe("heavy"); }},
+        {"probe_large", [=] { return probe("large"); }},
         {"probe_progressive", [=] { return probe("progressive"); }},
         {"probe_palette", [=] { return probe("palette"); }},
         {"probe_grey16", [=] { return probe("grey16"); }},
