@@ -4,8 +4,8 @@
 # restart with a healthy service that finds what the first run kept.
 #
 # For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
-# ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, truncated) the
-# application runs in a window of its own under
+# ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, heavy, large,
+# truncated) the application runs in a window of its own under
 # Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
 # first song, the singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
@@ -124,7 +124,7 @@ run() { # answer home label port
     "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive truncated}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated}; do
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"

@@ -167,7 +167,7 @@ QImage MVProtocol::TrackerMVImgUrl(const QString& hash)
     const QString url = TrackerMvImgUrlWithHashStr(hash);
     if (url.isNull())
         return {};
-    const QByteArray bytes = PlainURLReader::read(url, PictureDecoder::kMaxBytes);
+    const QByteArray bytes = PlainURLReader::readPicture(url);
     const QImage image = PictureDecoder::decode(bytes);
     // Only a picture is cached: an error page would otherwise stand in for the thumbnail.
     if (image.isNull())

@@ -13,4 +13,6 @@ public:
     // The body, whatever the HTTP status; null when nothing could be read (no connection, a
     // transport error, an empty body, or a body longer than maxBytes).
     static QByteArray read(const QString& url, qsizetype maxBytes);
+    // The same for a picture (HttpRequest::setCarriesPicture()).
+    static QByteArray readPicture(const QString& url);
 };

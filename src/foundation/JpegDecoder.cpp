@@ -40,6 +40,7 @@ struct Progress {
     // Counted while libjpeg reads the scans, before the pixels are put out.
     bool readingScans = false;
     qint64 blockVisits = 0;
+    qint64 maxBlockVisits = 0;
 };
 
 [[noreturn]] void endDecode(j_common_ptr common, Ending ending)
@@ -91,7 +92,7 @@ void monitorProgress(j_common_ptr common)
         const jpeg_component_info* component = decoder->cur_comp_info[i];
         progress->blockVisits += qint64(component->width_in_blocks) * component->v_samp_factor;
     }
-    if (progress->blockVisits > JpegDecoder::kMaxBlockVisits)
+    if (progress->blockVisits > progress->maxBlockVisits)
         endDecode(common, Ending::TooMuchWork);
 }
 
@@ -129,12 +130,15 @@ void skipInput(j_decompress_ptr decoder, long count)
 
 void termSource(j_decompress_ptr) {}
 
+// A side at libjpeg's scale 1 / denominator.
+int scaledSide(int side, int denominator) { return (side + denominator - 1) / denominator; }
+
 // The scale denominator of the smallest of libjpeg's fast scales whose picture covers target.
 int scaleDenominator(const QSize& size, const QSize& target)
 {
     for (int denominator : {8, 4, 2}) {
-        if ((size.width() + denominator - 1) / denominator >= target.width()
-            && (size.height() + denominator - 1) / denominator >= target.height())
+        if (scaledSide(size.width(), denominator) >= target.width()
+            && scaledSide(size.height(), denominator) >= target.height())
             return denominator;
     }
     return 1;
@@ -182,23 +186,32 @@ bool readHeader(jpeg_decompress_struct& decoder, Errors& errors, const QSize& ta
     return true;
 }
 
-bool readPixels(jpeg_decompress_struct& decoder, Errors& errors, Progress& progress, uchar* pixels,
-                qsizetype bytesPerLine, JSAMPLE* cmykRow)
+// Reads the scans (every one of a progressive picture) up to the first row of pixels.
+bool startOutput(jpeg_decompress_struct& decoder, Errors& errors, Progress& progress)
 {
     if (setjmp(errors.jump))
         return false;
     progress.readingScans = true;
     jpeg_start_decompress(&decoder);
     progress.readingScans = false;
-    while (decoder.output_scanline < decoder.output_height) {
-        uchar* line = pixels + qsizetype(decoder.output_scanline) * bytesPerLine;
+    return true;
+}
+
+// Puts out the next count rows into the lines from pixels on. The end is not read: a file cut
+// after its last row has every pixel.
+bool readRows(jpeg_decompress_struct& decoder, Errors& errors, uchar* pixels, qsizetype bytesPerLine, int count,
+              JSAMPLE* cmykRow)
+{
+    if (setjmp(errors.jump))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        uchar* line = pixels + qsizetype(i) * bytesPerLine;
         JSAMPROW row = cmykRow ? cmykRow : line;
         if (jpeg_read_scanlines(&decoder, &row, 1) != 1)
             return false;
         if (cmykRow)
             cmykToRgb(cmykRow, line, decoder.output_width);
     }
-    // The end is not read: a file cut after its last row has every pixel.
     return true;
 }
 
@@ -241,20 +254,21 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct& decoder, Errors& errors, 
         qCWarning(lcFoundation, "picture refused: JPEG colour space %d is not taken", int(decoder.jpeg_color_space));
         return refused();
     }
-    QImage image(int(decoder.output_width), int(decoder.output_height), format);
     QByteArray cmykRow;
     if (decoder.out_color_space == JCS_CMYK)
         cmykRow.resize(qsizetype(decoder.output_width) * 4);
-    if (image.isNull()) {
-        qCWarning(lcFoundation, "picture not decoded: no memory for %ux%u", decoder.output_width,
-                  decoder.output_height);
-        return refused();
-    }
-    if (!readPixels(decoder, errors, progress, image.bits(), image.bytesPerLine(),
-                    cmykRow.isEmpty() ? nullptr : reinterpret_cast<JSAMPLE*>(cmykRow.data())))
+    if (!startOutput(decoder, errors, progress))
         return failed();
-    if (image.size() != target)
-        image = PictureScaler::scaledDown(image, target);
+    // The rows go into the scaled picture as they come, a band at a time.
+    bool rowsFailed = false;
+    const QImage image = PictureScaler::scaledFromRows(
+        QSize(int(decoder.output_width), int(decoder.output_height)), format, target, [&](QImage& band) {
+            rowsFailed = !readRows(decoder, errors, band.bits(), band.bytesPerLine(), band.height(),
+                                   cmykRow.isEmpty() ? nullptr : reinterpret_cast<JSAMPLE*>(cmykRow.data()));
+            return !rowsFailed;
+        });
+    if (rowsFailed)
+        return failed();
     if (image.isNull())
         qCWarning(lcFoundation, "picture not decoded: no memory to scale it to %dx%d", target.width(), target.height());
     return {image, image.isNull() ? JpegDecoder::Outcome::Refused : JpegDecoder::Outcome::Decoded};
@@ -262,7 +276,32 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct& decoder, Errors& errors, 
 
 } // namespace
 
-JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, const QSize& target, qint64 maxMemory,
+QSize JpegDecoder::decodedSize(const QSize& size, const QSize& target)
+{
+    const int denominator = scaleDenominator(size, target);
+    return {scaledSide(size.width(), denominator), scaledSide(size.height(), denominator)};
+}
+
+qint64 JpegDecoder::heldBytes(const QSize& size, const QSize& target)
+{
+    return PictureScaler::fromRowsBytes(decodedSize(size, target), QImage::Format_RGB32, target);
+}
+
+qint64 JpegDecoder::mostHeldBytes(const QSize& size, const QSize& largest)
+{
+    // A target no larger than largest that libjpeg puts out at 1 / denominator is no larger than
+    // that scale's picture either; the denominators below the largest target's are not used.
+    qint64 most = 0;
+    for (int denominator : {8, 4, 2, 1}) {
+        const QSize scaled(scaledSide(size.width(), denominator), scaledSide(size.height(), denominator));
+        most = qMax(most, PictureScaler::fromRowsBytes(scaled, QImage::Format_RGB32, scaled.boundedTo(largest)));
+        if (denominator == scaleDenominator(size, largest))
+            break;
+    }
+    return most;
+}
+
+JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, const QSize& target, const Bounds& bounds,
                                         const std::function<bool()>& stop)
 {
     jpeg_decompress_struct decoder{};
@@ -278,7 +317,7 @@ JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, co
     jpeg_create_decompress(&decoder);
     // What libjpeg holds of its own beyond this (a progressive picture's coefficients) fails the
     // decode instead of being taken.
-    decoder.mem->max_memory_to_use = long(maxMemory);
+    decoder.mem->max_memory_to_use = long(bounds.memory);
 
     auto source = std::make_unique<DeviceSource>();
     source->device = &device;
@@ -292,6 +331,7 @@ JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, co
     Progress progress;
     progress.manager.progress_monitor = monitorProgress;
     progress.stop = &stop;
+    progress.maxBlockVisits = bounds.blockVisits;
     decoder.progress = &progress.manager;
 
     Result result = decodeWith(decoder, errors, progress, size, target);

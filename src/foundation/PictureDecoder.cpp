@@ -42,7 +42,8 @@ Decoded refusedPicture() { return {QImage(), true}; }
 
 // Walls that stand for every decode of the process, raised before the first picture decodes.
 // Qt's limit for what an image reader allocates stands behind the count, for every format and
-// for a picture nested in another. And a block of a megabyte or more gets a mapping of its own,
+// for a picture nested in another: the largest picture taken at 32 bits a pixel, as Qt reckons
+// a picture of fewer bits before it reads it. And a block of a megabyte or more gets a mapping of its own,
 // given back to the system when it is freed: glibc otherwise keeps freed blocks of up to 32 MiB
 // in the arena of the thread that freed them, and each thread of the global pool has an arena,
 // so every thread that once decoded a large picture would keep its memory for good. A heap
@@ -50,7 +51,7 @@ Decoded refusedPicture() { return {QImage(), true}; }
 // scaling would take fresh pages, and their faults, again at every band.
 void raiseWalls()
 {
-    QImageReader::setAllocationLimit(int(PictureDecoder::kMaxDecodeBytes / (1024 * 1024)));
+    QImageReader::setAllocationLimit(int(PictureDecoder::kMaxPixels * 4 / (1024 * 1024)));
 #ifdef __GLIBC__
     if (mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes) != 1 || mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes) != 1)
         qCWarning(lcFoundation, "large blocks are not mapped on their own: freed pictures may stay in memory");
@@ -79,30 +80,38 @@ qint64 wholeBytes(const QImageReader& reader)
     return area(reader.size()) * PictureScaler::bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
 }
 
+// The bytes libjpeg holds of its own: a progressive JPEG keeps every coefficient of the picture
+// however small it is decoded, and its row buffers.
+qint64 jpegOwnBytes(const QByteArray& head, const QSize& size)
+{
+    return PictureHeader::progressiveJpegBytes(head, size) + kReaderBytes;
+}
+
 // The bytes decoding a picture holds at its height, known before a pixel is decoded.
 qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSize& target)
 {
     const QSize size = reader.size();
-    const qint64 targetBytes = area(target) * 4;
-    if (readsScaled(reader.format(), reader.imageFormat(), head)) {
-        // A progressive JPEG keeps every coefficient of the picture however small it is decoded.
-        const qint64 coefficients = reader.format() == "jpeg" ? PictureHeader::progressiveJpegBytes(head, size) : 0;
-        // A scaled read may decode at up to twice the side asked, then scale to it.
-        return coefficients + 5 * targetBytes;
-    }
+    if (reader.format() == "jpeg")
+        return jpegOwnBytes(head, size) + JpegDecoder::heldBytes(size, target);
+    // A scaled PNG read may decode at up to twice the side asked, then scale to it.
+    if (readsScaled(reader.format(), reader.imageFormat(), head))
+        return 5 * area(target) * 4;
     const qint64 decoded = wholeBytes(reader);
     return target == size ? decoded : decoded + PictureScaler::heldBytes(size, reader.imageFormat(), target);
 }
 
-// The most decoding the picture holds at any size it is shown at (decodeCost() at each). A
-// picture read scaled holds the most at the largest size. One decoded whole and scaled holds a
-// band that is tallest at the smallest size and scaled pictures that are largest at the largest,
-// which is the picture itself, approached from below, when the picture is no larger than that:
-// a picture of extreme shape covers a small size shown with a scaled picture far wider than it.
+// The most decoding the picture holds at any size it is shown at (decodeCost() at each). A PNG
+// read scaled holds the most at the largest size, a JPEG at the largest of each of libjpeg's
+// scales it is put out at. One decoded whole and scaled holds a band that is tallest at
+// the smallest size and scaled pictures that are largest at the largest, which is the picture
+// itself, approached from below, when the picture is no larger than that: a picture of extreme
+// shape covers a small size shown with a scaled picture far wider than it.
 qint64 mostDecodeCost(const QImageReader& reader, const QByteArray& head)
 {
     const QSize size = reader.size();
     const QSize largest = PictureDecoder::decodedSize(size, largestShown());
+    if (reader.format() == "jpeg")
+        return jpegOwnBytes(head, size) + JpegDecoder::mostHeldBytes(size, largest);
     if (readsScaled(reader.format(), reader.imageFormat(), head))
         return decodeCost(reader, head, largest);
     return wholeBytes(reader) + PictureScaler::mostHeldBytes(size, reader.imageFormat(), largest);
@@ -123,16 +132,20 @@ bool decodeFits(const QImageReader& reader, const QByteArray& head)
     return false;
 }
 
-// Reads a JPEG through libjpeg, which bounds the work of its scans and refuses damaged data, from
-// the device's start: the reader has read its header. The decode stops at the application's end.
+// Reads a JPEG through libjpeg, which bounds the work of its scans by what the picture's bytes pay
+// for and refuses damaged data, from the device's start: the reader has read its header. The
+// decode stops at the application's end.
 Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize& target)
 {
     if (!device.seek(start)) {
         qCWarning(lcFoundation) << "picture not decoded: its bytes cannot be read again";
         return {};
     }
-    const JpegDecoder::Result result = JpegDecoder::decode(device, size, target, PictureDecoder::kMaxDecodeBytes,
-                                                           [] { return PictureDecodeSlots::shared().closed(); });
+    JpegDecoder::Bounds bounds;
+    bounds.memory = PictureDecoder::kMaxDecodeBytes;
+    bounds.blockVisits = JpegDecoder::blockVisitsFor(PictureDecoder::paidPixels(device.size() - start));
+    const JpegDecoder::Result result =
+        JpegDecoder::decode(device, size, target, bounds, [] { return PictureDecodeSlots::shared().closed(); });
     return {result.image, result.outcome == JpegDecoder::Outcome::Refused};
 }
 
@@ -185,8 +198,9 @@ Decoded readInSlot(QIODevice& device, qint64 start, QImageReader& reader, const 
 }
 
 // The header is read before anything is decoded: a picture of a format whose header need not
-// tell the truth, one that names too many pixels, or one whose decoding would hold too many
-// bytes (a few kilobytes of PNG can name gigabytes), is refused there.
+// tell the truth, one that names too many pixels or more than its bytes pay for, or one whose
+// decoding would hold too many bytes (a few kilobytes of PNG can name gigabytes), is refused
+// there.
 Decoded readBounded(QIODevice& device, const QSize& shown)
 {
     static const bool walls = (raiseWalls(), true);
@@ -212,7 +226,13 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
                   PictureDecoder::kMaxPixels);
         return refusedPicture();
     }
-    if (reader.format() == "bmp" && device.size() - start < PictureHeader::bmpBytes(head)) {
+    const qint64 bytes = device.size() - start;
+    if (area(size) > PictureDecoder::paidPixels(bytes)) {
+        qCWarning(lcFoundation, "picture refused: %dx%d is more pixels than its %lld bytes pay for", size.width(),
+                  size.height(), bytes);
+        return refusedPicture();
+    }
+    if (reader.format() == "bmp" && bytes < PictureHeader::bmpBytes(head)) {
         qCInfo(lcFoundation) << "picture refused: its data ends before its last row";
         return refusedPicture();
     }
@@ -241,6 +261,11 @@ Decoded readKept(const QString& path, const QSize& shown)
 }
 
 } // namespace
+
+qint64 PictureDecoder::paidPixels(qint64 bytes)
+{
+    return qMin(kMaxPixels, kCheapPixels + kPixelsPerByte * qMax<qint64>(bytes, 0));
+}
 
 QSize PictureDecoder::decodedSize(const QSize& picture, const QSize& shown)
 {

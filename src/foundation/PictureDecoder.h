@@ -10,14 +10,16 @@
 // are taken: their header tells the size and depth the reader decodes to, where other formats
 // may name one size and decode another (an icon's directory can name one pixel and hold a
 // picture of millions). The header is read first, and a picture is refused undecoded when it
-// names more than kMaxPixels pixels or when decoding it would hold more than kMaxDecodeBytes at
-// any size it is shown at, so that it is taken or refused alike wherever it is shown: its depth
+// names more than kMaxPixels pixels, or more than its bytes pay for (paidPixels(): a picture is
+// decoded again at every view of it, and a few kilobytes of flat colour can name a picture that
+// takes a tenth of a second to decode), or when decoding it would hold more than kMaxDecodeBytes
+// at any size it is shown at, so that it is taken or refused alike wherever it is shown: its depth
 // and channels are counted, and the size it is held at, which is the size it is shown at where
 // the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, a band of it at 32 bits
 // a pixel and the scaled picture (PictureScaler). A JPEG decodes through libjpeg within bounds on
-// the work of its scans (JpegDecoder). A picture that decodes to another size or depth than its
-// header told is refused, and so is one whose data ends early; Qt's own allocation limit for
-// readers stands behind the count. At most kMaxDecodesAtOnce pictures decode at once, and
+// the work of its scans, which its bytes pay for too (JpegDecoder). A picture that decodes to
+// another size or depth than its header told is refused, and so is one whose data ends early;
+// Qt's own allocation limit for readers stands behind the count. At most kMaxDecodesAtOnce pictures decode at once, and
 // together they hold no more than kMaxDecodeBytes, unless one runs alone (PictureDecodeSlots).
 // The main thread decodes none of its own (PictureDecodeQueue hands its pictures over); were it
 // to, it would not wait for a slot, and the others would wait for its decode. A refused picture
@@ -30,9 +32,18 @@ public:
     static constexpr qint64 kMaxBytes = 4LL * 1024 * 1024;
     // The most pixels a picture's header may name (a 4096 × 4096 picture).
     static constexpr qint64 kMaxPixels = 4096LL * 4096;
-    // The most memory one decode may hold, and the decodes at once together: a 4096 × 4096
-    // picture of four 8-bit channels.
-    static constexpr qint64 kMaxDecodeBytes = 64LL * 1024 * 1024;
+    // The pixels any picture may name, whatever it weighs: one this size decodes in a few
+    // milliseconds.
+    static constexpr qint64 kCheapPixels = 1024LL * 1024;
+    // The pixels each byte of a picture pays for beyond kCheapPixels. Photographs name a few
+    // pixels a byte as JPEG (2 to 16 at typical qualities, smooth ones the most) and less as
+    // PNG, drawn artwork some tens at most; only large pictures of flat colour name more.
+    static constexpr qint64 kPixelsPerByte = 64;
+    // The most memory one decode may hold, and the decodes at once together, so that the
+    // decodes, the replies the network holds (HttpSharedQueue) and what is shown stay within half
+    // the application's own memory again. It takes a progressive JPEG of some 9.6 million pixels
+    // of 4:2:0 colour (3100 × 3100) and any baseline JPEG or 8-bit PNG in rows in order.
+    static constexpr qint64 kMaxDecodeBytes = 40LL * 1024 * 1024;
     // How many pictures decode at once.
     static constexpr int kMaxDecodesAtOnce = 2;
     // The size a picture is decoded at when its road names none: the window's longer side.
@@ -51,6 +62,10 @@ public:
     static bool isPicture(const QByteArray& bytes);
     // The same for a picture kept in a file, removed when it is refused (as by decodeFile()).
     static bool isPictureFile(const QString& path);
+
+    // The most pixels a picture of the given bytes may name: kCheapPixels and kPixelsPerByte
+    // for each byte, up to kMaxPixels.
+    static qint64 paidPixels(qint64 bytes);
 
     // The size a picture of the given size is decoded at to cover shown.
     static QSize decodedSize(const QSize& picture, const QSize& shown);

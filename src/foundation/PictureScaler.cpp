@@ -79,6 +79,36 @@ QImage PictureScaler::scaledDown(const QImage& picture, const QSize& target)
     return scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage PictureScaler::scaledFromRows(const QSize& picture, QImage::Format format, const QSize& target,
+                                     const RowSource& rows)
+{
+    const QImage::Format scaling = QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha
+        ? QImage::Format_ARGB32_Premultiplied
+        : QImage::Format_RGB32;
+    QImage narrowed(target.width(), picture.height(), scaling);
+    if (narrowed.isNull())
+        return {};
+    for (int top = 0; top < picture.height(); top += kRowsPerBand) {
+        QImage band(picture.width(), qMin(kRowsPerBand, picture.height() - top), format);
+        if (band.isNull() || !rows(band))
+            return {};
+        band = band.convertToFormat(scaling).scaled(target.width(), band.height(), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation);
+        if (band.isNull())
+            return {};
+        for (int row = 0; row < band.height(); ++row)
+            std::memcpy(narrowed.scanLine(top + row), band.constScanLine(row), size_t(narrowed.bytesPerLine()));
+    }
+    return narrowed.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+qint64 PictureScaler::fromRowsBytes(const QSize& picture, QImage::Format format, const QSize& target)
+{
+    const qint64 band = qint64(kRowsPerBand) * picture.width() * (bitsPerPixel(format) + 32) / 8
+        + scalingBytes({target.width(), kRowsPerBand});
+    return band + scalingBytes({target.width(), picture.height()}) + scalingBytes(target);
+}
+
 qint64 PictureScaler::bitsPerPixel(QImage::Format format)
 {
     return format == QImage::Format_Invalid ? 64 : QImage::toPixelFormat(format).bitsPerPixel();

@@ -15,7 +15,7 @@ void LazyImageLoader::startDownload()
     auto request = HttpRequest::create(pictureAddress());
     // A picture is a plain GET: the service-region rule guards the catalogue, not its pictures.
     request->setIsNeedCheckIP(false);
-    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
+    request->setCarriesPicture();
     std::weak_ptr<LazyImageLoader> weak = weak_from_this();
     // A reply of a cancelled or replaced connection is not this loader's any more.
     auto stillOurs = [weak](const HttpRequest& r) -> std::shared_ptr<LazyImageLoader> {

@@ -1,6 +1,5 @@
 #include "onlinelist/MXImageDownLoadBLLManager.h"
 
-#include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
 #include "onlinelist/OnlineListLog.h"
 #include "platform/NotificationCenter.h"
@@ -42,7 +41,7 @@ int MXImageDownLoadBLLManager::loadImage(const QString& url, const QString& user
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
     request->SetMXUserAgent(userAgent);
-    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
+    request->setCarriesPicture();
     std::weak_ptr<MXImageDownLoadBLLManager> weak = platform::Singleton<MXImageDownLoadBLLManager>::shared();
     auto finish = [weak, url](bool failed) {
         return [weak, url, failed](HttpRequest& r) {

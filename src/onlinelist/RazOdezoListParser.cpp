@@ -152,7 +152,7 @@ QString RazOdezoListParser::entryIconPath(const QString& imgurl, const QString& 
     // A kept icon that is refused is removed, and fetched again the next time.
     if (QFileInfo(path).size() >= kMinIconBytes)
         return PictureDecoder::isPictureFile(path) ? path : fallback;
-    const QByteArray bytes = PlainURLReader::read(imgurl, PictureDecoder::kMaxBytes);
+    const QByteArray bytes = PlainURLReader::readPicture(imgurl);
     // Only a picture is kept: an error page would otherwise stand in for the icon for good.
     if (!isUsablePicture(bytes))
         return fallback;

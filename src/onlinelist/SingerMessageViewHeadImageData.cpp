@@ -234,7 +234,7 @@ void SingerMessageViewHeadImageData::startDownloadUsrHeadImage(const QString& ad
     m_finished = false;
     auto request = HttpRequest::create(address);
     request->setIsNeedCheckIP(false);
-    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
+    request->setCarriesPicture();
     request->startSynchronous();
     m_finished = true;
 

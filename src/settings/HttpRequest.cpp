@@ -1,5 +1,6 @@
 #include "settings/HttpRequest.h"
 
+#include "foundation/PictureDecoder.h"
 #include "foundation/StatisticInfo.h"
 #include "platform/MainThread.h"
 #include "settings/HttpSharedQueue.h"
@@ -74,6 +75,12 @@ QByteArray HttpRequest::effectiveUserAgent() const
 }
 
 bool HttpRequest::CheckChinaIp() const { return !m_isNeedCheckIP || MXConfigure::ShareConfigure()->CanUseNet(); }
+
+void HttpRequest::setCarriesPicture()
+{
+    m_maxResponseBytes = PictureDecoder::kMaxBytes;
+    m_carriesPicture = true;
+}
 
 void HttpRequest::startAsynchronous()
 {

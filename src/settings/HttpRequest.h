@@ -44,6 +44,10 @@ public:
     int timeOutSeconds() const { return m_timeOutSeconds; }
     void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
     qint64 maxResponseBytes() const { return m_maxResponseBytes; }
+    // Asks for a picture: a reply of at most PictureDecoder::kMaxBytes, held back while a few
+    // pictures are on their way or held (HttpSharedQueue).
+    void setCarriesPicture();
+    bool carriesPicture() const { return m_carriesPicture; }
     // Handlers may be replaced or cleared from any thread until the report runs; clearing them
     // cancels it. The request lets go of them once it has reported, or knows it never will.
     void setCompletionHandler(Handler handler);
@@ -119,6 +123,7 @@ private:
     int m_timeOutSeconds = kDefaultTimeOutSeconds;
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
     bool m_isNeedCheckIP = true;
+    bool m_carriesPicture = false;
     bool m_runsOnCallingThread = false;
     std::atomic<bool> m_cancelled{false};
     Handler m_onFinished;

@@ -8,8 +8,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -141,6 +143,22 @@ CURL* makeEasy(Transfer& t)
 struct HttpSharedQueue::Loop {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> active;
+    // Whether the loop keeps count of the pictures' replies (the network thread's does): the
+    // replies of the pictures fetched, sharing their bytes with whoever holds them; a reply
+    // nobody else holds any more is let go.
+    bool countsPictures = false;
+    std::vector<QByteArray> picturesHeld;
+
+    // The pictures being fetched and those whose replies someone still holds.
+    int picturesOnHand()
+    {
+        auto& held = picturesHeld;
+        held.erase(std::remove_if(held.begin(), held.end(), [](const QByteArray& bytes) { return bytes.isDetached(); }),
+                   held.end());
+        return int(held.size()) + int(std::count_if(active.begin(), active.end(), [](const auto& transfer) {
+                   return transfer.second->request->carriesPicture();
+               }));
+    }
 
     void add(std::shared_ptr<HttpRequest> request, CURLSH* connections = nullptr)
     {
@@ -226,6 +244,8 @@ struct HttpSharedQueue::Loop {
             return;
         std::unique_ptr<Transfer> t = std::move(node.mapped());
         curl_slist_free_all(t->headers);
+        if (countsPictures && t->request->carriesPicture() && !outcome.body.isEmpty())
+            picturesHeld.push_back(outcome.body);
         completeRequest(*t->request, std::move(outcome), report);
     }
 
@@ -255,6 +275,7 @@ HttpSharedQueue::HttpSharedQueue()
 {
     initCurl();
     m_loop->multi = curl_multi_init();
+    m_loop->countsPictures = true;
     m_thread = std::thread([this] { run(); });
 }
 
@@ -368,12 +389,39 @@ void HttpSharedQueue::run()
         if (stop) {
             for (auto& request : incoming)
                 completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
+            for (auto& request : m_heldBack)
+                completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
+            m_heldBack.clear();
             loop.failAll(QStringLiteral("client shut down"));
             return;
         }
-        for (auto& request : incoming)
-            loop.add(std::move(request));
+        for (auto& request : incoming) {
+            if (request->carriesPicture())
+                m_heldBack.push_back(std::move(request));
+            else
+                loop.add(std::move(request));
+        }
+        startPictures();
         loop.advance();
-        loop.wait(60000);
+        // A picture held back starts once a reply is let go, which no transfer tells.
+        loop.wait(m_heldBack.empty() ? 60000 : kPollMs);
+    }
+}
+
+void HttpSharedQueue::startPictures()
+{
+    // A request cancelled while held back ends at once.
+    for (auto it = m_heldBack.begin(); it != m_heldBack.end();) {
+        if ((*it)->isCancelled()) {
+            m_loop->add(std::move(*it));
+            it = m_heldBack.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    int onHand = m_loop->picturesOnHand();
+    for (; onHand < kMaxPicturesHeld && !m_heldBack.empty(); ++onHand) {
+        m_loop->add(std::move(m_heldBack.front()));
+        m_heldBack.pop_front();
     }
 }

@@ -12,9 +12,16 @@ class HttpRequest;
 
 // The HTTP client's shared queue: one network thread drives every transfer at once through
 // libcurl's multi interface, so no other thread blocks while an exchange runs. Time-outs are
-// measured on the platform clock (inactivity: the deadline moves whenever bytes arrive).
+// measured on the platform clock (inactivity: the deadline moves whenever bytes arrive). Requests
+// for pictures start only while fewer than kMaxPicturesHeld pictures are being fetched or held
+// by the application, the rest waiting in order: a screen asks for dozens at once, each reply
+// may weigh megabytes, and a reply is held until its picture is decoded, which takes longer than
+// fetching it. A picture's reply is held as long as anyone keeps its bytes.
 class HttpSharedQueue {
 public:
+    // The pictures fetched or held at once: their replies weigh at most 4 MiB each.
+    static constexpr int kMaxPicturesHeld = 4;
+
     // Hands the request to the network thread, starting it on first use.
     static void enqueue(std::shared_ptr<HttpRequest> request);
     // Carries the request out on the calling thread, which waits for it anyway: no hand-over to
@@ -43,11 +50,15 @@ private:
     HttpSharedQueue();
     void add(std::shared_ptr<HttpRequest> request);
     void run();
+    // Starts the pictures held back that there is room for (network thread).
+    void startPictures();
 
     struct Loop;
     std::unique_ptr<Loop> m_loop;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<HttpRequest>> m_incoming;
+    // Requests for pictures waiting for a place among those fetched or held (network thread).
+    std::deque<std::shared_ptr<HttpRequest>> m_heldBack;
     bool m_stop = false;
     std::thread m_thread;
 };

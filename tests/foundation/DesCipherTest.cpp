@@ -12,12 +12,12 @@ const QString kUrlCipher =
 const QByteArray kOtherKey = QByteArray::fromHex("0123456789abcdef");
 const QByteArray kOtherIv = QByteArray::fromHex("fedcba9876543210");
 
-} // namespace
-
-// The ciphers' keys are settings: the first use copies the settings file into the home.
+// The ciphers read their key from the configuration, which is copied into the home on first use.
 class DesCipher : public ::testing::Test {
-    TempHome home;
+    TempHome m_home;
 };
+
+} // namespace
 
 TEST_F(DesCipher, KnownAnswers)
 {

@@ -15,7 +15,8 @@ JpegDecoder::Result decodeUntil(const QByteArray& bytes, int stopAt, int* asked)
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     *asked = 0;
-    return JpegDecoder::decode(buffer, {2048, 2048}, {256, 256}, 64LL * 1024 * 1024,
+    return JpegDecoder::decode(buffer, {2048, 2048}, {256, 256},
+                               {64LL * 1024 * 1024, JpegDecoder::blockVisitsFor(2048 * 2048)},
                                [&] { return ++*asked >= stopAt; });
 }
 

@@ -28,6 +28,13 @@ QImage filled(int width, int height, const QColor& colour = Qt::darkCyan)
     return image;
 }
 
+// The fewest bytes that pay for the pixels.
+qint64 paidBytes(qint64 pixels)
+{
+    return (pixels - PictureDecoder::kCheapPixels + PictureDecoder::kPixelsPerByte - 1)
+        / PictureDecoder::kPixelsPerByte;
+}
+
 } // namespace
 
 // Pictures are decoded to cover the size they are shown at, never larger than they are; with no
@@ -45,7 +52,7 @@ TEST(PictureDecoder, DecodesAtTheShownSize)
         {"JPEG larger than shown", pictureBytes(filled(900, 900), "JPEG"), {120, 120}, {120, 120}},
         {"BMP larger than shown", pictureBytes(filled(400, 200), "BMP"), {100, 100}, {200, 100}},
         {"smaller than shown", pictureBytes(filled(60, 40)), {150, 150}, {60, 40}},
-        {"no shown size", pictureBytes(filled(3000, 1500)), {}, {2048, 1024}},
+        {"no shown size", paidFor(pictureBytes(filled(3000, 1500))), {}, {2048, 1024}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +99,8 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
 // reader decodes scaled is held at about the size it is shown at, any other whole, with a band
 // of it at 32 bits a pixel and the scaled picture. Only formats whose header tells what they decode to are
 // taken. Pictures within the pixel count are refused when they would hold more than the bound,
-// from the bytes, from a file (which is then removed), and as a picture to keep.
+// from the bytes, from a file (which is then removed), and as a picture to keep. Every picture
+// weighs what a photograph of its pixels weighs: only what it holds decides.
 TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
 {
     using P = UniformPng;
@@ -115,11 +123,14 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         // Within the bound by its pixels alone (2 MiB short): over it with a band and the scaled copy.
         {"16-bit RGBA PNG over the bound", uniformPngBytes(2800, 2800, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
-        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), largest},
+        {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
         {"probe's palette PNG", probePictureBytes("palette"), largest},
         {"probe's 16-bit grey PNG", probePictureBytes("grey16"), largest},
         {"probe's interlaced PNG", probePictureBytes("interlaced"), largest},
+        // Its coefficients take 46 MB; those of the large one 27 MB.
+        {"probe's heavy 3900x3900 progressive JPEG", probePictureBytes("heavy"), refused},
+        {"probe's large 3000x3000 progressive JPEG", probePictureBytes("large"), largest},
         {"ICO naming 1x1, holding the 16-bit PNG", deepIcoBytes(), refused},
         {"ICO naming 256x256, holding the 16-bit PNG", probePictureBytes("ico-256"), refused},
         {"ICO holding a small PNG",
@@ -128,12 +139,13 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
     QTemporaryDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage image = PictureDecoder::decode(c.bytes);
+        const QByteArray bytes = paidFor(c.bytes);
+        const QImage image = PictureDecoder::decode(bytes);
         EXPECT_EQ(image.size(), c.decoded);
-        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
+        EXPECT_EQ(PictureDecoder::isPicture(bytes), c.decoded != refused);
         QFile file(dir.filePath("kept.pic"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
+        file.write(bytes);
         file.close();
         EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.decoded != refused);
         EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
@@ -143,7 +155,7 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
 
 // A picture is taken or refused alike at every size it is shown at, as a picture to keep and
 // from a kept file: a picture of extreme shape covers a small size with a scaled picture far
-// wider than it is shown, and a band of all its rows.
+// wider than it is shown, and a band of all its rows. Every picture pays for its pixels.
 TEST(PictureDecoder, TakesOrRefusesAPictureAtEverySize)
 {
     QImage sliver(393256, 30, QImage::Format_Mono);
@@ -157,10 +169,10 @@ TEST(PictureDecoder, TakesOrRefusesAPictureAtEverySize)
         bool taken;
     };
     const Case cases[] = {
-        {"1-bit PNG of 393256x30", pictureBytes(sliver), false},
-        {"1-bit BMP of 393256x30", pictureBytes(sliver, "BMP"), false},
+        {"1-bit PNG of 393256x30", paidFor(pictureBytes(sliver)), false},
+        {"1-bit BMP of 393256x30", paidFor(pictureBytes(sliver, "BMP")), false},
         {"palette BMP of 20000x40", pictureBytes(strip, "BMP"), true},
-        {"grey PNG of 4096x4096", uniformPngBytes(4096, 4096, 8, UniformPng::Grey), true},
+        {"grey PNG of 4096x4096", paidFor(uniformPngBytes(4096, 4096, 8, UniformPng::Grey)), true},
         {"wide RGB PNG", uniformPngBytes(4096, 64, 8, UniformPng::Rgb), true},
     };
     const QSize sizes[] = {{1, 1}, {16, 16}, {64, 48}, {200, 200}, {1024, 29}, {}};
@@ -182,10 +194,11 @@ TEST(PictureDecoder, TakesOrRefusesAPictureAtEverySize)
     }
 }
 
-// A JPEG whose scans would walk its blocks over and over is refused, whatever its bytes: one that
-// repeats a refinement scan (a step that does not follow), one of more scans than a picture has,
-// and one whose consistent scans walk more blocks than the bound. Pictures of the usual scans,
-// and of many scans over few blocks, are taken.
+// A JPEG whose scans would walk its blocks over and over is refused: one that repeats a
+// refinement scan (a step that does not follow), one of more scans than a picture has, and one
+// whose consistent scans walk more blocks than the bound, or than its bytes pay for (ten passes
+// over three components of the pixels they pay for). Pictures of the usual scans, and of many
+// scans over few blocks or paid for, are taken.
 TEST(PictureDecoder, RefusesJpegsWhoseScansRunAway)
 {
     const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
@@ -199,15 +212,66 @@ TEST(PictureDecoder, RefusesJpegsWhoseScansRunAway)
     const Case cases[] = {
         {"probe's 300 repeated refinement scans", probePictureBytes("scans-300"), refused},
         {"128 scans of a small picture", jpeg(ProgressiveJpeg::coefficientApart(64, 64, true)), refused},
-        {"64 scans over 4096x4096 blocks", jpeg(ProgressiveJpeg::coefficientApart(4096, 4096, false)), refused},
+        {"64 scans over 4096x4096 blocks", paidFor(jpeg(ProgressiveJpeg::coefficientApart(4096, 4096, false))),
+         refused},
         {"64 scans over 512x512 blocks", jpeg(ProgressiveJpeg::coefficientApart(512, 512, false)), {512, 512}},
-        {"usual scans of a grey 4096x4096", jpeg(ProgressiveJpeg::bytes(4096, 4096, ProgressiveJpeg::Grey)), largest},
-        {"probe's 3900x3900 4:2:0", probePictureBytes("progressive"), largest},
+        // 64 walks over 2048 x 2048 grey pixels, whose bytes pay for the pixels but 30 walks only.
+        {"64 scans over 2048x2048 blocks, their pixels paid for",
+         weighing(jpeg(ProgressiveJpeg::coefficientApart(2048, 2048, false)), paidBytes(2048 * 2048)), refused},
+        {"64 scans over 2048x2048 blocks, paid for",
+         paidFor(jpeg(ProgressiveJpeg::coefficientApart(2048, 2048, false))),
+         {1024, 1024}},
+        {"usual scans of a grey 3500x3500", paidFor(jpeg(ProgressiveJpeg::bytes(3500, 3500, ProgressiveJpeg::Grey))),
+         largest},
+        {"usual scans of a 4:2:0 3000x3000",
+         paidFor(jpeg(ProgressiveJpeg::bytes(3000, 3000, ProgressiveJpeg::Colour420))), largest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
         EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
+    }
+}
+
+// A picture larger than a cheap one that names more pixels than its bytes pay for is refused
+// before it is decoded, and not kept, where a photograph or drawn artwork of the same size is
+// taken: each view of a kept picture decodes it again, and the pictures of flat colour that do
+// name so many cost a tenth of a second and more to decode for a few kilobytes.
+TEST(PictureDecoder, RefusesAPictureThatNamesMorePixelsThanItsBytesPayFor)
+{
+    const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
+    const QSize refused(0, 0);
+    const QByteArray grey = uniformPngBytes(2048, 2048, 8, UniformPng::Grey);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize decoded;
+    };
+    const Case cases[] = {
+        {"probe's palette PNG", probePictureBytes("palette"), refused},
+        {"probe's 16-bit grey PNG", probePictureBytes("grey16"), refused},
+        {"probe's interlaced PNG", probePictureBytes("interlaced"), refused},
+        {"probe's 3900x3900 progressive JPEG", probePictureBytes("progressive"), refused},
+        {"flat 8-bit RGBA PNG of 4096x4096", uniformPngBytes(4096, 4096, 8, UniformPng::Rgba), refused},
+        {"flat grey PNG weighing what pays for it", weighing(grey, paidBytes(2048 * 2048)), largest},
+        {"flat grey PNG a byte lighter", weighing(grey, paidBytes(2048 * 2048) - 1), refused},
+        {"flat PNG of as many pixels as are cheap", uniformPngBytes(2048, 512, 8, UniformPng::Rgb), {2048, 512}},
+        {"detailed photograph", QByteArray::fromStdString(ProgressiveJpeg::grainy(1500, 1500, 40, 75)), largest},
+        {"smooth photograph", QByteArray::fromStdString(ProgressiveJpeg::grainy(2500, 2500, 8, 75)), largest},
+        {"drawn artwork, PNG", pictureBytes(drawnArtwork(2500)), largest},
+        {"drawn artwork, JPEG", pictureBytes(drawnArtwork(2500), "JPEG", 90), largest},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
+        EXPECT_EQ(file.exists(), c.decoded != refused);
     }
 }
 
@@ -318,7 +382,7 @@ TEST(PictureDecoder, DecodesAtOnceHoldNoMoreThanTheBound)
     ASSERT_EQ(decodes.busy(), 0);
     // Held whole and scaled: 4 MB of grey, a band of it at 32 bits a pixel and the 1024 x 1024
     // picture it is scaled to.
-    const QByteArray wide = uniformPngBytes(2000, 2000, 8, UniformPng::Grey);
+    const QByteArray wide = paidFor(uniformPngBytes(2000, 2000, 8, UniformPng::Grey));
     std::future<QImage> large;
     {
         // A decode under way that holds all but a megabyte of the bound.

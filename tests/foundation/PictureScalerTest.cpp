@@ -85,6 +85,55 @@ TEST(PictureScaler, ScalesInBandsAsTheWholePictureScales)
     }
 }
 
+// Rows handed over a band at a time, as a decoder puts them out, are scaled to what the scaling
+// of the whole picture gives, to a level of a channel, also for a picture of fine grain, where a
+// band scaled on its own to its share of the scaled rows would take them from shifted rows. The
+// scaling ends with a null picture when the rows cannot be had.
+TEST(PictureScaler, ScalesRowsAsTheyComeAsTheWholePictureScales)
+{
+    QImage grain(1500, 1100, QImage::Format_RGB32);
+    for (int y = 0; y < grain.height(); ++y) {
+        for (int x = 0; x < grain.width(); ++x) {
+            const quint32 noise = (quint32(x) * 2654435761u) ^ (quint32(y) * 2246822519u);
+            grain.setPixel(x, y, qRgb(int(noise >> 24), int((noise >> 16) & 0xff), (x + y) & 0xff));
+        }
+    }
+    struct Case {
+        const char* name;
+        QImage picture;
+        QSize target;
+    };
+    const Case cases[] = {
+        {"colour to the largest size", grain, {1024, 751}},
+        {"colour to a tile", grain, {150, 110}},
+        {"colour to its own width", grain, {1500, 700}},
+        {"colour to its own size", grain, {1500, 1100}},
+        {"grey", grain.convertToFormat(QImage::Format_Grayscale8), {700, 513}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int next = 0;
+        const QImage scaled =
+            PictureScaler::scaledFromRows(c.picture.size(), c.picture.format(), c.target, [&](QImage& band) {
+                EXPECT_LE(band.height(), PictureScaler::kRowsPerBand);
+                for (int row = 0; row < band.height(); ++row, ++next)
+                    std::memcpy(band.scanLine(row), c.picture.constScanLine(next), size_t(band.bytesPerLine()));
+                return true;
+            });
+        EXPECT_EQ(next, c.picture.height());
+        ASSERT_EQ(scaled.size(), c.target);
+        EXPECT_EQ(scaled.depth(), 32);
+        const QImage whole = c.picture.convertToFormat(QImage::Format_RGB32)
+                                 .scaled(c.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LE(largestChannelDifference(scaled, whole), 1);
+    }
+    int bands = 0;
+    EXPECT_TRUE(PictureScaler::scaledFromRows(grain.size(), grain.format(), {150, 110}, [&](QImage&) {
+                    return ++bands < 3;
+                }).isNull());
+    EXPECT_EQ(bands, 3);
+}
+
 // What the scaling holds beside the picture is counted before a pixel is decoded: a band and
 // the scaled picture, never the picture a second time.
 TEST(PictureScaler, CountsABandAndTheScaledPicture)

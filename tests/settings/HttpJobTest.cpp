@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <thread>
@@ -570,6 +571,55 @@ TEST_F(HttpClient, ACancelledRequestStopsReading)
     ASSERT_TRUE(processEventsUntil([&] { return early->isFinished(); }));
     EXPECT_EQ(early->errorText(), QStringLiteral("cancelled"));
     EXPECT_EQ(service.requestCount("/endless"), before);
+}
+
+// Pictures are fetched a few at a time: while kMaxPicturesHeld of them are fetched and their
+// replies held, further requests for pictures wait, and start as a reply is let go; a request for
+// anything else goes by them, and a picture cancelled while it waits ends at once. A screen asks
+// for dozens of pictures at once, and each reply may weigh megabytes.
+TEST_F(HttpClient, PicturesAreFetchedAFewAtATimeWhileTheirRepliesAreHeld)
+{
+    service.route("GET", "/picture", FakeService::Reply::text(QByteArray(1000, 'p')));
+    service.route("GET", "/list", FakeService::Reply::text("list"));
+    const int most = HttpSharedQueue::kMaxPicturesHeld;
+    std::vector<HttpRequest::Ptr> pictures;
+    int fetched = 0;
+    for (int i = 0; i < most + 2; ++i) {
+        auto request = HttpRequest::create(service.url("/picture"));
+        request->setIsNeedCheckIP(false);
+        request->setCarriesPicture();
+        request->setCompletionHandler([&](HttpRequest&) { ++fetched; });
+        request->startAsynchronous();
+        pictures.push_back(request);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return fetched == most; }));
+    auto list = HttpRequest::create(service.url("/list"));
+    list->setIsNeedCheckIP(false);
+    list->startAsynchronous();
+    ASSERT_TRUE(processEventsUntil([&] { return list->isFinished(); }));
+    EXPECT_EQ(list->responseData(), QByteArray("list"));
+    EXPECT_EQ(fetched, most);
+    EXPECT_EQ(service.requestCount("/picture"), most);
+
+    // The requests hold their replies: the last one still waits.
+    const auto waiting = std::find_if(pictures.begin(), pictures.end(), [](const auto& r) { return !r->isFinished(); });
+    ASSERT_NE(waiting, pictures.end());
+    const HttpRequest::Ptr cancelled = *waiting;
+    cancelled->cancel();
+    ASSERT_TRUE(processEventsUntil([&] { return cancelled->isFinished(); }));
+    EXPECT_EQ(cancelled->errorText(), QStringLiteral("cancelled"));
+
+    // Letting go of one reply lets the next picture come.
+    const auto held =
+        std::find_if(pictures.begin(), pictures.end(), [](const auto& r) { return r->isFinished() && !r->failed(); });
+    QByteArray reply = (*held)->responseData();
+    pictures.erase(held);
+    EXPECT_FALSE(processEventsUntil([&] { return fetched > most; }, 200)) << "a reply still held holds its place";
+    reply.clear();
+    ASSERT_TRUE(processEventsUntil([&] { return fetched == most + 1; }));
+    EXPECT_EQ(service.requestCount("/picture"), most + 1);
+    pictures.clear();
+    EXPECT_TRUE(settleWork());
 }
 
 TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)

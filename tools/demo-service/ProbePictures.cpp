@@ -18,6 +18,14 @@ constexpr int kInterlacedSide = 2048;
 // Its coefficients (3900 × 3900 × 1.5 at two bytes) and the 1024 × 1024 it is decoded at, up to
 // twice the side before it is scaled, are just within 64 MiB.
 constexpr int kProgressiveSide = 3900;
+// Grain of this amplitude at this quality weighs just under the 4 MiB a picture reply may carry
+// at kProgressiveSide: some 3.6 pixels a byte, as a detailed photograph.
+constexpr int kHeavyGrain = 40;
+constexpr int kHeavyQuality = 75;
+// The largest side of such a picture whose decoding fits the bytes a decode may hold, and a grain
+// that makes it weigh just under 4 MiB too.
+constexpr int kLargeSide = 3000;
+constexpr int kLargeGrain = 88;
 constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
 
@@ -87,7 +95,8 @@ std::string ProbePictures::icoHolding(const std::string& png, int side)
 
 const char* ProbePictures::modeNames()
 {
-    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, truncated or html";
+    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, large, "
+           "truncated or html";
 }
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
@@ -113,6 +122,10 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
     }
     if (mode == "progressive")
         return jpegAnswer(ProgressiveJpeg::bytes(kProgressiveSide, kProgressiveSide, ProgressiveJpeg::Colour420));
+    if (mode == "heavy")
+        return jpegAnswer(ProgressiveJpeg::grainy(kProgressiveSide, kProgressiveSide, kHeavyGrain, kHeavyQuality));
+    if (mode == "large")
+        return jpegAnswer(ProgressiveJpeg::grainy(kLargeSide, kLargeSide, kLargeGrain, kHeavyQuality));
     if (mode == "truncated") {
         const std::string whole = ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey);
         return jpegAnswer(whole.substr(0, whole.size() / 2));

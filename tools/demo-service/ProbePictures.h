@@ -21,6 +21,9 @@
 //   of its blocks;
 // - "progressive": a 3900 × 3900 progressive JPEG of 4:2:0 colour, counted just within the bytes
 //   a decode may hold;
+// - "heavy": a 3900 × 3900 progressive JPEG of 4:2:0 colour and a photograph's grain, just under
+//   the 4 MiB a picture reply may carry;
+// - "large": the same at 3000 × 3000, whose decoding fits the bytes a decode may hold;
 // - "truncated": the first half of a grey 4096 × 4096 progressive JPEG;
 // - "html": a small HTML error page, the probes' anchor.
 class ProbePictures {

@@ -1,7 +1,9 @@
 #include "ProgressiveJpeg.h"
 
+#include <cstdint>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -11,8 +13,13 @@ namespace {
 constexpr unsigned char kRed = 0x8a, kGreen = 0x3b, kBlue = 0x2e, kGrey = 0x4f;
 constexpr int kAcCoefficients = 63;
 
-// Writes the picture with the given scan script (libjpeg's usual progressive one when empty).
-std::string encode(int width, int height, ProgressiveJpeg::Colour colour, const std::vector<jpeg_scan_info>& script)
+// Fills the row'th row of the picture's samples.
+using RowFill = std::function<void(int row, std::vector<JSAMPLE>& samples)>;
+
+// Writes the picture with the given scan script (libjpeg's usual progressive one when empty),
+// its rows as fill makes them, at the given quality (libjpeg's default when 0).
+std::string encode(int width, int height, ProgressiveJpeg::Colour colour, const std::vector<jpeg_scan_info>& script,
+                   const RowFill& fill, int quality = 0)
 {
     jpeg_compress_struct encoder{};
     jpeg_error_mgr errors{};
@@ -27,6 +34,8 @@ std::string encode(int width, int height, ProgressiveJpeg::Colour colour, const 
     encoder.input_components = grey ? 1 : 3;
     encoder.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&encoder); // 4:2:0 for colour
+    if (quality > 0)
+        jpeg_set_quality(&encoder, quality, TRUE);
     if (script.empty()) {
         jpeg_simple_progression(&encoder);
     } else {
@@ -35,23 +44,59 @@ std::string encode(int width, int height, ProgressiveJpeg::Colour colour, const 
     }
     jpeg_start_compress(&encoder, TRUE);
     std::vector<JSAMPLE> row(size_t(width) * size_t(encoder.input_components));
-    for (size_t i = 0; i < row.size(); i += size_t(encoder.input_components)) {
-        if (grey) {
-            row[i] = kGrey;
-        } else {
-            row[i] = kRed;
-            row[i + 1] = kGreen;
-            row[i + 2] = kBlue;
-        }
-    }
     JSAMPROW rows[1] = {row.data()};
-    while (encoder.next_scanline < encoder.image_height)
+    while (encoder.next_scanline < encoder.image_height) {
+        fill(int(encoder.next_scanline), row);
         jpeg_write_scanlines(&encoder, rows, 1);
+    }
     jpeg_finish_compress(&encoder);
     jpeg_destroy_compress(&encoder);
     std::string bytes(reinterpret_cast<const char*>(out), size);
     std::free(out);
     return bytes;
+}
+
+// Every row of one colour.
+RowFill flat(ProgressiveJpeg::Colour colour)
+{
+    return [grey = colour == ProgressiveJpeg::Grey](int, std::vector<JSAMPLE>& samples) {
+        for (size_t i = 0; i < samples.size(); i += grey ? 1 : 3) {
+            if (grey) {
+                samples[i] = kGrey;
+            } else {
+                samples[i] = kRed;
+                samples[i + 1] = kGreen;
+                samples[i + 2] = kBlue;
+            }
+        }
+    };
+}
+
+// A hash of the pixel's place: the same noise at every run.
+std::uint32_t noiseAt(std::uint32_t x, std::uint32_t y)
+{
+    std::uint32_t h = x * 0x9e3779b1u ^ (y + 0x7f4a7c15u) * 0x85ebca77u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return h;
+}
+
+// Colour rows of smooth waves under grain, as a photograph's texture.
+RowFill grain(int amplitude)
+{
+    return [amplitude](int row, std::vector<JSAMPLE>& samples) {
+        const int width = int(samples.size() / 3);
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t noise = noiseAt(std::uint32_t(x), std::uint32_t(row));
+            const int base[3] = {128 + (x * 97 / width) - (row * 61 / width), 96 + ((x + row) % 512) / 4,
+                                 80 + ((x * 3 + row * 5) % 320) / 3};
+            for (int c = 0; c < 3; ++c) {
+                const int value = base[c] + int((noise >> (8 * c)) % std::uint32_t(2 * amplitude + 1)) - amplitude;
+                samples[size_t(x) * 3 + size_t(c)] = JSAMPLE(value < 0 ? 0 : value > 255 ? 255 : value);
+            }
+        }
+    };
 }
 
 jpeg_scan_info scan(int ss, int se, int ah, int al)
@@ -70,7 +115,7 @@ jpeg_scan_info scan(int ss, int se, int ah, int al)
 
 std::string ProgressiveJpeg::bytes(int width, int height, Colour colour, int repeats)
 {
-    std::string jpeg = encode(width, height, colour, {});
+    std::string jpeg = encode(width, height, colour, {}, flat(colour));
     if (repeats <= 0)
         return jpeg;
     // The last scan, with the Huffman table written for it, up to the end of the picture.
@@ -99,5 +144,10 @@ std::string ProgressiveJpeg::coefficientApart(int width, int height, bool refine
         for (int k = 1; k <= kAcCoefficients; ++k)
             script.push_back(scan(k, k, 1, 0));
     }
-    return encode(width, height, Grey, script);
+    return encode(width, height, Grey, script, flat(Grey));
+}
+
+std::string ProgressiveJpeg::grainy(int width, int height, int amplitude, int quality)
+{
+    return encode(width, height, Colour420, {}, grain(amplitude), quality);
 }

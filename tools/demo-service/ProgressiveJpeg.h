@@ -2,8 +2,8 @@
 
 #include <string>
 
-// A progressive JPEG of one colour, of any size, written by libjpeg a row at a time: the
-// picture is never held, only its coefficients. For the demo service's misbehaving pictures and
+// A progressive JPEG of one colour or of a photograph's grain, of any size, written by libjpeg a
+// row at a time: the picture is never held, only its coefficients. For the demo service's misbehaving pictures and
 // the tests'.
 class ProgressiveJpeg {
 public:
@@ -18,4 +18,8 @@ public:
     // scan, 64 scans, every one a consistent step; with refined, every scan is first sent at
     // half precision and then refined, 128 scans.
     static std::string coefficientApart(int width, int height, bool refined);
+    // A 4:2:0 colour picture in the usual progressive script whose every pixel differs from its
+    // neighbours by up to amplitude on smooth waves of colour, as a photograph's grain, at the
+    // given JPEG quality: it weighs what a photograph of its size and quality weighs.
+    static std::string grainy(int width, int height, int amplitude, int quality);
 };

@@ -120,7 +120,7 @@ void HDBannerView::writeImagesToLoacl(std::shared_ptr<BannerImagesRespond> banne
             names.append(name);
             if (fileengine::isBannerFileExist(name))
                 continue;
-            const QByteArray bytes = PlainURLReader::read(banner->bannerURL, PictureDecoder::kMaxBytes);
+            const QByteArray bytes = PlainURLReader::readPicture(banner->bannerURL);
             // Only a picture is kept: a stored error page or broken body would stand in for the
             // banner on every later start, since a stored file is never fetched again.
             if (!PictureDecoder::isPicture(bytes))

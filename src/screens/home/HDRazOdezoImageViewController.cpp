@@ -4,7 +4,6 @@
 #include "catalogue/AlbumRespondInfoProtocol.h"
 #include "catalogue/VivirPicDataRead.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "platform/NotificationCenter.h"
@@ -93,7 +92,7 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
     }
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
-    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
+    request->setCarriesPicture();
     std::weak_ptr<int> alive = m_alive;
     request->setCompletionHandler([this, alive, name, ticket](HttpRequest& r) {
         if (r.responseStatusCode() != 200 || alive.expired()) {

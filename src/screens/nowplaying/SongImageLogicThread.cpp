@@ -142,7 +142,7 @@ void SongImageLogicThread::listFinished(HttpRequest& request)
 
 int SongImageLogicThread::NetImageToLocal(const QString& imageUrl, const QString& singer)
 {
-    const QByteArray bytes = PlainURLReader::read(imageUrl, PictureDecoder::kMaxBytes);
+    const QByteArray bytes = PlainURLReader::readPicture(imageUrl);
     if (!PictureDecoder::isPicture(bytes)) {
         qCWarning(lcNowPlaying) << "singer picture is not an image:" << imageUrl;
         return NotAnImage;

@@ -6,7 +6,6 @@
 #include "commonview/NetErroViewBase.h"
 #include "commonview/RootScreen.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/PictureDecoder.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/BookMarkManager.h"
@@ -597,7 +596,7 @@ void HDSearchViewController::getActivityImage(const QString& address)
     cancelDownload();
     const auto request = HttpRequest::create(address);
     request->setIsNeedCheckIP(false);
-    request->setMaxResponseBytes(PictureDecoder::kMaxBytes);
+    request->setCarriesPicture();
     const QPointer<HDSearchViewController> self(this);
     request->setCompletionHandler([self](HttpRequest& done) {
         if (self)
