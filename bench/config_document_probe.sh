@@ -51,11 +51,7 @@ eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
 pids+=("$busPid")
 
 startService() { # mode log port
-  MUBIX_SERVICE="http://127.0.0.1:$3" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_CONFIG="$1" \
-    build/tools/demo-service/demo-service >/dev/null 2>"$2" &
-  service=$!
-  pids+=("$service")
-  awaitService "$service" "$2" "$3"
+  startDemoService "$2" "$3" MUBIX_DEMO_CONFIG="$1"
 }
 
 stopService() {

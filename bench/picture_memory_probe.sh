@@ -72,12 +72,7 @@ mprisState() {
 }
 
 startService() { # answer log port
-  MUBIX_SERVICE="http://127.0.0.1:$3" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" MUBIX_DEMO_PICTURES="$1" \
-    build/tools/demo-service/demo-service >/dev/null 2>"$2" &
-  service=$!
-  pids+=("$service")
-  awaitService "$service" "$2" "$3"
-  serviceUrl="http://127.0.0.1:$3"
+  startDemoService "$2" "$3" MUBIX_DEMO_PICTURES="$1"
 }
 
 # The road, in the window's points (the window lies at the screen's top left corner).

@@ -41,3 +41,14 @@ awaitService() { # pid log port
   done
   kill -0 "$1" 2>/dev/null || { echo "probe: the demo service did not start (see $2)" >&2; exit 1; }
 }
+
+# Starts the demo service on port with the probe's accounts and the given settings (NAME=value
+# words), and waits until it listens; sets service and serviceUrl and adds the pid to pids.
+startDemoService() { # log port NAME=value...
+  serviceUrl="http://127.0.0.1:$2"
+  env MUBIX_SERVICE="$serviceUrl" MUBIX_DEMO_ACCOUNTS="$work/accounts.txt" "${@:3}" \
+    build/tools/demo-service/demo-service >/dev/null 2>"$1" &
+  service=$!
+  pids+=("$service")
+  awaitService "$service" "$1" "$2"
+}
