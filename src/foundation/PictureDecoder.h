@@ -19,8 +19,9 @@
 // a pixel and the scaled picture (PictureScaler). A JPEG decodes through libjpeg within bounds on
 // the work of its scans, which its bytes pay for too (JpegDecoder). A picture that decodes to
 // another size or depth than its header told is refused, and so is one whose data ends early;
-// Qt's own allocation limit for readers stands behind the count. At most kMaxDecodesAtOnce pictures decode at once, and
-// together they hold no more than kMaxDecodeBytes, unless one runs alone (PictureDecodeSlots).
+// Qt's own allocation limit for readers stands behind the count. At most kMaxDecodesAtOnce
+// pictures decode at once, and together they hold no more than kMaxDecodeBytes, unless one runs
+// alone (PictureDecodeSlots).
 // The main thread decodes none of its own (PictureDecodeQueue hands its pictures over); were it
 // to, it would not wait for a slot, and the others would wait for its decode. A refused picture
 // gives a null image and leaves a log line. Any thread.

@@ -19,11 +19,11 @@ public:
     // The picture scaled to target, which is smaller than it on both sides, in a 32-bit format;
     // null when the scaled picture cannot be allocated.
     static QImage scaledDown(const QImage& picture, const QSize& target);
-    // The bytes scaledDown() holds beside a picture of the given size and format: the scaled
-    // picture and, for a picture in another format than the scaling's, one band converted.
     // The bits a pixel takes in the format; a format that does not tell (a reader's that does
     // not) is counted at the widest, 16 bits for each of four channels.
     static qint64 bitsPerPixel(QImage::Format format);
+    // The bytes scaledDown() holds beside a picture of the given size and format: the scaled
+    // picture and, for a picture in another format than the scaling's, one band converted.
     static qint64 heldBytes(const QSize& picture, QImage::Format format, const QSize& target);
     // The most heldBytes() holds for any target no larger than largest, which is smaller than the
     // picture or the picture itself: the band is tallest for the smallest target, the scaled
