@@ -209,7 +209,8 @@ public:
     void setPlayerBufSize(int size) { m_playerBufSize = size; }
     void playNextSong();
     bool isSongPlayBegin() const;
-    bool failWithErrorCode(int code);
+    // site names where the failure was found, for the log: several places raise the same code.
+    bool failWithErrorCode(int code, const char* site = nullptr);
     static QString stringForErrorCode(int code);
     // An answer's Content-Length as a song's length: 0 when it sends none or no count, nullopt
     // when it announces more than a song may hold (refused before a byte is taken).

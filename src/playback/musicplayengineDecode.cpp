@@ -99,7 +99,8 @@ void musicplayengine::failWithoutAudio(int parserStatus)
         if ((total > 0 ? total : m_listenBuffer.bufferedLength()) < kTooShortToPlay)
             return;
     }
-    failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND);
+    failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND,
+                      "the parser found no audio in the bytes");
 }
 
 // The end of the data is queued (the song is stopping from then on) only once fewer than
@@ -188,6 +189,7 @@ void musicplayengine::finishData()
         enqueueBuffer();
     atTheEndOfData(true);
     int failure = 0;
+    const char* site = nullptr;
     bool lined = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
@@ -204,6 +206,7 @@ void musicplayengine::finishData()
         }
         if (m_state == AS_WAITING_FOR_DATA && !queued) {
             failure = AS_AUDIO_DATA_NOT_FOUND;
+            site = "the data ended with nothing queued";
         } else if (isFinishing()) {
             return;
         } else if (!m_audioQueue) {
@@ -234,7 +237,7 @@ void musicplayengine::finishData()
     if (lined)
         m_playerMgr->postChangesInLine();
     if (failure)
-        failWithErrorCode(failure);
+        failWithErrorCode(failure, site);
 }
 
 int musicplayengine::stopAfterQueueLocked()

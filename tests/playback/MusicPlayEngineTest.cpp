@@ -2,6 +2,7 @@
 #include "MemoryBound.h"
 #include "ReferenceDecode.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
 #include "support/SettleWork.h"
 
 #include "foundation/MXCommonTools.h"
@@ -807,6 +808,7 @@ struct FailedBody {
     bool song;    // the answer repeats the song (else noise, which no decoder reads)
     qint64 claim; // the Content-Length, the body repeated up to it
     int error;
+    const char* site; // named in the failure's log line: several places fail with the same code
 };
 
 class FailedBodies : public EngineFixture, public ::testing::WithParamInterface<FailedBody> {
@@ -827,8 +829,11 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     reply.chunkDelayMs = 1;
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, file.size());
+    const LogCapture log("mubix.playback");
     engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
     ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
+    EXPECT_EQ(log.linesWith({QStringLiteral("engine failure %1 (%2)").arg(b.error).arg(QLatin1String(b.site))}).size(), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/songs/hostile.mp3")) == 1; }))
         << "the connection stays open";
     EXPECT_TRUE(processEventsUntil([&] { return openFilesUnder(platform::AppHome::cachesPath()) == 0; }))
@@ -846,10 +851,13 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, FailedBodies,
-    ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
-                      FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
+    ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
+                                 "the answer's head was refused"},
+                      FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
+                                 "the answer's head was refused"},
                       FailedBody{"noiseHeldInAFile", false, 256 * 1024 * 1024,
-                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED}),
+                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED,
+                                 "the parser found no audio in the bytes"}),
     [](const auto& named) { return std::string(named.param.name); });
 
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
