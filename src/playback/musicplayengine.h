@@ -226,6 +226,12 @@ public:
     // For tests: called on the decode thread as it queues the end of a song's data, before
     // (false) and after (true) it hands over the last buffer, so that a test can hold it there.
     static void setEndOfDataHook(std::function<void(bool lastBufferHandedOver)> hook);
+    // For tests: the steps of a seek, each with the time asked for, so that a test can hold the
+    // thread that makes it: the network thread takes the request (Taken) and carries it out
+    // (CarriedOut, not called for a seek it ignores); the decode thread reached the end of the
+    // data while one was asked for and waits for it (AwaitedAtTheEnd).
+    enum class SeekStep { Taken, CarriedOut, AwaitedAtTheEnd };
+    static void setSeekHook(std::function<void(SeekStep step, double seconds)> hook);
 
     // Where local songs go (file and device-library playback are not streamed here).
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
@@ -319,6 +325,7 @@ private:
     void zeroOnlineParam(bool keepHeaders);
     // Carries out the seek asked for last.
     void internalSeekToTime();
+    bool seekLocked(double seconds, int& failure);
 
     // Decode thread.
     void decodeProc();
@@ -327,7 +334,11 @@ private:
     int readForParser(char* destination, int capacity);
     bool seekForParser(qint64 pos, bool wait);
     qint64 sizeForParser();
-    void finishData();
+    // Queues the end of the data, unless a seek is asked for, or under way, where it is read
+    // again; false when one asked for (not yet taken) is to be waited for first.
+    bool finishData();
+    void takeTheEndOfData(bool hasQueue, int parserStatus);
+    bool waitForSeekAskedFor();
     int startQueueLocked();
     // The end of the data is queued: the song is stopping, and the queue stops after it; m_err.
     int stopAfterQueueLocked();
