@@ -24,7 +24,8 @@ TEST(DownloadRestartChild, DownloadsUntilKilled)
 {
     const QString home = qEnvironmentVariable(kChildHome);
     if (home.isEmpty())
-        GTEST_SKIP() << "run as the child of DownloadTest.KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical only";
+        GTEST_SKIP()
+            << "run as the child of DownloadTest.KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical only";
     platform::AppHome::setOverride(home);
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();

@@ -14,7 +14,6 @@
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 
-
 namespace {
 
 // Ten rows a second apart from 1 s on; each has a word at 0 and one at 500 ms.

@@ -535,8 +535,8 @@ TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
     }
     gone.wait();
     EXPECT_TRUE(ended) << "the queue waited for its paused sink";
-    EXPECT_LT(took, kAtOnce) << "the queue took "
-                             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms to end";
+    EXPECT_LT(took, kAtOnce) << "the queue took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                             << " ms to end";
     std::lock_guard l(record->mutex);
     EXPECT_TRUE(record->paused) << "nothing resumed the sink";
     EXPECT_EQ(record->writesEndedByAReset, 1);

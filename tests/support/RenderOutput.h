@@ -2,8 +2,8 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 
 // The path under which a test saves a picture of what it shows, for a person to look at; the
 // area is a folder that groups the pictures. They are kept only when asked for: under the folder
