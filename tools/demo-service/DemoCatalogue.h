@@ -62,6 +62,11 @@ public:
     const std::string& configMode() const { return m_configMode; }
     void setConfigMode(const std::string& mode) { m_configMode = mode; }
 
+    // Words of the one row every lyric is served as, for a probe (DemoLyrics::wordyRows); 0
+    // serves the songs' own lyrics.
+    std::size_t lyricWords() const { return m_lyricWords; }
+    void setLyricWords(std::size_t words) { m_lyricWords = words; }
+
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
     std::vector<std::string> singerNames() const;
@@ -94,6 +99,7 @@ private:
     int m_configVersion = 1;
     std::size_t m_configBytes = 0;
     std::string m_configMode;
+    std::size_t m_lyricWords = 0;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

@@ -134,6 +134,9 @@ int main(int argc, char** argv)
     if (!configMode.empty())
         std::fprintf(stderr, "demo-service: the configuration document served as \"%s\"\n", configMode.c_str());
 
+    // MUBIX_DEMO_LYRIC_WORDS serves every lyric as one row of that many words (DemoLyrics).
+    catalogue.setLyricWords(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORDS", "0").c_str(), nullptr, 10)));
+
     // Accounts outlive the service: a registered user logs in again after a restart.
     const std::string accounts = DemoAccounts::defaultPath();
     DemoService service(std::move(catalogue), accounts);
