@@ -67,6 +67,11 @@ public:
     std::size_t lyricWords() const { return m_lyricWords; }
     void setLyricWords(std::size_t words) { m_lyricWords = words; }
 
+    // Attributes the singer image list's root is given, for a probe (ProbeConfig::withAttributes);
+    // 0 serves it as it is.
+    std::size_t singerListAttributes() const { return m_singerListAttributes; }
+    void setSingerListAttributes(std::size_t count) { m_singerListAttributes = count; }
+
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
     std::vector<std::string> singerNames() const;
@@ -100,6 +105,7 @@ private:
     std::size_t m_configBytes = 0;
     std::string m_configMode;
     std::size_t m_lyricWords = 0;
+    std::size_t m_singerListAttributes = 0;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;
