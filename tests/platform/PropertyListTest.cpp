@@ -139,9 +139,9 @@ TEST(PropertyList, ARefusedSettingsFileIsSetAsideAndAGoodOneStays)
 
 // A settings file is a dictionary of kilobytes: another root, a document type with declarations
 // of its own (entities that expand to far more than the file holds), markup past a reader's bound
-// (the root's version and 64 more attributes), or a runaway size that would
-// stall every start and every save, is refused and kept aside whole, like a corrupt one. Two
-// refusals in the same instant keep both files.
+// (the root's version and 64 more attributes), or a runaway size that would stall every start and
+// every save, is refused and kept aside whole, like a corrupt one. Two refusals in the same
+// instant keep both files.
 TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
 {
     QByteArray oversized = PropertyList::serialize(QVariantMap{{"k", 1}});
