@@ -125,8 +125,9 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"interlaced 8-bit RGBA PNG, held whole", uniformPngBytes(2048, 2048, 8, P::Rgba, true), largest},
         {"interlaced 8-bit RGBA PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Rgba, true), refused},
         {"16-bit RGBA PNG under the bound", uniformPngBytes(1900, 1900, 16, P::Rgba), largest},
-        // Within the bound by its pixels alone (2 MiB short): over it with a band and the scaled copy.
-        {"16-bit RGBA PNG over the bound", uniformPngBytes(2800, 2800, 16, P::Rgba), refused},
+        // Within the bound by its pixels, the reader's bytes and the two scaled pictures (30 KB
+        // short): over it with the band of rows it is scaled from.
+        {"16-bit RGBA PNG over the bound by its band", uniformPngBytes(1982, 1982, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
         {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
