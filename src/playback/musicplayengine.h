@@ -300,6 +300,8 @@ private:
 
     // Network thread.
     void startInternal();
+    // The statistics hear how long the stream's song played and from which page it was started.
+    void reportOnlineSongPlayed();
     // resuming: a cut stream asked again from the byte after the last one held (the state stays).
     bool openReadStream(bool resuming = false);
     // A stream cut before its announced length is asked again from where it stopped, a few times.

@@ -2,7 +2,9 @@
 #include "MemoryBound.h"
 #include "ReferenceDecode.h"
 #include "support/FileSizeLimit.h"
+#include "settings/ServiceFixture.h"
 #include "support/SettleWork.h"
+#include "support/StatisticService.h"
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
@@ -20,6 +22,8 @@
 #include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
+#include "statistic/StatisticConfig.h"
+#include "statistic/StatisticMgr.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -1016,6 +1020,42 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     EXPECT_EQ(entry->strFileHash(), song->strFileHash());
     EXPECT_EQ(entry->songType(), 2);
     EXPECT_EQ(entry->storeType(), 1);
+}
+
+// When an online song's stream ends the statistics hear the page it was started from and the whole
+// seconds it played.
+TEST_F(ReceivedSongs, theEndOfAStreamTellsTheStatisticsItsPageAndSeconds)
+{
+    const auto sink = std::make_shared<ReportSink>();
+    serveStatistics(service, sink);
+    const auto network = std::make_shared<TestEnvironment>();
+    ServiceEnvironment::setInstance(network);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(1);
+    StatisticMgr::resetInstance();
+    StatisticMgr::statisticMgr()->setStatiReady(true);
+    const QByteArray file = ToneFiles::mp3(3);
+    service.serveFile(QStringLiteral("/songs/paged.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/paged.mp3")), 3);
+    const SongInfoPtr song = onlineSong(QStringLiteral("paged"), 3);
+    song->setFromPageID(7);
+    engine->prePlay(song, true);
+    const bool over = waitForState(PlayStateSongOver, 20000);
+    const bool reported = processEventsUntil([&] { return !sink->reportsTo(StatisticConfig::kContentPlayPath).empty(); });
+    const auto reports = sink->reportsTo(StatisticConfig::kContentPlayPath);
+    StatisticMgr::resetInstance();
+    EXPECT_TRUE(settleWork()); // the report's own follow-up runs with this test's environment
+    ServiceEnvironment::setInstance(nullptr);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(0);
+    ASSERT_TRUE(over) << describe();
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(reports.size(), 1u);
+    const QString body = QString::fromStdString(reports.front().body);
+    EXPECT_TRUE(body.contains(QStringLiteral("&cid=7&"))) << body.toStdString();
+    const QRegularExpressionMatch seconds = QRegularExpression(QStringLiteral("&duration=(\\d+)$")).match(body);
+    ASSERT_TRUE(seconds.hasMatch()) << body.toStdString();
+    // The last position of a song of three seconds, truncated.
+    EXPECT_GE(seconds.captured(1).toInt(), 2);
+    EXPECT_LE(seconds.captured(1).toInt(), 3);
 }
 
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
