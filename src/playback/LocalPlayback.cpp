@@ -53,7 +53,7 @@ void LocalPlayback::install(musicplayengine* engine)
 {
     engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { shared()->ipodPlay(*engine, song); });
     engine->playManager()->setLocalPlayer(
-        {[] { shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
+        {[] { return shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
          [] { return shared()->isPlaying(); }, [] { return shared()->currentTime(); },
          [](double seconds) { return shared()->seek(seconds); }, [] { return shared()->canSeek(); },
          [](float volume) { shared()->setVolume(volume); }, [] { return shared()->hasPlayer(); }});
@@ -245,11 +245,10 @@ void LocalPlayback::pause()
         m_player->pause();
 }
 
-void LocalPlayback::resume()
+bool LocalPlayback::resume()
 {
     std::lock_guard lock(m_mutex);
-    if (m_player)
-        m_player->play();
+    return !m_player || m_player->play();
 }
 
 void LocalPlayback::stop()

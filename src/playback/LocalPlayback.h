@@ -47,8 +47,9 @@ public:
 
     bool isPlaying() const;
     void pause();
-    // Plays the loaded player on.
-    void resume();
+    // Plays the loaded player on; false when the loaded player refuses (it was stopped). With no
+    // player loaded nothing refuses.
+    bool resume();
     void stop();
     double duration() const;
     double currentTime() const;
