@@ -1058,6 +1058,50 @@ TEST_F(ReceivedSongs, theEndOfAStreamTellsTheStatisticsItsPageAndSeconds)
     EXPECT_LE(seconds.captured(1).toInt(), 3);
 }
 
+// A song replayed from its listening-cache copy is recently played as the online song it is: it
+// moves to the front, and comes back once deleted from the list.
+TEST_F(ReceivedSongs, aSongReplayedFromItsCacheCopyIsRecentlyPlayed)
+{
+    EnginePlayControl::install();
+    service.serveFile(QStringLiteral("/songs/w.mp3"), ToneFiles::mp3(2));
+    routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+    const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
+    queue->addSongs({song});
+    const auto play = [&] {
+        const qsizetype ended = statesSeen().count(PlayStateSongOver);
+        engine->prePlay(song, true);
+        return processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ended; }, 20000);
+    };
+    ASSERT_TRUE(play()) << describe();
+    ASSERT_TRUE(processEventsUntil([] { return CacheDBManager::allCacheMusicSortByTime().size() == 1; }));
+    const auto recent = RecentPlayList::recentPlayList();
+    const SongInfoPtr other = onlineSong(QStringLiteral("other"), 3);
+    other->setSongType(2);
+    ASSERT_TRUE(recent->addRecentPlayItem(other, 2));
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"behind another song", [] {}},
+        {"deleted from the list", [&] { ASSERT_TRUE(recent->delItem(recent->songInfoForIndex(0))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const qsizetype localEnds = statesSeen().count(PlayStateLocalEnded);
+        ASSERT_TRUE(play()) << describe();
+        EXPECT_EQ(statesSeen().count(PlayStateLocalEnded), localEnds + 1) << "played from the cache copy";
+        ASSERT_EQ(recent->songCount(), 2);
+        const SongInfoPtr front = recent->songInfoForIndex(0);
+        EXPECT_EQ(front->strFileHash(), song->strFileHash());
+        EXPECT_EQ(front->songType(), 2);
+        EXPECT_EQ(front->storeType(), 1);
+    }
+}
+
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 {
     // Cut at three quarters, once the song is heard (the queue starts on its first 63 packets,
