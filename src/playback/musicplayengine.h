@@ -270,6 +270,11 @@ public:
     QMap<QByteArray, QByteArray> httpHeaders() const;
     quint32 bitRate() const;
     void setBitRate(quint32 bitRate);
+    // Enters the current queue's record of the song into recently played as an online song (song
+    // type 2, store type 1, item type 2); nothing when the queue has no record of it. The online
+    // road's entry, which a song replayed from its listening-cache copy takes too: the copy has no
+    // record of the library.
+    void addOnlineRecentPlayItem(const SongInfoPtr& song);
     // Name of the radio list that plays; a null name is kept as "".
     void setCasualListName(const QString& name);
     QString casualListName() const;
@@ -299,7 +304,6 @@ private:
     void failWithoutLocalPlayer(const SongInfoPtr& song);
     void startPlayOnline();
     void notifyTitleChange();
-    void addOnlineRecentPlayItem(const SongInfoPtr& song);
     bool handOverPreCache(const SongInfoPtr& song, int& received);
     void replayOnline();
     void spawn(std::function<void()> fn);
@@ -307,6 +311,8 @@ private:
 
     // Network thread.
     void startInternal();
+    // The statistics hear how long the stream's song played and from which page it was started.
+    void reportOnlineSongPlayed();
     // resuming: a cut stream asked again from the byte after the last one held (the state stays).
     bool openReadStream(bool resuming = false);
     // A stream cut before its announced length is asked again from where it stopped, a few times.

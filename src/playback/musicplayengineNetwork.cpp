@@ -127,6 +127,7 @@ void musicplayengine::startInternal()
                 break;
         }
         RealtimeMonitor::report(kStreamEvent, 1, 0);
+        reportOnlineSongPlayed();
     }
     keepWhenHeard(true);
     makeDecodeProcExist();
@@ -134,6 +135,13 @@ void musicplayengine::startInternal()
     m_networkRunning = false;
     if (playNext)
         m_playerMgr->changeStateNotify(PlayStateSongOver);
+}
+
+// Read before the stream's parameters are cleared, which zeroes the last position.
+void musicplayengine::reportOnlineSongPlayed()
+{
+    const SongInfoPtr song = curPlaySongInfo();
+    EngineStatistics::onlineSongPlayed(song ? song->fromPageID() : 0, int(lastProgress()));
 }
 
 // A failed stream takes no further byte: its transfer is closed and the song's bytes (memory and

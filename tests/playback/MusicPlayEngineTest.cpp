@@ -3,7 +3,9 @@
 #include "ReferenceDecode.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "settings/ServiceFixture.h"
 #include "support/SettleWork.h"
+#include "support/StatisticService.h"
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
@@ -21,6 +23,8 @@
 #include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
+#include "statistic/StatisticConfig.h"
+#include "statistic/StatisticMgr.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -1139,6 +1143,86 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     EXPECT_EQ(entry->strFileHash(), song->strFileHash());
     EXPECT_EQ(entry->songType(), 2);
     EXPECT_EQ(entry->storeType(), 1);
+}
+
+// When an online song's stream ends the statistics hear the page it was started from and the whole
+// seconds it played.
+TEST_F(ReceivedSongs, theEndOfAStreamTellsTheStatisticsItsPageAndSeconds)
+{
+    const auto sink = std::make_shared<ReportSink>();
+    serveStatistics(service, sink);
+    const auto network = std::make_shared<TestEnvironment>();
+    ServiceEnvironment::setInstance(network);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(1);
+    StatisticMgr::resetInstance();
+    StatisticMgr::statisticMgr()->setStatiReady(true);
+    const QByteArray file = ToneFiles::mp3(3);
+    service.serveFile(QStringLiteral("/songs/paged.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/paged.mp3")), 3);
+    const SongInfoPtr song = onlineSong(QStringLiteral("paged"), 3);
+    song->setFromPageID(7);
+    engine->prePlay(song, true);
+    const bool over = waitForState(PlayStateSongOver, 20000);
+    const bool reported = processEventsUntil([&] { return !sink->reportsTo(StatisticConfig::kContentPlayPath).empty(); });
+    const auto reports = sink->reportsTo(StatisticConfig::kContentPlayPath);
+    StatisticMgr::resetInstance();
+    EXPECT_TRUE(settleWork()); // the report's own follow-up runs with this test's environment
+    ServiceEnvironment::setInstance(nullptr);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(0);
+    ASSERT_TRUE(over) << describe();
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(reports.size(), 1u);
+    const QString body = QString::fromStdString(reports.front().body);
+    EXPECT_TRUE(body.contains(QStringLiteral("&cid=7&"))) << body.toStdString();
+    const QRegularExpressionMatch seconds = QRegularExpression(QStringLiteral("&duration=(\\d+)$")).match(body);
+    ASSERT_TRUE(seconds.hasMatch()) << body.toStdString();
+    // The last position of a song of three seconds, truncated.
+    EXPECT_GE(seconds.captured(1).toInt(), 2);
+    EXPECT_LE(seconds.captured(1).toInt(), 3);
+}
+
+// A song replayed from its listening-cache copy is recently played as the online song it is: it
+// moves to the front, and comes back once deleted from the list.
+TEST_F(ReceivedSongs, aSongReplayedFromItsCacheCopyIsRecentlyPlayed)
+{
+    EnginePlayControl::install();
+    service.serveFile(QStringLiteral("/songs/w.mp3"), ToneFiles::mp3(2));
+    routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+    const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
+    queue->addSongs({song});
+    const auto play = [&] {
+        const qsizetype ended = statesSeen().count(PlayStateSongOver);
+        engine->prePlay(song, true);
+        return processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ended; }, 20000);
+    };
+    ASSERT_TRUE(play()) << describe();
+    ASSERT_TRUE(processEventsUntil([] { return CacheDBManager::allCacheMusicSortByTime().size() == 1; }));
+    const auto recent = RecentPlayList::recentPlayList();
+    const SongInfoPtr other = onlineSong(QStringLiteral("other"), 3);
+    other->setSongType(2);
+    ASSERT_TRUE(recent->addRecentPlayItem(other, 2));
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"behind another song", [] {}},
+        {"deleted from the list", [&] { ASSERT_TRUE(recent->delItem(recent->songInfoForIndex(0))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const qsizetype localEnds = statesSeen().count(PlayStateLocalEnded);
+        ASSERT_TRUE(play()) << describe();
+        EXPECT_EQ(statesSeen().count(PlayStateLocalEnded), localEnds + 1) << "played from the cache copy";
+        ASSERT_EQ(recent->songCount(), 2);
+        const SongInfoPtr front = recent->songInfoForIndex(0);
+        EXPECT_EQ(front->strFileHash(), song->strFileHash());
+        EXPECT_EQ(front->songType(), 2);
+        EXPECT_EQ(front->storeType(), 1);
+    }
 }
 
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)

@@ -169,6 +169,10 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     const auto station = grid->normalCells()[2]->radioInfo();
     EXPECT_EQ(radio->radioData()->curRadio(), station);
     EXPECT_EQ(g_playListType, PlayListRadio);
+    // The engine, stopped, waits online for the station's songs and knows the station's list.
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("stop")));
+    EXPECT_TRUE(engine.IsPlayOnline());
+    EXPECT_EQ(engine.casualListName(), QString::number(station->radioID));
     ASSERT_TRUE(processEventsUntil(
         [&] {
             std::lock_guard lock(player->mutex);
