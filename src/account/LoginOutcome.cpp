@@ -11,6 +11,7 @@ const QString LoginOutcome::kLoginFail = QStringLiteral("nofication_for_hdlogins
 const QString LoginOutcome::kRegisterFail = QStringLiteral("nofication_for_hdRegistefail");
 const QString LoginOutcome::kLoginning = QStringLiteral("nofication_for_hdloginning");
 const QString LoginOutcome::kLoginError = QStringLiteral("login_erron_message");
+const QString LoginOutcome::kUserLogin = QStringLiteral("user_login");
 
 void LoginOutcome::rememberUser(const NetUserInfo& user)
 {
@@ -36,6 +37,12 @@ void LoginOutcome::dropHeadImage() { SingerMessageViewHeadImageData::setHeadImag
 void LoginOutcome::loadHeadImage(const QString& address)
 {
     SingerMessageViewHeadImageData::getHeadImageDataInstance()->startDownloadUsrHeadImage(address);
+}
+
+void LoginOutcome::announceLogin()
+{
+    post(kLoginSuccess);
+    post(kUserLogin);
 }
 
 void LoginOutcome::postOnMain(const QString& name, const QString& text)

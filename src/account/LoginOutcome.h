@@ -22,6 +22,10 @@ public:
     // Downloads the user's head image (blocks; not on the main thread).
     static void loadHeadImage(const QString& address);
 
+    // Announces a successful login (by password, sign token or after a registration): the
+    // screens' notice, then "user_login" for the statistics' application info.
+    static void announceLogin();
+
     // Posts name with the text as "object" on the main thread and waits until it was handled.
     static void postOnMain(const QString& name, const QString& text);
     // Posts name with the text as "object" on this thread.
@@ -33,4 +37,5 @@ public:
     static const QString kRegisterFail; // "nofication_for_hdRegistefail"
     static const QString kLoginning;    // "nofication_for_hdloginning"
     static const QString kLoginError;   // "login_erron_message"
+    static const QString kUserLogin;    // "user_login"
 };

@@ -139,7 +139,7 @@ void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
     qCInfo(lcAccount) << "logged in as new user" << user.userID;
     LoginReports::loginSucceededUngated(user);
     LoginOutcome::loadHeadImage(user.headImageUrl);
-    LoginOutcome::post(LoginOutcome::kLoginSuccess);
+    LoginOutcome::announceLogin();
 }
 
 void RegisterListData::netError(const QString& error, const QString& message)

@@ -177,7 +177,7 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
     netCollectionListMusicIsPlayed = false;
     // Cleared before anything is announced, so that a login started on the notice keeps its flag.
     g_isautologiin = false;
-    LoginOutcome::post(LoginOutcome::kLoginSuccess);
+    LoginOutcome::announceLogin();
     if (UserLoginListDataDelegate* observer = delegate())
         observer->respondDoLoginSuccess();
     LoginOutcome::loadHeadImage(user.headImageUrl);

@@ -7,6 +7,7 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/httpthread.h"
 #include "support/LogCapture.h"
+#include "statistic/AppCommonInfo.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -225,4 +226,38 @@ TEST_F(LoginFlow, AnObserverHearsEachOutcome)
     isStartLogin = true;
     flow->closeAlertThread();
     EXPECT_FALSE(isStartLogin);
+}
+
+// A login on either road, the login panel's or the one that follows a registration.
+struct LoginRoad {
+    const char* name;
+    std::function<void()> start;
+};
+
+static QList<LoginRoad> loginRoads()
+{
+    return {
+        {"password", [] { UserLoginListData::getInstanceLogindata()->doLoginName("demo", "demo123", "", true, true); }},
+        {"registration",
+         [] { RegisterListData::getInstanceRegisterdata()->doRegisterName("fresh", "fresh123", "fresh123", ""); }},
+    };
+}
+
+// The statistics' application info hears every login, so the rating prompt counts a logged-in
+// user's songs against its own limit.
+TEST_F(LoginFlow, EveryLoginIsHeardByTheApplicationInfo)
+{
+    observe(QStringLiteral("user_login"));
+    for (const LoginRoad& road : loginRoads()) {
+        SCOPED_TRACE(road.name);
+        AppCommonInfo::resetInstance();
+        ASSERT_FALSE(AppCommonInfo::appCommonInfo()->isUserLogin());
+        const qsizetype before = noticesNamed(LoginOutcome::kLoginSuccess).size();
+        road.start();
+        ASSERT_TRUE(processEventsUntil([&] { return noticesNamed(LoginOutcome::kLoginSuccess).size() > before; }));
+        EXPECT_TRUE(AppCommonInfo::appCommonInfo()->isUserLogin());
+        ASSERT_FALSE(notices().isEmpty());
+        EXPECT_EQ(notices().last().name, QStringLiteral("user_login")) << "after the screens' notice";
+    }
+    AppCommonInfo::resetInstance();
 }
