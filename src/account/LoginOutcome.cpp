@@ -1,6 +1,7 @@
 #include "account/LoginOutcome.h"
 
 #include "account/AccountSecrets.h"
+#include "cloud/CloudMusicMenguData.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -30,6 +31,13 @@ void LoginOutcome::forgetSession()
     ConfigProtocol::setIsAutoLogin(false);
     ConfigProtocol::setUserSignValue(QString());
     AccountSecrets::forgetSignToken(ConfigProtocol::getUserId());
+}
+
+void LoginOutcome::syncCloudLists(const QString& userId)
+{
+    const auto lists = CloudMusicMenguData::CloudMusicMenu();
+    lists->listLMVersion(userId);
+    lists->emptyLists();
 }
 
 void LoginOutcome::dropHeadImage() { SingerMessageViewHeadImageData::setHeadImageData(QByteArray()); }

@@ -17,6 +17,9 @@ public:
     // the remembered user id is forgotten (settings and secret store); the user name and the
     // saved password stay for the login panel.
     static void forgetSession();
+    // Starts the sync of the user's cloud lists and drops the lists held until now, so that
+    // lists from before the login are not shown as the user's when the sync fails.
+    static void syncCloudLists(const QString& userId);
     // Drops the head image held for the previous user.
     static void dropHeadImage();
     // Downloads the user's head image (blocks; not on the main thread).

@@ -128,6 +128,7 @@ void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
         vip->setUserOutTime(user.userVIPexpireData);
     vip->setIsLogin(true);
     LoginOutcome::rememberUser(user);
+    LoginOutcome::syncCloudLists(user.userID);
     QString name, password;
     {
         std::lock_guard lock(m_lock);

@@ -169,6 +169,7 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
     isLoginSucceed = true;
     isStartLogin = false;
     LoginOutcome::rememberUser(user);
+    LoginOutcome::syncCloudLists(user.userID);
     // A sign-token login has no name or password to keep.
     if (!name.isEmpty())
         AccountSecrets::storePassword(name, password);

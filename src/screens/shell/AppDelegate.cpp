@@ -265,13 +265,6 @@ void AppDelegate::installScreens()
         [rootView](const QString&, const QVariantMap&) {
             platform::performOnMain([rootView] { AccountEntry::userButtonClicked(rootView()); });
         });
-    // A login brings the account's cloud lists up to date.
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("nofication_for_hdloginsuccess"), this, [](const QString&, const QVariantMap&) {
-            const QString userId = ServiceEnvironment::instance()->loginUserID();
-            if (!userId.isEmpty())
-                CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
-        });
     CollectEntry::installCloudListTips([] { return g_app ? g_app->tips() : nullptr; });
     RootScreen::setViewSource(rootView);
     DownloadScreens::install(rootView);
