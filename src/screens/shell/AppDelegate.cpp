@@ -220,6 +220,9 @@ void AppDelegate::finishLaunching()
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
+    // The watcher's check after an import ends with the add worker's tip.
+    HDitoolsMonitorData::setTipPresenter(
+        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
     getLocalCollectionListImagePathDict();
@@ -532,6 +535,7 @@ void AppDelegate::shutdown()
         const auto sync = HDLocalSyncMgr::localSyncMgr();
         sync->cancelMusicsToDB();
         sync->waitForWriter();
+        HDitoolsMonitorData::setTipPresenter({});
     }
     m_tips.reset();
     MusicPlayViewHD::resetInstance(); // made at launch, shown or not
