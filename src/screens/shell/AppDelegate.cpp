@@ -77,6 +77,7 @@
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
+#include "statistic/StatisticAppState.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
 #include "ui/View.h"
@@ -232,6 +233,8 @@ void AppDelegate::finishLaunching()
     PushEntry::start([] { return ScreenInfo::windowTouches(); });
     step(QStringLiteral("push"));
     m_startUsedTime = m_clock->nowSeconds() - m_startTime;
+    // The start record of the user action log reports it.
+    StatisticAppState::setStartUsedTime(m_startUsedTime);
     step(QStringLiteral("launched"));
 }
 
@@ -429,6 +432,8 @@ void AppDelegate::setupAfterUIShow()
 {
     m_secondPhase = 0;
     m_bUsingFail = CrashHandler::previousRunFailed();
+    // The statistics manager reports the unclean end with its start reports.
+    StatisticAppState::setUsingFail(m_bUsingFail);
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
