@@ -33,6 +33,7 @@
 #include "playback/PlaybackServices.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
+#include "playback/PlayEngine.h"
 #include "playback/musicplayengine.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
@@ -73,6 +74,7 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/NetworkMgr.h"
+#include "settings/OfflineMgr.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
@@ -226,6 +228,20 @@ void AppDelegate::finishLaunching()
         [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
+    // Leaving the network off Wi-Fi stops what would use it.
+    OfflineMgr::Hooks offline;
+    offline.stopOnlinePlayback = [] {
+        PlayEngine* engine = PlayEngine::instance();
+        if (engine && engine->IsPlayOnline())
+            engine->stopAudio();
+    };
+    offline.pauseAllDownloads = [] {
+        if (const auto downloads = DownloadMgr::current())
+            downloads->pauseAllDownTask();
+    };
+    OfflineMgr::setHooks(std::move(offline));
+    // Made now, not at its first question, so that it hears a change of mode from the start.
+    OfflineMgr::shareOfflineMgr();
     getLocalCollectionListImagePathDict();
     getNetCollectionListImagePathDict();
     step(QStringLiteral("coverMaps"));
