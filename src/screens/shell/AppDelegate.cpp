@@ -33,6 +33,7 @@
 #include "playback/PlaybackServices.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
+#include "playback/PlayEngine.h"
 #include "playback/musicplayengine.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
@@ -73,10 +74,12 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/NetworkMgr.h"
+#include "settings/OfflineMgr.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
+#include "statistic/StatisticAppState.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
 #include "ui/View.h"
@@ -220,8 +223,25 @@ void AppDelegate::finishLaunching()
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
+    // The watcher's check after an import ends with the add worker's tip.
+    HDitoolsMonitorData::setTipPresenter(
+        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
+    // Leaving the network off Wi-Fi stops what would use it.
+    OfflineMgr::Hooks offline;
+    offline.stopOnlinePlayback = [] {
+        PlayEngine* engine = PlayEngine::instance();
+        if (engine && engine->IsPlayOnline())
+            engine->stopAudio();
+    };
+    offline.pauseAllDownloads = [] {
+        if (const auto downloads = DownloadMgr::current())
+            downloads->pauseAllDownTask();
+    };
+    OfflineMgr::setHooks(std::move(offline));
+    // Made now, not at its first question, so that it hears a change of mode from the start.
+    OfflineMgr::shareOfflineMgr();
     getLocalCollectionListImagePathDict();
     getNetCollectionListImagePathDict();
     step(QStringLiteral("coverMaps"));
@@ -229,6 +249,8 @@ void AppDelegate::finishLaunching()
     PushEntry::start([] { return ScreenInfo::windowTouches(); });
     step(QStringLiteral("push"));
     m_startUsedTime = m_clock->nowSeconds() - m_startTime;
+    // The start record of the user action log reports it.
+    StatisticAppState::setStartUsedTime(m_startUsedTime);
     step(QStringLiteral("launched"));
 }
 
@@ -264,13 +286,6 @@ void AppDelegate::installScreens()
         QStringLiteral("hd_to_login_page"), this,
         [rootView](const QString&, const QVariantMap&) {
             platform::performOnMain([rootView] { AccountEntry::userButtonClicked(rootView()); });
-        });
-    // A login brings the account's cloud lists up to date.
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("nofication_for_hdloginsuccess"), this, [](const QString&, const QVariantMap&) {
-            const QString userId = ServiceEnvironment::instance()->loginUserID();
-            if (!userId.isEmpty())
-                CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     CollectEntry::installCloudListTips([] { return g_app ? g_app->tips() : nullptr; });
     RootScreen::setViewSource(rootView);
@@ -433,6 +448,8 @@ void AppDelegate::setupAfterUIShow()
 {
     m_secondPhase = 0;
     m_bUsingFail = CrashHandler::previousRunFailed();
+    // The statistics manager reports the unclean end with its start reports.
+    StatisticAppState::setUsingFail(m_bUsingFail);
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
@@ -539,6 +556,7 @@ void AppDelegate::shutdown()
         const auto sync = HDLocalSyncMgr::localSyncMgr();
         sync->cancelMusicsToDB();
         sync->waitForWriter();
+        HDitoolsMonitorData::setTipPresenter({});
     }
     m_tips.reset();
     MusicPlayViewHD::resetInstance(); // made at launch, shown or not
