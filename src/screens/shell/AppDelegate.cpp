@@ -77,6 +77,8 @@
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
+#include "statistic/PlayStatisticMgr.h"
+#include "statistic/StatisticAppState.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
 #include "ui/View.h"
@@ -95,7 +97,11 @@ std::function<void(const QString&, const QString&)> g_lastErrorSender;
 
 } // namespace
 
-AppDelegate::AppDelegate() { g_app = this; }
+AppDelegate::AppDelegate()
+{
+    g_app = this;
+    StatisticAppState::setInBackground(false);
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -105,6 +111,8 @@ AppDelegate::~AppDelegate()
 }
 
 AppDelegate* AppDelegate::App() { return g_app; }
+
+bool AppDelegate::bToBackground() const { return StatisticAppState::inBackground(); }
 
 void AppDelegate::setAutoLoginHandler(std::function<void()> handler)
 {
@@ -460,10 +468,10 @@ void AppDelegate::followApplicationState()
         return;
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
-            if (m_bToBackground)
+            if (bToBackground())
                 applicationWillEnterForeground();
             applicationDidBecomeActive();
-        } else if (!m_bToBackground) {
+        } else if (!bToBackground()) {
             applicationDidEnterBackground();
         }
     });
@@ -493,13 +501,17 @@ void AppDelegate::applicationDidEnterBackground()
             HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->getRequestDict());
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
-    m_bToBackground = true;
+    StatisticAppState::setInBackground(true);
+    // The play counts go out now: the run may end in the background without another chance.
+    // The counter exists from launch until the quit; none is made again after it.
+    if (const auto play = PlayStatisticMgr::current())
+        play->sendPlayStatistic();
 }
 
 void AppDelegate::applicationWillEnterForeground()
 {
     ConfigProtocol::setUsingSucess(false);
-    m_bToBackground = false;
+    StatisticAppState::setInBackground(false);
     getLocalCollectionListImagePathDict();
     getNetCollectionListImagePathDict();
 }

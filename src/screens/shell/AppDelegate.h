@@ -57,7 +57,8 @@ public:
     // The application-wide tip bubble; any thread.
     AppTips* tips() const { return m_tips.get(); }
     bool bUsingFail() const { return m_bUsingFail; }
-    bool bToBackground() const { return m_bToBackground; }
+    // Kept where the statistics read it too, so both follow the one change of the window.
+    bool bToBackground() const;
     double startUsedTime() const { return m_startUsedTime; }
     bool secondPhaseDone() const { return m_secondPhaseDone; }
 
@@ -123,7 +124,6 @@ private:
     platform::Clock::TimerId m_secondPhase = 0;
     platform::Clock::TimerId m_updatePrompt = 0;
     std::atomic<bool> m_bUsingFail{false};
-    std::atomic<bool> m_bToBackground{false};
     std::atomic<bool> m_secondPhaseDone{false};
     double m_startTime = 0;
     double m_startUsedTime = 0;
