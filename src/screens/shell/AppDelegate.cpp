@@ -101,6 +101,8 @@ AppDelegate::AppDelegate()
 {
     g_app = this;
     StatisticAppState::setInBackground(false);
+    StatisticAppState::setUsingFail(false);
+    StatisticAppState::setStartUsedTime(0);
 }
 
 AppDelegate::~AppDelegate()
@@ -113,6 +115,8 @@ AppDelegate::~AppDelegate()
 AppDelegate* AppDelegate::App() { return g_app; }
 
 bool AppDelegate::bToBackground() const { return StatisticAppState::inBackground(); }
+bool AppDelegate::bUsingFail() const { return StatisticAppState::usingFail(); }
+double AppDelegate::startUsedTime() const { return StatisticAppState::startUsedTime(); }
 
 void AppDelegate::setAutoLoginHandler(std::function<void()> handler)
 {
@@ -236,7 +240,7 @@ void AppDelegate::finishLaunching()
     followApplicationState();
     PushEntry::start([] { return ScreenInfo::windowTouches(); });
     step(QStringLiteral("push"));
-    m_startUsedTime = m_clock->nowSeconds() - m_startTime;
+    StatisticAppState::setStartUsedTime(m_clock->nowSeconds() - m_startTime);
     step(QStringLiteral("launched"));
 }
 
@@ -440,7 +444,7 @@ void AppDelegate::mainUIDisplayed()
 void AppDelegate::setupAfterUIShow()
 {
     m_secondPhase = 0;
-    m_bUsingFail = CrashHandler::previousRunFailed();
+    StatisticAppState::setUsingFail(CrashHandler::previousRunFailed());
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());

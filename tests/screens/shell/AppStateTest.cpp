@@ -1,6 +1,7 @@
 #include "AppRun.h"
 
 #include "platform/ManualReachability.h"
+#include "screens/shell/CrashHandler.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/PlayStatisticMgr.h"
@@ -49,11 +50,46 @@ QString windowLosesActivation(const QString& home)
     return {};
 }
 
+// A start after a run of this version that did not end cleanly, whose first phase takes 1.5 s:
+// the statistics report both (the crash, and the time in the user action log's start record).
+QString startAfterAFailedRun(const QString& home)
+{
+    platform::AppHome::setOverride(home);
+    ConfigProtocol::setAppVersion(QString::number(CrashHandler::kVersionCode));
+    ConfigProtocol::setUsingSucess(false);
+    // The root screen is built between the start of the first phase and its end.
+    const auto center = platform::NotificationCenter::defaultCenter();
+    const int owner = 0;
+    center->addObserver(QStringLiteral("main_ui_displayed"), &owner, [](const QString&, const QVariantMap&) {
+        std::static_pointer_cast<platform::ManualClock>(platform::Clock::shared())->advance(1500);
+    });
+    AppRun run(home);
+    center->removeObserver(&owner);
+    CHECK(qAbs(StatisticAppState::startUsedTime() - 1.5) < 1e-9, "the statistics do not know how long start-up took");
+    CHECK(!StatisticAppState::usingFail(), "a failed run known before the second phase");
+    run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
+    CHECK(run.app.secondPhaseDone(), "no second phase");
+    CHECK(StatisticAppState::usingFail(), "the statistics do not know the last run failed");
+    // The statistics clear it once reported; the delegate reads the same flag.
+    StatisticAppState::setUsingFail(false);
+    CHECK(!run.app.bUsingFail(), "the delegate still holds the reported failure");
+    run.app.shutdown();
+    return {};
+}
+
 } // namespace
 
-TEST(Background, TheWindowLosingActivationSendsThePlayCountsAndTellsTheStatistics)
+// Each run in a process of its own, as main() runs it.
+TEST(AppState, TheWindowLosingActivationSendsThePlayCountsAndTellsTheStatistics)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ChildHome home("MUBIX_BACKGROUND_TEST_HOME");
     EXPECT_EXIT(runInChild(windowLosesActivation, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AppState, TheStatisticsKnowAFailedLastRunAndHowLongTheStartTook)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_FAILED_RUN_TEST_HOME");
+    EXPECT_EXIT(runInChild(startAfterAFailedRun, home.path()), ::testing::ExitedWithCode(0), "");
 }
