@@ -232,6 +232,9 @@ void AppDelegate::finishLaunching()
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
+    // An import that left the library complete says so over the screen.
+    HDitoolsMonitorData::setTipPresenter(
+        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
     getLocalCollectionListImagePathDict();
