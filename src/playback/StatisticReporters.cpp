@@ -29,14 +29,11 @@
 #include "statistic/PlayMusicRecord.h"
 #include "statistic/PlayStatisticMgr.h"
 #include "statistic/RealtimeMonitor.h"
-#include "statistic/StatisticAppState.h"
 #include "statistic/StatisticDatabase.h"
 #include "statistic/StatisticLog.h"
 #include "statistic/StatisticMgr.h"
 #include "statistic/UserActionMgr.h"
 #include "statistic/UserActionStatistic.h"
-
-#include <QGuiApplication>
 
 #include <atomic>
 #include <thread>
@@ -117,20 +114,6 @@ void observePlayLog()
         });
 }
 
-void observeBackground()
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app)
-        return;
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-        const bool background = state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended;
-        StatisticAppState::setInBackground(background);
-        if (background)
-            if (const auto play = PlayStatisticMgr::current())
-                play->sendPlayStatistic();
-    });
-}
-
 // Creates the managers, which may wait for the server configuration, on a thread of their own;
 // then re-sends a crash text an earlier run could not send.
 void startManagers()
@@ -193,7 +176,6 @@ void StatisticReporters::install()
     VersionUpdatePopWin::setReportHook(
         [](bool refused) { StatisticMgr::statisticMgr()->sendVersionUpdatePopWinStati(refused); });
     observePlayLog();
-    observeBackground();
     startManagers();
 }
 

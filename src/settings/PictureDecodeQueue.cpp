@@ -60,9 +60,14 @@ void PictureDecodeQueue::decodeFile(const QString& path, const QSize& shown, con
     decodeFile(path, shown, whileAlive(context, std::move(done)));
 }
 
+void PictureDecodeQueue::decode(const QByteArray& bytes, const QSize& shown, Done done)
+{
+    enqueue([bytes, shown] { return PictureDecoder::decode(bytes, shown); }, std::move(done));
+}
+
 void PictureDecodeQueue::decode(const QByteArray& bytes, const QSize& shown, const QObject* context, Done done)
 {
-    enqueue([bytes, shown] { return PictureDecoder::decode(bytes, shown); }, whileAlive(context, std::move(done)));
+    decode(bytes, shown, whileAlive(context, std::move(done)));
 }
 
 void PictureDecodeQueue::isPicture(const QByteArray& bytes, std::function<void(bool)> done)

@@ -26,6 +26,7 @@ public:
     static void decodeFile(const QString& path, const QSize& shown, Done done);
     static void decodeFile(const QString& path, const QSize& shown, const QObject* context, Done done);
     // PictureDecoder::decode() of the bytes, handed to done.
+    static void decode(const QByteArray& bytes, const QSize& shown, Done done);
     static void decode(const QByteArray& bytes, const QSize& shown, const QObject* context, Done done);
     // PictureDecoder::isPicture() of the bytes, handed to done.
     static void isPicture(const QByteArray& bytes, std::function<void(bool)> done);

@@ -53,7 +53,6 @@ void CollectEntry::installCloudListTips(std::function<AppTips*()> tips)
 {
     CloudMusicMenguData::CloudMusicMenu()->editHooks([tips](CloudListHooks& hooks) {
         hooks.showTip = [tips](const QString& text) {
-            HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
             if (AppTips* bubble = tips())
                 bubble->showTipsViewOnMain(text);
         };

@@ -250,7 +250,6 @@ void HDaddMusicData::removeTipViewOnController()
 
 void HDaddMusicData::showTipsForPlayView(const QString& text)
 {
-    removeTipViewOnController();
     if (AppDelegate::App() && AppDelegate::App()->tips())
         AppDelegate::App()->tips()->showTipsViewOnMain(text);
     else

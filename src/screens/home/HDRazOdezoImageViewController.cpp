@@ -16,6 +16,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
+#include <QPointer>
+
 const QString HDRazOdezoImageViewController::kUpdateHeadImage = QStringLiteral("notification_update_headimage");
 
 HDRazOdezoImageViewController::HDRazOdezoImageViewController(const QString& title)
@@ -93,15 +95,19 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
     request->setCarriesPicture();
+    // The picture is kept whatever becomes of the panel (a list left before its picture came):
+    // the grids and the next panel of the address take it from the folder. Only the showing
+    // waits for the panel and its image view.
     std::weak_ptr<int> alive = m_alive;
-    request->setCompletionHandler([this, alive, name, ticket](HttpRequest& r) {
-        if (r.responseStatusCode() != 200 || alive.expired()) {
+    QPointer<ui::ImageView> shownIn = m_headImageView;
+    request->setCompletionHandler([this, alive, shownIn, name, ticket](HttpRequest& r) {
+        if (r.responseStatusCode() != 200) {
             qCWarning(lcHome) << "header picture" << r.url() << "answered" << r.responseStatusCode();
             return;
         }
         const QByteArray bytes = r.responseData();
-        PictureDecodeQueue::decode(bytes, headImageSize(), m_headImageView,
-                                   [this, bytes, name, ticket, address = r.url()](const QImage& image) {
+        PictureDecodeQueue::decode(bytes, headImageSize(),
+                                   [this, alive, shownIn, bytes, name, ticket, address = r.url()](const QImage& image) {
                                        // Only a picture is kept: a stored broken body would stand in
                                        // for it from then on.
                                        if (image.isNull()) {
@@ -110,7 +116,7 @@ void HDRazOdezoImageViewController::setImageWithURL(const QString& url)
                                            return;
                                        }
                                        fileengine::writeFileToMxImagePath(bytes, name);
-                                       if (ticket == m_imageTicket)
+                                       if (!alive.expired() && shownIn && ticket == m_imageTicket)
                                            showImage(image);
                                    });
     });

@@ -79,6 +79,7 @@
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
+#include "statistic/PlayStatisticMgr.h"
 #include "statistic/StatisticAppState.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Image.h"
@@ -98,7 +99,13 @@ std::function<void(const QString&, const QString&)> g_lastErrorSender;
 
 } // namespace
 
-AppDelegate::AppDelegate() { g_app = this; }
+AppDelegate::AppDelegate()
+{
+    g_app = this;
+    StatisticAppState::setInBackground(false);
+    StatisticAppState::setUsingFail(false);
+    StatisticAppState::setStartUsedTime(0);
+}
 
 AppDelegate::~AppDelegate()
 {
@@ -108,6 +115,10 @@ AppDelegate::~AppDelegate()
 }
 
 AppDelegate* AppDelegate::App() { return g_app; }
+
+bool AppDelegate::bToBackground() const { return StatisticAppState::inBackground(); }
+bool AppDelegate::bUsingFail() const { return StatisticAppState::usingFail(); }
+double AppDelegate::startUsedTime() const { return StatisticAppState::startUsedTime(); }
 
 void AppDelegate::setAutoLoginHandler(std::function<void()> handler)
 {
@@ -248,9 +259,7 @@ void AppDelegate::finishLaunching()
     followApplicationState();
     PushEntry::start([] { return ScreenInfo::windowTouches(); });
     step(QStringLiteral("push"));
-    m_startUsedTime = m_clock->nowSeconds() - m_startTime;
-    // The start record of the user action log reports it.
-    StatisticAppState::setStartUsedTime(m_startUsedTime);
+    StatisticAppState::setStartUsedTime(m_clock->nowSeconds() - m_startTime);
     step(QStringLiteral("launched"));
 }
 
@@ -447,9 +456,7 @@ void AppDelegate::mainUIDisplayed()
 void AppDelegate::setupAfterUIShow()
 {
     m_secondPhase = 0;
-    m_bUsingFail = CrashHandler::previousRunFailed();
-    // The statistics manager reports the unclean end with its start reports.
-    StatisticAppState::setUsingFail(m_bUsingFail);
+    StatisticAppState::setUsingFail(CrashHandler::previousRunFailed());
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
@@ -477,10 +484,10 @@ void AppDelegate::followApplicationState()
         return;
     connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) {
-            if (m_bToBackground)
+            if (bToBackground())
                 applicationWillEnterForeground();
             applicationDidBecomeActive();
-        } else if (!m_bToBackground) {
+        } else if (!bToBackground()) {
             applicationDidEnterBackground();
         }
     });
@@ -510,13 +517,17 @@ void AppDelegate::applicationDidEnterBackground()
             HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->getRequestDict());
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
-    m_bToBackground = true;
+    StatisticAppState::setInBackground(true);
+    // The play counts go out now: the run may end in the background without another chance.
+    // The counter exists from launch until the quit; none is made again after it.
+    if (const auto play = PlayStatisticMgr::current())
+        play->sendPlayStatistic();
 }
 
 void AppDelegate::applicationWillEnterForeground()
 {
     ConfigProtocol::setUsingSucess(false);
-    m_bToBackground = false;
+    StatisticAppState::setInBackground(false);
     getLocalCollectionListImagePathDict();
     getNetCollectionListImagePathDict();
 }

@@ -56,9 +56,12 @@ public:
     MubixHDRootViewController* rootViewController() const { return m_root.get(); }
     // The application-wide tip bubble; any thread.
     AppTips* tips() const { return m_tips.get(); }
-    bool bUsingFail() const { return m_bUsingFail; }
-    bool bToBackground() const { return m_bToBackground; }
-    double startUsedTime() const { return m_startUsedTime; }
+    // Kept where the statistics read them: they report a failed previous run (and clear the
+    // flag), the time start-up took, and whether the application is in the background, which
+    // both follow from the one change of the window.
+    bool bUsingFail() const;
+    bool bToBackground() const;
+    double startUsedTime() const;
     bool secondPhaseDone() const { return m_secondPhaseDone; }
 
     // Whether the window takes touches (off while a page slides).
@@ -122,11 +125,8 @@ private:
     std::shared_ptr<platform::Clock> m_clock;
     platform::Clock::TimerId m_secondPhase = 0;
     platform::Clock::TimerId m_updatePrompt = 0;
-    std::atomic<bool> m_bUsingFail{false};
-    std::atomic<bool> m_bToBackground{false};
     std::atomic<bool> m_secondPhaseDone{false};
     double m_startTime = 0;
-    double m_startUsedTime = 0;
     std::atomic<bool> m_sentMornitorStart{false};
     std::atomic<int> m_chinaUserFlag{0};
     bool m_shutDown = false;

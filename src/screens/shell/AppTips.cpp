@@ -2,6 +2,7 @@
 
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/TipBubbleView.h"
 #include "ui/AlertView.h"
@@ -51,9 +52,11 @@ void AppTips::removeTipsOnMain()
 }
 
 // A new tip replaces the one shown; it stays its time from its own showing, in the middle of the
-// screen in either orientation.
+// screen in either orientation. The add-to-list worker's overlay goes first: its sheet would
+// otherwise lie over the screen, a progress text under the new tip, until its own end.
 void AppTips::showTip(const QString& text, qint64 forMs)
 {
+    HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
     ui::View* parent = m_host ? m_host() : nullptr;
     if (!parent)
         return;

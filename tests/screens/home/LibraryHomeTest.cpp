@@ -230,6 +230,20 @@ TEST_F(LibraryHome, HeaderBarsActOnTheChosenRows)
     EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->curPlayIndex(), 0);
 }
 
+// A list left before its picture came still keeps the picture, for the grids and the next panel
+// of the address.
+TEST_F(LibraryHome, HeaderPanelKeepsAPictureThatArrivesAfterIt)
+{
+    serveDemo();
+    const QString address = ServiceHost::baseUrl() + QStringLiteral("/demo-img/list778.bmp");
+    auto panel = std::make_unique<HDRazOdezoImageViewController>();
+    panel->setTitle(QStringLiteral("List"), QString(), address);
+    panel.reset();
+    ASSERT_TRUE(settleWork());
+    EXPECT_TRUE(processEventsUntil([&] { return fileengine::isMxImageFileExist(QString(address).remove(u'/')); }))
+        << "the picture of a panel gone was not kept";
+}
+
 // The header panel keeps pictures by address and announces them to the grids.
 TEST_F(LibraryHome, HeaderPanelTakesAStoredPictureAndAnnouncesIt)
 {

@@ -1,7 +1,9 @@
 #include "ShellFixture.h"
 
 #include "account/LoginFlags.h"
+#include "commonview/HDtipsViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/HDMyLocalCollectionViewController.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/AppDelegate.h"
@@ -53,6 +55,20 @@ TEST_F(AppEvents, ANewTipReplacesTheOldOneAndStaysTwoSecondsFromItsOwnStart)
     EXPECT_TRUE(tipShown());
     clock->advance(500);
     EXPECT_FALSE(tipShown());
+}
+
+// The add-to-list worker's overlay (an import's progress sheet among them) goes when any tip of
+// the application shows, not only when its own callers take it away.
+TEST_F(AppEvents, ATipTakesTheAddWorkersOverlayAway)
+{
+    const auto worker = HDaddMusicData::getHDaddMusicDataInstance();
+    worker->showTipsForIpodListSyIng();
+    QPointer<ui::View> overlay = worker->tips() ? worker->tips()->view() : nullptr;
+    ASSERT_TRUE(overlay && overlay->superview()) << "no import sheet shown";
+    tips->showTipsViewOnMain(QStringLiteral("已加入\"我喜欢\"列表"));
+    ASSERT_TRUE(processEventsUntil([&] { return tipShown(); }));
+    EXPECT_TRUE(!overlay || !overlay->superview()) << "the import sheet stays under the tip";
+    HDaddMusicData::resetInstance();
 }
 
 TEST_F(AppEvents, NoticesFromWorkerThreadsShowOnTheMainThread)

@@ -1,0 +1,132 @@
+#include "AppRun.h"
+
+#include "commonview/HDTipsView.h"
+#include "commonview/HDtipsViewController.h"
+#include "library/HDLocalSyncMgr.h"
+#include "library/HDitoolsMonitorData.h"
+#include "platform/ManualReachability.h"
+#include "screens/collect/HDaddMusicData.h"
+#include "screens/shell/CrashHandler.h"
+#include "settings/CdnProtocol.h"
+#include "settings/ServiceEnvironment.h"
+#include "statistic/PlayStatisticMgr.h"
+#include "statistic/StatisticAppState.h"
+#include "statistic/StatisticMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// The window losing activation, as the desktop reports it (never hidden or suspended), takes the
+// application to the background: the delegate's steps and the statistics' alike.
+QString windowLosesActivation(const QString& home)
+{
+    const auto reach = std::make_shared<platform::ManualReachability>();
+    reach->setWifi();
+    platform::Reachability::setInstance(reach);
+    std::atomic<int> playReports = 0;
+    AppRun run(home, QString(), [&](const httplib::Request& request, httplib::Response&) {
+        if (request.path == "/statistic/key/playtoday")
+            ++playReports;
+    });
+    CHECK(processEventsUntil([&] {
+              run.clock->advance(1000); // the network's polls
+              return ServiceEnvironment::instance()->isNetConnected()
+                  && !CdnProtocol::cndprotocol()->getValueForKey(QStringLiteral("playtoday")).isEmpty();
+          }),
+          "network or configuration not up");
+    // The interface list no run asks for, as a service would answer it: the reports go out.
+    StatisticMgr::statisticMgr()->tokenStatiInterface("<counter><a>1</a></counter>");
+    const auto play = PlayStatisticMgr::shareInstance();
+    play->setPlaySongCount(2);
+
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    CHECK(run.app.bToBackground(), "the delegate stayed in the foreground");
+    CHECK(StatisticAppState::inBackground(), "the statistics think the application is in front");
+    CHECK(processEventsUntil([&] { return playReports == 1; }), "the play counts were not reported");
+    CHECK(play->playSongCount() == 0, "the reported counts were not zeroed");
+
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    CHECK(!run.app.bToBackground() && !StatisticAppState::inBackground(), "not back in the foreground");
+    run.app.shutdown();
+    CHECK(playReports == 1, "the play counts went out twice");
+    return {};
+}
+
+// A start after a run of this version that did not end cleanly, whose first phase takes 1.5 s:
+// the statistics report both (the crash, and the time in the user action log's start record).
+QString startAfterAFailedRun(const QString& home)
+{
+    platform::AppHome::setOverride(home);
+    ConfigProtocol::setAppVersion(QString::number(CrashHandler::kVersionCode));
+    ConfigProtocol::setUsingSucess(false);
+    // The root screen is built between the start of the first phase and its end.
+    const auto center = platform::NotificationCenter::defaultCenter();
+    const int owner = 0;
+    center->addObserver(QStringLiteral("main_ui_displayed"), &owner, [](const QString&, const QVariantMap&) {
+        std::static_pointer_cast<platform::ManualClock>(platform::Clock::shared())->advance(1500);
+    });
+    AppRun run(home);
+    center->removeObserver(&owner);
+    CHECK(qAbs(StatisticAppState::startUsedTime() - 1.5) < 1e-9, "the statistics do not know how long start-up took");
+    CHECK(!StatisticAppState::usingFail(), "a failed run known before the second phase");
+    run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
+    CHECK(run.app.secondPhaseDone(), "no second phase");
+    CHECK(StatisticAppState::usingFail(), "the statistics do not know the last run failed");
+    // The statistics clear it once reported; the delegate reads the same flag.
+    StatisticAppState::setUsingFail(false);
+    CHECK(!run.app.bUsingFail(), "the delegate still holds the reported failure");
+    run.app.shutdown();
+    return {};
+}
+
+// The library watcher's check after an import: a library found complete says so over the screen.
+QString importFoundComplete(const QString& home)
+{
+    AppRun run(home);
+    run.app.waitForStartupThread();
+    const auto worker = HDaddMusicData::getHDaddMusicDataInstance();
+    const auto shownText = [&] {
+        HDtipsViewController* tips = worker->tips();
+        return tips && tips->view() && tips->view()->superview() ? tips->_tipLayer()->tipContent() : QString();
+    };
+    // The start-up import's own end tip goes first: the writer queues its end notice before it
+    // lets go, and that notice's tip lives its second.
+    const auto sync = HDLocalSyncMgr::localSyncMgr();
+    CHECK(processEventsUntil([&] { return !sync->isSynching() && !sync->isWriterRunning(); }), "import still running");
+    QCoreApplication::processEvents();
+    run.clock->advance(HDaddMusicData::kTipMs);
+    CHECK(shownText().isEmpty(), "the start-up import's tip stays");
+    // The writer calls the check on its own thread at the end of an import.
+    std::thread([] { HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(); }).join();
+    CHECK(processEventsUntil([&] { return shownText() == QStringLiteral("同步完成"); }), "no tip for a complete library");
+    run.app.shutdown();
+    return {};
+}
+
+} // namespace
+
+// Each run in a process of its own, as main() runs it.
+TEST(AppState, TheWindowLosingActivationSendsThePlayCountsAndTellsTheStatistics)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_BACKGROUND_TEST_HOME");
+    EXPECT_EXIT(runInChild(windowLosesActivation, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AppState, TheLibraryWatcherTellsWhenAnImportLeftTheLibraryComplete)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_IMPORT_COMPLETE_TEST_HOME");
+    EXPECT_EXIT(runInChild(importFoundComplete, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AppState, TheStatisticsKnowAFailedLastRunAndHowLongTheStartTook)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_FAILED_RUN_TEST_HOME");
+    EXPECT_EXIT(runInChild(startAfterAFailedRun, home.path()), ::testing::ExitedWithCode(0), "");
+}
