@@ -294,6 +294,25 @@ TEST_F(NowPlayingTest, TheOpenLyricSearchFollowsTheSong)
     MusicPlayViewHD::resetInstance();
 }
 
+// A push message about to open its page closes the lyric search panel with the dimming, so the
+// screen shown again has none left over it and opens a new one.
+TEST_F(NowPlayingTest, APushClosesTheLyricSearchPanel)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    screen->SearchLyricEvent();
+    QPointer<SearchLyricHD> panel = screen->searchPanel();
+    ASSERT_TRUE(panel);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+    ASSERT_TRUE(processEventsUntil([&] { return !screen->searchPanel(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(screen->panelOpen());
+    screen->SearchLyricEvent();
+    EXPECT_TRUE(screen->searchPanel());
+    MusicPlayViewHD::resetInstance();
+}
+
 // A song queued to play next shows the play-next icon, readable on the light row, in place of
 // its number.
 TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)

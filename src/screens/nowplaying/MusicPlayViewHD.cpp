@@ -822,6 +822,12 @@ void MusicPlayViewHD::RemoveAlertViewController()
             m_addDialog->view()->removeFromSuperview();
         m_addDialog.release()->deleteLater();
     }
+    if (m_searchPanel) {
+        // The panel may ask for its closing from inside its own handler.
+        m_searchPanel->removeFromSuperview();
+        m_searchPanel->deleteLater();
+        m_searchPanel = nullptr;
+    }
     delete m_alertMaskView;
     m_alertMaskView = nullptr;
     setAutoSimplify(true);
@@ -891,13 +897,8 @@ void MusicPlayViewHD::SetSearchLyricText()
 
 void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
 {
-    if (panel != m_searchPanel)
-        return;
-    m_searchPanel = nullptr;
-    panel->deleteLater();
-    panel->removeFromSuperview();
-    delete m_alertMaskView;
-    m_alertMaskView = nullptr;
+    if (panel == m_searchPanel)
+        RemoveAlertViewController();
 }
 
 void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric)
@@ -909,4 +910,25 @@ void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const Ly
     SearchLyricHDClose(panel);
 }
 
-void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image) { showSingerPicture(image); }
+// The picture found in the panel goes behind the screen and onto both play bars, then the panel
+// closes. A picture asked for after it (the next song's) wins; the panel closes all the same.
+void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD* panel, const QString& image)
+{
+    if (image.isEmpty())
+        return;
+    const quint64 ticket = ++m_singerImageTicket;
+    QPointer<SearchLyricHD> finder(panel);
+    PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), m_musicImageViewTop->size().toSize(), this,
+                                   [this, ticket, finder](const QImage& picture) {
+                                       if (ticket == m_singerImageTicket) {
+                                           SetSingerImage(picture);
+                                           m_playBar->setPlaybarSingerImage(picture);
+                                           if (AppDelegate* app = AppDelegate::App())
+                                               app->setPlayBarSingerImage(picture);
+                                           else
+                                               qCInfo(lcNowPlaying) << "no application for the root play bar's picture";
+                                       }
+                                       if (finder && finder == m_searchPanel)
+                                           RemoveAlertViewController();
+                                   });
+}
