@@ -16,6 +16,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
+#include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueBase.h"
@@ -884,15 +885,29 @@ void MusicPlayViewHD::SearchLyricEvent()
 }
 
 // The open lyric search panel names the current song; it is filled again when the song changes.
+// A title "singer - song" gives both fields; a song without a title may still have its artist in
+// the device library.
 void MusicPlayViewHD::SetSearchLyricText()
 {
     if (!m_searchPanel)
         return;
     const SongInfoPtr song = currentQueueSong();
     const QString title = song ? song->musictitle() : QString();
-    const QString singer = SongImageLogic::tokenArtistName(title);
-    m_searchPanel->setSingerText(SongImageLogic::fitArtistName(singer));
-    m_searchPanel->setSongText(singer == title ? title : title.mid(singer.size() + 3));
+    QString singer = SongImageLogic::fitArtistName(SongImageLogic::tokenArtistName(title));
+    if (singer.isEmpty())
+        singer = libraryArtist(song);
+    m_searchPanel->setSingerText(singer);
+    const QStringList parts = title.split(QStringLiteral(" - "));
+    m_searchPanel->setSongText(parts.size() >= 2 ? parts.at(1) : title);
+}
+
+QString MusicPlayViewHD::libraryArtist(const SongInfoPtr& song)
+{
+    if (!song)
+        return {};
+    const MusicInfoPtr record =
+        LocalPlayback::musicInLocalPlayList(song->songURL(), musicplayengine::CreateSingleton()->curPlaySongInfo());
+    return record ? record->artist() : QString();
 }
 
 void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
@@ -901,13 +916,13 @@ void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
         RemoveAlertViewController();
 }
 
-void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric)
+void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD*, const LyricSearchContent& lyric)
 {
+    RemoveAlertViewController();
+    // The lyric shown stays until the chosen one's answer replaces it.
     if (m_lyricDownLoad)
         m_lyricDownLoad->setDelegate(nullptr);
-    ShowVlrTip(kSearching);
     m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(currentQueueSong(), lyric, this);
-    SearchLyricHDClose(panel);
 }
 
 // The picture found in the panel goes behind the screen and onto both play bars, then the panel
