@@ -476,6 +476,12 @@ void AppDelegate::theAppWindows(bool enabled)
     platform::performOnMain([enabled] { ScreenInfo::setWindowTouches(enabled); }, true);
 }
 
+void AppDelegate::setPlayBarSingerImage(const QImage& image)
+{
+    if (!image.isNull() && m_root)
+        m_root->setPlayBarSingerImage(image);
+}
+
 // The window losing activation (minimised, hidden, another window in front) is the background.
 void AppDelegate::followApplicationState()
 {

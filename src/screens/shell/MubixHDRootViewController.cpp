@@ -9,6 +9,7 @@
 #include "playback/PlayMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "screens/shell/PageCache.h"
@@ -448,8 +449,14 @@ void MubixHDRootViewController::setPlayBarSingerImage(const QImage& image)
 {
     if (image.isNull() || !m_playBar)
         return;
-    // A play bar that shows the singer takes the image through its "singerImage" property.
-    m_playBar->setProperty("singerImage", image);
+    // The factory's area holds the bar; a root screen made without one has no picture to show.
+    auto* bar = qobject_cast<PlayBarViewHD*>(m_playBar);
+    for (qsizetype i = 0; !bar && i < m_playBar->subviews().size(); ++i)
+        bar = qobject_cast<PlayBarViewHD*>(m_playBar->subviews().at(i));
+    if (bar)
+        bar->setPlaybarSingerImage(image);
+    else
+        qCInfo(lcShell) << "no play bar takes the singer picture";
 }
 
 void MubixHDRootViewController::showVivIrWhenReceivePush()
