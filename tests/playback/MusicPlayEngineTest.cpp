@@ -138,7 +138,7 @@ protected:
         service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(seconds));
         routeTracker(service.url(QStringLiteral("/songs/a.mp3")), seconds);
         engine->prePlay(onlineSong(QStringLiteral("a"), seconds), true);
-        ASSERT_TRUE(waitForState(PlayStateFirstSound));
+        ASSERT_TRUE(waitForState(PlayStateFirstSound)) << describe();
     }
 };
 
