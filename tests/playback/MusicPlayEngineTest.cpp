@@ -142,7 +142,7 @@ protected:
         service.serveFile(QStringLiteral("/songs/a.mp3"), ToneFiles::mp3(seconds));
         routeTracker(service.url(QStringLiteral("/songs/a.mp3")), seconds);
         engine->prePlay(onlineSong(QStringLiteral("a"), seconds), true);
-        ASSERT_TRUE(waitForState(PlayStateFirstSound));
+        ASSERT_TRUE(waitForState(PlayStateFirstSound)) << describe();
     }
 };
 
@@ -521,7 +521,7 @@ protected:
     void moveAndHoldTheEnd(double firstMove, bool afterTheLastBuffer)
     {
         hold = std::make_unique<EndOfDataHold>(afterTheLastBuffer);
-        playTone(6);
+        ASSERT_NO_FATAL_FAILURE(playTone(6));
         ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
         engine->pauseAudio();
         ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
@@ -575,7 +575,7 @@ class ASeekAsTheEndIsQueued : public PausedNearTheEnd, public ::testing::WithPar
 
 TEST_P(ASeekAsTheEndIsQueued, leavesThePausedSongAtTheNewPlaceToPlayTheRest)
 {
-    moveAndHoldTheEnd(GetParam().firstMove, GetParam().afterTheLastBuffer);
+    ASSERT_NO_FATAL_FAILURE(moveAndHoldTheEnd(GetParam().firstMove, GetParam().afterTheLastBuffer));
     engine->setAudioCurTime(0.5);
     // Carried out on the network thread: the queue emptied, the song waits for data there. (The
     // state alone cannot tell: the first move may have left the song waiting for data too.)
@@ -597,7 +597,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, ASeekAsTheEndIsQueued,
 // data found") instead of standing at the last place asked for.
 TEST_F(PausedNearTheEnd, theEndOfTheDataWaitsForASeekNotYetTaken)
 {
-    moveAndHoldTheEnd(5.5, false);
+    ASSERT_NO_FATAL_FAILURE(moveAndHoldTheEnd(5.5, false));
     // With the decode thread held at that end: a move that is carried out, then one that is only
     // asked for.
     engine->setAudioCurTime(5.0);
