@@ -144,9 +144,9 @@ void HDBannerView::showPagesOnMain()
         return;
     const auto& list = m_resInfo->bannerInfos;
     const QImage fallback = HomeArtwork::image(QStringLiteral("normal_normal.png"));
-    // The pictures are decoded off the main thread; each page shows its own once decoded, unless
-    // a newer list's pages were asked for meanwhile.
-    const quint64 ticket = ++m_pagesTicket;
+    // The pictures are decoded off the main thread; each page shows its own once decoded. A
+    // banner shows one list in its life (it asks again only after a failed request), so no
+    // older list's picture can land over a newer one's.
     for (int i = 0; i < m_viewItems.size(); ++i) {
         if (list.size() < m_viewItems.size()) {
             m_viewItems.at(i)->setImage(fallback);
@@ -154,8 +154,8 @@ void HDBannerView::showPagesOnMain()
         }
         PictureDecodeQueue::decodeFile(fileengine::pathFromBannerImagePath(fileNameFor(list.at(i)->bannerURL)),
                                        m_viewItems.at(i)->size().toSize(), this,
-                                       [this, ticket, i, fallback](const QImage& picture) {
-                                           if (ticket == m_pagesTicket && i < m_viewItems.size())
+                                       [this, i, fallback](const QImage& picture) {
+                                           if (i < m_viewItems.size())
                                                m_viewItems.at(i)->setImage(picture.isNull() ? fallback : picture);
                                        });
     }

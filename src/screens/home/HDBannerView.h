@@ -65,6 +65,4 @@ private:
     platform::Clock::TimerId m_nextTurn = 0;
     ui::View* m_errorView = nullptr;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
-    // Counts the lists of pages shown: a page's picture decoded for an older one is dropped.
-    quint64 m_pagesTicket = 0;
 };

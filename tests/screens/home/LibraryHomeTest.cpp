@@ -1,6 +1,8 @@
 #include "HomeFixture.h"
 
 #include "catalogue/BannerImagesRespond.h"
+#include "catalogue/TestPicture.h"
+#include "catalogue/VivirPicDataRead.h"
 #include "commonview/HDSmallSimpleTableView.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/PageHeadManagerView.h"
@@ -16,6 +18,7 @@
 #include "screens/home/HomeArtwork.h"
 #include "screens/home/RangeView.h"
 #include "screens/home/SonglistView.h"
+#include "support/FakeService.h"
 #include "ui/ImageView.h"
 #include "ui/Renderer.h"
 #include "ui/ScrollView.h"
@@ -23,6 +26,8 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+
+#include <future>
 
 using LibraryHome = HomeScreenTest;
 
@@ -267,4 +272,36 @@ TEST_F(LibraryHome, HeaderPanelTakesAStoredPictureAndAnnouncesIt)
     // Decoded off the main thread.
     EXPECT_TRUE(processEventsUntil([&] { return !shown.isNull(); })) << "a stored picture needs no request";
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+}
+
+// The panel shows the picture asked for last, whichever decode lands last: the first address is
+// still being fetched when the second, a kept picture, is shown; the first one's answer comes
+// after it and is kept, not shown.
+TEST_F(LibraryHome, HeaderPanelShowsThePictureAskedForLast)
+{
+    FakeService service;
+    // Gone before the service, so that its answer waits no longer then.
+    std::promise<void> answer;
+    service.route("GET", QStringLiteral("/first.png"),
+                  [answered = answer.get_future().share()](const FakeService::Request&) {
+                      answered.wait_for(std::chrono::milliseconds(kPatientWaitMs));
+                      return FakeService::Reply::text(pngBytes(8, Qt::red));
+                  });
+    const QString first = service.url(QStringLiteral("/first.png"));
+    const QString second = QStringLiteral("http://127.0.0.1:1/second.png");
+    fileengine::writeFileToMxImagePath(pngBytes(8, Qt::blue), VivirPicDataRead::cacheFileName(second));
+
+    HDRazOdezoImageViewController panel;
+    panel.view()->setFrame(0, 0, 700, 165);
+    const auto shown = [&] {
+        const QImage image = panel.headImageView()->image();
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    panel.setImageWithURL(first);
+    panel.setImageWithURL(second);
+    ASSERT_TRUE(processEventsUntil([&] { return shown() == QColor(Qt::blue); }));
+    answer.set_value();
+    ASSERT_TRUE(settleWork());
+    EXPECT_TRUE(fileengine::isMxImageFileExist(VivirPicDataRead::cacheFileName(first))) << "the first answer came";
+    EXPECT_EQ(shown(), QColor(Qt::blue)) << "the picture asked for first replaced the one asked for last";
 }

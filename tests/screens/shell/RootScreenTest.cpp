@@ -14,6 +14,7 @@
 #include "support/ConnectedEnvironment.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
+#include "support/SettleWork.h"
 
 #include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/MXRounderView.h"
@@ -183,10 +184,14 @@ TEST_F(RootScreenTest, UserButtonShowsTheLoggedInUsersHeadImageUntilLogOut)
     headImageChanged();
     EXPECT_TRUE(processEventsUntil([&] { return button() == standard; }));
 
+    // A log-out while the head still decodes: the decode, landing after, does not bring it back.
     SingerMessageViewHeadImageData::setHeadImageData(png);
+    headImageChanged();
     isLoginSucceed = false; // log-out
     headImageChanged();
     EXPECT_EQ(screen->headImageButton()->imageForState(ui::Button::Normal), standard);
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(button(), standard) << "the head decoded for the login came back after the log-out";
     SingerMessageViewHeadImageData::setHeadImageData({});
 }
 

@@ -9,9 +9,8 @@
 #include "support/TempHome.h"
 #include "ui/Image.h"
 
-
 // A shown landscape window with the manual clock, a home of its own, and the bundle's images,
-// for the shell's screens. Renders land in the test's output folder.
+// for the shell's screens. Renders are saved where renderPath() puts them.
 class ShellFixture : public UiFixture {
 protected:
     void SetUp() override
