@@ -366,7 +366,14 @@ QImage PictureDecoder::decode(const QByteArray& bytes, const QSize& shown)
     return decode(buffer, shown);
 }
 
-QImage PictureDecoder::decode(QIODevice& device, const QSize& shown) { return readBounded(device, shown).image; }
+QImage PictureDecoder::decode(QIODevice& device, const QSize& shown)
+{
+    if (device.isSequential()) {
+        qCWarning(lcFoundation) << "picture not decoded: its bytes cannot be read twice";
+        return {};
+    }
+    return readBounded(device, shown).image;
+}
 
 QImage PictureDecoder::decodeFile(const QString& path, const QSize& shown) { return readKept(path, shown).image; }
 

@@ -60,7 +60,8 @@ public:
     // it is): null for bytes that are no picture or that are refused. An empty shown size
     // stands for the largest a picture is shown at.
     static QImage decode(const QByteArray& bytes, const QSize& shown = QSize());
-    // The same for the bytes a device holds from its position on; it is only read.
+    // The same for the bytes a device that can seek holds from its position on (a picture's
+    // header is walked before it is read again); it is only read. Null for a sequential device.
     static QImage decode(QIODevice& device, const QSize& shown = QSize());
     // The same for a picture kept in a file; null when there is no such file. A kept picture
     // that is refused is removed: it would be refused again at every read, and a road that
