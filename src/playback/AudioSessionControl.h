@@ -15,8 +15,13 @@ public:
         : m_engine(engine)
     {
     }
+    // Takes back what setAudioSession gave the pre-cache.
+    ~AudioSessionControl();
+    AudioSessionControl(const AudioSessionControl&) = delete;
+    AudioSessionControl& operator=(const AudioSessionControl&) = delete;
 
-    // Claims the playback category without mixing and installs the listeners (once each).
+    // Claims the playback category without mixing and installs the listeners (once each), and has
+    // every pre-cache decision end an interruption whose end never arrived (endInterruptionTemp).
     void setAudioSession();
     void activeAudioSession(bool active);
     // Installs the phone-call handler: incoming and dialing begin an interruption, disconnected ends it.

@@ -704,6 +704,35 @@ TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
     EXPECT_EQ(settledStates(), (QList<int>{PlayStatePlaying, PlayStatePlaying}));
 }
 
+// A pre-cache decision (a local song's start, an online song received whole) ends an interruption
+// whose end never came: what it paused plays on. A pause of the user's stays.
+TEST_F(AudioSessionEvents, APreCacheDecisionResumesWhatAnInterruptionLeftPaused)
+{
+    const auto session = platform::AudioSession::sharedInstance();
+    struct Case {
+        const char* name;
+        std::function<void()> pause;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"an interruption without its end",
+         [&] { session->raiseInterruption(platform::AudioSession::BeginInterruption); }, true},
+        {"the user's pause", [&] { engine->pauseAudio(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!control->isPlaying())
+            control->playAudio();
+        ASSERT_TRUE(control->isPlaying());
+        c.pause();
+        ASSERT_FALSE(control->isPlaying());
+        PreCache::instance()->preCacheSong(engine->curPlaySongInfo());
+        EXPECT_EQ(control->isPlaying(), c.resumes);
+        EXPECT_FALSE(UserHandle::userHandle()->pausePlayByInterruption());
+        EXPECT_FALSE(UserHandle::userHandle()->pausePlayBySystem());
+    }
+}
+
 TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
 {
     control->forcePauseAudio(); // as the user's pause leaves it
