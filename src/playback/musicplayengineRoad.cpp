@@ -6,6 +6,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
+#include "playback/BackPlayRegisView.h"
 #include "playback/EngineStatistics.h"
 #include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
@@ -111,6 +112,8 @@ void musicplayengine::playInMainThread(PlayParam param)
             local(song);
         else if (song)
             failWithoutLocalPlayer(song);
+        if (!song || isSongToPlay(song->fileName()))
+            BackPlayRegisView::initBackPlay();
         return;
     }
     std::lock_guard<std::mutex> road(m_roadLock);
@@ -119,10 +122,12 @@ void musicplayengine::playInMainThread(PlayParam param)
     m_playerMgr->stopWithoutNotify();
     setPlayOnline(true);
     if (!song) {
-        playAudio();
+        playAudio(); // takes the remote controls back itself
         return;
     }
-    playOnlineSong(song);
+    // A request that went its way takes the remote controls back for the song it started.
+    if (playOnlineSong(song))
+        BackPlayRegisView::initBackPlay();
 }
 
 // A song to play from a file while no local player is installed (the engine was made again

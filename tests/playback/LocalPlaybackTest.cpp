@@ -415,6 +415,38 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     PlayEngine::instance()->stopLocalAudio();
 }
 
+// Each song the road starts and each resume takes the remote controls back, whoever took them.
+TEST_F(LocalPlay, EveryStartAndResumeTakesTheRemoteControlsBack)
+{
+    EnginePlayControl::install();
+    struct ForgetReceiver {
+        ~ForgetReceiver() { platform::RemoteControlCenter::defaultCenter()->reset(); }
+    } forget;
+    // Songs long enough to play on through every step on a busy machine.
+    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::mp3(300));
+    service.serveFile("/songs/o.mp3", ToneFiles::mp3(60));
+    routeTracker(service.url("/songs/o.mp3"), 60);
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    };
+    const Case cases[] = {
+        {"a local song", [&] { engine->prePlay(localSong("c", "/x/mxmusic/c.mp3", 300), false); }},
+        {"a resume", [&] { engine->playAudio(); }},
+        {"an online song", [&] { engine->prePlay(onlineSong("o", 60), true); }},
+    };
+    const auto center = platform::RemoteControlCenter::defaultCenter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->pauseAudio();
+        center->setReceiver(nullptr); // as a video player takes them
+        c.play();
+        EXPECT_TRUE(processEventsUntil([&] { return center->hasReceiver(); })) << describe();
+        ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); }, 10000)) << describe();
+    }
+    engine->stopAudio();
+}
+
 // The engine's own local operations: a song started on the calling thread remembers whether it
 // started at random; the volume scales what reaches the output; a released player falls silent.
 TEST_F(LocalPlay, TheEnginesLocalOperationsStartScaleAndReleaseThePlayer)
