@@ -22,7 +22,11 @@ constexpr int kStreamStopped = 8;
 std::atomic<bool> g_pausedByBetaInterruption{false};
 } // namespace
 
-AudioSessionControl::~AudioSessionControl() { PreCache::setAfterDecision(nullptr); }
+AudioSessionControl::~AudioSessionControl()
+{
+    PreCache::setAfterDecision(nullptr);
+    m_engine.setAudioSessionActivation(nullptr);
+}
 
 void AudioSessionControl::setAudioSession()
 {
@@ -39,6 +43,11 @@ void AudioSessionControl::setAudioSession()
     // A local song's start and an online song received whole are the moments a playback that an
     // interruption paused, and whose end never came, resumes.
     PreCache::setAfterDecision([this] { endInterruptionTemp(); });
+    // Each play request claims the session again (another application may have taken it).
+    m_engine.setAudioSessionActivation([this] {
+        setAudioSession();
+        activeAudioSession(true);
+    });
 }
 
 void AudioSessionControl::activeAudioSession(bool active) { AudioSession::sharedInstance()->setActive(active); }

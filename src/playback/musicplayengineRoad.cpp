@@ -98,7 +98,13 @@ void musicplayengine::playSongThreadProc(SongInfoPtr song)
 void musicplayengine::playInMainThread(PlayParam param)
 {
     const SongInfoPtr& song = param.songInfo;
-    platform::performOnMain([] { PreCache::instance()->closePreCacheStream(); }, true);
+    // Read on the main thread, where the audio session control that installed it goes away.
+    platform::performOnMain(
+        [this] {
+            activeAudioSessionOnUI();
+            PreCache::instance()->closePreCacheStream();
+        },
+        true);
     if (song)
         UserHandle::userHandle()->setPausePlayByUser(false);
     m_bNeedProgress = true;

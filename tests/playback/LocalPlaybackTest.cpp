@@ -765,6 +765,16 @@ TEST_F(AudioSessionEvents, APreCacheDecisionResumesWhatAnInterruptionLeftPaused)
     }
 }
 
+// Every play request sets the audio session up and claims it again.
+TEST_F(AudioSessionEvents, EveryPlayRequestClaimsTheSessionAgain)
+{
+    const auto session = platform::AudioSession::sharedInstance();
+    session->setActive(false);
+    engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+    ASSERT_TRUE(processEventsUntil([&] { return session->isActive(); })) << describe();
+    EXPECT_EQ(session->category(), "AVAudioSessionCategoryPlayback");
+}
+
 TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)
 {
     control->forcePauseAudio(); // as the user's pause leaves it
