@@ -118,8 +118,12 @@ void musicplayengine::playInMainThread(PlayParam param)
             local(song);
         else if (song)
             failWithoutLocalPlayer(song);
-        if (!song || isSongToPlay(song->fileName()))
-            BackPlayRegisView::initBackPlay();
+        if (song && !isSongToPlay(song->fileName()))
+            return;
+        // Also after a song that did not open: the next one's start is fetched while its turn comes.
+        if (song)
+            platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
+        BackPlayRegisView::initBackPlay();
         return;
     }
     std::lock_guard<std::mutex> road(m_roadLock);

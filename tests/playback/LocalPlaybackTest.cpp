@@ -288,6 +288,29 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     EXPECT_EQ(cache->preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
 }
 
+// A local song that does not open still has the next online song's start fetched while the next
+// song's turn comes.
+TEST_F(LocalPlay, ALocalSongThatDoesNotOpenStillHasTheNextOnePreCached)
+{
+    EnginePlayControl::install();
+    service.serveFile("/songs/b.mp3", ToneFiles::mp3(8));
+    routeTracker(service.url("/songs/b.mp3"), 8);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+    const auto missing = localSong("gone", "/x/mxmusic/gone.mp3", 1);
+    auto next = onlineSong("b", 8);
+    next->setSongURL(service.url("/songs/b.mp3"));
+    queue->addSongs({missing, next});
+    queue->setCurPlayIndex(0);
+    engine->prePlay(missing, false);
+    ASSERT_TRUE(waitForState(PlayStateOpenFailed)) << describe();
+    const auto cache = PreCache::instance();
+    EXPECT_TRUE(processEventsUntil([&] {
+        const SongInfoPtr pre = cache->preCacheSongInfo();
+        return pre && pre->strFileHash() == next->strFileHash();
+    })) << describe();
+    cache->waitForThread();
+}
+
 // An answer that claims more than a song may hold is not pre-cached: nothing of it is kept and
 // its connection goes at once.
 TEST_F(LocalPlay, ThePreCacheRefusesAnAnswerLongerThanASong)
