@@ -3,6 +3,7 @@
 #include "platform/AudioSession.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayManager.h"
+#include "playback/PreCache.h"
 #include "playback/UserHandle.h"
 #include "playback/musicplayengine.h"
 
@@ -21,6 +22,12 @@ constexpr int kStreamStopped = 8;
 std::atomic<bool> g_pausedByBetaInterruption{false};
 } // namespace
 
+AudioSessionControl::~AudioSessionControl()
+{
+    PreCache::setAfterDecision(nullptr);
+    m_engine.setAudioSessionActivation(nullptr);
+}
+
 void AudioSessionControl::setAudioSession()
 {
     const auto session = AudioSession::sharedInstance();
@@ -33,6 +40,14 @@ void AudioSessionControl::setAudioSession()
     session->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
     session->setMixWithOthers(false);
     session->setRouteChangeListener([this](const QVariantMap& change) { handleRouteChange(change); });
+    // A local song's start and an online song received whole are the moments a playback that an
+    // interruption paused, and whose end never came, resumes.
+    PreCache::setAfterDecision([this] { endInterruptionTemp(); });
+    // Each play request claims the session again (another application may have taken it).
+    m_engine.setAudioSessionActivation([this] {
+        setAudioSession();
+        activeAudioSession(true);
+    });
 }
 
 void AudioSessionControl::activeAudioSession(bool active) { AudioSession::sharedInstance()->setActive(active); }

@@ -15,8 +15,14 @@ public:
         : m_engine(engine)
     {
     }
+    // Takes back what setAudioSession gave the pre-cache and the engine. Main thread.
+    ~AudioSessionControl();
+    AudioSessionControl(const AudioSessionControl&) = delete;
+    AudioSessionControl& operator=(const AudioSessionControl&) = delete;
 
-    // Claims the playback category without mixing and installs the listeners (once each).
+    // Claims the playback category without mixing and installs the listeners (once each); has
+    // every pre-cache decision end an interruption whose end never arrived (endInterruptionTemp)
+    // and every play request of the engine set up and claim the session again. Main thread.
     void setAudioSession();
     void activeAudioSession(bool active);
     // Installs the phone-call handler: incoming and dialing begin an interruption, disconnected ends it.

@@ -1,5 +1,7 @@
 #include "playback/DriveByWire.h"
 
+#include "foundation/fileengine.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/Singleton.h"
@@ -8,10 +10,15 @@
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/PlayState.h"
+#include "playback/PlaybackLog.h"
+#include "settings/PictureDecodeQueue.h"
 
 using platform::RemoteControlCenter;
 
 namespace {
+
+// Media widgets show a cover small; the bus adaptor writes the picture to a file at each read.
+constexpr int kCoverSide = 512;
 
 // The bus status that a play state leaves; an empty text for states that change nothing.
 QString statusOf(int state)
@@ -103,6 +110,54 @@ void DriveByWire::NotiPlayStateChange(const QVariantMap& info)
         return;
     if (const SongInfoPtr song = currentQueueSong())
         SetPlayViewTitle(song->musictitle(), QImage());
+    // The restored song is announced on the restoring thread; the lookups are the main thread's.
+    std::weak_ptr<DriveByWire> weak = weak_from_this();
+    platform::performOnMain(
+        [weak] {
+            if (const auto self = weak.lock())
+                self->requestCover();
+        },
+        false);
+}
+
+void DriveByWire::requestCover()
+{
+    const auto lookup = NowPlayingCoverLookup::installed();
+    if (!lookup)
+        return;
+    lookup->CancelGetSongImage(m_songImageThread);
+    m_songImageThread.reset();
+    const SongInfoPtr song = currentQueueSong();
+    if (!song)
+        return;
+    std::weak_ptr<DriveByWire> weak = weak_from_this();
+    m_songImageThread = lookup->GetSongImage(
+        song, [weak](const NowPlayingCoverLookup::Request& request, const QString& image, int error) {
+            if (const auto self = weak.lock())
+                self->SongImageLogicThread(request, image, error);
+        });
+    if (m_songImageThread && lookup->songImageWillGetOnNet(m_songImageThread))
+        SetPlayViewTitle(song->musictitle(), QImage());
+}
+
+void DriveByWire::SongImageLogicThread(const NowPlayingCoverLookup::Request& request, const QString& image, int error)
+{
+    if (!request || request != m_songImageThread || error != 0)
+        return;
+    std::weak_ptr<DriveByWire> weak = weak_from_this();
+    const QString path = fileengine::pathFromImagePath(image);
+    PictureDecodeQueue::decodeFile(path, QSize(kCoverSide, kCoverSide), [weak, request, path](const QImage& cover) {
+        const auto self = weak.lock();
+        // A newer song's lookup started meanwhile: its own answer brings its cover.
+        if (!self || request != self->m_songImageThread)
+            return;
+        if (cover.isNull()) {
+            qCWarning(lcPlayback, "the cover %s could not be read", qPrintable(path));
+            return;
+        }
+        if (const SongInfoPtr song = currentQueueSong())
+            self->SetPlayViewTitle(song->musictitle(), cover);
+    });
 }
 
 void DriveByWire::SetPlayViewTitle(const QString& title, const QImage& image)

@@ -66,6 +66,7 @@ void EnginePlayControl::setSongNameToPlay(const QString& name) { engine()->setSo
 void EnginePlayControl::setCurSongTitle(const QString& title) { engine()->setCurSongTitle(title); }
 void EnginePlayControl::setPlayOnline(bool online) { engine()->setPlayOnline(online); }
 void EnginePlayControl::setCasualListName(const QString& name) { engine()->setCasualListName(name); }
+void EnginePlayControl::setMusicDuration(double seconds) { engine()->setMusicDuration(seconds); }
 void EnginePlayControl::changeStateNotify(int state) { engine()->playManager()->changeStateNotify(state); }
 
 QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const

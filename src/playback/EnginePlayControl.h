@@ -28,6 +28,7 @@ public:
     void setCurSongTitle(const QString& title) override;
     void setPlayOnline(bool online) override;
     void setCasualListName(const QString& name) override;
+    void setMusicDuration(double seconds) override;
     void changeStateNotify(int state) override;
     QString cacheMusicPathName(const QString& storedPath) const override;
     double currentTime() const override;

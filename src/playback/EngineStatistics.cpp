@@ -7,6 +7,8 @@
 #include <QVariantList>
 
 namespace {
+constexpr double kEffectiveSearchPlaySeconds = 60;
+
 std::shared_ptr<StatisticMgr> manager() { return platform::Singleton<StatisticMgr>::current(); }
 } // namespace
 
@@ -41,6 +43,17 @@ void EngineStatistics::onlineSongPlayed(int pageId, int seconds)
 {
     if (const auto stats = manager())
         stats->sendOnlineSongPlay(pageId, seconds);
+}
+
+void EngineStatistics::searchPlayEnded(double seconds)
+{
+    const auto stats = manager();
+    if (!stats || !stats->isEsp())
+        return;
+    if (seconds > kEffectiveSearchPlaySeconds)
+        stats->setEffectiveSearchPlayCount(stats->effectiveSearchPlayCount() + 1);
+    stats->setIsESP(false);
+    stats->setHascalculateEsp(true);
 }
 
 int EngineStatistics::curPageClass()

@@ -16,6 +16,9 @@ public:
     static void stoppedForBuffering(const QString& url);
     // An online song's stream has ended: the page it was started from and the whole seconds it played.
     static void onlineSongPlayed(int pageId, int seconds);
+    // An online song's stream is cleared: a play started from a search result counts as effective
+    // when it went past a minute, and the mark of such a play is taken off and counted.
+    static void searchPlayEnded(double seconds);
     // The id of the online page shown now, which online songs put in a queue carry; 0 while no
     // statistics manager runs.
     static int curPageClass();

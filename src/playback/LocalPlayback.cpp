@@ -16,7 +16,6 @@
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayManager.h"
-#include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
 #include "playback/musicplayengine.h"
 
@@ -222,7 +221,6 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
     addRecentPlayItem(engine, song, file, songType);
     shared->play();
     engine.playAudio(); // announces the start and keeps the progress posts coming
-    platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
 }
 
 void LocalPlayback::addRecentPlayItem(musicplayengine& engine, const SongInfoPtr& song, const QString& file,

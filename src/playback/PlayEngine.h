@@ -46,6 +46,8 @@ public:
     virtual void setPlayOnline(bool online) = 0;
     // The name of the radio song list that plays.
     virtual void setCasualListName(const QString& name) = 0;
+    // The duration in seconds of the song about to play, as its record gives it.
+    virtual void setMusicDuration(double seconds) = 0;
     // Announces a play state as the engine's state holder does (6: the song is over).
     virtual void changeStateNotify(int state) = 0;
     // The absolute path of a stored listening-cache path.

@@ -5,6 +5,7 @@
 #include "onlinelist/RadioData.h"
 #include "platform/MainThread.h"
 #include "playback/CasualSongListArray.h"
+#include "playback/PlayEngine.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayOperators.h"
 #include "playback/PlayQueueMgr.h"
@@ -73,6 +74,11 @@ void RadioQueuePlayer::buildRadioQueue(const QString& listName, const QList<Song
             queue->setCurRadioName(radioName);
         },
         true);
+    // The engine streams the station's songs and knows its list.
+    if (PlayEngine* engine = PlayEngine::instance()) {
+        engine->setPlayOnline(true);
+        engine->setCasualListName(listName);
+    }
     std::lock_guard lock(m_lock);
     m_built.insert(listName, queue);
 }
@@ -99,6 +105,8 @@ void RadioQueuePlayer::playFirstNewSong(const QString& listName, const SongInfoP
 
 void RadioQueuePlayer::playSong(const SongInfoPtr& song)
 {
+    if (PlayEngine* engine = PlayEngine::instance())
+        engine->setMusicDuration(song->duration());
     if (song->songURL().isEmpty())
         PlayOperators::playNextOnlineFileByThread();
     else

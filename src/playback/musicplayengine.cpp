@@ -175,6 +175,19 @@ void musicplayengine::setPlayMode(int mode)
     m_playMode = mode;
 }
 
+void musicplayengine::setAudioSessionActivation(std::function<void()> activation)
+{
+    m_audioSessionActivation = std::move(activation);
+}
+
+void musicplayengine::activeAudioSessionOnUI()
+{
+    // A copy runs: the set-up installs the activation again while it runs.
+    const std::function<void()> activation = m_audioSessionActivation;
+    if (activation)
+        activation();
+}
+
 void musicplayengine::setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler)
 {
     std::lock_guard<std::mutex> l(m_fieldsMutex);

@@ -234,6 +234,10 @@ public:
     static void setSeekHook(std::function<void(SeekStep step, double seconds)> hook);
 
     // Where local songs go (file and device-library playback are not streamed here).
+    // How the audio session is set up and claimed again at each play request (the audio session
+    // control installs it); main thread.
+    void setAudioSessionActivation(std::function<void()> activation);
+    void activeAudioSessionOnUI();
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
 
     // --- Spare operations: part of the engine's interface, though nothing calls them yet ---
@@ -420,6 +424,7 @@ private:
     std::mutex m_roadLock;
     bool m_isNextSongPlayed = false;
     std::function<void(const SongInfoPtr&)> m_localPlayHandler;
+    std::function<void()> m_audioSessionActivation; // main thread only
     QString m_casualListName;
     std::atomic<bool> m_bIsRandomPlay{false};
     std::atomic<bool> m_isNextOnlineSong{false};

@@ -495,6 +495,7 @@ bool musicplayengine::openParser()
 void musicplayengine::zeroOnlineParam(bool keepHeaders)
 {
     closeStreamObjects();
+    EngineStatistics::searchPlayEnded(lastProgress());
 
     std::lock_guard<std::recursive_mutex> l(m_lock);
     if (!keepHeaders) {

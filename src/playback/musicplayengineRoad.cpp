@@ -6,6 +6,7 @@
 
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
+#include "playback/BackPlayRegisView.h"
 #include "playback/EngineStatistics.h"
 #include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
@@ -97,7 +98,13 @@ void musicplayengine::playSongThreadProc(SongInfoPtr song)
 void musicplayengine::playInMainThread(PlayParam param)
 {
     const SongInfoPtr& song = param.songInfo;
-    platform::performOnMain([] { PreCache::instance()->closePreCacheStream(); }, true);
+    // Read on the main thread, where the audio session control that installed it goes away.
+    platform::performOnMain(
+        [this] {
+            activeAudioSessionOnUI();
+            PreCache::instance()->closePreCacheStream();
+        },
+        true);
     if (song)
         UserHandle::userHandle()->setPausePlayByUser(false);
     m_bNeedProgress = true;
@@ -111,6 +118,12 @@ void musicplayengine::playInMainThread(PlayParam param)
             local(song);
         else if (song)
             failWithoutLocalPlayer(song);
+        if (song && !isSongToPlay(song->fileName()))
+            return;
+        // Also after a song that did not open: the next one's start is fetched while its turn comes.
+        if (song)
+            platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
+        BackPlayRegisView::initBackPlay();
         return;
     }
     std::lock_guard<std::mutex> road(m_roadLock);
@@ -119,10 +132,12 @@ void musicplayengine::playInMainThread(PlayParam param)
     m_playerMgr->stopWithoutNotify();
     setPlayOnline(true);
     if (!song) {
-        playAudio();
+        playAudio(); // takes the remote controls back itself
         return;
     }
-    playOnlineSong(song);
+    // A request that went its way takes the remote controls back for the song it started.
+    if (playOnlineSong(song))
+        BackPlayRegisView::initBackPlay();
 }
 
 // A song to play from a file while no local player is installed (the engine was made again

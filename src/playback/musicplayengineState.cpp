@@ -1,6 +1,7 @@
 // Stream states, failures, stopping, and the pause controls built on them.
 #include "playback/musicplayengine.h"
 
+#include "playback/BackPlayRegisView.h"
 #include "playback/PlayEndRecorder.h"
 #include "playback/PlayManager.h"
 #include "playback/PlaybackLog.h"
@@ -256,6 +257,8 @@ void musicplayengine::playAudio()
     else
         m_playerMgr->play();
     startProgressThread();
+    // Remote controls reach what plays again, whoever took them meanwhile.
+    BackPlayRegisView::initBackPlay();
 }
 
 // A local song stops first and is recorded after: the record's position is where the sound

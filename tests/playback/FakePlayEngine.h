@@ -22,6 +22,7 @@ public:
     bool playing = false;
     std::atomic<bool> playOnline{false};
     double position = 0; // seconds into the song
+    std::atomic<double> duration{0};
 
     int playMode() const override { return mode; }
     SongInfoPtr curPlaySongInfo() const override
@@ -77,6 +78,7 @@ public:
         QMutexLocker l(&m_lock);
         casualListName_ = name;
     }
+    void setMusicDuration(double seconds) override { duration = seconds; }
     void changeStateNotify(int state) override { record(QStringLiteral("state %1").arg(state)); }
     QString cacheMusicPathName(const QString& storedPath) const override { return storedPath; }
     double currentTime() const override { return position; }

@@ -288,6 +288,29 @@ TEST_F(LocalPlay, TheNextOnlineSongIsPreCachedOnce)
     EXPECT_EQ(cache->preCacheSongInfo()->strFileHash(), queue->songInfoForIndex(1)->strFileHash());
 }
 
+// A local song that does not open still has the next online song's start fetched while the next
+// song's turn comes.
+TEST_F(LocalPlay, ALocalSongThatDoesNotOpenStillHasTheNextOnePreCached)
+{
+    EnginePlayControl::install();
+    service.serveFile("/songs/b.mp3", ToneFiles::mp3(8));
+    routeTracker(service.url("/songs/b.mp3"), 8);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+    const auto missing = localSong("gone", "/x/mxmusic/gone.mp3", 1);
+    auto next = onlineSong("b", 8);
+    next->setSongURL(service.url("/songs/b.mp3"));
+    queue->addSongs({missing, next});
+    queue->setCurPlayIndex(0);
+    engine->prePlay(missing, false);
+    ASSERT_TRUE(waitForState(PlayStateOpenFailed)) << describe();
+    const auto cache = PreCache::instance();
+    EXPECT_TRUE(processEventsUntil([&] {
+        const SongInfoPtr pre = cache->preCacheSongInfo();
+        return pre && pre->strFileHash() == next->strFileHash();
+    })) << describe();
+    cache->waitForThread();
+}
+
 // An answer that claims more than a song may hold is not pre-cached: nothing of it is kept and
 // its connection goes at once.
 TEST_F(LocalPlay, ThePreCacheRefusesAnAnswerLongerThanASong)
@@ -413,6 +436,38 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
     PlayEngine::instance()->stopLocalAudio();
+}
+
+// Each song the road starts and each resume takes the remote controls back, whoever took them.
+TEST_F(LocalPlay, EveryStartAndResumeTakesTheRemoteControlsBack)
+{
+    EnginePlayControl::install();
+    struct ForgetReceiver {
+        ~ForgetReceiver() { platform::RemoteControlCenter::defaultCenter()->reset(); }
+    } forget;
+    // Songs long enough to play on through every step on a busy machine.
+    put(fileengine::GetDocumentPath() + "/mxmusic", "c.mp3", ToneFiles::mp3(300));
+    service.serveFile("/songs/o.mp3", ToneFiles::mp3(60));
+    routeTracker(service.url("/songs/o.mp3"), 60);
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    };
+    const Case cases[] = {
+        {"a local song", [&] { engine->prePlay(localSong("c", "/x/mxmusic/c.mp3", 300), false); }},
+        {"a resume", [&] { engine->playAudio(); }},
+        {"an online song", [&] { engine->prePlay(onlineSong("o", 60), true); }},
+    };
+    const auto center = platform::RemoteControlCenter::defaultCenter();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->pauseAudio();
+        center->setReceiver(nullptr); // as a video player takes them
+        c.play();
+        EXPECT_TRUE(processEventsUntil([&] { return center->hasReceiver(); })) << describe();
+        ASSERT_TRUE(processEventsUntil([&] { return engine->isPlaying(); }, 10000)) << describe();
+    }
+    engine->stopAudio();
 }
 
 // The engine's own local operations: a song started on the calling thread remembers whether it
@@ -702,6 +757,45 @@ TEST_F(AudioSessionEvents, ACallPausesAndItsEndResumes)
     EXPECT_TRUE(control->isPlaying());
     EXPECT_FALSE(UserHandle::userHandle()->isUserPausePlay());
     EXPECT_EQ(settledStates(), (QList<int>{PlayStatePlaying, PlayStatePlaying}));
+}
+
+// A pre-cache decision (a local song's start, an online song received whole) ends an interruption
+// whose end never came: what it paused plays on. A pause of the user's stays.
+TEST_F(AudioSessionEvents, APreCacheDecisionResumesWhatAnInterruptionLeftPaused)
+{
+    const auto session = platform::AudioSession::sharedInstance();
+    struct Case {
+        const char* name;
+        std::function<void()> pause;
+        bool resumes;
+    };
+    const Case cases[] = {
+        {"an interruption without its end",
+         [&] { session->raiseInterruption(platform::AudioSession::BeginInterruption); }, true},
+        {"the user's pause", [&] { engine->pauseAudio(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!control->isPlaying())
+            control->playAudio();
+        ASSERT_TRUE(control->isPlaying());
+        c.pause();
+        ASSERT_FALSE(control->isPlaying());
+        PreCache::instance()->preCacheSong(engine->curPlaySongInfo());
+        EXPECT_EQ(control->isPlaying(), c.resumes);
+        EXPECT_FALSE(UserHandle::userHandle()->pausePlayByInterruption());
+        EXPECT_FALSE(UserHandle::userHandle()->pausePlayBySystem());
+    }
+}
+
+// Every play request sets the audio session up and claims it again.
+TEST_F(AudioSessionEvents, EveryPlayRequestClaimsTheSessionAgain)
+{
+    const auto session = platform::AudioSession::sharedInstance();
+    session->setActive(false);
+    engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+    ASSERT_TRUE(processEventsUntil([&] { return session->isActive(); })) << describe();
+    EXPECT_EQ(session->category(), "AVAudioSessionCategoryPlayback");
 }
 
 TEST_F(AudioSessionEvents, NothingResumesWhatTheUserPaused)

@@ -1225,6 +1225,49 @@ TEST_F(ReceivedSongs, aSongReplayedFromItsCacheCopyIsRecentlyPlayed)
     }
 }
 
+// A play started from a search result is counted as effective when its stream ends past a minute;
+// either way the mark is taken off and the play counted.
+TEST_F(ReceivedSongs, aSearchPlayCountsAsEffectivePastAMinute)
+{
+    StatisticMgr::resetInstance();
+    const auto stats = StatisticMgr::statisticMgr();
+    struct Case {
+        const char* name;
+        int seconds;
+        double seekTo; // 0: heard from the start
+        int effective;
+    };
+    const Case cases[] = {
+        {"three seconds", 3, 0, 0},
+        {"past a minute", 300, 297, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QStringLiteral("/songs/search%1.mp3").arg(c.seconds);
+        service.serveFile(path, ToneFiles::mp3(c.seconds));
+        routeTracker(service.url(path), c.seconds);
+        stats->setEffectiveSearchPlayCount(0);
+        stats->setHascalculateEsp(false);
+        stats->setIsESP(true);
+        const qsizetype ended = statesSeen().count(PlayStateSongOver);
+        const qsizetype sounded = statesSeen().count(PlayStateFirstSound);
+        engine->prePlay(onlineSong(QStringLiteral("search%1").arg(c.seconds), c.seconds), true);
+        if (c.seekTo > 0) {
+            ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateFirstSound) > sounded; }, 20000))
+                << describe();
+            ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+            engine->setAudioCurTime(c.seekTo);
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ended; }, 20000))
+            << describe();
+        // Counted as the stream's thread clears the stream, which may come after the song's end.
+        ASSERT_TRUE(processEventsUntil([&] { return stats->hasCalculateEsp(); })) << describe();
+        EXPECT_EQ(stats->effectiveSearchPlayCount(), c.effective);
+        EXPECT_FALSE(stats->isEsp());
+    }
+    StatisticMgr::resetInstance();
+}
+
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)
 {
     // Cut at three quarters, once the song is heard (the queue starts on its first 63 packets,

@@ -94,11 +94,13 @@ TEST_F(PlayHelpers, OnlineSongsCarryThePageTheyWerePutInTheQueueFrom)
         const SongInfoPtr online = q->songInfoForIndex(q->songInfoIndexForSongName("new0"));
         ASSERT_TRUE(online);
         EXPECT_EQ(online->fromPageID(), c.onlinePage);
-        if (const SongInfoPtr local = q->songInfoForIndex(q->songInfoIndexForSongName("new1")))
+        if (const SongInfoPtr local = q->songInfoForIndex(q->songInfoIndexForSongName("new1"))) {
             EXPECT_EQ(local->fromPageID(), 0);
+        }
         // A list play hands its song to the engine on a thread of its own.
-        if (!c.queueHasSongs)
+        if (!c.queueHasSongs) {
             ASSERT_TRUE(processEventsUntil([&] { return engine.plays().size() > played; }));
+        }
     }
     StatisticMgr::resetInstance();
 }

@@ -169,6 +169,7 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     EXPECT_EQ(service.requestsTo("/fm/").last().query.value("fmid0"), "12");
     EXPECT_EQ(count("play_mode_disable"), 1);
     EXPECT_GE(count("play_queue_content_changed"), 1);
+    EXPECT_EQ(engine->casualListName(), "12") << "the engine knows the station's list";
     EXPECT_EQ(RadioHistoryList::radioHistoryList()->songCount(), 0);
     // While the radio queue plays, a station icon that arrives is announced to its screen.
     service.route("GET", "/fmlogo/12.png", FakeService::Reply{200, pngBytes(), "image/png", {}});

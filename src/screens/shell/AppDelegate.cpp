@@ -52,6 +52,7 @@
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/nowplaying/PlayBarHost.h"
+#include "screens/nowplaying/SingerCoverLookup.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
@@ -283,6 +284,8 @@ void AppDelegate::installScreens()
         HDRazOdezoListViewController::openSingerList(singer.singerName, singer.singerID, singer.songcount,
                                                      singer.albumcount, singer.uniqueCode);
     });
+    // The now-playing information of remote controls takes the singer's picture as its cover.
+    SingerCoverLookup::install();
     MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
         auto* area = new ui::View(frame);
         PlayBarHost::attach(area, root);
