@@ -1,4 +1,5 @@
 #include "account/UserOpBLL.h"
+#include "statistic/StatisticUser.h"
 
 #include "account/AccountLog.h"
 #include "foundation/fileengine.h"
@@ -124,6 +125,18 @@ void UserOpBLL::installServiceSources()
             return user.isLogin() ? user.userID : QString();
         },
         [] { return quint32(shareUserInfo().userCloudCount()); });
+    // The reports see the user record, not the settings, which keep the last user after a
+    // log-out and call every login automatic.
+    StatisticUser::setSource([] {
+        const NetUserInfo user = shareUserInfo();
+        StatisticUser seen;
+        seen.isLogin = user.isLogin();
+        if (seen.isLogin)
+            seen.userID = user.userID;
+        seen.isAutoLogin = user.isAutoLogin;
+        seen.vipType = user.userVIPType;
+        return seen;
+    });
 }
 
 void UserOpBLL::reset()

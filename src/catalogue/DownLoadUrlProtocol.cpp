@@ -150,5 +150,7 @@ void DownLoadUrlProtocol::installSongURLServices()
     services.downloadSongInfo = [](const QString& hash, bool isMp3) { return downloadSongInfo(hash, isMp3); };
     if (!services.userTryListenQuality)
         services.userTryListenQuality = [] { return ConfigProtocol::getUserTryListenQuality(); };
+    if (!services.downloadSongQuality)
+        services.downloadSongQuality = [] { return ConfigProtocol::downloadSongQuality(); };
     SongURLServices::install(services);
 }

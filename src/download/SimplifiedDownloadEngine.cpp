@@ -103,15 +103,17 @@ void SimplifiedDownloadEngine::innerStartDownTaskThreadProc(const DownTaskPtr& t
         failTask(task, QStringLiteral("no song"));
         return;
     }
+    // The lookup may take long enough for a pause, a removal or another start to come first:
+    // then what the answer lacks fails nothing.
     song->changeSongURLForOfflineDownload();
     if (song->songURL().isEmpty()) {
-        failTask(task, QStringLiteral("no download address"));
+        failTask(task, QStringLiteral("no download address"), true);
         return;
     }
     const QString name = MXCommonTools::createFileNameFromSongInfo(song.get());
     if (!platform::FileName::isPlain(name)) {
         qCWarning(lcDownload) << "song file name refused:" << name;
-        failTask(task, QStringLiteral("song file name refused"));
+        failTask(task, QStringLiteral("song file name refused"), true);
         return;
     }
     {
@@ -166,16 +168,20 @@ std::shared_ptr<SongFileRequest> SimplifiedDownloadEngine::newRequest(const Down
     return request;
 }
 
-void SimplifiedDownloadEngine::failTask(const DownTaskPtr& task, const QString& why)
+void SimplifiedDownloadEngine::failTask(const DownTaskPtr& task, const QString& why, bool onlyWhileStarting)
 {
-    task->downStatus = DownTask::Failed;
-    task->setFailReason(why);
-    qCWarning(lcDownload) << "offline download failed:" << why << task->description();
     {
         std::lock_guard<std::mutex> l(m_lock);
+        if (onlyWhileStarting && (m_currentTask != task || !m_started)) {
+            qCInfo(lcDownload) << "offline set-up ended, the task was paused or replaced:" << why << task->description();
+            return;
+        }
+        task->downStatus = DownTask::Failed;
+        task->setFailReason(why);
         if (m_currentTask == task)
             m_currentTask = nullptr;
     }
+    qCWarning(lcDownload) << "offline download failed:" << why << task->description();
     tellDelegate(&SimplifiedDownloadEngineDelegate::taskDidFailed, task);
 }
 

@@ -58,8 +58,9 @@ private:
     void innerStartDownTaskThreadProc(const DownTaskPtr& task);
     // The task's request, reporting back to the engine on the main thread while it lives.
     std::shared_ptr<SongFileRequest> newRequest(const DownTaskPtr& task);
-    // Fails the task for good and lets it go.
-    void failTask(const DownTaskPtr& task, const QString& why);
+    // Fails the task for good and lets it go; onlyWhileStarting: only while it is still the
+    // current task and no pause came (m_lock, which the pauses take).
+    void failTask(const DownTaskPtr& task, const QString& why, bool onlyWhileStarting = false);
     void innerStopDownTask(const DownTaskPtr& task);
     void cancelDownRequest(const std::shared_ptr<SongFileRequest>& request);
     bool isTaskInDownTaskQueue(const DownTaskPtr& task) const { return task && currentTask() == task; }

@@ -8,6 +8,7 @@
 #include "settings/httpthread.h"
 #include "support/LogCapture.h"
 #include "statistic/AppCommonInfo.h"
+#include "statistic/StatisticUser.h"
 #include "support/SettleWork.h"
 #include "CloudListService.h"
 #include "cloud/CloudMusicMenguData.h"
@@ -313,4 +314,30 @@ TEST_F(LoginFlow, EveryLoginSyncsTheCloudListsAfresh)
         EXPECT_TRUE(lists->DefaultList().isEmpty());
         EXPECT_TRUE(lists->CustomList().isEmpty());
     }
+}
+
+// The reports see the user record the account code keeps: a login from the panel is not an
+// automatic one, and after a log-out nobody is logged in, whatever the settings remember.
+TEST_F(LoginFlow, TheReportsSeeTheUserRecord)
+{
+    UserOpBLL::installServiceSources();
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) {
+        ServiceEnvironment::setLoginUserNameSource(nullptr);
+        ServiceEnvironment::setAccountSources(nullptr, nullptr);
+        ConfigProtocol::setLoggedInUserIdSource(nullptr);
+        StatisticUser::setSource(nullptr);
+    });
+    ASSERT_TRUE(logIn("demo", "demo123"));
+    ASSERT_TRUE(ConfigProtocol::getIsAutoLogin()) << "the next start logs in by itself";
+    StatisticUser seen = StatisticUser::current();
+    EXPECT_TRUE(seen.isLogin);
+    EXPECT_EQ(seen.userID, "10001");
+    EXPECT_FALSE(seen.isAutoLogin);
+    EXPECT_EQ(seen.vipType, UserOpBLL::shareUserInfo().userVIPType);
+
+    UserOpBLL::reSetShareUserInfo();
+    ASSERT_EQ(ConfigProtocol::getUserId(), "10001");
+    seen = StatisticUser::current();
+    EXPECT_FALSE(seen.isLogin);
+    EXPECT_EQ(seen.userIdNumber(), 0);
 }

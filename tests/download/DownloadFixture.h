@@ -4,6 +4,12 @@
 #include "support/ProcessEvents.h"
 #include "support/TempHome.h"
 
+#include "catalogue/DownLoadUrlProtocol.h"
+#include "library/SongURLServices.h"
+#include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
+#include "settings/ServiceHost.h"
+
 #include "download/DownTaskStore.h"
 #include "download/DownloadMgr.h"
 #include "download/DownloadNotice.h"
@@ -17,6 +23,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+
+#include <future>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +75,49 @@ inline void serveSlowly(FakeService& service, const QString& path, const QByteAr
         return r;
     });
 }
+
+// The song tracker of the service, asked for song addresses as the application asks it, which
+// holds every lookup until the test lets it answer with the reply given. It lets go however the
+// test ends, so the service can stop.
+class HeldTracker {
+public:
+    HeldTracker(FakeService& service, const QByteArray& reply)
+        : m_service(service)
+    {
+        ServiceHost::setOverride(service.baseUrl());
+        CdnProtocol::reset();
+        ConfigProtocol::resetCache();
+        DownLoadUrlProtocol::installSongURLServices();
+        service.clearLog();
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [held = m_held, reply](const FakeService::Request&) {
+            held.wait();
+            FakeService::Reply r = FakeService::Reply::json(reply);
+            r.headers.insert("Connection", "close");
+            return r;
+        });
+    }
+    ~HeldTracker()
+    {
+        answer();
+        SongURLServices::install({});
+        ServiceHost::setOverride(QString());
+    }
+    HeldTracker(const HeldTracker&) = delete;
+    HeldTracker& operator=(const HeldTracker&) = delete;
+
+    int lookups() const { return m_service.requestCount(QStringLiteral("/i/")); }
+    void answer()
+    {
+        if (!std::exchange(m_answered, true))
+            m_release.set_value();
+    }
+
+private:
+    FakeService& m_service;
+    std::promise<void> m_release;
+    std::shared_future<void> m_held = m_release.get_future().share();
+    bool m_answered = false;
+};
 
 // Every "DOWNLOAD_INFO" reason posted, in order.
 class NoticeLog {

@@ -262,3 +262,26 @@ TEST(DownSegmentTest, BytesLandAtTheirPlaceAndNeverPastTheSegment)
     EXPECT_EQ(seg.buffer().mid(50, 50), QByteArray(50, 'x'));
     EXPECT_EQ(seg.buffer().at(49), '\0');
 }
+
+// Pause all while the tracker holds back a segment task's address: when it answers, the task
+// stays paused and the engine is not given the file.
+TEST_F(SegmentDownloadTest, PauseAllWhileTheAddressIsLookedUpKeepsTheEngineIdle)
+{
+    BridgeRig rig(300 * 1024, Behaviour::Serve);
+    ASSERT_TRUE(P2PMgr::p2pMgr());
+    FakeService tracking;
+    HeldTracker tracker(tracking, QStringLiteral(R"({"status":1,"url":"%1","fileSize":%2})")
+                                      .arg(rig.url)
+                                      .arg(rig.file.size())
+                                      .toUtf8());
+    const DownTaskPtr task = storedSegmentTask(QStringLiteral("Held"), QString(), rig.file.size(), rig.hashText);
+    ASSERT_TRUE(task);
+    task->songInfo()->setSongURLCheckTime(QDateTime());
+    mgr()->startOrPauseDownTask(task);
+    ASSERT_TRUE(processEventsUntil([&] { return tracker.lookups() > 0; }));
+    mgr()->pauseAllDownTask();
+    tracker.answer();
+    ASSERT_TRUE(processEventsUntil([&] { return mgr()->requestCount() == 0 || task->downStatus == DownTask::Running; }));
+    EXPECT_EQ(task->downStatus, DownTask::Paused);
+    EXPECT_EQ(mgr()->requestCount(), 0) << "the segment slot stays empty";
+}

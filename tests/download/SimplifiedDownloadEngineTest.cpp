@@ -1,4 +1,5 @@
 #include "DownloadFixture.h"
+#include "support/LogCapture.h"
 
 #include "download/SimplifiedDownloadEngine.h"
 #include "download/SimplifiedDownloadEngineDelegate.h"
@@ -263,4 +264,25 @@ TEST_F(SimplifiedDownloadEngineTest, DealFileNameKeepsTheNameInOneFolder)
     for (const auto& [name, saved] : names)
         EXPECT_EQ(SimplifiedDownloadEngine::DealFileName(name), saved) << name.toStdString();
     EXPECT_GT(SimplifiedDownloadEngine::freeDiskSpace(), 0.0);
+}
+
+// A pause while the tracker holds back the song's address: an answer without one fails nothing,
+// and the paused song stays the engine's.
+TEST_F(SimplifiedDownloadEngineTest, APauseDuringTheAddressLookupKeepsTheSongFromFailing)
+{
+    HeldTracker tracker(service, R"({"status":1})");
+    const LogCapture log("mubix.download");
+    auto s = song("Held", QString(), 1000);
+    s->setSongURLCheckTime(QDateTime());
+    const auto task = start(s);
+    ASSERT_TRUE(processEventsUntil([&] { return tracker.lookups() > 0; }));
+    engine->pauseDownload();
+    tracker.answer();
+    // The set-up ends by failing the task or by telling that a pause took it.
+    ASSERT_TRUE(processEventsUntil([&] {
+        return task->downStatus == DownTask::Failed || !log.linesWith({QStringLiteral("paused or replaced")}).isEmpty();
+    }));
+    EXPECT_EQ(recorder.failed, 0);
+    EXPECT_NE(task->downStatus, DownTask::Failed);
+    EXPECT_EQ(engine->currentTask(), task);
 }

@@ -23,6 +23,7 @@
 #include "library/HDitoolsMonitorData.h"
 #include "library/LibraryFlags.h"
 #include "library/SongShareMgr.h"
+#include "library/SplashManager.h"
 #include "onlinelist/HDNetListData.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
@@ -77,6 +78,7 @@
 #include "settings/NetworkMgr.h"
 #include "settings/OfflineMgr.h"
 #include "settings/ServiceEnvironment.h"
+#include "settings/SplashProtocol.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
 #include "statistic/ErrorStatistic.h"
@@ -166,6 +168,12 @@ void AppDelegate::start()
     // The database, the music folder and the shared songs come up on the start-up thread, so
     // the window never waits for the disk.
     m_startupThread = std::jthread([this](std::stop_token stop) { startupThreadProc(stop); });
+    // The splash a configuration names is recorded in the splash table, so it is fetched once.
+    SplashProtocol::setStore({[] { return SplashManager::splashInfo(); },
+                              [](const SplashInfo& record) {
+                                  if (!SplashManager::createList(record))
+                                      qCWarning(lcShell) << "splash record not stored" << record.splashid;
+                              }});
     CdnProtocol::fetchAtStartup();
     step(QStringLiteral("configuration"));
     MVProxyServer::bindAtStartup();
