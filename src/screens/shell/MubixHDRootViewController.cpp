@@ -9,6 +9,8 @@
 #include "playback/PlayMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
+#include "screens/download/HDDownTip.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "screens/shell/PageCache.h"
@@ -143,6 +145,7 @@ void MubixHDRootViewController::viewDidLoad()
     m_playBar->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin
                                    | ui::View::FlexibleBottomMargin);
     root->addSubview(m_playBar);
+    layoutPlayBar(isScreenPortrait());
 
     registerNotify();
     setUserLonginMessage();
@@ -419,11 +422,40 @@ void MubixHDRootViewController::willRotateToInterfaceOrientation(bool portrait)
         else
             m_navControllerToShow->relayoutViewsLanscape();
     }
+    layoutPlayBar(portrait);
+    // The download-quality dialog centres its panel for the new orientation.
+    if (auto* tip = qobject_cast<HDDownTip*>(view()->viewWithTag(HDDownTip::kTag)))
+        tip->setOrientation(portrait ? 1 : 4);
     // A drag in progress ends with the rotation.
     if (m_panGesture) {
         m_panGesture->setEnabled(false);
         m_panGesture->setEnabled(true);
     }
+}
+
+// The bar the factory made lies in the area it answered; its controls have a place for each
+// orientation that its autoresizing alone does not give.
+PlayBarViewHD* MubixHDRootViewController::playBarView() const
+{
+    if (!m_playBar)
+        return nullptr;
+    if (auto* bar = qobject_cast<PlayBarViewHD*>(m_playBar))
+        return bar;
+    for (ui::View* child : m_playBar->subviews())
+        if (auto* bar = qobject_cast<PlayBarViewHD*>(child))
+            return bar;
+    return nullptr;
+}
+
+void MubixHDRootViewController::layoutPlayBar(bool portrait)
+{
+    PlayBarViewHD* bar = playBarView();
+    if (!bar)
+        return;
+    if (portrait)
+        bar->layoutPortrait();
+    else
+        bar->layoutLansape();
 }
 
 void MubixHDRootViewController::followWindow(ui::Window* window)
