@@ -4,7 +4,11 @@
 # document left in the documents folder.
 #
 # For each configuration answer of the demo service (MUBIX_DEMO_CONFIG: plain, entities,
-# comments; ProbeConfig) the application starts in a window of its own under Xvfb, on a session
+# comments, attributes; ProbeConfig), and each of the other XML and lyric shapes a probe can give
+# (account-attributes and settings-attributes: Documents/userMessageInfo.plist or
+# MubixConfigPlist.plist with 200,000 attributes on its root, put there before the start;
+# singer-list-attributes: the singer image list with 100,000 on its root; lyric-words: every
+# lyric one row of 400,000 words) the application starts in a window of its own under Xvfb, on a session
 # bus of the probe's own, from a fresh home: the time until the window shows and until the MPRIS
 # player answers on the bus is read, then it takes one road by mouse (the library tab, a song
 # list, a tap on its first song) and is asked whether the song plays (MPRIS PlaybackStatus). Its
@@ -15,7 +19,7 @@
 #
 # One line per run: the answer, the run, the peak in MB and against the anchor's (the first
 # mode's first run), the CPU seconds, the seconds to the window and to the MPRIS answer, whether
-# the song played, the quit's seconds and the configuration documents set aside in the home.
+# the song played, the quit's seconds and the documents set aside in the home.
 #
 # Needs Xvfb, xdotool and dbus-daemon (apt-get install xvfb xdotool dbus). PROBE_MODES overrides
 # the answers (keep plain first: it is the anchor), PROBE_APP another build of the application
@@ -50,8 +54,31 @@ eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
 })"
 pids+=("$busPid")
 
+# The demo service's settings for a mode.
+serviceSettings() { # mode
+  case "$1" in
+    singer-list-attributes) echo MUBIX_DEMO_SINGER_LIST_ATTRIBUTES=100000 ;;
+    lyric-words) echo MUBIX_DEMO_LYRIC_WORDS=400000 ;;
+    account-attributes | settings-attributes) echo MUBIX_DEMO_CONFIG= ;;
+    *) echo MUBIX_DEMO_CONFIG="$1" ;;
+  esac
+}
+
 startService() { # mode log port
-  startDemoService "$2" "$3" MUBIX_DEMO_CONFIG="$1"
+  # shellcheck disable=SC2046 # one NAME=value word
+  startDemoService "$2" "$3" $(serviceSettings "$1")
+}
+
+# The application's own copy of a settings file with 200,000 attributes on its root, put where a
+# start reads it.
+hostileSettingsFile() { # name home
+  mkdir -p "$2/Documents"
+  python3 - "resources/$1" "$2/Documents/$1" <<'PY'
+import sys
+text = open(sys.argv[1]).read()
+at = text.index("<plist") + len("<plist")
+open(sys.argv[2], "w").write(text[:at] + "".join(f" a{i}=''" for i in range(200000)) + text[at:])
+PY
 }
 
 stopService() {
@@ -118,7 +145,7 @@ run() { # mode home label
   wait "$app" 2>/dev/null || true
   stopService
   [ -n "$anchorMB" ] || anchorMB=$peak
-  aside=$(find "$2/Documents" -maxdepth 1 -name 'config.xml.refused-*' 2>/dev/null | wc -l)
+  aside=$(find "$2/Documents" -maxdepth 1 -name '*.refused-*' 2>/dev/null | wc -l)
   printf '%-16s peak %5s MB (%5sx)   cpu %6s s   window %5s s   mpris %5s s   plays %-3s   quit %s s   set aside %s\n' \
     "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$windowAt" \
     "$mprisAt" "$playing" "$quit" "$aside"
@@ -127,13 +154,22 @@ run() { # mode home label
 for mode in ${PROBE_MODES:-plain entities comments}; do
   home="$work/home-$mode"
   mkdir -p "$home"
+  case "$mode" in
+    account-attributes) hostileSettingsFile userMessageInfo.plist "$home" ;;
+    settings-attributes) hostileSettingsFile MubixConfigPlist.plist "$home" ;;
+  esac
   run "$mode" "$home" "$mode"
-  # The served document, left where a start reads it first.
-  port=$(freePort)
-  startService "$mode" "$work/$mode.fetch.log" "$port"
-  mkdir -p "$home/Documents"
-  curl -sf "http://127.0.0.1:$port/new/app/i/config.php?cmd=601" -o "$home/Documents/config.xml"
-  stopService
+  case "$mode" in
+    account-attributes | settings-attributes | singer-list-attributes | lyric-words) ;;
+    *) # The served document, left where a start reads it first.
+      port=$(freePort)
+      startService "$mode" "$work/$mode.fetch.log" "$port"
+      mkdir -p "$home/Documents"
+      curl -sf "http://127.0.0.1:$port/new/app/i/config.php?cmd=601" -o "$home/Documents/config.xml"
+      stopService
+      ;;
+  esac
+  # The next start, with whatever the first one kept.
   run "" "$home" "$mode-next"
 done
 echo "config probe: logs in $work"

@@ -1,6 +1,7 @@
 #include "account/LoginOutcome.h"
 
 #include "account/AccountSecrets.h"
+#include "cloud/CloudMusicMenguData.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -11,6 +12,7 @@ const QString LoginOutcome::kLoginFail = QStringLiteral("nofication_for_hdlogins
 const QString LoginOutcome::kRegisterFail = QStringLiteral("nofication_for_hdRegistefail");
 const QString LoginOutcome::kLoginning = QStringLiteral("nofication_for_hdloginning");
 const QString LoginOutcome::kLoginError = QStringLiteral("login_erron_message");
+const QString LoginOutcome::kUserLogin = QStringLiteral("user_login");
 
 void LoginOutcome::rememberUser(const NetUserInfo& user)
 {
@@ -31,11 +33,24 @@ void LoginOutcome::forgetSession()
     AccountSecrets::forgetSignToken(ConfigProtocol::getUserId());
 }
 
+void LoginOutcome::syncCloudLists(const QString& userId)
+{
+    const auto lists = CloudMusicMenguData::CloudMusicMenu();
+    lists->listLMVersion(userId);
+    lists->emptyLists();
+}
+
 void LoginOutcome::dropHeadImage() { SingerMessageViewHeadImageData::setHeadImageData(QByteArray()); }
 
 void LoginOutcome::loadHeadImage(const QString& address)
 {
     SingerMessageViewHeadImageData::getHeadImageDataInstance()->startDownloadUsrHeadImage(address);
+}
+
+void LoginOutcome::announceLogin()
+{
+    post(kLoginSuccess);
+    post(kUserLogin);
 }
 
 void LoginOutcome::postOnMain(const QString& name, const QString& text)

@@ -17,10 +17,17 @@ public:
     // the remembered user id is forgotten (settings and secret store); the user name and the
     // saved password stay for the login panel.
     static void forgetSession();
+    // Starts the sync of the user's cloud lists and drops the lists held until now, so that
+    // lists from before the login are not shown as the user's when the sync fails.
+    static void syncCloudLists(const QString& userId);
     // Drops the head image held for the previous user.
     static void dropHeadImage();
     // Downloads the user's head image (blocks; not on the main thread).
     static void loadHeadImage(const QString& address);
+
+    // Announces a successful login (by password, sign token or after a registration): the
+    // screens' notice, then "user_login" for the statistics' application info.
+    static void announceLogin();
 
     // Posts name with the text as "object" on the main thread and waits until it was handled.
     static void postOnMain(const QString& name, const QString& text);
@@ -33,4 +40,5 @@ public:
     static const QString kRegisterFail; // "nofication_for_hdRegistefail"
     static const QString kLoginning;    // "nofication_for_hdloginning"
     static const QString kLoginError;   // "login_erron_message"
+    static const QString kUserLogin;    // "user_login"
 };

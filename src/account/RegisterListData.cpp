@@ -128,6 +128,7 @@ void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
         vip->setUserOutTime(user.userVIPexpireData);
     vip->setIsLogin(true);
     LoginOutcome::rememberUser(user);
+    LoginOutcome::syncCloudLists(user.userID);
     QString name, password;
     {
         std::lock_guard lock(m_lock);
@@ -139,7 +140,7 @@ void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
     qCInfo(lcAccount) << "logged in as new user" << user.userID;
     LoginReports::loginSucceededUngated(user);
     LoginOutcome::loadHeadImage(user.headImageUrl);
-    LoginOutcome::post(LoginOutcome::kLoginSuccess);
+    LoginOutcome::announceLogin();
 }
 
 void RegisterListData::netError(const QString& error, const QString& message)

@@ -169,6 +169,7 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
     isLoginSucceed = true;
     isStartLogin = false;
     LoginOutcome::rememberUser(user);
+    LoginOutcome::syncCloudLists(user.userID);
     // A sign-token login has no name or password to keep.
     if (!name.isEmpty())
         AccountSecrets::storePassword(name, password);
@@ -177,7 +178,7 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
     netCollectionListMusicIsPlayed = false;
     // Cleared before anything is announced, so that a login started on the notice keeps its flag.
     g_isautologiin = false;
-    LoginOutcome::post(LoginOutcome::kLoginSuccess);
+    LoginOutcome::announceLogin();
     if (UserLoginListDataDelegate* observer = delegate())
         observer->respondDoLoginSuccess();
     LoginOutcome::loadHeadImage(user.headImageUrl);

@@ -2,8 +2,8 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/CatalogueLog.h"
+#include "platform/XmlMarkupBounds.h"
 
-#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -16,24 +16,6 @@ constexpr int kFolderNameLength = 8;
 struct DocFree {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
 };
-
-struct ContextFree {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-
-// A list never declares a document type of its own: one that does (an internal subset follows
-// its name) stops the parser before any declaration is read, since the text of a few entities
-// referenced over and over is expanded again by every content read. The parser's private
-// pointer is the flag.
-void refuseDeclarations(void* context, const xmlChar* name, const xmlChar* externalId, const xmlChar* systemId)
-{
-    auto* parser = static_cast<xmlParserCtxt*>(context);
-    xmlSAX2InternalSubset(context, name, externalId, systemId);
-    if (parser->input && parser->input->cur && *parser->input->cur == '[') {
-        *static_cast<bool*>(parser->_private) = true;
-        xmlStopParser(parser);
-    }
-}
 
 QString content(const xmlNode* node)
 {
@@ -61,20 +43,18 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     status = -1;
     if (xml.isEmpty() || xml.size() > CatalogueJson::kMaxReplyBytes)
         return;
-    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    const std::unique_ptr<xmlParserCtxt, ContextFree> parser(xmlNewParserCtxt());
-    if (!parser)
-        return;
-    bool declares = false;
-    parser->sax->internalSubset = refuseDeclarations;
-    parser->_private = &declares;
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlCtxtReadMemory(parser.get(), xml.constData(), int(xml.size()), nullptr, "utf8", options));
-    if (declares) {
-        qCWarning(lcCatalogue, "singer image list of %lld bytes refused: it declares a document type of its own",
-                  qlonglong(xml.size()));
+    // The parser spends its work on a start tag before anything of ours sees it: the markup is
+    // counted first. The parser is told the bytes are UTF-8, whatever the list declares, so the
+    // count is made on what it reads.
+    const QString refusal = platform::XmlMarkupBounds::refusal(xml);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcCatalogue, "singer image list of %lld bytes refused: %s", qlonglong(xml.size()),
+                  qPrintable(refusal));
         return;
     }
+    const int options = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlReadMemory(xml.constData(), int(xml.size()), nullptr, "utf8", options));
     const xmlNode* root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!root) {
         qCWarning(lcCatalogue, "singer image list of %lld bytes not parsed", qlonglong(xml.size()));

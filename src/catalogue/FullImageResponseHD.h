@@ -9,7 +9,8 @@ public:
     // Reads the reply; never fails: the outcome is in status.
     explicit FullImageResponseHD(const QByteArray& xml);
 
-    // 0 read; -1 no root element, no "FileDir", or a document type of its own; -2 no "ImageInfos".
+    // 0 read; -1 no root element, no "FileDir", a document type of its own or markup past a
+    // reader's bound (XmlMarkupBounds); -2 no "ImageInfos".
     qint32 status = 0;
     QString singer;
     QStringList urls;

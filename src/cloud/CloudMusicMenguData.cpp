@@ -607,9 +607,15 @@ std::optional<CloudListFile> CloudMusicMenguData::fileinfo(const QString& listNa
 
 void CloudMusicMenguData::removeCloudInfo()
 {
+    emptyLists();
     QMutexLocker lock(&m_lock);
     m_listInfoDict.clear();
+    m_customlist = 0;
+}
+
+void CloudMusicMenguData::emptyLists()
+{
+    QMutexLocker lock(&m_lock);
     m_defaultList.clear();
     m_customList.clear();
-    m_customlist = 0;
 }

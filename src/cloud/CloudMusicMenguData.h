@@ -89,6 +89,8 @@ public:
     quint64 usedSize() const;
     std::optional<CloudListFile> fileinfo(const QString& listName, int index) const;
     void removeCloudInfo();
+    // Empties the default and the custom lists; the replies of the next sync fill them again.
+    void emptyLists();
     void showAlerView(const QString&) {}
     // Keeps the note of a list operation, for kTipSeconds, in infoObject; nothing shows it.
     void collectListOperationNote(const QString& note);

@@ -519,6 +519,15 @@ void DownloadMgr::innerStartDownTask(const DownTaskPtr& task)
     } else if (progress == -1.0) {
         DownloadReports::realtimeStart();
     }
+    // Refused outside the service region: the task keeps its state.
+    if (isRegionRefused(task))
+        return;
+    {
+        // Until its set-up has queued the transfer the task counts as waiting, so a pause that
+        // comes while the song's address is looked up holds it.
+        std::lock_guard<std::mutex> l(m_queueLock);
+        task->downStatus = DownTask::Waiting;
+    }
     auto self = shared_from_this();
     ++m_setups;
     runDetached([self, task] {
@@ -617,26 +626,31 @@ void DownloadMgr::startAllDownTask()
 
 void DownloadMgr::pauseAllDownTask()
 {
-    for (const auto& request : m_downQueue->requests()) {
+    // Marked under the queue lock, so a set-up either queued its request before (cancelled
+    // below) or finds its task paused and queues nothing.
+    QList<std::shared_ptr<SongFileRequest>> requests;
+    QList<DownTaskPtr> slot;
+    const QList<DownTaskPtr> items = allDownTask();
+    {
+        std::lock_guard<std::mutex> l(m_queueLock);
+        for (const DownTaskPtr& t : items)
+            t->downStatus = DownTask::Paused;
+        requests = m_downQueue->requests();
+        slot = m_newDownqueue;
+    }
+    for (const auto& request : requests) {
         const DownTaskPtr task = taskOfRequest(request);
         request->cancel();
         request->detach();
         if (task)
             task->downStatus = DownTask::Paused;
     }
-    QList<DownTaskPtr> slot;
-    {
-        std::lock_guard<std::mutex> l(m_queueLock);
-        slot = m_newDownqueue;
-    }
     for (const DownTaskPtr& t : slot) {
         t->downStatus = DownTask::Paused;
         stopSegmentDownload(t, false);
     }
-    for (const DownTaskPtr& t : allDownTask()) {
-        t->downStatus = DownTask::Paused;
+    for (const DownTaskPtr& t : items)
         DownTaskStore::updateTaskProgressToDB(t.get());
-    }
     notifyDownInfo(DownloadNotice::AllPaused);
 }
 

@@ -188,6 +188,9 @@ private:
     void stopSegmentDownload(const DownTaskPtr& task, bool onThread);
     bool isRegionRefused(const DownTaskPtr& task);
     bool renewURL(const DownTaskPtr& task);
+    // Moves a task that is still waiting (being set up) to next, under m_queueLock, which every
+    // pause holds while it marks tasks paused; false when a pause or another start came first.
+    bool leaveWaiting(const DownTaskPtr& task, int next);
     void preparePaths(const DownTaskPtr& task);
     void innerStartDownTaskThreadProcHttp(const DownTaskPtr& task);
     void setProgress(const DownTaskPtr& task, double progress);

@@ -108,7 +108,9 @@ bool DownloadMgr::failAttempt(const DownTaskPtr& task, int failCode, const QStri
         std::weak_ptr<DownloadMgr> weak = weak_from_this();
         platform::performOnMain(
             [weak, task] {
-                if (const auto self = weak.lock())
+                // A task paused since its attempt failed stays paused.
+                const auto self = weak.lock();
+                if (self && task->downStatus == DownTask::Running)
                     self->innerStartDownTask(task);
             },
             true);

@@ -44,18 +44,29 @@ bool DownloadMgr::isRegionRefused(const DownTaskPtr& task)
     return true;
 }
 
-// Renews the song's address; without one the task fails (reason 19) and the next one starts.
+// Renews the song's address; without one the task fails (reason 19) and the next one starts,
+// unless a pause took the task while the address was asked for.
 bool DownloadMgr::renewURL(const DownTaskPtr& task)
 {
     const SongInfoPtr song = task->songInfo();
     song->changeSongURLForDownload();
     if (!song->songURL().isEmpty())
         return true;
+    if (!leaveWaiting(task, DownTask::Failed)) {
+        qCInfo(lcDownload) << "no download address for a task paused meanwhile:" << task->description();
+        return false;
+    }
     task->setFailReason(QStringLiteral("no download address"));
     notifyDownInfo(DownloadNotice::NoURL, QVariant::fromValue(song));
-    task->downStatus = DownTask::Failed;
     startNextTask();
     return false;
+}
+
+bool DownloadMgr::leaveWaiting(const DownTaskPtr& task, int next)
+{
+    std::lock_guard<std::mutex> l(m_queueLock);
+    qint32 waiting = DownTask::Waiting;
+    return task->downStatus.compare_exchange_strong(waiting, next);
 }
 
 // The song's name, with the type its address delivers, names the save and temporary paths. A
@@ -80,14 +91,18 @@ void DownloadMgr::preparePaths(const DownTaskPtr& task)
 
 void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
 {
-    if (isRegionRefused(task) || !renewURL(task))
+    if (!renewURL(task))
         return;
     if (!isInDownItems(task.get())) {
         startNextTask();
         return;
     }
     preparePaths(task);
-    task->downStatus = DownTask::Running;
+    // The address lookup may have taken long enough for the user to pause the task.
+    if (!leaveWaiting(task, DownTask::Running)) {
+        qCInfo(lcDownload) << "set-up dropped, the task was paused:" << task->description();
+        return;
+    }
     const SongInfoPtr song = task->songInfo();
     // The task is started before its request is queued: a request that fails at once reports
     // from its own thread, and its failure must not be undone by this start.
@@ -104,6 +119,11 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
     QList<std::shared_ptr<SongFileRequest>> others;
     {
         std::lock_guard<std::mutex> l(m_queueLock);
+        // A pause between the start notice and here found no request to cancel.
+        if (task->downStatus != DownTask::Running) {
+            qCInfo(lcDownload) << "request not queued, the task was paused:" << task->description();
+            return;
+        }
         bool running = false;
         for (const auto& r : m_downQueue->requests()) {
             if (r->owner() == task.get())

@@ -69,10 +69,14 @@ QList<QPair<int, int>> SegmentDownloader::windowRanges() const
 
 void SegmentDownloader::setUp(const DownTaskPtr& task)
 {
-    if (m_mgr.isRegionRefused(task) || !m_mgr.renewURL(task))
+    if (!m_mgr.renewURL(task))
         return;
     m_mgr.preparePaths(task);
-    task->downStatus = DownTask::Running;
+    // The address lookup may have taken long enough for the user to pause the task.
+    if (!m_mgr.leaveWaiting(task, DownTask::Running)) {
+        qCInfo(lcDownload) << "segment set-up dropped, the task was paused:" << task->description();
+        return;
+    }
     const SongInfoPtr song = task->songInfo();
     const QString url = song->songURL();
     const qint64 size = song->fileSize();
@@ -100,9 +104,18 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
             m_curDownSegment = start;
         }
         // The slot holds the task before the engine can report on its ranges.
+        bool paused;
         {
             std::lock_guard<std::mutex> q(m_mgr.m_queueLock);
-            m_mgr.setSegmentSlot(task);
+            paused = task->downStatus != DownTask::Running;
+            if (!paused)
+                m_mgr.setSegmentSlot(task);
+        }
+        // A pause since the task was marked running found no slot to stop.
+        if (paused) {
+            qCInfo(lcDownload) << "segment download stopped, the task was paused:" << task->description();
+            P2PMgr::p2pMgr()->stopDownload(url);
+            return;
         }
         setDownSegment(url, start, task);
     }

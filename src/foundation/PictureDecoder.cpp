@@ -2,9 +2,12 @@
 
 #include "foundation/FoundationLog.h"
 #include "foundation/JpegDecoder.h"
+#include "foundation/JpegSegments.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
 #include "foundation/PictureScaler.h"
+#include "foundation/PngChunks.h"
+#include "foundation/StoppableDevice.h"
 #include "platform/MainThread.h"
 
 #include <QBuffer>
@@ -63,41 +66,52 @@ void raiseWalls()
 // can name one pixel and hold a picture of millions.
 bool isTakenFormat(const QByteArray& format) { return format == "png" || format == "jpeg" || format == "bmp"; }
 
+// What a picture's header tells of its decoding, read before anything is decoded: by the walk
+// over a JPEG's segments, by the image reader for a PNG (after the walk over its chunks) or a BMP.
+struct Header {
+    QByteArray format;
+    QSize size;
+    // The reader's format for a PNG or a BMP; a JPEG's rows come at 32 bits a pixel or 8 of grey.
+    QImage::Format pixels = QImage::Format_Invalid;
+    // The first bytes (PictureHeader).
+    QByteArray head;
+    // The bytes libjpeg holds in a progressive JPEG's coefficients.
+    qint64 jpegCoefficients = 0;
+};
+
 // Whether the reader decodes straight to the size asked, holding little more than that: JPEG
 // (libjpeg decodes at a fraction) and a PNG of 8-bit colour whose rows come in order (scaled
 // row by row). Other PNGs, and BMP, are decoded whole.
-bool readsScaled(const QByteArray& format, QImage::Format pixels, const QByteArray& head)
+bool readsScaled(const Header& header)
 {
-    if (format == "jpeg")
+    if (header.format == "jpeg")
         return true;
-    return format == "png" && (pixels == QImage::Format_RGB32 || pixels == QImage::Format_ARGB32)
-        && !PictureHeader::isInterlacedPng(head);
+    return header.format == "png"
+        && (header.pixels == QImage::Format_RGB32 || header.pixels == QImage::Format_ARGB32)
+        && !PictureHeader::isInterlacedPng(header.head);
 }
 
 // The bytes a picture decoded whole holds, with the reader's own.
-qint64 wholeBytes(const QImageReader& reader)
+qint64 wholeBytes(const Header& header)
 {
-    return area(reader.size()) * PictureScaler::bitsPerPixel(reader.imageFormat()) / 8 + kReaderBytes;
+    return area(header.size) * PictureScaler::bitsPerPixel(header.pixels) / 8 + kReaderBytes;
 }
 
 // The bytes libjpeg holds of its own: a progressive JPEG keeps every coefficient of the picture
 // however small it is decoded, and its row buffers.
-qint64 jpegOwnBytes(const QByteArray& head, const QSize& size)
-{
-    return PictureHeader::progressiveJpegBytes(head, size) + kReaderBytes;
-}
+qint64 jpegOwnBytes(const Header& header) { return header.jpegCoefficients + kReaderBytes; }
 
 // The bytes decoding a picture holds at its height, known before a pixel is decoded.
-qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSize& target)
+qint64 decodeCost(const Header& header, const QSize& target)
 {
-    const QSize size = reader.size();
-    if (reader.format() == "jpeg")
-        return jpegOwnBytes(head, size) + JpegDecoder::heldBytes(size, target);
+    if (header.format == "jpeg")
+        return jpegOwnBytes(header) + JpegDecoder::heldBytes(header.size, target);
     // A scaled PNG read may decode at up to twice the side asked, then scale to it.
-    if (readsScaled(reader.format(), reader.imageFormat(), head))
+    if (readsScaled(header))
         return 5 * area(target) * 4;
-    const qint64 decoded = wholeBytes(reader);
-    return target == size ? decoded : decoded + PictureScaler::heldBytes(size, reader.imageFormat(), target);
+    const qint64 decoded = wholeBytes(header);
+    return target == header.size ? decoded
+                                 : decoded + PictureScaler::heldBytes(header.size, header.pixels, target);
 }
 
 // The most decoding the picture holds at any size it is shown at (decodeCost() at each). A PNG
@@ -106,30 +120,73 @@ qint64 decodeCost(const QImageReader& reader, const QByteArray& head, const QSiz
 // the smallest size and scaled pictures that are largest at the largest, which is the picture
 // itself, approached from below, when the picture is no larger than that: a picture of extreme
 // shape covers a small size shown with a scaled picture far wider than it.
-qint64 mostDecodeCost(const QImageReader& reader, const QByteArray& head)
+qint64 mostDecodeCost(const Header& header)
 {
-    const QSize size = reader.size();
-    const QSize largest = PictureDecoder::decodedSize(size, largestShown());
-    if (reader.format() == "jpeg")
-        return jpegOwnBytes(head, size) + JpegDecoder::mostHeldBytes(size, largest);
-    if (readsScaled(reader.format(), reader.imageFormat(), head))
-        return decodeCost(reader, head, largest);
-    return wholeBytes(reader) + PictureScaler::mostHeldBytes(size, reader.imageFormat(), largest);
+    const QSize largest = PictureDecoder::decodedSize(header.size, largestShown());
+    if (header.format == "jpeg")
+        return jpegOwnBytes(header) + JpegDecoder::mostHeldBytes(header.size, largest);
+    if (readsScaled(header))
+        return decodeCost(header, largest);
+    return wholeBytes(header) + PictureScaler::mostHeldBytes(header.size, header.pixels, largest);
 }
 
 // Whether decoding the picture holds no more than the bound at any size it is shown at, whatever
 // size it is decoded at now, so that a picture is taken or refused alike wherever it is shown
 // (and a picture kept for one view is not refused by another); a refusal leaves a log line.
-bool decodeFits(const QImageReader& reader, const QByteArray& head)
+bool decodeFits(const Header& header)
 {
-    const QSize size = reader.size();
-    const qint64 cost = mostDecodeCost(reader, head);
+    const qint64 cost = mostDecodeCost(header);
     if (cost <= PictureDecoder::kMaxDecodeBytes)
         return true;
     qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
-              size.width(), size.height(), reader.format().constData(), int(reader.imageFormat()), cost,
+              header.size.width(), header.size.height(), header.format.constData(), int(header.pixels), cost,
               PictureDecoder::kMaxDecodeBytes);
     return false;
+}
+
+// A JPEG's header from the walk over its segments: Qt's own header read keeps every segment in
+// front of the frame and walks the list of those kept for each. False, with a log line, for a
+// JPEG refused there.
+bool readJpegHeader(QIODevice& device, Header& header)
+{
+    const JpegSegments::Walk walk = JpegSegments::walk(device);
+    switch (walk.outcome) {
+    case JpegSegments::Outcome::Taken: break;
+    case JpegSegments::Outcome::TooManySegments:
+        qCWarning(lcFoundation, "picture refused: a JPEG of more than %d segments outside its scans",
+                  JpegSegments::kMaxSegments);
+        return false;
+    default: qCInfo(lcFoundation) << "picture refused: no JPEG frame header"; return false;
+    }
+    header.size = walk.frame.size;
+    header.jpegCoefficients = walk.frame.progressiveBytes();
+    return true;
+}
+
+// A PNG's or a BMP's header from the image reader, a PNG's chunks walked first: libpng inflates
+// every text in front of the pixels as it reads the header. False, with a log line, for a
+// picture refused there.
+bool readReaderHeader(QIODevice& device, QImageReader& reader, Header& header)
+{
+    if (header.format == "png") {
+        const PngChunks::Walk walk = PngChunks::walk(device);
+        if (walk.outcome == PngChunks::Outcome::TooManyChunks) {
+            qCWarning(lcFoundation, "picture refused: a PNG of more than %d chunks before its image data",
+                      PngChunks::kMaxChunksBeforeImage);
+            return false;
+        }
+        if (walk.outcome == PngChunks::Outcome::TooMuchText) {
+            qCWarning(lcFoundation, "picture refused: a PNG of more than %lld bytes of text", PngChunks::kMaxTextBytes);
+            return false;
+        }
+    }
+    header.size = reader.size();
+    header.pixels = reader.imageFormat();
+    if (!header.size.isValid() || header.size.isEmpty()) {
+        qCInfo(lcFoundation) << "picture refused: no picture header" << reader.errorString();
+        return false;
+    }
+    return true;
 }
 
 // Reads a JPEG through libjpeg, which bounds the work of its scans by what the picture's bytes pay
@@ -151,15 +208,14 @@ Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize
 
 // Reads the picture whose header was counted, and refuses it when it decodes to another size or
 // depth than was counted: what it held is then no longer known to be within the bound.
-Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const QByteArray& head, const QSize& size,
-                    const QSize& target)
+Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const Header& header, const QSize& target)
 {
-    if (reader.format() == "jpeg")
-        return readJpeg(device, start, size, target);
-    const bool scaledRead = readsScaled(reader.format(), reader.imageFormat(), head);
-    const qint64 countedBits = scaledRead ? 32 : PictureScaler::bitsPerPixel(reader.imageFormat());
-    const QSize counted = scaledRead ? target : size;
-    if (scaledRead && target != size)
+    if (header.format == "jpeg")
+        return readJpeg(device, start, header.size, target);
+    const bool scaledRead = readsScaled(header);
+    const qint64 countedBits = scaledRead ? 32 : PictureScaler::bitsPerPixel(header.pixels);
+    const QSize counted = scaledRead ? target : header.size;
+    if (scaledRead && target != header.size)
         reader.setScaledSize(target);
     QImage image = reader.read();
     if (image.isNull()) {
@@ -185,40 +241,46 @@ Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const
 // The main thread enters at once and never waits, since the window would stand still
 // meanwhile; the decodes off it wait while its bytes fill the budget. A decode that finds the
 // slots closed is not run.
-Decoded readInSlot(QIODevice& device, qint64 start, QImageReader& reader, const QByteArray& head, const QSize& size,
-                   const QSize& target)
+Decoded readInSlot(QIODevice& device, qint64 start, QImageReader& reader, const Header& header, const QSize& target)
 {
-    const PictureDecodeSlots::Held slot(PictureDecodeSlots::shared(), decodeCost(reader, head, target),
+    const PictureDecodeSlots::Held slot(PictureDecodeSlots::shared(), decodeCost(header, target),
                                         !platform::isMainThread());
     if (!slot.held()) {
         qCInfo(lcFoundation) << "picture not decoded: the application is ending";
         return {};
     }
-    return readCounted(device, start, reader, head, size, target);
+    return readCounted(device, start, reader, header, target);
 }
 
 // The header is read before anything is decoded: a picture of a format whose header need not
-// tell the truth, one that names too many pixels or more than its bytes pay for, or one whose
-// decoding would hold too many bytes (a few kilobytes of PNG can name gigabytes), is refused
-// there.
-Decoded readBounded(QIODevice& device, const QSize& shown)
+// tell the truth, one whose header costs more to read than any picture's, one that names too
+// many pixels or more than its bytes pay for, or one whose decoding would hold too many bytes (a
+// few kilobytes of PNG can name gigabytes), is refused there. The format is told by the first
+// bytes alone: the header of a format not taken is never read.
+Decoded readHeaderFirst(QIODevice& device, const QSize& shown)
 {
-    static const bool walls = (raiseWalls(), true);
-    Q_UNUSED(walls);
     const qint64 start = device.pos();
-    const QByteArray head = device.peek(PictureHeader::kHeadBytes);
     QImageReader reader(&device);
     // The content tells the format: a kept picture's name may carry another suffix.
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty()) {
+    Header header;
+    header.format = reader.format();
+    if (header.format.isEmpty()) {
         qCInfo(lcFoundation) << "picture refused: no picture header" << reader.errorString();
         return refusedPicture();
     }
-    if (!isTakenFormat(reader.format())) {
+    if (!isTakenFormat(header.format)) {
         qCWarning(lcFoundation,
                   "picture refused: its format \"%s\" is not taken: its header need not tell what it decodes to",
-                  reader.format().constData());
+                  header.format.constData());
+        return refusedPicture();
+    }
+    header.head = device.peek(PictureHeader::kHeadBytes);
+    if (!(header.format == "jpeg" ? readJpegHeader(device, header) : readReaderHeader(device, reader, header)))
+        return refusedPicture();
+    const QSize size = header.size;
+    if (size.isEmpty()) {
+        qCInfo(lcFoundation) << "picture refused: its header names no pixels";
         return refusedPicture();
     }
     if (area(size) > PictureDecoder::kMaxPixels) {
@@ -232,14 +294,30 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
                   size.height(), bytes);
         return refusedPicture();
     }
-    if (reader.format() == "bmp" && bytes < PictureHeader::bmpBytes(head)) {
+    if (header.format == "bmp" && bytes < PictureHeader::bmpBytes(header.head)) {
         qCInfo(lcFoundation) << "picture refused: its data ends before its last row";
         return refusedPicture();
     }
     const QSize target = PictureDecoder::decodedSize(size, shown.isEmpty() ? largestShown() : shown);
-    if (!decodeFits(reader, head))
+    if (!decodeFits(header))
         return refusedPicture();
-    return readInSlot(device, start, reader, head, size, target);
+    return readInSlot(device, start, reader, header, target);
+}
+
+// Every read of the picture's bytes, by the walks and the libraries alike, fails once the
+// application is ending, so that a decode under way ends at its next read, which the quit waits
+// for, and not at its end. Such a decode says nothing of the picture.
+Decoded readBounded(QIODevice& device, const QSize& shown)
+{
+    static const bool walls = (raiseWalls(), true);
+    Q_UNUSED(walls);
+    StoppableDevice stoppable(device, [] { return PictureDecodeSlots::shared().closed(); });
+    Decoded decoded = readHeaderFirst(stoppable, shown);
+    if (stoppable.stopped()) {
+        qCInfo(lcFoundation) << "picture not decoded: the application is ending";
+        return {};
+    }
+    return decoded;
 }
 
 Decoded readKept(const QString& path, const QSize& shown)
@@ -285,8 +363,10 @@ QImage PictureDecoder::decode(const QByteArray& bytes, const QSize& shown)
     QByteArray data = bytes; // shared, not copied: the buffer only reads
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    return readBounded(buffer, shown).image;
+    return decode(buffer, shown);
 }
+
+QImage PictureDecoder::decode(QIODevice& device, const QSize& shown) { return readBounded(device, shown).image; }
 
 QImage PictureDecoder::decodeFile(const QString& path, const QSize& shown) { return readKept(path, shown).image; }
 

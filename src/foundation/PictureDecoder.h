@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 // Decodes the pictures that come from outside (the service's replies and the files kept from
 // them) within bounds, so that no picture can take the machine's memory. Only PNG, JPEG and BMP
 // are taken: their header tells the size and depth the reader decodes to, where other formats
@@ -19,7 +21,11 @@
 // a pixel and the scaled picture (PictureScaler). A JPEG decodes through libjpeg within bounds on
 // the work of its scans, which its bytes pay for too (JpegDecoder). A picture that decodes to
 // another size or depth than its header told is refused, and so is one whose data ends early;
-// Qt's own allocation limit for readers stands behind the count. At most kMaxDecodesAtOnce
+// Qt's own allocation limit for readers stands behind the count. The header is read by walks of
+// our own first where a library's header read costs more than its bytes: a JPEG's segments
+// (JpegSegments) and a PNG's chunks and texts (PngChunks) are counted, and a picture of more
+// than any real one has is refused unread. At the application's end every read of a decode
+// under way fails, so that it ends at its next read. At most kMaxDecodesAtOnce
 // pictures decode at once, and together they hold no more than kMaxDecodeBytes, unless one runs
 // alone (PictureDecodeSlots).
 // The main thread decodes none of its own (PictureDecodeQueue hands its pictures over); were it
@@ -54,6 +60,8 @@ public:
     // it is): null for bytes that are no picture or that are refused. An empty shown size
     // stands for the largest a picture is shown at.
     static QImage decode(const QByteArray& bytes, const QSize& shown = QSize());
+    // The same for the bytes a device holds from its position on; it is only read.
+    static QImage decode(QIODevice& device, const QSize& shown = QSize());
     // The same for a picture kept in a file; null when there is no such file. A kept picture
     // that is refused is removed: it would be refused again at every read, and a road that
     // finds no file fetches the picture anew.

@@ -54,9 +54,37 @@ QString vlr::textOfFile(const QByteArray& bytes)
         return {};
     }
     const QString text = StrictUtf8::decode(plain);
-    if (text.isNull())
+    if (text.isNull()) {
         qCWarning(lcLyrics) << "lyric body is not UTF-8";
+        return {};
+    }
+    const QString refusal = boundRefusal(text);
+    if (!refusal.isEmpty()) {
+        qCWarning(lcLyrics) << "lyric text refused:" << refusal;
+        return {};
+    }
     return text;
+}
+
+QString vlr::boundRefusal(QStringView text)
+{
+    qint64 rows = 1;
+    qint64 words = 0;
+    qint64 rowWords = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'<') {
+            if (++rowWords > kMaxRowWords)
+                return QStringLiteral("a row of more than %1 words").arg(kMaxRowWords);
+            if (++words > kMaxWords)
+                return QStringLiteral("more than %1 words").arg(kMaxWords);
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            if (++rows > kMaxRows)
+                return QStringLiteral("more than %1 rows").arg(kMaxRows);
+            rowWords = 0;
+        }
+    }
+    return {};
 }
 
 void vlr::scramble(QByteArray& body)

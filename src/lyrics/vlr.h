@@ -14,6 +14,13 @@ public:
     // Lyric files are a few kilobytes; anything larger is not read, nor inflated beyond this.
     static constexpr qint64 kMaxFileBytes = 1024 * 1024;
     static constexpr qint64 kMaxTextBytes = 8 * 1024 * 1024;
+    // A song's lyric has some tens of rows of some tens of words. Every play parses them all,
+    // and every position tick walks the rows up to the sung one and that row's words; a text
+    // past any of these is no lyric. Rows are counted as the parsers split them (lines ending
+    // "\r\n", the header's included), words as the "<" that opens each word's times.
+    static constexpr int kMaxRows = 10'000;
+    static constexpr int kMaxRowWords = 1'000;
+    static constexpr int kMaxWords = 100'000;
 
     // The scrambling table of the format.
     static const unsigned char magic[16];
@@ -28,9 +35,11 @@ public:
     // large, or cannot be read whole.
     bool Translate(const QString& path);
     // The text of a lyric file's bytes; null when they are no lyric: shorter than the header,
-    // larger than kMaxFileBytes, a body that does not inflate or is not UTF-8. A header alone is
-    // the empty text.
+    // larger than kMaxFileBytes, a body that does not inflate or is not UTF-8, a text past the
+    // rows and words a lyric may have. A header alone is the empty text.
     static QString textOfFile(const QByteArray& bytes);
+    // Why the text has more rows or words than a lyric may have; empty when it has not.
+    static QString boundRefusal(QStringView text);
     // Inflates a zlib or gzip stream; the input itself when empty, null on failure or when the
     // result would pass kMaxTextBytes.
     static QByteArray uncompressZippedData(const QByteArray& data);

@@ -1,5 +1,6 @@
 #include "onlinelist/IconDownloader.h"
 
+#include "onlinelist/OnlineListLog.h"
 #include "platform/NotificationCenter.h"
 
 #include <mutex>
@@ -49,6 +50,7 @@ void IconDownloader::iconsToMain()
 
 void IconDownloader::didFail()
 {
+    qCWarning(lcOnlineList) << "station icon" << pictureAddress() << "not loaded";
     auto self = shared_from_this();
     if (auto delegate = m_delegate.lock())
         delegate->IconDownloaderFail(this);

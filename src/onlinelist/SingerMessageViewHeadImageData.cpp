@@ -243,11 +243,14 @@ void SingerMessageViewHeadImageData::startDownloadUsrHeadImage(const QString& ad
     // A failure, an error page or a body that is no picture leaves the user's image empty.
     if (request->failed() || status < 200 || status >= 300 || !PictureDecoder::isPicture(bytes))
         return;
+    // Kept for the whole run in a buffer of its own: the picture fetches count the reply as held
+    // while anything shares its buffer, and would fetch one picture fewer at a time for good.
+    const QByteArray kept(bytes.constData(), bytes.size());
     {
         std::lock_guard lock(m_lock);
-        m_userHeadData = bytes;
+        m_userHeadData = kept;
     }
-    setHeadImageData(bytes);
+    setHeadImageData(kept);
     fileengine::writeFileToImagePath(bytes, QStringLiteral("userImage.pic"));
     platform::performOnMain([self = shared_from_this()] { self->userImageToMain(); });
 }

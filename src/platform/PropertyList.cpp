@@ -175,7 +175,8 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
 
 QVariant PropertyList::parse(const QByteArray& data, QString* error)
 {
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml;
+    PlainXml::open(xml, data);
     QVariant result;
     if (PlainXml::readToRoot(xml)) {
         if (xml.name() == QLatin1String("plist")) {

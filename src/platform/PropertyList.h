@@ -12,8 +12,9 @@ namespace platform {
 // true/false = bool, date = QDateTime (UTC), data = QByteArray.
 class PropertyList {
 public:
-    // An invalid QVariant and a message in error when the text is not a well-formed property list
-    // or its document type declares anything of its own (PlainXml).
+    // An invalid QVariant and a message in error when the text is not a well-formed property list,
+    // its document type declares anything of its own or its markup passes a reader's bound
+    // (PlainXml).
     static QVariant parse(const QByteArray& xml, QString* error = nullptr);
     static QByteArray serialize(const QVariant& value);
 

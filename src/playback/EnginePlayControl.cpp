@@ -64,6 +64,8 @@ void EnginePlayControl::prepareForFirstSong() { engine()->prepareForFirstSong();
 void EnginePlayControl::setIsPlayed(bool played) { engine()->setIsPlayed(played); }
 void EnginePlayControl::setSongNameToPlay(const QString& name) { engine()->setSongNameToPlay(name); }
 void EnginePlayControl::setCurSongTitle(const QString& title) { engine()->setCurSongTitle(title); }
+void EnginePlayControl::setPlayOnline(bool online) { engine()->setPlayOnline(online); }
+void EnginePlayControl::setCasualListName(const QString& name) { engine()->setCasualListName(name); }
 void EnginePlayControl::changeStateNotify(int state) { engine()->playManager()->changeStateNotify(state); }
 
 QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const

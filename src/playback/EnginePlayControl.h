@@ -26,6 +26,8 @@ public:
     void setIsPlayed(bool played) override;
     void setSongNameToPlay(const QString& name) override;
     void setCurSongTitle(const QString& title) override;
+    void setPlayOnline(bool online) override;
+    void setCasualListName(const QString& name) override;
     void changeStateNotify(int state) override;
     QString cacheMusicPathName(const QString& storedPath) const override;
     double currentTime() const override;

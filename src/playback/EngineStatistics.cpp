@@ -36,3 +36,15 @@ void EngineStatistics::stoppedForBuffering(const QString& url)
     if (const auto stats = manager())
         stats->onlineSongStopForBuffering(url);
 }
+
+void EngineStatistics::onlineSongPlayed(int pageId, int seconds)
+{
+    if (const auto stats = manager())
+        stats->sendOnlineSongPlay(pageId, seconds);
+}
+
+int EngineStatistics::curPageClass()
+{
+    const auto stats = manager();
+    return stats ? stats->curPageClass() : 0;
+}

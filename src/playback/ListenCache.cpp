@@ -37,11 +37,17 @@ bool ListenCache::isTheSong(const SongInfo& song, const QByteArray& bytes)
     return true;
 }
 
+bool ListenCache::isCachedFile(const QString& path)
+{
+    return !path.isEmpty()
+        && QFileInfo(path).absolutePath() == QFileInfo(MXCommonTools::cacheFileDir()).absoluteFilePath();
+}
+
 bool ListenCache::dropCachedFile(const QString& path)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || file.absolutePath() != QFileInfo(MXCommonTools::cacheFileDir()).absoluteFilePath())
+    if (!isCachedFile(path))
         return false;
+    const QFileInfo file(path);
     qCWarning(lcPlayback, "listening cache %s does not play: dropped", qPrintable(path));
     QFile::remove(path);
     CacheDBManager::deleteCacheMusicRecord(file.fileName());

@@ -23,6 +23,8 @@ public:
     // A path of the listening cache loses its file and its row, so that the song is fetched
     // again; false for a path outside the cache.
     static bool dropCachedFile(const QString& path);
+    // Whether the path names a file of the listening cache folder.
+    static bool isCachedFile(const QString& path);
 
 private:
     static bool isPlainFileName(const QString& name);

@@ -53,7 +53,7 @@ void LocalPlayback::install(musicplayengine* engine)
 {
     engine->setLocalPlayHandler([engine](const SongInfoPtr& song) { shared()->ipodPlay(*engine, song); });
     engine->playManager()->setLocalPlayer(
-        {[] { shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
+        {[] { return shared()->resume(); }, [] { shared()->pause(); }, [] { shared()->stop(); },
          [] { return shared()->isPlaying(); }, [] { return shared()->currentTime(); },
          [](double seconds) { return shared()->seek(seconds); }, [] { return shared()->canSeek(); },
          [](float volume) { shared()->setVolume(volume); }, [] { return shared()->hasPlayer(); }});
@@ -119,15 +119,16 @@ void LocalPlayback::playMusic(musicplayengine& engine, const SongInfoPtr& song, 
     switch (musicFromFormat(song->songURL())) {
     case KindFileURL: {
         const QString url = song->songURL();
-        auto player = LocalAudioPlayer::fromFile(QUrl(url).toLocalFile());
+        const QString file = QUrl(url).toLocalFile();
+        auto player = LocalAudioPlayer::fromFile(file);
         if (!player) {
-            QFile f(QUrl(url).toLocalFile());
+            QFile f(file);
             if (f.open(QIODevice::ReadOnly))
                 player = LocalAudioPlayer::fromData(f.readAll());
         }
         if (!player)
             return failToOpen(engine, url);
-        return start(engine, std::move(player), song, duration, 1);
+        return start(engine, std::move(player), song, file, duration, 1);
     }
     case KindFile: return playFile(engine, song, duration);
     case KindDeviceLibrary: return playDeviceItem(engine, song, duration);
@@ -160,7 +161,7 @@ void LocalPlayback::playFile(musicplayengine& engine, const SongInfoPtr& song, d
         return fetchAgain(engine, song);
     if (!player)
         return failToOpen(engine, url);
-    start(engine, std::move(player), song, duration, 1);
+    start(engine, std::move(player), song, path, duration, 1);
 }
 
 // A song kept while listening that no longer plays is asked for online again, as at its first play.
@@ -185,7 +186,7 @@ void LocalPlayback::playDeviceItem(musicplayengine& engine, const SongInfoPtr& s
     if (!engine.isSongToPlay(song->fileName()))
         return;
     if (auto player = LocalAudioPlayer::fromFile(file))
-        start(engine, std::move(player), song, duration, 0);
+        start(engine, std::move(player), song, file, duration, 0);
 }
 
 void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
@@ -197,7 +198,7 @@ void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
 }
 
 void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
-                          double duration, int songType)
+                          const QString& file, double duration, int songType)
 {
     std::shared_ptr<LocalAudioPlayer> shared(std::move(player));
     musicplayengine* owner = &engine;
@@ -218,10 +219,21 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
             cur->setDuration(shared->duration());
     }
     // Recorded before the sound starts, so that a short song cannot end before its entry exists.
-    addLocalRecentPlayItem(song->songURL(), song, songType);
+    addRecentPlayItem(engine, song, file, songType);
     shared->play();
     engine.playAudio(); // announces the start and keeps the progress posts coming
     platform::performOnMain([song] { PreCache::instance()->preCacheSong(song); }, false);
+}
+
+void LocalPlayback::addRecentPlayItem(musicplayengine& engine, const SongInfoPtr& song, const QString& file,
+                                      int songType)
+{
+    // A cache file has no record of the library: without this a song replayed from it would
+    // never come back to the list once deleted or fallen off, nor move up.
+    if (ListenCache::isCachedFile(file))
+        engine.addOnlineRecentPlayItem(song);
+    else
+        addLocalRecentPlayItem(song->songURL(), song, songType);
 }
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)
@@ -245,11 +257,10 @@ void LocalPlayback::pause()
         m_player->pause();
 }
 
-void LocalPlayback::resume()
+bool LocalPlayback::resume()
 {
     std::lock_guard lock(m_mutex);
-    if (m_player)
-        m_player->play();
+    return !m_player || m_player->play();
 }
 
 void LocalPlayback::stop()

@@ -47,8 +47,9 @@ public:
 
     bool isPlaying() const;
     void pause();
-    // Plays the loaded player on.
-    void resume();
+    // Plays the loaded player on; false when the loaded player refuses (it was stopped). With no
+    // player loaded nothing refuses.
+    bool resume();
     void stop();
     double duration() const;
     double currentTime() const;
@@ -69,8 +70,11 @@ private:
     // Failed-song list, state 8 and the next song after a pause unless one repeats.
     void failToOpen(musicplayengine& engine, const QString& url);
     static void fetchAgain(musicplayengine& engine, const SongInfoPtr& song);
+    // file: the file the player opened.
     void start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
-               double duration, int songType);
+               const QString& file, double duration, int songType);
+    // A song from its listening-cache copy enters as the online song it is; any other as local.
+    static void addRecentPlayItem(musicplayengine& engine, const SongInfoPtr& song, const QString& file, int songType);
     static void localPlayEndProc(musicplayengine* engine);
 
     mutable std::mutex m_mutex;

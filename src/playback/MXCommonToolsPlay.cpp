@@ -7,6 +7,7 @@
 #include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
+#include "playback/EngineStatistics.h"
 #include "playback/NormalPlayQueue.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
@@ -90,6 +91,14 @@ PlayQueuePtr queueForPlayLater()
     return queue;
 }
 
+// Online songs carry the page they were put in the queue from, for the report of their play.
+void giveOnlineSongsPage(const QList<SongInfoPtr>& songs, int page)
+{
+    for (const auto& s : songs)
+        if (s && s->isOnline())
+            s->setFromPageID(page);
+}
+
 QList<SongInfoPtr> markedClones(const QList<SongInfoPtr>& songs)
 {
     QList<SongInfoPtr> clones;
@@ -103,19 +112,25 @@ QList<SongInfoPtr> markedClones(const QList<SongInfoPtr>& songs)
     return clones;
 }
 
-// Whether the songs went into the queue (not while a radio station plays).
-bool insertPlayLater(const QList<SongInfoPtr>& songs)
+// Whether the songs went into the queue (not while a radio station plays). One song takes the
+// page it was put from also when it plays at once on an empty queue; several take it only when
+// they go into a queue that has songs.
+bool insertPlayLater(const QList<SongInfoPtr>& songs, bool pagedWhenPlayedAtOnce)
 {
     auto queue = queueForPlayLater();
     if (!queue)
         return false;
+    const int page = EngineStatistics::curPageClass();
     const QList<SongInfoPtr> clones = markedClones(songs);
     if (clones.isEmpty())
         return false;
     if (queue->songCount() < 1) {
+        if (pagedWhenPlayedAtOnce)
+            giveOnlineSongsPage(clones, page);
         MXCommonTools::playQueueAtOnce(clones);
         return true;
     }
+    giveOnlineSongsPage(clones, page);
     queue->insertSongs(clones, playLaterPlace(*queue));
     const auto mgr = PlayQueueMgr::playQueueMgr();
     mgr->notifyQueueContentChanged();
@@ -153,11 +168,13 @@ void MXCommonTools::playNetListSong(qint32 index, const SongInfoPtr& song, const
     g_isFirstPlayLocalMusic = false;
     g_isFirstClickPlaylMusic = true;
     RemmenbPlayListTool::getRemmenbPlayListToolStance()->remmenbPlayListSong(index, song, songs);
+    const int page = EngineStatistics::curPageClass();
 
     const auto mgr = PlayQueueMgr::playQueueMgr();
     mgr->setEditMode(0);
     auto queue = mgr->buildPlayQueue(PlayQueueBase::TypeNormal);
     queue->addSongs(songs);
+    giveOnlineSongsPage(songs, page);
     queue->setCurPlayIndex(index);
     mgr->notifyQueueContentChanged();
     if (!g_isFirstListPlay)
@@ -214,13 +231,13 @@ void MXCommonTools::addRemmenberPlayList(qint32 index, const SongInfoPtr& song, 
 
 void MXCommonTools::playLater(const SongInfoPtr& song)
 {
-    if (song && insertPlayLater({song}))
+    if (song && insertPlayLater({song}, true))
         UserActionMgr::shareInstance()->addPlayLaterAction();
 }
 
 void MXCommonTools::playQueueLater(const QList<SongInfoPtr>& songs)
 {
-    if (insertPlayLater(songs))
+    if (insertPlayLater(songs, false))
         UserActionMgr::shareInstance()->addMorePlayLaterAction();
 }
 

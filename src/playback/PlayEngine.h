@@ -42,6 +42,10 @@ public:
     virtual void setIsPlayed(bool played) = 0;
     virtual void setSongNameToPlay(const QString& name) = 0;
     virtual void setCurSongTitle(const QString& title) = 0;
+    // The branch the engine is in: online while a station starts, before its songs arrive.
+    virtual void setPlayOnline(bool online) = 0;
+    // The name of the radio song list that plays.
+    virtual void setCasualListName(const QString& name) = 0;
     // Announces a play state as the engine's state holder does (6: the song is over).
     virtual void changeStateNotify(int state) = 0;
     // The absolute path of a stored listening-cache path.

@@ -158,7 +158,8 @@ void PlayManager::stopWithoutNotify()
 
 void PlayManager::play()
 {
-    playWithoutNotify();
+    if (const auto play = localPlayer().play; play && !play())
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nextmusic"));
     changeStateNotify(PlayStatePlaying);
 }
 

@@ -41,7 +41,7 @@ public:
 
     // The local player as the manager drives and asks it; an empty member does nothing.
     struct LocalPlayer {
-        std::function<void()> play;
+        std::function<bool()> play; // false when the player refuses to start
         std::function<void()> pause;
         std::function<void()> stop;
         std::function<bool()> isPlaying;
@@ -52,7 +52,8 @@ public:
         std::function<bool()> holdsSong; // a song is loaded, playing, paused or played out
     };
 
-    // Act on the local player's sound, then announce (play: 2, pause: 4, stop: 3).
+    // Act on the local player's sound, then announce (play: 2, pause: 4, stop: 3). A player that
+    // refuses to play is reported as "nextmusic" before the announcement.
     void play();
     void pause();
     void stop();

@@ -23,6 +23,7 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "statistic/AccountRecordModel.h"
+#include "statistic/AppCommonInfo.h"
 #include "statistic/ErrorStatistic.h"
 #include "statistic/FlowStatisticMgr.h"
 #include "statistic/PlayMusicRecord.h"
@@ -160,6 +161,8 @@ void StatisticReporters::install()
     });
     // The download paths count their bytes only into a counter made here.
     FlowStatisticMgr::shareInstance();
+    // Made before the automatic login, so that it hears "user_login" of every login of the run.
+    AppCommonInfo::appCommonInfo();
     PlayEndRecorder::install();
     HDNetListData::shareNetListData()->setReporter(std::make_shared<ListReports>());
     RadioData::setReporter(std::make_shared<RadioReports>());

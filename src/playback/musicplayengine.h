@@ -209,7 +209,8 @@ public:
     void setPlayerBufSize(int size) { m_playerBufSize = size; }
     void playNextSong();
     bool isSongPlayBegin() const;
-    bool failWithErrorCode(int code);
+    // site names where the failure was found, for the log: several places raise the same code.
+    bool failWithErrorCode(int code, const char* site = nullptr);
     static QString stringForErrorCode(int code);
     // An answer's Content-Length as a song's length: 0 when it sends none or no count, nullopt
     // when it announces more than a song may hold (refused before a byte is taken).
@@ -225,6 +226,12 @@ public:
     // For tests: called on the decode thread as it queues the end of a song's data, before
     // (false) and after (true) it hands over the last buffer, so that a test can hold it there.
     static void setEndOfDataHook(std::function<void(bool lastBufferHandedOver)> hook);
+    // For tests: the steps of a seek, each with the time asked for, so that a test can hold the
+    // thread that makes it: the network thread takes the request (Taken) and carries it out
+    // (CarriedOut, not called for a seek it ignores); the decode thread reached the end of the
+    // data while one was asked for and waits for it (AwaitedAtTheEnd).
+    enum class SeekStep { Taken, CarriedOut, AwaitedAtTheEnd };
+    static void setSeekHook(std::function<void(SeekStep step, double seconds)> hook);
 
     // Where local songs go (file and device-library playback are not streamed here).
     void setLocalPlayHandler(std::function<void(const SongInfoPtr&)> handler);
@@ -263,6 +270,11 @@ public:
     QMap<QByteArray, QByteArray> httpHeaders() const;
     quint32 bitRate() const;
     void setBitRate(quint32 bitRate);
+    // Enters the current queue's record of the song into recently played as an online song (song
+    // type 2, store type 1, item type 2); nothing when the queue has no record of it. The online
+    // road's entry, which a song replayed from its listening-cache copy takes too: the copy has no
+    // record of the library.
+    void addOnlineRecentPlayItem(const SongInfoPtr& song);
     // Name of the radio list that plays; a null name is kept as "".
     void setCasualListName(const QString& name);
     QString casualListName() const;
@@ -292,7 +304,6 @@ private:
     void failWithoutLocalPlayer(const SongInfoPtr& song);
     void startPlayOnline();
     void notifyTitleChange();
-    void addOnlineRecentPlayItem(const SongInfoPtr& song);
     bool handOverPreCache(const SongInfoPtr& song, int& received);
     void replayOnline();
     void spawn(std::function<void()> fn);
@@ -300,6 +311,8 @@ private:
 
     // Network thread.
     void startInternal();
+    // The statistics hear how long the stream's song played and from which page it was started.
+    void reportOnlineSongPlayed();
     // resuming: a cut stream asked again from the byte after the last one held (the state stays).
     bool openReadStream(bool resuming = false);
     // A stream cut before its announced length is asked again from where it stopped, a few times.
@@ -318,6 +331,7 @@ private:
     void zeroOnlineParam(bool keepHeaders);
     // Carries out the seek asked for last.
     void internalSeekToTime();
+    bool seekLocked(double seconds, int& failure);
 
     // Decode thread.
     void decodeProc();
@@ -326,7 +340,11 @@ private:
     int readForParser(char* destination, int capacity);
     bool seekForParser(qint64 pos, bool wait);
     qint64 sizeForParser();
-    void finishData();
+    // Queues the end of the data, unless a seek is asked for, or under way, where it is read
+    // again; false when one asked for (not yet taken) is to be waited for first.
+    bool finishData();
+    void takeTheEndOfData(bool hasQueue, int parserStatus);
+    bool waitForSeekAskedFor();
     int startQueueLocked();
     // The end of the data is queued: the song is stopping, and the queue stops after it; m_err.
     int stopAfterQueueLocked();

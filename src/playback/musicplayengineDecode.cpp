@@ -4,6 +4,7 @@
 
 #include "platform/AudioSink.h"
 #include "playback/AudioFileStream.h"
+#include "playback/EngineHook.h"
 #include "playback/EngineStatistics.h"
 #include "playback/PlayManager.h"
 #include "playback/PlaybackLog.h"
@@ -17,26 +18,13 @@ extern "C" {
 #include <utility>
 
 namespace {
-std::mutex g_endOfDataHookMutex;
-std::function<void(bool)> g_endOfDataHook;
-
-void atTheEndOfData(bool lastBufferHandedOver)
-{
-    std::function<void(bool)> hook;
-    {
-        std::lock_guard<std::mutex> l(g_endOfDataHookMutex);
-        hook = g_endOfDataHook;
-    }
-    if (hook)
-        hook(lastBufferHandedOver);
-}
+EngineHook<bool> g_endOfDataHook;
+EngineHook<musicplayengine::SeekStep, double> g_seekHook;
 } // namespace
 
-void musicplayengine::setEndOfDataHook(std::function<void(bool)> hook)
-{
-    std::lock_guard<std::mutex> l(g_endOfDataHookMutex);
-    g_endOfDataHook = std::move(hook);
-}
+void musicplayengine::setEndOfDataHook(std::function<void(bool)> hook) { g_endOfDataHook.set(std::move(hook)); }
+
+void musicplayengine::setSeekHook(std::function<void(SeekStep, double)> hook) { g_seekHook.set(std::move(hook)); }
 
 bool musicplayengine::decodeQuitRequested() const { return m_decodeState == 2; }
 
@@ -75,12 +63,7 @@ void musicplayengine::decodeProc()
         }
         if (hasQueue)
             waitForQueueToPlayDown();
-        if (!m_parserSeekPending) {
-            if (hasQueue)
-                finishData();
-            else
-                failWithoutAudio(status);
-        }
+        takeTheEndOfData(hasQueue, status);
         waitAfterEnd();
     }
     m_decodeState = 0;
@@ -99,7 +82,8 @@ void musicplayengine::failWithoutAudio(int parserStatus)
         if ((total > 0 ? total : m_listenBuffer.bufferedLength()) < kTooShortToPlay)
             return;
     }
-    failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND);
+    failWithErrorCode(parserStatus == AudioFileStream::Failed ? AS_FILE_STREAM_OPEN_FAILED : AS_AUDIO_DATA_NOT_FOUND,
+                      "the parser found no audio in the bytes");
 }
 
 // The end of the data is queued (the song is stopping from then on) only once fewer than
@@ -109,6 +93,34 @@ void musicplayengine::waitForQueueToPlayDown()
     std::unique_lock<std::mutex> q(m_queueBuffersMutex);
     m_queueBufferReadyCondition.wait(
         q, [this] { return m_packetsQueued < kQueuedPackets || decodeQuitRequested() || m_parserSeekPending; });
+}
+
+// The end of the data is the song's only while no seek is asked for. The packets parsed while one
+// waits for the network thread are dropped as the old place's, so the end it reaches is no end:
+// taken for the song's, it failed a song with nothing queued ("No audio data found"). The seek
+// reads the end again at its new place; one the network thread ignores leaves it to be taken here.
+void musicplayengine::takeTheEndOfData(bool hasQueue, int parserStatus)
+{
+    while (waitForSeekAskedFor()) {
+        if (!hasQueue) {
+            failWithoutAudio(parserStatus);
+            return;
+        }
+        if (finishData())
+            return;
+    }
+}
+
+// Waits until no seek is asked for and not yet taken; false when one was carried out (the parser
+// moves) or the thread is to end.
+bool musicplayengine::waitForSeekAskedFor()
+{
+    if (m_seekWasRequested)
+        g_seekHook(SeekStep::AwaitedAtTheEnd, m_requestedSeekTime);
+    std::unique_lock<std::mutex> f(m_fileBufferMutex);
+    m_fileBufferReadyCondition.wait(
+        f, [this] { return !m_seekWasRequested || m_parserSeekPending || decodeQuitRequested(); });
+    return !m_parserSeekPending && !decodeQuitRequested();
 }
 
 // After the end of the data the thread waits for a seek that moves back, or for the stop.
@@ -169,7 +181,7 @@ qint64 musicplayengine::sizeForParser()
     return m_listenBuffer.bufferTotalLength() > 0 ? m_listenBuffer.bufferTotalLength() : -1;
 }
 
-void musicplayengine::finishData()
+bool musicplayengine::finishData()
 {
     bool waiting;
     {
@@ -177,26 +189,32 @@ void musicplayengine::finishData()
         // A seek that began since the end was read refills the queue from its new place: the
         // end is read again there (the seek is set under this lock, after the queue is emptied).
         if (m_parserSeekPending)
-            return;
+            return true;
+        if (m_seekWasRequested)
+            return false;
         waiting = m_bytesFilled > 0;
         // A queue paused for rebuffering plays the rest of the song too.
         if (waiting && (m_state == AS_WAITING_FOR_DATA || m_state == AS_BUFFERING))
             setState(AS_FLUSHING_EOF);
     }
-    atTheEndOfData(false);
+    g_endOfDataHook(false);
     if (waiting)
         enqueueBuffer();
-    atTheEndOfData(true);
+    g_endOfDataHook(true);
     int failure = 0;
+    const char* site = nullptr;
     bool lined = false;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // A seek made while the last buffer was handed over (outside the lock) has emptied the
         // queue and waits for data at its new place, where the end is read again. Taken for the
         // new place's end, this one failed the song (nothing queued while waiting for data), or
-        // ended it after what was queued there when it was played.
+        // ended it after what was queued there when it was played. One asked for meanwhile is
+        // waited for: the network thread may yet ignore it.
         if (m_parserSeekPending)
-            return;
+            return true;
+        if (m_seekWasRequested)
+            return false;
         bool queued;
         {
             std::lock_guard<std::mutex> q(m_queueBuffersMutex);
@@ -204,11 +222,12 @@ void musicplayengine::finishData()
         }
         if (m_state == AS_WAITING_FOR_DATA && !queued) {
             failure = AS_AUDIO_DATA_NOT_FOUND;
+            site = "the data ended with nothing queued";
         } else if (isFinishing()) {
-            return;
+            return true;
         } else if (!m_audioQueue) {
             setStateAndReason(AS_STOPPED, AS_STOPPING_EOF);
-            return;
+            return true;
         } else {
             // Whole buffers that ended the data before the queue started (a seek close to the
             // end) start it as a last, partly filled buffer would have.
@@ -234,7 +253,8 @@ void musicplayengine::finishData()
     if (lined)
         m_playerMgr->postChangesInLine();
     if (failure)
-        failWithErrorCode(failure);
+        failWithErrorCode(failure, site);
+    return true;
 }
 
 int musicplayengine::stopAfterQueueLocked()
@@ -613,75 +633,90 @@ void musicplayengine::seekToTime(double seconds)
 
 void musicplayengine::internalSeekToTime()
 {
+    g_seekHook(SeekStep::Taken, m_requestedSeekTime);
     int failure = 0;
+    bool moved;
+    double seconds;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // The request is taken under the lock: from here on the pending parser seek keeps the
         // old position's packets out. Taken after the lock was left, packets of the new position
         // parsed meanwhile were dropped as old ones, and the song ended with nothing queued.
         m_seekWasRequested = false;
-        const double seconds = m_requestedSeekTime;
-        const double songDuration = m_musicDuration;
-        if (m_bitRate == 0 || m_fileLength <= 0 || songDuration <= 0) {
-            qCInfo(lcPlayback, "seek to %.2f s ignored: the song's length is not known yet", seconds);
-            return;
-        }
-        const int target = int(m_dataOffset + seconds / songDuration * (m_fileLength - m_dataOffset));
-        {
-            std::lock_guard<std::mutex> f(m_fileBufferMutex);
-            if (!m_listenBuffer.isNewPosValide(target)) {
-                qCInfo(lcPlayback, "seek to %.2f s ignored: byte %d has not been received", seconds, target);
-                return; // only received bytes can be sought to
-            }
-        }
-        // A song whose end has been announced is over: the next one is on its way.
-        if (runLoopShouldExit()) {
-            qCInfo(lcPlayback, "seek to %.2f s ignored: the song has ended", seconds);
-            return;
-        }
-        // A paused song that is moved stays paused: its queue is filled at the new place and
-        // waits for play (a second seek before the first settled, its data waited for or its
-        // end being queued, keeps the first one's word).
-        m_pausedAtSeek =
-            m_state == AS_PAUSED || (m_pausedAtSeek && (m_state == AS_WAITING_FOR_DATA || m_state == AS_FLUSHING_EOF));
-        m_endQueued = false;
-        setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
-        if (m_audioQueue) {
-            m_err = m_audioQueue->stop(true);
-            if (!m_err)
-                m_err = m_audioQueue->flush();
-        }
-        if (m_err) {
-            failure = AS_AUDIO_QUEUE_STOP_FAILED;
-        } else {
-            {
-                std::lock_guard<std::mutex> q(m_queueBuffersMutex);
-                setState(AS_WAITING_FOR_DATA);
-                // Filling goes on in the buffer at hand, which is free: going back to buffer 0
-                // would refill (and count twice) a buffer the queue may still be playing.
-                m_bytesFilled = 0;
-                m_packetsFilled = 0;
-                m_discontinuous = true;
-                m_queueBufferReadyCondition.notify_all();
-            }
-            m_seekByteOffset = target;
-            const qint64 limit = qint64(m_fileLength) - 2 * qint64(m_packetBufferSize);
-            if (limit > 0 && m_seekByteOffset > limit)
-                m_seekByteOffset = int(limit);
-            m_seekTime = seconds;
-            m_lastProgress = seconds;
-            // The parser finds the packet at that time itself, on the decode thread.
-            m_parserSeekTime = seconds;
-            m_parserSeekPending = true;
-            {
-                std::lock_guard<std::mutex> f(m_fileBufferMutex);
-                m_fileBufferReadyCondition.notify_all();
-            }
-            m_isCaching = false;
-        }
+        seconds = m_requestedSeekTime;
+        moved = seekLocked(seconds, failure);
     }
+    // The decode thread holds the end of the data while a seek is asked for: carried out or not,
+    // it looks again.
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        m_fileBufferReadyCondition.notify_all();
+    }
+    if (moved)
+        g_seekHook(SeekStep::CarriedOut, seconds);
     if (failure)
         failWithErrorCode(failure);
+}
+
+// Moves the stream to seconds: the queue is emptied and the parser is sent there. False when the
+// seek is ignored or failed (failure).
+bool musicplayengine::seekLocked(double seconds, int& failure)
+{
+    const double songDuration = m_musicDuration;
+    if (m_bitRate == 0 || m_fileLength <= 0 || songDuration <= 0) {
+        qCInfo(lcPlayback, "seek to %.2f s ignored: the song's length is not known yet", seconds);
+        return false;
+    }
+    const int target = int(m_dataOffset + seconds / songDuration * (m_fileLength - m_dataOffset));
+    {
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        if (!m_listenBuffer.isNewPosValide(target)) {
+            qCInfo(lcPlayback, "seek to %.2f s ignored: byte %d has not been received", seconds, target);
+            return false; // only received bytes can be sought to
+        }
+    }
+    // A song whose end has been announced is over: the next one is on its way.
+    if (runLoopShouldExit()) {
+        qCInfo(lcPlayback, "seek to %.2f s ignored: the song has ended", seconds);
+        return false;
+    }
+    // A paused song that is moved stays paused: its queue is filled at the new place and waits
+    // for play (a second seek before the first settled, its data waited for or its end being
+    // queued, keeps the first one's word).
+    m_pausedAtSeek =
+        m_state == AS_PAUSED || (m_pausedAtSeek && (m_state == AS_WAITING_FOR_DATA || m_state == AS_FLUSHING_EOF));
+    m_endQueued = false;
+    setStateAndReason(AS_STOPPING, AS_STOPPING_TEMPORARILY);
+    if (m_audioQueue) {
+        m_err = m_audioQueue->stop(true);
+        if (!m_err)
+            m_err = m_audioQueue->flush();
+    }
+    if (m_err) {
+        failure = AS_AUDIO_QUEUE_STOP_FAILED;
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> q(m_queueBuffersMutex);
+        setState(AS_WAITING_FOR_DATA);
+        // Filling goes on in the buffer at hand, which is free: going back to buffer 0 would
+        // refill (and count twice) a buffer the queue may still be playing.
+        m_bytesFilled = 0;
+        m_packetsFilled = 0;
+        m_discontinuous = true;
+        m_queueBufferReadyCondition.notify_all();
+    }
+    m_seekByteOffset = target;
+    const qint64 limit = qint64(m_fileLength) - 2 * qint64(m_packetBufferSize);
+    if (limit > 0 && m_seekByteOffset > limit)
+        m_seekByteOffset = int(limit);
+    m_seekTime = seconds;
+    m_lastProgress = seconds;
+    // The parser finds the packet at that time itself, on the decode thread (woken by the caller).
+    m_parserSeekTime = seconds;
+    m_parserSeekPending = true;
+    m_isCaching = false;
+    return true;
 }
 
 // Starts the queue once the stream has waited for data: state 4 until the queue reports that it

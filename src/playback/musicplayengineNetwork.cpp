@@ -127,6 +127,7 @@ void musicplayengine::startInternal()
                 break;
         }
         RealtimeMonitor::report(kStreamEvent, 1, 0);
+        reportOnlineSongPlayed();
     }
     keepWhenHeard(true);
     makeDecodeProcExist();
@@ -134,6 +135,13 @@ void musicplayengine::startInternal()
     m_networkRunning = false;
     if (playNext)
         m_playerMgr->changeStateNotify(PlayStateSongOver);
+}
+
+// Read before the stream's parameters are cleared, which zeroes the last position.
+void musicplayengine::reportOnlineSongPlayed()
+{
+    const SongInfoPtr song = curPlaySongInfo();
+    EngineStatistics::onlineSongPlayed(song ? song->fromPageID() : 0, int(lastProgress()));
 }
 
 // A failed stream takes no further byte: its transfer is closed and the song's bytes (memory and
@@ -235,7 +243,7 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     switch (event) {
     case HttpReadStream::ErrorOccurred:
         if (!scheduleResume())
-            failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+            failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the stream broke off and is not asked again");
         return;
     case HttpReadStream::EndEncountered: {
         int held;
@@ -348,7 +356,7 @@ bool musicplayengine::resumeIfScheduled()
         failed = !m_stream;
     }
     if (failed)
-        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND);
+        failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the cut stream could not be asked again");
     return true;
 }
 
@@ -398,10 +406,14 @@ void musicplayengine::handleBytes(const char* bytes, int length)
             parserFailed = !openParser();
     }
     if (refused || parserFailed) {
-        failWithErrorCode(refused ? AS_AUDIO_DATA_NOT_FOUND : AS_FILE_STREAM_OPEN_FAILED);
+        if (refused)
+            failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the answer's head was refused");
+        else
+            failWithErrorCode(AS_FILE_STREAM_OPEN_FAILED, "the parser could not be opened");
         return;
     }
     int failure = AS_NO_ERROR;
+    const char* site = nullptr;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
         // An answer that starts before the byte asked for repeats bytes already held.
@@ -418,6 +430,7 @@ void musicplayengine::handleBytes(const char* bytes, int length)
             qCWarning(lcPlayback, "stream %s brings more than the %lld bytes announced: refused",
                       qPrintable(loggableUrl(m_url)), m_announcedLength > 0 ? m_announcedLength : kMaxSongBytes);
             failure = AS_AUDIO_DATA_NOT_FOUND;
+            site = "the stream brought more bytes than announced";
         } else {
             bool held;
             {
@@ -435,11 +448,12 @@ void musicplayengine::handleBytes(const char* bytes, int length)
                 qCWarning(lcPlayback, "stream %s: bytes from %d could not be held (no room on the disk)",
                           qPrintable(loggableUrl(m_url)), m_curReceiveLength.load());
                 failure = AS_AUDIO_STREAMER_FAILED;
+                site = "the bytes could not be held";
             }
         }
     }
     if (failure != AS_NO_ERROR)
-        failWithErrorCode(failure);
+        failWithErrorCode(failure, site);
 }
 
 // A 206 goes on from the byte its Content-Range names, a 200 (the range ignored) from byte 0:

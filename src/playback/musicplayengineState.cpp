@@ -80,7 +80,7 @@ void musicplayengine::enqueueBufferQuit()
     m_queueBufferReadyCondition.notify_all();
 }
 
-bool musicplayengine::failWithErrorCode(int code)
+bool musicplayengine::failWithErrorCode(int code, const char* site)
 {
     bool notify = false, replay = false;
     {
@@ -89,7 +89,10 @@ bool musicplayengine::failWithErrorCode(int code)
             return false; // only the first error of a stream counts
         m_errorCode = code;
         m_lastErrorCode = code;
-        qCWarning(lcPlayback, "engine failure %d: %s", code, qPrintable(stringForErrorCode(code)));
+        if (site)
+            qCWarning(lcPlayback, "engine failure %d (%s): %s", code, site, qPrintable(stringForErrorCode(code)));
+        else
+            qCWarning(lcPlayback, "engine failure %d: %s", code, qPrintable(stringForErrorCode(code)));
         if (code == AS_AUDIO_BUFFER_TOO_SMALL) {
             m_playerBufSize = m_playerBufSize * 2;
             replay = true;

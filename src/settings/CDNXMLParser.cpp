@@ -11,7 +11,8 @@ std::optional<CDNXMLParser> CDNXMLParser::initWithData(const QByteArray& data, b
     if (refused)
         *refused = false;
     CDNXMLParser parser;
-    QXmlStreamReader xml(data);
+    QXmlStreamReader xml;
+    platform::PlainXml::open(xml, data);
     std::optional<CdnInfo> info;
     std::optional<CdnEntryText> text;
     while (!xml.atEnd()) {

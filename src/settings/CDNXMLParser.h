@@ -11,7 +11,8 @@
 class CDNXMLParser {
 public:
     // The parser with its table, or nothing when the document is not well-formed XML or declares
-    // a document type of its own; refused, when given, tells the latter (PlainXml).
+    // a document type of its own or its markup passes a reader's bound; refused, when given, tells
+    // the latter (PlainXml).
     static std::optional<CDNXMLParser> initWithData(const QByteArray& data, bool* refused = nullptr);
 
     const CdnTable& allUrlDict() const { return m_allUrlDict; }

@@ -114,8 +114,9 @@ const CdnInfo* CdnProtocol::validEntry(const CdnTable& table, const QString& key
 // The cached file is read and parsed by one thread, once for the instance: the threads that ask
 // meanwhile (start-up, the download manager, the monitors, the main thread's prompts) wait for
 // that one parse and share its table, and a file that gave none is not parsed again by every
-// later question. A file that declares a document type of its own is set aside as an oversized
-// one is, and the application's own copy read in its place.
+// later question. A file that declares a document type of its own, or whose markup passes what a
+// reader may spend on it (PlainXml), is set aside as an oversized one is, and the application's
+// own copy read in its place.
 bool CdnProtocol::loadCachedFile()
 {
     std::lock_guard load(m_loadLock);
@@ -128,7 +129,8 @@ bool CdnProtocol::loadCachedFile()
     const QByteArray data = ConfigProtocol::readCDNConfig(kMaxDocumentBytes, [&](const QByteArray& bytes) {
         bool refused = false;
         parser = CDNXMLParser::initWithData(bytes, &refused);
-        return refused ? QStringLiteral("it declares a document type of its own") : QString();
+        return refused ? QStringLiteral("it declares a document type of its own or passes a reader's bound")
+                       : QString();
     });
     if (data.isEmpty() || !parser || parser->allUrlDict().isEmpty())
         return false;
@@ -193,9 +195,10 @@ bool CdnProtocol::downloadDocument()
     return ok;
 }
 
-// A document larger than kMaxDocumentBytes, one that declares a document type of its own, or a
-// well-formed one without status "1", is refused, and the announced version is lowered to the one
-// held so that it is not fetched again and again.
+// A document larger than kMaxDocumentBytes, one that declares a document type of its own or whose
+// markup passes what a reader may spend on it, or a well-formed one without status "1", is
+// refused, and the announced version is lowered to the one held so that it is not fetched again
+// and again.
 bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
 {
     std::lock_guard download(m_downloadLock);
@@ -215,7 +218,9 @@ bool CdnProtocol::installNewerDocument(std::optional<int>* splashId)
     bool refused = false;
     const auto parser = CDNXMLParser::initWithData(data, &refused);
     if (refused) {
-        qCWarning(lcSettings, "server configuration %d refused: it declares a document type of its own", announced);
+        qCWarning(lcSettings,
+                  "server configuration %d refused: it declares a document type of its own or passes a reader's bound",
+                  announced);
         m_CDNConfigVer = int(m_LoclCDNConfigVer);
         return true;
     }

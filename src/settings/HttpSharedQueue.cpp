@@ -389,17 +389,19 @@ void HttpSharedQueue::run()
         if (stop) {
             for (auto& request : incoming)
                 completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
-            for (auto& request : m_heldBack)
-                completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
+            for (auto& held : m_heldBack)
+                completeRequest(*held.request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
             m_heldBack.clear();
             loop.failAll(QStringLiteral("client shut down"));
             return;
         }
         for (auto& request : incoming) {
-            if (request->carriesPicture())
-                m_heldBack.push_back(std::move(request));
-            else
+            if (request->carriesPicture()) {
+                const qint64 deadline = nowMs() + request->timeOutSeconds() * 1000LL;
+                m_heldBack.push_back({std::move(request), deadline});
+            } else {
                 loop.add(std::move(request));
+            }
         }
         startPictures();
         loop.advance();
@@ -410,18 +412,25 @@ void HttpSharedQueue::run()
 
 void HttpSharedQueue::startPictures()
 {
-    // A request cancelled while held back ends at once.
+    // A request cancelled while held back ends at once; one held back past its time-out fails.
+    const qint64 now = nowMs();
     for (auto it = m_heldBack.begin(); it != m_heldBack.end();) {
-        if ((*it)->isCancelled()) {
-            m_loop->add(std::move(*it));
-            it = m_heldBack.erase(it);
+        HttpRequest& request = *it->request;
+        if (request.isCancelled()) {
+            m_loop->add(std::move(it->request));
+        } else if (it->deadline <= now) {
+            qCWarning(lcSettings, "HTTP %s %s failed: timed out waiting for a place among the pictures fetched",
+                      qPrintable(request.requestMethod()), qPrintable(loggableUrl(request.url())));
+            completeRequest(request, {true, QStringLiteral("timed out"), 0, {}, {}});
         } else {
             ++it;
+            continue;
         }
+        it = m_heldBack.erase(it);
     }
     int onHand = m_loop->picturesOnHand();
     for (; onHand < kMaxPicturesHeld && !m_heldBack.empty(); ++onHand) {
-        m_loop->add(std::move(m_heldBack.front()));
+        m_loop->add(std::move(m_heldBack.front().request));
         m_heldBack.pop_front();
     }
 }

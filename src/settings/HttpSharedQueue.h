@@ -2,6 +2,8 @@
 
 #include "platform/SharedInstance.h"
 
+#include <QtGlobal>
+
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -16,7 +18,8 @@ class HttpRequest;
 // for pictures start only while fewer than kMaxPicturesHeld pictures are being fetched or held
 // by the application, the rest waiting in order: a screen asks for dozens at once, each reply
 // may weigh megabytes, and a reply is held until its picture is decoded, which takes longer than
-// fetching it. A picture's reply is held as long as anyone keeps its bytes.
+// fetching it. A picture's reply is held as long as anyone keeps its bytes. A request held back
+// longer than its time-out fails as timed out, as one whose transfer stood still that long.
 class HttpSharedQueue {
 public:
     // The pictures fetched or held at once: their replies weigh at most 4 MiB each.
@@ -57,8 +60,13 @@ private:
     std::unique_ptr<Loop> m_loop;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<HttpRequest>> m_incoming;
-    // Requests for pictures waiting for a place among those fetched or held (network thread).
-    std::deque<std::shared_ptr<HttpRequest>> m_heldBack;
+    // Requests for pictures waiting for a place among those fetched or held, and when each
+    // times out (network thread).
+    struct HeldBack {
+        std::shared_ptr<HttpRequest> request;
+        qint64 deadline = 0;
+    };
+    std::deque<HeldBack> m_heldBack;
     bool m_stop = false;
     std::thread m_thread;
 };

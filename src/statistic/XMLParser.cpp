@@ -8,7 +8,8 @@
 
 XMLParser::XMLParser(const QByteArray& data)
 {
-    QXmlStreamReader reader(data);
+    QXmlStreamReader reader;
+    platform::PlainXml::open(reader, data);
     QString va;
     bool isCounter = false;
     while (!reader.atEnd()) {

@@ -8,8 +8,8 @@
 // Reads the statistics interface list: inside the element "counter", each child element's name
 // and its character data. As the service's lists are written, the last piece of character data
 // seen after an element opened is its value (so whitespace after an end tag replaces it), and a
-// parse error keeps what was read before it. A list that declares a document type of its own
-// is not read (PlainXml).
+// parse error keeps what was read before it. A list that declares a document type of its own,
+// or whose markup passes a reader's bound, is not read (PlainXml).
 class XMLParser {
 public:
     explicit XMLParser(const QByteArray& data);

@@ -7,6 +7,11 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/httpthread.h"
 #include "support/LogCapture.h"
+#include "statistic/AppCommonInfo.h"
+#include "support/SettleWork.h"
+#include "CloudListService.h"
+#include "cloud/CloudMusicMenguData.h"
+#include "settings/ServiceRoutes.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -225,4 +230,87 @@ TEST_F(LoginFlow, AnObserverHearsEachOutcome)
     isStartLogin = true;
     flow->closeAlertThread();
     EXPECT_FALSE(isStartLogin);
+}
+
+// A login on either road, the login panel's or the one that follows a registration.
+struct LoginRoad {
+    const char* name;
+    std::function<void()> start;
+};
+
+static QList<LoginRoad> loginRoads()
+{
+    return {
+        {"password", [] { UserLoginListData::getInstanceLogindata()->doLoginName("demo", "demo123", "", true, true); }},
+        {"registration",
+         [] { RegisterListData::getInstanceRegisterdata()->doRegisterName("fresh", "fresh123", "fresh123", ""); }},
+    };
+}
+
+// The statistics' application info hears every login, so the rating prompt counts a logged-in
+// user's songs against its own limit.
+TEST_F(LoginFlow, EveryLoginIsHeardByTheApplicationInfo)
+{
+    observe(QStringLiteral("user_login"));
+    for (const LoginRoad& road : loginRoads()) {
+        SCOPED_TRACE(road.name);
+        AppCommonInfo::resetInstance();
+        ASSERT_FALSE(AppCommonInfo::appCommonInfo()->isUserLogin());
+        const qsizetype before = noticesNamed(LoginOutcome::kLoginSuccess).size();
+        road.start();
+        ASSERT_TRUE(processEventsUntil([&] { return noticesNamed(LoginOutcome::kLoginSuccess).size() > before; }));
+        EXPECT_TRUE(AppCommonInfo::appCommonInfo()->isUserLogin());
+        ASSERT_FALSE(notices().isEmpty());
+        EXPECT_EQ(notices().last().name, QStringLiteral("user_login")) << "after the screens' notice";
+    }
+    AppCommonInfo::resetInstance();
+}
+// Every login asks the cloud list service for the user's lists afresh and drops the lists held
+// until then: a sync that fails leaves none of the earlier ones on show.
+TEST_F(LoginFlow, EveryLoginSyncsTheCloudListsAfresh)
+{
+    CloudListService cloud;
+    std::atomic<bool> cloudDown{false};
+    service.route("POST", "/cloudlist", [&](const FakeService::Request& r) {
+        FakeService::Reply reply;
+        reply.body = cloudDown ? QByteArray() : cloud.answer(r.body);
+        reply.contentType = "application/octet-stream";
+        reply.status = reply.body.isEmpty() ? 500 : 200;
+        return reply;
+    });
+    {
+        QFile file(ConfigProtocol::GetCDNConfigPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ServiceRoutes::document(1, "<netfavorite>" + service.url("/cloudlist").toUtf8() + "</netfavorite>"));
+    }
+    CloudMusicMenguData::resetInstance();
+    const auto lists = CloudMusicMenguData::CloudMusicMenu();
+    const std::shared_ptr<void> dropLists(nullptr, [](void*) { CloudMusicMenguData::resetInstance(); });
+    const auto settled = [&] {
+        int before = -1;
+        while (before != service.requestCount("/cloudlist")) {
+            before = service.requestCount("/cloudlist");
+            lists->waitUntilRequestsStarted();
+            if (!settleWork())
+                return false;
+        }
+        return true;
+    };
+    for (const LoginRoad& road : loginRoads()) {
+        SCOPED_TRACE(road.name);
+        cloudDown = false;
+        lists->listLMVersion(QStringLiteral("10001"));
+        ASSERT_TRUE(settled());
+        ASSERT_EQ(lists->DefaultList().size(), 1) << "held from an earlier sync";
+
+        cloudDown = true;
+        const int asked = service.requestCount("/cloudlist");
+        const qsizetype before = noticesNamed(LoginOutcome::kLoginSuccess).size();
+        road.start();
+        ASSERT_TRUE(processEventsUntil([&] { return noticesNamed(LoginOutcome::kLoginSuccess).size() > before; }));
+        ASSERT_TRUE(settled());
+        EXPECT_GT(service.requestCount("/cloudlist"), asked) << "the login starts a sync";
+        EXPECT_TRUE(lists->DefaultList().isEmpty());
+        EXPECT_TRUE(lists->CustomList().isEmpty());
+    }
 }

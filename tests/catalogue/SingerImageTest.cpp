@@ -3,7 +3,10 @@
 #include "catalogue/FullImageResponseHD.h"
 #include "catalogue/ImageProtocol.h"
 #include "foundation/MXCommonTools.h"
+#include "platform/XmlMarkupBounds.h"
 #include "support/TempHome.h"
+
+#include "ProbeConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,21 @@ TEST(SingerImageTest, ImageLists)
         EXPECT_EQ(reply.status, c.status) << c.xml;
         EXPECT_EQ(reply.urls, c.urls) << c.xml;
         EXPECT_EQ(reply.singer, QString::fromUtf8(c.singer)) << c.xml;
+    }
+}
+
+// A list whose root has as many attributes as the parser takes is read; one with one more is
+// refused before the parser compares them.
+TEST(SingerImageTest, ListsPastTheParsersBoundsAreRefused)
+{
+    const std::string list =
+        "<r><FileDir>d/</FileDir><ImageInfos><ImageInfo><n>abcdefgh</n></ImageInfo></ImageInfos></r>";
+    for (const int count : {platform::XmlMarkupBounds::kMaxAttributes, platform::XmlMarkupBounds::kMaxAttributes + 1}) {
+        const bool read = count <= platform::XmlMarkupBounds::kMaxAttributes;
+        const FullImageResponseHD reply(
+            QByteArray::fromStdString(ProbeConfig::withAttributes(list, std::size_t(count))));
+        EXPECT_EQ(reply.status, read ? 0 : -1) << count;
+        EXPECT_EQ(reply.urls.size(), read ? 1 : 0) << count;
     }
 }
 

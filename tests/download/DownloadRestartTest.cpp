@@ -24,7 +24,8 @@ TEST(DownloadRestartChild, DownloadsUntilKilled)
 {
     const QString home = qEnvironmentVariable(kChildHome);
     if (home.isEmpty())
-        return; // it runs only as the child of the test below
+        GTEST_SKIP()
+            << "run as the child of DownloadTest.KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical only";
     platform::AppHome::setOverride(home);
     platform::AppHome::ensureBaseFolders();
     fileengine::InitPath();

@@ -12,7 +12,13 @@
 #include "settings/ConfigProtocol.h"
 #include "statistic/FlowStatisticMgr.h"
 
+#include "catalogue/DownLoadUrlProtocol.h"
+#include "library/SongURLServices.h"
+#include "settings/CdnProtocol.h"
+
 #include <QFileInfo>
+
+#include <future>
 
 #include <arpa/inet.h>
 
@@ -402,4 +408,63 @@ TEST(DownTaskIP, TheServerOfTheAddressInNetworkOrder)
     EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://localhost/song.mp3")), inet_addr("127.0.0.1"));
     EXPECT_EQ(DownloadMgr::downTaskIP(QString()), 0u);
     EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("/var/songs/a.mp3")), 0u);
+}
+
+// Pause all while the song tracker holds back the first song's address: when the answer comes,
+// with an address or without one, every task stays paused and no song is fetched.
+TEST_F(HttpDownloadTest, PauseAllWhileTheAddressIsLookedUpHoldsEveryTask)
+{
+    ServiceHost::setOverride(service.baseUrl());
+    CdnProtocol::reset();
+    ConfigProtocol::resetCache();
+    DownLoadUrlProtocol::installSongURLServices();
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        SongURLServices::install({});
+        ServiceHost::setOverride(QString());
+    });
+    const QByteArray body = songBytes(100000);
+    service.serveFile(QStringLiteral("/songs/held.mp3"), body);
+    const QByteArray withAddress =
+        QStringLiteral(R"({"status":1,"url":"%1","fileSize":%2})").arg(service.url("/songs/held.mp3")).arg(body.size()).toUtf8();
+    for (const QByteArray& answer : {withAddress, QByteArray(R"({"status":1})")}) {
+        SCOPED_TRACE(answer.toStdString());
+        // Opened however the case ends, so the service can stop.
+        struct Gate {
+            std::promise<void> promise;
+            std::shared_future<void> opened = promise.get_future().share();
+            bool isOpen = false;
+            void open()
+            {
+                if (!std::exchange(isOpen, true))
+                    promise.set_value();
+            }
+            ~Gate() { open(); }
+        } gate;
+        const std::shared_future<void> released = gate.opened;
+        service.clearLog();
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [released, answer](const FakeService::Request&) {
+            released.wait();
+            FakeService::Reply r = FakeService::Reply::json(answer);
+            r.headers.insert("Connection", "close");
+            return r;
+        });
+        QList<SongInfoPtr> songs;
+        for (const QString name : {"One", "Two", "Three"}) {
+            auto s = onlineSong(name, QString(), body.size(), md5Of(body));
+            s->setSongURLCheckTime(QDateTime());
+            songs.append(s);
+        }
+        mgr()->addBatchDownTask(songs);
+        ASSERT_TRUE(processEventsUntil([this] { return service.requestCount(QStringLiteral("/i/")) > 0; }));
+        mgr()->pauseAllDownTask();
+        gate.open();
+        ASSERT_TRUE(processEventsUntil([] { return mgr()->requestCount() == 0; }));
+        ASSERT_TRUE(settleWork());
+        EXPECT_EQ(service.requestCount(QStringLiteral("/songs/held.mp3")), 0);
+        EXPECT_EQ(mgr()->finishTaskCount(), 0);
+        EXPECT_EQ(notices.count(DownloadNotice::NoURL), 0);
+        for (const auto& t : mgr()->allDownTask())
+            EXPECT_EQ(t->downStatus, DownTask::Paused) << t->songInfo()->fileName().toStdString();
+        mgr()->deleteDownTaskArray(mgr()->allDownTask());
+    }
 }

@@ -2,6 +2,8 @@
 #include "catalogue/TestPicture.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
+#include "foundation/JpegSegments.h"
+#include "foundation/PngChunks.h"
 #include "ProgressiveJpeg.h"
 #include "support/ProcessEvents.h"
 
@@ -14,7 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <condition_variable>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -120,8 +125,9 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         {"interlaced 8-bit RGBA PNG, held whole", uniformPngBytes(2048, 2048, 8, P::Rgba, true), largest},
         {"interlaced 8-bit RGBA PNG at the pixel count", uniformPngBytes(4096, 4096, 8, P::Rgba, true), refused},
         {"16-bit RGBA PNG under the bound", uniformPngBytes(1900, 1900, 16, P::Rgba), largest},
-        // Within the bound by its pixels alone (2 MiB short): over it with a band and the scaled copy.
-        {"16-bit RGBA PNG over the bound", uniformPngBytes(2800, 2800, 16, P::Rgba), refused},
+        // Within the bound by its pixels, the reader's bytes and the two scaled pictures (30 KB
+        // short): over it with the band of rows it is scaled from.
+        {"16-bit RGBA PNG over the bound by its band", uniformPngBytes(1982, 1982, 16, P::Rgba), refused},
         {"16-bit RGBA PNG at the pixel count", deepPngBytes(), refused},
         {"16-bit grey PNG at the pixel count", uniformPngBytes(4096, 4096, 16, P::Grey), refused},
         {"16-bit RGBA PNG smaller than shown", uniformPngBytes(300, 200, 16, P::Rgba), {300, 200}},
@@ -309,6 +315,222 @@ TEST(PictureDecoder, RefusesAPictureWhoseDataEndsEarly)
 
 namespace {
 
+QByteArray fromStd(const std::string& bytes) { return QByteArray::fromStdString(bytes); }
+
+bool isReady(const std::future<QImage>& decode)
+{
+    return decode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+int segmentsOf(const std::string& jpeg)
+{
+    QByteArray bytes = fromStd(jpeg);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return JpegSegments::walk(buffer).segments;
+}
+
+// Counts the bytes read from it.
+class CountingBuffer : public QBuffer {
+public:
+    explicit CountingBuffer(const QByteArray& bytes)
+        : m_bytes(bytes)
+    {
+        setBuffer(&m_bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 bytesRead() const { return m_read; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 read = QBuffer::readData(data, maxSize);
+        m_read += qMax<qint64>(read, 0);
+        return read;
+    }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+qint64 bytesReadDecoding(const QByteArray& bytes)
+{
+    CountingBuffer device(bytes);
+    EXPECT_TRUE(PictureDecoder::decode(device).isNull());
+    return device.bytesRead();
+}
+
+} // namespace
+
+// A picture of more segments outside its scans, chunks in front of its image data, or text than
+// any real one has is refused before a library reads its header, kept or not: Qt's JPEG reader
+// keeps every segment in front of the frame, walking the list of those kept for each, and libpng
+// inflates and keeps every text before it tells the picture's size. Pictures within the bounds are
+// taken.
+TEST(PictureDecoder, RefusesPicturesOfMoreSegmentsChunksOrTextThanAnyHas)
+{
+    const std::string jpeg = ProgressiveJpeg::bytes(256, 256, ProgressiveJpeg::Colour420);
+    const int segments = JpegSegments::kMaxSegments - segmentsOf(jpeg);
+    const std::string png = UniformPng::bytes(64, 64, 8, UniformPng::Rgb);
+    const int chunks = PngChunks::kMaxChunksBeforeImage - 1; // the header chunk's
+    const size_t text = PngChunks::kMaxTextBytes;
+    const size_t keyword = 8; // the test texts' "Comment" and its end
+    using P = ProbePictures;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"comments in front of the frame, at the bound", P::withSegments(jpeg, segments, 0xFE), true},
+        {"comments in front of the frame, one over", P::withSegments(jpeg, segments + 1, 0xFE), false},
+        {"APP1 segments in front of the frame, one over", P::withSegments(jpeg, segments + 1, 0xE1), false},
+        {"comments between the scans, at the bound", P::withSegments(jpeg, segments, 0xFE, true), true},
+        {"comments between the scans, one over", P::withSegments(jpeg, segments + 1, 0xFE, true), false},
+        {"chunks in front of the image data, at the bound", P::withTexts(png, chunks, "tEXt", 1), true},
+        {"chunks in front of the image data, one over", P::withTexts(png, chunks + 1, "tEXt", 1), false},
+        {"zTXt at the bound", P::withTexts(png, 1, "zTXt", text), true},
+        {"zTXt a byte over", P::withTexts(png, 1, "zTXt", text + 1), false},
+        {"iTXt at the bound", P::withTexts(png, 1, "iTXt", text), true},
+        {"iTXt a byte over", P::withTexts(png, 1, "iTXt", text + 1), false},
+        {"tEXt at the bound", P::withTexts(png, 1, "tEXt", text - keyword), true},
+        {"tEXt a byte over", P::withTexts(png, 1, "tEXt", text - keyword + 1), false},
+        {"texts at the bound together", P::withTexts(png, 4, "zTXt", text / 4), true},
+        {"texts over the bound together", P::withTexts(png, 4, "zTXt", text / 4 + 1), false},
+        {"zTXt after the image data, a byte over", P::withTexts(png, 1, "zTXt", text + 1, true), false},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = fromStd(c.bytes);
+        EXPECT_EQ(PictureDecoder::decode(bytes, {150, 150}).isNull(), !c.taken);
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.taken);
+        EXPECT_EQ(file.exists(), c.taken);
+    }
+}
+
+// A picture refused for its segments, chunks or text costs what the bound lets through, however
+// many it holds: twice as many are not read.
+TEST(PictureDecoder, ARefusedPictureCostsTheBoundNotWhatItHolds)
+{
+    const std::string jpeg = ProgressiveJpeg::bytes(2048, 2048, ProgressiveJpeg::Colour420);
+    const std::string png = UniformPng::bytes(64, 64, 8, UniformPng::Rgb);
+    const size_t bomb = 7900000; // some 7.7 KB of zTXt
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> picture;
+        int count;
+    };
+    const Case cases[] = {
+        {"comments in front of the frame", [&](int n) { return ProbePictures::withSegments(jpeg, n, 0xFE); }, 20000},
+        {"APP1 segments between the scans",
+         [&](int n) { return ProbePictures::withSegments(jpeg, n, 0xE1, true); }, 20000},
+        {"zTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "zTXt", bomb); }, 20},
+        {"iTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "iTXt", bomb); }, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray some = fromStd(c.picture(c.count));
+        const qint64 read = bytesReadDecoding(some);
+        EXPECT_LT(read, some.size());
+        EXPECT_EQ(bytesReadDecoding(fromStd(c.picture(2 * c.count))), read);
+    }
+}
+
+namespace {
+
+// A picture's bytes that stop coming at a given offset until released, as a read stuck on a slow
+// disk; counts the reads begun after the release.
+class StallingBuffer : public QBuffer {
+public:
+    StallingBuffer(const QByteArray& bytes, qint64 stallAt)
+        : m_bytes(bytes)
+        , m_stallAt(stallAt)
+    {
+        setBuffer(&m_bytes);
+        open(QIODevice::ReadOnly);
+    }
+    bool stalled() const { return m_stalled; }
+    void release()
+    {
+        std::lock_guard lock(m_lock);
+        m_released = true;
+        m_wake.notify_all();
+    }
+    int readsAfterRelease() const { return m_readsAfter; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        std::unique_lock lock(m_lock);
+        if (m_released) {
+            ++m_readsAfter;
+        } else if (pos() + maxSize > m_stallAt) {
+            m_stalled = true;
+            m_wake.wait(lock, [&] { return m_released; });
+        }
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    QByteArray m_bytes;
+    const qint64 m_stallAt;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_released = false;
+    std::atomic<bool> m_stalled{false};
+    std::atomic<int> m_readsAfter{0};
+};
+
+QImage noise(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (x * y) & 0xff));
+    return image;
+}
+
+} // namespace
+
+// At the application's end a decode under way reads no further than the read it is in, whatever
+// library reads it: the quit waits for that read, not for the picture's end. It gives no picture.
+TEST(PictureDecoder, ADecodeUnderWayEndsAtItsNextReadAtTheApplicationsEnd)
+{
+    PictureDecodeSlots& decodes = PictureDecodeSlots::shared();
+    ASSERT_EQ(decodes.busy(), 0);
+    const std::shared_ptr<void> reopen(nullptr, [&](void*) { decodes.setClosed(false); });
+    const QImage picture = noise(1024);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"PNG", pictureBytes(picture)},
+        {"BMP", pictureBytes(picture, "BMP")},
+        {"JPEG", pictureBytes(picture, "JPEG", 95)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StallingBuffer device(c.bytes, c.bytes.size() / 2);
+        std::future<QImage> decode =
+            std::async(std::launch::async, [&] { return PictureDecoder::decode(device, {200, 200}); });
+        ASSERT_TRUE(processEventsUntil([&] { return device.stalled(); }));
+        decodes.setClosed(true);
+        device.release();
+        ASSERT_TRUE(processEventsUntil([&] { return isReady(decode); }));
+        EXPECT_TRUE(decode.get().isNull());
+        EXPECT_EQ(device.readsAfterRelease(), 0);
+        decodes.setClosed(false);
+    }
+}
+
+namespace {
+
 // Ends the test run with a failure when the main thread has not come back within the patient
 // bound: a main thread that waited for a slot would otherwise hang it.
 class MainThreadWatch {
@@ -331,11 +553,6 @@ private:
     std::atomic<bool> m_back{false};
     std::future<void> m_watch;
 };
-
-bool isReady(const std::future<QImage>& decode)
-{
-    return decode.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-}
 
 } // namespace
 
@@ -440,8 +657,8 @@ TEST(PictureDecoder, ClosedSlotsCancelTheDecodesStillWaiting)
 }
 
 // A progressive JPEG holds every coefficient of the picture, by its components' sampling;
-// a sequential one, and what is no JPEG, holds none.
-TEST(PictureHeader, CountsWhatTheReaderHoldsBeyondItsPixels)
+// a sequential one holds none. What has no frame header is no JPEG to decode.
+TEST(JpegSegments, CountsWhatTheReaderHoldsBeyondItsPixels)
 {
     const QSize size(1024, 512);
     const QImage image = filled(size.width(), size.height());
@@ -460,22 +677,33 @@ TEST(PictureHeader, CountsWhatTheReaderHoldsBeyondItsPixels)
     for (int component = 0; component < 3; ++component)
         fullComponents[frame + 11 + 3 * component] = 0x11;
     const qint64 oneMiB = 1024 * 1024;
+    using O = JpegSegments::Outcome;
     struct Case {
         const char* name;
-        QByteArray head;
-        qint64 bytes;
+        QByteArray bytes;
+        O outcome;
+        qint64 coefficients;
     };
     const Case cases[] = {
         // 4:2:0: the luma's 128 × 64 blocks of 128 bytes, and a quarter of that for each chroma.
-        {"progressive, subsampled", progressive, oneMiB + oneMiB / 2},
-        {"progressive, full components", fullComponents, 3 * oneMiB},
-        {"cut before its frame header", progressive.left(frame), 3 * oneMiB},
-        {"sequential", pictureBytes(image, "JPEG"), 0},
-        {"PNG", pngBytes(8), 0},
+        {"progressive, subsampled", progressive, O::Taken, oneMiB + oneMiB / 2},
+        {"progressive, full components", fullComponents, O::Taken, 3 * oneMiB},
+        {"sequential", pictureBytes(image, "JPEG"), O::Taken, 0},
+        {"cut before its frame header", progressive.left(frame), O::NoFrame, 0},
+        {"PNG", pngBytes(8), O::NoJpeg, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(PictureHeader::progressiveJpegBytes(c.head, size), c.bytes);
+        QByteArray bytes = c.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const JpegSegments::Walk walk = JpegSegments::walk(buffer);
+        EXPECT_EQ(walk.outcome, c.outcome);
+        EXPECT_EQ(walk.frame.progressiveBytes(), c.coefficients);
+        if (c.outcome == O::Taken) {
+            EXPECT_EQ(walk.frame.size, size);
+        }
+        EXPECT_EQ(buffer.pos(), 0);
     }
     EXPECT_TRUE(PictureHeader::isInterlacedPng(uniformPngBytes(40, 30, 8, UniformPng::Rgb, true)));
     EXPECT_FALSE(PictureHeader::isInterlacedPng(uniformPngBytes(40, 30, 8, UniformPng::Rgb)));

@@ -25,7 +25,10 @@ public:
     {
         results.append({job, name, code, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
-    bool waitFor(int n) { return processEventsUntil([&] { return results.size() >= n; }); }
+    bool waitFor(int n)
+    {
+        return processEventsUntil([&] { return results.size() >= n; });
+    }
     QList<Result> results;
 };
 
@@ -63,8 +66,7 @@ TEST_F(LyricDownloader, FetchesAndStoresTheSongsLyricThenFindsItInTheFolder)
 
     const auto asked = service.requestsTo(QString::fromLatin1(DemoLyrics::kPath));
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].rawQuery(),
-              QByteArray("cmd=200&keyword=Demo%20Band%20-%20Demo%20Tone%201&timelength=215500"));
+    EXPECT_EQ(asked[0].rawQuery(), QByteArray("cmd=200&keyword=Demo%20Band%20-%20Demo%20Tone%201&timelength=215500"));
     EXPECT_TRUE(asked[0].headers.value(QStringLiteral("user-agent")).endsWith(QStringLiteral("-Avatar")));
 
     logic->GetSongLyric(song, &recorder);
@@ -82,9 +84,12 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
     const QByteArray lyric = bytes(DemoLyrics::file(catalogue.songs()[0]));
     service.route("GET", QStringLiteral("/cut/"), FakeService::Reply::text(lyric.left(lyric.size() / 2)));
     service.route("GET", QStringLiteral("/short/"), FakeService::Reply::text("vl"));
+    service.route("GET", QStringLiteral("/wordy/"),
+                  FakeService::Reply::text(bytes(
+                      VlrWriter::pack(VlrWriter::text(DemoLyrics::wordyRows(1, std::size_t(vlr::kMaxRowWords) + 1))))));
     struct Case {
         const char* name;
-        QString auto_;   // the configured address of the automatic lyric
+        QString auto_; // the configured address of the automatic lyric
         QString title;
         int code;
     };
@@ -92,20 +97,23 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
         {"unknown song: empty body", QString(), QStringLiteral("Nobody - Nothing"), 1},
         {"404", service.url(QStringLiteral("/missing/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
         {"larger than a lyric", service.url(QStringLiteral("/huge/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
-        {"a page that is no lyric", service.url(QStringLiteral("/page/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"a page that is no lyric", service.url(QStringLiteral("/page/")), QStringLiteral("Demo Band - Demo Tone 1"),
+         2},
         {"a cut lyric", service.url(QStringLiteral("/cut/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
         {"shorter than a header", service.url(QStringLiteral("/short/")), QStringLiteral("Demo Band - Demo Tone 1"), 2},
+        {"a row of more words than a lyric has", service.url(QStringLiteral("/wordy/")),
+         QStringLiteral("Demo Band - Demo Tone 1"), 2},
         {"no title", QString(), QString(), 1},
         {"no service", QStringLiteral("http://127.0.0.1:1/"), QStringLiteral("Demo Band - Demo Tone 1"), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString configured = c.auto_;
-        CatalogueConfig::setServerConfig({[] { return true; },
-                                          [configured](const QString& key) {
-                                              return key == QStringLiteral("auto") ? configured : QString();
-                                          },
-                                          {}, {}});
+        CatalogueConfig::setServerConfig(
+            {[] { return true; },
+             [configured](const QString& key) { return key == QStringLiteral("auto") ? configured : QString(); },
+             {},
+             {}});
         Recorder recorder;
         SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(c.title, 20), &recorder);
         ASSERT_TRUE(recorder.waitFor(1));
@@ -163,11 +171,11 @@ TEST_F(LyricDownloader, ALyricThatCannotBeWrittenFailsAndIsFetchedOnceThereIsRoo
 // answer; the job then ends without it.
 TEST_F(LyricDownloader, AJobThatEndsAfterItsDownloaderWasLetGoStillAnswersItsDelegate)
 {
-    CatalogueConfig::setServerConfig({[] { return true; },
-                                      [](const QString&) { return QStringLiteral("http://127.0.0.1:1/"); }, {}, {}});
+    CatalogueConfig::setServerConfig(
+        {[] { return true; }, [](const QString&) { return QStringLiteral("http://127.0.0.1:1/"); }, {}, {}});
     Recorder recorder;
-    auto job = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("Demo Band - Demo Tone 1"), 20),
-                                                                      &recorder);
+    auto job = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(
+        songOf(QStringLiteral("Demo Band - Demo Tone 1"), 20), &recorder);
     SongLyricDownLoadLogic::reset(); // the last owner: the downloader is freed here
     ASSERT_TRUE(recorder.waitFor(1));
     EXPECT_EQ(recorder.results[0].job, job);
@@ -193,9 +201,10 @@ TEST_F(LyricDownloader, AChosenCandidateIsFetchedByIdAndRecorded)
 
 TEST_F(LyricDownloader, NamesFromTitlesStayInTheLyricsFolder)
 {
-    service.route("GET", QStringLiteral("/any/"), FakeService::Reply::text(bytes(DemoLyrics::file(catalogue.songs()[0]))));
-    CatalogueConfig::setServerConfig({[] { return true; },
-                                      [this](const QString&) { return service.url(QStringLiteral("/any/")); }, {}, {}});
+    service.route("GET", QStringLiteral("/any/"),
+                  FakeService::Reply::text(bytes(DemoLyrics::file(catalogue.songs()[0]))));
+    CatalogueConfig::setServerConfig(
+        {[] { return true; }, [this](const QString&) { return service.url(QStringLiteral("/any/")); }, {}, {}});
     Recorder recorder;
     LyricSearchContent chosen;
     chosen.singerName = QStringLiteral("../..");

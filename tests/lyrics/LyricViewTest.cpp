@@ -9,12 +9,10 @@
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
+#include "support/RenderOutput.h"
 #include "ui/Animator.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
-
-#include <QCoreApplication>
-#include <QDir>
 
 namespace {
 
@@ -27,12 +25,7 @@ std::string tenRows()
     return VlrWriter::pack(VlrWriter::text(rows));
 }
 
-QString output(const QString& name)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/lyrics");
-    QDir().mkpath(folder);
-    return folder + u'/' + name;
-}
+QString output(const QString& name) { return renderPath(QStringLiteral("lyrics"), name); }
 
 void post(double seconds)
 {

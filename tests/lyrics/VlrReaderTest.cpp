@@ -1,5 +1,8 @@
 #include "LyricsFixture.h"
 
+#include "lyrics/LyricModel.h"
+
+#include "DemoLyrics.h"
 #include "VlrWriter.h"
 
 namespace {
@@ -71,7 +74,7 @@ TEST_F(VlrReader, BrokenFilesGiveTheirResultAndNeverCrash)
         std::optional<std::string> file; // none: no file at all
         bool result;
         int calls;
-        std::optional<QString> text;     // the text handed over: null, empty or a text
+        std::optional<QString> text; // the text handed over: null, empty or a text
     };
     const Case cases[] = {
         {"missing", std::nullopt, true, 0, std::nullopt},
@@ -102,6 +105,37 @@ TEST_F(VlrReader, BrokenFilesGiveTheirResultAndNeverCrash)
             EXPECT_EQ(catcher.received->isNull(), c.text->isNull());
             EXPECT_EQ(*catcher.received, *c.text);
         }
+    }
+}
+
+// A text is a lyric up to the rows and words a lyric may have, and no lyric past them: rows as
+// the parsers split them (the header's five lines and the empty piece after the last line end
+// counted), the words of one row, the words of all rows.
+TEST_F(VlrReader, TextsPastTheRowsOrWordsOfALyricAreNone)
+{
+    const auto text = [](std::size_t rows, std::size_t words, std::size_t lastRowWords) {
+        std::vector<VlrWriter::Row> all = DemoLyrics::wordyRows(rows, words);
+        if (lastRowWords)
+            all.push_back(DemoLyrics::wordyRows(1, lastRowWords)[0]);
+        return VlrWriter::text(all);
+    };
+    const std::size_t rows = std::size_t(vlr::kMaxRows) - std::size_t(LyricModel::kHeaderLines) - 1;
+    const std::size_t fullRows = std::size_t(vlr::kMaxWords / vlr::kMaxRowWords);
+    const struct {
+        const char* name;
+        std::string text;
+        bool lyric;
+    } cases[] = {
+        {"rows", text(rows, 1, 0), true},
+        {"rows, past", text(rows + 1, 1, 0), false},
+        {"words of one row", text(1, std::size_t(vlr::kMaxRowWords), 0), true},
+        {"words of one row, past", text(1, std::size_t(vlr::kMaxRowWords) + 1, 0), false},
+        {"words", text(fullRows, std::size_t(vlr::kMaxRowWords), 0), true},
+        {"words, past", text(fullRows, std::size_t(vlr::kMaxRowWords), 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vlr::textOfFile(bytes(VlrWriter::pack(c.text))).isNull(), !c.lyric);
     }
 }
 

@@ -3,8 +3,13 @@
 
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "onlinelist/UserHeadImageDelegate.h"
+#include "settings/HttpRequest.h"
+#include "settings/HttpSharedQueue.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -219,4 +224,27 @@ TEST_F(SingerImagesTest, TheUserHeadImageIsKeptOnlyWhenAPictureArrives)
     EXPECT_TRUE(SingerMessageViewHeadImageData::headImageData().isNull());
     EXPECT_TRUE(data->getUserHeadImageData().isNull());
     EXPECT_EQ(service.requestCount(), 0);
+}
+
+// The user's head image, kept for the whole run, shares no buffer with its reply: the picture
+// fetches count a reply as held while any copy of it lives, and would fetch one picture fewer at
+// a time from then on.
+TEST_F(SingerImagesTest, TheKeptUserHeadImageHoldsNoPlaceAmongThePicturesFetched)
+{
+    service.route("GET", "/user/head", picture());
+    offMain([&] { data->startDownloadUsrHeadImage(service.url("/user/head")); });
+    ASSERT_EQ(data->getUserHeadImageData(), pngBytes());
+    service.route("GET", "/other", picture());
+    std::vector<HttpRequest::Ptr> held;
+    for (int i = 0; i < HttpSharedQueue::kMaxPicturesHeld; ++i) {
+        auto request = HttpRequest::create(service.url("/other"));
+        request->setIsNeedCheckIP(false);
+        request->setCarriesPicture();
+        request->startAsynchronous();
+        held.push_back(request);
+    }
+    EXPECT_TRUE(processEventsUntil([&] {
+        return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished() && !r->failed(); });
+    }));
+    EXPECT_EQ(SingerMessageViewHeadImageData::headImageData(), pngBytes());
 }

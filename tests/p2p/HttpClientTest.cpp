@@ -3,6 +3,7 @@
 #include "LoopbackOrigin.h"
 #include "LoopbackProxy.h"
 #include "LoopbackSocket.h"
+#include "TempFolder.h"
 
 #include "p2p/communicate/http/HttpClient.h"
 #include "p2p/communicate/http/HttpUrl.h"
@@ -326,11 +327,14 @@ TEST_F(HttpClientFixture, FormAndMultipartBodies)
         EXPECT_EQ(formSeen, "application/x-www-form-urlencoded|a=1&b=xy");
     }
 
-    const std::string path = ::testing::TempDir() + "x.bin";
+    const TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string path = folder.File("x.bin");
     {
         FILE* f = fopen(path.c_str(), "wb");
-        fwrite("0123456789", 1, 10, f);
-        fclose(f);
+        ASSERT_NE(f, nullptr) << path;
+        ASSERT_EQ(fwrite("0123456789", 1, 10, f), 10u);
+        ASSERT_EQ(fclose(f), 0);
     }
     struct Progress {
         std::vector<int> positions;

@@ -1,4 +1,7 @@
 #include "platform/PropertyList.h"
+#include "platform/XmlMarkupBounds.h"
+
+#include "ProbeConfig.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -135,9 +138,10 @@ TEST(PropertyList, ARefusedSettingsFileIsSetAsideAndAGoodOneStays)
 }
 
 // A settings file is a dictionary of kilobytes: another root, a document type with declarations
-// of its own (entities that expand to far more than the file holds), or a runaway size that would
-// stall every start and every save, is refused and kept aside whole, like a corrupt one. Two
-// refusals in the same instant keep both files.
+// of its own (entities that expand to far more than the file holds), markup past a reader's bound
+// (the root's version and 64 more attributes), or a runaway size that would stall every start and
+// every save, is refused and kept aside whole, like a corrupt one. Two refusals in the same
+// instant keep both files.
 TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
 {
     QByteArray oversized = PropertyList::serialize(QVariantMap{{"k", 1}});
@@ -152,6 +156,9 @@ TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
         {"an entity of its own",
          "<!DOCTYPE plist [<!ENTITY e \"xx\">]><plist><dict><key>k</key><string>&e;&e;</string></dict></plist>"},
         {"an empty internal subset", "<!DOCTYPE plist [ ]><plist><dict><key>k</key><string>v</string></dict></plist>"},
+        {"more attributes than a reader takes",
+         QByteArray::fromStdString(ProbeConfig::withAttributes(
+             PropertyList::serialize(QVariantMap{{"k", 1}}).toStdString(), platform::XmlMarkupBounds::kMaxAttributes))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

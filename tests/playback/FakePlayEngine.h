@@ -20,7 +20,7 @@ public:
     int mode = 0;
     int streamState = 0;
     bool playing = false;
-    bool playOnline = false;
+    std::atomic<bool> playOnline{false};
     double position = 0; // seconds into the song
 
     int playMode() const override { return mode; }
@@ -71,6 +71,12 @@ public:
         QMutexLocker l(&m_lock);
         title_ = title;
     }
+    void setPlayOnline(bool online) override { playOnline = online; }
+    void setCasualListName(const QString& name) override
+    {
+        QMutexLocker l(&m_lock);
+        casualListName_ = name;
+    }
     void changeStateNotify(int state) override { record(QStringLiteral("state %1").arg(state)); }
     QString cacheMusicPathName(const QString& storedPath) const override { return storedPath; }
     double currentTime() const override { return position; }
@@ -91,6 +97,11 @@ public:
         QMutexLocker l(&m_lock);
         return title_;
     }
+    QString casualListName() const
+    {
+        QMutexLocker l(&m_lock);
+        return casualListName_;
+    }
     QString songNameToPlay;
     // How often the engine was asked to ready the first song.
     std::atomic<int> readied{0};
@@ -106,6 +117,7 @@ private:
     SongInfoPtr m_song;
     QString m_url;
     QString title_;
+    QString casualListName_;
     QList<PlayCall> m_plays;
     QStringList m_calls;
 };

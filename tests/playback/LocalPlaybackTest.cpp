@@ -576,6 +576,37 @@ TEST_F(LocalSound, EveryStopSilencesThePlayer)
     }
 }
 
+// A file player that refuses to start (it was stopped) is reported as "nextmusic"; the start is
+// announced all the same. The silent play reports nothing.
+TEST_F(LocalSound, APlayerThatRefusesToStartIsReported)
+{
+    int refusals = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "nextmusic", &refusals, [&refusals](const QString&, const QVariantMap&) { ++refusals; });
+    PlayManager* manager = engine->playManager();
+    struct Case {
+        const char* name;
+        bool stopFirst;
+        std::function<void()> play;
+        int refusals;
+    };
+    const Case cases[] = {
+        {"a playing player", false, [manager] { manager->play(); }, 0},
+        {"a stopped player, silently", true, [manager] { manager->playWithoutNotify(); }, 0},
+        {"a stopped player", true, [manager] { manager->play(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stopFirst)
+            engine->stopAudio();
+        refusals = 0;
+        c.play();
+        EXPECT_EQ(refusals, c.refusals);
+    }
+    EXPECT_EQ(manager->curPlayState(), PlayStatePlaying);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&refusals);
+}
+
 TEST_F(LocalSound, AnOnlineSongTakesOverFromTheLocalOne)
 {
     service.serveFile("/songs/o.mp3", ToneFiles::mp3(8));

@@ -2,7 +2,10 @@
 #include "MemoryBound.h"
 #include "ReferenceDecode.h"
 #include "support/FileSizeLimit.h"
+#include "support/LogCapture.h"
+#include "settings/ServiceFixture.h"
 #include "support/SettleWork.h"
+#include "support/StatisticService.h"
 
 #include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
@@ -20,6 +23,8 @@
 #include "playback/PlayState.h"
 #include "playback/PreCache.h"
 #include "playback/RecentPlayList.h"
+#include "statistic/StatisticConfig.h"
+#include "statistic/StatisticMgr.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -33,6 +38,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -397,18 +403,55 @@ TEST_F(EngineControls, theSongsSinkIsMadeWithTheEngineLockFree)
     EXPECT_EQ(unanswered, 0) << "the main thread waited for the engine lock while the sink was made";
 }
 
+// A place where an engine thread is held once, when armed; until released, or for the tests'
+// patient bound.
+class HoldPoint {
+public:
+    // On the engine's thread.
+    void holdIfArmed()
+    {
+        std::unique_lock l(m_mutex);
+        if (!std::exchange(m_armed, false))
+            return;
+        m_held = true;
+        m_change.wait_for(l, std::chrono::milliseconds(kPatientWaitMs), [&] { return m_released; });
+    }
+    void arm()
+    {
+        std::lock_guard l(m_mutex);
+        m_armed = true;
+        m_held = false;
+        m_released = false;
+    }
+    bool held() const
+    {
+        std::lock_guard l(m_mutex);
+        return m_held;
+    }
+    void release()
+    {
+        std::lock_guard l(m_mutex);
+        m_released = true;
+        m_change.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_change;
+    bool m_armed = false;
+    bool m_held = false;
+    bool m_released = false;
+};
+
 // Holds the decode thread once, where it hands over the end of a song's data, before or after the
-// last buffer; until released, or for the tests' patient bound.
+// last buffer.
 class EndOfDataHold {
 public:
     explicit EndOfDataHold(bool afterTheLastBuffer)
     {
-        musicplayengine::setEndOfDataHook([state = m_state, afterTheLastBuffer](bool handedOver) {
-            std::unique_lock l(state->mutex);
-            if (handedOver != afterTheLastBuffer || !std::exchange(state->armed, false))
-                return;
-            state->held = true;
-            state->change.wait_for(l, std::chrono::milliseconds(kPatientWaitMs), [&] { return state->released; });
+        musicplayengine::setEndOfDataHook([point = m_point, afterTheLastBuffer](bool handedOver) {
+            if (handedOver == afterTheLastBuffer)
+                point->holdIfArmed();
         });
     }
     ~EndOfDataHold()
@@ -417,32 +460,103 @@ public:
         musicplayengine::setEndOfDataHook({});
     }
     // The next end of data is held.
-    void arm()
+    void arm() { m_point->arm(); }
+    bool held() const { return m_point->held(); }
+    void release() { m_point->release(); }
+
+private:
+    std::shared_ptr<HoldPoint> m_point = std::make_shared<HoldPoint>();
+};
+
+// Watches the steps of the seeks: the places seeks were carried out to, and whether the decode
+// thread waited at the end of the data for one asked for; armed, the network thread is held as
+// it takes the next request, before carrying it out.
+class SeekWatch {
+public:
+    using Step = musicplayengine::SeekStep;
+    SeekWatch()
     {
-        std::lock_guard l(m_state->mutex);
-        m_state->armed = true;
+        musicplayengine::setSeekHook([state = m_state](Step step, double seconds) {
+            if (step == Step::Taken) {
+                state->hold.holdIfArmed();
+                return;
+            }
+            std::lock_guard l(state->mutex);
+            (step == Step::CarriedOut ? state->carriedOut : state->awaited).append(seconds);
+        });
     }
-    bool held() const
+    ~SeekWatch()
     {
-        std::lock_guard l(m_state->mutex);
-        return m_state->held;
+        release();
+        musicplayengine::setSeekHook({});
     }
-    void release()
+    void armTheNextTaken() { m_state->hold.arm(); }
+    bool taken() const { return m_state->hold.held(); }
+    void release() { m_state->hold.release(); }
+    bool carriedOutTo(double seconds) const
     {
         std::lock_guard l(m_state->mutex);
-        m_state->released = true;
-        m_state->change.notify_all();
+        return m_state->carriedOut.contains(seconds);
+    }
+    bool awaitedAtTheEnd() const
+    {
+        std::lock_guard l(m_state->mutex);
+        return !m_state->awaited.isEmpty();
     }
 
 private:
     struct State {
+        HoldPoint hold;
         std::mutex mutex;
-        std::condition_variable change;
-        bool armed = false;
-        bool held = false;
-        bool released = false;
+        QList<double> carriedOut;
+        QList<double> awaited;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The 6 s song, received whole and paused, moved into its last half second: the decode thread,
+// which reads that end at once, is held where it hands it over.
+class PausedNearTheEnd : public EngineControls {
+protected:
+    void moveAndHoldTheEnd(double firstMove, bool afterTheLastBuffer)
+    {
+        hold = std::make_unique<EndOfDataHold>(afterTheLastBuffer);
+        playTone(6);
+        ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
+        engine->pauseAudio();
+        ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
+        hold->arm();
+        engine->setAudioCurTime(firstMove);
+        ASSERT_TRUE(processEventsUntil([&] { return hold->held(); })) << describe();
+    }
+
+    // Moved last to 0.5 s, the song stands paused there and, played, plays all the rest.
+    void standsAtHalfASecondAndPlaysTheRest()
+    {
+        ASSERT_TRUE(processEventsUntil([&] {
+            return (std::abs(engine->audioCurrentTime() - 0.5) < 0.05 && engine->state() == musicplayengine::AS_PAUSED)
+                || engine->errorCode() != musicplayengine::AS_NO_ERROR;
+        })) << describe();
+        EXPECT_EQ(engine->errorCode(), musicplayengine::AS_NO_ERROR) << describe();
+
+        const double written = capture->seconds();
+        engine->playAudio();
+        ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
+        EXPECT_NEAR(capture->seconds() - written, 5.5, 0.05) << "the rest of the song after the new place";
+        EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    }
+
+    // A test that fails with a thread held lets it go before the engine is stopped.
+    void TearDown() override
+    {
+        seeks.release();
+        if (hold)
+            hold->release();
+        EngineControls::TearDown();
+    }
+
+    SeekWatch seeks;
+    std::unique_ptr<EndOfDataHold> hold;
 };
 
 // A paused song moved close to its end reads that end at once. Moved back while the decode thread
@@ -457,34 +571,18 @@ struct EndQueued {
     bool afterTheLastBuffer;
 };
 
-class ASeekAsTheEndIsQueued : public EngineControls, public ::testing::WithParamInterface<EndQueued> {};
+class ASeekAsTheEndIsQueued : public PausedNearTheEnd, public ::testing::WithParamInterface<EndQueued> {};
 
 TEST_P(ASeekAsTheEndIsQueued, leavesThePausedSongAtTheNewPlaceToPlayTheRest)
 {
-    EndOfDataHold hold(GetParam().afterTheLastBuffer);
-    playTone(6);
-    ASSERT_TRUE(processEventsUntil([&] { return engine->curReceiveLength() == engine->fileLength(); }));
-    engine->pauseAudio();
-    ASSERT_TRUE(waitForState(PlayStatePaused)) << describe();
-    hold.arm();
-    engine->setAudioCurTime(GetParam().firstMove);
-    ASSERT_TRUE(processEventsUntil([&] { return hold.held(); })) << describe();
+    moveAndHoldTheEnd(GetParam().firstMove, GetParam().afterTheLastBuffer);
     engine->setAudioCurTime(0.5);
-    // Carried out on the network thread: the queue emptied, the song waits for data there.
-    ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_WAITING_FOR_DATA; }))
-        << describe();
-    hold.release();
-    ASSERT_TRUE(processEventsUntil([&] {
-        return (std::abs(engine->audioCurrentTime() - 0.5) < 0.05 && engine->state() == musicplayengine::AS_PAUSED)
-            || engine->errorCode() != musicplayengine::AS_NO_ERROR;
-    })) << describe();
-    EXPECT_EQ(engine->errorCode(), musicplayengine::AS_NO_ERROR) << describe();
-
-    const double written = capture->seconds();
-    engine->playAudio();
-    ASSERT_TRUE(waitForState(PlayStateSongOver)) << describe();
-    EXPECT_NEAR(capture->seconds() - written, 5.5, 0.05) << "the rest of the song after the new place";
-    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    // Carried out on the network thread: the queue emptied, the song waits for data there. (The
+    // state alone cannot tell: the first move may have left the song waiting for data too.)
+    ASSERT_TRUE(processEventsUntil([&] { return seeks.carriedOutTo(0.5); })) << describe();
+    EXPECT_EQ(engine->state(), musicplayengine::AS_WAITING_FOR_DATA);
+    hold->release();
+    standsAtHalfASecondAndPlaysTheRest();
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, ASeekAsTheEndIsQueued,
@@ -492,6 +590,28 @@ INSTANTIATE_TEST_SUITE_P(Moves, ASeekAsTheEndIsQueued,
                                            EndQueued{"afterTheLastBuffer", 5.5, true},
                                            EndQueued{"withinOneBufferOfTheEnd", 5.85, false}),
                          [](const auto& named) { return std::string(named.param.name); });
+
+// A seek asked for while the decode thread reads a moved song's data to its end waits for the
+// network thread. Until it is taken, the packets parsed are dropped as the old place's: that end
+// was taken for the song's, with nothing queued, and a paused song moved twice failed ("No audio
+// data found") instead of standing at the last place asked for.
+TEST_F(PausedNearTheEnd, theEndOfTheDataWaitsForASeekNotYetTaken)
+{
+    moveAndHoldTheEnd(5.5, false);
+    // With the decode thread held at that end: a move that is carried out, then one that is only
+    // asked for.
+    engine->setAudioCurTime(5.0);
+    ASSERT_TRUE(processEventsUntil([&] { return seeks.carriedOutTo(5.0); })) << describe();
+    seeks.armTheNextTaken();
+    engine->setAudioCurTime(0.5);
+    ASSERT_TRUE(processEventsUntil([&] { return seeks.taken(); })) << describe();
+    hold->release();
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return seeks.awaitedAtTheEnd() || engine->errorCode() != musicplayengine::AS_NO_ERROR; }))
+        << describe();
+    seeks.release();
+    standsAtHalfASecondAndPlaysTheRest();
+}
 
 // The song asked for first trickles in far too slowly to start (its queue starts on some 26 KB):
 // until the road of the second request stops it, however long that takes on a busy machine, it
@@ -807,6 +927,7 @@ struct FailedBody {
     bool song;    // the answer repeats the song (else noise, which no decoder reads)
     qint64 claim; // the Content-Length, the body repeated up to it
     int error;
+    const char* site; // named in the failure's log line: several places fail with the same code
 };
 
 class FailedBodies : public EngineFixture, public ::testing::WithParamInterface<FailedBody> {
@@ -827,8 +948,11 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     reply.chunkDelayMs = 1;
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, file.size());
+    const LogCapture log("mubix.playback");
     engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
     ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
+    EXPECT_EQ(log.linesWith({QStringLiteral("engine failure %1 (%2)").arg(b.error).arg(QLatin1String(b.site))}).size(), 1)
+        << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/songs/hostile.mp3")) == 1; }))
         << "the connection stays open";
     EXPECT_TRUE(processEventsUntil([&] { return openFilesUnder(platform::AppHome::cachesPath()) == 0; }))
@@ -846,10 +970,13 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, FailedBodies,
-    ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
-                      FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND},
+    ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
+                                 "the answer's head was refused"},
+                      FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
+                                 "the answer's head was refused"},
                       FailedBody{"noiseHeldInAFile", false, 256 * 1024 * 1024,
-                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED}),
+                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED,
+                                 "the parser found no audio in the bytes"}),
     [](const auto& named) { return std::string(named.param.name); });
 
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
@@ -1016,6 +1143,86 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
     EXPECT_EQ(entry->strFileHash(), song->strFileHash());
     EXPECT_EQ(entry->songType(), 2);
     EXPECT_EQ(entry->storeType(), 1);
+}
+
+// When an online song's stream ends the statistics hear the page it was started from and the whole
+// seconds it played.
+TEST_F(ReceivedSongs, theEndOfAStreamTellsTheStatisticsItsPageAndSeconds)
+{
+    const auto sink = std::make_shared<ReportSink>();
+    serveStatistics(service, sink);
+    const auto network = std::make_shared<TestEnvironment>();
+    ServiceEnvironment::setInstance(network);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(1);
+    StatisticMgr::resetInstance();
+    StatisticMgr::statisticMgr()->setStatiReady(true);
+    const QByteArray file = ToneFiles::mp3(3);
+    service.serveFile(QStringLiteral("/songs/paged.mp3"), file);
+    routeTracker(service.url(QStringLiteral("/songs/paged.mp3")), 3);
+    const SongInfoPtr song = onlineSong(QStringLiteral("paged"), 3);
+    song->setFromPageID(7);
+    engine->prePlay(song, true);
+    const bool over = waitForState(PlayStateSongOver, 20000);
+    const bool reported = processEventsUntil([&] { return !sink->reportsTo(StatisticConfig::kContentPlayPath).empty(); });
+    const auto reports = sink->reportsTo(StatisticConfig::kContentPlayPath);
+    StatisticMgr::resetInstance();
+    EXPECT_TRUE(settleWork()); // the report's own follow-up runs with this test's environment
+    ServiceEnvironment::setInstance(nullptr);
+    MXConfigure::ShareConfigure()->setChinaUserFlag(0);
+    ASSERT_TRUE(over) << describe();
+    ASSERT_TRUE(reported);
+    ASSERT_EQ(reports.size(), 1u);
+    const QString body = QString::fromStdString(reports.front().body);
+    EXPECT_TRUE(body.contains(QStringLiteral("&cid=7&"))) << body.toStdString();
+    const QRegularExpressionMatch seconds = QRegularExpression(QStringLiteral("&duration=(\\d+)$")).match(body);
+    ASSERT_TRUE(seconds.hasMatch()) << body.toStdString();
+    // The last position of a song of three seconds, truncated.
+    EXPECT_GE(seconds.captured(1).toInt(), 2);
+    EXPECT_LE(seconds.captured(1).toInt(), 3);
+}
+
+// A song replayed from its listening-cache copy is recently played as the online song it is: it
+// moves to the front, and comes back once deleted from the list.
+TEST_F(ReceivedSongs, aSongReplayedFromItsCacheCopyIsRecentlyPlayed)
+{
+    EnginePlayControl::install();
+    service.serveFile(QStringLiteral("/songs/w.mp3"), ToneFiles::mp3(2));
+    routeTracker(service.url(QStringLiteral("/songs/w.mp3")), 2);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(0);
+    const SongInfoPtr song = onlineSong(QStringLiteral("w"), 2);
+    queue->addSongs({song});
+    const auto play = [&] {
+        const qsizetype ended = statesSeen().count(PlayStateSongOver);
+        engine->prePlay(song, true);
+        return processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ended; }, 20000);
+    };
+    ASSERT_TRUE(play()) << describe();
+    ASSERT_TRUE(processEventsUntil([] { return CacheDBManager::allCacheMusicSortByTime().size() == 1; }));
+    const auto recent = RecentPlayList::recentPlayList();
+    const SongInfoPtr other = onlineSong(QStringLiteral("other"), 3);
+    other->setSongType(2);
+    ASSERT_TRUE(recent->addRecentPlayItem(other, 2));
+
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"behind another song", [] {}},
+        {"deleted from the list", [&] { ASSERT_TRUE(recent->delItem(recent->songInfoForIndex(0))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const qsizetype localEnds = statesSeen().count(PlayStateLocalEnded);
+        ASSERT_TRUE(play()) << describe();
+        EXPECT_EQ(statesSeen().count(PlayStateLocalEnded), localEnds + 1) << "played from the cache copy";
+        ASSERT_EQ(recent->songCount(), 2);
+        const SongInfoPtr front = recent->songInfoForIndex(0);
+        EXPECT_EQ(front->strFileHash(), song->strFileHash());
+        EXPECT_EQ(front->songType(), 2);
+        EXPECT_EQ(front->storeType(), 1);
+    }
 }
 
 TEST_F(ReceivedSongs, aStreamCutBeforeItsLengthIsNotCached)

@@ -5,10 +5,13 @@
 #include "platform/ManualReachability.h"
 #include "playback/NormalPlayQueue.h"
 #include "settings/OfflineMgr.h"
+#include "statistic/StatisticMgr.h"
 #include "support/ProcessEvents.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 using PlayHelpers = QueueFixture;
 
@@ -56,6 +59,48 @@ TEST_F(PlayHelpers, OfflineOnlineSongWithoutACopyPlaysNothing)
 
     OfflineMgr::resetInstance();
     platform::Reachability::setInstance(nullptr);
+}
+
+// Online songs put in the queue carry the id of the page shown as they were put; local songs carry
+// none. Several songs put next on an empty queue play at once without it.
+TEST_F(PlayHelpers, OnlineSongsCarryThePageTheyWerePutInTheQueueFrom)
+{
+    StatisticMgr::resetInstance();
+    StatisticMgr::statisticMgr()->setCurPageClass(9);
+    struct Case {
+        const char* name;
+        bool queueHasSongs;
+        std::function<void(const QList<SongInfoPtr>&)> put;
+        int onlinePage;
+    };
+    const Case cases[] = {
+        {"list play", false, [](const auto& l) { MXCommonTools::playNetListSong(0, l[0], l); }, 9},
+        {"one next", true, [](const auto& l) { MXCommonTools::playLater(l[0]), MXCommonTools::playLater(l[1]); }, 9},
+        {"one next on an empty queue", false, [](const auto& l) { MXCommonTools::playLater(l[0]); }, 9},
+        {"several next", true, [](const auto& l) { MXCommonTools::playQueueLater(l); }, 9},
+        {"several next on an empty queue", false, [](const auto& l) { MXCommonTools::playQueueLater(l); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetPlayQueues();
+        if (c.queueHasSongs)
+            normalQueue(songs(2, "old"), 0);
+        const auto list = songs(2, "new");
+        list[0]->setStoreType(1); // online; new1 stays a local song
+        const auto played = engine.plays().size();
+        c.put(list);
+        const auto q = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+        ASSERT_TRUE(q);
+        const SongInfoPtr online = q->songInfoForIndex(q->songInfoIndexForSongName("new0"));
+        ASSERT_TRUE(online);
+        EXPECT_EQ(online->fromPageID(), c.onlinePage);
+        if (const SongInfoPtr local = q->songInfoForIndex(q->songInfoIndexForSongName("new1")))
+            EXPECT_EQ(local->fromPageID(), 0);
+        // A list play hands its song to the engine on a thread of its own.
+        if (!c.queueHasSongs)
+            ASSERT_TRUE(processEventsUntil([&] { return engine.plays().size() > played; }));
+    }
+    StatisticMgr::resetInstance();
 }
 
 TEST_F(PlayHelpers, PlayLaterPutsCopiesAfterThePlayingSongInTheOrderGiven)

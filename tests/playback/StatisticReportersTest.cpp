@@ -17,6 +17,7 @@
 #include "settings/OfflineMgr.h"
 #include "settings/ServiceFixture.h"
 #include "settings/ServiceHost.h"
+#include "statistic/AppCommonInfo.h"
 #include "statistic/FlowStatisticMgr.h"
 #include "statistic/PlayStatisticMgr.h"
 #include "statistic/RealtimeMonitor.h"
@@ -222,6 +223,20 @@ TEST_F(StatisticReportersTest, TheTrafficCounterAndTheCloudListsMonitorAreMadeAt
     EXPECT_FALSE(send);
     StatisticReporters::install();
     ASSERT_TRUE(processEventsUntil([] { return StatisticReporters::started(); }));
+}
+
+// The application info is made at start-up, before the automatic login, so it hears that login.
+TEST_F(StatisticReportersTest, TheApplicationInfoHearsALoginFromStartUp)
+{
+    StatisticReporters::uninstall();
+    AppCommonInfo::resetInstance();
+    StatisticReporters::install();
+    ASSERT_TRUE(processEventsUntil([] { return StatisticReporters::started(); }));
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("user_login"));
+    const auto info = platform::Singleton<AppCommonInfo>::current();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->isUserLogin());
+    AppCommonInfo::resetInstance();
 }
 
 // The client identity's play counts and the offline switch's action counter sit below the

@@ -503,9 +503,12 @@ TEST(AudioQueue, aStopAfterTheBuffersEndsOnceTheSinkHasPlayedThem)
 // A queue let go while its thread begins a write into its paused sink, just after the reset the
 // queue sends as it goes: the paused sink holds that write until it is reset, and the queue
 // resets it and ends while the sink is still paused. The engine closes its queue on the stream's
-// thread as the song changes; the next song's start waited for that thread forever.
+// thread as the song changes; the next song's start waited for that thread forever, and waits as
+// long as the queue takes to end. Ending takes a few of the queue's 10 ms rounds; the bound is
+// far above what a busy machine adds to that, and far under a wait a listener would notice.
 TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
 {
+    constexpr auto kAtOnce = std::chrono::milliseconds(2000);
     const TonePackets tone(QStringLiteral("tone_4s.mp3"));
     ASSERT_TRUE(tone.parser);
     auto record = std::make_shared<WriteRecordingSink::Record>();
@@ -517,7 +520,12 @@ TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
         return record->writesWaitingForAReset > 0;
     }));
     ASSERT_EQ(queue->pause(), 0);
-    auto gone = std::async(std::launch::async, [&] { queue.reset(); });
+    std::chrono::steady_clock::duration took{};
+    auto gone = std::async(std::launch::async, [&] {
+        const auto began = std::chrono::steady_clock::now();
+        queue.reset();
+        took = std::chrono::steady_clock::now() - began;
+    });
     const bool ended = gone.wait_for(std::chrono::milliseconds(kPatientWaitMs)) == std::future_status::ready;
     {
         // A queue that did not end is let go by its sink, so that the test ends.
@@ -527,6 +535,8 @@ TEST(AudioQueue, aQueueLetGoAsAWriteIntoItsPausedSinkBeginsEndsAtOnce)
     }
     gone.wait();
     EXPECT_TRUE(ended) << "the queue waited for its paused sink";
+    EXPECT_LT(took, kAtOnce) << "the queue took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                             << " ms to end";
     std::lock_guard l(record->mutex);
     EXPECT_TRUE(record->paused) << "nothing resumed the sink";
     EXPECT_EQ(record->writesEndedByAReset, 1);

@@ -4,6 +4,7 @@
 #include "support/DemoLyricRoute.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
+#include "support/RenderOutput.h"
 #include "support/TempHome.h"
 
 #include "DemoLyrics.h"
@@ -36,7 +37,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,12 +137,7 @@ protected:
         ConfigProtocol::resetCache();
     }
 
-    static QString output(const QString& name)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
-        QDir().mkpath(folder);
-        return folder + u'/' + name;
-    }
+    static QString output(const QString& name) { return renderPath(QStringLiteral("screens"), name); }
 
     TempHome home;
     const DemoCatalogue catalogue = DemoCatalogue::standard();

@@ -3,6 +3,8 @@
 
 #include "commonview/TiledImageView.h"
 #include "foundation/MXCommonTools.h"
+#include "library/AppSongLists.h"
+#include "library/MusicInfo.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
 #include "platform/ManualClock.h"
@@ -291,6 +293,97 @@ TEST_F(NowPlayingTest, TheOpenLyricSearchFollowsTheSong)
     EXPECT_EQ(screen->searchPanel()->singerText(), QStringLiteral("Other Band"));
     screen->SearchLyricHDClose(screen->searchPanel());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MusicPlayViewHD::resetInstance();
+}
+
+// The panel's fields from the song: a title "singer - song" gives the first singer and the
+// second part; a song without a title takes the artist of its device-library record.
+TEST_F(NowPlayingTest, TheLyricSearchFieldsComeFromTheTitleOrTheLibrary)
+{
+    const QString libraryUrl = QStringLiteral("ipod-library://item/7");
+    auto record = std::make_shared<MusicInfo>();
+    record->setSongURL(libraryUrl);
+    record->setArtist(QStringLiteral("Library Singer"));
+    {
+        const auto lists = AppSongLists::instance();
+        QMutexLocker lock(&lists->downloadListLock());
+        lists->musicList().insert(libraryUrl, record);
+    }
+    const struct {
+        const char* title;
+        QString url;
+        const char* singer;
+        const char* song;
+    } cases[] = {
+        {"A&B - Song - Live", QString(), "A", "Song"},
+        {"Just A Title", QString(), "Just A Title", "Just A Title"},
+        {"", libraryUrl, "Library Singer", ""},
+        {"", QStringLiteral("ipod-library://item/8"), "", ""},
+    };
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto song = std::make_shared<SongInfo>();
+        song->setMusictitle(QString::fromUtf8(c.title));
+        song->setSongURL(c.url);
+        queue->clearAllSongs();
+        queue->addSong(song);
+        queue->setCurPlayIndex(0);
+        screen->SearchLyricEvent();
+        ASSERT_TRUE(screen->searchPanel());
+        EXPECT_EQ(screen->searchPanel()->singerText(), QString::fromUtf8(c.singer));
+        EXPECT_EQ(screen->searchPanel()->songText(), QString::fromUtf8(c.song));
+        screen->RemoveAlertViewController();
+    }
+    {
+        const auto lists = AppSongLists::instance();
+        QMutexLocker lock(&lists->downloadListLock());
+        lists->musicList().remove(libraryUrl);
+    }
+    MusicPlayViewHD::resetInstance();
+}
+
+// A candidate chosen in the panel closes it and its lyric replaces the one shown, with no
+// searching tip between.
+TEST_F(NowPlayingTest, AChosenLyricComesWithoutASearchingTip)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(demoSong(8));
+    queue->setCurPlayIndex(0);
+    const QString slogan = screen->lyricTwoViewTips()->text();
+    screen->SearchLyricEvent();
+    ASSERT_TRUE(screen->searchPanel());
+    LyricSearchContent chosen;
+    chosen.lyricID = 3;
+    chosen.singerName = QStringLiteral("Demo Trio");
+    chosen.songName = QStringLiteral("Demo Tone 3");
+    screen->SearchLyricHDSelectionLyric(screen->searchPanel(), chosen);
+    EXPECT_FALSE(screen->searchPanel());
+    EXPECT_EQ(screen->lyricTwoViewTips()->text(), slogan);
+    TowlineLyric* two = screen->twolineLyric();
+    ASSERT_TRUE(processEventsUntil([&] { return !two->curLyricFileName().isEmpty(); }));
+    EXPECT_EQ(screen->lyricTwoViewTips()->alpha(), 0);
+    MusicPlayViewHD::resetInstance();
+}
+
+// A push message about to open its page closes the lyric search panel with the dimming, so the
+// screen shown again has none left over it and opens a new one.
+TEST_F(NowPlayingTest, APushClosesTheLyricSearchPanel)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    screen->SearchLyricEvent();
+    QPointer<SearchLyricHD> panel = screen->searchPanel();
+    ASSERT_TRUE(panel);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+    ASSERT_TRUE(processEventsUntil([&] { return !screen->searchPanel(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel);
+    EXPECT_FALSE(screen->panelOpen());
+    screen->SearchLyricEvent();
+    EXPECT_TRUE(screen->searchPanel());
     MusicPlayViewHD::resetInstance();
 }
 

@@ -622,6 +622,50 @@ TEST_F(HttpClient, PicturesAreFetchedAFewAtATimeWhileTheirRepliesAreHeld)
     EXPECT_TRUE(settleWork());
 }
 
+// A picture held back while others' replies are held has the time-out every request has: on the
+// platform clock, it fails as timed out, reported to its handler or to its synchronous caller,
+// and never reaches the service.
+TEST_F(HttpClient, APictureHeldBackTimesOut)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    service.route("GET", "/picture", FakeService::Reply::text(QByteArray(1000, 'p')));
+    const int most = HttpSharedQueue::kMaxPicturesHeld;
+    const auto picture = [&] {
+        auto request = HttpRequest::create(service.url("/picture"));
+        request->setIsNeedCheckIP(false);
+        request->setCarriesPicture();
+        return request;
+    };
+    std::vector<HttpRequest::Ptr> held;
+    for (int i = 0; i < most; ++i) {
+        held.push_back(picture());
+        held.back()->startAsynchronous();
+    }
+    ASSERT_TRUE(processEventsUntil([&] {
+        return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); });
+    }));
+    const auto waiting = picture();
+    QString reported;
+    waiting->setFailedHandler([&](HttpRequest& r) { reported = r.errorText(); });
+    waiting->startAsynchronous();
+    const auto caller = picture();
+    std::thread synchronous([caller] { caller->startSynchronous(); });
+    EXPECT_FALSE(processEventsUntil([&] { return waiting->isFinished() || caller->isFinished(); }, 200));
+
+    clock->advance(HttpRequest::kDefaultTimeOutSeconds * 1000 + 1);
+    const bool ended = processEventsUntil([&] { return caller->isFinished() && !reported.isEmpty(); });
+    if (!ended)
+        caller->cancel(); // lets the caller's thread go
+    synchronous.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(caller->errorText(), QStringLiteral("timed out"));
+    EXPECT_EQ(reported, QStringLiteral("timed out"));
+    EXPECT_EQ(service.requestCount("/picture"), most);
+    held.clear();
+    EXPECT_TRUE(settleWork());
+}
+
 TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
 {
     for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {

@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 
 #include "platform/AppBundle.h"
+#include "platform/XmlMarkupBounds.h"
 #include "settings/CDNXMLParser.h"
 #include "support/EmptyBundle.h"
 
@@ -23,12 +24,19 @@ QByteArray grown(const QByteArray& doc, qint64 bytes)
 
 // A document with a document type: a line alone, read as before, or declarations of its own
 // (an entity referenced in the text, as the demo service serves it for a probe, an element, an
-// empty internal subset), refused before a reference is expanded.
+// empty internal subset), refused before a reference is expanded; and one whose root has as many
+// attributes as a reader takes, or one more (as the demo service serves it for a probe, larger),
+// refused before the reader compares them.
 struct Typed {
     const char* name;
     QByteArray doc;
-    bool declares;
+    bool refused;
 };
+
+QByteArray withAttributes(const QByteArray& doc, int count)
+{
+    return QByteArray::fromStdString(ProbeConfig::withAttributes(doc.toStdString(), std::size_t(count)));
+}
 
 QList<Typed> typed(const QByteArray& doc)
 {
@@ -37,6 +45,8 @@ QList<Typed> typed(const QByteArray& doc)
         {"an entity", QByteArray::fromStdString(ProbeConfig::withEntity(doc.toStdString(), 8, 3)), true},
         {"an element", "<!DOCTYPE config [<!ELEMENT config ANY>]>" + doc, true},
         {"an empty internal subset", "<!DOCTYPE config [ ]>" + doc, true},
+        {"attributes up to the bound", withAttributes(doc, platform::XmlMarkupBounds::kMaxAttributes), false},
+        {"attributes past the bound", withAttributes(doc, platform::XmlMarkupBounds::kMaxAttributes + 1), true},
     };
 }
 
@@ -77,8 +87,8 @@ TEST(ServerConfigParser, DocumentTypesThatDeclareAnythingAreRefused)
         SCOPED_TRACE(c.name);
         bool refused = false;
         const auto parsed = CDNXMLParser::initWithData(c.doc, &refused);
-        EXPECT_EQ(bool(parsed), !c.declares);
-        EXPECT_EQ(refused, c.declares);
+        EXPECT_EQ(bool(parsed), !c.refused);
+        EXPECT_EQ(refused, c.refused);
         if (parsed) {
             EXPECT_EQ(parsed->allUrlDict().value("songurl").var, QStringLiteral("u"));
         }
@@ -189,7 +199,7 @@ TEST_F(ServerConfig, BadDownloadsNeverReplaceTheLastGoodCopy)
          grown(document(13, "<songurl>big</songurl>"), CdnProtocol::kMaxDocumentBytes + 1), true, true},
     };
     for (const Typed& t : typed(document(13, "<songurl>bad</songurl>"))) {
-        if (t.declares)
+        if (t.refused)
             cases.append({t.name, t.doc, true, true});
     }
     const QByteArray good = document(12, "<songurl>good</songurl>");
@@ -236,7 +246,7 @@ TEST_F(ServerConfig, ACachedDocumentPastTheBoundOrDeclaringTypesGivesWayToTheApp
         {"past the bound", grown(doc, CdnProtocol::kMaxDocumentBytes + 1), true},
     };
     for (const Typed& t : typed(doc))
-        cases.append({t.name, t.doc, t.declares});
+        cases.append({t.name, t.doc, t.refused});
     const QByteArray bundled = ServiceRoutes::readFile(platform::AppBundle::resourcePath(QStringLiteral("config.xml")));
     const QDir documents(home.file("Documents"));
     // Left by earlier runs.

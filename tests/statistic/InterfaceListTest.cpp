@@ -1,7 +1,10 @@
 // The statistics interface list read straight from an address.
 #include "StatisticFixture.h"
 
+#include "platform/XmlMarkupBounds.h"
 #include "statistic/XMLParser.h"
+
+#include "ProbeConfig.h"
 
 namespace {
 
@@ -18,6 +21,16 @@ TEST_F(InterfaceListTest, AListReadFromItsAddressGivesItsValues)
                   FakeService::Reply::text("<!DOCTYPE r SYSTEM \"r.dtd\"><r><counter><a>x</a></counter></r>"));
     service.route("GET", "/entity.xml",
                   FakeService::Reply::text("<!DOCTYPE r [<!ENTITY e \"25\">]><r><counter><a>&e;</a></counter></r>"));
+    // A list whose root has as many attributes as a reader takes is read; one with one more is
+    // not, before the reader compares them.
+    const auto withAttributes = [](int count) {
+        return QByteArray::fromStdString(
+            ProbeConfig::withAttributes("<r><counter><a>x</a></counter></r>", std::size_t(count)));
+    };
+    service.route("GET", "/attributes.xml",
+                  FakeService::Reply::text(withAttributes(platform::XmlMarkupBounds::kMaxAttributes)));
+    service.route("GET", "/more-attributes.xml",
+                  FakeService::Reply::text(withAttributes(platform::XmlMarkupBounds::kMaxAttributes + 1)));
     struct Case {
         const char* path;
         QMap<QString, QString> values;
@@ -27,6 +40,8 @@ TEST_F(InterfaceListTest, AListReadFromItsAddressGivesItsValues)
         {"/missing.xml", {}},
         {"/typed.xml", {{"a", "x"}}},
         {"/entity.xml", {}},
+        {"/attributes.xml", {{"a", "x"}}},
+        {"/more-attributes.xml", {}},
         {"/nothing-here.xml", {}},
     };
     for (const Case& c : cases) {

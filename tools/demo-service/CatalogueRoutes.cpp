@@ -1,5 +1,7 @@
 #include "CatalogueRoutes.h"
 
+#include "ProbeConfig.h"
+
 #include "DemoCatalogue.h"
 #include "DemoJson.h"
 #include "DemoPicture.h"
@@ -472,7 +474,10 @@ void installHome(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         for (int i = 1; i <= 2; ++i)
             xml += "<ImageInfo><FileName>" + name + "_" + std::to_string(i) + ".bmp</FileName><SingerName>"
                 + DemoText::xml(singer) + "</SingerName></ImageInfo>";
-        res.set_content(xml + "</ImageInfos></Response>", "text/xml; charset=utf-8");
+        xml += "</ImageInfos></Response>";
+        if (const std::size_t attributes = c->demo().singerListAttributes())
+            xml = ProbeConfig::withAttributes(xml, attributes);
+        res.set_content(xml, "text/xml; charset=utf-8");
     });
     for (const char* prefix : {"/demo-img/", "/fmlogo/145/", "/singerimg/"}) {
         router.handlePrefix(prefix, [](const Request& req, Response& res) {

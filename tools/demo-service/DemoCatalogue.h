@@ -62,6 +62,16 @@ public:
     const std::string& configMode() const { return m_configMode; }
     void setConfigMode(const std::string& mode) { m_configMode = mode; }
 
+    // Words of the one row every lyric is served as, for a probe (DemoLyrics::wordyRows); 0
+    // serves the songs' own lyrics.
+    std::size_t lyricWords() const { return m_lyricWords; }
+    void setLyricWords(std::size_t words) { m_lyricWords = words; }
+
+    // Attributes the singer image list's root is given, for a probe (ProbeConfig::withAttributes);
+    // 0 serves it as it is.
+    std::size_t singerListAttributes() const { return m_singerListAttributes; }
+    void setSingerListAttributes(std::size_t count) { m_singerListAttributes = count; }
+
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
     std::vector<std::string> singerNames() const;
@@ -94,6 +104,8 @@ private:
     int m_configVersion = 1;
     std::size_t m_configBytes = 0;
     std::string m_configMode;
+    std::size_t m_lyricWords = 0;
+    std::size_t m_singerListAttributes = 0;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

@@ -28,7 +28,8 @@ size_t phraseLength(const DemoSong& song)
 
 const char* syllable(int note)
 {
-    static const char* names[12] = {"do ", "di ", "re ", "ri ", "mi ", "fa ", "fi ", "sol ", "si ", "la ", "li ", "ti "};
+    static const char* names[12] = {"do ", "di ",  "re ", "ri ", "mi ", "fa ",
+                                    "fi ", "sol ", "si ", "la ", "li ", "ti "};
     return names[((note % 12) + 12) % 12];
 }
 
@@ -59,6 +60,20 @@ std::vector<VlrWriter::Row> DemoLyrics::rows(const DemoSong& song)
 }
 
 std::string DemoLyrics::file(const DemoSong& song) { return VlrWriter::pack(VlrWriter::text(rows(song), song.title)); }
+
+std::vector<VlrWriter::Row> DemoLyrics::wordyRows(std::size_t rows, std::size_t words)
+{
+    std::vector<VlrWriter::Row> result(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        VlrWriter::Row& row = result[r];
+        row.startMs = int(r * words);
+        row.durationMs = int(words);
+        row.words.reserve(words);
+        for (std::size_t w = 0; w < words; ++w)
+            row.words.push_back({int(w), 1, "la"});
+    }
+    return result;
+}
 
 int DemoLyrics::lyricId(const DemoCatalogue& catalogue, const DemoSong& song)
 {
@@ -107,8 +122,9 @@ std::string DemoLyrics::searchReply(const DemoCatalogue& catalogue, const std::s
     int first = 0;
     for (const DemoSong& song : catalogue.songs()) {
         const std::string title = DemoText::lower(displayTitle(song));
-        if (parts.empty()
-            || std::none_of(parts.begin(), parts.end(), [&](const std::string& p) { return title.find(p) != std::string::npos; }))
+        if (parts.empty() || std::none_of(parts.begin(), parts.end(), [&](const std::string& p) {
+                return title.find(p) != std::string::npos;
+            }))
             continue;
         const int id = lyricId(catalogue, song);
         first = first ? first : id;
@@ -127,12 +143,17 @@ DemoLyrics::Answer DemoLyrics::answer(const DemoCatalogue& catalogue, const std:
 {
     Answer answer;
     const std::string cmd = value(query, "cmd");
+    const auto lyricOf = [&catalogue](const DemoSong& song) {
+        return catalogue.lyricWords()
+            ? VlrWriter::pack(VlrWriter::text(wordyRows(1, catalogue.lyricWords()), song.title))
+            : file(song);
+    };
     if (cmd == "200") {
         if (const DemoSong* song = songForAuto(catalogue, value(query, "keyword"), value(query, "hash")))
-            answer.body = file(*song);
+            answer.body = lyricOf(*song);
     } else if (cmd == "201" && query.count("kid")) {
         if (const DemoSong* song = songByLyricId(catalogue, std::atoi(value(query, "kid").c_str())))
-            answer.body = file(*song);
+            answer.body = lyricOf(*song);
     } else if (cmd == "201") {
         answer.body = searchReply(catalogue, value(query, "keyword"));
         answer.contentType = "application/json; charset=utf-8";

@@ -17,6 +17,10 @@ public:
     static std::vector<VlrWriter::Row> rows(const DemoSong& song);
     // The lyric file of a song, in the service's format.
     static std::string file(const DemoSong& song);
+    // `rows` rows of `words` words each, sung one after another (a word a millisecond): the
+    // shape a probe's service serves in place of every lyric (MUBIX_DEMO_LYRIC_WORDS: one row of
+    // that many), the tests the same, smaller.
+    static std::vector<VlrWriter::Row> wordyRows(std::size_t rows, std::size_t words);
     // The id of a song's lyric in search replies and downloads (1 for the first song); 0 none.
     static int lyricId(const DemoCatalogue& catalogue, const DemoSong& song);
     static const DemoSong* songByLyricId(const DemoCatalogue& catalogue, int id);

@@ -222,11 +222,13 @@ void DemoP2PNetwork::answerPeer(Peer& peer, const std::vector<unsigned char>& bo
         if (behaviour == Behaviour::Corrupt)
             for (char& ch : block)
                 ch = static_cast<char>(~ch);
+        // Counted before it leaves: whoever has received a block then finds it in the count,
+        // however late this thread runs on after the send.
+        ++peer.served;
         send(peer.fd, serial,
              PeerCommand::BuildData(g.hashId, peer.userId, static_cast<int32_t>(b),
                                     reinterpret_cast<const unsigned char*>(block.data()),
                                     static_cast<uint16_t>(block.size())),
              from, fromLen);
-        ++peer.served;
     }
 }

@@ -41,6 +41,7 @@ public:
     int commandPort() const { return m_commandPort; }
     // The server list text that points the network service at this command server.
     std::string serverList() const;
+    // The blocks a peer has sent (each counted as it is sent, never after it could have arrived).
     int64_t blocksServed(int peer) const;
     int searches() const { return m_searches; }
 

@@ -62,6 +62,23 @@ std::string ProbeConfig::withCommentedText(const std::string& document, std::siz
     return beforeRootEnd(document, "<commented>" + text + "</commented>\n");
 }
 
+std::string ProbeConfig::withAttributes(const std::string& document, std::size_t count, const std::string& name)
+{
+    // The root is the first element: past the declaration, comments and document type.
+    std::size_t root = document.find('<');
+    while (root != std::string::npos && root + 1 < document.size()
+           && (document[root + 1] == '?' || document[root + 1] == '!'))
+        root = document.find('<', root + 1);
+    if (root == std::string::npos)
+        return document;
+    const std::size_t nameEnd = document.find_first_of(" \t\r\n/>", root + 1);
+    std::string attributes;
+    attributes.reserve(count * (name.size() + 10));
+    for (std::size_t i = 0; i < count; ++i)
+        attributes += " " + name + std::to_string(i) + "=''";
+    return document.substr(0, nameEnd) + attributes + document.substr(nameEnd);
+}
+
 std::optional<std::string> ProbeConfig::forMode(const std::string& document, const std::string& mode)
 {
     if (mode.empty() || mode == "plain")
@@ -70,5 +87,7 @@ std::optional<std::string> ProbeConfig::forMode(const std::string& document, con
         return withEntity(document, 4000, 200000);
     if (mode == "comments")
         return withCommentedText(document, 120000);
+    if (mode == "attributes")
+        return withAttributes(document, 100000);
     return std::nullopt;
 }

@@ -13,7 +13,10 @@
 //   `references` times in one element's text (the probe's: 4,000 and 200,000, some 600 KB that
 //   expand to 800 million characters);
 // - "comments": one element whose text is "x<!---->" `pieces` times (the probe's: 120,000, some
-//   960 KB), text handed to a reader in as many pieces.
+//   960 KB), text handed to a reader in as many pieces;
+// - "attributes": the root element given `count` short attributes with empty values (the probe's:
+//   100,000, some 890 KB), each of which a reader compares with every earlier one. The same
+//   shape makes the probe's property lists, and with the name "xmlns:p" namespace declarations.
 // The tests build theirs the same way, smaller.
 class ProbeConfig {
 public:
@@ -22,10 +25,13 @@ public:
     static std::string grown(const std::string& document, std::size_t bytes);
     static std::string withEntity(const std::string& document, std::size_t length, std::size_t references);
     static std::string withCommentedText(const std::string& document, std::size_t pieces);
+    // Attributes named name0, name1, ... put after the root element's name.
+    static std::string withAttributes(const std::string& document, std::size_t count, const std::string& name = "a");
 
-    // The document of a mode at the probe's sizes: "plain" (as it is), "entities" or "comments";
+    // The document of a mode at the probe's sizes: "plain" (as it is), "entities", "comments" or
+    // "attributes";
     // nothing for an unknown mode.
     static std::optional<std::string> forMode(const std::string& document, const std::string& mode);
     // The modes, for the service's usage line.
-    static const char* modeNames() { return "plain, entities, comments"; }
+    static const char* modeNames() { return "plain, entities, comments, attributes"; }
 };

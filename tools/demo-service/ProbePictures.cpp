@@ -7,6 +7,9 @@
 #include <QImage>
 
 #include <cstring>
+#include <utility>
+
+#include <zlib.h>
 
 namespace {
 
@@ -28,6 +31,48 @@ constexpr int kLargeSide = 3000;
 constexpr int kLargeGrain = 88;
 constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
+constexpr int kSegmentedSide = 2048;
+constexpr int kTextedSide = 64;
+// Just under the 8 MB libpng inflates a chunk to.
+constexpr size_t kInflatedText = 7900000;
+// The digits of a mode's count: more scans, or segments, than any reply bound holds.
+constexpr size_t kMaxScanDigits = 6;
+constexpr size_t kMaxCountDigits = 7;
+
+// The count after a mode's prefix, when the mode has it and the count is a number of at most
+// maxDigits digits.
+std::optional<int> countAfter(const std::string& mode, const char* prefix, size_t maxDigits = kMaxCountDigits)
+{
+    if (mode.rfind(prefix, 0) != 0)
+        return std::nullopt;
+    const std::string count = mode.substr(std::strlen(prefix));
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > maxDigits)
+        return std::nullopt;
+    return std::stoi(count);
+}
+
+std::string deflated(const std::string& text)
+{
+    uLongf size = compressBound(uLong(text.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+              uLong(text.size()), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+// A text chunk's data: keyword, its fields and the text, compressed but for tEXt.
+std::string textChunkData(const std::string& type, size_t textBytes)
+{
+    const std::string keyword("Comment\0", 8);
+    const std::string text(textBytes, 'x');
+    if (type == "tEXt")
+        return keyword + text;
+    if (type == "zTXt")
+        return keyword + std::string(1, '\0') + deflated(text);
+    // Compressed, by zlib, no language tag and no translated keyword.
+    return keyword + std::string{'\1', '\0', '\0', '\0'} + deflated(text);
+}
 
 std::string png(const QImage& image)
 {
@@ -93,10 +138,34 @@ std::string ProbePictures::icoHolding(const std::string& png, int side)
     return out + png;
 }
 
+std::string ProbePictures::withSegments(const std::string& jpeg, int count, unsigned char marker, bool betweenScans)
+{
+    std::string segment{'\xff', char(marker), '\0', '\2'};
+    std::string segments;
+    segments.reserve(segment.size() * size_t(count));
+    for (int i = 0; i < count; ++i)
+        segments += segment;
+    const size_t at = betweenScans ? jpeg.find("\xff\xda", jpeg.find("\xff\xda") + 2) : 2;
+    return jpeg.substr(0, at) + segments + jpeg.substr(at);
+}
+
+std::string ProbePictures::withTexts(const std::string& png, int count, const char* type, size_t textBytes,
+                                     bool afterImage)
+{
+    const std::string one = UniformPng::chunk(type, textChunkData(type, textBytes));
+    std::string texts;
+    texts.reserve(one.size() * size_t(count));
+    for (int i = 0; i < count; ++i)
+        texts += one;
+    // After the signature and the header chunk (8 + 25 bytes), or in front of the end chunk.
+    const size_t at = afterImage ? png.size() - 12 : 33;
+    return png.substr(0, at) + texts + png.substr(at);
+}
+
 const char* ProbePictures::modeNames()
 {
     return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, large, "
-           "truncated or html";
+           "truncated, comments-N, app1-N, ztxt-N, itxt-N or html";
 }
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
@@ -114,12 +183,8 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
         return pngAnswer(UniformPng::bytes(kWideSide, kWideSide, 16, UniformPng::Grey));
     if (mode == "interlaced")
         return pngAnswer(UniformPng::bytes(kInterlacedSide, kInterlacedSide, 8, UniformPng::Rgba, true));
-    if (mode.rfind(kScansMode, 0) == 0) {
-        const std::string count = mode.substr(std::strlen(kScansMode));
-        if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos || count.size() > 6)
-            return std::nullopt;
-        return jpegAnswer(ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey, std::stoi(count)));
-    }
+    if (const std::optional<int> repeats = countAfter(mode, kScansMode, kMaxScanDigits))
+        return jpegAnswer(ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey, *repeats));
     if (mode == "progressive")
         return jpegAnswer(ProgressiveJpeg::bytes(kProgressiveSide, kProgressiveSide, ProgressiveJpeg::Colour420));
     if (mode == "heavy")
@@ -132,6 +197,17 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
     }
     if (mode == "long")
         return pngAnswer(longPng());
+    for (const auto& [prefix, marker] : {std::pair{"comments-", 0xFE}, std::pair{"app1-", 0xE1}}) {
+        if (const std::optional<int> count = countAfter(mode, prefix))
+            return jpegAnswer(withSegments(
+                ProgressiveJpeg::bytes(kSegmentedSide, kSegmentedSide, ProgressiveJpeg::Colour420), *count,
+                (unsigned char)marker));
+    }
+    for (const auto& [prefix, type] : {std::pair{"ztxt-", "zTXt"}, std::pair{"itxt-", "iTXt"}}) {
+        if (const std::optional<int> count = countAfter(mode, prefix))
+            return pngAnswer(
+                withTexts(UniformPng::bytes(kTextedSide, kTextedSide, 8, UniformPng::Rgb), *count, type, kInflatedText));
+    }
     if (mode == "html")
         return Answer{
             std::make_shared<const std::string>(

@@ -25,6 +25,10 @@
 //   the 4 MiB a picture reply may carry;
 // - "large": the same at 3000 × 3000, whose decoding fits the bytes a decode may hold;
 // - "truncated": the first half of a grey 4096 × 4096 progressive JPEG;
+// - "comments-N" and "app1-N" (N a number): a 2048 × 2048 progressive JPEG of 4:2:0 colour with N
+//   empty comment (or APP1) segments of four bytes each in front of its frame header;
+// - "ztxt-N" and "itxt-N": a 64 × 64 PNG with N compressed text chunks (zTXt or iTXt) in front of
+//   its image data, each of some 7.7 KB inflating to 7.9 MB of text;
 // - "html": a small HTML error page, the probes' anchor.
 class ProbePictures {
 public:
@@ -41,4 +45,11 @@ public:
     // An ICO of one icon whose directory entry names side × side pixels at 32 bits (0 < side
     // <= 256) and whose image is the given PNG, whatever size the PNG itself is.
     static std::string icoHolding(const std::string& png, int side);
+    // The JPEG with count empty segments of the given marker (0xFE a comment, 0xE1 APP1), four
+    // bytes each, in front of its frame header, or in front of its second scan.
+    static std::string withSegments(const std::string& jpeg, int count, unsigned char marker, bool betweenScans = false);
+    // The PNG with count text chunks of the given type ("tEXt", "zTXt", "iTXt") in front of its
+    // image data, or after it, each holding textBytes of text (compressed for zTXt and iTXt).
+    static std::string withTexts(const std::string& png, int count, const char* type, size_t textBytes,
+                                 bool afterImage = false);
 };

@@ -85,6 +85,13 @@ std::string compressedRows(int width, int height, const std::string& onePixel, b
 
 } // namespace
 
+std::string UniformPng::chunk(const char* type, const std::string& data)
+{
+    std::string out;
+    putChunk(out, type, data);
+    return out;
+}
+
 std::string UniformPng::bytes(int width, int height, int bitDepth, ColourType colourType, bool interlaced)
 {
     std::string out("\x89PNG\r\n\x1a\n", 8);

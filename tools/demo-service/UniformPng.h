@@ -16,4 +16,6 @@ public:
     // the colour 0x8a3b2e (its grey or its first palette entry), opaque; interlaced rows come
     // in the seven passes of Adam7.
     static std::string bytes(int width, int height, int bitDepth, ColourType colourType, bool interlaced = false);
+    // A chunk of the given four-letter type holding data: its length, type, data and CRC.
+    static std::string chunk(const char* type, const std::string& data);
 };

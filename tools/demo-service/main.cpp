@@ -134,6 +134,12 @@ int main(int argc, char** argv)
     if (!configMode.empty())
         std::fprintf(stderr, "demo-service: the configuration document served as \"%s\"\n", configMode.c_str());
 
+    // MUBIX_DEMO_LYRIC_WORDS serves every lyric as one row of that many words (DemoLyrics).
+    catalogue.setLyricWords(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORDS", "0").c_str(), nullptr, 10)));
+    // MUBIX_DEMO_SINGER_LIST_ATTRIBUTES gives the singer image list's root that many attributes.
+    catalogue.setSingerListAttributes(
+        std::size_t(std::strtoull(envOr("MUBIX_DEMO_SINGER_LIST_ATTRIBUTES", "0").c_str(), nullptr, 10)));
+
     // Accounts outlive the service: a registered user logs in again after a restart.
     const std::string accounts = DemoAccounts::defaultPath();
     DemoService service(std::move(catalogue), accounts);

@@ -16,6 +16,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
+#include "playback/LocalPlayback.h"
 #include "playback/PlayManager.h"
 #include "playback/PlayMgr.h"
 #include "playback/PlayQueueBase.h"
@@ -822,6 +823,12 @@ void MusicPlayViewHD::RemoveAlertViewController()
             m_addDialog->view()->removeFromSuperview();
         m_addDialog.release()->deleteLater();
     }
+    if (m_searchPanel) {
+        // The panel may ask for its closing from inside its own handler.
+        m_searchPanel->removeFromSuperview();
+        m_searchPanel->deleteLater();
+        m_searchPanel = nullptr;
+    }
     delete m_alertMaskView;
     m_alertMaskView = nullptr;
     setAutoSimplify(true);
@@ -878,35 +885,65 @@ void MusicPlayViewHD::SearchLyricEvent()
 }
 
 // The open lyric search panel names the current song; it is filled again when the song changes.
+// A title "singer - song" gives both fields; a song without a title may still have its artist in
+// the device library.
 void MusicPlayViewHD::SetSearchLyricText()
 {
     if (!m_searchPanel)
         return;
     const SongInfoPtr song = currentQueueSong();
     const QString title = song ? song->musictitle() : QString();
-    const QString singer = SongImageLogic::tokenArtistName(title);
-    m_searchPanel->setSingerText(SongImageLogic::fitArtistName(singer));
-    m_searchPanel->setSongText(singer == title ? title : title.mid(singer.size() + 3));
+    QString singer = SongImageLogic::fitArtistName(SongImageLogic::tokenArtistName(title));
+    if (singer.isEmpty())
+        singer = libraryArtist(song);
+    m_searchPanel->setSingerText(singer);
+    const QStringList parts = title.split(QStringLiteral(" - "));
+    m_searchPanel->setSongText(parts.size() >= 2 ? parts.at(1) : title);
+}
+
+QString MusicPlayViewHD::libraryArtist(const SongInfoPtr& song)
+{
+    if (!song)
+        return {};
+    const MusicInfoPtr record =
+        LocalPlayback::musicInLocalPlayList(song->songURL(), musicplayengine::CreateSingleton()->curPlaySongInfo());
+    return record ? record->artist() : QString();
 }
 
 void MusicPlayViewHD::SearchLyricHDClose(SearchLyricHD* panel)
 {
-    if (panel != m_searchPanel)
-        return;
-    m_searchPanel = nullptr;
-    panel->deleteLater();
-    panel->removeFromSuperview();
-    delete m_alertMaskView;
-    m_alertMaskView = nullptr;
+    if (panel == m_searchPanel)
+        RemoveAlertViewController();
 }
 
-void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD* panel, const LyricSearchContent& lyric)
+void MusicPlayViewHD::SearchLyricHDSelectionLyric(SearchLyricHD*, const LyricSearchContent& lyric)
 {
+    RemoveAlertViewController();
+    // The lyric shown stays until the chosen one's answer replaces it.
     if (m_lyricDownLoad)
         m_lyricDownLoad->setDelegate(nullptr);
-    ShowVlrTip(kSearching);
     m_lyricDownLoad = SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(currentQueueSong(), lyric, this);
-    SearchLyricHDClose(panel);
 }
 
-void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD*, const QString& image) { showSingerPicture(image); }
+// The picture found in the panel goes behind the screen and onto both play bars, then the panel
+// closes. A picture asked for after it (the next song's) wins; the panel closes all the same.
+void MusicPlayViewHD::SearchLyricHDSelectHeadImage(SearchLyricHD* panel, const QString& image)
+{
+    if (image.isEmpty())
+        return;
+    const quint64 ticket = ++m_singerImageTicket;
+    QPointer<SearchLyricHD> finder(panel);
+    PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), m_musicImageViewTop->size().toSize(), this,
+                                   [this, ticket, finder](const QImage& picture) {
+                                       if (ticket == m_singerImageTicket) {
+                                           SetSingerImage(picture);
+                                           m_playBar->setPlaybarSingerImage(picture);
+                                           if (AppDelegate* app = AppDelegate::App())
+                                               app->setPlayBarSingerImage(picture);
+                                           else
+                                               qCInfo(lcNowPlaying) << "no application for the root play bar's picture";
+                                       }
+                                       if (finder && finder == m_searchPanel)
+                                           RemoveAlertViewController();
+                                   });
+}

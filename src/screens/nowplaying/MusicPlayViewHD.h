@@ -163,6 +163,8 @@ private:
     // Shows the kept singer picture of that image-folder name, decoded off the main thread at the
     // size of the screen, unless another picture is set meanwhile.
     void showSingerPicture(const QString& image);
+    // The artist of the song's record in the device library, or empty.
+    static QString libraryArtist(const SongInfoPtr& song);
     void initView();
     void buildTopIcons();
     void buildRightPanel();

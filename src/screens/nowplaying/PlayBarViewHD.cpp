@@ -508,7 +508,7 @@ void PlayBarViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLo
     }
     // Decoded off the main thread; a picture set meanwhile (another song's) wins over it.
     const quint64 ticket = ++m_singerImageTicket;
-    const QSize side(200, 200);
+    const QSize side(kSingerPictureSide, kSingerPictureSide);
     PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), side, this,
                                    [this, ticket, side](const QImage& picture) {
                                        if (ticket != m_singerImageTicket)
@@ -526,10 +526,11 @@ void PlayBarViewHD::setBackgroundImage(const QImage& image)
         m_backgroundImgView->setImage(image);
 }
 
+// The host's picture may have any size: it fills the circle as a looked-up one does.
 void PlayBarViewHD::setPlaybarSingerImage(const QImage& image)
 {
     if (!image.isNull())
-        setSingerImage(image);
+        setSingerImage(imageWithImage(image, QSize(kSingerPictureSide, kSingerPictureSide)));
 }
 
 void PlayBarViewHD::setSingerImage(const QImage& image)

@@ -26,6 +26,8 @@ class PlayBarViewHD : public ui::View, public SongImageLogicThreadDelegate {
     Q_OBJECT
 public:
     static constexpr qreal kHeight = 95;
+    // The singer picture is kept as a square of this many pixels.
+    static constexpr int kSingerPictureSide = 200;
     // How long the tip naming a new play mode stays.
     static constexpr qint64 kPlayModeTipMs = 1000;
     enum Tag { SingerTag = 101, ModeTag = 102, ListTag = 103, PlayTag = 104, PreTag = 105, NextTag = 106 };
@@ -37,6 +39,7 @@ public:
     void layoutPortrait();
     void layoutLansape();
     void setBackgroundImage(const QImage& image);
+    // Shows a picture the host already has; a null one changes nothing.
     void setPlaybarSingerImage(const QImage& image);
 
     void barClicked(int tag);

@@ -50,9 +50,14 @@ void RadioStationPlay::start(const std::shared_ptr<RadioInfo>& station, const st
     PlayEngine::songWithinReach();
     const QString name = QString::number(station->radioID);
     g_playListType = PlayListRadio;
-    if (PlayEngine* engine = PlayEngine::instance())
+    PlayEngine* engine = PlayEngine::instance();
+    if (engine) {
         engine->stopAudio();
+        engine->setPlayOnline(true);
+    }
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("play_mode_disable"));
+    if (engine)
+        engine->setCasualListName(name);
     source->setCurRadio(station);
     const auto mgr = PlayQueueMgr::playQueueMgr();
     const CasualSongListPtr list = CasualSongListArray::casualSongListArray()->songListForName(name);

@@ -5,7 +5,7 @@
 #include "catalogue/VivirPicDataRead.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
-#include "onlinelist/GridIconLoader.h"
+#include "onlinelist/IconDownloader.h"
 #include "onlinelist/RadioData.h"
 #include "platform/Clock.h"
 #include "screens/radio/RadioStationListViewController.h"
@@ -211,22 +211,29 @@ void RadioStationViewControllerHD::downLoadRadioIconWithRadios(const QList<Radio
     }
 }
 
+// The station loader also tells the play-queue list when the playing radio's icon arrived.
 void RadioStationViewControllerHD::fetchRadioIcon(const RadioInfoPtr& radio)
 {
-    QPointer<RadioStationViewControllerHD> self(this);
-    std::weak_ptr<RadioInfo> weakRadio = radio;
-    // The loader decoded the stored icon already, off the main thread.
-    auto created = std::make_shared<std::weak_ptr<GridIconLoader>>();
-    auto loader = GridIconLoader::create(radio->imageName, 0, [self, weakRadio, created](int) {
-        auto r = weakRadio.lock();
-        auto finished = created->lock();
-        if (self && r && finished && !finished->image().isNull())
-            self->showRadioIcon(r, finished->image());
-    });
-    *created = loader;
-    loader->setShownSize(RadioInfo::iconSize());
+    auto loader = IconDownloader::create();
+    loader->setAppRecord(radio);
+    loader->setDelegate(shared_from_this());
     m_iconDownThreads.append(loader);
-    loader->start();
+    loader->startDownload();
+}
+
+void RadioStationViewControllerHD::IconDownloaderDidLoad(IconDownloader* loader)
+{
+    // The loader decoded the icon at the tile's size and gave it to the station already.
+    if (const RadioInfoPtr radio = loader->appRecord())
+        showRadioIcon(radio, radio->radioIcon);
+    dropIconDownloader(loader);
+}
+
+void RadioStationViewControllerHD::IconDownloaderFail(IconDownloader* loader) { dropIconDownloader(loader); }
+
+void RadioStationViewControllerHD::dropIconDownloader(IconDownloader* loader)
+{
+    m_iconDownThreads.removeIf([loader](const std::shared_ptr<IconDownloader>& l) { return l.get() == loader; });
 }
 
 void RadioStationViewControllerHD::showRadioIcon(const RadioInfoPtr& radio, const QImage& icon)

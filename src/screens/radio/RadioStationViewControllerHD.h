@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commonview/SecondTagViewHDDelegate.h"
+#include "onlinelist/IconDownloaderDelegate.h"
 #include "onlinelist/RadioDataDelegate.h"
 #include "screens/shell/MubixHDViewController.h"
 
@@ -8,7 +9,7 @@
 
 #include <memory>
 
-class GridIconLoader;
+class IconDownloader;
 class QImage;
 class RadioStationListViewController;
 struct RadioInfo;
@@ -20,6 +21,7 @@ struct RadioInfo;
 class RadioStationViewControllerHD : public MubixHDViewController,
                                      public RadioDataDelegate,
                                      public SecondTagViewHDDelegate,
+                                     public IconDownloaderDelegate,
                                      public std::enable_shared_from_this<RadioStationViewControllerHD> {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
     void netRadioErr(RadioData* data, const QString& reason) override;
     void refreshRecentlyRadio(RadioData* data) override;
     void SecondTagViewHD_cellDidSelected(SecondTagViewHD* strip, SecondTagViewHDCell* cell, int index) override;
+    // A station's icon arrived (the loader put it on the station) or did not; the loader goes.
+    void IconDownloaderDidLoad(IconDownloader* loader) override;
+    void IconDownloaderFail(IconDownloader* loader) override;
     void relayoutPortrait(bool animated) override;
     void relayoutLanscape(bool animated) override;
 
@@ -61,7 +66,9 @@ private:
     ui::View* m_leftView = nullptr;
     ui::View* m_contentView = nullptr;
     std::shared_ptr<RadioStationListViewController> m_contentController;
-    QList<std::shared_ptr<GridIconLoader>> m_iconDownThreads;
+    void dropIconDownloader(IconDownloader* loader);
+
+    QList<std::shared_ptr<IconDownloader>> m_iconDownThreads;
     std::shared_ptr<RadioData> m_radioData;
     std::shared_ptr<RadioData> m_recommendRadioData;
 };

@@ -590,7 +590,6 @@ void HDSearchViewController::showActivity(const SearchActivityInfo& info)
 
 void HDSearchViewController::getActivityImage(const QString& address)
 {
-    m_activityData.clear();
     if (address.isEmpty())
         return;
     cancelDownload();
@@ -622,7 +621,6 @@ void HDSearchViewController::connectionDidFinishLoading(const QByteArray& bytes)
                                        qCWarning(lcSearchScreens) << "the activity banner picture is no picture";
                                        return;
                                    }
-                                   m_activityData = bytes;
                                    fileengine::writeFileToImagePath(bytes, VivirPicDataRead::cacheFileName(address));
                                    if (address == m_activityImgURL)
                                        setActivityImage(image);

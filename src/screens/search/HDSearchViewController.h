@@ -159,7 +159,6 @@ private:
     QString m_activityURL;
     QString m_activityTitle;
     QString m_activityImgURL;
-    QByteArray m_activityData;
     std::shared_ptr<HttpRequest> m_imageConnection;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

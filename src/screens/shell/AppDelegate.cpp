@@ -33,6 +33,7 @@
 #include "playback/PlaybackServices.h"
 #include "playback/RemmenbPlayListTool.h"
 #include "playback/StatisticReporters.h"
+#include "playback/PlayEngine.h"
 #include "playback/musicplayengine.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/collect/CollectEntry.h"
@@ -73,6 +74,7 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/NetworkMgr.h"
+#include "settings/OfflineMgr.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
@@ -215,11 +217,25 @@ void AppDelegate::finishLaunching()
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
-    // An import that left the library complete says so over the screen.
+    // The watcher's check after an import ends with the add worker's tip.
     HDitoolsMonitorData::setTipPresenter(
         [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
+    // Leaving the network off Wi-Fi stops what would use it.
+    OfflineMgr::Hooks offline;
+    offline.stopOnlinePlayback = [] {
+        PlayEngine* engine = PlayEngine::instance();
+        if (engine && engine->IsPlayOnline())
+            engine->stopAudio();
+    };
+    offline.pauseAllDownloads = [] {
+        if (const auto downloads = DownloadMgr::current())
+            downloads->pauseAllDownTask();
+    };
+    OfflineMgr::setHooks(std::move(offline));
+    // Made now, not at its first question, so that it hears a change of mode from the start.
+    OfflineMgr::shareOfflineMgr();
     getLocalCollectionListImagePathDict();
     getNetCollectionListImagePathDict();
     step(QStringLiteral("coverMaps"));
@@ -262,13 +278,6 @@ void AppDelegate::installScreens()
         QStringLiteral("hd_to_login_page"), this,
         [rootView](const QString&, const QVariantMap&) {
             platform::performOnMain([rootView] { AccountEntry::userButtonClicked(rootView()); });
-        });
-    // A login brings the account's cloud lists up to date.
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("nofication_for_hdloginsuccess"), this, [](const QString&, const QVariantMap&) {
-            const QString userId = ServiceEnvironment::instance()->loginUserID();
-            if (!userId.isEmpty())
-                CloudMusicMenguData::CloudMusicMenu()->listLMVersion(userId);
         });
     CollectEntry::installCloudListTips([] { return g_app ? g_app->tips() : nullptr; });
     RootScreen::setViewSource(rootView);
@@ -449,6 +458,12 @@ void AppDelegate::theAppWindows(bool enabled)
     platform::performOnMain([enabled] { ScreenInfo::setWindowTouches(enabled); }, true);
 }
 
+void AppDelegate::setPlayBarSingerImage(const QImage& image)
+{
+    if (!image.isNull() && m_root)
+        m_root->setPlayBarSingerImage(image);
+}
+
 // The window losing activation (minimised, hidden, another window in front) is the background.
 void AppDelegate::followApplicationState()
 {
@@ -540,6 +555,7 @@ void AppDelegate::shutdown()
         const auto sync = HDLocalSyncMgr::localSyncMgr();
         sync->cancelMusicsToDB();
         sync->waitForWriter();
+        HDitoolsMonitorData::setTipPresenter({});
     }
     m_tips.reset();
     MusicPlayViewHD::resetInstance(); // made at launch, shown or not

@@ -13,6 +13,7 @@
 #include <thread>
 
 class AppTips;
+class QImage;
 class MubixHDRootViewController;
 class PlaybackServices;
 namespace ui {
@@ -66,6 +67,9 @@ public:
 
     // Whether the window takes touches (off while a page slides).
     void theAppWindows(bool enabled);
+    // A singer picture for the root screen's play bar (the one chosen on the now-playing
+    // screen); a null one changes nothing.
+    void setPlayBarSingerImage(const QImage& image);
 
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();

@@ -480,8 +480,11 @@ void MubixHDRootViewController::setPlayBarSingerImage(const QImage& image)
 {
     if (image.isNull() || !m_playBar)
         return;
-    // A play bar that shows the singer takes the image through its "singerImage" property.
-    m_playBar->setProperty("singerImage", image);
+    // A root screen made without the application's bar has no picture to show.
+    if (PlayBarViewHD* bar = playBarView())
+        bar->setPlaybarSingerImage(image);
+    else
+        qCInfo(lcShell) << "no play bar takes the singer picture";
 }
 
 void MubixHDRootViewController::showVivIrWhenReceivePush()

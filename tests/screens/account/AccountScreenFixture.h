@@ -9,6 +9,7 @@
 #include "screens/account/HDuserLoginView.h"
 #include "screens/account/HDuserMessageViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
+#include "support/RenderOutput.h"
 #include "ui/Animator.h"
 #include "ui/Button.h"
 #include "ui/Renderer.h"
@@ -16,7 +17,6 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 
 // The account screens over a shown window, against the demo's user service on a loopback port,
@@ -71,9 +71,7 @@ protected:
     }
     void savePng(const QString& name)
     {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(window->savePng(folder + u'/' + name + QStringLiteral(".png")));
+        ASSERT_TRUE(window->savePng(renderPath(QStringLiteral("screens"), name + QStringLiteral(".png"))));
     }
     // The screen opened from the root, as the shell's user button does.
     HDloginViewController* openLoginScreen()

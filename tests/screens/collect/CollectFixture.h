@@ -16,11 +16,11 @@
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDNetCollectionViewController.h"
 #include "screens/collect/HDaddMusicData.h"
+#include "support/RenderOutput.h"
 #include "ui/Animator.h"
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QDir>
 
 // The collection screens over a shown window, logged in as user 42 against the demo's cloud list
 // service, with the library database open and a manual clock for animations and tip delays.
@@ -125,9 +125,7 @@ protected:
     }
     void savePng(const QString& name)
     {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/collect");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(window->savePng(folder + u'/' + name + QStringLiteral(".png")));
+        ASSERT_TRUE(window->savePng(renderPath(QStringLiteral("collect"), name + QStringLiteral(".png"))));
     }
 
     std::shared_ptr<platform::ManualClock> clock;

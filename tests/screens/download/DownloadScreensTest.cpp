@@ -1,6 +1,7 @@
 #include "ui/UiFixture.h"
 
 #include "support/ProcessEvents.h"
+#include "support/RenderOutput.h"
 #include "support/TempHome.h"
 
 #include "account/UserOpBLL.h"
@@ -26,18 +27,12 @@
 #include "ui/TableView.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace {
 
 constexpr qint64 kMB = 1048576;
 
-QString outputPath(const QString& name)
-{
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
-    QDir().mkpath(folder);
-    return folder + u'/' + name;
-}
+QString outputPath(const QString& name) { return renderPath(QStringLiteral("screens"), name); }
 
 SongInfoPtr offlineSong(const QString& name, qint64 mp3, qint64 m4a = 0, qint64 hq = 0)
 {

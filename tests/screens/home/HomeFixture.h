@@ -28,6 +28,7 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
 #include "support/ConnectedEnvironment.h"
+#include "support/RenderOutput.h"
 #include "support/SettleWork.h"
 #include "support/TempHome.h"
 #include "ui/Animator.h"
@@ -37,7 +38,6 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -172,9 +172,7 @@ protected:
     }
     void savePng(const QString& name)
     {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(window->savePng(folder + u'/' + name + QStringLiteral(".png")));
+        ASSERT_TRUE(window->savePng(renderPath(QStringLiteral("screens"), name + QStringLiteral(".png"))));
     }
     template <class T> std::shared_ptr<T> lastPushed() const
     {

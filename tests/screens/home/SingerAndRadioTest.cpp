@@ -7,7 +7,9 @@
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
 #include "onlinelist/RadioPlayer.h"
+#include "platform/NotificationCenter.h"
 #include "playback/PlayQueueMgr.h"
+#include "playback/RadioQueuePlayer.h"
 #include "playback/RadioSongPlayQueue.h"
 #include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
@@ -169,6 +171,10 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     const auto station = grid->normalCells()[2]->radioInfo();
     EXPECT_EQ(radio->radioData()->curRadio(), station);
     EXPECT_EQ(g_playListType, PlayListRadio);
+    // The engine, stopped, waits online for the station's songs and knows the station's list.
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("stop")));
+    EXPECT_TRUE(engine.IsPlayOnline());
+    EXPECT_EQ(engine.casualListName(), QString::number(station->radioID));
     ASSERT_TRUE(processEventsUntil(
         [&] {
             std::lock_guard lock(player->mutex);
@@ -334,4 +340,33 @@ TEST_F(SingerAndRadio, RadioListsReloadOneByOneAndTipsGoWhereTheyAreAsked)
     ASSERT_TRUE(recommended->superview());
     EXPECT_EQ(recommended->center(), recommended->superview()->bounds().center());
     EXPECT_NE(recommended->superview(), second->superview());
+}
+
+// The radio page's station icons come through the station icon loader: while a radio queue
+// plays, each arrival is announced to the play-queue list, and every tile gets its icon.
+TEST_F(SingerAndRadio, StationIconsArrivingWhileARadioPlaysAreAnnounced)
+{
+    serveDemo();
+    RadioQueuePlayer::install();
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) { RadioQueuePlayer::uninstall(); });
+    PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeRadio);
+    int announced = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("Radio_Icon_DownLoad_Finish"), this, [&announced](const QString&, const QVariantMap&) { ++announced; });
+    const std::shared_ptr<void> forget(
+        nullptr, [this](void*) { platform::NotificationCenter::defaultCenter()->removeObserver(this); });
+    auto radio = std::make_shared<RadioStationViewControllerHD>();
+    page = radio;
+    root()->addSubview(radio->view());
+    RadioStationListViewController* grid = radio->contentController();
+    ASSERT_TRUE(processEventsUntil([&] { return grid->normalCells().size() == 18; }));
+    pump(600);
+    const auto allIconsShown = [grid] {
+        for (auto* cell : grid->normalCells())
+            if (cell->radioInfo()->radioIcon.isNull())
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(processEventsUntil(allIconsShown));
+    EXPECT_GE(announced, 1);
 }

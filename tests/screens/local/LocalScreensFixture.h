@@ -5,6 +5,7 @@
 #include "playback/FakePlayEngine.h"
 #include "playback/QueueFixture.h"
 #include "support/ProcessEvents.h"
+#include "support/RenderOutput.h"
 #include "support/SettleWork.h"
 #include "ui/UiFixture.h"
 
@@ -201,8 +202,7 @@ protected:
 
     void render(const QString& name) const
     {
-        QDir().mkpath(QStringLiteral("renders"));
-        window->savePng(QStringLiteral("renders/") + name + QStringLiteral(".png"));
+        window->savePng(renderPath(QStringLiteral("renders"), name + QStringLiteral(".png")));
     }
 
     std::unique_ptr<LibraryDb> db;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ServiceFixture.h"
+#include "support/RenderOutput.h"
 #include "support/SettleWork.h"
 
 #include "catalogue/CatalogueConfig.h"
@@ -21,7 +22,6 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QUrl>
 
@@ -130,12 +130,7 @@ protected:
     {
         return service.requestCount(QUrl(MVProtocol::TrackerMvUrlWithHashStr(QLatin1String(kHash))).path());
     }
-    static QString output(const QString& name)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
-        QDir().mkpath(folder);
-        return folder + u'/' + name;
-    }
+    static QString output(const QString& name) { return renderPath(QStringLiteral("screens"), name); }
 
     QByteArray video;
     QString videoHash;

@@ -1,6 +1,7 @@
 #include "screens/shell/ShellService.h"
 #include "settings/ServiceFixture.h"
 #include "support/LogCapture.h"
+#include "support/RenderOutput.h"
 #include "support/SettleWork.h"
 #include "support/WindowTap.h"
 
@@ -31,7 +32,6 @@
 #include "ui/Window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
 
 #include <functional>
@@ -136,9 +136,7 @@ TEST_F(SearchPageTest, HotKeywordsFillRowsOfThree)
 {
     EXPECT_EQ(page->viewTag(), 0);
     EXPECT_EQ(rows(), 2);
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-output/screens");
-    ASSERT_TRUE(QDir().mkpath(folder)); // no earlier test need have made it
-    ASSERT_TRUE(window->savePng(folder + QStringLiteral("/SearchHot.png")));
+    ASSERT_TRUE(window->savePng(renderPath(QStringLiteral("screens"), QStringLiteral("SearchHot.png"))));
 }
 
 // A suggestion list for "ab" that arrives after the field reads "abc" is cached, never shown;

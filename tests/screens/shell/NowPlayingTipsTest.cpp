@@ -1,4 +1,4 @@
-#include "AppRun.h"
+#include "NowPlayingRun.h"
 
 #include "library/DataPersistenceFactory.h"
 #include "library/ResultSet.h"
@@ -22,18 +22,6 @@
 
 namespace {
 
-PlayBarViewHD* barIn(ui::View* view)
-{
-    if (auto* bar = qobject_cast<PlayBarViewHD*>(view))
-        return bar;
-    for (ui::View* child : view->subviews())
-        if (PlayBarViewHD* bar = barIn(child))
-            return bar;
-    return nullptr;
-}
-
-QPointF centreOf(const ui::View* view) { return view->convertPoint(view->bounds().center(), nullptr); }
-
 // The text of the application's tip when one shows on the window, over everything else there.
 QString shownTip(AppRun& run)
 {
@@ -55,31 +43,6 @@ QString tipStaysFor(AppRun& run, qint64 ms)
     run.clock->advance(1);
     if (!processEventsUntil([&] { return shownTip(run).isEmpty(); }))
         return text + QStringLiteral(" stayed too long");
-    return {};
-}
-
-// Starts a song of the application's folder and opens the now-playing screen from the play bar.
-QString openNowPlaying(AppRun& run, const QString& home)
-{
-    run.app.waitForStartupThread();
-    run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    const QList<SongInfoPtr> songs = localSongs(home);
-    MXCommonTools::playLocalSong(0, songs.first(), songs);
-    CHECK(processEventsUntil([] { return PlayEngine::instance() && PlayEngine::instance()->curPlaySongInfo(); }),
-          "no song playing");
-
-    PlayBarViewHD* bar = barIn(run.root()->playBar());
-    CHECK(bar, "no play bar on the root screen");
-    run.settle();
-
-    CHECK(processEventsUntil([&] {
-              run.clock->advance(100);
-              return run.app.window()->rootView()->hitTest(centreOf(bar->singerImageShow())) == bar->singerImageShow();
-          }),
-          "the play bar's picture takes no touch");
-    run.tap(centreOf(bar->singerImageShow()));
-    CHECK(g_isPlayView, "the now-playing screen did not open");
-    run.settle();
     return {};
 }
 

@@ -5,10 +5,10 @@
 #include "platform/AppBundle.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigProtocol.h"
+#include "support/RenderOutput.h"
 #include "support/TempHome.h"
 #include "ui/Image.h"
 
-#include <QDir>
 
 // A shown landscape window with the manual clock, a home of its own, and the bundle's images,
 // for the shell's screens. Renders land in the test's output folder.
@@ -30,8 +30,7 @@ protected:
     // Saves what the window shows, for a person to look at.
     void render(const QString& name) const
     {
-        QDir().mkpath(QStringLiteral("renders"));
-        window->savePng(QStringLiteral("renders/") + name + QStringLiteral(".png"));
+        window->savePng(renderPath(QStringLiteral("renders"), name + QStringLiteral(".png")));
     }
 
     std::unique_ptr<TempHome> home;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QIODevice>
+
+#include <functional>
+
+// Reads another device for a reader that cannot be stopped from outside (an image library): once
+// stop says so, every further read fails, so the reader ends at its next read, as at damaged
+// data, and stopped() tells the two apart. Read-only; seeks and the size are the device's. The
+// device is neither owned nor opened or closed. One thread.
+class StoppableDevice : public QIODevice {
+public:
+    StoppableDevice(QIODevice& device, std::function<bool()> stop);
+
+    // Whether a read was refused because stop said so.
+    bool stopped() const { return m_stopped; }
+
+    bool isSequential() const override;
+    qint64 size() const override;
+    bool seek(qint64 pos) override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 maxSize) override;
+
+private:
+    QIODevice& m_device;
+    std::function<bool()> m_stop;
+    bool m_stopped = false;
+};
