@@ -81,7 +81,6 @@
 #include "settings/SplashProtocol.h"
 #include "settings/VersionUpdatePopWin.h"
 #include "share/SearchActivityBLL.h"
-#include "statistic/ErrorStatistic.h"
 #include "statistic/PlayStatisticMgr.h"
 #include "statistic/StatisticAppState.h"
 #include "ui/FirstPaintProbe.h"
@@ -98,7 +97,6 @@ namespace {
 AppDelegate* g_app = nullptr;
 QMutex g_appHooksMutex;
 std::function<void()> g_autoLogin;
-std::function<void(const QString&, const QString&)> g_lastErrorSender;
 
 } // namespace
 
@@ -127,12 +125,6 @@ void AppDelegate::setAutoLoginHandler(std::function<void()> handler)
 {
     QMutexLocker l(&g_appHooksMutex);
     g_autoLogin = std::move(handler);
-}
-
-void AppDelegate::setLastErrorSender(std::function<void(const QString&, const QString&)> sender)
-{
-    QMutexLocker l(&g_appHooksMutex);
-    g_lastErrorSender = std::move(sender);
 }
 
 void AppDelegate::step(const QString& name)
@@ -190,15 +182,6 @@ void AppDelegate::start()
         if (!ConfigProtocol::startSuccess())
             std::thread(&StartFailureReport::send).detach();
     }
-    std::function<void(const QString&, const QString&)> sender;
-    {
-        QMutexLocker l(&g_appHooksMutex);
-        sender = g_lastErrorSender;
-    }
-    const QString errorName = ConfigProtocol::getErroName();
-    const QString errorText = ConfigProtocol::getErrocontent();
-    if (sender && !errorName.isEmpty() && !errorText.isEmpty())
-        std::thread([sender, errorName, errorText] { sender(errorName, errorText); }).detach();
 
     installScreens();
     ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
@@ -317,7 +300,6 @@ void AppDelegate::installScreens()
     // remembered user logs in once the window has painted.
     UserOpBLL::installServiceSources();
     setAutoLoginHandler([] { UserLoginListData::startAutoLoginAtLaunch(); });
-    setLastErrorSender([](const QString& name, const QString& text) { ErrorStatistic().sendtErr(text, name); });
     TabPages::setFactory(TabPages::Search, [](const QString& t) { return std::make_shared<HDSearchViewController>(t); });
     TabPages::setFactory(TabPages::MV, [](const QString& t) { return std::make_shared<HDMVTabView>(t); });
     // The Mine tab: the hub of the user's own music.

@@ -102,10 +102,10 @@ public:
     // thread of its own, with the import tip shown; its end goes to the now-playing screen.
     static void syingIpodOnMain();
 
-    // Seams for subsystems that come later: the automatic login (account screens), the re-send
-    // of the last error report (statistics). Installed with one line before start().
+    // Seam for the automatic login of the account screens. Installed with one line before start().
+    // (The error report an earlier run kept is re-sent by the statistics' start-up thread once
+    // the network is known: StatisticReporters.)
     static void setAutoLoginHandler(std::function<void()> handler);
-    static void setLastErrorSender(std::function<void(const QString& name, const QString& text)> sender);
 
 private:
     void step(const QString& name);

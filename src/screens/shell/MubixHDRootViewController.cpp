@@ -9,6 +9,7 @@
 #include "playback/PlayMgr.h"
 #include "playback/PlayState.h"
 #include "playback/musicplayengine.h"
+#include "screens/download/HDDownTip.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDSettingView.h"
@@ -144,6 +145,7 @@ void MubixHDRootViewController::viewDidLoad()
     m_playBar->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin
                                    | ui::View::FlexibleBottomMargin);
     root->addSubview(m_playBar);
+    layoutPlayBar(isScreenPortrait());
 
     registerNotify();
     setUserLonginMessage();
@@ -420,11 +422,40 @@ void MubixHDRootViewController::willRotateToInterfaceOrientation(bool portrait)
         else
             m_navControllerToShow->relayoutViewsLanscape();
     }
+    layoutPlayBar(portrait);
+    // The download-quality dialog centres its panel for the new orientation.
+    if (auto* tip = qobject_cast<HDDownTip*>(view()->viewWithTag(HDDownTip::kTag)))
+        tip->setOrientation(portrait ? 1 : 4);
     // A drag in progress ends with the rotation.
     if (m_panGesture) {
         m_panGesture->setEnabled(false);
         m_panGesture->setEnabled(true);
     }
+}
+
+// The bar the factory made lies in the area it answered; its controls have a place for each
+// orientation that its autoresizing alone does not give.
+PlayBarViewHD* MubixHDRootViewController::playBarView() const
+{
+    if (!m_playBar)
+        return nullptr;
+    if (auto* bar = qobject_cast<PlayBarViewHD*>(m_playBar))
+        return bar;
+    for (ui::View* child : m_playBar->subviews())
+        if (auto* bar = qobject_cast<PlayBarViewHD*>(child))
+            return bar;
+    return nullptr;
+}
+
+void MubixHDRootViewController::layoutPlayBar(bool portrait)
+{
+    PlayBarViewHD* bar = playBarView();
+    if (!bar)
+        return;
+    if (portrait)
+        bar->layoutPortrait();
+    else
+        bar->layoutLansape();
 }
 
 void MubixHDRootViewController::followWindow(ui::Window* window)
@@ -449,11 +480,8 @@ void MubixHDRootViewController::setPlayBarSingerImage(const QImage& image)
 {
     if (image.isNull() || !m_playBar)
         return;
-    // The factory's area holds the bar; a root screen made without one has no picture to show.
-    auto* bar = qobject_cast<PlayBarViewHD*>(m_playBar);
-    for (qsizetype i = 0; !bar && i < m_playBar->subviews().size(); ++i)
-        bar = qobject_cast<PlayBarViewHD*>(m_playBar->subviews().at(i));
-    if (bar)
+    // A root screen made without the application's bar has no picture to show.
+    if (PlayBarViewHD* bar = playBarView())
         bar->setPlaybarSingerImage(image);
     else
         qCInfo(lcShell) << "no play bar takes the singer picture";

@@ -12,6 +12,7 @@
 
 class MubixHDNavigationController;
 class MubixHDSettingView;
+class PlayBarViewHD;
 class PageCache;
 namespace ui {
 class Button;
@@ -91,6 +92,8 @@ protected:
 
 private:
     void createLeftNavView();
+    PlayBarViewHD* playBarView() const;
+    void layoutPlayBar(bool portrait);
     void showViewController(const Page& page);
     void genNavigateViewControllerFromController(const Page& page);
     void removeCacheWithObj(const Page& page);

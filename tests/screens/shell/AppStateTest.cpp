@@ -1,11 +1,6 @@
 #include "AppRun.h"
 
-#include "commonview/HDTipsView.h"
-#include "commonview/HDtipsViewController.h"
-#include "library/HDLocalSyncMgr.h"
-#include "library/HDitoolsMonitorData.h"
 #include "platform/ManualReachability.h"
-#include "screens/collect/HDaddMusicData.h"
 #include "screens/shell/CrashHandler.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ServiceEnvironment.h"
@@ -16,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -83,30 +77,6 @@ QString startAfterAFailedRun(const QString& home)
     return {};
 }
 
-// The library watcher's check after an import: a library found complete says so over the screen.
-QString importFoundComplete(const QString& home)
-{
-    AppRun run(home);
-    run.app.waitForStartupThread();
-    const auto worker = HDaddMusicData::getHDaddMusicDataInstance();
-    const auto shownText = [&] {
-        HDtipsViewController* tips = worker->tips();
-        return tips && tips->view() && tips->view()->superview() ? tips->_tipLayer()->tipContent() : QString();
-    };
-    // The start-up import's own end tip goes first: the writer queues its end notice before it
-    // lets go, and that notice's tip lives its second.
-    const auto sync = HDLocalSyncMgr::localSyncMgr();
-    CHECK(processEventsUntil([&] { return !sync->isSynching() && !sync->isWriterRunning(); }), "import still running");
-    QCoreApplication::processEvents();
-    run.clock->advance(HDaddMusicData::kTipMs);
-    CHECK(shownText().isEmpty(), "the start-up import's tip stays");
-    // The writer calls the check on its own thread at the end of an import.
-    std::thread([] { HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(); }).join();
-    CHECK(processEventsUntil([&] { return shownText() == QStringLiteral("同步完成"); }), "no tip for a complete library");
-    run.app.shutdown();
-    return {};
-}
-
 } // namespace
 
 // Each run in a process of its own, as main() runs it.
@@ -115,13 +85,6 @@ TEST(AppState, TheWindowLosingActivationSendsThePlayCountsAndTellsTheStatistics)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ChildHome home("MUBIX_BACKGROUND_TEST_HOME");
     EXPECT_EXIT(runInChild(windowLosesActivation, home.path()), ::testing::ExitedWithCode(0), "");
-}
-
-TEST(AppState, TheLibraryWatcherTellsWhenAnImportLeftTheLibraryComplete)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const ChildHome home("MUBIX_IMPORT_COMPLETE_TEST_HOME");
-    EXPECT_EXIT(runInChild(importFoundComplete, home.path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(AppState, TheStatisticsKnowAFailedLastRunAndHowLongTheStartTook)

@@ -16,6 +16,9 @@
 #include "support/ProcessEvents.h"
 #include "support/SettleWork.h"
 
+#include "screens/download/HDDownTip.h"
+#include "screens/nowplaying/PlayBarHost.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/MXRounderView.h"
 #include "screens/shell/MXSleepTimerController.h"
@@ -355,6 +358,46 @@ TEST_F(RootScreenTest, TurningTheWindowUprightRelaysTheCurrentStack)
     EXPECT_EQ(page->table()->frame(), QRectF(0, 300, 320, 370)) << "the page heard relayoutPortrait";
     EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 1024 - 95, 768, 95));
     render("root_screen_portrait");
+}
+
+// The play bar the application plugs in takes its controls' places for each orientation, at the
+// start and on each turn; a download-quality dialog that is up centres itself anew.
+TEST_F(RootScreenTest, TurningTheWindowLaysOutThePlayBarAndTheDownloadDialog)
+{
+    MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
+        auto* area = new ui::View(frame);
+        PlayBarHost::attach(area, root);
+        return area;
+    });
+    const auto bar = [&] { return qobject_cast<PlayBarViewHD*>(screen->playBar()->subviews().value(0)); };
+    const qreal portraitListX = 713;
+    const qreal landscapeListX = 966;
+
+    window->resize(600, 800);
+    QCoreApplication::processEvents();
+    show();
+    ASSERT_TRUE(bar());
+    EXPECT_EQ(bar()->playListBtn()->frame().x(), portraitListX) << "started upright";
+
+    window->resize(800, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->playListBtn()->frame().x(), landscapeListX);
+    auto song = std::make_shared<SongInfo>();
+    song->setFileName(QStringLiteral("A - B"));
+    song->setM4aFileSize(4 * 1024 * 1024);
+    auto* tip = new HDDownTip;
+    tip->setDownSongInfos({song});
+    tip->setRootView(screen->view());
+    tip->showTips();
+    clock->advance(500);
+    ASSERT_EQ(tip->superview(), screen->view());
+
+    window->resize(600, 800);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar()->playListBtn()->frame().x(), portraitListX) << "turned upright";
+    EXPECT_EQ(tip->frame(), QRectF(0, 0, 768, 1024)) << "the dialog kept the landscape frame";
+    MubixHDRootViewController::setPlayBarFactory({});
+    render("root_screen_portrait_play_bar");
 }
 
 // A log-out closes the Mine hub's open sub-page while its cloud lists side tab is chosen (they
