@@ -331,9 +331,7 @@ void AppDelegate::installScreens()
 // opens on a titled page until the online song list screen is installed over this opener.
 void AppDelegate::installShareScreens()
 {
-    MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* screen) {
-        SongShareFlow::shareSong(screen, MusicPlayViewHD::playingSong(), screen->sharePicture());
-    });
+    MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* screen) { SongShareFlow::shareFromNowPlaying(screen); });
     HDPushNotificationHandler::setLibraryRevealer([this] {
         if (m_root)
             m_root->showVivIrWhenReceivePush();
