@@ -226,7 +226,7 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)
 {
-    if (g_isMVPlaying)
+    if (g_isplaymv)
         return;
     postState(engine, PlayStateLocalEnded, PlayStatePlaying);
     postState(engine, PlayStateSongOver, PlayStateLocalEnded);
