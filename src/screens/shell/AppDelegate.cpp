@@ -252,11 +252,7 @@ void AppDelegate::installScreens()
         HDRazOdezoListViewController::openSingerList(singer.singerName, singer.singerID, singer.songcount,
                                                      singer.albumcount, singer.uniqueCode);
     });
-    MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
-        auto* area = new ui::View(frame);
-        PlayBarHost::attach(area, root);
-        return area;
-    });
+    MubixHDRootViewController::setPlayBarFactory(&PlayBarHost::rootBarArea);
     const auto rootView = [this]() -> ui::View* { return m_root ? m_root->view() : nullptr; };
     MubixHDRootViewController::setUserButtonHandler([rootView] { AccountEntry::userButtonClicked(rootView()); });
     MubixHDRootViewController::setPushSkipHandler([rootView] { closeOverlaysForPush(rootView()); });

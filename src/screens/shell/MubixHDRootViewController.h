@@ -13,6 +13,7 @@
 class MubixHDNavigationController;
 class MubixHDSettingView;
 class PageCache;
+class PlayBarViewHD;
 namespace ui {
 class Button;
 class GestureRecognizer;
@@ -90,6 +91,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // The application's play bar in the bar area, or null.
+    PlayBarViewHD* playBarView() const;
     void createLeftNavView();
     void showViewController(const Page& page);
     void genNavigateViewControllerFromController(const Page& page);

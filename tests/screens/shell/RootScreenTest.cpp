@@ -15,6 +15,8 @@
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
 
+#include "screens/nowplaying/PlayBarHost.h"
+#include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/EmptyTabPage.h"
 #include "screens/shell/MXRounderView.h"
 #include "screens/shell/MXSleepTimerController.h"
@@ -350,6 +352,29 @@ TEST_F(RootScreenTest, TurningTheWindowUprightRelaysTheCurrentStack)
     EXPECT_EQ(page->table()->frame(), QRectF(0, 300, 320, 370)) << "the page heard relayoutPortrait";
     EXPECT_EQ(screen->playBar()->frame(), QRectF(0, 1024 - 95, 768, 95));
     render("root_screen_portrait");
+}
+
+// The application's play bar takes the root screen's background and the geometry of each
+// orientation the window turns to.
+TEST_F(RootScreenTest, TheApplicationsPlayBarTurnsWithTheWindow)
+{
+    MubixHDRootViewController::setPlayBarFactory(&PlayBarHost::rootBarArea);
+    show();
+    MubixHDRootViewController::setPlayBarFactory({});
+    PlayBarViewHD* bar = nullptr;
+    for (ui::View* v : screen->playBar()->subviews())
+        bar = bar ? bar : qobject_cast<PlayBarViewHD*>(v);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->backgroundImgView()->image().cacheKey(),
+              ui::Image::named(QStringLiteral("play_bar_bg2.png")).cacheKey());
+    const QRectF landscape(966, 40, 32, 32), portrait(713, 40, 32, 32);
+    window->resize(600, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->isPortrait());
+    EXPECT_EQ(bar->playListBtn()->frame(), portrait);
+    window->resize(1024, 768);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->playListBtn()->frame(), landscape);
 }
 
 // A log-out closes the Mine hub's open sub-page while its cloud lists side tab is chosen (they
