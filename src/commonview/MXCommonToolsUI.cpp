@@ -86,6 +86,18 @@ QImage MXCommonTools::screenImage(const ui::View* view, const QRectF& rect)
     return image;
 }
 
+QImage MXCommonTools::screenImage(const ui::PaintRecording& drawing, const QRectF& rect)
+{
+    const QSize size = rect.size().toSize();
+    if (drawing.isEmpty() || size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawing.play(&painter, QTransform::fromTranslate(-rect.x(), -rect.y()));
+    return image;
+}
+
 QImage MXCommonTools::windowImage(const ui::View* view, const QRectF& rect) { return screenImage(view, rect); }
 
 namespace {

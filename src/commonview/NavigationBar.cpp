@@ -9,8 +9,6 @@
 
 #include <QPainter>
 
-bool g_isplaymv = false;
-
 namespace {
 constexpr qreal kEndInset = 5;
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "playback/PlayFlags.h"
 #include "ui/View.h"
 
 #include <QImage>
@@ -10,10 +11,6 @@ class NavigationItem;
 namespace ui {
 class Label;
 }
-
-// Whether the music-video player is open; it sets the flag while it shows and clears it when it
-// goes. Navigation bars draw their skin image wider while it is set.
-extern bool g_isplaymv;
 
 // A navigation bar with a stack of navigation items: the top item's left and right views sit
 // 5 pt in from the ends, vertically centred, and its title (or title view) in the middle. Every

@@ -23,6 +23,7 @@ class QSize;
 namespace ui {
 class Button;
 class Label;
+class PaintRecording;
 class View;
 } // namespace ui
 
@@ -134,6 +135,9 @@ public:
     static QList<int> tokenDate(const QDateTime& date);
     // The view drawn into an image of the rectangle's size, shifted by its origin.
     static QImage screenImage(const ui::View* view, const QRectF& rect);
+    // The same from a view's drawing recorded on the main thread (ui::Renderer::record); any
+    // thread, so that a large picture is made away from the main thread.
+    static QImage screenImage(const ui::PaintRecording& drawing, const QRectF& rect);
     static QImage windowImage(const ui::View* view, const QRectF& rect);
     // Posts "ALERT_INFO" with an alertinfo of the text and seconds under "object".
     static void showTip(const QString& text, int seconds);

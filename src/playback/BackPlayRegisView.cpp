@@ -9,7 +9,7 @@ void BackPlayRegisView::initBackPlay()
 {
     platform::performOnMain(
         [] {
-            if (g_isMVPlaying)
+            if (g_isplaymv)
                 return;
             platform::RemoteControlCenter::defaultCenter()->setReceiver(
                 [](int subtype) { DriveByWire::ShareInstance()->remoteControlReceivedWithEvent(subtype); });

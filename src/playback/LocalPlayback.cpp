@@ -236,7 +236,7 @@ void LocalPlayback::addRecentPlayItem(musicplayengine& engine, const SongInfoPtr
 
 void LocalPlayback::localPlayEndProc(musicplayengine* engine)
 {
-    if (g_isMVPlaying)
+    if (g_isplaymv)
         return;
     postState(engine, PlayStateLocalEnded, PlayStatePlaying);
     postState(engine, PlayStateSongOver, PlayStateLocalEnded);

@@ -3,4 +3,4 @@
 std::atomic<bool> g_isFirstPlayLocalMusic{false};
 std::atomic<bool> g_isFirstClickPlaylMusic{false};
 std::atomic<int> g_playListType{0};
-std::atomic<bool> g_isMVPlaying{false};
+std::atomic<bool> g_isplaymv{false};

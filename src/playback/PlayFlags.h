@@ -19,5 +19,6 @@ enum PlayListType : int {
 };
 // The kind of list that plays (a PlayListType, 0 before any); the screens that start a list set it.
 extern std::atomic<int> g_playListType;
-// Set by the video player while a music video plays; local play ends and remote control wait.
-extern std::atomic<bool> g_isMVPlaying;
+// Set by the video player while it is open: local play ends announce nothing, the music's
+// remote-control handler stays away, navigation bars draw their skin image wider.
+extern std::atomic<bool> g_isplaymv;

@@ -37,6 +37,14 @@ void paintTree(QPainter* painter, QGraphicsItem* item, qreal opacity)
     painter->restore();
 }
 
+// Its own alpha counts, its place in the superview does not.
+void paintView(QPainter* painter, const View* view, qreal scale)
+{
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    painter->scale(scale, scale);
+    paintTree(painter, const_cast<View*>(view), 1.0);
+}
+
 } // namespace
 
 QImage Renderer::render(const View* view, qreal scale)
@@ -47,11 +55,16 @@ QImage Renderer::render(const View* view, qreal scale)
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    // Its own alpha counts, its place in the superview does not.
-    paintTree(&painter, const_cast<View*>(view), 1.0);
+    paintView(&painter, view, scale);
     return image;
+}
+
+PaintRecording Renderer::record(const View* view)
+{
+    if (!view)
+        return {};
+    const QSize size = view->presentedFrame().size().toSize().expandedTo(QSize(1, 1));
+    return PaintRecording::record(size, [view](QPainter* painter) { paintView(painter, view, 1.0); });
 }
 
 bool Renderer::savePng(const View* view, const QString& path, qreal scale)

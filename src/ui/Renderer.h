@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PaintRecording.h"
+
 #include <QImage>
 
 namespace ui {
@@ -12,6 +14,8 @@ class View;
 class Renderer {
 public:
     static QImage render(const View* view, qreal scale = 1.0);
+    // The same drawing kept as steps, to be made into pixels on another thread (main thread).
+    static PaintRecording record(const View* view);
     static bool savePng(const View* view, const QString& path, qreal scale = 1.0);
 };
 

@@ -42,7 +42,7 @@ protected:
     {
         EngineFixture::SetUp();
         fileengine::InitPath();
-        g_isMVPlaying = false;
+        g_isplaymv = false;
         LocalPlayback::install(engine.get());
         PlayFailedCacheItems::playFailedCacheItems()->removeAllItems();
         PlayFailedIpodItems::playFailedIpodItems()->removeAllItems();

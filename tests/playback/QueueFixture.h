@@ -28,7 +28,7 @@ inline void resetPlayQueues()
     g_isFirstPlayLocalMusic = false;
     g_isFirstClickPlaylMusic = false;
     g_playListType = 0;
-    g_isMVPlaying = false;
+    g_isplaymv = false;
 }
 
 // A home of its own, fresh queue owners, a fake engine and a log of the notifications posted.

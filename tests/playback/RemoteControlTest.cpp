@@ -51,7 +51,7 @@ protected:
         QueueFixture::SetUp();
         RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
-        g_isMVPlaying = false;
+        g_isplaymv = false;
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
 
     // Given up while a video plays: events are dropped.
     BackPlayRegisView::resignBackPlay();
-    g_isMVPlaying = true;
+    g_isplaymv = true;
     BackPlayRegisView::initBackPlay();
     call(client, player, "Previous");
     EXPECT_EQ(engine.plays().size(), 2);
@@ -271,7 +271,7 @@ protected:
         fileengine::InitPath();
         PlayQueueMgr::reset();
         PlayMgr::reset();
-        g_isMVPlaying = false;
+        g_isplaymv = false;
         RemoteControlCenter::defaultCenter()->reset();
         DriveByWire::reset();
         EnginePlayControl::install();

@@ -9,7 +9,10 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
+
+#include <thread>
 
 using ui::Renderer;
 using ui::View;
@@ -222,6 +225,83 @@ TEST_F(RenderTest, StretchedImagesShowTheSamePixelsAsAPlainScaledDraw)
     Renderer::render(&view);
     view.setImage(solid(Qt::blue, 2, 2));
     EXPECT_EQ(Renderer::render(&view).pixel(20, 20), qRgb(0, 0, 255));
+}
+
+// Draws what the views of this toolkit do not: a texture fill, a tiled pixmap and a nested clip
+// restored again.
+class PatternView : public View {
+public:
+    using View::View;
+    void draw(QPainter* painter, const QRectF& rect) override
+    {
+        QImage checker(4, 4, QImage::Format_ARGB32_Premultiplied);
+        checker.fill(Qt::yellow);
+        checker.setPixel(0, 0, qRgb(0, 0, 200));
+        painter->save();
+        painter->setClipRect(rect.adjusted(0, 0, -rect.width() / 2, 0), Qt::IntersectClip);
+        painter->fillRect(rect, QBrush(checker));
+        painter->restore();
+        painter->drawTiledPixmap(QRectF(rect.center().x(), rect.top(), rect.width() / 2, rect.height() / 2),
+                                 QPixmap::fromImage(checker), QPointF(1, 2));
+        painter->setPen(QPen(Qt::darkGreen, 3));
+        painter->drawLine(rect.bottomLeft(), rect.topRight());
+    }
+};
+
+// A recorded drawing played on another thread gives the pixels of a plain render: backgrounds,
+// alpha, clips, stretched images, texture fills and tiles; text is drawn from its outlines, so
+// only its edges may differ by a little.
+TEST_F(RenderTest, ARecordedDrawingPlayedOnAnotherThreadShowsTheSamePixels)
+{
+    View canvas(QRectF(0, 0, 240, 160));
+    canvas.setBackgroundColor(Qt::white);
+    auto* picture = new ui::ImageView(QRectF(10, 10, 100, 60));
+    QImage gradient(16, 16, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            gradient.setPixel(x, y, qRgb(x * 16, y * 16, 120));
+    picture->setImage(gradient);
+    picture->setContentMode(ui::ImageView::ContentMode::ScaleAspectFill);
+    picture->setClipsToBounds(true);
+    picture->setAlpha(0.7);
+    auto* clipper = new View(QRectF(120, 10, 40, 40));
+    clipper->setClipsToBounds(true);
+    auto* red = new View(QRectF(10, 10, 60, 60));
+    red->setBackgroundColor(Qt::red);
+    clipper->addSubview(red);
+    auto* pattern = new PatternView(QRectF(170, 10, 60, 60));
+    const QRect textArea(10, 90, 220, 40);
+    auto* label = new ui::Label(QRectF(textArea));
+    label->setText(QStringLiteral("经典蓝色 Music"));
+    label->setTextColor(Qt::black);
+    for (View* v : {static_cast<View*>(picture), clipper, static_cast<View*>(pattern), static_cast<View*>(label)})
+        canvas.addSubview(v);
+
+    const QImage rendered = Renderer::render(&canvas);
+    const ui::PaintRecording drawing = Renderer::record(&canvas);
+    ASSERT_EQ(drawing.size(), QSize(240, 160));
+    QImage played;
+    std::thread([&] {
+        played = QImage(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+        played.fill(Qt::transparent);
+        QPainter painter(&played);
+        drawing.play(&painter);
+    }).join();
+
+    int far = 0;
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QRgb a = rendered.pixel(x, y), b = played.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (d > 2 && !textArea.contains(x, y))
+                ++far;
+        }
+    EXPECT_EQ(far, 0);
+    const int inkRendered = inkIn(rendered, textArea, qRgb(255, 255, 255));
+    const int inkPlayed = inkIn(played, textArea, qRgb(255, 255, 255));
+    EXPECT_GT(inkPlayed, inkRendered * 7 / 10);
+    EXPECT_LT(inkPlayed, inkRendered * 13 / 10);
 }
 
 } // namespace

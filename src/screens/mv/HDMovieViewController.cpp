@@ -12,6 +12,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
+#include "playback/PlayFlags.h"
 #include "platform/VolumeSink.h"
 #include "playback/AudioSessionControl.h"
 #include "playback/BackPlayRegisView.h"

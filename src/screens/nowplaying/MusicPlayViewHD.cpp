@@ -35,12 +35,14 @@
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/OperationQueue.h"
 #include "settings/PictureDecodeQueue.h"
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
 #include "ui/TapGestureRecognizer.h"
 #include "ui/Touch.h"
 #include "ui/Window.h"
@@ -256,7 +258,19 @@ void MusicPlayViewHD::ShareEvent()
 
 SongInfoPtr MusicPlayViewHD::playingSong() { return currentQueueSong(); }
 
-QImage MusicPlayViewHD::sharePicture() const { return m_musicImageView ? m_musicImageView->image() : QImage(); }
+void MusicPlayViewHD::takeSharePicture(const QObject* context, std::function<void(const QImage&)> done) const
+{
+    const ui::PaintRecording drawing = ui::Renderer::record(m_backView);
+    const QRectF whole(QPointF(0, 0), m_backView->size());
+    QPointer<const QObject> receiver(context);
+    OperationQueue::dispatchGlobal([drawing, whole, receiver, done = std::move(done)] {
+        const QImage picture = MXCommonTools::screenImage(drawing, whole);
+        platform::performOnMain([receiver, done, picture] {
+            if (receiver)
+                done(picture);
+        });
+    });
+}
 
 void MusicPlayViewHD::buildRightPanel()
 {

@@ -114,9 +114,12 @@ public:
     // without a handler it does nothing.
     void ShareEvent();
     static void setShareHandler(std::function<void(MusicPlayViewHD* screen)> handler);
-    // The song playing now and the picture behind the screen, for a share.
+    // The song playing now, for a share.
     static SongInfoPtr playingSong();
-    QImage sharePicture() const;
+    // A picture of the whole screen as it shows now (pictures, title, lyric, buttons, play bar;
+    // not the panels over it), made off the main thread: the drawing is only recorded here and
+    // done hands the picture over on the main thread, unless context is gone by then.
+    void takeSharePicture(const QObject* context, std::function<void(const QImage&)> done) const;
     ui::Button* buttonShare() const { return m_buttonShare; }
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 

@@ -19,6 +19,13 @@ PlayBarViewHD* PlayBarHost::attach(ui::View* area, ui::View* root)
     return bar;
 }
 
+ui::View* PlayBarHost::rootBarArea(const QRectF& frame, ui::View* root)
+{
+    auto* area = new ui::View(frame);
+    attach(area, root);
+    return area;
+}
+
 PlayBarHost::PlayBarHost(PlayBarViewHD* bar, ui::View* root)
     : QObject(bar)
     , m_bar(bar)

@@ -3,6 +3,7 @@
 #include "screens/nowplaying/PlayBarViewHDDelegate.h"
 
 #include <QObject>
+#include <QRectF>
 
 namespace ui {
 class View;
@@ -19,6 +20,9 @@ public:
     // Fills area with a play bar that follows its width; root is the view the screens open over.
     // The host lives as long as the bar.
     static PlayBarViewHD* attach(ui::View* area, ui::View* root);
+    // The root screen's bar area of that frame with a bar attached (the root screen's play-bar
+    // factory).
+    static ui::View* rootBarArea(const QRectF& frame, ui::View* root);
 
     void singerBtnClicked() override;
     void showPlayList() override;

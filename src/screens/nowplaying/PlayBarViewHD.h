@@ -49,6 +49,7 @@ public:
     bool isDragProgressSlider() const { return m_isDragProgressSlider; }
 
     // The pieces, for hosts and tests.
+    ui::ImageView* backgroundImgView() const { return m_backgroundImgView; }
     ui::Button* singerImageShow() const { return m_singerImageShow; }
     ui::Button* playmode() const { return m_playmode; }
     ui::Button* playListBtn() const { return m_playListBtn; }

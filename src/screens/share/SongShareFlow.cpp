@@ -1,5 +1,6 @@
 #include "screens/share/SongShareFlow.h"
 
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/share/QQSongShare.h"
 #include "screens/share/ShareScreensLog.h"
 #include "screens/share/SharedMenuSheet.h"
@@ -64,6 +65,25 @@ bool SongShareFlow::shareSong(ui::View* host, const SongInfoPtr& song, const QIm
         return false;
     }
     return true;
+}
+
+bool SongShareFlow::shareFromNowPlaying(MusicPlayViewHD* screen)
+{
+    if (!screen || !shareSong(screen, MusicPlayViewHD::playingSong()))
+        return false;
+    QPointer<SongShareFlow> flow(current());
+    screen->takeSharePicture(flow, [flow](const QImage& picture) {
+        if (flow)
+            flow->setPicture(picture);
+    });
+    return true;
+}
+
+void SongShareFlow::setPicture(const QImage& picture)
+{
+    m_picture = picture;
+    if (m_composer)
+        m_composer->setShareImage(picture);
 }
 
 SongShareFlow* SongShareFlow::current() { return g_flow().get(); }

@@ -15,6 +15,7 @@
 namespace ui {
 class View;
 }
+class MusicPlayViewHD;
 
 // The share of the playing song from the now-playing screen: the share menu with the share
 // targets, then the microblog composer placed over the screen (centred, at y 72) with the song
@@ -27,12 +28,17 @@ public:
     static constexpr qreal kComposerTop = 72;
 
     // Opens the share menu over host for the song; false when there is nothing to share.
-    static bool shareSong(ui::View* host, const SongInfoPtr& song, const QImage& picture);
+    static bool shareSong(ui::View* host, const SongInfoPtr& song, const QImage& picture = QImage());
+    // The share of the now-playing screen's song, with a picture of the screen that comes a
+    // moment later (it is made off the main thread).
+    static bool shareFromNowPlaying(MusicPlayViewHD* screen);
     // The share under way (tests), or null.
     static SongShareFlow* current();
     static void reset();
 
     SharedMenuSheet* sheet() const { return m_sheet; }
+    // The picture to share; an open composer takes it at once.
+    void setPicture(const QImage& picture);
     WeiBoShareViewControllerHDSong* composer() const { return m_composer.get(); }
 
     void clickMenuAtIndex(int index) override;

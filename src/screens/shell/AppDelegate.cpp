@@ -277,11 +277,7 @@ void AppDelegate::installScreens()
     });
     // The now-playing information of remote controls takes the singer's picture as its cover.
     SingerCoverLookup::install();
-    MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
-        auto* area = new ui::View(frame);
-        PlayBarHost::attach(area, root);
-        return area;
-    });
+    MubixHDRootViewController::setPlayBarFactory(&PlayBarHost::rootBarArea);
     const auto rootView = [this]() -> ui::View* { return m_root ? m_root->view() : nullptr; };
     MubixHDRootViewController::setUserButtonHandler([rootView] { AccountEntry::userButtonClicked(rootView()); });
     MubixHDRootViewController::setPushSkipHandler([rootView] { closeOverlaysForPush(rootView()); });
@@ -348,9 +344,7 @@ void AppDelegate::installScreens()
 // opens on a titled page until the online song list screen is installed over this opener.
 void AppDelegate::installShareScreens()
 {
-    MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* screen) {
-        SongShareFlow::shareSong(screen, MusicPlayViewHD::playingSong(), screen->sharePicture());
-    });
+    MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* screen) { SongShareFlow::shareFromNowPlaying(screen); });
     HDPushNotificationHandler::setLibraryRevealer([this] {
         if (m_root)
             m_root->showVivIrWhenReceivePush();

@@ -145,6 +145,8 @@ void MubixHDRootViewController::viewDidLoad()
     m_playBar->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleTopMargin
                                    | ui::View::FlexibleBottomMargin);
     root->addSubview(m_playBar);
+    if (PlayBarViewHD* bar = playBarView())
+        bar->setBackgroundImage(ui::Image::named(QStringLiteral("play_bar_bg2.png")));
     layoutPlayBar(isScreenPortrait());
 
     registerNotify();
@@ -478,13 +480,24 @@ void MubixHDRootViewController::onSettingClicked()
 
 void MubixHDRootViewController::setPlayBarSingerImage(const QImage& image)
 {
-    if (image.isNull() || !m_playBar)
+    if (image.isNull())
         return;
     // A root screen made without the application's bar has no picture to show.
     if (PlayBarViewHD* bar = playBarView())
         bar->setPlaybarSingerImage(image);
     else
         qCInfo(lcShell) << "no play bar takes the singer picture";
+}
+
+// The factory's area holds the bar; a root screen made without one has none.
+PlayBarViewHD* MubixHDRootViewController::playBarView() const
+{
+    if (!m_playBar)
+        return nullptr;
+    auto* bar = qobject_cast<PlayBarViewHD*>(m_playBar);
+    for (qsizetype i = 0; !bar && i < m_playBar->subviews().size(); ++i)
+        bar = qobject_cast<PlayBarViewHD*>(m_playBar->subviews().at(i));
+    return bar;
 }
 
 void MubixHDRootViewController::showVivIrWhenReceivePush()

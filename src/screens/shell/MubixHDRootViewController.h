@@ -14,6 +14,7 @@ class MubixHDNavigationController;
 class MubixHDSettingView;
 class PlayBarViewHD;
 class PageCache;
+class PlayBarViewHD;
 namespace ui {
 class Button;
 class GestureRecognizer;
@@ -91,6 +92,8 @@ protected:
     void viewDidLoad() override;
 
 private:
+    // The application's play bar in the bar area, or null.
+    PlayBarViewHD* playBarView() const;
     void createLeftNavView();
     PlayBarViewHD* playBarView() const;
     void layoutPlayBar(bool portrait);

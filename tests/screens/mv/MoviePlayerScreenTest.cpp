@@ -8,6 +8,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/RemoteControlCenter.h"
 #include "platform/VolumeSink.h"
+#include "playback/BackPlayRegisView.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "screens/nowplaying/PlayViewFlags.h"
@@ -444,8 +445,8 @@ TEST_F(MVScreenTest, AStallWhilePausedIsReportedOncePerByteCount)
     EXPECT_GT(player->byteLastStatistic(), first);
 }
 
-// Media keys and MPRIS reach the player while it shows, and go back to the music after; the
-// window going to the background pauses the video.
+// Media keys and MPRIS reach the player while it shows, even when the music's handler asks for
+// them, and go back to the music after; the window going to the background pauses the video.
 TEST_F(MVScreenTest, RemoteControlAndTheBackgroundDriveThePlayer)
 {
     using RC = platform::RemoteControlCenter;
@@ -461,6 +462,12 @@ TEST_F(MVScreenTest, RemoteControlAndTheBackgroundDriveThePlayer)
     center->receive(RC::TogglePlayPause);
     EXPECT_TRUE(player->isPlaying());
     center->receive(RC::NextTrack);
+    EXPECT_TRUE(player->isPlaying());
+    // The music's handler, asked to take the events while the player shows, stays away.
+    BackPlayRegisView::initBackPlay();
+    center->receive(RC::Pause);
+    EXPECT_FALSE(player->isPlaying());
+    center->receive(RC::TogglePlayPause);
     EXPECT_TRUE(player->isPlaying());
 
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);

@@ -12,6 +12,7 @@
 #include "screens/share/WeiBoShareViewControllerHDSong.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -34,8 +35,7 @@ protected:
         auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
         queue->addSong(song);
         queue->setCurPlayIndex(0);
-        MusicPlayViewHD::setShareHandler(
-            [](MusicPlayViewHD* s) { SongShareFlow::shareSong(s, MusicPlayViewHD::playingSong(), s->sharePicture()); });
+        MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* s) { SongShareFlow::shareFromNowPlaying(s); });
         MusicPlayViewHD::setDownloadHandler(
             [](const SongInfoPtr& pressedSong, ui::View* host, std::function<void(bool)> pressed) {
                 DownloadScreens::downloadSong(pressedSong, host, std::move(pressed));
@@ -207,4 +207,29 @@ TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
     finger(QEvent::MouseButtonPress, empty, Qt::LeftButton);
     finger(QEvent::MouseButtonRelease, empty, Qt::NoButton);
     EXPECT_FALSE(screen->simplify());
+}
+
+// The composer's picture is the whole screen as it showed when the share began (the pictures,
+// the title, the lyric, the buttons and the bar), made a moment later off the main thread.
+TEST_F(NowPlayingPanels, TheComposerGetsAPictureOfTheScreen)
+{
+    settle();
+    const QImage shown = ui::Renderer::render(screen);
+    tap(screen->buttonShare());
+    settle();
+    tapShareTarget(SongShareFlow::Microblog);
+    settle();
+    ASSERT_TRUE(SongShareFlow::current() && SongShareFlow::current()->composer());
+    WeiBoShareViewControllerHDSong* composer = SongShareFlow::current()->composer();
+    ASSERT_TRUE(processEventsUntil([&] { return !composer->shareImage().isNull(); }));
+    const QImage picture = composer->shareImage().convertToFormat(shown.format());
+    ASSERT_EQ(picture.size(), shown.size());
+    // Text is drawn from its outlines off the main thread: only its edges may differ.
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = picture.pixel(x, y);
+            differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+        }
+    EXPECT_LT(differing, shown.width() * shown.height() / 200);
 }

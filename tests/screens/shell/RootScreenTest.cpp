@@ -360,15 +360,12 @@ TEST_F(RootScreenTest, TurningTheWindowUprightRelaysTheCurrentStack)
     render("root_screen_portrait");
 }
 
-// The play bar the application plugs in takes its controls' places for each orientation, at the
-// start and on each turn; a download-quality dialog that is up centres itself anew.
+// The play bar the application plugs in takes the root screen's background and its controls'
+// places for each orientation, at the start and on each turn; a download-quality dialog that is
+// up centres itself anew.
 TEST_F(RootScreenTest, TurningTheWindowLaysOutThePlayBarAndTheDownloadDialog)
 {
-    MubixHDRootViewController::setPlayBarFactory([](const QRectF& frame, ui::View* root) -> ui::View* {
-        auto* area = new ui::View(frame);
-        PlayBarHost::attach(area, root);
-        return area;
-    });
+    MubixHDRootViewController::setPlayBarFactory(&PlayBarHost::rootBarArea);
     const auto bar = [&] { return qobject_cast<PlayBarViewHD*>(screen->playBar()->subviews().value(0)); };
     const qreal portraitListX = 713;
     const qreal landscapeListX = 966;
@@ -377,6 +374,8 @@ TEST_F(RootScreenTest, TurningTheWindowLaysOutThePlayBarAndTheDownloadDialog)
     QCoreApplication::processEvents();
     show();
     ASSERT_TRUE(bar());
+    EXPECT_EQ(bar()->backgroundImgView()->image().cacheKey(),
+              ui::Image::named(QStringLiteral("play_bar_bg2.png")).cacheKey());
     EXPECT_EQ(bar()->playListBtn()->frame().x(), portraitListX) << "started upright";
 
     window->resize(800, 600);
