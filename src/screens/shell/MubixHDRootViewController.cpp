@@ -490,16 +490,6 @@ void MubixHDRootViewController::setPlayBarSingerImage(const QImage& image)
 }
 
 // The factory's area holds the bar; a root screen made without one has none.
-PlayBarViewHD* MubixHDRootViewController::playBarView() const
-{
-    if (!m_playBar)
-        return nullptr;
-    auto* bar = qobject_cast<PlayBarViewHD*>(m_playBar);
-    for (qsizetype i = 0; !bar && i < m_playBar->subviews().size(); ++i)
-        bar = qobject_cast<PlayBarViewHD*>(m_playBar->subviews().at(i));
-    return bar;
-}
-
 void MubixHDRootViewController::showVivIrWhenReceivePush()
 {
     const int tag = TabPages::kFirstTag + TabPages::Library;

@@ -95,7 +95,6 @@ private:
     // The application's play bar in the bar area, or null.
     PlayBarViewHD* playBarView() const;
     void createLeftNavView();
-    PlayBarViewHD* playBarView() const;
     void layoutPlayBar(bool portrait);
     void showViewController(const Page& page);
     void genNavigateViewControllerFromController(const Page& page);
