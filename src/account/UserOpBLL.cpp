@@ -1,11 +1,11 @@
 #include "account/UserOpBLL.h"
-#include "statistic/StatisticUser.h"
 
 #include "account/AccountLog.h"
 #include "foundation/fileengine.h"
 #include "platform/PropertyList.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/ServiceEnvironment.h"
+#include "statistic/StatisticUser.h"
 
 #include <QFileInfo>
 

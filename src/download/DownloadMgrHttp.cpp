@@ -100,7 +100,7 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
     preparePaths(task);
     // The address lookup may have taken long enough for the user to pause the task.
     if (!leaveWaiting(task, DownTask::Running)) {
-        qCInfo(lcDownload) << "set-up dropped, the task is no longer waiting (paused or started by another set-up):" << task->description();
+        qCInfo(lcDownload) << "set-up dropped, its task is no longer waiting:" << task->description();
         return;
     }
     const SongInfoPtr song = task->songInfo();

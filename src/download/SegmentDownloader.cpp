@@ -74,7 +74,7 @@ void SegmentDownloader::setUp(const DownTaskPtr& task)
     m_mgr.preparePaths(task);
     // The address lookup may have taken long enough for the user to pause the task.
     if (!m_mgr.leaveWaiting(task, DownTask::Running)) {
-        qCInfo(lcDownload) << "segment set-up dropped, the task is no longer waiting (paused or started by another set-up):" << task->description();
+        qCInfo(lcDownload) << "segment set-up dropped, its task is no longer waiting:" << task->description();
         return;
     }
     const SongInfoPtr song = task->songInfo();

@@ -173,7 +173,8 @@ void SimplifiedDownloadEngine::failTask(const DownTaskPtr& task, const QString& 
     {
         std::lock_guard<std::mutex> l(m_lock);
         if (onlyWhileStarting && (m_currentTask != task || !m_started)) {
-            qCInfo(lcDownload) << "offline set-up ended, the task was paused or replaced:" << why << task->description();
+            qCInfo(lcDownload) << "offline set-up ended, the task was paused or replaced:" << why
+                               << task->description();
             return;
         }
         task->downStatus = DownTask::Failed;

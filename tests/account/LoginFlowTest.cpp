@@ -1,18 +1,18 @@
 #include "AccountFixture.h"
-#include "account/AccountLogin.h"
+#include "CloudListService.h"
 #include "DemoForm.h"
+#include "account/AccountLogin.h"
 #include "account/AccountSecrets.h"
+#include "cloud/CloudMusicMenguData.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
 #include "settings/ConfigProtocol.h"
+#include "settings/ServiceRoutes.h"
 #include "settings/httpthread.h"
-#include "support/LogCapture.h"
 #include "statistic/AppCommonInfo.h"
 #include "statistic/StatisticUser.h"
+#include "support/LogCapture.h"
 #include "support/SettleWork.h"
-#include "CloudListService.h"
-#include "cloud/CloudMusicMenguData.h"
-#include "settings/ServiceRoutes.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

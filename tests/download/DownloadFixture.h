@@ -89,12 +89,13 @@ public:
         ConfigProtocol::resetCache();
         DownLoadUrlProtocol::installSongURLServices();
         service.clearLog();
-        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [held = m_held, reply](const FakeService::Request&) {
-            held.wait();
-            FakeService::Reply r = FakeService::Reply::json(reply);
-            r.headers.insert("Connection", "close");
-            return r;
-        });
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"),
+                      [held = m_held, reply](const FakeService::Request&) {
+                          held.wait();
+                          FakeService::Reply r = FakeService::Reply::json(reply);
+                          r.headers.insert("Connection", "close");
+                          return r;
+                      });
     }
     ~HeldTracker()
     {

@@ -409,8 +409,10 @@ TEST(DownTaskIP, TheServerOfTheAddressInNetworkOrder)
 TEST_F(HttpDownloadTest, PauseAllWhileTheAddressIsLookedUpHoldsEveryTask)
 {
     const QByteArray body = songBytes(100000);
-    const QByteArray withAddress =
-        QStringLiteral(R"({"status":1,"url":"%1","fileSize":%2})").arg(service.url("/songs/held.mp3")).arg(body.size()).toUtf8();
+    const QByteArray withAddress = QStringLiteral(R"({"status":1,"url":"%1","fileSize":%2})")
+                                       .arg(service.url("/songs/held.mp3"))
+                                       .arg(body.size())
+                                       .toUtf8();
     for (const QByteArray& answer : {withAddress, QByteArray(R"({"status":1})")}) {
         SCOPED_TRACE(answer.toStdString());
         HeldTracker tracker(service, answer);

@@ -270,10 +270,9 @@ TEST_F(SegmentDownloadTest, PauseAllWhileTheAddressIsLookedUpKeepsTheEngineIdle)
     BridgeRig rig(300 * 1024, Behaviour::Serve);
     ASSERT_TRUE(P2PMgr::p2pMgr());
     FakeService tracking;
-    HeldTracker tracker(tracking, QStringLiteral(R"({"status":1,"url":"%1","fileSize":%2})")
-                                      .arg(rig.url)
-                                      .arg(rig.file.size())
-                                      .toUtf8());
+    HeldTracker tracker(
+        tracking,
+        QStringLiteral(R"({"status":1,"url":"%1","fileSize":%2})").arg(rig.url).arg(rig.file.size()).toUtf8());
     const DownTaskPtr task = storedSegmentTask(QStringLiteral("Held"), QString(), rig.file.size(), rig.hashText);
     ASSERT_TRUE(task);
     task->songInfo()->setSongURLCheckTime(QDateTime());
@@ -281,7 +280,8 @@ TEST_F(SegmentDownloadTest, PauseAllWhileTheAddressIsLookedUpKeepsTheEngineIdle)
     ASSERT_TRUE(processEventsUntil([&] { return tracker.lookups() > 0; }));
     mgr()->pauseAllDownTask();
     tracker.answer();
-    ASSERT_TRUE(processEventsUntil([&] { return mgr()->requestCount() == 0 || task->downStatus == DownTask::Running; }));
+    ASSERT_TRUE(
+        processEventsUntil([&] { return mgr()->requestCount() == 0 || task->downStatus == DownTask::Running; }));
     EXPECT_EQ(task->downStatus, DownTask::Paused);
     EXPECT_EQ(mgr()->requestCount(), 0) << "the segment slot stays empty";
 }

@@ -352,7 +352,8 @@ TEST_F(SingerAndRadio, StationIconsArrivingWhileARadioPlaysAreAnnounced)
     PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeRadio);
     int announced = 0;
     platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("Radio_Icon_DownLoad_Finish"), this, [&announced](const QString&, const QVariantMap&) { ++announced; });
+        QStringLiteral("Radio_Icon_DownLoad_Finish"), this,
+        [&announced](const QString&, const QVariantMap&) { ++announced; });
     const std::shared_ptr<void> forget(
         nullptr, [this](void*) { platform::NotificationCenter::defaultCenter()->removeObserver(this); });
     auto radio = std::make_shared<RadioStationViewControllerHD>();

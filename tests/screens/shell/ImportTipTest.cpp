@@ -25,7 +25,8 @@ QString watcherCheckShowsTheTip(const QString& home)
     AppRun run(home);
     run.app.waitForStartupThread();
     HDLocalSyncMgr::localSyncMgr()->waitForWriter();
-    CHECK(processEventsUntil([] { return addWorkerTip() == QStringLiteral("同步完成"); }), "the start's import told no end");
+    CHECK(processEventsUntil([] { return addWorkerTip() == QStringLiteral("同步完成"); }),
+          "the start's import told no end");
     CHECK(processEventsUntil([&] {
               run.clock->advance(HDaddMusicData::kTipMs);
               return addWorkerTip().isEmpty();

@@ -2,8 +2,8 @@
 
 #include "catalogue/TestPicture.h"
 #include "library/SplashManager.h"
-#include "settings/SplashProtocol.h"
 #include "settings/MXConfigure.h"
+#include "settings/SplashProtocol.h"
 #include "support/FakeService.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +20,10 @@ QString anOfferedSplashIsRecorded(const QString& home)
     splash.route("GET", "/img/splash.png", FakeService::Reply::text(pngBytes(8)));
     AppRun run(home);
     run.app.waitForStartupThread();
-    const QByteArray offer = QStringLiteral(R"({"status":1,"splashid":41,"startday":20260301,"endday":20260307,"imgurl":"%1"})")
-                                 .arg(splash.url("/img/splash.png"))
-                                 .toUtf8();
+    const QByteArray offer =
+        QStringLiteral(R"({"status":1,"splashid":41,"startday":20260301,"endday":20260307,"imgurl":"%1"})")
+            .arg(splash.url("/img/splash.png"))
+            .toUtf8();
     // Inside the service region, as the splash service asks.
     MXConfigure::ShareConfigure()->setChinaUserFlag(MXConfigure::Inside);
     std::thread([&] { SplashProtocol::tokenDataAndDownloadImage(offer); }).join();
