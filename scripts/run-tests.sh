@@ -42,11 +42,25 @@ whole_run() {
     return 0
   fi
   echo "FAILED as one shuffled process: $exe ($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
-  # A crash or the timeout names no failed test: the log's end shows the one that was running.
-  grep -E '^\[  FAILED  \]' "$log" | sort -u | grep . || tail -n 20 "$log"
+  local failed
+  failed="$(grep -E '^\[  FAILED  \]' "$log" | sort -u || true)"
+  [ -z "$failed" ] || echo "$failed"
+  # A crash, the timeout or a report after the tests (a sanitizer's) ends the log with something
+  # other than gtest's summary, whether or not a test failed before: the log's end shows it.
+  if [ -z "$failed" ] || ! closes_with_summary "$log"; then
+    echo "The log's end:"
+    tail -n 20 "$log"
+  fi
   return 1
 }
-export -f whole_run
+# Whether the log's last run ends with gtest's summary: its "... ran." line followed only by the
+# summary's own lines (passed, skipped and failed tests, their counts, the disabled ones).
+closes_with_summary() {
+  awk '/^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./ { ran = 1; closed = 1; next }
+       ran && !/^(\[  (PASSED  |SKIPPED |FAILED  )\] .*| *[0-9]+ FAILED TESTS?| *[0-9]+ FAILED TEST SUITES?| *YOU HAVE [0-9]+ DISABLED TESTS?| *)$/ { closed = 0 }
+       END { exit !(ran && closed) }' "$1"
+}
+export -f whole_run closes_with_summary
 rm -rf build/whole-runs
 mkdir -p build/whole-runs
 # Largest first (the screens' tests take longest), so that no long run starts last.
