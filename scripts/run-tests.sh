@@ -15,11 +15,19 @@ export QT_QPA_PLATFORM=offscreen
 # The tests run in a home of their own that starts empty (the build above keeps the real one, for
 # ccache's cache): a test writes only under the temporary home it makes, so whatever of the
 # project's is found here after the runs came from a test that wrote into the user's home.
+# They also get an empty temporary folder of their own, so that nothing two runs on one machine
+# write meets, and a runtime folder of their own (without one, Qt makes "runtime-<user>" in the
+# temporary folder). Whatever is in the temporary folder or among the executables after the runs
+# was left there by a test.
 test_home="$(mktemp -d)"
-trap 'rm -rf "$fuzz_configure" "$test_home"' EXIT
+test_tmp="$(mktemp -d)"
+test_runtime="$(mktemp -d)"
+trap 'rm -rf "$fuzz_configure" "$test_home" "$test_tmp" "$test_runtime"' EXIT
 export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME="$test_home/.config" \
-  XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state"
-unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS
+  XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" XDG_RUNTIME_DIR="$test_runtime" \
+  TMPDIR="$test_tmp"
+unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS MUBIX_TEST_RENDERS
+executables_before="$(find build/tests | sort)"
 
 ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
 
@@ -34,11 +42,25 @@ whole_run() {
     return 0
   fi
   echo "FAILED as one shuffled process: $exe ($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
-  # A crash or the timeout names no failed test: the log's end shows the one that was running.
-  grep -E '^\[  FAILED  \]' "$log" | sort -u | grep . || tail -n 20 "$log"
+  local failed
+  failed="$(grep -E '^\[  FAILED  \]' "$log" | sort -u || true)"
+  [ -z "$failed" ] || echo "$failed"
+  # A crash, the timeout or a report after the tests (a sanitizer's) ends the log with something
+  # other than gtest's summary, whether or not a test failed before: the log's end shows it.
+  if [ -z "$failed" ] || ! closes_with_summary "$log"; then
+    echo "The log's end:"
+    tail -n 20 "$log"
+  fi
   return 1
 }
-export -f whole_run
+# Whether the log's last run ends with gtest's summary: its "... ran." line followed only by the
+# summary's own lines (passed, skipped and failed tests, their counts, the disabled ones).
+closes_with_summary() {
+  awk '/^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./ { ran = 1; closed = 1; next }
+       ran && !/^(\[  (PASSED  |SKIPPED |FAILED  )\] .*| *[0-9]+ FAILED TESTS?| *[0-9]+ FAILED TEST SUITES?| *YOU HAVE [0-9]+ DISABLED TESTS?| *)$/ { closed = 0 }
+       END { exit !(ran && closed) }' "$1"
+}
+export -f whole_run closes_with_summary
 rm -rf build/whole-runs
 mkdir -p build/whole-runs
 # Largest first (the screens' tests take longest), so that no long run starts last.
@@ -59,5 +81,22 @@ if [ -n "$left" ]; then
   echo "The tests left files in the home they ran in (\$HOME); each test writes only under a temporary"
   echo "home of its own:"
   echo "$left" | sed 's|^\./|  ~/|'
+  exit 1
+fi
+
+# What the runs left in the temporary folder, and beside the executables (where CTest and the
+# whole runs start them, so also what a test wrote into its working folder).
+left="$(cd "$test_tmp" && find . -mindepth 1 -maxdepth 1 | sort)"
+if [ -n "$left" ]; then
+  echo "The tests left files in the temporary folder they ran with (\$TMPDIR); a test removes what it"
+  echo "makes there:"
+  echo "$left" | sed 's|^\./|  $TMPDIR/|'
+  exit 1
+fi
+left="$(comm -13 <(echo "$executables_before") <(find build/tests | sort))"
+if [ -n "$left" ]; then
+  echo "The tests left files beside the executables (build/tests, their working folder); a test writes"
+  echo "only under temporary folders of its own:"
+  echo "$left" | sed 's|^|  |'
   exit 1
 fi
