@@ -438,6 +438,8 @@ TEST_F(ServerConfig, TheMainThreadNeverWaitsForADownload)
 
     CdnProtocol::fetchAtStartup();
     EXPECT_TRUE(processEventsUntil([&] { return config()->getValueForKey("songurl") == QLatin1String("new"); }));
+    // The fetch goes on to store the document; it must be done before the home is taken away.
+    EXPECT_TRUE(settleWork());
 }
 
 TEST_F(ServerConfig, TimeOutFollowsTheNetworkKind)
