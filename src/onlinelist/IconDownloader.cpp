@@ -9,6 +9,7 @@ namespace {
 
 std::mutex g_checkLock;
 std::function<bool()> g_radioQueueCheck;
+std::function<void(const RadioInfo&)> g_stationIconReceiver;
 
 bool isRadioQueueCurrent()
 {
@@ -16,7 +17,24 @@ bool isRadioQueueCurrent()
     return g_radioQueueCheck && g_radioQueueCheck();
 }
 
+void handToQueues(const RadioInfo& station)
+{
+    std::function<void(const RadioInfo&)> receiver;
+    {
+        std::lock_guard lock(g_checkLock);
+        receiver = g_stationIconReceiver;
+    }
+    if (receiver)
+        receiver(station);
+}
+
 } // namespace
+
+void IconDownloader::setStationIconReceiver(std::function<void(const RadioInfo&)> receiver)
+{
+    std::lock_guard lock(g_checkLock);
+    g_stationIconReceiver = std::move(receiver);
+}
 
 void IconDownloader::setRadioQueueCheck(std::function<bool()> check)
 {
@@ -28,8 +46,10 @@ QString IconDownloader::pictureAddress() const { return m_appRecord ? m_appRecor
 
 void IconDownloader::didDecodeImage(const QImage& image)
 {
-    if (m_appRecord)
+    if (m_appRecord) {
         m_appRecord->radioIcon = image;
+        handToQueues(*m_appRecord);
+    }
     if (isRadioQueueCurrent()) {
         platform::NotificationCenter::defaultCenter()->post(
             QStringLiteral("Radio_Icon_DownLoad_Finish"),

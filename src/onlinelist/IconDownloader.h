@@ -23,6 +23,11 @@ public:
     // Whether the current play queue is the radio queue; installed by the play queues (none
     // installed: it is not).
     static void setRadioQueueCheck(std::function<bool()> check);
+    // Hands a station whose icon arrived to the play queues, before the arrival is announced:
+    // the radio queue took its station's picture when it was built, so an icon that comes later
+    // reaches the queue's screen only through this. Installed by the play queues (none
+    // installed: nothing is handed).
+    static void setStationIconReceiver(std::function<void(const RadioInfo&)> receiver);
 
 protected:
     QString pictureAddress() const override;

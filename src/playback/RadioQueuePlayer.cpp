@@ -34,6 +34,19 @@ CasualSongListPtr addToStationList(const QString& listName, const QList<SongInfo
     return list;
 }
 
+// The radio queue that plays the station takes its arrived icon: the queue's picture is the one
+// the play-queue list shows, and it was taken when the queue was built, often before the icon.
+void giveIconToPlayingStation(const RadioInfo& station)
+{
+    const auto mgr = PlayQueueMgr::playQueueMgr();
+    if (mgr->queueType() != PlayQueueBase::TypeRadio)
+        return;
+    const auto queue = std::dynamic_pointer_cast<RadioSongPlayQueue>(mgr->curPlayQueue());
+    const CasualSongListPtr list = queue ? queue->curRadioSongList() : nullptr;
+    if (list && list->songListName() == QString::number(station.radioID))
+        queue->setCurImage(station.radioIcon);
+}
+
 } // namespace
 
 void RadioQueuePlayer::install()
@@ -41,6 +54,7 @@ void RadioQueuePlayer::install()
     RadioData::setRadioPlayer(std::make_shared<RadioQueuePlayer>());
     IconDownloader::setRadioQueueCheck(
         [] { return PlayQueueMgr::playQueueMgr()->queueType() == PlayQueueBase::TypeRadio; });
+    IconDownloader::setStationIconReceiver(giveIconToPlayingStation);
     PlayMgr::setCurrentRadioIdSource([] {
         const RadioInfoPtr radio = RadioData::radioData()->curRadio();
         return radio ? radio->radioID : -1;
@@ -51,6 +65,7 @@ void RadioQueuePlayer::uninstall()
 {
     RadioData::setRadioPlayer(nullptr);
     IconDownloader::setRadioQueueCheck(nullptr);
+    IconDownloader::setStationIconReceiver(nullptr);
     PlayMgr::setCurrentRadioIdSource(nullptr);
 }
 

@@ -14,7 +14,8 @@
 class RadioQueuePlayer : public RadioPlayer {
 public:
     // Makes a player the radio's, lets the icon loader ask whether the radio queue plays and
-    // lets the play controls find the playing station.
+    // hand it the stations whose icons arrive, and lets the play controls find the playing
+    // station.
     static void install();
     // Undoes install; for tests.
     static void uninstall();

@@ -85,6 +85,24 @@ qreal Window::scaleFactor() const
     return qMin(area.width() / logical.width(), area.height() / logical.height());
 }
 
+void Window::followShape()
+{
+    const QSize shape = size();
+    const bool portrait = shape.height() > shape.width();
+    if (portrait != m_portrait && m_shouldAutorotate && !m_shouldAutorotate())
+        return;
+    applyOrientation(portrait);
+}
+
+void Window::attemptRotationToDeviceOrientation()
+{
+    Window* window = keyWindow();
+    if (!window)
+        return;
+    window->followShape();
+    window->fitScene();
+}
+
 void Window::applyOrientation(bool portrait)
 {
     if (portrait == m_portrait)
@@ -132,8 +150,7 @@ bool Window::event(QEvent* event)
 void Window::resizeEvent(QResizeEvent* event)
 {
     QGraphicsView::resizeEvent(event);
-    const QSize size = event->size();
-    applyOrientation(size.height() > size.width());
+    followShape();
     fitScene();
 }
 

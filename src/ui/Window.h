@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include <functional>
+
 namespace ui {
 
 class Scene;
@@ -37,6 +39,14 @@ public:
     QImage renderImage(qreal scale = 1.0) const;
     bool savePng(const QString& path, qreal scale = 1.0) const;
 
+    // Asked before the scene turns to a new shape of the window (the root screen's
+    // shouldAutorotate). While it answers no, the scene keeps its orientation and is fitted into
+    // the window as it is, with bands beside it; none set: the scene always turns.
+    void setShouldAutorotate(std::function<bool()> ask) { m_shouldAutorotate = std::move(ask); }
+    // Turns the key window's scene to the window's shape if it was kept from turning (a
+    // full-screen page closed).
+    static void attemptRotationToDeviceOrientation();
+
     // The window that alerts show in: the last one made key, else the last one created.
     static Window* keyWindow();
     void makeKeyAndVisible();
@@ -49,6 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The orientation of the window's shape, unless the root screen refuses to turn.
+    void followShape();
     void applyOrientation(bool portrait);
     void fitScene();
     // False when a paint came less than a frame ago: the request is held until the frame is over.
@@ -61,6 +73,7 @@ private:
     View* m_root;
     View* m_overlay;
     bool m_portrait = false;
+    std::function<bool()> m_shouldAutorotate;
 };
 
 } // namespace ui

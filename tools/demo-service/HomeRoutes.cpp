@@ -28,7 +28,7 @@ const char* const kStationNames[] = {"Calm",   "Bright",  "Breeze", "Ember", "Ha
 constexpr int kListCount = int(std::size(kListNames));
 constexpr int kRankingCount = int(std::size(kRankingNames));
 constexpr int kStationCount = int(std::size(kStationNames));
-constexpr int kFirstStation = 7;
+constexpr int kFirstStation = HomeRoutes::kFirstStation;
 
 int digitsParam(const Request& req, const char* key, int fallback = 0)
 {

@@ -11,4 +11,7 @@ class DemoRouter;
 class HomeRoutes {
 public:
     static void install(DemoRouter& router, const DemoCatalogue& catalogue);
+
+    // The first station's id; the others follow it, one id apart.
+    static constexpr int kFirstStation = 7;
 };

@@ -32,6 +32,7 @@
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 #include "ui/Label.h"
 
 #include <QCoreApplication>
@@ -859,6 +860,9 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
     BackPlayRegisView::initBackPlay();
     g_isEnter = false;
     view()->removeFromSuperview();
+    // The root screen kept its orientation while the player lay over it: it turns now to the
+    // window's shape.
+    ui::Window::attemptRotationToDeviceOrientation();
     // The player goes once the caller's turn of the main loop is over.
     if (presentedSlot().get() == this) {
         auto keep = std::move(presentedSlot());

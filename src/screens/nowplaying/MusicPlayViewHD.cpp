@@ -112,6 +112,11 @@ MusicPlayViewHD* MusicPlayViewHD::ShareInstance()
 
 void MusicPlayViewHD::resetInstance()
 {
+    // A screen that goes while shown no longer lies over the root screen, which may turn again.
+    if (g_screen && g_screen->superview()) {
+        g_isPlayView = false;
+        g_isEnter = false;
+    }
     delete g_screen;
     g_screen = nullptr;
 }
@@ -405,6 +410,9 @@ void MusicPlayViewHD::Back()
     g_isEnter = false;
     removeFromSuperview();
     watchPanels();
+    // The root screen kept its orientation while this screen lay over it: it turns now to the
+    // window's shape.
+    ui::Window::attemptRotationToDeviceOrientation();
 }
 
 namespace {

@@ -41,6 +41,7 @@ public:
     ui::Label* labelTitle() const { return m_labelTitle; }
     ui::View* radioView() const { return m_radioView; }
     ui::Label* radioLabel() const { return m_radioLabel; }
+    ui::ImageView* radioIconView() const { return m_radioIconView; }
 
     int numberOfRows(ui::TableView* table, int section) override;
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;

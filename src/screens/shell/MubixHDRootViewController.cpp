@@ -11,6 +11,7 @@
 #include "playback/musicplayengine.h"
 #include "screens/download/HDDownTip.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
+#include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "screens/shell/PageCache.h"
@@ -460,10 +461,13 @@ void MubixHDRootViewController::layoutPlayBar(bool portrait)
         bar->layoutLansape();
 }
 
+bool MubixHDRootViewController::shouldAutorotate() { return !g_isEnter; }
+
 void MubixHDRootViewController::followWindow(ui::Window* window)
 {
     window->rootView()->addSubview(view());
     view()->setFrame(window->rootView()->bounds());
+    window->setShouldAutorotate(&MubixHDRootViewController::shouldAutorotate);
     connect(window, &ui::Window::orientationChanged, this, [this, window](bool portrait) {
         view()->setFrame(window->rootView()->bounds());
         willRotateToInterfaceOrientation(portrait);

@@ -80,8 +80,10 @@ public:
     static void setPushSkipHandler(std::function<void()> handler);
     void setPlayBarSingerImage(const QImage& image);
     void willRotateToInterfaceOrientation(bool portrait);
+    // No turn while a full-screen page lies over the screen: those pages stand only in landscape.
+    static bool shouldAutorotate();
     // Fills the window's root view and turns with the window (a window taller than wide is
-    // portrait).
+    // portrait), unless it should not turn then.
     void followWindow(ui::Window* window);
     void showVivIrWhenReceivePush();
     // After a log-out: the Mine hub's open cloud-list sub-page, if that side tab is chosen, closes.

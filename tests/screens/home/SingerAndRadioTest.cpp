@@ -1,4 +1,5 @@
 #include "HomeFixture.h"
+#include "HomeRoutes.h"
 
 #include "catalogue/RadioInfo.h"
 #include "catalogue/SingerAlbumResponse.h"
@@ -13,6 +14,7 @@
 #include "playback/RadioSongPlayQueue.h"
 #include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HDRazOdezoListViewController.h"
+#include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/radio/RadioStationListViewController.h"
 #include "screens/radio/RadioStationListViewControllerNormalCell.h"
 #include "screens/radio/RadioStationViewControllerHD.h"
@@ -22,6 +24,7 @@
 #include "screens/singer/HDSingerTableView.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -370,4 +373,40 @@ TEST_F(SingerAndRadio, StationIconsArrivingWhileARadioPlaysAreAnnounced)
     };
     ASSERT_TRUE(processEventsUntil(allIconsShown));
     EXPECT_GE(announced, 1);
+}
+
+// The radio queue took its station's picture when it was built, before the icon came: when the
+// icon arrives, the play-queue list shows it beside the station's name.
+TEST_F(SingerAndRadio, AStationIconArrivingAfterItsQueueWasBuiltReachesThePlayQueueList)
+{
+    serveDemo();
+    RadioQueuePlayer::install();
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) { RadioQueuePlayer::uninstall(); });
+    const QString stationId = QString::number(HomeRoutes::kFirstStation);
+    auto stationSongs = std::make_shared<CasualSongList>();
+    stationSongs->setSongListName(stationId);
+    auto queue = std::static_pointer_cast<RadioSongPlayQueue>(
+        PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeRadio));
+    queue->setCurRadioSongList(stationSongs);
+    queue->setCurRadioName(QStringLiteral("Calm FM电台"));
+    PlayListViewHD playList(QRectF(0, 0, 1024, 768));
+    playList.RefreshView();
+    ASSERT_TRUE(playList.radioIconView()->image().isNull());
+
+    auto radio = std::make_shared<RadioStationViewControllerHD>();
+    page = radio;
+    root()->addSubview(radio->view());
+    RadioStationListViewController* grid = radio->contentController();
+    ASSERT_TRUE(processEventsUntil([&] { return grid->normalCells().size() == 18; }));
+    RadioInfoPtr playing;
+    for (auto* cell : grid->normalCells())
+        if (cell->radioInfo()->radioID == HomeRoutes::kFirstStation)
+            playing = cell->radioInfo();
+    ASSERT_TRUE(playing);
+    pump(600);
+    ASSERT_TRUE(processEventsUntil([&] { return !playing->radioIcon.isNull(); }));
+    ASSERT_TRUE(settleWork());
+    EXPECT_EQ(playList.radioLabel()->text(), QStringLiteral("正在播放:Calm FM电台"));
+    EXPECT_FALSE(playList.radioIconView()->image().isNull());
+    EXPECT_EQ(playList.radioIconView()->image(), playing->radioIcon);
 }

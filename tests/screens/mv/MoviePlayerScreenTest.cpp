@@ -12,6 +12,7 @@
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlaySlider.h"
 #include "screens/nowplaying/PlayViewFlags.h"
+#include "screens/shell/MubixHDRootViewController.h"
 #include "support/MonitorSink.h"
 #include "support/OffMain.h"
 #include "support/WindowTap.h"
@@ -39,9 +40,11 @@ double litShare(const QImage& image)
 } // namespace
 
 // An online video: the tracker's answer goes to the proxy, the player reads the loopback address,
-// pictures and sound come out, and leaving closes the player and gives the flags back.
+// pictures and sound come out, and leaving closes the player and gives the flags back. The player
+// stands only in landscape: the window turned upright meanwhile turns the screen once it closed.
 TEST_F(MVScreenTest, AnOnlineVideoPlaysThroughTheProxyWithPicturesAndSound)
 {
+    window->setShouldAutorotate(&MubixHDRootViewController::shouldAutorotate);
     auto player = HDMovieViewController::present(item(), QStringLiteral("搜索"));
     EXPECT_TRUE(g_isplaymv);
     EXPECT_TRUE(g_isEnter);
@@ -58,11 +61,15 @@ TEST_F(MVScreenTest, AnOnlineVideoPlaysThroughTheProxyWithPicturesAndSound)
         ranged += r.headers.contains(QStringLiteral("range")) ? 1 : 0;
     EXPECT_GE(ranged, 1);
     ASSERT_TRUE(processEventsUntil([&] { return capture->seconds() > 0.2; }, 10000));
+    window->resize(600, 800);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isPortrait()) << "turned under the player";
 
     player->returnToMain();
     EXPECT_FALSE(g_isplaymv);
     EXPECT_FALSE(g_isEnter);
     EXPECT_FALSE(HDMovieViewController::presented());
+    EXPECT_TRUE(window->isPortrait()) << "still in landscape after the player closed";
 }
 
 // Keeping while the proxy still caches, then leaving: the dialog asks; Cancel plays on; OK drops
