@@ -8,8 +8,9 @@
 # (account-attributes and settings-attributes: Documents/userMessageInfo.plist or
 # MubixConfigPlist.plist with 200,000 attributes on its root, put there before the start;
 # singer-list-attributes: the singer image list with 100,000 on its root; lyric-words: every
-# lyric one row of 400,000 words) the application starts in a window of its own under Xvfb, on a session
-# bus of the probe's own, from a fresh home: the time until the window shows and until the MPRIS
+# lyric one row of 400,000 words; lyric-word-characters: every lyric one word of 4,000,000
+# letters) the application starts in a window of its own under Xvfb, on a session bus of the
+# probe's own, from a fresh home: the time until the window shows and until the MPRIS
 # player answers on the bus is read, then it takes one road by mouse (the library tab, a song
 # list, a tap on its first song) and is asked whether the song plays (MPRIS PlaybackStatus). Its
 # peak resident size (VmHWM) and CPU time are read before it is asked to quit (SIGTERM); the quit
@@ -59,6 +60,7 @@ serviceSettings() { # mode
   case "$1" in
     singer-list-attributes) echo MUBIX_DEMO_SINGER_LIST_ATTRIBUTES=100000 ;;
     lyric-words) echo MUBIX_DEMO_LYRIC_WORDS=400000 ;;
+    lyric-word-characters) echo MUBIX_DEMO_LYRIC_WORD_CHARACTERS=4000000 ;;
     account-attributes | settings-attributes) echo MUBIX_DEMO_CONFIG= ;;
     *) echo MUBIX_DEMO_CONFIG="$1" ;;
   esac
@@ -160,7 +162,7 @@ for mode in ${PROBE_MODES:-plain entities comments}; do
   esac
   run "$mode" "$home" "$mode"
   case "$mode" in
-    account-attributes | settings-attributes | singer-list-attributes | lyric-words) ;;
+    account-attributes | settings-attributes | singer-list-attributes | lyric-words | lyric-word-characters) ;;
     *) # The served document, left where a start reads it first.
       port=$(freePort)
       startService "$mode" "$work/$mode.fetch.log" "$port"

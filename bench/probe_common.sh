@@ -1,5 +1,9 @@
 # Functions the probes share; sourced, not run.
 
+# The application's log lines carry the process's seconds and their thread, so that the log of
+# a slow start or quit shows what was done when.
+export QT_MESSAGE_PATTERN='%{time process} %{threadid} %{if-category}%{category}: %{endif}%{message}'
+
 freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 peakMB() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }

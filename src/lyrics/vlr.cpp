@@ -71,17 +71,24 @@ QString vlr::boundRefusal(QStringView text)
     qint64 rows = 1;
     qint64 words = 0;
     qint64 rowWords = 0;
+    qsizetype rowStart = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            if (++rows > kMaxRows)
+                return QStringLiteral("more than %1 rows").arg(kMaxRows);
+            rowWords = 0;
+            rowStart = i + 2;
+            ++i;
+            continue;
+        }
+        if (i - rowStart >= kMaxRowCharacters)
+            return QStringLiteral("a row of more than %1 characters").arg(kMaxRowCharacters);
         if (c == u'<') {
             if (++rowWords > kMaxRowWords)
                 return QStringLiteral("a row of more than %1 words").arg(kMaxRowWords);
             if (++words > kMaxWords)
                 return QStringLiteral("more than %1 words").arg(kMaxWords);
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            if (++rows > kMaxRows)
-                return QStringLiteral("more than %1 rows").arg(kMaxRows);
-            rowWords = 0;
         }
     }
     return {};

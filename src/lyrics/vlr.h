@@ -21,6 +21,11 @@ public:
     static constexpr int kMaxRows = 10'000;
     static constexpr int kMaxRowWords = 1'000;
     static constexpr int kMaxWords = 100'000;
+    // A row is some hundreds of characters; the rows on show are shaped again at every paint,
+    // whole, however little of them fits (a row of a million characters costs a tenth of a
+    // second each time, one at this bound a few milliseconds). Counted as the rows are split,
+    // times and word tags included.
+    static constexpr int kMaxRowCharacters = 16'384;
 
     // The scrambling table of the format.
     static const unsigned char magic[16];
@@ -38,7 +43,8 @@ public:
     // larger than kMaxFileBytes, a body that does not inflate or is not UTF-8, a text past the
     // rows and words a lyric may have. A header alone is the empty text.
     static QString textOfFile(const QByteArray& bytes);
-    // Why the text has more rows or words than a lyric may have; empty when it has not.
+    // Why the text has more rows, words or characters in a row than a lyric may have; empty when
+    // it has not.
     static QString boundRefusal(QStringView text);
     // Inflates a zlib or gzip stream; the input itself when empty, null on failure or when the
     // result would pass kMaxTextBytes.

@@ -45,6 +45,17 @@ TEST(DemoPictureAnswer, ReplacesEveryPictureAndNothingElse)
     EXPECT_LT(bytes.size(), 200 * 1024);
 }
 
+// A port named for the service is refused while another server listens there, though that one
+// lets others share its port: the service's answers are its own or none.
+TEST(DemoRouterPort, ANamedPortIsRefusedWhileAnotherServerListensThere)
+{
+    DemoRouter first;
+    const int port = first.bind(0);
+    ASSERT_GT(port, 0);
+    DemoRouter second;
+    EXPECT_EQ(second.bind(port), -1);
+}
+
 // A one-colour PNG reads back in every form it is written in, at its size, depth and colour;
 // the "deep" answer names 4096 × 4096 pixels of 16 bits a channel in under 200 KB.
 TEST(DemoPictureAnswer, UniformPngsReadBackInEveryForm)

@@ -110,7 +110,8 @@ TEST_F(VlrReader, BrokenFilesGiveTheirResultAndNeverCrash)
 
 // A text is a lyric up to the rows and words a lyric may have, and no lyric past them: rows as
 // the parsers split them (the header's five lines and the empty piece after the last line end
-// counted), the words of one row, the words of all rows.
+// counted), the words of one row, the words of all rows, the characters of one row (its times
+// and tags counted, its line end not).
 TEST_F(VlrReader, TextsPastTheRowsOrWordsOfALyricAreNone)
 {
     const auto text = [](std::size_t rows, std::size_t words, std::size_t lastRowWords) {
@@ -118,6 +119,10 @@ TEST_F(VlrReader, TextsPastTheRowsOrWordsOfALyricAreNone)
         if (lastRowWords)
             all.push_back(DemoLyrics::wordyRows(1, lastRowWords)[0]);
         return VlrWriter::text(all);
+    };
+    const auto longRow = [](std::size_t past) {
+        const std::size_t tags = VlrWriter::text(DemoLyrics::longWordRow(0)).size() - VlrWriter::text({}).size() - 2;
+        return VlrWriter::text(DemoLyrics::longWordRow(std::size_t(vlr::kMaxRowCharacters) - tags + past));
     };
     const std::size_t rows = std::size_t(vlr::kMaxRows) - std::size_t(LyricModel::kHeaderLines) - 1;
     const std::size_t fullRows = std::size_t(vlr::kMaxWords / vlr::kMaxRowWords);
@@ -132,6 +137,8 @@ TEST_F(VlrReader, TextsPastTheRowsOrWordsOfALyricAreNone)
         {"words of one row, past", text(1, std::size_t(vlr::kMaxRowWords) + 1, 0), false},
         {"words", text(fullRows, std::size_t(vlr::kMaxRowWords), 0), true},
         {"words, past", text(fullRows, std::size_t(vlr::kMaxRowWords), 1), false},
+        {"characters of one row", longRow(0), true},
+        {"characters of one row, past", longRow(1), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

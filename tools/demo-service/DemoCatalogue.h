@@ -66,6 +66,10 @@ public:
     // serves the songs' own lyrics.
     std::size_t lyricWords() const { return m_lyricWords; }
     void setLyricWords(std::size_t words) { m_lyricWords = words; }
+    // Letters of the one word every lyric is served as, for a probe (DemoLyrics::longWordRow); 0
+    // serves the songs' own lyrics.
+    std::size_t lyricWordCharacters() const { return m_lyricWordCharacters; }
+    void setLyricWordCharacters(std::size_t characters) { m_lyricWordCharacters = characters; }
 
     // Attributes the singer image list's root is given, for a probe (ProbeConfig::withAttributes);
     // 0 serves it as it is.
@@ -105,6 +109,7 @@ private:
     std::size_t m_configBytes = 0;
     std::string m_configMode;
     std::size_t m_lyricWords = 0;
+    std::size_t m_lyricWordCharacters = 0;
     std::size_t m_singerListAttributes = 0;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;

@@ -75,6 +75,14 @@ std::vector<VlrWriter::Row> DemoLyrics::wordyRows(std::size_t rows, std::size_t 
     return result;
 }
 
+std::vector<VlrWriter::Row> DemoLyrics::longWordRow(std::size_t characters)
+{
+    VlrWriter::Row row;
+    row.durationMs = 1000;
+    row.words.push_back({0, 1000, std::string(characters, 'a')});
+    return {row};
+}
+
 int DemoLyrics::lyricId(const DemoCatalogue& catalogue, const DemoSong& song)
 {
     const auto& songs = catalogue.songs();
@@ -144,6 +152,8 @@ DemoLyrics::Answer DemoLyrics::answer(const DemoCatalogue& catalogue, const std:
     Answer answer;
     const std::string cmd = value(query, "cmd");
     const auto lyricOf = [&catalogue](const DemoSong& song) {
+        if (catalogue.lyricWordCharacters())
+            return VlrWriter::pack(VlrWriter::text(longWordRow(catalogue.lyricWordCharacters()), song.title));
         return catalogue.lyricWords()
             ? VlrWriter::pack(VlrWriter::text(wordyRows(1, catalogue.lyricWords()), song.title))
             : file(song);

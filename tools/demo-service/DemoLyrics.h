@@ -21,6 +21,9 @@ public:
     // shape a probe's service serves in place of every lyric (MUBIX_DEMO_LYRIC_WORDS: one row of
     // that many), the tests the same, smaller.
     static std::vector<VlrWriter::Row> wordyRows(std::size_t rows, std::size_t words);
+    // One row of one word of `characters` letters: the shape a probe's service serves in place of
+    // every lyric (MUBIX_DEMO_LYRIC_WORD_CHARACTERS), the tests the same, smaller.
+    static std::vector<VlrWriter::Row> longWordRow(std::size_t characters);
     // The id of a song's lyric in search replies and downloads (1 for the first song); 0 none.
     static int lyricId(const DemoCatalogue& catalogue, const DemoSong& song);
     static const DemoSong* songByLyricId(const DemoCatalogue& catalogue, int id);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <sys/socket.h>
+
 namespace {
 
 constexpr size_t kWorkers = 64;
@@ -52,7 +54,17 @@ int DemoRouter::bind(int port)
 {
     if (port == 0)
         return m_server.bind_to_any_port("127.0.0.1");
-    return m_server.bind_to_port("127.0.0.1", port) ? port : -1;
+    // A port named by the caller is taken only while no one listens there. httplib's own options
+    // let every server that asks share a port (SO_REUSEPORT): a probe whose free port was taken
+    // in between would get half its requests answered by the other server, and never know.
+    m_server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0)
+            std::perror("demo-service: SO_REUSEADDR");
+    });
+    const bool bound = m_server.bind_to_port("127.0.0.1", port);
+    m_server.set_socket_options(httplib::default_socket_options);
+    return bound ? port : -1;
 }
 
 bool DemoRouter::run() { return m_server.listen_after_bind(); }

@@ -136,6 +136,9 @@ int main(int argc, char** argv)
 
     // MUBIX_DEMO_LYRIC_WORDS serves every lyric as one row of that many words (DemoLyrics).
     catalogue.setLyricWords(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORDS", "0").c_str(), nullptr, 10)));
+    // MUBIX_DEMO_LYRIC_WORD_CHARACTERS serves every lyric as one word of that many letters.
+    catalogue.setLyricWordCharacters(
+        std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORD_CHARACTERS", "0").c_str(), nullptr, 10)));
     // MUBIX_DEMO_SINGER_LIST_ATTRIBUTES gives the singer image list's root that many attributes.
     catalogue.setSingerListAttributes(
         std::size_t(std::strtoull(envOr("MUBIX_DEMO_SINGER_LIST_ATTRIBUTES", "0").c_str(), nullptr, 10)));
