@@ -70,33 +70,31 @@ if ! find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -printf '%s 
   exit 1
 fi
 
+# Fails the run, naming what was left (one path a line) after the lines that say where it was.
+fail_if_left() {
+  local left="$1" shown_as="$2"
+  shift 2
+  [ -n "$left" ] || return 0
+  printf '%s\n' "$@"
+  echo "$left" | sed "s|^\./|$shown_as|; s|^|  |"
+  exit 1
+}
+
 # What the runs left in the home. System libraries keep files there whatever the program:
 # fontconfig's font cache, Mesa's shader cache (software rendering of the offscreen windows), the
 # NSS database that Qt WebEngine's network stack opens and PulseAudio's link to its runtime folder
 # (its client library, through which Qt's audio output looks for a sound server). Nothing else
 # may be there.
-left="$(cd "$test_home" && find . -mindepth 1 \( -path ./.cache/fontconfig -o -path ./.cache/mesa_shader_cache \
-  -o -path ./.pki -o -path ./.config/pulse \) -prune -o \( -type d -empty -o ! -type d \) -print | sort)"
-if [ -n "$left" ]; then
-  echo "The tests left files in the home they ran in (\$HOME); each test writes only under a temporary"
-  echo "home of its own:"
-  echo "$left" | sed 's|^\./|  ~/|'
-  exit 1
-fi
+fail_if_left "$(cd "$test_home" && find . -mindepth 1 \( -path ./.cache/fontconfig -o -path ./.cache/mesa_shader_cache \
+  -o -path ./.pki -o -path ./.config/pulse \) -prune -o \( -type d -empty -o ! -type d \) -print | sort)" '~/' \
+  "The tests left files in the home they ran in (\$HOME); each test writes only under a temporary" \
+  "home of its own:"
 
 # What the runs left in the temporary folder, and beside the executables (where CTest and the
 # whole runs start them, so also what a test wrote into its working folder).
-left="$(cd "$test_tmp" && find . -mindepth 1 -maxdepth 1 | sort)"
-if [ -n "$left" ]; then
-  echo "The tests left files in the temporary folder they ran with (\$TMPDIR); a test removes what it"
-  echo "makes there:"
-  echo "$left" | sed 's|^\./|  $TMPDIR/|'
-  exit 1
-fi
-left="$(comm -13 <(echo "$executables_before") <(find build/tests | sort))"
-if [ -n "$left" ]; then
-  echo "The tests left files beside the executables (build/tests, their working folder); a test writes"
-  echo "only under temporary folders of its own:"
-  echo "$left" | sed 's|^|  |'
-  exit 1
-fi
+fail_if_left "$(cd "$test_tmp" && find . -mindepth 1 -maxdepth 1 | sort)" '$TMPDIR/' \
+  "The tests left files in the temporary folder they ran with (\$TMPDIR); a test removes what it" \
+  "makes there:"
+fail_if_left "$(comm -13 <(echo "$executables_before") <(find build/tests | sort))" '' \
+  "The tests left files beside the executables (build/tests, their working folder); a test writes" \
+  "only under temporary folders of its own:"
