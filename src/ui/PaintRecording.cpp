@@ -13,6 +13,17 @@ namespace {
 
 using Steps = std::vector<PaintRecording::Step>;
 
+// The integer shapes a painter hands over, as the floating ones the steps repeat.
+template <class To, class From>
+QList<To> widened(const From* items, int count)
+{
+    QList<To> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i)
+        list.append(To(items[i]));
+    return list;
+}
+
 // Turns each painter call into a step that repeats it. Claims every feature, so the painter
 // hands over paths, images and clips as they are; text comes through the base class as outlines,
 // so the steps need no font.
@@ -37,10 +48,8 @@ public:
     }
     void drawRects(const QRect* rects, int count) override
     {
-        QList<QRectF> list;
-        for (int i = 0; i < count; ++i)
-            list.append(QRectF(rects[i]));
-        add([list](QPainter* p, const QTransform&) { p->drawRects(list); });
+        const auto list = widened<QRectF>(rects, count);
+        drawRects(list.constData(), int(list.size()));
     }
     void drawLines(const QLineF* lines, int count) override
     {
@@ -49,10 +58,8 @@ public:
     }
     void drawLines(const QLine* lines, int count) override
     {
-        QList<QLineF> list;
-        for (int i = 0; i < count; ++i)
-            list.append(QLineF(lines[i]));
-        add([list](QPainter* p, const QTransform&) { p->drawLines(list); });
+        const auto list = widened<QLineF>(lines, count);
+        drawLines(list.constData(), int(list.size()));
     }
     void drawEllipse(const QRectF& rect) override
     {
@@ -70,17 +77,13 @@ public:
     }
     void drawPoints(const QPoint* points, int count) override
     {
-        QPolygonF list;
-        for (int i = 0; i < count; ++i)
-            list.append(QPointF(points[i]));
-        add([list](QPainter* p, const QTransform&) { p->drawPoints(list); });
+        const auto list = widened<QPointF>(points, count);
+        drawPoints(list.constData(), int(list.size()));
     }
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
     {
-        QPolygonF list;
-        for (int i = 0; i < count; ++i)
-            list.append(QPointF(points[i]));
+        const auto list = widened<QPointF>(points, count);
         drawPolygon(list.constData(), int(list.size()), mode);
     }
     // Pixmaps belong to the thread that paints the window: the steps keep them as images.
