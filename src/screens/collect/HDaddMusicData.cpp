@@ -36,6 +36,8 @@ HDaddMusicData* HDaddMusicData::getHDaddMusicDataInstance()
     return g_worker;
 }
 
+HDaddMusicData* HDaddMusicData::madeInstance() { return g_worker; }
+
 void HDaddMusicData::resetInstance()
 {
     delete g_worker;

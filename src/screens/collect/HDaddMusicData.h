@@ -24,6 +24,8 @@ public:
     static constexpr qint64 kTipMs = 1000;
 
     static HDaddMusicData* getHDaddMusicDataInstance();
+    // The worker when one was made, else null: nothing of its own is shown before it exists.
+    static HDaddMusicData* madeInstance();
     // Drops the process-wide worker (tests).
     static void resetInstance();
     ~HDaddMusicData() override;

@@ -56,7 +56,8 @@ void AppTips::removeTipsOnMain()
 // otherwise lie over the screen, a progress text under the new tip, until its own end.
 void AppTips::showTip(const QString& text, qint64 forMs)
 {
-    HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
+    if (HDaddMusicData* worker = HDaddMusicData::madeInstance())
+        worker->removeTipViewOnController();
     ui::View* parent = m_host ? m_host() : nullptr;
     if (!parent)
         return;
