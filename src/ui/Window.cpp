@@ -141,10 +141,39 @@ bool Window::frameDue()
 
 bool Window::event(QEvent* event)
 {
-    // The repaint manager keeps the dirty area and asks again only after this one is served.
-    if (event->type() == QEvent::UpdateRequest && !frameDue())
-        return true;
+    switch (event->type()) {
+    case QEvent::UpdateRequest:
+        // The repaint manager keeps the dirty area and asks again only after this one is served.
+        if (!frameDue())
+            return true;
+        break;
+    case QEvent::Close: {
+        // The hide that follows an accepted close is the window going away, not out of sight.
+        const bool handled = QGraphicsView::event(event);
+        m_closed = event->isAccepted();
+        return handled;
+    }
+    case QEvent::Hide:
+        // Qt sends it for a hide and, spontaneously, when the desktop minimises the window.
+        if (!m_closed)
+            followSight(true);
+        break;
+    case QEvent::Show:
+        m_closed = false;
+        followSight(false);
+        break;
+    default:
+        break;
+    }
     return QGraphicsView::event(event);
+}
+
+void Window::followSight(bool outOfSight)
+{
+    if (outOfSight == m_outOfSight)
+        return;
+    m_outOfSight = outOfSight;
+    Q_EMIT outOfSightChanged(outOfSight);
 }
 
 void Window::resizeEvent(QResizeEvent* event)

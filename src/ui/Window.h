@@ -51,8 +51,15 @@ public:
     static Window* keyWindow();
     void makeKeyAndVisible();
 
+    // Whether the window is out of sight: minimised or hidden, what a desktop has in place of a
+    // tablet application's background. Losing the keyboard to another window is no such thing.
+    bool isOutOfSight() const { return m_outOfSight; }
+
 signals:
     void orientationChanged(bool portrait);
+    // The window went out of sight or came back. A window that is closed goes without a word:
+    // closing the window quits the application, it does not send it to the background.
+    void outOfSightChanged(bool outOfSight);
 
 protected:
     bool event(QEvent* event) override;
@@ -65,6 +72,7 @@ private:
     void fitScene();
     // False when a paint came less than a frame ago: the request is held until the frame is over.
     bool frameDue();
+    void followSight(bool outOfSight);
 
     QElapsedTimer m_lastPaint;
     QTimer m_nextFrame;
@@ -73,6 +81,8 @@ private:
     View* m_root;
     View* m_overlay;
     bool m_portrait = false;
+    bool m_outOfSight = false;
+    bool m_closed = false;
     std::function<bool()> m_shouldAutorotate;
 };
 

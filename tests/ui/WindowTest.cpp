@@ -85,6 +85,25 @@ TEST_F(WindowTest, OpensAtTheTabletSizeAndTurnsToPortraitWhenTallerThanWide)
     EXPECT_EQ(bar->frame(), QRectF(0, 718, 1024, 50));
 }
 
+// Minimised or hidden, the window is out of sight until it shows again; a window that is closed
+// says nothing of it, since closing the window is the quit.
+TEST_F(WindowTest, MinimisedOrHiddenIsOutOfSightClosedIsNot)
+{
+    const bool quitOnClose = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QList<bool> said;
+    QObject::connect(window.get(), &ui::Window::outOfSightChanged, [&](bool outOfSight) { said << outOfSight; });
+    window->showMinimized();
+    EXPECT_TRUE(window->isOutOfSight());
+    window->showNormal();
+    window->hide();
+    window->show();
+    window->close();
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnClose);
+    EXPECT_EQ(said, (QList<bool>{true, false, true, false}));
+    EXPECT_FALSE(window->isOutOfSight());
+}
+
 TEST_F(WindowTest, TheEmptyWindowRendersToAPng)
 {
     QTemporaryDir dir;

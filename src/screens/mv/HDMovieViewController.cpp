@@ -36,7 +36,6 @@
 #include "ui/Label.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 
@@ -288,10 +287,11 @@ void HDMovieViewController::registerObservers()
                 self->m_mvPlayer->play();
         });
     });
-    // The window losing activation is the background, as for the whole application.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        m_appState = connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            if (state != Qt::ApplicationActive)
+    // The window out of sight (minimised or hidden) is the background, as for the whole
+    // application; a click into another window leaves the video playing.
+    if (ui::Window* window = ui::Window::keyWindow())
+        m_appState = connect(window, &ui::Window::outOfSightChanged, this, [this](bool outOfSight) {
+            if (outOfSight)
                 applicationDidEnterBackground();
         });
 }

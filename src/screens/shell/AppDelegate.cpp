@@ -469,20 +469,22 @@ void AppDelegate::setPlayBarSingerImage(const QImage& image)
         m_root->setPlayBarSingerImage(image);
 }
 
-// The window losing activation (minimised, hidden, another window in front) is the background.
+// The desktop's background is the window out of sight, minimised or hidden. Losing activation
+// is not: a window loses it at every click into another one, and the background step stores
+// the whole play queue.
 void AppDelegate::followApplicationState()
 {
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app)
-        return;
-    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) {
-            if (bToBackground())
-                applicationWillEnterForeground();
-            applicationDidBecomeActive();
-        } else if (!bToBackground()) {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            qCDebug(lcShell) << "activation:" << state; // counted by bench/background_probe.sh
+            if (state == Qt::ApplicationActive)
+                applicationDidBecomeActive();
+        });
+    connect(m_window.get(), &ui::Window::outOfSightChanged, this, [this](bool outOfSight) {
+        if (outOfSight && !bToBackground())
             applicationDidEnterBackground();
-        }
+        else if (!outOfSight && bToBackground())
+            applicationWillEnterForeground();
     });
 }
 

@@ -453,7 +453,7 @@ TEST_F(MVScreenTest, AStallWhilePausedIsReportedOncePerByteCount)
 }
 
 // Media keys and MPRIS reach the player while it shows, even when the music's handler asks for
-// them, and go back to the music after; the window going to the background pauses the video.
+// them, and go back to the music after; the window going out of sight pauses the video.
 TEST_F(MVScreenTest, RemoteControlAndTheBackgroundDriveThePlayer)
 {
     using RC = platform::RemoteControlCenter;
@@ -477,10 +477,14 @@ TEST_F(MVScreenTest, RemoteControlAndTheBackgroundDriveThePlayer)
     center->receive(RC::TogglePlayPause);
     EXPECT_TRUE(player->isPlaying());
 
+    // A click into another window takes the activation, not the video.
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_TRUE(player->isPlaying());
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    window->showMinimized();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->moviePlayer()->state(), MoviePlayer::State::Paused);
-    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    window->showNormal();
     EXPECT_FALSE(player->isPlaying()); // it stays paused until the user plays it
 
     // Leaving hands the events back to the music's handler.

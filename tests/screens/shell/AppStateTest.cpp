@@ -1,8 +1,10 @@
 #include "AppRun.h"
 
 #include "platform/ManualReachability.h"
+#include "playback/PlayQueueMgr.h"
 #include "screens/shell/CrashHandler.h"
 #include "settings/CdnProtocol.h"
+#include "settings/ConfigProtocol.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/PlayStatisticMgr.h"
 #include "statistic/StatisticAppState.h"
@@ -14,9 +16,12 @@
 
 namespace {
 
-// The window losing activation, as the desktop reports it (never hidden or suspended), takes the
-// application to the background: the delegate's steps and the statistics' alike.
-QString windowLosesActivation(const QString& home)
+// What the desktop has for the background is the window out of sight, minimised or hidden: the
+// delegate's steps and the statistics' follow it there. Losing activation, at every click into
+// another window, is no background: nothing is stored or sent for it.
+enum class OutOfSight { Minimised, Hidden };
+
+QString windowGoesOutOfSight(const QString& home, OutOfSight how)
 {
     const auto reach = std::make_shared<platform::ManualReachability>();
     reach->setWifi();
@@ -36,19 +41,32 @@ QString windowLosesActivation(const QString& home)
     StatisticMgr::statisticMgr()->tokenStatiInterface("<counter><a>1</a></counter>");
     const auto play = PlayStatisticMgr::shareInstance();
     play->setPlaySongCount(2);
+    // A queue made just now: its keeper waits for the clock, which stands, so only the
+    // background stores it.
+    PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal)->addSongs(localSongs(home));
 
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+    CHECK(!run.app.bToBackground() && !StatisticAppState::inBackground(), "losing activation went to the background");
+    CHECK(!ConfigProtocol::getUserPlayListAndSong().isValid(), "losing activation stored the queue");
+    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+
+    ui::Window* window = run.app.window();
+    how == OutOfSight::Minimised ? window->showMinimized() : window->hide();
     CHECK(run.app.bToBackground(), "the delegate stayed in the foreground");
     CHECK(StatisticAppState::inBackground(), "the statistics think the application is in front");
+    CHECK(ConfigProtocol::getUserPlayListAndSong().toList().value(0).toList().size() == 3, "the queue was not stored");
     CHECK(processEventsUntil([&] { return playReports == 1; }), "the play counts were not reported");
     CHECK(play->playSongCount() == 0, "the reported counts were not zeroed");
 
-    Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    how == OutOfSight::Minimised ? window->showNormal() : window->show();
     CHECK(!run.app.bToBackground() && !StatisticAppState::inBackground(), "not back in the foreground");
     run.app.shutdown();
-    CHECK(playReports == 1, "the play counts went out twice");
+    CHECK(playReports == 1, "the play counts went out more than once");
     return {};
 }
+
+QString windowMinimised(const QString& home) { return windowGoesOutOfSight(home, OutOfSight::Minimised); }
+QString windowHidden(const QString& home) { return windowGoesOutOfSight(home, OutOfSight::Hidden); }
 
 // A start after a run of this version that did not end cleanly, whose first phase takes 1.5 s:
 // the statistics report both (the crash, and the time in the user action log's start record).
@@ -80,11 +98,18 @@ QString startAfterAFailedRun(const QString& home)
 } // namespace
 
 // Each run in a process of its own, as main() runs it.
-TEST(AppState, TheWindowLosingActivationSendsThePlayCountsAndTellsTheStatistics)
+TEST(AppState, TheWindowOutOfSightStoresTheQueueAndSendsThePlayCountsLosingActivationDoesNot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const ChildHome home("MUBIX_BACKGROUND_TEST_HOME");
-    EXPECT_EXIT(runInChild(windowLosesActivation, home.path()), ::testing::ExitedWithCode(0), "");
+    struct Case {
+        const char* homeVariable;
+        QString (*body)(const QString&);
+    };
+    for (const Case& c : {Case{"MUBIX_MINIMISED_TEST_HOME", windowMinimised}, Case{"MUBIX_HIDDEN_TEST_HOME", windowHidden}}) {
+        SCOPED_TRACE(c.homeVariable);
+        const ChildHome home(c.homeVariable);
+        EXPECT_EXIT(runInChild(c.body, home.path()), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(AppState, TheStatisticsKnowAFailedLastRunAndHowLongTheStartTook)
