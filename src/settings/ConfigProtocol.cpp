@@ -8,6 +8,8 @@
 #include "settings/SettingValue.h"
 #include "settings/SettingsLog.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,15 @@ struct FileSnapshot {
     std::optional<QVariantMap> dict;
 };
 
+// What this process last wrote to the account file: the key, a digest of its value, and the
+// file's stamp right after the write. Any later write of the file, here or elsewhere, changes
+// the stamp.
+struct LastWrite {
+    QByteArray stamp;
+    QString key;
+    QByteArray digest;
+};
+
 struct Store {
     QMutex configLock; // the settings lock: main settings cache and "TableName.plist"
     QMutex filesLock;  // every read and write of the account, crash and error files
@@ -46,6 +57,7 @@ struct Store {
     QMutex serverConfigLock;
     std::optional<QVariantMap> cache;
     FileSnapshot account; // under filesLock
+    LastWrite accountWrite; // under filesLock
     QMutex userIdLock;
     std::function<QString()> userIdSource;
 };
@@ -197,11 +209,10 @@ std::optional<QByteArray> readUpTo(const QString& path, qint64 maxBytes)
 
 enum class Missing { LeaveAlone, Create };
 
-// Read-modify-write of an uncached file under the given lock. A file that cannot be read is left
-// alone, or started empty when asked; false when nothing was written.
-bool updateFile(QMutex& fileLock, const QString& name, Missing missing, const std::function<void(QVariantMap&)>& change)
+// Read-modify-write of an uncached file; the caller holds its lock. A file that cannot be read is
+// left alone, or started empty when asked; false when nothing was written.
+bool updateFileLocked(const QString& name, Missing missing, const std::function<void(QVariantMap&)>& change)
 {
-    QMutexLocker lock(&fileLock);
     const QString path = preparedPath(name);
     std::optional<QVariantMap> dict = readDict(path);
     if (!dict && missing == Missing::LeaveAlone)
@@ -209,6 +220,35 @@ bool updateFile(QMutex& fileLock, const QString& name, Missing missing, const st
     QVariantMap updated = dict.value_or(QVariantMap());
     change(updated);
     return writeDict(path, updated);
+}
+
+bool updateFile(QMutex& fileLock, const QString& name, Missing missing, const std::function<void(QVariantMap&)>& change)
+{
+    QMutexLocker lock(&fileLock);
+    return updateFileLocked(name, missing, change);
+}
+
+// Lists are taken apart, so that a list of thousands of songs is never held twice in one piece.
+void addToDigest(QCryptographicHash& hash, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        hash.addData(QByteArray("list:") + QByteArray::number(list.size()));
+        for (const QVariant& item : list)
+            addToDigest(hash, item);
+        return;
+    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << value;
+    hash.addData(bytes);
+}
+
+QByteArray digestOf(const QVariant& value)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    addToDigest(hash, value);
+    return hash.result();
 }
 
 bool writeTableName(const QString& key, const QString& name)
@@ -333,9 +373,21 @@ void ConfigProtocol::updateUserMessage(const QString& key, const std::function<Q
                [&](QVariantMap& dict) { setOrRemove(dict, key, change(dict.value(key))); });
 }
 
+// The remembered play queue, megabytes of text for a long one, is stored at every change of
+// the queue, at the background and at the quit: a value the file holds as this process last
+// wrote it, untouched since, is not written again.
 void ConfigProtocol::writeUserMessage(const QVariant& value, const QString& key)
 {
-    updateUserMessage(key, [&](const QVariant&) { return value; });
+    const QByteArray digest = digestOf(value);
+    Store& s = store();
+    QMutexLocker lock(&s.filesLock);
+    const LastWrite& last = s.accountWrite;
+    if (last.key == key && last.digest == digest && !last.stamp.isEmpty()
+        && last.stamp == fileStamp(preparedPath(kUserMessageFile)))
+        return;
+    const bool written = updateFileLocked(kUserMessageFile, Missing::Create,
+                                          [&](QVariantMap& dict) { setOrRemove(dict, key, value); });
+    s.accountWrite = written ? LastWrite{fileStamp(documentsFile(kUserMessageFile)), key, digest} : LastWrite{};
 }
 
 QString ConfigProtocol::shareSongTableName()

@@ -19,8 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 using platform::PropertyList;
 
@@ -578,6 +581,47 @@ TEST_F(ConfigProtocolTest, AFailedSaveIsNeitherReadNorWrittenLater)
     EXPECT_EQ(stored.value(QStringLiteral("switch")), QStringLiteral("before"));
     EXPECT_FALSE(stored.contains(QStringLiteral("added")));
     EXPECT_EQ(stored.value(QStringLiteral("other")), QStringLiteral("x"));
+}
+
+// The remembered queue is stored again and again (each change, the background, the quit): a
+// queue the file already holds as it was last stored is not written again, and one the file may
+// no longer hold is.
+TEST_F(ConfigProtocolTest, AQueueTheFileHoldsAlreadyIsNotWrittenAgain)
+{
+    const QString path = documentsFile("userMessageInfo.plist");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qulonglong(st.st_ino) : 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        int songsStoredNext;
+        std::optional<bool> writtenAgain; // none: either is right
+    };
+    const std::vector<Case> cases = {
+        {"the same queue", [] {}, 30, false},
+        {"a longer queue", [] {}, 31, true},
+        {"the file removed", [&] { QFile::remove(path); }, 30, true},
+        {"the file replaced without the queue", [&] { writeFile("userMessageInfo.plist", {{"userName", "bob"}}); }, 30, true},
+        {"another key stored", [] { ConfigProtocol::setUserEmail("a@b.c"); }, 30, std::nullopt},
+        {"the last save failed", [] {
+             FileSizeLimit fullDisk(8192);
+             ConfigProtocol::setUserPlayListAndSong(rememberedQueue(40));
+         }, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigProtocol::setUserPlayListAndSong(rememberedQueue(30));
+        c.between();
+        const qulonglong before = inode();
+        ConfigProtocol::setUserPlayListAndSong(rememberedQueue(c.songsStoredNext));
+        EXPECT_EQ(PropertyList::read(path).toMap().value("userPlayList"), rememberedQueue(c.songsStoredNext));
+        // Every write replaces the file, so a file not written keeps its inode.
+        if (c.writtenAgain) {
+            EXPECT_EQ(inode() != before, *c.writtenAgain);
+        }
+    }
 }
 
 // A first start on a full disk makes no cut or empty copies of the bundle's files: the store
