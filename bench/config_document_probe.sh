@@ -37,23 +37,10 @@ done
 
 work=$(mktemp -d /tmp/config-probe.XXXXXX)
 maxMB=${PROBE_MAX_MB:-4096}
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
+stopStartedOnExit
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | {
-  read -r address
-  read -r pid
-  echo "export DBUS_SESSION_BUS_ADDRESS='$address'; busPid=$pid"
-})"
-pids+=("$busPid")
+startDisplay
+startSessionBus
 
 # The demo service's settings for a mode.
 serviceSettings() { # mode

@@ -36,30 +36,10 @@ done
 [ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD demo-service >/dev/null
 
 work=$(mktemp -d /tmp/picture-probe.XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
+stopStartedOnExit
 
-# A display of our own, numbered by the server unless PROBE_DISPLAY names one.
-if [ -n "${PROBE_DISPLAY:-}" ]; then
-  Xvfb ":$PROBE_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$PROBE_DISPLAY" ] && break; sleep 0.1; done
-  export DISPLAY=":$PROBE_DISPLAY"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
-fi
-
-# A session bus of our own, for the application's MPRIS service.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-pids+=("$(cat "$work/bus.pid")")
-export DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
+startDisplay
+startSessionBus
 
 # The play state over MPRIS and the seconds its answer took: "Playing 0.02", or "none 30.0".
 mprisState() {

@@ -56,3 +56,33 @@ startDemoService() { # log port NAME=value...
   pids+=("$service")
   awaitService "$service" "$1" "$2"
 }
+
+# Ends the processes the probe started (their pids in pids) when the probe ends.
+stopStartedOnExit() {
+  pids=()
+  trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
+}
+
+# An X server of the probe's own, on the display PROBE_DISPLAY names or else one it picks;
+# exports DISPLAY and adds the pid to pids.
+startDisplay() {
+  if [ -n "${PROBE_DISPLAY:-}" ]; then
+    Xvfb ":$PROBE_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$PROBE_DISPLAY" ] && break; sleep 0.1; done
+    export DISPLAY=":$PROBE_DISPLAY"
+    return
+  fi
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# A session bus of the probe's own, for the application's MPRIS service; exports its address and
+# adds the pid to pids.
+startSessionBus() {
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+  pids+=("$(cat "$work/bus.pid")")
+  export DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
+}
