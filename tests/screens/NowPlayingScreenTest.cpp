@@ -17,6 +17,7 @@
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
+#include "screens/shell/TestPageOneViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -167,6 +168,35 @@ TEST_F(NowPlayingTest, APushedPageClosesTheOverlayAndLeavesTheScreen)
     EXPECT_EQ(screen->addDialog(), nullptr);
     EXPECT_FALSE(g_isPlayView);
     EXPECT_EQ(screen->superview(), nullptr);
+    MusicPlayViewHD::resetInstance();
+}
+
+// The developer's test page: "播放列表" lays the shared play-queue list over the whole root screen
+// (here the window's root view, which stands in for it), "播放页" a now-playing screen of its own,
+// which goes once it is left.
+TEST_F(NowPlayingTest, TheTestPageOpensThePlayListAndANowPlayingScreenOfItsOwn)
+{
+    TestPageOneViewController page(QStringLiteral("TestPageOne"));
+    page.view();
+    ui::View* root = window->rootView();
+    ASSERT_EQ(page.playListButton()->currentTitle(), QStringLiteral("播放列表"));
+    page.playListButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    PlayListViewHD* list = PlayListViewHD::SharePlayListViewHD();
+    EXPECT_EQ(list->superview(), root);
+    EXPECT_EQ(list->frame(), root->bounds());
+    list->removeFromSuperview();
+
+    ASSERT_EQ(page.playViewButton()->currentTitle(), QStringLiteral("播放页"));
+    page.playViewButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    ASSERT_FALSE(root->subviews().isEmpty());
+    QPointer<MusicPlayViewHD> shown = qobject_cast<MusicPlayViewHD*>(root->subviews().constLast());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown.data(), MusicPlayViewHD::ShareInstance());
+    EXPECT_EQ(shown->frame(), root->bounds());
+    EXPECT_TRUE(g_isPlayView);
+    shown->Back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull()) << "the screen of one showing outlived its leaving";
     MusicPlayViewHD::resetInstance();
 }
 

@@ -401,8 +401,22 @@ void MusicPlayViewHD::present(ui::View* host)
     ReSongView();
 }
 
+MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
+{
+    auto* screen = new MusicPlayViewHD(QRectF(0, 0, ui::Window::kLongSide, ui::Window::kShortSide));
+    screen->m_goesWhenLeaving = true;
+    screen->present(host);
+    return screen;
+}
+
 // However the screen leaves (Back, a pushed page, a move), the views it lay on are painted again.
-void MusicPlayViewHD::didMoveToSuperview() { m_covered.lift(); }
+// A screen of one showing has no owner once out of its host: it goes.
+void MusicPlayViewHD::didMoveToSuperview()
+{
+    m_covered.lift();
+    if (m_goesWhenLeaving && !superview())
+        deleteLater();
+}
 
 void MusicPlayViewHD::Back()
 {
