@@ -339,6 +339,7 @@ TEST_F(NowPlayingTest, TheLyricSearchFieldsComeFromTheTitleOrTheLibrary)
         QMutexLocker lock(&lists->downloadListLock());
         lists->musicList().insert(libraryUrl, record);
     }
+    // Only a song without a title (nullptr here) asks the library; an empty singer part does not.
     const struct {
         const char* title;
         QString url;
@@ -347,15 +348,17 @@ TEST_F(NowPlayingTest, TheLyricSearchFieldsComeFromTheTitleOrTheLibrary)
     } cases[] = {
         {"A&B - Song - Live", QString(), "A", "Song"},
         {"Just A Title", QString(), "Just A Title", "Just A Title"},
-        {"", libraryUrl, "Library Singer", ""},
-        {"", QStringLiteral("ipod-library://item/8"), "", ""},
+        {nullptr, libraryUrl, "Library Singer", ""},
+        {nullptr, QStringLiteral("ipod-library://item/8"), "", ""},
+        {"", libraryUrl, "", ""},
+        {",B - Song", libraryUrl, "", "Song"},
     };
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(c.title ? c.title : "no title");
         auto song = std::make_shared<SongInfo>();
-        song->setMusictitle(QString::fromUtf8(c.title));
+        song->setMusictitle(c.title ? QString::fromUtf8(c.title) : QString());
         song->setSongURL(c.url);
         queue->clearAllSongs();
         queue->addSong(song);

@@ -921,8 +921,8 @@ void MusicPlayViewHD::SearchLyricEvent()
 }
 
 // The open lyric search panel names the current song; it is filled again when the song changes.
-// A title "singer - song" gives both fields; a song without a title may still have its artist in
-// the device library.
+// A title "singer - song" gives both fields; a song without a title (none at all, not an empty
+// one) may still have its artist in the device library.
 void MusicPlayViewHD::SetSearchLyricText()
 {
     if (!m_searchPanel)
@@ -930,7 +930,7 @@ void MusicPlayViewHD::SetSearchLyricText()
     const SongInfoPtr song = currentQueueSong();
     const QString title = song ? song->musictitle() : QString();
     QString singer = SongImageLogic::fitArtistName(SongImageLogic::tokenArtistName(title));
-    if (singer.isEmpty())
+    if (singer.isNull())
         singer = libraryArtist(song);
     m_searchPanel->setSingerText(singer);
     const QStringList parts = title.split(QStringLiteral(" - "));
