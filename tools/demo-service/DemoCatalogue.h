@@ -76,6 +76,11 @@ public:
     std::size_t singerListAttributes() const { return m_singerListAttributes; }
     void setSingerListAttributes(std::size_t count) { m_singerListAttributes = count; }
 
+    // The answer given in place of the songs of the library's song lists, for a probe
+    // (ProbeLists::forMode); empty or "plain" serves their own songs.
+    const std::string& listMode() const { return m_listMode; }
+    void setListMode(const std::string& mode) { m_listMode = mode; }
+
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
     std::vector<std::string> singerNames() const;
@@ -111,6 +116,7 @@ private:
     std::size_t m_lyricWords = 0;
     std::size_t m_lyricWordCharacters = 0;
     std::size_t m_singerListAttributes = 0;
+    std::string m_listMode;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

@@ -3,6 +3,7 @@
 #include "DemoP2PNetwork.h"
 #include "DemoService.h"
 #include "ProbeConfig.h"
+#include "ProbeLists.h"
 #include "ProbePictures.h"
 
 #include <QCoreApplication>
@@ -142,6 +143,18 @@ int main(int argc, char** argv)
     // MUBIX_DEMO_SINGER_LIST_ATTRIBUTES gives the singer image list's root that many attributes.
     catalogue.setSingerListAttributes(
         std::size_t(std::strtoull(envOr("MUBIX_DEMO_SINGER_LIST_ATTRIBUTES", "0").c_str(), nullptr, 10)));
+
+    // MUBIX_DEMO_LISTS names the answer given in place of the songs of the library's lists
+    // (ProbeLists).
+    const std::string listMode = envOr("MUBIX_DEMO_LISTS", "");
+    if (!ProbeLists::isMode(listMode)) {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_LISTS must be one of %s, not %s\n", ProbeLists::modeNames(),
+                     listMode.c_str());
+        return 2;
+    }
+    catalogue.setListMode(listMode);
+    if (!listMode.empty())
+        std::fprintf(stderr, "demo-service: the songs of the library's lists served as \"%s\"\n", listMode.c_str());
 
     // Accounts outlive the service: a registered user logs in again after a restart.
     const std::string accounts = DemoAccounts::defaultPath();
