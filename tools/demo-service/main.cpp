@@ -156,7 +156,8 @@ int main(int argc, char** argv)
     if (!listMode.empty())
         std::fprintf(stderr, "demo-service: the songs of the library's lists served as \"%s\"\n", listMode.c_str());
 
-    // Accounts outlive the service: a registered user logs in again after a restart.
+    // Accounts and cloud lists outlive the service: a registered user logs in again after a
+    // restart and finds the songs of the lists.
     const std::string accounts = DemoAccounts::defaultPath();
     DemoService service(std::move(catalogue), accounts);
     service.setBaseUrl(base);
