@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class KeptSongs;
+
 // Everything the demo service knows about its catalogue, in one place: the songs with their
 // files, the singer library and the addresses the configuration document hands out. Built once
 // at start-up and never changed afterwards, so route handlers read it from any thread.
@@ -26,8 +28,9 @@ public:
     static DemoCatalogue standard();
 
     // Generates every song's file and hash; false (with a message on stderr) when the MP3
-    // encoder is missing, leaving the catalogue without files.
-    bool makeSongs();
+    // encoder is missing, leaving the catalogue without files. With kept songs, the files are
+    // read from there when it holds them, and else made and kept there.
+    bool makeSongs(const KeptSongs* kept = nullptr);
 
     // The address the client reaches the service at, without a trailing "/".
     void setBaseUrl(const std::string& baseUrl);

@@ -1,5 +1,6 @@
 #include "DemoFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,19 @@ std::vector<std::string> DemoFile::fields(const std::string& line)
     while (std::getline(in, part, '\t'))
         parts.push_back(part);
     return parts;
+}
+
+std::string DemoFile::read(const std::string& path)
+{
+    // One read of the size the file has: a character at a time took most of a start for the
+    // demo videos.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+    std::string bytes(std::size_t(std::max<std::streamoff>(size, 0)), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        return {};
+    return bytes;
 }
 
 bool DemoFile::writeWhole(const std::string& path, const std::string& text)

@@ -12,6 +12,8 @@ public:
     static std::string escape(const std::string& field);
     // The tab-separated fields of a line, still escaped.
     static std::vector<std::string> fields(const std::string& line);
+    // The whole file at path; empty when it cannot be read.
+    static std::string read(const std::string& path);
     // Writes text to a file beside path and puts it in path's place once it is whole, making
     // path's folder when missing; false when it could not (nothing is then left beside path).
     static bool writeWhole(const std::string& path, const std::string& text);
