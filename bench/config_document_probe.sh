@@ -4,7 +4,7 @@
 # document left in the documents folder.
 #
 # For each configuration answer of the demo service (MUBIX_DEMO_CONFIG: plain, entities,
-# comments, attributes; ProbeConfig), and each of the other XML and lyric shapes a probe can give
+# comments, attributes, entry-namespaces, nested-namespaces; ProbeConfig), and each of the other XML and lyric shapes a probe can give
 # (account-attributes and settings-attributes: Documents/userMessageInfo.plist or
 # MubixConfigPlist.plist with 200,000 attributes on its root, put there before the start;
 # singer-list-attributes: the singer image list with 100,000 on its root; lyric-words: every
