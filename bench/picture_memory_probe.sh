@@ -5,9 +5,9 @@
 #
 # For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
 # ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, heavy, large,
-# truncated, comments-40000, app1-1000000, ztxt-543) the application runs in a window of its own under
-# Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
-# first song, the singer tab with three categories, a singer's page and its albums, the
+# truncated, comments-40000, app1-1000000, hidden-frame, stuffed-63, components-apart, ztxt-543) the
+# application runs in a window of its own under Xvfb from a fresh home and takes one road by
+# mouse: the library tab, a song list, a tap on its first song, the singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
 # play state is asked over MPRIS on the probe's own session bus (timed, up to 30 s: whether the
 # tapped song plays, and whether the main thread answers), before it is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
@@ -93,7 +93,7 @@ run() { # answer home label port
     "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 ztxt-543}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 hidden-frame stuffed-63 components-apart ztxt-543}; do
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"
