@@ -800,11 +800,11 @@ void MusicPlayViewHD::AddOrRemoveLoveEvent()
 }
 
 // The application-wide tip, which lies over this screen while it is shown.
-void MusicPlayViewHD::showTipsForPlayView(const QString& text, qint64 forMs)
+void MusicPlayViewHD::showTipsForPlayView(const QString& text)
 {
     AppDelegate* app = AppDelegate::App();
     if (app && app->tips())
-        app->tips()->showTipsViewOnMain(text, forMs);
+        app->tips()->showTipsViewOnMain(text);
     else
         qCInfo(lcNowPlaying) << "no application tip for" << text;
 }
