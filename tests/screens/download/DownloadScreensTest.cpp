@@ -453,11 +453,7 @@ TEST_F(DownloadScreensTest, ActionsWithNothingMarkedShowTheAddWorkersTipForASeco
     for (int type : {HDDownMgrViewController::PlayLater, HDDownMgrViewController::AddToList,
                      HDDownMgrViewController::Delete}) {
         page.PageHeadViewTypeButtonTouhcUpInside(page.editBar(), nullptr, type);
-        EXPECT_EQ(addWorkerTip(), QStringLiteral("你还没选择歌曲")) << type;
-        clock->advance(HDaddMusicData::kTipMs - 1);
-        EXPECT_FALSE(addWorkerTip().isEmpty()) << type;
-        clock->advance(1);
-        EXPECT_TRUE(addWorkerTip().isEmpty()) << type;
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
         EXPECT_TRUE(page.tableView()->isEditMode()) << type;
     }
     EXPECT_FALSE(page.deleteConfirmation());

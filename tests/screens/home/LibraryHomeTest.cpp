@@ -219,9 +219,7 @@ TEST_F(LibraryHome, HeaderBarsActOnTheChosenRows)
     EXPECT_EQ(detail->barHolder()->CurrentIndex(), 1);
     for (int type : {1, 2, 10}) {
         detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), nullptr, type);
-        EXPECT_EQ(addWorkerTip(), QStringLiteral("你还没选择歌曲")) << type;
-        clock->advance(HDaddMusicData::kTipMs);
-        EXPECT_TRUE(addWorkerTip().isEmpty()) << type;
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
     }
     ui::Button* all = detail->editBar()->getButtonWithType(0);
     detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), all, 0);

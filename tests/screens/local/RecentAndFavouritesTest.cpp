@@ -70,12 +70,8 @@ TEST_F(RecentAndFavourites, EditActionsWithoutSelectionShowTheTip)
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, type);
         QApplication::processEvents();
-        EXPECT_EQ(addWorkerTip(), QStringLiteral("你还没选择歌曲")) << type;
         EXPECT_EQ(shownTipTexts(root()), QStringList{QStringLiteral("你还没选择歌曲")}) << type;
-        clock->advance(HDaddMusicData::kTipMs - 1);
-        EXPECT_FALSE(addWorkerTip().isEmpty()) << type;
-        clock->advance(1);
-        EXPECT_TRUE(addWorkerTip().isEmpty()) << type;
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
         EXPECT_TRUE(page->table()->isEditing()) << type;
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::Cancel);
         QApplication::processEvents();

@@ -42,12 +42,8 @@ TEST_F(SongResultsTip, ActionsWithNothingChosenShowTheAddWorkersTipForASecond)
     page->PageHeadViewTypeButtonTouhcUpInside(page->normalBar(), nullptr, 5);
     for (int type : {1, 2, 10}) {
         page->PageHeadViewTypeButtonTouhcUpInside(page->editBar(), nullptr, type);
-        EXPECT_EQ(addWorkerTip(), QStringLiteral("你还没选择歌曲")) << type;
         EXPECT_EQ(shownTipTexts(root()), QStringList{QStringLiteral("你还没选择歌曲")}) << type;
-        clock->advance(HDaddMusicData::kTipMs - 1);
-        EXPECT_FALSE(addWorkerTip().isEmpty()) << type;
-        clock->advance(1);
-        EXPECT_TRUE(addWorkerTip().isEmpty()) << type;
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
         EXPECT_TRUE(page->tableView()->isEditing()) << type;
     }
 }

@@ -82,8 +82,7 @@ TEST_F(AppEvents, NoticesFromWorkerThreadsShowOnTheMainThread)
     }).join();
     ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == AppTips::kRadioPlaying; }));
     EXPECT_FALSE(tipShown()) << "not the application's bubble";
-    clock->advance(HDaddMusicData::kTipMs);
-    EXPECT_TRUE(addWorkerTip().isEmpty());
+    EXPECT_EQ(workerTipForASecond(*clock, AppTips::kRadioPlaying), "");
 
     std::thread([] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("net_list_fize_size_limit")); })
         .join();
