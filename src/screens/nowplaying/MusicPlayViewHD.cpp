@@ -1,4 +1,5 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "commonview/HDtipsViewController.h"
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
@@ -431,9 +432,12 @@ void MusicPlayViewHD::Back()
 
 namespace {
 
+// A tip's sheet takes touches too, but it is no panel: it goes by itself within a second or two,
+// and the simplified look keeps its own count meanwhile.
 bool takesTouches(const ui::View* view)
 {
-    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01;
+    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01
+        && !HDtipsViewController::isTipSheet(view);
 }
 
 } // namespace
@@ -814,11 +818,11 @@ void MusicPlayViewHD::AddOrRemoveLoveEvent()
 }
 
 // The application-wide tip, which lies over this screen while it is shown.
-void MusicPlayViewHD::showTipsForPlayView(const QString& text, qint64 forMs)
+void MusicPlayViewHD::showTipsForPlayView(const QString& text)
 {
     AppDelegate* app = AppDelegate::App();
     if (app && app->tips())
-        app->tips()->showTipsViewOnMain(text, forMs);
+        app->tips()->showTipsViewOnMain(text);
     else
         qCInfo(lcNowPlaying) << "no application tip for" << text;
 }

@@ -109,9 +109,9 @@ public:
     void RemoveAlertViewController();
     void receivePushNotificationNeedSkip();
     static void playFirstMusicAfterImport();
-    // A short tip over the screen (over the root screen when it is not shown), for 2 s unless
-    // forMs says otherwise; any thread.
-    static void showTipsForPlayView(const QString& text, qint64 forMs = 2000);
+    // A short tip over the screen (over the root screen when it is not shown), for 2 s; any
+    // thread.
+    static void showTipsForPlayView(const QString& text);
     // The share button: hands the screen to the share screens (installed by the application);
     // without a handler it does nothing.
     void ShareEvent();
