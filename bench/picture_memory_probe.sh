@@ -5,7 +5,9 @@
 #
 # For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
 # ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, heavy, large,
-# truncated, comments-40000, app1-1000000, ztxt-543) the application runs in a window of its own under
+# truncated, comments-40000, app1-1000000, ztxt-543, idat-100000, empty-idat-292307,
+# text-after-100000, chunks-after-100000, splt, pcal, scal, wide, wider; "own" leaves the service's
+# own pictures) the application runs in a window of its own under
 # Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
 # first song, the singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
@@ -72,7 +74,7 @@ mprisState() {
 }
 
 startService() { # answer log port
-  startDemoService "$2" "$3" MUBIX_DEMO_PICTURES="$1"
+  startDemoService "$2" "$3" MUBIX_DEMO_PICTURES="${1#own}"
 }
 
 # The road, in the window's points (the window lies at the screen's top left corner).
@@ -119,7 +121,7 @@ run() { # answer home label port
     "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 ztxt-543}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 ztxt-543 idat-100000 empty-idat-292307 text-after-100000 chunks-after-100000 splt pcal scal wide wider}; do
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"
