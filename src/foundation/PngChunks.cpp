@@ -96,14 +96,15 @@ PngChunks::Outcome countText(DeviceWalk& bytes, PngChunks::Walk& walk, const QBy
 PngChunks::Outcome walkChunk(DeviceWalk& bytes, PngChunks::Walk& walk, const QByteArray& type, quint32 length,
                              bool imageSeen)
 {
-    PngChunks::Outcome outcome = countChunk(walk, imageSeen);
-    if (outcome == PngChunks::Outcome::Taken && isText(type))
-        outcome = countText(bytes, walk, type, length);
-    else if (outcome == PngChunks::Outcome::Taken && !bytes.skip(length))
-        outcome = PngChunks::Outcome::ChunkPastEnd;
-    if (outcome == PngChunks::Outcome::Taken && !bytes.skip(kCrcBytes))
-        outcome = PngChunks::Outcome::ChunkPastEnd;
-    return outcome;
+    if (const PngChunks::Outcome counted = countChunk(walk, imageSeen); counted != PngChunks::Outcome::Taken)
+        return counted;
+    if (isText(type)) {
+        if (const PngChunks::Outcome text = countText(bytes, walk, type, length); text != PngChunks::Outcome::Taken)
+            return text;
+    } else if (!bytes.skip(length)) {
+        return PngChunks::Outcome::ChunkPastEnd;
+    }
+    return bytes.skip(kCrcBytes) ? PngChunks::Outcome::Taken : PngChunks::Outcome::ChunkPastEnd;
 }
 
 PngChunks::Walk walkChunks(DeviceWalk& bytes)

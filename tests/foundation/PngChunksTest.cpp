@@ -31,8 +31,8 @@ std::string cutInside(const std::string& png, const char* type, size_t at)
 // Every chunk of a PNG is counted, those after its image data too: libpng reads each one's head,
 // data and check sum at every decode. A PNG of more than any picture has is refused, however its
 // chunks are split: empty image data chunks, text or chunks of a type no reader knows after the
-// image data, or its image data in many chunks. What is within the bound is taken, and so, by
-// decode, are the valid PNGs the refused ones were made from.
+// image data, or its image data in many chunks. What is within the bound is taken; what is
+// refused is a valid picture all the same, refused for its chunks alone.
 TEST(PngChunks, CountsEveryChunkOfTheFile)
 {
     using P = ProbePictures;
@@ -71,10 +71,8 @@ TEST(PngChunks, CountsEveryChunkOfTheFile)
         const PngChunks::Walk walk = walkOf(c.bytes);
         EXPECT_EQ(walk.outcome, c.outcome);
         EXPECT_LE(walk.chunks, PngChunks::kMaxChunks + 1);
-        EXPECT_EQ(PictureDecoder::decode(QByteArray::fromStdString(c.bytes), {150, 150}).isNull(),
-                  c.outcome != O::Taken);
-        // What the walk refuses is a valid picture, refused for its chunks alone.
-        QByteArray bytes = QByteArray::fromStdString(c.bytes);
+        const QByteArray bytes = QByteArray::fromStdString(c.bytes);
+        EXPECT_EQ(PictureDecoder::decode(bytes, {150, 150}).isNull(), c.outcome != O::Taken);
         EXPECT_FALSE(QImage::fromData(bytes, "PNG").isNull());
     }
 }
