@@ -8,7 +8,8 @@
 # truncated, comments-40000, app1-1000000, ztxt-543, idat-100000, empty-idat-292307,
 # text-after-100000, chunks-after-100000, splt, pcal, scal, wide, wider; "own" leaves the service's
 # own pictures, and so do "fifo" and "fed-fifo", which before the restart stand a FIFO at each
-# kept picture's path: one no writer opens, or one a writer feeds without end) the application runs in a window of its own under
+# kept picture's path: one no writer opens, or one a writer feeds the picture's bytes without end)
+# the application runs in a window of its own under
 # Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
 # first song, the singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
@@ -86,15 +87,21 @@ keptFolders() { # home
   echo "$1/Documents/Caches/mxImage" "$1/Documents/Caches/mxBannerImage" "$1/Library/Caches/mxNetResource"
 }
 
-# Stands a FIFO at each kept picture's path; with fed=1 a writer feeds each without end (dd makes
-# no file of its own once the application took the FIFO away, and its loop then ends).
+# Stands a FIFO at each kept picture's path; with fed=1 a writer feeds each the picture's bytes
+# over and over without end (dd makes no file of its own once the application took the FIFO away,
+# and its loop then ends; a dd left waiting to open a FIFO taken away meanwhile ends after the
+# time of a run).
 keptAsFifos() { # home fed
-  local kept
+  local kept bytes n=0
   # shellcheck disable=SC2046
   while IFS= read -r kept; do
-    rm -f "$kept" && mkfifo "$kept"
+    n=$((n + 1))
+    bytes="$work/fed-$(basename "$1")-$n"
+    mv "$kept" "$bytes" && mkfifo "$kept"
     if [ "$2" = 1 ]; then
-      (while [ -p "$kept" ]; do yes 2>/dev/null | dd of="$kept" conv=nocreat status=none 2>/dev/null; done) &
+      (while [ -p "$kept" ]; do
+        (while cat "$bytes" 2>/dev/null; do :; done) | timeout 180 dd of="$kept" conv=nocreat status=none 2>/dev/null
+      done) &
       pids+=($!)
     fi
   done < <(find $(keptFolders "$1") -type f 2>/dev/null)
