@@ -5,13 +5,13 @@
 #
 # For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
 # ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, heavy, large,
-# truncated, comments-40000, app1-1000000, ztxt-543, idat-100000, empty-idat-292307,
-# text-after-100000, chunks-after-100000, splt, pcal, scal, wide, wider; "own" leaves the service's
-# own pictures, and so do "fifo" and "fed-fifo", which before the restart stand a FIFO at each
-# kept picture's path: one no writer opens, or one a writer feeds the picture's bytes without end)
-# the application runs in a window of its own under
-# Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
-# first song, the singer tab with three categories, a singer's page and its albums, the
+# truncated, comments-40000, app1-1000000, hidden-frame, stuffed-63, components-apart, ztxt-543,
+# idat-100000, empty-idat-292307, text-after-100000, chunks-after-100000, splt, pcal, scal, wide,
+# wider; "own" leaves the service's own pictures, and so do "fifo" and "fed-fifo", which before the
+# restart stand a FIFO at each kept picture's path: one no writer opens, or one a writer feeds the
+# picture's bytes without end) the application runs in a window of its own under Xvfb from a fresh
+# home and takes one road by mouse: the library tab, a song list, a tap on its first song, the
+# singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
 # play state is asked over MPRIS on the probe's own session bus (timed, up to 30 s: whether the
 # tapped song plays, and whether the main thread answers), before it is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
@@ -48,33 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own, numbered by the server unless PROBE_DISPLAY names one.
-if [ -n "${PROBE_DISPLAY:-}" ]; then
-  Xvfb ":$PROBE_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$PROBE_DISPLAY" ] && break; sleep 0.1; done
-  export DISPLAY=":$PROBE_DISPLAY"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
-fi
-
-# A session bus of our own, for the application's MPRIS service.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-pids+=("$(cat "$work/bus.pid")")
-export DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
-
-# The play state over MPRIS and the seconds its answer took: "Playing 0.02", or "none 30.0".
-mprisState() {
-  local start state
-  start=$(date +%s.%N)
-  state=$(dbus-send --session --print-reply=literal --reply-timeout=30000 --dest=org.mpris.MediaPlayer2.mubixHD \
-    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
-    string:PlaybackStatus 2>/dev/null | awk '{ print $NF }') || true
-  printf '%s %s' "${state:-none}" "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')"
-}
+startDisplayAndBus
 
 startService() { # answer log port
   local answer=$1
@@ -163,7 +137,7 @@ run() { # answer home label port
     "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 ztxt-543 idat-100000 empty-idat-292307 text-after-100000 chunks-after-100000 splt pcal scal wide wider}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 hidden-frame stuffed-63 components-apart ztxt-543 idat-100000 empty-idat-292307 text-after-100000 chunks-after-100000 splt pcal scal wide wider}; do
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueJson.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "foundation/JsonCount.h"
 
 #include <QJsonDocument>
 
@@ -47,6 +48,12 @@ std::optional<QJsonObject> CatalogueJson::parseObject(const QByteArray& body)
 {
     if (body.isEmpty() || body.size() > kMaxReplyBytes)
         return std::nullopt;
+    const JsonCount count = JsonCount::of(body, kMaxReplyValues, kMaxReplyCharacters);
+    if (count.values > kMaxReplyValues || count.characters > kMaxReplyCharacters) {
+        qCWarning(lcCatalogue, "reply of %lld bytes not read: more than %lld values or %lld characters",
+                  qlonglong(body.size()), qlonglong(kMaxReplyValues), qlonglong(kMaxReplyCharacters));
+        return std::nullopt;
+    }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {

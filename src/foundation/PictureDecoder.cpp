@@ -81,8 +81,9 @@ struct Header {
     QImage::Format pixels = QImage::Format_Invalid;
     // The first bytes (PictureHeader).
     QByteArray head;
-    // The bytes libjpeg holds in a progressive JPEG's coefficients.
-    qint64 jpegCoefficients = 0;
+    // A JPEG's frame as its walk found it, which tells what libjpeg holds and which libjpeg must
+    // read alike.
+    JpegSegments::Frame jpegFrame;
 };
 
 // Whether the reader decodes straight to the size asked, holding little more than that: JPEG
@@ -103,9 +104,10 @@ qint64 wholeBytes(const Header& header)
     return area(header.size) * PictureScaler::bitsPerPixel(header.pixels) / 8 + kReaderBytes;
 }
 
-// The bytes libjpeg holds of its own: a progressive JPEG keeps every coefficient of the picture
-// however small it is decoded, and its row buffers.
-qint64 jpegOwnBytes(const Header& header) { return header.jpegCoefficients + kReaderBytes; }
+// The bytes libjpeg holds of its own: a progressive JPEG, or one whose components come in scans
+// of their own, keeps every coefficient of the picture however small it is decoded, and its row
+// buffers.
+qint64 jpegOwnBytes(const Header& header) { return header.jpegFrame.coefficientBytes() + kReaderBytes; }
 
 // The bytes Qt's PNG reader holds to read rows of 8-bit colour, as measured
 // (bench/picture_heap_bench): the picture at the size it is read at, at 32 bits a pixel, and for
@@ -178,7 +180,7 @@ bool readJpegHeader(QIODevice& device, Header& header)
     default: qCInfo(lcFoundation) << "picture refused: no JPEG frame header"; return false;
     }
     header.size = walk.frame.size;
-    header.jpegCoefficients = walk.frame.progressiveBytes();
+    header.jpegFrame = walk.frame;
     return true;
 }
 
@@ -213,9 +215,9 @@ bool readReaderHeader(QIODevice& device, QImageReader& reader, Header& header)
 }
 
 // Reads a JPEG through libjpeg, which bounds the work of its scans by what the picture's bytes pay
-// for and refuses damaged data, from the device's start: the reader has read its header. The
-// decode stops at the application's end.
-Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize& target)
+// for and refuses damaged data or a frame other than the walk's, from the device's start: the
+// walk has read its header. The decode stops at the application's end.
+Decoded readJpeg(QIODevice& device, qint64 start, const JpegSegments::Frame& frame, const QSize& target)
 {
     if (!device.seek(start)) {
         qCWarning(lcFoundation) << "picture not decoded: its bytes cannot be read again";
@@ -225,7 +227,7 @@ Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize
     bounds.memory = PictureDecoder::kMaxDecodeBytes;
     bounds.blockVisits = JpegDecoder::blockVisitsFor(PictureDecoder::paidPixels(device.size() - start));
     const JpegDecoder::Result result =
-        JpegDecoder::decode(device, size, target, bounds, [] { return PictureDecodeSlots::shared().closed(); });
+        JpegDecoder::decode(device, frame, target, bounds, [] { return PictureDecodeSlots::shared().closed(); });
     return {result.image, result.outcome == JpegDecoder::Outcome::Refused};
 }
 
@@ -234,7 +236,7 @@ Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize
 Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const Header& header, const QSize& target)
 {
     if (header.format == "jpeg")
-        return readJpeg(device, start, header.size, target);
+        return readJpeg(device, start, header.jpegFrame, target);
     const bool scaledRead = readsScaled(header);
     const qint64 countedBits = scaledRead ? 32 : PictureScaler::bitsPerPixel(header.pixels);
     const QSize counted = scaledRead ? target : header.size;

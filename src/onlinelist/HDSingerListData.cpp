@@ -10,7 +10,6 @@
 #include "settings/httpthread.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -137,9 +136,10 @@ std::shared_ptr<HDSingerListResponer> HDSingerListData::tokenNewSingerListCommen
 {
     if (data.isEmpty())
         return nullptr;
-    const QJsonObject root = QJsonDocument::fromJson(data).object();
-    if (root.isEmpty() || CatalogueJson::intValue(root, "status") != 1)
+    const std::optional<QJsonObject> reply = CatalogueJson::parseObject(data);
+    if (!reply || reply->isEmpty() || CatalogueJson::intValue(*reply, "status") != 1)
         return nullptr;
+    const QJsonObject& root = *reply;
     auto list = std::make_shared<HDSingerListResponer>();
     list->stats = qint32(CatalogueJson::intValue(root, "status"));
     const QJsonArray sections = root.value(QStringLiteral("data")).toArray();

@@ -397,8 +397,7 @@ void HttpSharedQueue::run()
         }
         for (auto& request : incoming) {
             if (request->carriesPicture()) {
-                const qint64 deadline = nowMs() + request->timeOutSeconds() * 1000LL;
-                m_heldBack.push_back({std::move(request), deadline});
+                m_heldBack.push_back({std::move(request), nowMs()});
             } else {
                 loop.add(std::move(request));
             }
@@ -412,13 +411,15 @@ void HttpSharedQueue::run()
 
 void HttpSharedQueue::startPictures()
 {
-    // A request cancelled while held back ends at once; one held back past its time-out fails.
+    // A request cancelled while held back ends at once; one that has waited its time-out since
+    // it was queued or since the gate last moved, whichever is later, fails.
     const qint64 now = nowMs();
     for (auto it = m_heldBack.begin(); it != m_heldBack.end();) {
         HttpRequest& request = *it->request;
+        const qint64 deadline = std::max(it->queuedMs, m_gateMovedMs) + request.timeOutSeconds() * 1000LL;
         if (request.isCancelled()) {
             m_loop->add(std::move(it->request));
-        } else if (it->deadline <= now) {
+        } else if (deadline <= now) {
             qCWarning(lcSettings, "HTTP %s %s failed: timed out waiting for a place among the pictures fetched",
                       qPrintable(request.requestMethod()), qPrintable(loggableUrl(request.url())));
             completeRequest(request, {true, QStringLiteral("timed out"), 0, {}, {}});
@@ -432,5 +433,6 @@ void HttpSharedQueue::startPictures()
     for (; onHand < kMaxPicturesHeld && !m_heldBack.empty(); ++onHand) {
         m_loop->add(std::move(m_heldBack.front().request));
         m_heldBack.pop_front();
+        m_gateMovedMs = now;
     }
 }

@@ -312,6 +312,58 @@ TEST(PictureDecoder, RefusesJpegsWhoseScansRunAway)
     }
 }
 
+namespace {
+
+// A picture and the size it decodes to with no shown size; an empty size for one refused.
+struct Decodes {
+    const char* name;
+    QByteArray bytes;
+    QSize decoded;
+};
+
+// Each picture is decoded to its size or refused, from its bytes and kept in a file, which a
+// refused one leaves removed.
+void expectDecodes(const std::vector<Decodes>& cases)
+{
+    QTemporaryDir dir;
+    for (const Decodes& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool refused = c.decoded.isEmpty();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), !refused);
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), refused);
+        EXPECT_EQ(file.exists(), !refused);
+    }
+}
+
+} // namespace
+
+// A JPEG is counted by the frame libjpeg decodes, which holds every coefficient of a progressive
+// picture or of one whose components come in scans of their own: one whose coefficients are more
+// than a decode may hold is refused, though a baseline frame of its size hides in a comment
+// behind a stuffed zero (0xFF 0x00, which libjpeg passes over), as the probe's pictures are.
+// Smaller ones are taken.
+TEST(PictureDecoder, CountsAJpegByTheFrameLibjpegDecodes)
+{
+    const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
+    const QSize refused(0, 0);
+    const auto hidden = [](const std::string& jpeg) {
+        return paidFor(QByteArray::fromStdString(ProbePictures::withHiddenFrame(jpeg)));
+    };
+    expectDecodes({
+        {"probe's progressive 4000x3000 behind a baseline frame", probePictureBytes("hidden-frame"), refused},
+        {"probe's 4000x3000 in scans of one component", probePictureBytes("components-apart"), refused},
+        {"progressive 3000x3000 behind a baseline frame",
+         hidden(ProgressiveJpeg::bytes(3000, 3000, ProgressiveJpeg::Colour420)), largest},
+        {"3000x3000 in scans of one component",
+         paidFor(QByteArray::fromStdString(ProgressiveJpeg::componentsApart(3000, 3000))), largest},
+    });
+}
+
 // A picture larger than a cheap one that names more pixels than its bytes pay for is refused
 // before it is decoded, and not kept, where a photograph or drawn artwork of the same size is
 // taken: each view of a kept picture decodes it again, and the pictures of flat colour that do
@@ -321,12 +373,7 @@ TEST(PictureDecoder, RefusesAPictureThatNamesMorePixelsThanItsBytesPayFor)
     const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
     const QSize refused(0, 0);
     const QByteArray grey = uniformPngBytes(2048, 2048, 8, UniformPng::Grey);
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QSize decoded;
-    };
-    const Case cases[] = {
+    expectDecodes({
         {"probe's palette PNG", probePictureBytes("palette"), refused},
         {"probe's 16-bit grey PNG", probePictureBytes("grey16"), refused},
         {"probe's interlaced PNG", probePictureBytes("interlaced"), refused},
@@ -339,19 +386,7 @@ TEST(PictureDecoder, RefusesAPictureThatNamesMorePixelsThanItsBytesPayFor)
         {"smooth photograph", QByteArray::fromStdString(ProgressiveJpeg::grainy(2500, 2500, 8, 75)), largest},
         {"drawn artwork, PNG", pictureBytes(drawnArtwork(2500)), largest},
         {"drawn artwork, JPEG", pictureBytes(drawnArtwork(2500), "JPEG", 90), largest},
-    };
-    QTemporaryDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
-        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
-        QFile file(dir.filePath("kept.pic"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
-        file.close();
-        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
-        EXPECT_EQ(file.exists(), c.decoded != refused);
-    }
+    });
 }
 
 // A picture whose data ends early is refused, kept or not, where the JPEG reader would fill what
@@ -475,6 +510,8 @@ TEST(PictureDecoder, RefusesPicturesOfMoreSegmentsChunksOrTextThanAnyHas)
         {"APP1 segments in front of the frame, one over", P::withSegments(jpeg, segments + 1, 0xE1), false},
         {"comments between the scans, at the bound", P::withSegments(jpeg, segments, 0xFE, true), true},
         {"comments between the scans, one over", P::withSegments(jpeg, segments + 1, 0xFE, true), false},
+        {"comments behind a stuffed zero, at the bound", P::withStuffedComments(jpeg, 1, segments), true},
+        {"comments behind a stuffed zero, one over", P::withStuffedComments(jpeg, 1, segments + 1), false},
         {"chunks in front of the image data, at the bound", P::withTexts(png, chunks, "tEXt", 1), true},
         {"chunks in front of the image data, one over", P::withTexts(png, chunks + 1, "tEXt", 1), false},
         {"zTXt at the bound", P::withTexts(png, 1, "zTXt", text), true},
@@ -517,6 +554,7 @@ TEST(PictureDecoder, ARefusedPictureCostsTheBoundNotWhatItHolds)
         {"comments in front of the frame", [&](int n) { return ProbePictures::withSegments(jpeg, n, 0xFE); }, 20000},
         {"APP1 segments between the scans",
          [&](int n) { return ProbePictures::withSegments(jpeg, n, 0xE1, true); }, 20000},
+        {"comments behind stuffed zeros", [&](int n) { return ProbePictures::withStuffedComments(jpeg, n); }, 2},
         {"zTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "zTXt", bomb); }, 20},
         {"iTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "iTXt", bomb); }, 20},
         {"empty image data chunks after the image data",
@@ -802,7 +840,7 @@ TEST(JpegSegments, CountsWhatTheReaderHoldsBeyondItsPixels)
         buffer.open(QIODevice::ReadOnly);
         const JpegSegments::Walk walk = JpegSegments::walk(buffer);
         EXPECT_EQ(walk.outcome, c.outcome);
-        EXPECT_EQ(walk.frame.progressiveBytes(), c.coefficients);
+        EXPECT_EQ(walk.frame.coefficientBytes(), c.coefficients);
         if (c.outcome == O::Taken) {
             EXPECT_EQ(walk.frame.size, size);
         }

@@ -666,6 +666,59 @@ TEST_F(HttpClient, APictureHeldBackTimesOut)
     EXPECT_TRUE(settleWork());
 }
 
+// On a slow link the places free up slowly: a picture waits for as long as the gate keeps moving,
+// however long that takes in all, and times out only once no place has freed for its time-out.
+TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    service.route("GET", "/picture", FakeService::Reply::text(QByteArray(1000, 'p')));
+    const int most = HttpSharedQueue::kMaxPicturesHeld;
+    const qint64 timeOutMs = HttpRequest::kDefaultTimeOutSeconds * 1000LL;
+    const qint64 stepMs = timeOutMs * 3 / 10;
+    const auto start = [&](int count) {
+        std::vector<HttpRequest::Ptr> started;
+        for (int i = 0; i < count; ++i) {
+            auto request = HttpRequest::create(service.url("/picture"));
+            request->setIsNeedCheckIP(false);
+            request->setCarriesPicture();
+            request->startAsynchronous();
+            started.push_back(request);
+        }
+        return started;
+    };
+    const auto finished = [](const std::vector<HttpRequest::Ptr>& requests) {
+        return int(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r->isFinished(); }));
+    };
+    std::vector<HttpRequest::Ptr> held = start(most);
+    ASSERT_TRUE(processEventsUntil([&] { return finished(held) == most; }));
+    std::vector<HttpRequest::Ptr> waiting = start(most + 1);
+
+    // One place frees every few seconds: the whole wait of the last ones is past their time-out.
+    for (int freed = 0; freed < most; ++freed) {
+        SCOPED_TRACE(freed);
+        clock->advance(stepMs);
+        held[freed].reset(); // lets go of its reply
+        ASSERT_TRUE(processEventsUntil([&] { return finished(waiting) >= freed + 1; }));
+    }
+    EXPECT_GT(most * stepMs, timeOutMs);
+    for (const auto& request : waiting)
+        EXPECT_FALSE(request->failed()) << request->errorText().toStdString();
+    EXPECT_EQ(service.requestCount("/picture"), 2 * most);
+
+    // Then the gate stands still: the one still waiting fails once a whole time-out passes.
+    const auto still = std::find_if(waiting.begin(), waiting.end(), [](const auto& r) { return !r->isFinished(); });
+    ASSERT_NE(still, waiting.end());
+    const HttpRequest::Ptr last = *still;
+    clock->advance(timeOutMs + 1);
+    ASSERT_TRUE(processEventsUntil([&] { return last->isFinished(); }));
+    EXPECT_EQ(last->errorText(), QStringLiteral("timed out"));
+    EXPECT_EQ(service.requestCount("/picture"), 2 * most);
+    held.clear();
+    waiting.clear();
+    EXPECT_TRUE(settleWork());
+}
+
 TEST_F(HttpClient, OnlyHttpAndHttpsAreSpoken)
 {
     for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {

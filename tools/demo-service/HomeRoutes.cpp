@@ -4,6 +4,7 @@
 #include "DemoCatalogue.h"
 #include "DemoJson.h"
 #include "DemoRouter.h"
+#include "ProbeLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,6 +111,13 @@ void installLists(DemoRouter& router, const DemoCatalogue& c)
         sendJsonText(res, CatalogueRoutes::answer(lists, kListCount).str());
     });
     router.handle(path, "107", [&c](const Request& req, Response& res) {
+        std::vector<std::string> hashes;
+        for (const DemoSong& s : c.songs())
+            hashes.push_back(s.hash);
+        if (const auto probe = ProbeLists::forMode(c.listMode(), hashes)) {
+            sendJsonText(res, *probe);
+            return;
+        }
         sendJsonText(res, CatalogueRoutes::songPageJson(c, listSongs(c, digitsParam(req, "cid")), req));
     });
     router.handle(path, "108", [&c](const Request& req, Response& res) {

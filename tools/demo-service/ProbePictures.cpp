@@ -34,11 +34,20 @@ constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
 constexpr int kSegmentedSide = 2048;
 constexpr int kTextedSide = 64;
+// The hidden-frame and components-apart pictures: more coefficients than a decode may hold, and
+// grain that makes the bytes pay for the pixels.
+constexpr int kHiddenWidth = 4000;
+constexpr int kHiddenHeight = 3000;
+// A stuffed block: the zero and the first comment's marker, read as a marker and a length of
+// 65534, span the block.
+constexpr size_t kStuffedBlockBytes = 65536;
 // Just under the 8 MB libpng inflates a chunk to.
 constexpr size_t kInflatedText = 7900000;
 // The digits of a mode's count: more scans, or segments, than any reply bound holds.
 constexpr size_t kMaxScanDigits = 6;
 constexpr size_t kMaxCountDigits = 7;
+// Up to 999 stuffed blocks: some 64 MB.
+constexpr size_t kMaxStuffedDigits = 3;
 // A PNG's signature; its signature and header chunk; a chunk's length, type and check sum; the end
 // chunk.
 constexpr size_t kSignatureBytes = 8;
@@ -229,6 +238,38 @@ std::string ProbePictures::withSegments(const std::string& jpeg, int count, unsi
     return jpeg.substr(0, at) + segments + jpeg.substr(at);
 }
 
+std::string ProbePictures::withHiddenFrame(const std::string& jpeg)
+{
+    // The segments from the start on, up to the frame header (SOF0 to SOF2).
+    const auto byteAt = [&](size_t at) { return size_t(static_cast<unsigned char>(jpeg[at])); };
+    size_t frame = 2;
+    while (frame + 4 <= jpeg.size() && byteAt(frame) == 0xff
+           && !(byteAt(frame + 1) >= 0xc0 && byteAt(frame + 1) <= 0xc2))
+        frame += 2 + (byteAt(frame + 2) << 8 | byteAt(frame + 3));
+    if (frame + 4 > jpeg.size() || byteAt(frame) != 0xff)
+        return jpeg;
+    std::string baseline = jpeg.substr(frame, 2 + (byteAt(frame + 2) << 8 | byteAt(frame + 3)));
+    baseline[1] = '\xc0';
+    const size_t commentLength = 2 + baseline.size();
+    const std::string comment =
+        std::string{'\xff', '\xfe', char(commentLength >> 8), char(commentLength & 0xff)} + baseline;
+    return jpeg.substr(0, 2) + std::string("\xff\x00\x00\x06", 4) + comment + jpeg.substr(2);
+}
+
+std::string ProbePictures::withStuffedComments(const std::string& jpeg, int blocks, int commentsEach)
+{
+    std::string block("\xff\x00", 2);
+    const std::string comment("\xff\xfe\x00\x02", 4);
+    while (block.size() + comment.size() <= kStuffedBlockBytes && commentsEach-- > 0)
+        block += comment;
+    block.resize(kStuffedBlockBytes, '\0');
+    std::string out = jpeg.substr(0, 2);
+    out.reserve(jpeg.size() + block.size() * size_t(blocks));
+    for (int i = 0; i < blocks; ++i)
+        out += block;
+    return out + jpeg.substr(2);
+}
+
 std::string ProbePictures::withTexts(const std::string& png, int count, const char* type, size_t textBytes,
                                      bool afterImage)
 {
@@ -282,8 +323,8 @@ std::string ProbePictures::withLongChunk(const std::string& png, const char* typ
 const char* ProbePictures::modeNames()
 {
     return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, large, "
-           "truncated, comments-N, app1-N, ztxt-N, itxt-N, idat-N, empty-idat-N, text-after-N, chunks-after-N, splt, "
-           "pcal, scal, wide, wider or html";
+           "truncated, comments-N, app1-N, hidden-frame, stuffed-N, components-apart, ztxt-N, itxt-N, idat-N, "
+           "empty-idat-N, text-after-N, chunks-after-N, splt, pcal, scal, wide, wider or html";
 }
 
 std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& mode)
@@ -321,6 +362,14 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
                 ProgressiveJpeg::bytes(kSegmentedSide, kSegmentedSide, ProgressiveJpeg::Colour420), *count,
                 (unsigned char)marker));
     }
+    if (mode == "hidden-frame")
+        return jpegAnswer(
+            withHiddenFrame(ProgressiveJpeg::grainy(kHiddenWidth, kHiddenHeight, kHeavyGrain, kHeavyQuality)));
+    if (const std::optional<int> blocks = countAfter(mode, "stuffed-", kMaxStuffedDigits))
+        return jpegAnswer(withStuffedComments(
+            ProgressiveJpeg::bytes(kSegmentedSide, kSegmentedSide, ProgressiveJpeg::Colour420), *blocks));
+    if (mode == "components-apart")
+        return jpegAnswer(ProgressiveJpeg::componentsApart(kHiddenWidth, kHiddenHeight, kHeavyGrain, kHeavyQuality));
     for (const auto& [prefix, type] : {std::pair{"ztxt-", "zTXt"}, std::pair{"itxt-", "iTXt"}}) {
         if (const std::optional<int> count = countAfter(mode, prefix))
             return pngAnswer(

@@ -64,6 +64,8 @@ public:
 
     // Lays the screen over host, filling it, and marks it presented; Back() takes it away.
     void present(ui::View* host);
+    // A screen of its own, not the shared one, presented over host; it goes once it leaves host.
+    static MusicPlayViewHD* presentNew(ui::View* host);
     void Back();
 
     void setSimplify(bool simplify);
@@ -187,6 +189,7 @@ private:
     void unwatchPanels();
     void panelsChanged();
 
+    bool m_goesWhenLeaving = false;
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
     ui::ImageView* m_musicImageViewTop = nullptr;
