@@ -7,6 +7,7 @@
 #include "ProgressiveJpeg.h"
 #include "support/ProcessEvents.h"
 
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -23,6 +24,10 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,33 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
     EXPECT_TRUE(PictureDecoder::decodeFile(dir.filePath("missing.png")).isNull());
 }
 
+// A kept picture's path that holds no regular file is neither read nor waited on, and is removed
+// as a refused picture is: a FIFO's open waits for a writer, and its reads for bytes that may
+// never come, and the quit would wait for them.
+TEST(PictureDecoder, TakesOnlyARegularFileAsAKeptPicture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.png");
+    const QByteArray name = QFile::encodeName(path);
+    for (const bool writerHolds : {false, true}) {
+        SCOPED_TRACE(writerHolds ? "FIFO a writer holds open and sends nothing to" : "FIFO without a writer");
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        // Opened for reading and writing, a FIFO's end opens at once.
+        const int writer = writerHolds ? ::open(name.constData(), O_RDWR | O_NONBLOCK) : -1;
+        std::future<QImage> read = std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(path); });
+        if (!processEventsUntil([&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {
+            ADD_FAILURE() << "the read waits on the FIFO";
+            // Ends the wait: a writer that comes and goes, or the one that held it.
+            ::close(writerHolds ? writer : ::open(name.constData(), O_WRONLY | O_NONBLOCK));
+        } else if (writer >= 0) {
+            ::close(writer);
+        }
+        EXPECT_TRUE(read.get().isNull());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ::unlink(name.constData());
+    }
+}
+
 // A decode is bounded by the bytes it would hold, its depth and channels counted: a picture the
 // reader decodes scaled is held at about the size it is shown at, any other whole, with a band
 // of it at 32 bits a pixel and the scaled picture. Only formats whose header tells what they decode to are
@@ -156,6 +188,47 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.decoded != refused);
         EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
         EXPECT_EQ(file.exists(), c.decoded != refused);
+    }
+}
+
+// Every 8-bit PNG in rows of grey, colour or colour with alpha up to 4096 on a side is taken,
+// whatever its shape: one of colour is read scaled, holding the picture at the size it is shown at
+// and a few of its rows, so that only a panorama held at some ten million pixels and more is
+// refused; one of grey is held whole and scaled a band at a time.
+TEST(PictureDecoder, TakesEvery8BitPngInRowsUpTo4096ASide)
+{
+    const QSize shapes[] = {{4096, 4096}, {2473, 1096}, {3024, 1349}, {4096, 1024}, {4096, 1025},
+                            {4096, 64},   {1024, 4096}, {1096, 2473}, {64, 4096}};
+    const struct {
+        const char* name;
+        UniformPng::ColourType type;
+    } types[] = {{"grey", UniformPng::Grey}, {"colour", UniformPng::Rgb}, {"colour with alpha", UniformPng::Rgba}};
+    const auto coversTheLargestShown = [](const QImage& image, const QSize& picture) {
+        const int side = PictureDecoder::kLargestShownSide;
+        return qMin(image.width(), image.height()) == qMin(side, qMin(picture.width(), picture.height()));
+    };
+    for (const QSize& shape : shapes) {
+        for (const auto& type : types) {
+            SCOPED_TRACE(testing::Message() << shape.width() << "x" << shape.height() << " " << type.name);
+            const QImage image =
+                PictureDecoder::decode(paidFor(uniformPngBytes(shape.width(), shape.height(), 8, type.type)));
+            EXPECT_TRUE(coversTheLargestShown(image, shape)) << image.width() << "x" << image.height();
+        }
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    } pictures[] = {
+        {"probe's screenshot of 2473x1096", probePictureBytes("wide"), true},
+        {"probe's screenshot of 3024x1349", probePictureBytes("wider"), true},
+        {"colour panorama of 9000x1000", paidFor(uniformPngBytes(9000, 1000, 8, UniformPng::Rgba)), true},
+        {"colour panorama of 12000x1000", paidFor(uniformPngBytes(12000, 1000, 8, UniformPng::Rgba)), false},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).isNull(), !c.taken);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.taken);
     }
 }
 
@@ -365,7 +438,7 @@ int segmentsOf(const std::string& jpeg)
     return JpegSegments::walk(buffer).segments;
 }
 
-// Counts the bytes read from it.
+// Counts the bytes read from it, and the times its size is asked.
 class CountingBuffer : public QBuffer {
 public:
     explicit CountingBuffer(const QByteArray& bytes)
@@ -375,6 +448,12 @@ public:
         open(QIODevice::ReadOnly);
     }
     qint64 bytesRead() const { return m_read; }
+    int sizeAsks() const { return m_sizeAsks; }
+    qint64 size() const override
+    {
+        ++m_sizeAsks;
+        return QBuffer::size();
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -387,6 +466,7 @@ protected:
 private:
     QByteArray m_bytes;
     qint64 m_read = 0;
+    mutable int m_sizeAsks = 0;
 };
 
 qint64 bytesReadDecoding(const QByteArray& bytes)
@@ -394,6 +474,13 @@ qint64 bytesReadDecoding(const QByteArray& bytes)
     CountingBuffer device(bytes);
     EXPECT_TRUE(PictureDecoder::decode(device).isNull());
     return device.bytesRead();
+}
+
+int sizeAsksDecoding(const std::string& picture)
+{
+    CountingBuffer device(fromStd(picture));
+    EXPECT_FALSE(PictureDecoder::decode(device, {150, 150}).isNull());
+    return device.sizeAsks();
 }
 
 } // namespace
@@ -470,6 +557,12 @@ TEST(PictureDecoder, ARefusedPictureCostsTheBoundNotWhatItHolds)
         {"comments behind stuffed zeros", [&](int n) { return ProbePictures::withStuffedComments(jpeg, n); }, 2},
         {"zTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "zTXt", bomb); }, 20},
         {"iTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "iTXt", bomb); }, 20},
+        {"empty image data chunks after the image data",
+         [&](int n) { return ProbePictures::withChunks(png, n, UniformPng::chunk("IDAT", std::string()), true); },
+         4 * PngChunks::kMaxChunks},
+        {"unknown chunks after the image data",
+         [&](int n) { return ProbePictures::withChunks(png, n, UniformPng::chunk("prVt", "x"), true); },
+         4 * PngChunks::kMaxChunks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,6 +571,16 @@ TEST(PictureDecoder, ARefusedPictureCostsTheBoundNotWhatItHolds)
         EXPECT_LT(read, some.size());
         EXPECT_EQ(bytesReadDecoding(fromStd(c.picture(2 * c.count))), read);
     }
+}
+
+// A decode asks the size of its bytes no more often for a picture of more chunks: Qt's PNG reader
+// asks it at each of its reads past the image data, and a kept file asks the system each time.
+TEST(PictureDecoder, AsksTheSizeOfItsBytesOnce)
+{
+    const std::string png = UniformPng::bytes(64, 64, 8, UniformPng::Rgb);
+    const int few = sizeAsksDecoding(ProbePictures::withTexts(png, 10, "tEXt", 1, true));
+    EXPECT_EQ(sizeAsksDecoding(ProbePictures::withTexts(png, 2000, "tEXt", 1, true)), few);
+    EXPECT_EQ(few, 1);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,14 @@
 //   sequential scans of one component each, whose coefficients are held as a progressive one's;
 // - "ztxt-N" and "itxt-N": a 64 × 64 PNG with N compressed text chunks (zTXt or iTXt) in front of
 //   its image data, each of some 7.7 KB inflating to 7.9 MB of text;
+// - "idat-N": a 256 × 256 PNG of colour noise whose image data (some 197 KB) comes in N chunks;
+// - "empty-idat-N", "text-after-N" and "chunks-after-N": a 64 × 64 PNG with N more chunks after
+//   its image data: empty image data chunks, text chunks of one character, or chunks of a type
+//   no reader knows (and may pass over) of one byte;
+// - "splt", "pcal" and "scal": a PNG of 4,044 bytes whose chunk of that type, after the header,
+//   declares 1.86 GB;
+// - "wide" and "wider": screenshots of 2473 × 1096 and 3024 × 1349 pixels, 8 bits for each of
+//   four channels in rows in order, of some 140 and 190 KB, which are taken;
 // - "html": a small HTML error page, the probes' anchor.
 class ProbePictures {
 public:
@@ -67,4 +76,13 @@ public:
     // image data, or after it, each holding textBytes of text (compressed for zTXt and iTXt).
     static std::string withTexts(const std::string& png, int count, const char* type, size_t textBytes,
                                  bool afterImage = false);
+    // The PNG with count copies of a chunk (UniformPng::chunk) in front of its image data, or
+    // after it.
+    static std::string withChunks(const std::string& png, int count, const std::string& chunk, bool afterImage);
+    // The PNG with its image data in count chunks of as even a length as its bytes allow (some
+    // empty when they are fewer than count).
+    static std::string withImageDataIn(const std::string& png, int count);
+    // The PNG's signature and header, then a chunk of the given type that declares length bytes
+    // and holds zeros up to bytes in all.
+    static std::string withLongChunk(const std::string& png, const char* type, std::uint32_t length, size_t bytes);
 };
