@@ -53,11 +53,18 @@ void sendProbeAnswer(Response& res, const ProbeLists::Answer& answer)
         sendJsonText(res, *answer.body);
         return;
     }
-    res.set_content_provider(answer.body->size(), "application/json; charset=utf-8",
-                             [answer](size_t offset, size_t length, httplib::DataSink& sink) {
-                                 std::this_thread::sleep_for(std::chrono::milliseconds(answer.pieceMs));
-                                 return sink.write(answer.body->data() + offset, std::min(length, answer.pieceBytes));
-                             });
+    // In chunks, of no announced length: the reader learns the length only as the bytes come.
+    res.set_chunked_content_provider("application/json; charset=utf-8",
+                                     [answer](size_t offset, httplib::DataSink& sink) {
+                                         const std::string& body = *answer.body;
+                                         if (offset >= body.size()) {
+                                             sink.done();
+                                             return true;
+                                         }
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(answer.pieceMs));
+                                         return sink.write(body.data() + offset,
+                                                           std::min(answer.pieceBytes, body.size() - offset));
+                                     });
 }
 
 std::string picture(const DemoCatalogue& c, const std::string& name) { return c.url("/demo-img/" + name + ".bmp"); }

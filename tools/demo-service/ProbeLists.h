@@ -15,8 +15,9 @@
 // and two that no reply bound lets through, as a hostile service would send them:
 // - "gzip-N": an answer whose gzip stream inflates to N bytes, its songs' array padded with
 //   blanks, some N / 1000 bytes on the wire (the probe's: 500,000,000, some 500 KB);
-// - "drip-N": an answer of N bytes, the service's own songs over and over, sent in pieces of
-//   kDripPieceBytes every kDripPieceMs (the probe's: 60,000,000, some ten seconds).
+// - "drip-N": an answer of N bytes, the service's own songs over and over, sent in chunks of
+//   kDripPieceBytes every kDripPieceMs, of no announced length (the probe's: 60,000,000, some ten
+//   seconds).
 // The tests build theirs the same way, at the sizes they need.
 class ProbeLists {
 public:
