@@ -13,7 +13,7 @@ class GzipInflater {
 public:
     enum class State {
         Inflating, // the stream goes on: feed the next block
-        Ended,     // the whole stream was read; output() holds what it made
+        Ended,     // the whole stream was read; takeOutput() gives what it made
         Failed,    // no stream, a damaged one, or the inflater could not be set up
         TooLarge,  // the stream makes more than the bound
     };
