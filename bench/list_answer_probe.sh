@@ -4,7 +4,9 @@
 # run kept.
 #
 # For each answer the demo service can give in place of the songs of the library's song lists
-# (MUBIX_DEMO_LISTS: plain, empty-1000000, names-40; ProbeLists) the application runs in a window
+# (MUBIX_DEMO_LISTS: plain, empty-1000000, names-40, a gzip stream of half a gigabyte
+# gzip-500000000, and 60 MB dripped over some ten seconds drip-60000000; ProbeLists) the
+# application runs in a window
 # of its own under Xvfb, on a session bus of the probe's own, from a fresh home, and takes one road
 # by mouse: the library tab, the first song list (the answer under probe) and a tap on its first
 # song, back, the first ranking (the service's own songs) and a tap on its first song. Whether the
@@ -80,7 +82,7 @@ run() { # mode home label
     "$(awk -v p="$cpu" -v a="$anchorCPU" 'BEGIN { printf "%.2f", (a > 0 ? p / a : 0) }')" "$quit" ${mpris} "$kept"
 }
 
-for mode in ${PROBE_MODES:-plain empty-1000000 names-40}; do
+for mode in ${PROBE_MODES:-plain empty-1000000 names-40 gzip-500000000 drip-60000000}; do
   home="$work/home-$mode"
   mkdir -p "$home"
   run "$mode" "$home" "$mode"

@@ -2,7 +2,6 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/NetListProtocol.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "onlinelist/OnlineListLog.h"
 #include "platform/MainThread.h"
 #include "platform/Singleton.h"
@@ -75,6 +74,7 @@ void HDSingerListData::HttpAllripForCDN() { send(false); }
 void HDSingerListData::send(bool cdn)
 {
     auto job = httpthread::initGzipWithRequest(cdn ? requestURL() : requestForCDNURL());
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     if (cdn)
         job->setUserAgent(QStringLiteral("Artist"));
     job->setMessgage(currentClassId());
@@ -96,7 +96,7 @@ void HDSingerListData::didReceiveData(const QByteArray& data, const QString& mes
 void HDSingerListData::onReceiveData(const QString& classId, const QByteArray& data)
 {
     std::shared_ptr<HDSingerListResponer> list =
-        data.isEmpty() ? nullptr : tokenNewSingerListCommend(NSDataCdnProtocol::gzipUnpack(data));
+        data.isEmpty() ? nullptr : tokenNewSingerListCommend(CatalogueJson::unpacked(data));
     if (!list) {
         qCWarning(lcOnlineList) << "singer list of class" << classId << "is unusable";
         fail(kBadReply);

@@ -132,4 +132,19 @@ TEST(ListAnswerBounds, TheServiceRunawayAnswersAreRefused)
     }
 }
 
+// A reader that unpacks an answer itself stops at the bytes it takes: the service's packed answer
+// that unpacks to just those bytes is read, one a byte longer comes back packed and is refused.
+TEST(ListAnswerBounds, AnAnswerUnpackedByItsReaderStopsAtTheBytesTheReaderTakes)
+{
+    for (const qsizetype extra : {0, 1}) {
+        const auto answer = ProbeLists::wireAnswer("gzip-" + std::to_string(CatalogueJson::kMaxReplyBytes + extra), {});
+        ASSERT_TRUE(answer && answer->gzip);
+        const QByteArray packed = QByteArray::fromStdString(*answer->body);
+        ASSERT_LT(packed.size(), CatalogueJson::kMaxReplyBytes / 100);
+        const QByteArray read = CatalogueJson::unpacked(packed);
+        EXPECT_EQ(read.size(), extra ? packed.size() : CatalogueJson::kMaxReplyBytes);
+        EXPECT_EQ(CatalogueJson::parseObject(read).has_value(), extra == 0) << extra;
+    }
+}
+
 } // namespace
