@@ -44,10 +44,9 @@ home="$work/home"
 export MUBIX_RESOURCES="${MUBIX_RESOURCES:-$PWD/build/resources}"
 stopStartedOnExit
 
-startDisplay
+startDisplayAndBus
 openbox >/dev/null 2>&1 &
 pids+=($!)
-startSessionBus
 dbus-monitor --session "type='method_call',member='Get'" "type='method_return'" >"$work/bus.monitor" 2>/dev/null &
 pids+=($!)
 startDemoService "$work/service.log" "$(freePort)"
