@@ -1,6 +1,8 @@
 #include "platform/InstanceLock.h"
+#include "platform/WebView.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/StartRefusal.h"
+#include "settings/OperationQueue.h"
 #include "ui/FirstPaintProbe.h"
 #include "ui/Window.h"
 
@@ -8,6 +10,8 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -41,6 +45,23 @@ void quitOnSignals(QApplication& app)
     sigaction(SIGINT, &action, nullptr);
 }
 
+// Once a page was shown, what is left of the quit after shutdown() is the web engine's teardown
+// with the application object and the libraries: its profile and threads, the software OpenGL
+// driver it loaded being unloaded, exit handlers and the freeing of everything still allocated.
+// It waits for nothing outside; it is CPU work that made the quit twice as long (0.5 s against
+// 0.25 s on a busy machine). None of it keeps anything: shutdown() has stored and stopped
+// everything of ours, the databases hold every committed row without a close (no transaction
+// stays open between calls), the engine's profile keeps nothing on disk, and the log goes out
+// unbuffered. The work still running on the operation pool is waited for here as the
+// application's end would, the home is given up, and the process ends without the rest.
+[[noreturn]] void endWithoutTheWebEngineTeardown(platform::InstanceLock& lock, int status)
+{
+    OperationQueue::finishGlobalQueue();
+    lock.release();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,5 +89,7 @@ int main(int argc, char** argv)
     const int status = app.exec();
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();
+    if (platform::WebView::engineLoaded())
+        endWithoutTheWebEngineTeardown(instanceLock, status);
     return status;
 }

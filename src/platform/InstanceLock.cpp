@@ -13,6 +13,8 @@ InstanceLock::InstanceLock(const QString& home)
 
 InstanceLock::~InstanceLock() = default;
 
+void InstanceLock::release() { m_file.reset(); }
+
 bool InstanceLock::tryLock()
 {
     if (m_file && m_file->isLocked())

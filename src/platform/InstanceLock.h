@@ -24,6 +24,8 @@ public:
     bool tryLock();
     // Why tryLock failed; empty while it has not.
     QString message() const { return m_message; }
+    // Gives the home up before the process ends (the lock file goes).
+    void release();
 
 private:
     QString m_home;

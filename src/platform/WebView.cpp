@@ -57,11 +57,17 @@ void shareContextsForTheEngine()
     qt_gl_set_global_share_context(context);
 }
 
+WebViewPlugin*& loadedPlugin()
+{
+    static WebViewPlugin* loaded = nullptr;
+    return loaded;
+}
+
 // Loaded once; a plugin that is missing or does not load is not tried again.
 WebViewPlugin* plugin()
 {
     static bool tried = false;
-    static WebViewPlugin* loaded = nullptr;
+    WebViewPlugin*& loaded = loadedPlugin();
     if (tried)
         return loaded;
     tried = true;
@@ -89,5 +95,7 @@ std::unique_ptr<WebView> WebView::create(QWidget* parent)
 }
 
 void WebView::setFactory(Factory f) { factory() = std::move(f); }
+
+bool WebView::engineLoaded() { return loadedPlugin() != nullptr; }
 
 } // namespace platform

@@ -47,6 +47,8 @@ public:
     static std::unique_ptr<WebView> create(QWidget* parent);
     // Tests may put another maker behind create(); an empty one restores the plugin.
     static void setFactory(Factory factory);
+    // Whether the web engine plugin was loaded in this process (a page was shown in the window).
+    static bool engineLoaded();
 };
 
 } // namespace platform

@@ -95,6 +95,8 @@ std::shared_ptr<QThreadPool> OperationQueue::globalQueue()
     return GlobalQueue::get([](const std::shared_ptr<GlobalPool>&) { qAddPostRoutine(deleteGlobalQueue); });
 }
 
+void OperationQueue::finishGlobalQueue() { deleteGlobalQueue(); }
+
 void OperationQueue::dispatchGlobal(std::function<void()> work)
 {
     globalQueue()->start(platform::handOff(std::move(work)));

@@ -26,6 +26,10 @@ public:
     // beyond the number of cores, since its work may wait for the network.
     static std::shared_ptr<QThreadPool> globalQueue();
     static void dispatchGlobal(std::function<void()> work);
+    // Waits for the work still running on the global queue and drops the queue, as the
+    // application's end does; for a quit that ends the process without that end. Main thread,
+    // once the main loop has ended.
+    static void finishGlobalQueue();
 
 private:
     struct State;
