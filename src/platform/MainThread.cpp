@@ -113,4 +113,12 @@ void setMainThreadClosing(bool closing)
     g_changed.notify_all();
 }
 
+void whileMainThreadClosed(const std::function<void()>& fn)
+{
+    const bool wasClosing = mainThreadClosing();
+    setMainThreadClosing(true);
+    fn();
+    setMainThreadClosing(wasClosing);
+}
+
 } // namespace platform

@@ -22,4 +22,8 @@ void postToMain(std::function<void()> fn);
 void setMainThreadClosing(bool closing);
 bool mainThreadClosing();
 
+// Runs fn with the main thread closed to calls, then opens it again as it was: for a main thread
+// that waits for threads to end which may be waiting for a call on it meanwhile.
+void whileMainThreadClosed(const std::function<void()>& fn);
+
 } // namespace platform

@@ -46,7 +46,17 @@ void postState(const void* object, int cur, int pre)
 
 std::shared_ptr<LocalPlayback> LocalPlayback::instance() { return platform::Singleton<LocalPlayback>::shared(); }
 
-void LocalPlayback::reset() { platform::Singleton<LocalPlayback>::reset(); }
+// When the main thread lets go of the instance last (at the application's end), the player's
+// thread ends on it. That thread may be waiting for a call on the main thread meanwhile (the
+// run's first sound output asks it for the device): such calls are dropped until it has ended,
+// or the two would wait for each other for ever.
+void LocalPlayback::reset()
+{
+    std::shared_ptr<LocalPlayback> held = platform::Singleton<LocalPlayback>::current();
+    platform::Singleton<LocalPlayback>::reset();
+    if (held.use_count() == 1 && platform::isMainThread())
+        platform::whileMainThreadClosed([&held] { held.reset(); });
+}
 
 void LocalPlayback::install(musicplayengine* engine)
 {

@@ -47,10 +47,7 @@ void musicplayengine::destroySingleton()
     // engine's (the play road, the progress) may be waiting for a call on the main thread while
     // the main thread waits here for it to let go: those calls (notices) are dropped meanwhile,
     // or the end of the application would wait for ever.
-    const bool wasClosing = platform::mainThreadClosing();
-    platform::setMainThreadClosing(true);
-    EngineInstance::destroy();
-    platform::setMainThreadClosing(wasClosing);
+    platform::whileMainThreadClosed(&EngineInstance::destroy);
 }
 
 musicplayengine::musicplayengine()

@@ -35,6 +35,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
 
 class LocalPlay : public EngineFixture {
 protected:
@@ -510,6 +514,58 @@ TEST_F(LocalPlay, TheEnginesLocalOperationsStartScaleAndReleaseThePlayer)
     const qsizetype released = capturedSamples();
     processEventsUntil([] { return false; }, 300);
     EXPECT_EQ(capturedSamples(), released);
+}
+
+// The application's end as the run's first sound starts: the player's thread makes its output,
+// which asks the main thread (for the sound device), just as the main thread ends the player.
+TEST_F(LocalPlay, TheEndAsTheFirstSoundStartsWaitsForNoMainThreadCall)
+{
+    struct Output {
+        std::atomic<bool> asking{false};
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+    };
+    const auto output = std::make_shared<Output>();
+    platform::AudioSink::setFactory([output] {
+        output->asking = true;
+        output->released.wait();
+        platform::performOnMain([] {}, true); // as the device check does
+        return std::unique_ptr<platform::AudioSink>();
+    });
+    put(fileengine::GetDocumentPath() + "/mxmusic", "a.mp3", ToneFiles::mp3(2));
+    engine->prePlay(localSong("a", "/x/mxmusic/a.mp3", 2), false);
+    // The play road has started the player and announced it; from here the main loop stands
+    // still, so the player's call waits in its queue.
+    ASSERT_TRUE(processEventsUntil([&] { return output->asking && sawState(PlayStatePlaying); })) << describe();
+
+    // Were the end to wait for that call, the call is dropped after a while, and the test says so.
+    std::mutex guardLock;
+    std::condition_variable changed;
+    bool ended = false;
+    bool waitedForever = false;
+    std::thread guard([&] {
+        std::unique_lock lock(guardLock);
+        if (!changed.wait_for(lock, std::chrono::milliseconds(kPatientWaitMs), [&] { return ended; })) {
+            waitedForever = true;
+            platform::setMainThreadClosing(true);
+        }
+    });
+    // As the application ends: the engine's threads first, so that the player is the main
+    // thread's to end.
+    engine.reset();
+    musicplayengine::destroySingleton();
+    output->release.set_value();
+    LocalPlayback::reset();
+    const bool openAfter = !platform::mainThreadClosing();
+    {
+        std::lock_guard lock(guardLock);
+        ended = true;
+    }
+    changed.notify_all();
+    guard.join();
+    platform::setMainThreadClosing(false);
+    EXPECT_FALSE(waitedForever) << "the player's end waited for its call to the main thread";
+    EXPECT_TRUE(waitedForever || openAfter) << "the main thread takes no calls after the end";
 }
 
 // What the sinks of the players were told, so that a test sees whether the sound itself stopped.

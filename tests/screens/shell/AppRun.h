@@ -7,6 +7,7 @@
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "support/ProcessEvents.h"
+#include "support/RenderOutput.h"
 #include "foundation/MXCommonTools.h"
 #include "library/SongInfo.h"
 #include "playback/ToneFiles.h"
@@ -74,8 +75,8 @@ public:
     if (!(cond))                                                                                                       \
     return QStringLiteral(what)
 
-// Three one-second songs in the application's own song folder.
-inline QList<SongInfoPtr> localSongs(const QString& home)
+// Three songs of the given length in the application's own song folder.
+inline QList<SongInfoPtr> localSongs(const QString& home, int seconds = 1)
 {
     QList<SongInfoPtr> songs;
     for (int i = 0; i < 3; ++i) {
@@ -83,7 +84,7 @@ inline QList<SongInfoPtr> localSongs(const QString& home)
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write(ToneFiles::mp3(1));
+            file.write(ToneFiles::mp3(seconds));
         auto song = std::make_shared<SongInfo>();
         song->setFileName(QStringLiteral("s%1").arg(i));
         song->setSongURL(path);
@@ -99,6 +100,9 @@ inline void runInChild(QString (*body)(const QString&), const QString& home)
     // The process ends as the application's does; nothing is reset for a next test.
     const QString failure = body(home);
     std::fprintf(stderr, "%s\n", qPrintable(failure));
+    // The child ends without its static objects' destructors, so the process's render folder
+    // goes here.
+    unaskedRenders().remove();
     std::_Exit(failure.isEmpty() ? 0 : 2);
 }
 

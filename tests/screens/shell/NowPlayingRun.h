@@ -21,11 +21,13 @@ inline PlayBarViewHD* barIn(ui::View* view)
 inline QPointF centreOf(const ui::View* view) { return view->convertPoint(view->bounds().center(), nullptr); }
 
 // Starts a song of the application's folder and opens the now-playing screen from the play bar.
+// The song lasts a minute, longer than any road after it takes on a busy machine: the next song
+// would bring its own picture, title and heart to the screen in the middle of a road.
 inline QString openNowPlaying(AppRun& run, const QString& home)
 {
     run.app.waitForStartupThread();
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    const QList<SongInfoPtr> songs = localSongs(home);
+    const QList<SongInfoPtr> songs = localSongs(home, 60);
     MXCommonTools::playLocalSong(0, songs.first(), songs);
     CHECK(processEventsUntil([] { return PlayEngine::instance() && PlayEngine::instance()->curPlaySongInfo(); }),
           "no song playing");
