@@ -4,6 +4,7 @@
 
 #include "download/P2PMgr.h"
 #include "support/FreePorts.h"
+#include "support/HomeRequired.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -47,5 +48,6 @@ int main(int argc, char** argv)
     // The application's peer-to-peer network starts on fixed ports; test processes run side by
     // side, so each takes ports of its own.
     P2PMgr::setFirstPorts(freeUdpPort(), freeTcpPort());
+    HomeRequired::install();
     return RUN_ALL_TESTS();
 }
