@@ -1174,9 +1174,11 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
 }
 
 // When an online song's stream ends the statistics hear the page it was started from and the whole
-// seconds it played.
+// seconds it played: where the song got to, also when nothing looked at its progress on the way
+// (the progress is posted every two seconds here, the whole song lasting 0.3 s).
 TEST_F(ReceivedSongs, theEndOfAStreamTellsTheStatisticsItsPageAndSeconds)
 {
+    engine->setSendProgressRealTime(false);
     const auto sink = std::make_shared<ReportSink>();
     serveStatistics(service, sink);
     const auto network = std::make_shared<TestEnvironment>();
