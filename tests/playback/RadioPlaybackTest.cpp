@@ -33,7 +33,9 @@ QStringList hashes(const QList<SongInfoPtr>& songs)
 }
 
 // A radio station served by the fake service: its list, songs two at a time, and one tone for
-// every song; the end of a song moves the play controls on, as the root screen does.
+// every song; the end of one of the first two songs moves the play controls on, as the root
+// screen does. A later song stays the current one once it ended: a song lasts 0.2 s here, and
+// the test would otherwise look for a song that came and went while it was not looking.
 class RadioPlayback : public EngineFixture {
 protected:
     void SetUp() override
@@ -62,7 +64,7 @@ protected:
         RadioQueuePlayer::install();
         const auto center = platform::NotificationCenter::defaultCenter();
         center->addObserver("PALY_STATE", &advancing, [this](const QString&, const QVariantMap& info) {
-            if (info.value("CurState").toInt() != PlayStateSongOver)
+            if (info.value("CurState").toInt() != PlayStateSongOver || !QStringList({"H0", "H1"}).contains(playing()))
                 return;
             std::lock_guard l(postsLock);
             workers.emplace_back([] { PlayMgr::shareInstance()->playNextMusic(false); });
