@@ -87,8 +87,9 @@ TEST(XmlMarkupBounds, EachUnitIsReadUpToItsBoundAndRefusedPastIt)
         SCOPED_TRACE(row.name);
         QString error;
         EXPECT_EQ(PropertyList::parse(row.document, &error).isValid(), row.read) << error.toStdString();
-        if (!row.read)
+        if (!row.read) {
             EXPECT_TRUE(XmlMarkupBounds::isRefusal(error.section(": ", 1))) << error.toStdString();
+        }
     }
 }
 
