@@ -10,12 +10,20 @@ scripts/setup.sh
 # here when a change of the build files breaks it, in seconds instead of the instrumented build's.
 # It runs beside the build, whose first steps wait for a configure of their own.
 fuzz_configure="$(mktemp -d)"
-trap 'rm -rf "$fuzz_configure"' EXIT
+build_log="$(mktemp)"
+trap 'rm -rf "$fuzz_configure" "$build_log"' EXIT
 scripts/fuzz.sh --configure "$fuzz_configure" &
 fuzz_configured=$!
 # Everything the tests use (the test_run target); the benchmarks are built by scripts/build.sh.
-scripts/build.sh test_run
+scripts/build.sh test_run 2>&1 | tee "$build_log"
 wait "$fuzz_configured"
+# A warning fails the run: the build of a fresh clone compiles every file and shows them all,
+# where a warning among hundreds of lines of build output went unseen.
+if grep -q ': warning:' "$build_log"; then
+  echo "The build warns; a warning is taken for an error here:"
+  grep ': warning:' "$build_log"
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen
 
 # The tests run in a home of their own that starts empty (the build above keeps the real one, for
