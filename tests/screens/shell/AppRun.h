@@ -75,7 +75,7 @@ public:
     return QStringLiteral(what)
 
 // Three one-second songs in the application's own song folder.
-inline QList<SongInfoPtr> localSongs(const QString& home)
+inline QList<SongInfoPtr> localSongs(const QString& home, int seconds = 1)
 {
     QList<SongInfoPtr> songs;
     for (int i = 0; i < 3; ++i) {
@@ -83,7 +83,7 @@ inline QList<SongInfoPtr> localSongs(const QString& home)
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write(ToneFiles::mp3(1));
+            file.write(ToneFiles::mp3(seconds));
         auto song = std::make_shared<SongInfo>();
         song->setFileName(QStringLiteral("s%1").arg(i));
         song->setSongURL(path);

@@ -20,12 +20,13 @@ inline PlayBarViewHD* barIn(ui::View* view)
 
 inline QPointF centreOf(const ui::View* view) { return view->convertPoint(view->bounds().center(), nullptr); }
 
-// Starts a song of the application's folder and opens the now-playing screen from the play bar.
-inline QString openNowPlaying(AppRun& run, const QString& home)
+// Starts a song of the application's folder, of the given length, and opens the now-playing
+// screen from the play bar.
+inline QString openNowPlaying(AppRun& run, const QString& home, int songSeconds = 1)
 {
     run.app.waitForStartupThread();
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    const QList<SongInfoPtr> songs = localSongs(home);
+    const QList<SongInfoPtr> songs = localSongs(home, songSeconds);
     MXCommonTools::playLocalSong(0, songs.first(), songs);
     CHECK(processEventsUntil([] { return PlayEngine::instance() && PlayEngine::instance()->curPlaySongInfo(); }),
           "no song playing");
