@@ -4,7 +4,7 @@
 # document left in the documents folder.
 #
 # For each configuration answer of the demo service (MUBIX_DEMO_CONFIG: plain, entities,
-# comments, attributes; ProbeConfig), and each of the other XML and lyric shapes a probe can give
+# comments, attributes, entry-namespaces, nested-namespaces; ProbeConfig), and each of the other XML and lyric shapes a probe can give
 # (account-attributes and settings-attributes: Documents/userMessageInfo.plist or
 # MubixConfigPlist.plist with 200,000 attributes on its root, put there before the start;
 # singer-list-attributes: the singer image list with 100,000 on its root; lyric-words: every
@@ -24,7 +24,10 @@
 #
 # Needs Xvfb, xdotool and dbus-daemon (apt-get install xvfb xdotool dbus). PROBE_MODES overrides
 # the answers (keep plain first: it is the anchor), PROBE_APP another build of the application
-# (to compare), PROBE_NO_BUILD=1 skips the build.
+# (to compare), PROBE_NO_BUILD=1 skips the build. PROBE_CONFIG_BYTES grows every configuration
+# document served, the anchor's included, to that size by entries (MUBIX_DEMO_CONFIG_BYTES): a
+# document of some 16384 bytes holds some 250, which "entry-namespaces" each declare the default
+# namespace on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
@@ -62,7 +65,7 @@ serviceSettings() { # mode
     lyric-words) echo MUBIX_DEMO_LYRIC_WORDS=400000 ;;
     lyric-word-characters) echo MUBIX_DEMO_LYRIC_WORD_CHARACTERS=4000000 ;;
     account-attributes | settings-attributes) echo MUBIX_DEMO_CONFIG= ;;
-    *) echo MUBIX_DEMO_CONFIG="$1" ;;
+    *) echo MUBIX_DEMO_CONFIG="$1" ${PROBE_CONFIG_BYTES:+MUBIX_DEMO_CONFIG_BYTES=$PROBE_CONFIG_BYTES} ;;
   esac
 }
 

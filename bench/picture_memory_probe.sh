@@ -5,9 +5,13 @@
 #
 # For each picture answer of the demo service (MUBIX_DEMO_PICTURES: html, oversized, deep, long,
 # ico, ico-256, palette, grey16, interlaced, scans-1000, scans-20000, progressive, heavy, large,
-# truncated, comments-40000, app1-1000000, ztxt-543) the application runs in a window of its own under
-# Xvfb from a fresh home and takes one road by mouse: the library tab, a song list, a tap on its
-# first song, the singer tab with three categories, a singer's page and its albums, the
+# truncated, comments-40000, app1-1000000, hidden-frame, stuffed-63, components-apart, ztxt-543,
+# idat-100000, empty-idat-292307, text-after-100000, chunks-after-100000, splt, pcal, scal, wide,
+# wider; "own" leaves the service's own pictures, and so do "fifo" and "fed-fifo", which before the
+# restart stand a FIFO at each kept picture's path: one no writer opens, or one a writer feeds the
+# picture's bytes without end) the application runs in a window of its own under Xvfb from a fresh
+# home and takes one road by mouse: the library tab, a song list, a tap on its first song, the
+# singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
 # play state is asked over MPRIS on the probe's own session bus (timed, up to 30 s: whether the
 # tapped song plays, and whether the main thread answers), before it is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
@@ -38,41 +42,55 @@ done
 work=$(mktemp -d /tmp/picture-probe.XXXXXX)
 pids=()
 cleanup() {
+  for home in "$work"/home-*fifo; do [ -d "$home" ] && endFifos "$home"; done
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap cleanup EXIT
 
-# A display of our own, numbered by the server unless PROBE_DISPLAY names one.
-if [ -n "${PROBE_DISPLAY:-}" ]; then
-  Xvfb ":$PROBE_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$PROBE_DISPLAY" ] && break; sleep 0.1; done
-  export DISPLAY=":$PROBE_DISPLAY"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
-  pids+=($!)
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(cat "$work/display")"
-fi
-
-# A session bus of our own, for the application's MPRIS service.
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-pids+=("$(cat "$work/bus.pid")")
-export DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
-
-# The play state over MPRIS and the seconds its answer took: "Playing 0.02", or "none 30.0".
-mprisState() {
-  local start state
-  start=$(date +%s.%N)
-  state=$(dbus-send --session --print-reply=literal --reply-timeout=30000 --dest=org.mpris.MediaPlayer2.mubixHD \
-    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
-    string:PlaybackStatus 2>/dev/null | awk '{ print $NF }') || true
-  printf '%s %s' "${state:-none}" "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')"
-}
+startDisplayAndBus
 
 startService() { # answer log port
-  startDemoService "$2" "$3" MUBIX_DEMO_PICTURES="$1"
+  local answer=$1
+  case "$answer" in own | fifo | fed-fifo) answer="" ;; esac
+  startDemoService "$2" "$3" MUBIX_DEMO_PICTURES="$answer"
+}
+
+# The folders the application keeps pictures in.
+keptFolders() { # home
+  echo "$1/Documents/Caches/mxImage" "$1/Documents/Caches/mxBannerImage" "$1/Library/Caches/mxNetResource"
+}
+
+# Stands a FIFO at each kept picture's path; with fed=1 a writer feeds each the picture's bytes
+# over and over without end (dd makes no file of its own once the application took the FIFO away,
+# and its loop then ends; a dd left waiting to open a FIFO taken away meanwhile ends after the
+# time of a run).
+keptAsFifos() { # home fed
+  local kept bytes n=0
+  # shellcheck disable=SC2046
+  while IFS= read -r kept; do
+    n=$((n + 1))
+    bytes="$work/fed-$(basename "$1")-$n"
+    mv "$kept" "$bytes" && mkfifo "$kept"
+    if [ "$2" = 1 ]; then
+      (while [ -p "$kept" ]; do
+        (while cat "$bytes" 2>/dev/null; do :; done) | timeout 180 dd of="$kept" conv=nocreat status=none 2>/dev/null
+      done) &
+      pids+=($!)
+    fi
+  done < <(find $(keptFolders "$1") -type f 2>/dev/null)
+}
+
+# Wakes the writers still waiting for a reader of a FIFO left at a kept path, and takes the FIFOs
+# away: the writers end at their next write, and their loops with them.
+endFifos() { # home
+  local fifo
+  # shellcheck disable=SC2046
+  while IFS= read -r fifo; do
+    exec 5<>"$fifo"
+    rm -f "$fifo"
+    exec 5<&-
+  done < <(find $(keptFolders "$1") -type p 2>/dev/null)
 }
 
 # The road, in the window's points (the window lies at the screen's top left corner).
@@ -108,7 +126,7 @@ run() { # answer home label port
   kill -TERM "$service" 2>/dev/null || true
   wait "$service" 2>/dev/null || true
   [ -n "$anchorMB" ] || anchorMB=$peak
-  folders=("$2/Documents/Caches/mxImage" "$2/Documents/Caches/mxBannerImage" "$2/Library/Caches/mxNetResource")
+  read -r -a folders <<<"$(keptFolders "$2")"
   kept=$(find "${folders[@]}" -type f 2>/dev/null | wc -l)
   keptKB=$(find "${folders[@]}" -type f -printf '%s\n' 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s / 1024 }')
   hostile=$(find "$2" -type f -size +0 -exec sh -c \
@@ -119,7 +137,7 @@ run() { # answer home label port
     "$keptKB" "$hostile" "$songs"
 }
 
-for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 ztxt-543}; do
+for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 interlaced scans-1000 scans-20000 progressive heavy large truncated comments-40000 app1-1000000 hidden-frame stuffed-63 components-apart ztxt-543 idat-100000 empty-idat-292307 text-after-100000 chunks-after-100000 splt pcal scal wide wider}; do
   home="$work/home-$mode"
   if [ -n "${PROBE_KEPT:-}" ]; then
     cp -a "$PROBE_KEPT/home-$mode" "$home"
@@ -131,6 +149,11 @@ for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 i
   # The restart asks the same host: the kept pictures are named by their addresses.
   port=$(freePort)
   run "$mode" "$home" "$mode" "$port"
+  case "$mode" in
+    fifo) keptAsFifos "$home" 0 ;;
+    fed-fifo) keptAsFifos "$home" 1 ;;
+  esac
   run "" "$home" "$mode-restart" "$port"
+  endFifos "$home"
 done
 echo "picture probe: logs in $work"

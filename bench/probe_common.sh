@@ -56,3 +56,33 @@ startDemoService() { # log port NAME=value...
   pids+=("$service")
   awaitService "$service" "$1" "$2"
 }
+
+# An X server of the probe's own, numbered by the server unless PROBE_DISPLAY names one, and a
+# session bus of its own for the application's MPRIS service; both are added to pids.
+startDisplayAndBus() {
+  if [ -n "${PROBE_DISPLAY:-}" ]; then
+    Xvfb ":$PROBE_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$PROBE_DISPLAY" ] && break; sleep 0.1; done
+    export DISPLAY=":$PROBE_DISPLAY"
+  else
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 3>"$work/display" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$work/display")"
+  fi
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
+  pids+=("$(cat "$work/bus.pid")")
+  DBUS_SESSION_BUS_ADDRESS="$(cat "$work/bus")"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The play state over MPRIS and the seconds its answer took: "Playing 0.02", or "none 30.0".
+mprisState() {
+  local start state
+  start=$(date +%s.%N)
+  state=$(dbus-send --session --print-reply=literal --reply-timeout=30000 --dest=org.mpris.MediaPlayer2.mubixHD \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
+    string:PlaybackStatus 2>/dev/null | awk '{ print $NF }') || true
+  printf '%s %s' "${state:-none}" "$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')"
+}

@@ -1,6 +1,6 @@
 // Lookups of the server configuration and the settled region check, the two questions that
-// almost every request asks before it goes out; and the parse of a document whose text comes in
-// many pieces.
+// almost every request asks before it goes out; the parse of a document whose text comes in
+// many pieces, and the reader's cost of namespace declarations in scope.
 #include "platform/AppHome.h"
 #include "settings/CDNXMLParser.h"
 #include "settings/CdnProtocol.h"
@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -73,6 +74,27 @@ void BM_ParseTextInPieces(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ParseTextInPieces)->Arg(15000)->Arg(120000)->Unit(benchmark::kMillisecond);
+
+// Qt's reader over some 4 MB of elements nested as deep as the argument, each declaring a
+// namespace and named by the root's (0: no declarations, the anchor), with as many elements in
+// all: its work on an element grows with the declarations in scope there. The markup bound lets
+// 64 be in scope; the time should stay within some tenths of the anchor's there.
+void BM_ReaderOverNamespacesInScope(benchmark::State& state)
+{
+    constexpr int kElements = 256000;
+    const int depth = int(qMax<int64_t>(state.range(0), 1));
+    const QByteArray declaration = state.range(0) > 0 ? " xmlns:p='v'" : " q:b='v'";
+    const QByteArray block = ("<q:e" + declaration + " q:a='1'>").repeated(depth) + QByteArray("</q:e>").repeated(depth);
+    const QByteArray doc = "<q:r xmlns:q='u'>" + block.repeated(kElements / depth) + "</q:r>";
+    for (auto _ : state) {
+        QXmlStreamReader xml(doc);
+        while (!xml.atEnd())
+            xml.readNext();
+        benchmark::DoNotOptimize(xml.hasError());
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_ReaderOverNamespacesInScope)->Arg(0)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 void BM_CanUseNetSettled(benchmark::State& state)
 {

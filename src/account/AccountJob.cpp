@@ -1,5 +1,6 @@
 #include "account/AccountJob.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "settings/OperationQueue.h"
 #include "settings/httpthread.h"
 
@@ -9,6 +10,7 @@ std::unique_ptr<OperationQueue> AccountJob::post(const QString& url, const QByte
 {
     auto job = acceptGzip ? httpthread::initGzipWithRequestPostData(url, body)
                           : httpthread::initWithRequestPostData(url, body);
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setUserAgent(userAgent);
     job->setMessgage(message);
     job->setHttpdelegate(std::move(delegate));

@@ -9,8 +9,8 @@
 #include "account/LoginOutcome.h"
 #include "account/LoginReports.h"
 #include "account/VIPFlag.h"
+#include "catalogue/CatalogueJson.h"
 #include "platform/NotificationCenter.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "platform/SharedInstance.h"
 #include "settings/ConfigProtocol.h"
 #include "settings/OperationQueue.h"
@@ -77,7 +77,7 @@ void RegisterListData::didReceiveData(const QByteArray& data, const QString& mes
 
 void RegisterListData::onRegisterReply(const QByteArray& data)
 {
-    const RegisterResponseInfo reply = AccountRegister::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    const RegisterResponseInfo reply = AccountRegister::tokenLoginRespose(CatalogueJson::unpacked(data));
     LoginReports::registered(reply.bSuccess, reply.userID);
     if (!reply.bSuccess) {
         qCWarning(lcAccount) << "registration refused:" << reply.errInfo;
@@ -106,7 +106,7 @@ void RegisterListData::onRegisterReply(const QByteArray& data)
 
 void RegisterListData::onLoginReply(const QByteArray& data)
 {
-    const NetUserInfo user = AccountLogin::tokenLoginRespose(NSDataCdnProtocol::gzipUnpack(data));
+    const NetUserInfo user = AccountLogin::tokenLoginRespose(CatalogueJson::unpacked(data));
     if (!user.userName.isEmpty()) {
         onLoginSucceeded(user);
         return;

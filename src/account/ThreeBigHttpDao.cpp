@@ -19,6 +19,8 @@ QString g_address;
 
 } // namespace
 
+ThreeBigHttpDao::ThreeBigHttpDao() { setMaxReplyBytes(CatalogueJson::kMaxReplyBytes); }
+
 QString ThreeBigHttpDao::toUrl()
 {
     {

@@ -14,6 +14,9 @@ public:
     static constexpr int kPort = 6500;
     static constexpr const char* kPath = "/QueryNameInfo.asp";
 
+    // Replies are received up to the JSON reader's bound.
+    ThreeBigHttpDao();
+
     // Raises HttpException: 999 for the exchange or a reply that is no JSON object.
     QJsonArray checkIsThreeBigMusic(const QList<SongInfoPtr>& songs, const NetUserInfo& user,
                                     const QVariantMap& header) const;

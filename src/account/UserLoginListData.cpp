@@ -9,7 +9,7 @@
 #include "account/LoginReports.h"
 #include "account/UserImageProtocol.h"
 #include "account/UserOpBLL.h"
-#include "foundation/NSDataCdnProtocol.h"
+#include "catalogue/CatalogueJson.h"
 #include "foundation/NSStringMD5.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
@@ -91,6 +91,7 @@ void UserLoginListData::upUserHeadImag(const QImage& image)
     job->pushParam(QStringLiteral("uid"), userId);
     job->pushParam(QStringLiteral("key"), UserImageProtocol::uploadKey(userId));
     job->setUserAgent(QStringLiteral("User"));
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setMessgage(kImageResponse);
     job->setHttpdelegate(shared_from_this());
     std::lock_guard lock(m_lock);
@@ -141,7 +142,7 @@ void UserLoginListData::didReceiveData(const QByteArray& data, const QString& me
 void UserLoginListData::onLoginReply(const QByteArray& data)
 {
     UserOpBLL::SetOnLoginUserName(QString());
-    const QByteArray inflated = NSDataCdnProtocol::gzipUnpack(data);
+    const QByteArray inflated = CatalogueJson::unpacked(data);
     const NetUserInfo user = AccountLogin::tokenLoginRespose(inflated);
     const int type = reportedLoginType();
     if (!user.userName.isEmpty()) {

@@ -24,6 +24,8 @@ QJsonObject statusOneOrThrow(const QByteArray& reply)
 
 } // namespace
 
+UserOpHttpDao::UserOpHttpDao() { setMaxReplyBytes(CatalogueJson::kMaxReplyBytes); }
+
 QVariantMap UserOpHttpDao::openIdFields(const char* cmd, const QString& openId, qint32 partnerId)
 {
     return {{QStringLiteral("cmd"), QLatin1String(cmd)},

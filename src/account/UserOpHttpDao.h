@@ -9,6 +9,9 @@
 // the form; the keys are made over the values as given.
 class UserOpHttpDao : public BaseHttpDao {
 public:
+    // Replies are received up to the JSON reader's bound.
+    UserOpHttpDao();
+
     NetUserInfo loginThrowHttpExceptionWithUserName(const QString& name, const QString& password,
                                                     const QVariantMap& header) const;
     NetUserInfo loginThrowHttpExceptionWithUid(const QString& uid, const QString& sign,

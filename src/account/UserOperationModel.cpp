@@ -30,6 +30,7 @@ std::optional<QJsonObject> UserOperationModel::doPost(const QVariantMap& fields)
 {
     const auto request = HttpRequest::create(host_url());
     request->setTimeOutSeconds(kTimeOutSeconds);
+    request->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     request->SetMXUserAgent(QStringLiteral("User"));
     request->setRequestMethod(QStringLiteral("POST"));
     request->setPostBody(BaseHttpDao::formBody(fields));

@@ -1,6 +1,8 @@
 #include "catalogue/CatalogueJson.h"
 
 #include "catalogue/CatalogueLog.h"
+#include "foundation/JsonCount.h"
+#include "foundation/NSDataCdnProtocol.h"
 
 #include <QJsonDocument>
 
@@ -43,10 +45,23 @@ qint64 leadingDigits(const QString& s)
 
 } // namespace
 
+QByteArray CatalogueJson::unpacked(const QByteArray& body) { return NSDataCdnProtocol::gzipUnpack(body, kMaxReplyBytes); }
+
 std::optional<QJsonObject> CatalogueJson::parseObject(const QByteArray& body)
 {
-    if (body.isEmpty() || body.size() > kMaxReplyBytes)
+    if (body.isEmpty())
         return std::nullopt;
+    if (body.size() > kMaxReplyBytes) {
+        qCWarning(lcCatalogue, "reply of %lld bytes not read: more than %lld bytes", qlonglong(body.size()),
+                  qlonglong(kMaxReplyBytes));
+        return std::nullopt;
+    }
+    const JsonCount count = JsonCount::of(body, kMaxReplyValues, kMaxReplyCharacters);
+    if (count.values > kMaxReplyValues || count.characters > kMaxReplyCharacters) {
+        qCWarning(lcCatalogue, "reply of %lld bytes not read: more than %lld values or %lld characters",
+                  qlonglong(body.size()), qlonglong(kMaxReplyValues), qlonglong(kMaxReplyCharacters));
+        return std::nullopt;
+    }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {

@@ -13,11 +13,25 @@ class CatalogueJson {
 public:
     CatalogueJson() = delete;
 
-    // Replies larger than this are refused before they are parsed.
+    // Replies larger than this are refused before they are parsed; the jobs that fetch them stop
+    // receiving there (httpthread::setMaxResponseBytes, HttpRequest::setMaxResponseBytes).
     static constexpr qsizetype kMaxReplyBytes = qsizetype(8) << 20;
+    // Replies that would make the JSON reader build more values (songs, their members, any other
+    // element or member) or more characters of text than these are refused before they are
+    // parsed as well. The largest pages the application asks for (30 songs of a list, 150 singers
+    // of a category) hold about 1,000 values and 20,000 characters; a reply within the byte bound
+    // could otherwise hold a million songs, or a few songs whose names run to millions of
+    // characters, each of them kept with the queue.
+    static constexpr qint64 kMaxReplyValues = 8192;
+    static constexpr qint64 kMaxReplyCharacters = 262144;
+
+    // A reply that is itself a zlib or gzip stream, inflated, or the reply as it came. The
+    // inflating stops at kMaxReplyBytes: a stream that makes more comes back as it came, which
+    // parseObject refuses.
+    static QByteArray unpacked(const QByteArray& body);
 
     // The reply as one JSON object; nullopt for an absent, empty, oversized or unreadable body,
-    // or one that is not an object.
+    // one past the value or character bound, or one that is not an object.
     static std::optional<QJsonObject> parseObject(const QByteArray& body);
 
     // A number gives its integer value (truncated, saturated to 64 bits); a text the value of

@@ -44,6 +44,7 @@ void SearchPromptProtocol::SearchPromptHttpRe(const QString& keyword)
     }
     const QString url = searchPromptURL() + QStringLiteral("&keyword=") + OAURLEncodingAdditions::utf8Encoding(keyword);
     const auto job = httpthread::initGzipWithRequest(url);
+    job->setMaxResponseBytes(J::kMaxReplyBytes);
     job->setUserAgent(QStringLiteral("Search"));
     job->setMessgage(QLatin1String(kMessagePrefix) + keyword);
     // The client lives as long as the process: the job may hold it without owning it.

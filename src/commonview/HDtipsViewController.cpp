@@ -5,6 +5,10 @@
 
 #include <QVariant>
 
+namespace {
+constexpr const char* kTipSheet = "tipSheet";
+}
+
 ui::View* viewOfController(QObject* controller)
 {
     return controller ? controller->property("view").value<ui::View*>() : nullptr;
@@ -28,6 +32,7 @@ HDtipsViewController::~HDtipsViewController()
 void HDtipsViewController::buildView(const QRectF& frame)
 {
     m_view = new ui::View(frame);
+    m_view->setProperty(kTipSheet, true);
     m_view->setBackgroundColor(QColor(0, 0, 0, 0));
     m_view->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     addTipsView();
@@ -81,3 +86,5 @@ void HDtipsViewController::removeTipView()
     if (m_view)
         m_view->removeFromSuperview();
 }
+
+bool HDtipsViewController::isTipSheet(const ui::View* view) { return view && view->property(kTipSheet).toBool(); }

@@ -30,6 +30,8 @@ public:
     // On top of a view, or of a view controller's view; anything else is ignored.
     void showTipView(QObject* target);
     void removeTipView();
+    // Whether the view is the sheet of a tip overlay.
+    static bool isTipSheet(const ui::View* view);
 
 private:
     void buildView(const QRectF& frame);

@@ -171,6 +171,27 @@ void cmykToRgb(const JSAMPLE* cmyk, uchar* line, JDIMENSION width)
     }
 }
 
+// The frame libjpeg read, in the walk's terms.
+JpegSegments::Frame frameRead(const jpeg_decompress_struct& decoder)
+{
+    JpegSegments::Frame frame;
+    frame.size = QSize(int(decoder.image_width), int(decoder.image_height));
+    frame.progressive = decoder.progressive_mode;
+    for (int i = 0; i < decoder.num_components; ++i)
+        frame.components.append({decoder.comp_info[i].h_samp_factor, decoder.comp_info[i].v_samp_factor});
+    frame.firstScanComponents = decoder.comps_in_scan;
+    return frame;
+}
+
+QByteArray frameText(const JpegSegments::Frame& frame)
+{
+    QByteArray text = QByteArray::number(frame.size.width()) + 'x' + QByteArray::number(frame.size.height())
+        + (frame.progressive ? " progressive," : " sequential,");
+    for (const JpegSegments::Component& c : frame.components)
+        text += ' ' + QByteArray::number(c.horizontal) + 'x' + QByteArray::number(c.vertical);
+    return text + ", " + QByteArray::number(frame.firstScanComponents) + " in the first scan";
+}
+
 // The two steps of a decode that run libjpeg. Each catches libjpeg's jump itself and holds no
 // object with a destructor meanwhile: the jump would pass over it.
 bool readHeader(jpeg_decompress_struct& decoder, Errors& errors, const QSize& target, QImage::Format* format)
@@ -227,9 +248,10 @@ const char* endingText(Ending ending)
 JpegDecoder::Result refused() { return {}; }
 
 // Decodes with a decompressor already set up; its buffers are freed by the caller.
-JpegDecoder::Result decodeWith(jpeg_decompress_struct& decoder, Errors& errors, Progress& progress, const QSize& size,
-                               const QSize& target)
+JpegDecoder::Result decodeWith(jpeg_decompress_struct& decoder, Errors& errors, Progress& progress,
+                               const JpegSegments::Frame& frame, const QSize& target)
 {
+    const QSize& size = frame.size;
     QImage::Format format = QImage::Format_Invalid;
     const auto failed = [&]() -> JpegDecoder::Result {
         if (errors.ending == Ending::Stopped) {
@@ -245,9 +267,10 @@ JpegDecoder::Result decodeWith(jpeg_decompress_struct& decoder, Errors& errors, 
     };
     if (!readHeader(decoder, errors, target, &format))
         return failed();
-    if (QSize(int(decoder.image_width), int(decoder.image_height)) != size) {
-        qCWarning(lcFoundation, "picture refused: its JPEG frame is %ux%u, its header told %dx%d", decoder.image_width,
-                  decoder.image_height, size.width(), size.height());
+    // What libjpeg holds follows from the frame it reads; only the walk's was counted.
+    if (const JpegSegments::Frame read = frameRead(decoder); read != frame) {
+        qCWarning(lcFoundation, "picture refused: libjpeg reads its JPEG frame as %s, its walk as %s",
+                  frameText(read).constData(), frameText(frame).constData());
         return refused();
     }
     if (format == QImage::Format_Invalid) {
@@ -301,8 +324,8 @@ qint64 JpegDecoder::mostHeldBytes(const QSize& size, const QSize& largest)
     return most;
 }
 
-JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, const QSize& target, const Bounds& bounds,
-                                        const std::function<bool()>& stop)
+JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const JpegSegments::Frame& frame, const QSize& target,
+                                        const Bounds& bounds, const std::function<bool()>& stop)
 {
     jpeg_decompress_struct decoder{};
     Errors errors;
@@ -334,7 +357,7 @@ JpegDecoder::Result JpegDecoder::decode(QIODevice& device, const QSize& size, co
     progress.maxBlockVisits = bounds.blockVisits;
     decoder.progress = &progress.manager;
 
-    Result result = decodeWith(decoder, errors, progress, size, target);
+    Result result = decodeWith(decoder, errors, progress, frame, target);
     jpeg_destroy_decompress(&decoder);
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/JpegSegments.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -12,9 +14,10 @@ class QIODevice;
 // a reply of a few megabytes can hold a hundred thousand scans of some 35 bytes each, hours of
 // decoding. A picture of more than kMaxScans scans is refused, and so is one whose scans walk
 // more blocks than its caller's bound. Data that libjpeg finds damaged or cut short, which it only
-// warns of and fills with grey, refuses the picture too. Between rows of blocks the decode asks
-// its stop function, and ends undecoded when that says so (the application's end). No state; any
-// thread.
+// warns of and fills with grey, refuses the picture too, and so does a frame that libjpeg reads
+// otherwise than the walk the picture was counted by (JpegSegments). Between rows of blocks the
+// decode asks its stop function, and ends undecoded when that says so (the application's end).
+// No state; any thread.
 class JpegDecoder {
 public:
     JpegDecoder() = delete;
@@ -49,10 +52,11 @@ public:
     // The most heldBytes() holds for any target no larger than largest.
     static qint64 mostHeldBytes(const QSize& size, const QSize& largest);
 
-    // Decodes the JPEG the device holds from its current position, whose header told size, at
+    // Decodes the JPEG the device holds from its current position, whose walk found frame, at
     // decodedSize(), its rows scaled to target a band at a time as they come
-    // (PictureScaler::scaledFromRows()), within bounds. stop is asked between rows of blocks; a
-    // null one never stops. A refusal leaves a log line.
-    static Result decode(QIODevice& device, const QSize& size, const QSize& target, const Bounds& bounds,
-                         const std::function<bool()>& stop);
+    // (PictureScaler::scaledFromRows()), within bounds. A picture whose frame libjpeg reads
+    // otherwise is refused undecoded: what it would hold is not what was counted. stop is asked
+    // between rows of blocks; a null one never stops. A refusal leaves a log line.
+    static Result decode(QIODevice& device, const JpegSegments::Frame& frame, const QSize& target,
+                         const Bounds& bounds, const std::function<bool()>& stop);
 };

@@ -51,16 +51,20 @@ std::optional<JpegSegments::Frame> frameOf(int marker, const QByteArray& fields)
     return frame;
 }
 
-// The marker after the bytes passed over (fill bytes, and data libjpeg skips with a warning);
-// -1 at the data's end.
+// The marker after the bytes passed over, as libjpeg's marker reader passes over them: fill
+// bytes (0xFF), and with a warning any other byte and a stuffed zero (0xFF 0x00), which is no
+// marker but data out of place; what follows it is read for markers again. -1 at the data's end.
 int nextMarker(DeviceWalk& bytes)
 {
-    if (!bytes.skipPast(char(kMarkerStart)))
-        return -1;
-    int marker = bytes.next();
-    while (marker == kMarkerStart)
-        marker = bytes.next();
-    return marker;
+    for (;;) {
+        if (!bytes.skipPast(char(kMarkerStart)))
+            return -1;
+        int marker = bytes.next();
+        while (marker == kMarkerStart)
+            marker = bytes.next();
+        if (marker != 0)
+            return marker;
+    }
 }
 
 // Passes over a scan's coded data to the marker that ends it: in the data a marker byte is
@@ -69,7 +73,7 @@ int markerAfterScan(DeviceWalk& bytes)
 {
     for (;;) {
         const int marker = nextMarker(bytes);
-        if (marker != 0 && !(marker >= 0xD0 && marker <= 0xD7))
+        if (!(marker >= 0xD0 && marker <= 0xD7))
             return marker;
     }
 }
@@ -93,8 +97,11 @@ JpegSegments::Walk walkSegments(DeviceWalk& bytes)
         if (marker == kStartOfScan) {
             if (!framed) // a scan before any frame: libjpeg refuses it too
                 break;
-            if (!bytes.skip(fieldBytes))
+            const int components = fieldBytes > 0 ? bytes.next() : -1;
+            if (components < 0 || !bytes.skip(fieldBytes - 1))
                 break;
+            if (walk.frame.firstScanComponents == 0)
+                walk.frame.firstScanComponents = components;
             marker = markerAfterScan(bytes);
             continue;
         }
@@ -121,9 +128,14 @@ JpegSegments::Walk walkSegments(DeviceWalk& bytes)
 
 } // namespace
 
-qint64 JpegSegments::Frame::progressiveBytes() const
+bool JpegSegments::Frame::buffered() const
 {
-    if (!progressive)
+    return progressive || (firstScanComponents > 0 && firstScanComponents < components.size());
+}
+
+qint64 JpegSegments::Frame::coefficientBytes() const
+{
+    if (!buffered())
         return 0;
     int maxHorizontal = 1;
     int maxVertical = 1;

@@ -5,14 +5,14 @@
 
 class QIODevice;
 
-// Walks a JPEG's segments, from its start to its end, before any library reads it: its frame
-// header tells the picture's size and what libjpeg holds of its own, and the segments outside
-// the scans are counted. A reader that keeps the segments it meets (Qt's keeps every comment and
-// profile segment in front of the frame, appending each to a list it walks) spends work
-// quadratic in them, and an empty one takes four bytes: a reply of a few megabytes can hold a
-// million. A JPEG of more than kMaxSegments segments is refused here, having cost the bytes
-// walked up to the bound. The walk passes over the scans' data without decoding it. No state;
-// any thread.
+// Walks a JPEG's segments, from its start to its end, before any library reads it, reading the
+// bytes between them as libjpeg's marker reader does: its frame header tells the picture's size
+// and what libjpeg holds of its own, and the segments outside the scans are counted. A reader
+// that keeps the segments it meets (Qt's keeps every comment and profile segment in front of the
+// frame, appending each to a list it walks) spends work quadratic in them, and an empty one takes
+// four bytes: a reply of a few megabytes can hold a million. A JPEG of more than kMaxSegments
+// segments is refused here, having cost the bytes walked up to the bound. The walk passes over
+// the scans' data without decoding it. No state; any thread.
 class JpegSegments {
 public:
     JpegSegments() = delete;
@@ -24,22 +24,33 @@ public:
     struct Component {
         int horizontal = 1;
         int vertical = 1;
+
+        bool operator==(const Component&) const = default;
     };
+    // The picture as libjpeg decodes it: its frame header and how its first scan starts.
     struct Frame {
         QSize size;
         bool progressive = false;
         QList<Component> components;
+        // The components of the first scan; 0 when the walk met no scan.
+        int firstScanComponents = 0;
 
+        // Whether libjpeg holds every coefficient of the picture while it decodes it: a
+        // progressive picture's, and a sequential one's whose first scan leaves out a component
+        // (its components come in scans of their own).
+        bool buffered() const;
         // The bytes libjpeg holds in coefficients while it decodes the picture: every one of a
-        // progressive picture's, each component padded to whole blocks of its sampling; none
-        // for a sequential one.
-        qint64 progressiveBytes() const;
+        // buffered picture's, each component padded to whole blocks of its sampling; none for
+        // another.
+        qint64 coefficientBytes() const;
+
+        bool operator==(const Frame&) const = default;
     };
 
     enum class Outcome { Taken, NoJpeg, NoFrame, TooManySegments };
     struct Walk {
         Outcome outcome = Outcome::NoJpeg;
-        // The first frame header's, when one was found.
+        // The first frame header's and the first scan's, when they were found.
         Frame frame;
         // The segments met outside the scans, up to the first over the bound.
         int segments = 0;

@@ -1,5 +1,7 @@
 #include "foundation/NSDataCdnProtocol.h"
 
+#include "foundation/GzipInflater.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,9 +9,7 @@
 
 namespace {
 
-// Window bits: 15 plus 32 detects a zlib or gzip header; plus 16 writes a gzip wrapper;
-// negative writes raw deflate.
-constexpr int kDetectHeaderWindowBits = 15 + 32;
+// Window bits: 15 plus 16 writes a gzip wrapper; negative writes raw deflate.
 constexpr int kGzipWindowBits = 15 + 16;
 constexpr int kRawWindowBits = -15;
 
@@ -49,34 +49,12 @@ QByteArray deflateWhole(const QByteArray& data, int windowBits)
 
 QByteArray NSDataCdnProtocol::gzipUnpack(const QByteArray& data, qsizetype maxSize)
 {
-    if (data.isEmpty() || !fitsZlib(data.size()))
+    if (data.isEmpty())
         return data;
-    const qsizetype growth = data.size() / 2;
-    QByteArray out(std::min(data.size() + growth, maxSize), Qt::Uninitialized);
-
-    z_stream stream{};
-    stream.next_in = inputBytes(data);
-    stream.avail_in = uInt(data.size());
-    if (inflateInit2(&stream, kDetectHeaderWindowBits) != Z_OK)
-        return {};
-
-    int status = Z_OK;
-    while (status == Z_OK) {
-        qsizetype produced = qsizetype(stream.total_out);
-        if (produced >= out.size()) {
-            if (out.size() >= maxSize)
-                break;
-            // QByteArray keeps spare capacity, so these steps do not copy the output each time.
-            out.resize(std::min(out.size() + growth, maxSize));
-        }
-        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
-        stream.avail_out = uInt(std::min<qsizetype>(out.size() - produced, std::numeric_limits<uInt>::max()));
-        status = inflate(&stream, Z_SYNC_FLUSH);
-    }
-    const auto produced = qsizetype(stream.total_out);
-    if (inflateEnd(&stream) != Z_OK || status != Z_STREAM_END)
+    GzipInflater inflater(maxSize);
+    if (inflater.feed(data) != GzipInflater::State::Ended)
         return data;
-    out.truncate(produced);
+    QByteArray out = inflater.takeOutput();
     out.squeeze();
     return out;
 }

@@ -14,6 +14,12 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -75,8 +81,9 @@ struct Header {
     QImage::Format pixels = QImage::Format_Invalid;
     // The first bytes (PictureHeader).
     QByteArray head;
-    // The bytes libjpeg holds in a progressive JPEG's coefficients.
-    qint64 jpegCoefficients = 0;
+    // A JPEG's frame as its walk found it, which tells what libjpeg holds and which libjpeg must
+    // read alike.
+    JpegSegments::Frame jpegFrame;
 };
 
 // Whether the reader decodes straight to the size asked, holding little more than that: JPEG
@@ -97,36 +104,50 @@ qint64 wholeBytes(const Header& header)
     return area(header.size) * PictureScaler::bitsPerPixel(header.pixels) / 8 + kReaderBytes;
 }
 
-// The bytes libjpeg holds of its own: a progressive JPEG keeps every coefficient of the picture
-// however small it is decoded, and its row buffers.
-qint64 jpegOwnBytes(const Header& header) { return header.jpegCoefficients + kReaderBytes; }
+// The bytes libjpeg holds of its own: a progressive JPEG, or one whose components come in scans
+// of their own, keeps every coefficient of the picture however small it is decoded, and its row
+// buffers.
+qint64 jpegOwnBytes(const Header& header) { return header.jpegFrame.coefficientBytes() + kReaderBytes; }
+
+// The bytes Qt's PNG reader holds to read rows of 8-bit colour, as measured
+// (bench/picture_heap_bench): the picture at the size it is read at, at 32 bits a pixel, and for
+// each column of the picture two rows at 32 bits a pixel in libpng (the row and the one before
+// it, which its filters refer to) and, when it reads scaled, a row and sums of its own at 24
+// bytes a column; beside them the state of libpng and zlib, some 60 KB.
+qint64 rowsReadBytes(const Header& header, const QSize& target)
+{
+    constexpr qint64 kLibpngColumnBytes = 2 * 4, kScalingColumnBytes = 24, kStateBytes = 256 * 1024;
+    const qint64 columnBytes = kLibpngColumnBytes + (target == header.size ? 0 : kScalingColumnBytes);
+    return area(target) * 4 + header.size.width() * columnBytes + kStateBytes;
+}
 
 // The bytes decoding a picture holds at its height, known before a pixel is decoded.
 qint64 decodeCost(const Header& header, const QSize& target)
 {
     if (header.format == "jpeg")
         return jpegOwnBytes(header) + JpegDecoder::heldBytes(header.size, target);
-    // A scaled PNG read may decode at up to twice the side asked, then scale to it.
     if (readsScaled(header))
-        return 5 * area(target) * 4;
+        return rowsReadBytes(header, target);
     const qint64 decoded = wholeBytes(header);
     return target == header.size ? decoded
                                  : decoded + PictureScaler::heldBytes(header.size, header.pixels, target);
 }
 
 // The most decoding the picture holds at any size it is shown at (decodeCost() at each). A PNG
-// read scaled holds the most at the largest size, a JPEG at the largest of each of libjpeg's
-// scales it is put out at. One decoded whole and scaled holds a band that is tallest at
-// the smallest size and scaled pictures that are largest at the largest, which is the picture
-// itself, approached from below, when the picture is no larger than that: a picture of extreme
-// shape covers a small size shown with a scaled picture far wider than it.
+// read scaled holds the most at the largest size, or at the smallest, where its rows cost the
+// most, a JPEG at the largest of each of libjpeg's scales it is put out at. One decoded whole and
+// scaled holds a band that is tallest at the smallest size and scaled pictures that are largest
+// at the largest, which is the picture itself, approached from below, when the picture is no
+// larger than that: a picture of extreme shape covers a small size shown with a scaled picture
+// far wider than it.
 qint64 mostDecodeCost(const Header& header)
 {
     const QSize largest = PictureDecoder::decodedSize(header.size, largestShown());
     if (header.format == "jpeg")
         return jpegOwnBytes(header) + JpegDecoder::mostHeldBytes(header.size, largest);
+    // Read scaled, a picture holds the fewest pixels at the smallest size and the most rows.
     if (readsScaled(header))
-        return decodeCost(header, largest);
+        return qMax(decodeCost(header, largest), decodeCost(header, QSize(1, 1)));
     return wholeBytes(header) + PictureScaler::mostHeldBytes(header.size, header.pixels, largest);
 }
 
@@ -159,7 +180,7 @@ bool readJpegHeader(QIODevice& device, Header& header)
     default: qCInfo(lcFoundation) << "picture refused: no JPEG frame header"; return false;
     }
     header.size = walk.frame.size;
-    header.jpegCoefficients = walk.frame.progressiveBytes();
+    header.jpegFrame = walk.frame;
     return true;
 }
 
@@ -171,8 +192,12 @@ bool readReaderHeader(QIODevice& device, QImageReader& reader, Header& header)
     if (header.format == "png") {
         const PngChunks::Walk walk = PngChunks::walk(device);
         if (walk.outcome == PngChunks::Outcome::TooManyChunks) {
-            qCWarning(lcFoundation, "picture refused: a PNG of more than %d chunks before its image data",
-                      PngChunks::kMaxChunksBeforeImage);
+            qCWarning(lcFoundation, "picture refused: a PNG of more than %d chunks before its image data or %d in all",
+                      PngChunks::kMaxChunksBeforeImage, PngChunks::kMaxChunks);
+            return false;
+        }
+        if (walk.outcome == PngChunks::Outcome::ChunkPastEnd) {
+            qCInfo(lcFoundation) << "picture refused: a PNG chunk runs past its data's end";
             return false;
         }
         if (walk.outcome == PngChunks::Outcome::TooMuchText) {
@@ -190,9 +215,9 @@ bool readReaderHeader(QIODevice& device, QImageReader& reader, Header& header)
 }
 
 // Reads a JPEG through libjpeg, which bounds the work of its scans by what the picture's bytes pay
-// for and refuses damaged data, from the device's start: the reader has read its header. The
-// decode stops at the application's end.
-Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize& target)
+// for and refuses damaged data or a frame other than the walk's, from the device's start: the
+// walk has read its header. The decode stops at the application's end.
+Decoded readJpeg(QIODevice& device, qint64 start, const JpegSegments::Frame& frame, const QSize& target)
 {
     if (!device.seek(start)) {
         qCWarning(lcFoundation) << "picture not decoded: its bytes cannot be read again";
@@ -202,7 +227,7 @@ Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize
     bounds.memory = PictureDecoder::kMaxDecodeBytes;
     bounds.blockVisits = JpegDecoder::blockVisitsFor(PictureDecoder::paidPixels(device.size() - start));
     const JpegDecoder::Result result =
-        JpegDecoder::decode(device, size, target, bounds, [] { return PictureDecodeSlots::shared().closed(); });
+        JpegDecoder::decode(device, frame, target, bounds, [] { return PictureDecodeSlots::shared().closed(); });
     return {result.image, result.outcome == JpegDecoder::Outcome::Refused};
 }
 
@@ -211,7 +236,7 @@ Decoded readJpeg(QIODevice& device, qint64 start, const QSize& size, const QSize
 Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const Header& header, const QSize& target)
 {
     if (header.format == "jpeg")
-        return readJpeg(device, start, header.size, target);
+        return readJpeg(device, start, header.jpegFrame, target);
     const bool scaledRead = readsScaled(header);
     const qint64 countedBits = scaledRead ? 32 : PictureScaler::bitsPerPixel(header.pixels);
     const QSize counted = scaledRead ? target : header.size;
@@ -320,21 +345,58 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
     return decoded;
 }
 
+// What a kept picture's path holds.
+enum class Kept { Nothing, File, NoFile };
+
+// Opens a kept picture for reading, only when it is a regular file: the open does not wait on
+// what the path holds (a FIFO's open would wait for a writer), and what is no file is not read (a
+// FIFO's reads would wait for bytes that may never come, or never end).
+Kept openKept(const QString& path, QFile& file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Kept::Nothing;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        qCWarning(lcFoundation, "kept picture %s not read: its kind is not told: %s", qPrintable(path),
+                  std::strerror(errno));
+        ::close(fd);
+        return Kept::Nothing;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        qCWarning(lcFoundation) << "kept picture" << path << "refused: it is no regular file";
+        return Kept::NoFile;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Kept::Nothing;
+    }
+    return Kept::File;
+}
+
+// A refused kept picture would be refused again at every read: a road that finds no file fetches
+// the picture anew.
+void removeRefused(const QString& path)
+{
+    if (QFile::remove(path))
+        qCWarning(lcFoundation) << "kept picture" << path << "refused: removed";
+    else
+        qCWarning(lcFoundation) << "kept picture" << path << "refused, and it cannot be removed";
+}
+
 Decoded readKept(const QString& path, const QSize& shown)
 {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    const Kept kept = openKept(path, file);
+    if (kept == Kept::Nothing)
         return {};
-    Decoded decoded = readBounded(file, shown);
+    const Decoded decoded = kept == Kept::File ? readBounded(file, shown) : refusedPicture();
     file.close();
-    if (decoded.refused) {
-        if (QFile::remove(path))
-            qCWarning(lcFoundation) << "kept picture" << path << "refused: removed";
-        else
-            qCWarning(lcFoundation) << "kept picture" << path << "refused, and it cannot be removed";
-    }
+    if (decoded.refused)
+        removeRefused(path);
     return decoded;
 }
 

@@ -49,7 +49,8 @@ public:
     // The most memory one decode may hold, and the decodes at once together, so that the
     // decodes, the replies the network holds (HttpSharedQueue) and what is shown stay within half
     // the application's own memory again. It takes a progressive JPEG of some 9.6 million pixels
-    // of 4:2:0 colour (3100 × 3100) and any baseline JPEG or 8-bit PNG in rows in order.
+    // of 4:2:0 colour (3100 × 3100), any baseline JPEG, and an 8-bit PNG in rows in order of
+    // any shape up to 4096 on a side (beyond, a panorama some ten times as wide as it is high).
     static constexpr qint64 kMaxDecodeBytes = 40LL * 1024 * 1024;
     // How many pictures decode at once.
     static constexpr int kMaxDecodesAtOnce = 2;

@@ -13,6 +13,8 @@ const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 // The longest chunk PNG allows.
 constexpr quint32 kMaxChunkBytes = 0x7FFFFFFF;
 constexpr qsizetype kCrcBytes = 4;
+// A chunk's length and type.
+constexpr qsizetype kHeadBytes = 8;
 
 quint32 chunkWord(const QByteArray& bytes, qsizetype at)
 {
@@ -64,6 +66,47 @@ qint64 textBytes(const QByteArray& type, const QByteArray& data, qint64 most)
 
 bool isText(const QByteArray& type) { return type == "tEXt" || type == "zTXt" || type == "iTXt"; }
 
+// Counts a chunk against the bounds on chunks: those in front of the image data, and all.
+PngChunks::Outcome countChunk(PngChunks::Walk& walk, bool imageSeen)
+{
+    if (!imageSeen && ++walk.chunksBeforeImage > PngChunks::kMaxChunksBeforeImage)
+        return PngChunks::Outcome::TooManyChunks;
+    if (++walk.chunks > PngChunks::kMaxChunks)
+        return PngChunks::Outcome::TooManyChunks;
+    return PngChunks::Outcome::Taken;
+}
+
+// Reads a text chunk's data and counts its text; the check sum is left to the caller.
+PngChunks::Outcome countText(DeviceWalk& bytes, PngChunks::Walk& walk, const QByteArray& type, quint32 length)
+{
+    // A chunk longer than the bound holds more text than it, or data libpng drops.
+    const qint64 left = PngChunks::kMaxTextBytes - walk.textBytes;
+    if (length > left) {
+        walk.textBytes += length;
+        return PngChunks::Outcome::TooMuchText;
+    }
+    const QByteArray data = bytes.take(length);
+    if (data.size() < qsizetype(length))
+        return PngChunks::Outcome::ChunkPastEnd;
+    walk.textBytes += textBytes(type, data, left);
+    return walk.textBytes > PngChunks::kMaxTextBytes ? PngChunks::Outcome::TooMuchText : PngChunks::Outcome::Taken;
+}
+
+// Passes over one chunk whose head was read, counting it: Taken when the walk goes on.
+PngChunks::Outcome walkChunk(DeviceWalk& bytes, PngChunks::Walk& walk, const QByteArray& type, quint32 length,
+                             bool imageSeen)
+{
+    if (const PngChunks::Outcome counted = countChunk(walk, imageSeen); counted != PngChunks::Outcome::Taken)
+        return counted;
+    if (isText(type)) {
+        if (const PngChunks::Outcome text = countText(bytes, walk, type, length); text != PngChunks::Outcome::Taken)
+            return text;
+    } else if (!bytes.skip(length)) {
+        return PngChunks::Outcome::ChunkPastEnd;
+    }
+    return bytes.skip(kCrcBytes) ? PngChunks::Outcome::Taken : PngChunks::Outcome::ChunkPastEnd;
+}
+
 PngChunks::Walk walkChunks(DeviceWalk& bytes)
 {
     PngChunks::Walk walk;
@@ -71,34 +114,22 @@ PngChunks::Walk walkChunks(DeviceWalk& bytes)
         return walk;
     walk.outcome = PngChunks::Outcome::Taken;
     bool imageSeen = false;
-    for (;;) {
-        const QByteArray head = bytes.take(8);
-        if (head.size() < 8)
+    while (walk.outcome == PngChunks::Outcome::Taken) {
+        const QByteArray head = bytes.take(kHeadBytes);
+        // The bytes may end between chunks: the reader tells whether the picture is whole.
+        if (head.isEmpty())
             break;
+        if (head.size() < kHeadBytes) {
+            walk.outcome = PngChunks::Outcome::ChunkPastEnd;
+            break;
+        }
         const quint32 length = chunkWord(head, 0);
         const QByteArray type = head.mid(4);
         // libpng refuses what follows such a length itself.
         if (length > kMaxChunkBytes || type == "IEND")
             break;
         imageSeen = imageSeen || type == "IDAT";
-        if (!imageSeen && ++walk.chunksBeforeImage > PngChunks::kMaxChunksBeforeImage) {
-            walk.outcome = PngChunks::Outcome::TooManyChunks;
-            break;
-        }
-        if (!isText(type)) {
-            if (!bytes.skip(qint64(length) + kCrcBytes))
-                break;
-            continue;
-        }
-        // A chunk longer than the bound holds more text than it, or data libpng drops.
-        const qint64 left = PngChunks::kMaxTextBytes - walk.textBytes;
-        walk.textBytes += length > left ? length : textBytes(type, bytes.take(length), left);
-        if (walk.textBytes > PngChunks::kMaxTextBytes) {
-            walk.outcome = PngChunks::Outcome::TooMuchText;
-            break;
-        }
-        if (!bytes.skip(kCrcBytes))
-            break;
+        walk.outcome = walkChunk(bytes, walk, type, length, imageSeen);
     }
     return walk;
 }

@@ -3,6 +3,7 @@
 StoppableDevice::StoppableDevice(QIODevice& device, std::function<bool()> stop)
     : m_device(device)
     , m_stop(std::move(stop))
+    , m_size(device.size())
 {
     // Reads start where the device stands; the position is kept in step with it from then on.
     open(QIODevice::ReadOnly);
@@ -12,7 +13,8 @@ StoppableDevice::StoppableDevice(QIODevice& device, std::function<bool()> stop)
 
 bool StoppableDevice::isSequential() const { return m_device.isSequential(); }
 
-qint64 StoppableDevice::size() const { return m_device.size(); }
+// A sequential device's size is what it holds now.
+qint64 StoppableDevice::size() const { return m_device.isSequential() ? m_device.size() : m_size; }
 
 bool StoppableDevice::seek(qint64 pos) { return QIODevice::seek(pos) && m_device.seek(pos); }
 

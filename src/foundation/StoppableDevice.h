@@ -6,8 +6,10 @@
 
 // Reads another device for a reader that cannot be stopped from outside (an image library): once
 // stop says so, every further read fails, so the reader ends at its next read, as at damaged
-// data, and stopped() tells the two apart. Read-only; seeks and the size are the device's. The
-// device is neither owned nor opened or closed. One thread.
+// data, and stopped() tells the two apart. Read-only; seeks are the device's, and so is the size,
+// taken once: a reader may ask it at every read (Qt's PNG reader does past the image data), and a
+// file would be asked each time. The device is neither owned nor opened or closed, nor written
+// meanwhile. One thread.
 class StoppableDevice : public QIODevice {
 public:
     StoppableDevice(QIODevice& device, std::function<bool()> stop);
@@ -26,5 +28,6 @@ protected:
 private:
     QIODevice& m_device;
     std::function<bool()> m_stop;
+    const qint64 m_size;
     bool m_stopped = false;
 };

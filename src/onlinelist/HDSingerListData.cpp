@@ -2,7 +2,6 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/NetListProtocol.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "onlinelist/OnlineListLog.h"
 #include "platform/MainThread.h"
 #include "platform/Singleton.h"
@@ -10,7 +9,6 @@
 #include "settings/httpthread.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -76,6 +74,7 @@ void HDSingerListData::HttpAllripForCDN() { send(false); }
 void HDSingerListData::send(bool cdn)
 {
     auto job = httpthread::initGzipWithRequest(cdn ? requestURL() : requestForCDNURL());
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     if (cdn)
         job->setUserAgent(QStringLiteral("Artist"));
     job->setMessgage(currentClassId());
@@ -97,7 +96,7 @@ void HDSingerListData::didReceiveData(const QByteArray& data, const QString& mes
 void HDSingerListData::onReceiveData(const QString& classId, const QByteArray& data)
 {
     std::shared_ptr<HDSingerListResponer> list =
-        data.isEmpty() ? nullptr : tokenNewSingerListCommend(NSDataCdnProtocol::gzipUnpack(data));
+        data.isEmpty() ? nullptr : tokenNewSingerListCommend(CatalogueJson::unpacked(data));
     if (!list) {
         qCWarning(lcOnlineList) << "singer list of class" << classId << "is unusable";
         fail(kBadReply);
@@ -137,9 +136,10 @@ std::shared_ptr<HDSingerListResponer> HDSingerListData::tokenNewSingerListCommen
 {
     if (data.isEmpty())
         return nullptr;
-    const QJsonObject root = QJsonDocument::fromJson(data).object();
-    if (root.isEmpty() || CatalogueJson::intValue(root, "status") != 1)
+    const std::optional<QJsonObject> reply = CatalogueJson::parseObject(data);
+    if (!reply || reply->isEmpty() || CatalogueJson::intValue(*reply, "status") != 1)
         return nullptr;
+    const QJsonObject& root = *reply;
     auto list = std::make_shared<HDSingerListResponer>();
     list->stats = qint32(CatalogueJson::intValue(root, "status"));
     const QJsonArray sections = root.value(QStringLiteral("data")).toArray();

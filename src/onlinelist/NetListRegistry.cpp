@@ -1,5 +1,6 @@
 #include "onlinelist/NetListRegistry.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "onlinelist/NetListReporter.h"
 #include "onlinelist/NetListTypeTable.h"
 #include "platform/MainThread.h"
@@ -118,6 +119,7 @@ void NetListRegistry::sendRequest(bool cdn)
 void NetListRegistry::addHttpRequest(const QString& tag, const QString& url, const QString& userAgent)
 {
     auto job = httpthread::initGzipWithRequest(url);
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setUserAgent(userAgent);
     job->setMessgage(tag);
     job->setHttpdelegate(shared_from_this());

@@ -3,7 +3,6 @@
 #include "platform/Singleton.h"
 
 #include "catalogue/CatalogueJson.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "library/BookMarkManager.h"
 #include "onlinelist/NetSearchListDataDelegate.h"
@@ -159,6 +158,7 @@ void NetSearchListData::request(const QString& key, int pagesize, int page)
                             .arg(searchKeyURL(), OAURLEncodingAdditions::utf8Encoding(key), QString::number(pagesize),
                                  QString::number(page));
     auto job = httpthread::initWithRequest(url);
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setMessgage(kSearchTag);
     std::lock_guard lock(m_lock);
     const quint64 generation = m_keyGeneration;
@@ -176,7 +176,7 @@ void NetSearchListData::request(const QString& key, int pagesize, int page)
 void NetSearchListData::didReceiveData(const QByteArray& data, const QString& message)
 {
     Q_UNUSED(message);
-    const std::optional<QJsonObject> reply = CatalogueJson::parseObject(NSDataCdnProtocol::gzipUnpack(data));
+    const std::optional<QJsonObject> reply = CatalogueJson::parseObject(CatalogueJson::unpacked(data));
     QList<SongInfoPtr> found;
     if (reply) {
         for (const QJsonValue& v : CatalogueJson::array(*reply, "data"))

@@ -1,9 +1,9 @@
 #include "onlinelist/RadioData.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "platform/Singleton.h"
 
 #include "catalogue/RadioProtocol.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "onlinelist/RadioDataDelegate.h"
 #include "onlinelist/RadioPlayer.h"
 #include "onlinelist/RadioReporter.h"
@@ -108,6 +108,7 @@ void RadioData::observeNotifications()
 void RadioData::send(const std::shared_ptr<httpthread>& job, const QString& message, bool newQueue)
 {
     job->setUserAgent(QStringLiteral("Radio"));
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setMessgage(message);
     job->setHttpdelegate(shared_from_this());
     std::lock_guard lock(m_lock);
@@ -168,7 +169,7 @@ void RadioData::didReceiveData(const QByteArray& data, const QString& message)
 bool RadioData::storeStationList(const QByteArray& data, bool unpack)
 {
     std::shared_ptr<RadioListResponse> list =
-        RadioProtocol::tokenRadioList(unpack ? NSDataCdnProtocol::gzipUnpack(data) : data);
+        RadioProtocol::tokenRadioList(unpack ? CatalogueJson::unpacked(data) : data);
     platform::performOnMain(
         [this, list] {
             std::lock_guard lock(m_lock);

@@ -1,5 +1,6 @@
 #include "onlinelist/RazOdezoListData.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "platform/Singleton.h"
 
 #include "catalogue/CatalogueConfig.h"
@@ -248,6 +249,7 @@ int RazOdezoListData::heldCount(Level level, const QString& cid) const
 void RazOdezoListData::send(const QString& url, const QString& message)
 {
     auto job = httpthread::initGzipWithRequest(url);
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setMessgage(message);
     job->setHttpdelegate(shared_from_this());
     std::lock_guard lock(m_lock);

@@ -2,7 +2,6 @@
 
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/PlainURLReader.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/PictureDecoder.h"
 #include "foundation/fileengine.h"
@@ -174,7 +173,7 @@ QString RazOdezoListParser::singerImageURL(const QString& singer)
             .arg(OlderListAddress::forKey(QStringLiteral("singerimg")),
                  OAURLEncodingAdditions::utf8Encoding(lookupName(singer)), QString::number(kSingerImageSize));
     const QByteArray raw = PlainURLReader::read(url, kMaxLookupBytes);
-    const std::optional<QJsonObject> reply = J::parseObject(NSDataCdnProtocol::gzipUnpack(raw));
+    const std::optional<QJsonObject> reply = J::parseObject(J::unpacked(raw));
     if (!reply || J::intValue(*reply, "status") != 1)
         return QStringLiteral("");
     return J::text(*reply, "url");

@@ -125,8 +125,7 @@ void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString&
                                               qint64 maxBytes)
 {
     auto job = httpthread::initGzipWithRequest(url);
-    if (maxBytes > 0)
-        job->setMaxResponseBytes(maxBytes);
+    job->setMaxResponseBytes(maxBytes);
     job->setUserAgent(userAgent);
     job->setMessgage(message);
     job->setHttpdelegate(shared_from_this());
@@ -139,7 +138,8 @@ void SingerMessageViewHeadImageData::queueJob(const QString& url, const QString&
 
 void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId, const QString& singerName)
 {
-    queueJob(requestURL(singerId), QStringLiteral("Artist"), kMessagePrefix + singerName);
+    queueJob(requestURL(singerId), QStringLiteral("Artist"), kMessagePrefix + singerName,
+             CatalogueJson::kMaxReplyBytes);
 }
 
 void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)

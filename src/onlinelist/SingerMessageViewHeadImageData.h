@@ -78,8 +78,8 @@ private:
     friend class platform::SharedInstance<SingerMessageViewHeadImageData, SingerMessageViewHeadImageData>;
     SingerMessageViewHeadImageData();
 
-    // maxBytes bounds the reply (0: the client's own bound).
-    void queueJob(const QString& url, const QString& userAgent, const QString& message, qint64 maxBytes = 0);
+    // maxBytes is the bound of the reader the reply goes to.
+    void queueJob(const QString& url, const QString& userAgent, const QString& message, qint64 maxBytes);
     void onIntroduction(const QByteArray& data);
     void onSingerImage(const QString& name, const QByteArray& data);
     // Keeps the bytes as the singer head image and tells the listeners.

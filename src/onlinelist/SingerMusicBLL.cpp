@@ -1,5 +1,6 @@
 #include "onlinelist/SingerMusicBLL.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "catalogue/SingerAlbumProtocol.h"
 #include "catalogue/SingerAlbumResponse.h"
 #include "catalogue/SingerMVProtocol.h"
@@ -24,6 +25,7 @@ namespace {
 QByteArray SingerMusicBLL::getMusichttp(const QString& url) const
 {
     const auto request = HttpRequest::create(url);
+    request->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     request->SetMXUserAgent(QStringLiteral("Artist"));
     request->startSynchronous();
     if (request->failed() || request->responseStatusCode() != 200) {

@@ -20,10 +20,16 @@ constexpr int kStreamStopped = 8;
 
 // The pause of handleInterruptionChangeToStateBeta, for the whole process.
 std::atomic<bool> g_pausedByBetaInterruption{false};
+
+// The control whose hooks the pre-cache and the engine hold now (main thread).
+const AudioSessionControl* g_hooksOwner = nullptr;
 } // namespace
 
 AudioSessionControl::~AudioSessionControl()
 {
+    if (g_hooksOwner != this)
+        return;
+    g_hooksOwner = nullptr;
     PreCache::setAfterDecision(nullptr);
     m_engine.setAudioSessionActivation(nullptr);
 }
@@ -48,6 +54,7 @@ void AudioSessionControl::setAudioSession()
         setAudioSession();
         activeAudioSession(true);
     });
+    g_hooksOwner = this;
 }
 
 void AudioSessionControl::activeAudioSession(bool active) { AudioSession::sharedInstance()->setActive(active); }

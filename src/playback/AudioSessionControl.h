@@ -15,7 +15,9 @@ public:
         : m_engine(engine)
     {
     }
-    // Takes back what setAudioSession gave the pre-cache and the engine. Main thread.
+    // Takes back what setAudioSession gave the pre-cache and the engine while they are still this
+    // control's: a control made only to pause (the video player's) leaves the hooks of the one
+    // that installed them in place. Main thread.
     ~AudioSessionControl();
     AudioSessionControl(const AudioSessionControl&) = delete;
     AudioSessionControl& operator=(const AudioSessionControl&) = delete;

@@ -229,7 +229,7 @@ void LocalPlayback::addRecentPlayItem(musicplayengine& engine, const SongInfoPtr
     // A cache file has no record of the library: without this a song replayed from it would
     // never come back to the list once deleted or fallen off, nor move up.
     if (ListenCache::isCachedFile(file))
-        engine.addOnlineRecentPlayItem(song);
+        engine.addCachedRecentPlayItem(song);
     else
         addLocalRecentPlayItem(song->songURL(), song, songType);
 }

@@ -106,3 +106,13 @@ bool RecentPlayList::delEarlierItemFromDB() const
                        "MIN(LastPlayTime) FROM %1))")
             .arg(table()));
 }
+
+QString RecentPlayList::onlineAddressForHash(const QString& hash) const
+{
+    if (hash.isEmpty())
+        return {};
+    for (const SongInfoPtr& entry : songs())
+        if (entry->strFileHash().compare(hash, Qt::CaseInsensitive) == 0 && isHttp(entry->songURL()))
+            return entry->songURL();
+    return {};
+}

@@ -27,6 +27,8 @@ public:
     void clearPlayList();
     // Deletes the row played longest ago (the lowest ID among equal times).
     bool delEarlierItemFromDB() const;
+    // The online address of the first entry with that file hash that has one, else a null text.
+    QString onlineAddressForHash(const QString& hash) const;
 
 protected:
     qint32 fileTypeOf(const SongInfo& song) const override { return song.songType(); }

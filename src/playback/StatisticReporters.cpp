@@ -172,11 +172,16 @@ void StatisticReporters::install()
     });
     SongShareMgr::setActionCounter(&countUserAction);
     OfflineMgr::setActionCounter(&countUserAction);
-    HDLocalSyncMgr::setImportActionRecorder([] { UserActionMgr::shareInstance()->iPodSynchroAction(); });
+    installImportRecorder();
     VersionUpdatePopWin::setReportHook(
         [](bool refused) { StatisticMgr::statisticMgr()->sendVersionUpdatePopWinStati(refused); });
     observePlayLog();
     startManagers();
+}
+
+void StatisticReporters::installImportRecorder()
+{
+    HDLocalSyncMgr::setImportActionRecorder([] { UserActionMgr::shareInstance()->iPodSynchroAction(); });
 }
 
 void StatisticReporters::uninstall()

@@ -12,6 +12,11 @@ public:
     StatisticReporters() = delete;
 
     static void install();
+    // The device-library import's user action alone, which install() puts in place as well.
+    // Start-up calls it before its own import of the music folder, so that this import is
+    // recorded like every later one: the user action log is then made on the import's thread,
+    // perhaps before the server configuration has come, and samples as it does without one.
+    static void installImportRecorder();
     static void uninstall();
     // Whether the start-up thread has done its work; for tests.
     static bool started();

@@ -23,6 +23,10 @@ public:
     bool delItemFromDB(const SongInfoPtr& song) const;
     bool delAllItemFromDB() const;
 
+    // Whether a song's address is an online one; an online and a local copy of one song are
+    // told apart by it.
+    static bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
+
 protected:
     // timeColumn: "LastPlayTime" or "AddedTime"; typeDefault: FileType's default.
     StoredSongList(QString table, QString timeColumn, int typeDefault);
@@ -31,10 +35,6 @@ protected:
 
     const QString& table() const { return m_table; }
     const QString& timeColumn() const { return m_timeColumn; }
-
-    // Whether a song's address is an online one; an online and a local copy of one song are
-    // told apart by it.
-    static bool isHttp(const QString& url) { return url.startsWith(QStringLiteral("http://")); }
 
     // The FileType value written for a song, and the storeType read back from it.
     virtual qint32 fileTypeOf(const SongInfo& song) const = 0;

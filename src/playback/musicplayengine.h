@@ -276,9 +276,14 @@ public:
     void setBitRate(quint32 bitRate);
     // Enters the current queue's record of the song into recently played as an online song (song
     // type 2, store type 1, item type 2); nothing when the queue has no record of it. The online
-    // road's entry, which a song replayed from its listening-cache copy takes too: the copy has no
-    // record of the library.
+    // road's entry.
     void addOnlineRecentPlayItem(const SongInfoPtr& song);
+    // The entry of a song replayed from its listening-cache copy, which has no record of the
+    // library: the online road's, with the song's online address, by which recently played knows
+    // each replay for the one song it is. The address is the one recently played holds for the
+    // song's hash, else the queue record's (a record of a list just loaded has none), else the
+    // song tracker's, asked on a worker (not in offline mode) so that the sound does not wait.
+    void addCachedRecentPlayItem(const SongInfoPtr& song);
     // Name of the radio list that plays; a null name is kept as "".
     void setCasualListName(const QString& name);
     QString casualListName() const;
@@ -306,6 +311,8 @@ private:
     void playInMainThread(PlayParam param);
     bool playOnlineSong(const SongInfoPtr& song);
     void failWithoutLocalPlayer(const SongInfoPtr& song);
+    // The current queue's record of the song, marked as an online song; null when it has none.
+    SongInfoPtr onlineQueueRecord(const SongInfoPtr& song) const;
     void startPlayOnline();
     void notifyTitleChange();
     bool handOverPreCache(const SongInfoPtr& song, int& received);

@@ -16,6 +16,7 @@
 #include "playback/RecentPlayList.h"
 #include "playback/UserHandle.h"
 #include "settings/MXConfigure.h"
+#include "settings/OfflineMgr.h"
 
 #include <QUrl>
 
@@ -203,20 +204,51 @@ bool musicplayengine::playOnlineSong(const SongInfoPtr& song)
     return true;
 }
 
-// The queue's own record is entered, so that the list shows what the queue shows.
-void musicplayengine::addOnlineRecentPlayItem(const SongInfoPtr& song)
+SongInfoPtr musicplayengine::onlineQueueRecord(const SongInfoPtr& song) const
 {
     const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
     if (!queue)
-        return;
+        return nullptr;
     SongInfoPtr entry = queue->songInfoForURL(curPlayMusicURL());
     if (!entry)
         entry = queue->songInfoForIndex(queue->songInfoIndexForHash(song->strFileHash()));
     if (!entry)
-        return;
+        return nullptr;
     entry->setSongType(2);
     entry->setStoreType(1);
-    RecentPlayList::recentPlayList()->addRecentPlayItem(entry, 2);
+    return entry;
+}
+
+// The queue's own record is entered, so that the list shows what the queue shows.
+void musicplayengine::addOnlineRecentPlayItem(const SongInfoPtr& song)
+{
+    if (const SongInfoPtr entry = onlineQueueRecord(song))
+        RecentPlayList::recentPlayList()->addRecentPlayItem(entry, 2);
+}
+
+// Recently played takes two entries without an address, or with two different online ones, for
+// two songs: the address the list already holds for the song comes first (a replay streams
+// nothing, so any address of the song will do), and a copy of the queue's record takes it, the
+// record keeping what its next online play renews.
+void musicplayengine::addCachedRecentPlayItem(const SongInfoPtr& song)
+{
+    const SongInfoPtr record = onlineQueueRecord(song);
+    if (!record)
+        return;
+    const auto recent = RecentPlayList::recentPlayList();
+    const SongInfoPtr entry = MXCommonTools::cloneSongInfo(record.get());
+    if (const QString known = recent->onlineAddressForHash(entry->strFileHash()); !known.isNull())
+        entry->setSongURL(known);
+    if (RecentPlayList::isHttp(entry->songURL()) || OfflineMgr::shareOfflineMgr()->isOffline()) {
+        recent->addRecentPlayItem(entry, 2);
+        return;
+    }
+    spawn([entry, recent] {
+        entry->changeSongURLForListen();
+        if (!RecentPlayList::isHttp(entry->songURL()))
+            qCWarning(lcPlayback, "no online address for %s: recently played without one", qPrintable(entry->fileName()));
+        recent->addRecentPlayItem(entry, 2);
+    });
 }
 
 // When the song's start was pre-cached, the stream begins with those bytes and asks only for

@@ -9,6 +9,8 @@ std::shared_ptr<HttpRequest> BaseHttpDao::createFormRequest(const QString& url, 
 {
     auto request = HttpRequest::create(url);
     request->setTimeOutSeconds(kFormTimeOutSeconds);
+    if (m_maxReplyBytes > 0)
+        request->setMaxResponseBytes(m_maxReplyBytes);
     const QVariant tag = header.value(QStringLiteral("UserAgent"));
     if (tag.isValid())
         request->SetMXUserAgent(tag.toString());

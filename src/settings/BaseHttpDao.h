@@ -31,7 +31,13 @@ public:
     // The fields as a form body, every key and value escaped.
     static QByteArray formBody(const QVariantMap& fields);
 
+protected:
+    // The bound of the reader the replies go to: no longer reply is received.
+    void setMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+
 private:
     QByteArray post(const QString& url, const QByteArray& body, const QByteArray& contentType,
                     const QVariantMap& header, bool emptyIsError) const;
+
+    qint64 m_maxReplyBytes = 0;
 };

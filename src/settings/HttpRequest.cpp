@@ -130,10 +130,12 @@ bool HttpRequest::isFinished() const
     return m_isFinished;
 }
 
-QByteArray HttpRequest::responseHeader(const QByteArray& name) const
+QByteArray HttpRequest::responseHeader(const QByteArray& name) const { return headerValue(m_responseHeaders, name); }
+
+QByteArray HttpRequest::headerValue(const QList<Header>& headers, const QByteArray& name)
 {
     QByteArray value;
-    for (const auto& header : m_responseHeaders) {
+    for (const auto& header : headers) {
         if (header.first.compare(name, Qt::CaseInsensitive) == 0)
             value = header.second;
     }

@@ -27,7 +27,7 @@ public:
 
     // Inactivity time-out when nobody sets one, in seconds.
     static constexpr int kDefaultTimeOutSeconds = 10;
-    // A reply body may not grow beyond this unless the caller raises it.
+    // A reply body may not grow beyond this unless the caller sets another bound.
     static constexpr qint64 kDefaultMaxResponseBytes = 64LL * 1024 * 1024;
 
     // --- Set-up (before start) ---
@@ -42,8 +42,16 @@ public:
     QList<Header> requestHeaders() const { return m_requestHeaders; }
     void setTimeOutSeconds(int seconds) { m_timeOutSeconds = seconds; }
     int timeOutSeconds() const { return m_timeOutSeconds; }
+    // The most bytes a reply may carry, counted as they arrive: past it the transfer stops and
+    // the request fails ("reply too large"). Set it to the bound of the reader the reply goes to,
+    // so that nothing is received that the reader would refuse.
     void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
     qint64 maxResponseBytes() const { return m_maxResponseBytes; }
+    // A reply that says "Content-Encoding: gzip" is inflated as it arrives, and the bound counts
+    // the inflated bytes as well as those received; the reply is what the stream made, or the
+    // bytes as received when they hold no complete stream.
+    void setInflatesGzip(bool on) { m_inflatesGzip = on; }
+    bool inflatesGzip() const { return m_inflatesGzip; }
     // Asks for a picture: a reply of at most PictureDecoder::kMaxBytes, held back while a few
     // pictures are on their way or held (HttpSharedQueue).
     void setCarriesPicture();
@@ -68,8 +76,8 @@ public:
     // Whether the service-region rule lets this request go on the network; may block while the
     // region question is put to the service.
     bool CheckChinaIp() const;
-    // Tap on each block of reply bytes as it arrives, called on the network thread; the block is
-    // still kept for the reply.
+    // Tap on each block of reply bytes as it arrives (as received, before any inflating), called
+    // on the network thread; the block is still kept for the reply.
     void setDidUnicomData(std::function<void(const QByteArray& block)> tap) { m_tap = std::move(tap); }
 
     // --- Running ---
@@ -94,6 +102,8 @@ public:
     QByteArray responseData() const { return m_responseData; }
     // The last value of a reply header, names compared without case; null when absent.
     QByteArray responseHeader(const QByteArray& name) const;
+    // The last value of a header in the list, names compared without case; null when absent.
+    static QByteArray headerValue(const QList<Header>& headers, const QByteArray& name);
     QList<Header> responseHeaders() const { return m_responseHeaders; }
 
     // Called by the transfer loop; public only for it.
@@ -124,6 +134,7 @@ private:
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
     bool m_isNeedCheckIP = true;
     bool m_carriesPicture = false;
+    bool m_inflatesGzip = false;
     bool m_runsOnCallingThread = false;
     std::atomic<bool> m_cancelled{false};
     Handler m_onFinished;

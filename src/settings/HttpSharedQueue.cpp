@@ -1,5 +1,6 @@
 #include "settings/HttpSharedQueue.h"
 
+#include "foundation/GzipInflater.h"
 #include "foundation/HttpHeadReader.h"
 #include "platform/Clock.h"
 #include "settings/HttpRequest.h"
@@ -24,6 +25,8 @@ struct Transfer {
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpRequest::Outcome outcome;
+    // Set when the reply is to be inflated as it arrives (HttpRequest::setInflatesGzip).
+    std::unique_ptr<GzipInflater> inflater;
     bool overflow = false;
     bool lengthChecked = false;
     qint64 deadline = 0;
@@ -57,27 +60,46 @@ void refuseClosed(HttpRequest& request)
     completeRequest(request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
 }
 
+// The most bytes received of the reply. Those of a gzip reply may pass the bound by what the
+// stream adds to the bytes it holds (its header and trailer, and a few bytes a block when it
+// holds them stored), so that the inflated bytes, which the reader gets, are the ones the bound
+// meets; and a stream that makes nothing of its bytes still ends.
+qint64 receivedBound(const Transfer& t)
+{
+    const qint64 bound = t.request->maxResponseBytes();
+    const bool stream = t.inflater && t.inflater->state() != GzipInflater::State::Failed;
+    return stream ? bound + bound / 1024 + 64 : bound;
+}
+
 // Before the first byte of a body is kept: a reply that announces more than the request takes
 // is refused unread (the failure's log line says "reply too large"), and one that fits gets its
 // buffer at once, so the buffer never holds twice the body while it grows.
 bool acceptsAnnouncedLength(Transfer& t)
 {
-    t.lengthChecked = true;
     curl_off_t announced = -1;
     if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK || announced < 0)
         return true;
-    if (qint64(announced) > t.request->maxResponseBytes())
+    if (qint64(announced) > receivedBound(t))
         return false;
     t.outcome.body.reserve(qsizetype(announced));
     return true;
+}
+
+// The reply's headers are all in when its first body byte comes: the bounds apply from there.
+bool startBody(Transfer& t)
+{
+    t.lengthChecked = true;
+    if (t.request->inflatesGzip() && HttpRequest::headerValue(t.outcome.headers, "Content-Encoding") == "gzip")
+        t.inflater = std::make_unique<GzipInflater>(qsizetype(t.request->maxResponseBytes()));
+    return acceptsAnnouncedLength(t);
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if ((!t->lengthChecked && !acceptsAnnouncedLength(*t))
-        || t->outcome.body.size() + qint64(n) > t->request->maxResponseBytes()) {
+    if ((!t->lengthChecked && !startBody(*t)) || t->outcome.body.size() + qint64(n) > receivedBound(*t)
+        || (t->inflater && t->inflater->feed(QByteArrayView(data, qsizetype(n))) == GzipInflater::State::TooLarge)) {
         t->overflow = true;
         return 0; // aborts the transfer
     }
@@ -86,6 +108,22 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     t->deadline = nowMs() + t->request->timeOutSeconds() * 1000LL;
     t->request->deliverBlock(block);
     return n;
+}
+
+// The reply as the caller reads it: what its gzip stream made, or the bytes as received when
+// they hold no whole stream. False when those bytes are more than the bound.
+bool takeInflated(Transfer& t)
+{
+    if (!t.inflater)
+        return true;
+    const std::unique_ptr<GzipInflater> inflater = std::move(t.inflater);
+    if (inflater->state() == GzipInflater::State::Ended) {
+        t.outcome.body = inflater->takeOutput();
+        return true;
+    }
+    qCInfo(lcSettings, "HTTP %s: the reply holds no whole gzip stream; its %lld bytes are kept as received",
+           qPrintable(loggableUrl(t.request->url())), qlonglong(t.outcome.body.size()));
+    return t.outcome.body.size() <= t.request->maxResponseBytes();
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
@@ -201,6 +239,10 @@ struct HttpSharedQueue::Loop {
             }
             long status = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            if (!takeInflated(*t)) {
+                fail(easy, QStringLiteral("reply too large"));
+                continue;
+            }
             HttpRequest::Outcome outcome = std::move(t->outcome);
             outcome.statusCode = int(status);
             if (status >= 400)
@@ -397,8 +439,7 @@ void HttpSharedQueue::run()
         }
         for (auto& request : incoming) {
             if (request->carriesPicture()) {
-                const qint64 deadline = nowMs() + request->timeOutSeconds() * 1000LL;
-                m_heldBack.push_back({std::move(request), deadline});
+                m_heldBack.push_back({std::move(request), nowMs()});
             } else {
                 loop.add(std::move(request));
             }
@@ -412,13 +453,15 @@ void HttpSharedQueue::run()
 
 void HttpSharedQueue::startPictures()
 {
-    // A request cancelled while held back ends at once; one held back past its time-out fails.
+    // A request cancelled while held back ends at once; one that has waited its time-out since
+    // it was queued or since the gate last moved, whichever is later, fails.
     const qint64 now = nowMs();
     for (auto it = m_heldBack.begin(); it != m_heldBack.end();) {
         HttpRequest& request = *it->request;
+        const qint64 deadline = std::max(it->queuedMs, m_gateMovedMs) + request.timeOutSeconds() * 1000LL;
         if (request.isCancelled()) {
             m_loop->add(std::move(it->request));
-        } else if (it->deadline <= now) {
+        } else if (deadline <= now) {
             qCWarning(lcSettings, "HTTP %s %s failed: timed out waiting for a place among the pictures fetched",
                       qPrintable(request.requestMethod()), qPrintable(loggableUrl(request.url())));
             completeRequest(request, {true, QStringLiteral("timed out"), 0, {}, {}});
@@ -432,5 +475,6 @@ void HttpSharedQueue::startPictures()
     for (; onHand < kMaxPicturesHeld && !m_heldBack.empty(); ++onHand) {
         m_loop->add(std::move(m_heldBack.front().request));
         m_heldBack.pop_front();
+        m_gateMovedMs = now;
     }
 }

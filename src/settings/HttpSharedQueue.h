@@ -19,7 +19,8 @@ class HttpRequest;
 // by the application, the rest waiting in order: a screen asks for dozens at once, each reply
 // may weigh megabytes, and a reply is held until its picture is decoded, which takes longer than
 // fetching it. A picture's reply is held as long as anyone keeps its bytes. A request held back
-// longer than its time-out fails as timed out, as one whose transfer stood still that long.
+// fails as timed out once the gate has stood still for its time-out (no waiting picture started),
+// as one whose transfer stood still that long: a slow link moves the gate slowly, not never.
 class HttpSharedQueue {
 public:
     // The pictures fetched or held at once: their replies weigh at most 4 MiB each.
@@ -60,13 +61,16 @@ private:
     std::unique_ptr<Loop> m_loop;
     std::mutex m_mutex;
     std::deque<std::shared_ptr<HttpRequest>> m_incoming;
-    // Requests for pictures waiting for a place among those fetched or held, and when each
-    // times out (network thread).
+    // Requests for pictures waiting for a place among those fetched or held, and when each was
+    // queued (network thread).
     struct HeldBack {
         std::shared_ptr<HttpRequest> request;
-        qint64 deadline = 0;
+        qint64 queuedMs = 0;
     };
     std::deque<HeldBack> m_heldBack;
+    // When a waiting picture last started (network thread): a waiting request's time-out runs
+    // from this or from its queueing, whichever came later.
+    qint64 m_gateMovedMs = 0;
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -1,6 +1,5 @@
 #include "settings/httpthread.h"
 
-#include "foundation/NSDataCdnProtocol.h"
 #include "platform/MainThread.h"
 #include "settings/CdnProtocol.h"
 #include "settings/DownloadHelperDelegate.h"
@@ -191,6 +190,7 @@ void httpthread::send()
     }
     auto request = HttpRequest::create(m_urlString);
     request->setTimeOutSeconds(CdnProtocol::cndprotocol()->TimeOutDate());
+    request->setInflatesGzip(true);
     if (m_maxResponseBytes > 0)
         request->setMaxResponseBytes(m_maxResponseBytes);
     if (!m_userAgent.isEmpty())
@@ -221,13 +221,10 @@ void httpthread::onFinished(HttpRequest& request)
 {
     const int status = request.responseStatusCode();
     if (status == 200) {
+        // The request inflated a gzip reply as it came, within the same bound.
         m_unIsGzip = request.responseHeader("Content-Encoding") == "gzip";
-        QByteArray payload = request.responseData();
-        if (m_unIsGzip)
-            payload = NSDataCdnProtocol::gzipUnpack(
-                payload, m_maxResponseBytes > 0 ? m_maxResponseBytes : NSDataCdnProtocol::kMaxUnpackedSize);
         finish();
-        deliverData(payload);
+        deliverData(request.responseData());
     } else if (m_RayRequest < 1) {
         finish();
         deliverError(kServerError.arg(status));

@@ -56,8 +56,9 @@ public:
     void setUserAgent(const QString& tag) { m_userAgent = tag; }
     void setM_isSendWhenOffline(bool send) { m_isSendWhenOffline = send; }
     void setIsCallBackOnMain(bool onMain) { m_isCallBackOnMain = onMain; }
-    // The most bytes the reply may carry (the HTTP client's own bound unless set); a longer
-    // one fails as the exchange does.
+    // The most bytes the reply may carry, received and once inflated (the HTTP client's own bound
+    // unless set): the bound of the reader it goes to. Counted as the bytes arrive; a longer one
+    // fails as the exchange does.
     void setMaxResponseBytes(qint64 bytes) { m_maxResponseBytes = bytes; }
 
     // Form fields of an upload; a null value removes the field, a null name is ignored.

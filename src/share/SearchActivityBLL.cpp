@@ -1,5 +1,6 @@
 #include "share/SearchActivityBLL.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "settings/BaseException.h"
 #include "settings/HttpException.h"
 #include "settings/HttpRequest.h"
@@ -19,6 +20,7 @@ std::unique_ptr<SearchActivityInfo> SearchActivityBLL::getActivityInfo() const
 QByteArray SearchActivityBLL::getActivityInfo(const QString& url) const
 {
     const auto request = HttpRequest::create(url);
+    request->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     request->SetMXUserAgent(QStringLiteral("SearchActivity"));
     request->startSynchronous();
     if (request->failed() || request->responseStatusCode() != 200) {

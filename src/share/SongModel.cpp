@@ -1,5 +1,6 @@
 #include "share/SongModel.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "catalogue/ImageProtocol.h"
 #include "catalogue/SingerImageProtocol.h"
 #include "foundation/NSStringMD5.h"
@@ -137,7 +138,7 @@ QImage SongModel::defaultSingerImage()
 
 QString SongModel::getLargerImageUrlStr(const QString& listUrl) const
 {
-    const QByteArray body = doGet(listUrl);
+    const QByteArray body = doGet(listUrl, CatalogueJson::kMaxReplyBytes);
     if (body.isNull())
         return {};
     const auto response = ImageProtocol::createFullImageResponse(body);

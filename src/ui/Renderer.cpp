@@ -3,11 +3,25 @@
 #include "ui/View.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
 
 namespace ui {
 
 namespace {
+
+// Children are clipped to their view's shape, as the window clips them: a round view's to its
+// circle. A plain rectangle stays a rectangle clip, as the window keeps it.
+void clipToShape(QPainter* painter, const QGraphicsItem* item)
+{
+    const QPainterPath shape = item->shape();
+    QPainterPath box;
+    box.addRect(item->boundingRect());
+    if (shape == box)
+        painter->setClipRect(item->boundingRect(), Qt::IntersectClip);
+    else
+        painter->setClipPath(shape, Qt::IntersectClip);
+}
 
 void paintTree(QPainter* painter, QGraphicsItem* item, qreal opacity)
 {
@@ -27,7 +41,7 @@ void paintTree(QPainter* painter, QGraphicsItem* item, qreal opacity)
     const bool clips = item->flags() & QGraphicsItem::ItemClipsChildrenToShape;
     painter->save();
     if (clips)
-        painter->setClipRect(item->boundingRect(), Qt::IntersectClip);
+        clipToShape(painter, item);
     for (QGraphicsItem* child : std::as_const(children)) {
         painter->save();
         painter->setTransform(child->itemTransform(item), true);

@@ -105,7 +105,8 @@ TEST(DemoPictureAnswer, UniformPngsReadBackInEveryForm)
 }
 
 // The misbehaving PNGs name what their reader decodes to; the icons name one size in their
-// directory and hold the "deep" PNG, which decodes to another.
+// directory and hold the "deep" PNG, which decodes to another. The screenshots are ordinary
+// pictures of 8 bits a channel with alpha.
 TEST(DemoPictureAnswer, HostileAnswersNameWhatTheProbeExpects)
 {
     struct Case {
@@ -121,6 +122,8 @@ TEST(DemoPictureAnswer, HostileAnswersNameWhatTheProbeExpects)
         {"interlaced", "image/png", {2048, 2048}, QImage::Format_ARGB32, 200 * 1024},
         {"ico", "image/x-icon", {1, 1}, QImage::Format_ARGB32, 200 * 1024},
         {"ico-256", "image/x-icon", {256, 256}, QImage::Format_ARGB32, 200 * 1024},
+        {"wide", "image/png", {2473, 1096}, QImage::Format_ARGB32, 260 * 1024},
+        {"wider", "image/png", {3024, 1349}, QImage::Format_ARGB32, 260 * 1024},
     };
     const std::string deep = *ProbePictures::forMode("deep")->body;
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "foundation/BCDEncoding.h"
+#include "foundation/GzipInflater.h"
 #include "foundation/NSDataCdnProtocol.h"
 #include "foundation/NSDataMD5.h"
 #include "foundation/NSStringMD5.h"
@@ -107,6 +108,77 @@ TEST(GzipUnpack, OutputBeyondTheBoundPassesTheInputThrough)
     ASSERT_GT(shortPacked.size(), shortText.size());
     EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(shortPacked, shortText.size() - 1), shortPacked);
     EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(shortPacked, shortText.size()), shortText);
+}
+
+// Fed in blocks of any size, as a reply arrives, the inflater makes what the stream makes whole;
+// bytes after the stream's end are not its own.
+TEST(GzipInflater, AStreamFedInBlocksOfAnySizeMakesWhatItHolds)
+{
+    const QByteArray json = readData("reply.json");
+    const QByteArray noise = randomBytes(100000);
+    const struct {
+        const char* name;
+        QByteArray packed;
+        QByteArray original;
+    } streams[] = {
+        {"gzip", readData("reply.json.gz"), json},
+        {"zlib", readData("reply.json.zz"), json},
+        {"gzip of noise", NSDataCdnProtocol::gzipData(noise), noise},
+        {"zlib of nothing", NSDataCdnProtocol::compressData(QByteArray("")), QByteArray("")},
+        {"gzip and bytes after it", readData("reply.json.gz") + "more", json},
+    };
+    for (const auto& s : streams) {
+        for (const qsizetype block : {qsizetype(1), qsizetype(7), qsizetype(4096), s.packed.size()}) {
+            GzipInflater inflater(s.original.size());
+            for (qsizetype at = 0; at < s.packed.size(); at += block)
+                inflater.feed(QByteArrayView(s.packed).sliced(at, std::min(block, s.packed.size() - at)));
+            ASSERT_EQ(inflater.state(), GzipInflater::State::Ended) << s.name << " in blocks of " << block;
+            EXPECT_EQ(inflater.takeOutput(), s.original) << s.name << " in blocks of " << block;
+        }
+    }
+}
+
+// The bound is met while the bytes are made: a stream that makes one byte more than the bound
+// ends there, having read only the input that made them.
+TEST(GzipInflater, StopsAtTheBoundWhileInflating)
+{
+    const QByteArray zeros(16 << 20, '\0');
+    const QByteArray bomb = NSDataCdnProtocol::gzipData(zeros);
+    for (const qsizetype bound : {qsizetype(0), qsizetype(1000), qsizetype(1) << 20}) {
+        GzipInflater inflater(bound);
+        qsizetype fed = 0;
+        while (fed < bomb.size() && inflater.state() == GzipInflater::State::Inflating) {
+            inflater.feed(QByteArrayView(bomb).sliced(fed, std::min<qsizetype>(256, bomb.size() - fed)));
+            fed += 256;
+        }
+        EXPECT_EQ(inflater.state(), GzipInflater::State::TooLarge) << bound;
+        EXPECT_LE(fed, bound / 512 + 512) << bound << ": of " << bomb.size() << " bytes";
+        EXPECT_TRUE(inflater.takeOutput().isEmpty());
+    }
+    GzipInflater exact(zeros.size());
+    EXPECT_EQ(exact.feed(bomb), GzipInflater::State::Ended);
+    EXPECT_EQ(exact.produced(), zeros.size());
+}
+
+TEST(GzipInflater, NoStreamAndDamagedOnesFailWhileCutOnesWait)
+{
+    const QByteArray gzip = readData("reply.json.gz");
+    QByteArray damaged = gzip;
+    damaged[damaged.size() - 8] = char(damaged[damaged.size() - 8] ^ 0xFF); // the first byte of its CRC
+    const struct {
+        const char* name;
+        QByteArray data;
+        GzipInflater::State state;
+    } cases[] = {
+        {"plain text", QByteArray("{\"status\":1}"), GzipInflater::State::Failed},
+        {"a damaged trailer", damaged, GzipInflater::State::Failed},
+        {"cut short", gzip.left(gzip.size() - 1), GzipInflater::State::Inflating},
+    };
+    for (const auto& c : cases) {
+        GzipInflater inflater(1 << 20);
+        EXPECT_EQ(inflater.feed(c.data), c.state) << c.name;
+        EXPECT_TRUE(inflater.takeOutput().isEmpty()) << c.name;
+    }
 }
 
 TEST(Compression, EachWrapperRoundTripsThroughAReferenceInflater)

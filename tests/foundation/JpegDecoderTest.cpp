@@ -6,18 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 namespace {
 
-JpegDecoder::Result decodeUntil(const QByteArray& bytes, int stopAt, int* asked)
+// The frame the walk finds in the JPEG.
+JpegSegments::Frame walkedFrame(const QByteArray& bytes)
 {
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
+    return JpegSegments::walk(buffer).frame;
+}
+
+JpegDecoder::Result decodeCounted(const QByteArray& bytes, const JpegSegments::Frame& frame,
+                                  const std::function<bool()>& stop = {})
+{
+    QByteArray data = bytes;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const qint64 pixels = qint64(frame.size.width()) * frame.size.height();
+    return JpegDecoder::decode(buffer, frame, {256, 256}, {64LL * 1024 * 1024, JpegDecoder::blockVisitsFor(pixels)},
+                               stop);
+}
+
+JpegDecoder::Result decodeUntil(const QByteArray& bytes, int stopAt, int* asked)
+{
     *asked = 0;
-    return JpegDecoder::decode(buffer, {2048, 2048}, {256, 256},
-                               {64LL * 1024 * 1024, JpegDecoder::blockVisitsFor(2048 * 2048)},
-                               [&] { return ++*asked >= stopAt; });
+    return decodeCounted(bytes, walkedFrame(bytes), [&] { return ++*asked >= stopAt; });
 }
 
 } // namespace
@@ -40,5 +56,38 @@ TEST(JpegDecoder, StopsWhenAsked)
         EXPECT_EQ(stopped.outcome, JpegDecoder::Outcome::Stopped);
         EXPECT_TRUE(stopped.image.isNull());
         EXPECT_EQ(asked, stopAt);
+    }
+}
+
+// A picture is decoded only when libjpeg reads the frame it was counted by: whatever libjpeg
+// holds (a buffered picture's coefficients above all) follows from the size, progression,
+// components and sampling of the frame it reads, and from the components of the first scan.
+TEST(JpegDecoder, RefusesAFrameOtherThanTheOneCounted)
+{
+    const QByteArray bytes = QByteArray::fromStdString(ProgressiveJpeg::bytes(512, 384, ProgressiveJpeg::Colour420));
+    const JpegSegments::Frame walked = walkedFrame(bytes);
+    ASSERT_TRUE(walked.progressive);
+    ASSERT_EQ(walked.components.size(), 3);
+    ASSERT_EQ(walked.firstScanComponents, 3);
+    struct Case {
+        const char* name;
+        std::function<void(JpegSegments::Frame&)> change;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"the frame walked", [](JpegSegments::Frame&) {}, true},
+        {"another size", [](JpegSegments::Frame& f) { f.size = QSize(384, 512); }, false},
+        {"sequential", [](JpegSegments::Frame& f) { f.progressive = false; }, false},
+        {"another sampling", [](JpegSegments::Frame& f) { f.components[0] = {1, 1}; }, false},
+        {"a component less", [](JpegSegments::Frame& f) { f.components.removeLast(); }, false},
+        {"another first scan", [](JpegSegments::Frame& f) { f.firstScanComponents = 1; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JpegSegments::Frame frame = walked;
+        c.change(frame);
+        const JpegDecoder::Result result = decodeCounted(bytes, frame);
+        EXPECT_EQ(result.outcome, c.decoded ? JpegDecoder::Outcome::Decoded : JpegDecoder::Outcome::Refused);
+        EXPECT_EQ(result.image.isNull(), !c.decoded);
     }
 }

@@ -7,6 +7,7 @@
 #include "ProgressiveJpeg.h"
 #include "support/ProcessEvents.h"
 
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
@@ -23,6 +24,10 @@
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +105,33 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
     EXPECT_TRUE(PictureDecoder::decodeFile(dir.filePath("missing.png")).isNull());
 }
 
+// A kept picture's path that holds no regular file is neither read nor waited on, and is removed
+// as a refused picture is: a FIFO's open waits for a writer, and its reads for bytes that may
+// never come, and the quit would wait for them.
+TEST(PictureDecoder, TakesOnlyARegularFileAsAKeptPicture)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("kept.png");
+    const QByteArray name = QFile::encodeName(path);
+    for (const bool writerHolds : {false, true}) {
+        SCOPED_TRACE(writerHolds ? "FIFO a writer holds open and sends nothing to" : "FIFO without a writer");
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        // Opened for reading and writing, a FIFO's end opens at once.
+        const int writer = writerHolds ? ::open(name.constData(), O_RDWR | O_NONBLOCK) : -1;
+        std::future<QImage> read = std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(path); });
+        if (!processEventsUntil([&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {
+            ADD_FAILURE() << "the read waits on the FIFO";
+            // Ends the wait: a writer that comes and goes, or the one that held it.
+            ::close(writerHolds ? writer : ::open(name.constData(), O_WRONLY | O_NONBLOCK));
+        } else if (writer >= 0) {
+            ::close(writer);
+        }
+        EXPECT_TRUE(read.get().isNull());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        ::unlink(name.constData());
+    }
+}
+
 // A decode is bounded by the bytes it would hold, its depth and channels counted: a picture the
 // reader decodes scaled is held at about the size it is shown at, any other whole, with a band
 // of it at 32 bits a pixel and the scaled picture. Only formats whose header tells what they decode to are
@@ -156,6 +188,47 @@ TEST(PictureDecoder, BoundsTheBytesADecodeHolds)
         EXPECT_EQ(PictureDecoder::isPictureFile(file.fileName()), c.decoded != refused);
         EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
         EXPECT_EQ(file.exists(), c.decoded != refused);
+    }
+}
+
+// Every 8-bit PNG in rows of grey, colour or colour with alpha up to 4096 on a side is taken,
+// whatever its shape: one of colour is read scaled, holding the picture at the size it is shown at
+// and a few of its rows, so that only a panorama held at some ten million pixels and more is
+// refused; one of grey is held whole and scaled a band at a time.
+TEST(PictureDecoder, TakesEvery8BitPngInRowsUpTo4096ASide)
+{
+    const QSize shapes[] = {{4096, 4096}, {2473, 1096}, {3024, 1349}, {4096, 1024}, {4096, 1025},
+                            {4096, 64},   {1024, 4096}, {1096, 2473}, {64, 4096}};
+    const struct {
+        const char* name;
+        UniformPng::ColourType type;
+    } types[] = {{"grey", UniformPng::Grey}, {"colour", UniformPng::Rgb}, {"colour with alpha", UniformPng::Rgba}};
+    const auto coversTheLargestShown = [](const QImage& image, const QSize& picture) {
+        const int side = PictureDecoder::kLargestShownSide;
+        return qMin(image.width(), image.height()) == qMin(side, qMin(picture.width(), picture.height()));
+    };
+    for (const QSize& shape : shapes) {
+        for (const auto& type : types) {
+            SCOPED_TRACE(testing::Message() << shape.width() << "x" << shape.height() << " " << type.name);
+            const QImage image =
+                PictureDecoder::decode(paidFor(uniformPngBytes(shape.width(), shape.height(), 8, type.type)));
+            EXPECT_TRUE(coversTheLargestShown(image, shape)) << image.width() << "x" << image.height();
+        }
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    } pictures[] = {
+        {"probe's screenshot of 2473x1096", probePictureBytes("wide"), true},
+        {"probe's screenshot of 3024x1349", probePictureBytes("wider"), true},
+        {"colour panorama of 9000x1000", paidFor(uniformPngBytes(9000, 1000, 8, UniformPng::Rgba)), true},
+        {"colour panorama of 12000x1000", paidFor(uniformPngBytes(12000, 1000, 8, UniformPng::Rgba)), false},
+    };
+    for (const auto& c : pictures) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).isNull(), !c.taken);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.taken);
     }
 }
 
@@ -239,6 +312,58 @@ TEST(PictureDecoder, RefusesJpegsWhoseScansRunAway)
     }
 }
 
+namespace {
+
+// A picture and the size it decodes to with no shown size; an empty size for one refused.
+struct Decodes {
+    const char* name;
+    QByteArray bytes;
+    QSize decoded;
+};
+
+// Each picture is decoded to its size or refused, from its bytes and kept in a file, which a
+// refused one leaves removed.
+void expectDecodes(const std::vector<Decodes>& cases)
+{
+    QTemporaryDir dir;
+    for (const Decodes& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool refused = c.decoded.isEmpty();
+        EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
+        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), !refused);
+        QFile file(dir.filePath("kept.pic"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), refused);
+        EXPECT_EQ(file.exists(), !refused);
+    }
+}
+
+} // namespace
+
+// A JPEG is counted by the frame libjpeg decodes, which holds every coefficient of a progressive
+// picture or of one whose components come in scans of their own: one whose coefficients are more
+// than a decode may hold is refused, though a baseline frame of its size hides in a comment
+// behind a stuffed zero (0xFF 0x00, which libjpeg passes over), as the probe's pictures are.
+// Smaller ones are taken.
+TEST(PictureDecoder, CountsAJpegByTheFrameLibjpegDecodes)
+{
+    const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
+    const QSize refused(0, 0);
+    const auto hidden = [](const std::string& jpeg) {
+        return paidFor(QByteArray::fromStdString(ProbePictures::withHiddenFrame(jpeg)));
+    };
+    expectDecodes({
+        {"probe's progressive 4000x3000 behind a baseline frame", probePictureBytes("hidden-frame"), refused},
+        {"probe's 4000x3000 in scans of one component", probePictureBytes("components-apart"), refused},
+        {"progressive 3000x3000 behind a baseline frame",
+         hidden(ProgressiveJpeg::bytes(3000, 3000, ProgressiveJpeg::Colour420)), largest},
+        {"3000x3000 in scans of one component",
+         paidFor(QByteArray::fromStdString(ProgressiveJpeg::componentsApart(3000, 3000))), largest},
+    });
+}
+
 // A picture larger than a cheap one that names more pixels than its bytes pay for is refused
 // before it is decoded, and not kept, where a photograph or drawn artwork of the same size is
 // taken: each view of a kept picture decodes it again, and the pictures of flat colour that do
@@ -248,12 +373,7 @@ TEST(PictureDecoder, RefusesAPictureThatNamesMorePixelsThanItsBytesPayFor)
     const QSize largest(PictureDecoder::kLargestShownSide, PictureDecoder::kLargestShownSide);
     const QSize refused(0, 0);
     const QByteArray grey = uniformPngBytes(2048, 2048, 8, UniformPng::Grey);
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        QSize decoded;
-    };
-    const Case cases[] = {
+    expectDecodes({
         {"probe's palette PNG", probePictureBytes("palette"), refused},
         {"probe's 16-bit grey PNG", probePictureBytes("grey16"), refused},
         {"probe's interlaced PNG", probePictureBytes("interlaced"), refused},
@@ -266,19 +386,7 @@ TEST(PictureDecoder, RefusesAPictureThatNamesMorePixelsThanItsBytesPayFor)
         {"smooth photograph", QByteArray::fromStdString(ProgressiveJpeg::grainy(2500, 2500, 8, 75)), largest},
         {"drawn artwork, PNG", pictureBytes(drawnArtwork(2500)), largest},
         {"drawn artwork, JPEG", pictureBytes(drawnArtwork(2500), "JPEG", 90), largest},
-    };
-    QTemporaryDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(PictureDecoder::decode(c.bytes).size(), c.decoded);
-        EXPECT_EQ(PictureDecoder::isPicture(c.bytes), c.decoded != refused);
-        QFile file(dir.filePath("kept.pic"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.bytes);
-        file.close();
-        EXPECT_EQ(PictureDecoder::decodeFile(file.fileName(), {150, 150}).isNull(), c.decoded == refused);
-        EXPECT_EQ(file.exists(), c.decoded != refused);
-    }
+    });
 }
 
 // A picture whose data ends early is refused, kept or not, where the JPEG reader would fill what
@@ -330,7 +438,7 @@ int segmentsOf(const std::string& jpeg)
     return JpegSegments::walk(buffer).segments;
 }
 
-// Counts the bytes read from it.
+// Counts the bytes read from it, and the times its size is asked.
 class CountingBuffer : public QBuffer {
 public:
     explicit CountingBuffer(const QByteArray& bytes)
@@ -340,6 +448,12 @@ public:
         open(QIODevice::ReadOnly);
     }
     qint64 bytesRead() const { return m_read; }
+    int sizeAsks() const { return m_sizeAsks; }
+    qint64 size() const override
+    {
+        ++m_sizeAsks;
+        return QBuffer::size();
+    }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -352,6 +466,7 @@ protected:
 private:
     QByteArray m_bytes;
     qint64 m_read = 0;
+    mutable int m_sizeAsks = 0;
 };
 
 qint64 bytesReadDecoding(const QByteArray& bytes)
@@ -359,6 +474,13 @@ qint64 bytesReadDecoding(const QByteArray& bytes)
     CountingBuffer device(bytes);
     EXPECT_TRUE(PictureDecoder::decode(device).isNull());
     return device.bytesRead();
+}
+
+int sizeAsksDecoding(const std::string& picture)
+{
+    CountingBuffer device(fromStd(picture));
+    EXPECT_FALSE(PictureDecoder::decode(device, {150, 150}).isNull());
+    return device.sizeAsks();
 }
 
 } // namespace
@@ -388,6 +510,8 @@ TEST(PictureDecoder, RefusesPicturesOfMoreSegmentsChunksOrTextThanAnyHas)
         {"APP1 segments in front of the frame, one over", P::withSegments(jpeg, segments + 1, 0xE1), false},
         {"comments between the scans, at the bound", P::withSegments(jpeg, segments, 0xFE, true), true},
         {"comments between the scans, one over", P::withSegments(jpeg, segments + 1, 0xFE, true), false},
+        {"comments behind a stuffed zero, at the bound", P::withStuffedComments(jpeg, 1, segments), true},
+        {"comments behind a stuffed zero, one over", P::withStuffedComments(jpeg, 1, segments + 1), false},
         {"chunks in front of the image data, at the bound", P::withTexts(png, chunks, "tEXt", 1), true},
         {"chunks in front of the image data, one over", P::withTexts(png, chunks + 1, "tEXt", 1), false},
         {"zTXt at the bound", P::withTexts(png, 1, "zTXt", text), true},
@@ -430,8 +554,15 @@ TEST(PictureDecoder, ARefusedPictureCostsTheBoundNotWhatItHolds)
         {"comments in front of the frame", [&](int n) { return ProbePictures::withSegments(jpeg, n, 0xFE); }, 20000},
         {"APP1 segments between the scans",
          [&](int n) { return ProbePictures::withSegments(jpeg, n, 0xE1, true); }, 20000},
+        {"comments behind stuffed zeros", [&](int n) { return ProbePictures::withStuffedComments(jpeg, n); }, 2},
         {"zTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "zTXt", bomb); }, 20},
         {"iTXt chunks", [&](int n) { return ProbePictures::withTexts(png, n, "iTXt", bomb); }, 20},
+        {"empty image data chunks after the image data",
+         [&](int n) { return ProbePictures::withChunks(png, n, UniformPng::chunk("IDAT", std::string()), true); },
+         4 * PngChunks::kMaxChunks},
+        {"unknown chunks after the image data",
+         [&](int n) { return ProbePictures::withChunks(png, n, UniformPng::chunk("prVt", "x"), true); },
+         4 * PngChunks::kMaxChunks},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,6 +571,16 @@ TEST(PictureDecoder, ARefusedPictureCostsTheBoundNotWhatItHolds)
         EXPECT_LT(read, some.size());
         EXPECT_EQ(bytesReadDecoding(fromStd(c.picture(2 * c.count))), read);
     }
+}
+
+// A decode asks the size of its bytes no more often for a picture of more chunks: Qt's PNG reader
+// asks it at each of its reads past the image data, and a kept file asks the system each time.
+TEST(PictureDecoder, AsksTheSizeOfItsBytesOnce)
+{
+    const std::string png = UniformPng::bytes(64, 64, 8, UniformPng::Rgb);
+    const int few = sizeAsksDecoding(ProbePictures::withTexts(png, 10, "tEXt", 1, true));
+    EXPECT_EQ(sizeAsksDecoding(ProbePictures::withTexts(png, 2000, "tEXt", 1, true)), few);
+    EXPECT_EQ(few, 1);
 }
 
 namespace {
@@ -699,7 +840,7 @@ TEST(JpegSegments, CountsWhatTheReaderHoldsBeyondItsPixels)
         buffer.open(QIODevice::ReadOnly);
         const JpegSegments::Walk walk = JpegSegments::walk(buffer);
         EXPECT_EQ(walk.outcome, c.outcome);
-        EXPECT_EQ(walk.frame.progressiveBytes(), c.coefficients);
+        EXPECT_EQ(walk.frame.coefficientBytes(), c.coefficients);
         if (c.outcome == O::Taken) {
             EXPECT_EQ(walk.frame.size, size);
         }

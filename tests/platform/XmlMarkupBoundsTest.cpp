@@ -31,6 +31,13 @@ QByteArray valuesWith(int elements, int attributes, const QByteArray& name = "a"
     return "<plist><array>" + value.repeated(elements) + "</array></plist>";
 }
 
+// A list of arrays nested `depth` deep, each declaring a namespace.
+QByteArray nestedWith(int depth, const QByteArray& declaration = "xmlns:p='u'")
+{
+    return "<plist>" + ("<array " + declaration + ">").repeated(depth) + QByteArray("</array>").repeated(depth)
+        + "</plist>";
+}
+
 QByteArray encoded(const QByteArray& utf8, QStringConverter::Encoding encoding)
 {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -62,14 +69,20 @@ TEST(XmlMarkupBounds, EachUnitIsReadUpToItsBoundAndRefusedPastIt)
     constexpr int kAttributes = XmlMarkupBounds::kMaxAttributes;
     constexpr qint64 kPairsOfOne = qint64(kAttributes) * (kAttributes - 1) / 2;
     constexpr int kElementsOfPairs = int(XmlMarkupBounds::kMaxAttributePairs / kPairsOfOne);
-    constexpr int kNamespaces = XmlMarkupBounds::kMaxNamespaceDeclarations;
+    constexpr int kNamespaces = XmlMarkupBounds::kMaxNamespacesInScope;
     const QList<Row> rows = {
         {"attributes of one element", rootWith(kAttributes), true},
         {"attributes of one element, past", rootWith(kAttributes + 1), false},
         {"attribute pairs of the document", valuesWith(kElementsOfPairs, kAttributes), true},
         {"attribute pairs of the document, past", valuesWith(kElementsOfPairs + 1, kAttributes), false},
-        {"namespace declarations", valuesWith(kNamespaces, 1, "xmlns:p"), true},
-        {"namespace declarations, past", valuesWith(kNamespaces + 1, 1, "xmlns:p"), false},
+        {"namespace declarations in scope", nestedWith(kNamespaces), true},
+        {"namespace declarations in scope, past", nestedWith(kNamespaces + 1), false},
+        {"the default namespace in scope, past", nestedWith(kNamespaces + 1, "xmlns='u'"), false},
+        // Each value's declarations end with it, as a feed's that declares its namespace again on
+        // each entry.
+        {"a namespace declared again on each of many values", valuesWith(1000, 1, "xmlns:p"), true},
+        {"the default namespace declared again on each of many arrays",
+         "<plist><array>" + QByteArray("<array xmlns='u'><true/></array>").repeated(1000) + "</array></plist>", true},
         {"UTF-16", encoded(rootWith(kAttributes), QStringConverter::Utf16LE), true},
         {"UTF-16, past", encoded(rootWith(kAttributes + 1), QStringConverter::Utf16LE), false},
         {"UTF-32", encoded(rootWith(kAttributes), QStringConverter::Utf32BE), true},
@@ -110,5 +123,30 @@ TEST(XmlMarkupBounds, TheReaderReadsNothingOfARefusedDocument)
             EXPECT_EQ(xml.characterOffset(), 0) << count;
             EXPECT_TRUE(PlainXml::refused(xml)) << xml.errorString().toStdString();
         }
+    }
+}
+
+// A namespace declaration's scope ends at its element's end tag, and nowhere else: an end tag in
+// a comment, CDATA section or processing instruction ends nothing for a reader, nor does an empty
+// element's end end its parent's.
+TEST(XmlMarkupBounds, NamespacesStayInScopeUntilTheirElementEnds)
+{
+    constexpr int kNamespaces = XmlMarkupBounds::kMaxNamespacesInScope;
+    // Elements nested `depth` deep, each declaring a namespace, `between` after each start tag.
+    const auto nested = [](int depth, const QByteArray& between) {
+        return "<r>" + ("<e xmlns:p='u'>" + between).repeated(depth) + QByteArray("</e>").repeated(depth) + "</r>";
+    };
+    const QList<Row> rows = {
+        {"an end tag in comments", nested(kNamespaces + 1, "<!-- </e> -->"), false},
+        {"an end tag in CDATA sections", nested(kNamespaces + 1, "<![CDATA[</e>]]>"), false},
+        {"an end tag in processing instructions", nested(kNamespaces + 1, "<?p </e>?>"), false},
+        {"an end tag in an attribute's value", nested(kNamespaces + 1, "<f a='</e>'/>"), false},
+        {"an empty element declaring one more", nested(kNamespaces, "<f xmlns:q='u'/>"), false},
+        {"empty elements each declaring one", "<r>" + QByteArray("<f xmlns:q='u'/>").repeated(1000) + "</r>", true},
+        {"nested elements one after another", "<r>" + nested(kNamespaces, "").repeated(100) + "</r>", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XmlMarkupBounds::refusal(row.document).isEmpty(), row.read);
     }
 }

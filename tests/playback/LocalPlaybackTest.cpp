@@ -793,6 +793,26 @@ TEST_F(AudioSessionEvents, APreCacheDecisionResumesWhatAnInterruptionLeftPaused)
     }
 }
 
+// The video player pauses the song through a control of its own, made for that pause only. The
+// hooks of the control that set the session up stay: a pre-cache decision still ends an
+// interruption whose end never came, and a play request still claims the session.
+TEST_F(AudioSessionEvents, AControlMadeOnlyToPauseLeavesTheSessionHooks)
+{
+    AudioSessionControl(*engine).forcePauseAudio();
+    ASSERT_FALSE(control->isPlaying());
+    control->playAudio();
+    const auto session = platform::AudioSession::sharedInstance();
+    session->raiseInterruption(platform::AudioSession::BeginInterruption);
+    ASSERT_FALSE(control->isPlaying());
+    PreCache::instance()->preCacheSong(engine->curPlaySongInfo());
+    EXPECT_TRUE(control->isPlaying()) << "the pre-cache decision lost its hook";
+
+    session->setActive(false);
+    engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
+    EXPECT_TRUE(processEventsUntil([&] { return session->isActive(); })) << "the play request lost its hook";
+    EXPECT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
+}
+
 // Every play request sets the audio session up and claims it again.
 TEST_F(AudioSessionEvents, EveryPlayRequestClaimsTheSessionAgain)
 {

@@ -14,6 +14,7 @@
 #include "library/CacheDBManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "library/ManageAllMusic.h"
 #include "platform/AppHome.h"
 #include "platform/ManualClock.h"
 #include "playback/EnginePlayControl.h"
@@ -1255,6 +1256,100 @@ TEST_F(ReceivedSongs, aSongReplayedFromItsCacheCopyIsRecentlyPlayed)
         EXPECT_EQ(front->strFileHash(), song->strFileHash());
         EXPECT_EQ(front->songType(), 2);
         EXPECT_EQ(front->storeType(), 1);
+    }
+}
+
+// Each replay of a song from its listening-cache copy moves its one entry of recently played, also
+// when the replay comes from a list loaded anew, whose records have no address yet: the entry
+// carries the song's online address, by which the list knows it for the song it holds.
+TEST_F(ReceivedSongs, aSongReplayedFromItsCacheCopyKeepsOneEntry)
+{
+    EnginePlayControl::install();
+    const auto recent = RecentPlayList::recentPlayList();
+    const auto hashOf = [](const QString& name) { return onlineSong(name, 2)->strFileHash(); };
+    const auto entries = [&](const QString& name) {
+        const QList<SongInfoPtr> all = recent->songs();
+        return std::count_if(all.begin(), all.end(), [&](const SongInfoPtr& e) { return e->strFileHash() == hashOf(name); });
+    };
+    const auto rows = [&](const QString& name) {
+        auto rs = DataPersistenceFactory::dataPersistence()->executeQuery(
+            QStringLiteral("SELECT count(*) AS n FROM RecentPlayListTableV3 WHERE FileHash = '%1'").arg(hashOf(name)));
+        return rs && rs->next() ? rs->queryIntValue(QStringLiteral("n")) : -1;
+    };
+    // As a tap in a list just loaded: a new queue of a new record, without an address.
+    const auto play = [&](const QString& name) {
+        const qsizetype ended = statesSeen().count(PlayStateSongOver);
+        const SongInfoPtr song = onlineSong(name, 2);
+        PlayQueueMgr::playQueueMgr()->buildPlayQueue(0)->addSongs({song});
+        engine->prePlay(song, true);
+        const bool over =
+            processEventsUntil([&] { return statesSeen().count(PlayStateSongOver) > ended; }, 20000);
+        return over && processEventsUntil([&] { return entries(name) > 0; });
+    };
+    const auto playOnlineThenFromCache = [&](const QString& name) {
+        const qsizetype cached = CacheDBManager::allCacheMusicSortByTime().size();
+        ASSERT_TRUE(play(name)) << describe();
+        ASSERT_TRUE(processEventsUntil([&] { return CacheDBManager::allCacheMusicSortByTime().size() > cached; }));
+        const qsizetype localEnds = statesSeen().count(PlayStateLocalEnded);
+        ASSERT_TRUE(play(name)) << describe();
+        ASSERT_EQ(statesSeen().count(PlayStateLocalEnded), localEnds + 1) << "played from the cache copy";
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString& name)> plays;
+        bool online;
+    };
+    const Case cases[] = {
+        {"three replays",
+         [&](const QString& name) {
+             playOnlineThenFromCache(name);
+             ASSERT_TRUE(play(name)) << describe();
+             ASSERT_TRUE(play(name)) << describe();
+         },
+         true},
+        {"replays after a delete",
+         [&](const QString& name) {
+             playOnlineThenFromCache(name);
+             ASSERT_TRUE(recent->delItem(recent->songInfoForIndex(0)));
+             ASSERT_TRUE(play(name)) << describe();
+             ASSERT_TRUE(play(name)) << describe();
+         },
+         true},
+        {"an online song then its cache copy", playOnlineThenFromCache, true},
+        {"a library song",
+         [&](const QString& name) {
+             const QString path = fileengine::GetDocumentPath() + QStringLiteral("/mxmusic/%1.mp3").arg(name);
+             QDir().mkpath(QFileInfo(path).absolutePath());
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(ToneFiles::mp3(2)) > 0);
+             file.close();
+             ManageAllMusic::NewRow row;
+             row.musicName = name;
+             row.musicPath = path;
+             row.musicHash = hashOf(name);
+             row.musicTime = 2;
+             row.musicAttribution = ManageAllMusic::OriginProgramFile;
+             ASSERT_TRUE(ManageAllMusic::createWithMusicName(row));
+             for (int i = 0; i < 2; ++i)
+                 ASSERT_TRUE(play(name)) << describe();
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("song%1").arg(++n);
+        service.serveFile(QStringLiteral("/songs/%1.mp3").arg(name), ToneFiles::mp3(2));
+        routeTracker(service.url(QStringLiteral("/songs/%1.mp3").arg(name)), 2);
+        c.plays(name);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(entries(name), 1);
+        EXPECT_EQ(rows(name), 1);
+        const SongInfoPtr front = recent->songInfoForIndex(0);
+        ASSERT_TRUE(front);
+        EXPECT_EQ(front->strFileHash(), hashOf(name));
+        EXPECT_EQ(front->songURL().startsWith(QStringLiteral("http://")), c.online) << front->songURL().toStdString();
     }
 }
 

@@ -17,6 +17,7 @@
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
+#include "screens/shell/TestPageOneViewController.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -170,6 +171,35 @@ TEST_F(NowPlayingTest, APushedPageClosesTheOverlayAndLeavesTheScreen)
     MusicPlayViewHD::resetInstance();
 }
 
+// The developer's test page: "播放列表" lays the shared play-queue list over the whole root screen
+// (here the window's root view, which stands in for it), "播放页" a now-playing screen of its own,
+// which goes once it is left.
+TEST_F(NowPlayingTest, TheTestPageOpensThePlayListAndANowPlayingScreenOfItsOwn)
+{
+    TestPageOneViewController page(QStringLiteral("TestPageOne"));
+    page.view();
+    ui::View* root = window->rootView();
+    ASSERT_EQ(page.playListButton()->currentTitle(), QStringLiteral("播放列表"));
+    page.playListButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    PlayListViewHD* list = PlayListViewHD::SharePlayListViewHD();
+    EXPECT_EQ(list->superview(), root);
+    EXPECT_EQ(list->frame(), root->bounds());
+    list->removeFromSuperview();
+
+    ASSERT_EQ(page.playViewButton()->currentTitle(), QStringLiteral("播放页"));
+    page.playViewButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
+    ASSERT_FALSE(root->subviews().isEmpty());
+    QPointer<MusicPlayViewHD> shown = qobject_cast<MusicPlayViewHD*>(root->subviews().constLast());
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown.data(), MusicPlayViewHD::ShareInstance());
+    EXPECT_EQ(shown->frame(), root->bounds());
+    EXPECT_TRUE(g_isPlayView);
+    shown->Back();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull()) << "the screen of one showing outlived its leaving";
+    MusicPlayViewHD::resetInstance();
+}
+
 // The screen's picture fills the host: the page under it is not painted while the screen shows,
 // and is again however the screen leaves, its own hidden state untouched.
 TEST_F(NowPlayingTest, ThePageUnderTheScreenIsNotPaintedWhileItShows)
@@ -309,6 +339,7 @@ TEST_F(NowPlayingTest, TheLyricSearchFieldsComeFromTheTitleOrTheLibrary)
         QMutexLocker lock(&lists->downloadListLock());
         lists->musicList().insert(libraryUrl, record);
     }
+    // Only a song without a title (nullptr here) asks the library; an empty singer part does not.
     const struct {
         const char* title;
         QString url;
@@ -317,15 +348,17 @@ TEST_F(NowPlayingTest, TheLyricSearchFieldsComeFromTheTitleOrTheLibrary)
     } cases[] = {
         {"A&B - Song - Live", QString(), "A", "Song"},
         {"Just A Title", QString(), "Just A Title", "Just A Title"},
-        {"", libraryUrl, "Library Singer", ""},
-        {"", QStringLiteral("ipod-library://item/8"), "", ""},
+        {nullptr, libraryUrl, "Library Singer", ""},
+        {nullptr, QStringLiteral("ipod-library://item/8"), "", ""},
+        {"", libraryUrl, "", ""},
+        {",B - Song", libraryUrl, "", "Song"},
     };
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
     auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(c.title ? c.title : "no title");
         auto song = std::make_shared<SongInfo>();
-        song->setMusictitle(QString::fromUtf8(c.title));
+        song->setMusictitle(c.title ? QString::fromUtf8(c.title) : QString());
         song->setSongURL(c.url);
         queue->clearAllSongs();
         queue->addSong(song);

@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 #include "support/SettleWork.h"
 
+#include "foundation/NSDataCdnProtocol.h"
 #include "platform/ManualClock.h"
 #include "settings/HttpRequest.h"
 #include "settings/OperationQueue.h"
@@ -144,6 +145,64 @@ TEST_F(HttpJob, GzipRepliesAreUnpackedAndBrokenOnesDeliveredAsReceived)
     const auto call = run(httpthread::initGzipWithRequest(service.url("/broken")));
     EXPECT_EQ(call.data, QByteArray("not really gzip"));
     EXPECT_EQ(service.requestsTo("/broken").value(0).headers.value("accept-encoding"), QStringLiteral("gzip"));
+}
+
+// The bound counts the bytes the reader gets, as they arrive: the inflated bytes of a gzip reply,
+// those of any other reply as received. The reader gets what it always got (the reply inflated
+// when it holds one whole stream, else as received); a bound of exactly that many bytes takes
+// it, one byte less fails the job as a failed exchange does. A stream cut short shows only at
+// its end: until then its inflated bytes count, so only its delivery is compared.
+TEST_F(HttpJob, TheBoundCountsTheBytesTheReaderGets)
+{
+    QByteArray json = R"({"status":1,"data":[)";
+    for (int i = 0; i < 60; ++i)
+        json += (i ? "," : "") + QByteArray(R"({"filename":"Demo Band - Tone )") + QByteArray::number(i) + "\"}";
+    json += "]}";
+    const QByteArray gz = FakeService::gzip(json);
+    const auto saidGzip = [](const QByteArray& body) {
+        FakeService::Reply reply = FakeService::Reply::json(body);
+        reply.headers.insert("Content-Encoding", "gzip");
+        return reply;
+    };
+    FakeService::Reply packed = FakeService::Reply::json(json);
+    packed.gzip = true;
+    FakeService::Reply dripped = packed;
+    dripped.chunkSize = 7;
+    FakeService::Reply unannounced = packed;
+    unannounced.noLength = true;
+    const struct {
+        const char* name;
+        FakeService::Reply reply;
+        QByteArray read;
+        bool boundMet = true;
+    } cases[] = {
+        {"plain", FakeService::Reply::json(json), json},
+        {"gzip", packed, json},
+        {"gzip in pieces of 7 bytes", dripped, json},
+        {"gzip of no announced length", unannounced, json},
+        {"gzip with bytes after its stream", saidGzip(gz + "trailing"), json},
+        {"zlib said to be gzip", saidGzip(NSDataCdnProtocol::compressData(json)), json},
+        {"no stream said to be gzip", saidGzip(json), json},
+        {"gzip cut short", saidGzip(gz.left(gz.size() - 6)), gz.left(gz.size() - 6), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.route("GET", "/reply", c.reply);
+        // What the readers got before the job counted: the bytes received, unpacked.
+        EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(c.reply.gzip ? gz : c.reply.body), c.read);
+        const QList<qint64> bounds = {0, c.read.size(), c.read.size() - 1};
+        for (const qint64 bound : c.boundMet ? bounds : bounds.first(1)) {
+            SCOPED_TRACE(bound);
+            delegate = std::make_shared<RecordingDelegate>();
+            auto job = httpthread::initGzipWithRequest(service.url("/reply"));
+            job->setMaxResponseBytes(bound);
+            const auto call = run(job);
+            const bool fits = bound != c.read.size() - 1;
+            EXPECT_EQ(call.isError, !fits);
+            EXPECT_EQ(call.data, fits ? c.read : QByteArray());
+            EXPECT_EQ(call.error, fits ? QString() : httpthread::kTimedOut);
+        }
+    }
 }
 
 TEST_F(HttpJob, PostsSendTheirBodyAsAForm)
@@ -418,6 +477,34 @@ TEST_F(HttpClient, FailuresLeaveOneLineWithoutTheQuery)
     }
 }
 
+// A small gzip reply that names far more than the request takes stops as its bytes arrive: the
+// transfer ends once the inflated bytes pass the bound, long before the stream does, and fails
+// with its one line as any reply too large.
+TEST_F(HttpClient, AGzipReplyStopsWhereItsInflatedBytesPassTheBound)
+{
+    FakeService::Reply bomb = FakeService::Reply::json(QByteArray(16 << 20, ' '));
+    bomb.gzip = true;
+    bomb.chunkSize = 1024;
+    bomb.chunkDelayMs = 2;
+    service.route("GET", "/bomb", bomb);
+    const qint64 packed = FakeService::gzip(bomb.body).size();
+    LogCapture log("mubix.settings");
+    auto request = HttpRequest::create(service.url("/bomb"));
+    request->setIsNeedCheckIP(false);
+    request->setInflatesGzip(true);
+    request->setMaxResponseBytes(256 * 1024);
+    qint64 received = 0;
+    request->setDidUnicomData([&](const QByteArray& block) { received += block.size(); });
+    bool failed = false;
+    request->setFailedHandler([&](HttpRequest&) { failed = true; });
+    request->startAsynchronous();
+    ASSERT_TRUE(processEventsUntil([&] { return failed; }));
+    EXPECT_EQ(request->errorText().toStdString(), "reply too large");
+    EXPECT_TRUE(request->responseData().isEmpty());
+    EXPECT_LT(received, packed / 8) << "of " << packed << " bytes";
+    EXPECT_EQ(log.linesWith({QStringLiteral("failed: reply too large")}).size(), 1);
+}
+
 // Whoever holds a request is often held by its handlers. A request that ends without reporting
 // (the client shut down mid-transfer, or the application ended before the main loop ran the
 // report) lets go of them, so the two do not keep each other alive.
@@ -663,6 +750,59 @@ TEST_F(HttpClient, APictureHeldBackTimesOut)
     EXPECT_EQ(reported, QStringLiteral("timed out"));
     EXPECT_EQ(service.requestCount("/picture"), most);
     held.clear();
+    EXPECT_TRUE(settleWork());
+}
+
+// On a slow link the places free up slowly: a picture waits for as long as the gate keeps moving,
+// however long that takes in all, and times out only once no place has freed for its time-out.
+TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    service.route("GET", "/picture", FakeService::Reply::text(QByteArray(1000, 'p')));
+    const int most = HttpSharedQueue::kMaxPicturesHeld;
+    const qint64 timeOutMs = HttpRequest::kDefaultTimeOutSeconds * 1000LL;
+    const qint64 stepMs = timeOutMs * 3 / 10;
+    const auto start = [&](int count) {
+        std::vector<HttpRequest::Ptr> started;
+        for (int i = 0; i < count; ++i) {
+            auto request = HttpRequest::create(service.url("/picture"));
+            request->setIsNeedCheckIP(false);
+            request->setCarriesPicture();
+            request->startAsynchronous();
+            started.push_back(request);
+        }
+        return started;
+    };
+    const auto finished = [](const std::vector<HttpRequest::Ptr>& requests) {
+        return int(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r->isFinished(); }));
+    };
+    std::vector<HttpRequest::Ptr> held = start(most);
+    ASSERT_TRUE(processEventsUntil([&] { return finished(held) == most; }));
+    std::vector<HttpRequest::Ptr> waiting = start(most + 1);
+
+    // One place frees every few seconds: the whole wait of the last ones is past their time-out.
+    for (int freed = 0; freed < most; ++freed) {
+        SCOPED_TRACE(freed);
+        clock->advance(stepMs);
+        held[freed].reset(); // lets go of its reply
+        ASSERT_TRUE(processEventsUntil([&] { return finished(waiting) >= freed + 1; }));
+    }
+    EXPECT_GT(most * stepMs, timeOutMs);
+    for (const auto& request : waiting)
+        EXPECT_FALSE(request->failed()) << request->errorText().toStdString();
+    EXPECT_EQ(service.requestCount("/picture"), 2 * most);
+
+    // Then the gate stands still: the one still waiting fails once a whole time-out passes.
+    const auto still = std::find_if(waiting.begin(), waiting.end(), [](const auto& r) { return !r->isFinished(); });
+    ASSERT_NE(still, waiting.end());
+    const HttpRequest::Ptr last = *still;
+    clock->advance(timeOutMs + 1);
+    ASSERT_TRUE(processEventsUntil([&] { return last->isFinished(); }));
+    EXPECT_EQ(last->errorText(), QStringLiteral("timed out"));
+    EXPECT_EQ(service.requestCount("/picture"), 2 * most);
+    held.clear();
+    waiting.clear();
     EXPECT_TRUE(settleWork());
 }
 

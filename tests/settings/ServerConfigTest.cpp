@@ -31,7 +31,9 @@ QByteArray grown(const QByteArray& doc, qint64 bytes)
 // (an entity referenced in the text, as the demo service serves it for a probe, an element, an
 // empty internal subset), refused before a reference is expanded; and one whose root has as many
 // attributes as a reader takes, or one more (as the demo service serves it for a probe, larger),
-// refused before the reader compares them.
+// refused before the reader compares them; and the demo service's namespace shapes: each of many
+// entries declaring the default namespace again, read as before, and declarations nested one
+// deeper than a reader takes, refused.
 struct Typed {
     const char* name;
     QByteArray doc;
@@ -52,6 +54,12 @@ QList<Typed> typed(const QByteArray& doc)
         {"an empty internal subset", "<!DOCTYPE config [ ]>" + doc, true},
         {"attributes up to the bound", withAttributes(doc, platform::XmlMarkupBounds::kMaxAttributes), false},
         {"attributes past the bound", withAttributes(doc, platform::XmlMarkupBounds::kMaxAttributes + 1), true},
+        {"the default namespace again on each of many entries",
+         QByteArray::fromStdString(ProbeConfig::withEntryNamespaces(grown(doc, 8192).toStdString())), false},
+        {"namespaces nested past the bound",
+         QByteArray::fromStdString(ProbeConfig::withNestedNamespaces(
+             doc.toStdString(), std::size_t(platform::XmlMarkupBounds::kMaxNamespacesInScope + 1))),
+         true},
     };
 }
 

@@ -9,6 +9,7 @@
 
 #include <QFontInfo>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -302,6 +303,59 @@ TEST_F(RenderTest, ARecordedDrawingPlayedOnAnotherThreadShowsTheSamePixels)
     const int inkPlayed = inkIn(played, textArea, qRgb(255, 255, 255));
     EXPECT_GT(inkPlayed, inkRendered * 7 / 10);
     EXPECT_LT(inkPlayed, inkRendered * 13 / 10);
+}
+
+// A view that shows only the circle its frame holds, its children too (the play bar's round
+// singer picture).
+class RoundView : public View {
+public:
+    using View::View;
+    QPainterPath shape() const override
+    {
+        QPainterPath circle;
+        circle.addEllipse(boundingRect());
+        return circle;
+    }
+};
+
+// The corners of a square child of a round view are cut away in the render and in the played
+// recording as in what the shown window has.
+TEST_F(RenderTest, ARoundViewCutsItsChildrenToItsCircleAsTheWindowDoes)
+{
+    auto* canvas = new View(QRectF(0, 0, 200, 200));
+    canvas->setBackgroundColor(Qt::white);
+    auto* round = new RoundView(QRectF(50, 50, 100, 100));
+    round->setClipsToBounds(true);
+    auto* square = new View(QRectF(0, 0, 100, 100));
+    square->setBackgroundColor(Qt::red);
+    round->addSubview(square);
+    canvas->addSubview(round);
+    root()->addSubview(canvas);
+    QApplication::processEvents();
+
+    const ui::PaintRecording drawing = Renderer::record(canvas);
+    QImage played(drawing.size(), QImage::Format_ARGB32_Premultiplied);
+    played.fill(Qt::transparent);
+    {
+        QPainter painter(&played);
+        drawing.play(&painter);
+    }
+    const struct {
+        const char* name;
+        QImage image;
+    } images[] = {
+        {"the window", window->viewport()->grab().toImage().copy(0, 0, 200, 200)},
+        {"the render", Renderer::render(canvas)},
+        {"the played recording", played},
+    };
+    for (const auto& shown : images) {
+        SCOPED_TRACE(shown.name);
+        ASSERT_EQ(shown.image.size(), QSize(200, 200));
+        EXPECT_EQ(shown.image.pixel(100, 100), qRgb(255, 0, 0)) << "the middle";
+        for (const QPoint corner : {QPoint(55, 55), QPoint(144, 55), QPoint(55, 144), QPoint(144, 144)})
+            EXPECT_EQ(shown.image.pixel(corner), qRgb(255, 255, 255)) << corner.x() << "," << corner.y();
+    }
+    delete canvas;
 }
 
 } // namespace

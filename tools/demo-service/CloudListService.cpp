@@ -1,10 +1,18 @@
 #include "CloudListService.h"
 
+#include "DemoFile.h"
+#include "DemoForm.h"
+
 #include "cloud/CloudListSync.h"
 #include "foundation/CProtocolStream.h"
 #include "foundation/Crc32Scramble.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -12,11 +20,24 @@ constexpr int kHeader = 10;
 constexpr int kHash = 16;
 const QString kDefaultName = QStringLiteral("默认收藏");
 
+uint32_t number(const std::string& field) { return uint32_t(std::strtoul(field.c_str(), nullptr, 10)); }
+
+QString name(const std::string& field) { return QString::fromStdString(DemoForm::unescape(field)); }
+
 } // namespace
 
-CloudListService::CloudListService(uint32_t quota)
+CloudListService::CloudListService(uint32_t quota, std::string path)
     : m_quota(quota)
+    , m_path(std::move(path))
 {
+    load();
+}
+
+std::string CloudListService::pathBeside(const std::string& accountsPath)
+{
+    if (accountsPath.empty())
+        return {};
+    return std::filesystem::path(accountsPath).replace_filename("cloudlists.txt").string();
 }
 
 void CloudListService::setQuota(uint32_t quota)
@@ -47,7 +68,12 @@ QByteArray CloudListService::answer(const QByteArray& request)
         return {};
     CProtocolStream in(body, 0);
     std::lock_guard lock(m_mutex);
-    return CloudListSync::CloudProtocolPack(handle(in));
+    const QByteArray reply = CloudListSync::CloudProtocolPack(handle(in));
+    if (m_changed) {
+        m_changed = false;
+        save();
+    }
+    return reply;
 }
 
 uint16_t CloudListService::failure(CProtocolStream& out, uint16_t status)
@@ -199,8 +225,10 @@ void CloudListService::listOperations(CProtocolStream& in, CProtocolStream& out,
             done.emplace_back(op, target->second);
         }
     }
-    if (!done.empty())
+    if (!done.empty()) {
         ++u.lmVersion;
+        m_changed = true;
+    }
     quint32 songs = 0;
     for (const auto& [id, list] : u.lists)
         songs += quint32(list.files.size());
@@ -286,8 +314,10 @@ void CloudListService::addFiles(CProtocolStream& in, CProtocolStream& out, int32
     for (size_t i = 0; i < added.size(); ++i)
         added[i].orderWeight = u.nextOrder + 1 + uint32_t(i);
     files.insert(files.begin(), added.begin(), added.end());
-    if (!added.empty())
+    if (!added.empty()) {
         ++list->fmVersion;
+        m_changed = true;
+    }
     writeFileEditHead(out, userID, *list, base, quint32(added.size()));
     for (const File& file : added) {
         out.WriteChar(1);
@@ -321,9 +351,63 @@ void CloudListService::deleteFiles(CProtocolStream& in, CProtocolStream& out, in
         files.erase(found);
         deleted.push_back(id);
     }
-    if (!deleted.empty())
+    if (!deleted.empty()) {
         ++list->fmVersion;
+        m_changed = true;
+    }
     writeFileEditHead(out, userID, *list, base, quint32(deleted.size()));
     for (const quint32 id : deleted)
         out.WriteUInt(id);
+}
+
+// One line per user, then one per list of the user, then one per song of the list:
+//   user <id> <LM version> <next list id> <next file id> <next order weight>
+//   list <id> <FM version> <order weight> <name>
+//   file <id> <hash, hex> <play length> <size> <order weight> <bit rate> <name>
+// Fields are separated by tabs; names are UTF-8, escaped (DemoFile::escape).
+void CloudListService::save() const
+{
+    if (m_path.empty())
+        return;
+    std::ostringstream out;
+    for (const auto& [userID, u] : m_users) {
+        out << "user\t" << userID << '\t' << u.lmVersion << '\t' << u.nextListID << '\t' << u.nextFileID << '\t'
+            << u.nextOrder << '\n';
+        for (const auto& [listID, list] : u.lists) {
+            out << "list\t" << listID << '\t' << list.fmVersion << '\t' << list.orderWeight << '\t'
+                << DemoFile::escape(list.name.toStdString()) << '\n';
+            for (const File& f : list.files)
+                out << "file\t" << f.id << '\t' << f.hash.toHex().toStdString() << '\t' << f.playLength << '\t' << f.size
+                    << '\t' << f.orderWeight << '\t' << f.bitRate << '\t' << DemoFile::escape(f.name.toStdString())
+                    << '\n';
+        }
+    }
+    if (!DemoFile::writeWhole(m_path, out.str()))
+        std::fprintf(stderr, "demo-service: the cloud lists could not be written to %s\n", m_path.c_str());
+}
+
+void CloudListService::load()
+{
+    if (m_path.empty())
+        return;
+    std::ifstream in(m_path);
+    std::string line;
+    User* u = nullptr;
+    List* list = nullptr;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> f = DemoFile::fields(line);
+        if (f.size() == 6 && f[0] == "user") {
+            u = &m_users[int32_t(std::strtol(f[1].c_str(), nullptr, 10))];
+            *u = User{number(f[2]), number(f[3]), number(f[4]), number(f[5]), {}};
+            list = nullptr;
+        } else if (u && f.size() == 5 && f[0] == "list") {
+            list = &u->lists[number(f[1])];
+            *list = List{number(f[1]), number(f[2]), number(f[3]), name(f[4]), {}};
+        } else if (list && f.size() == 8 && f[0] == "file") {
+            list->files.push_back(File{number(f[1]), QByteArray::fromHex(QByteArray::fromStdString(f[2])), number(f[3]),
+                                       number(f[4]), number(f[5]), uint16_t(number(f[6])), name(f[7])});
+        } else {
+            std::fprintf(stderr, "demo-service: a line of %s is not read: %s\n", m_path.c_str(), line.c_str());
+        }
+    }
 }

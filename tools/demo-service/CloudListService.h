@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CProtocolStream;
@@ -15,7 +16,8 @@ class CProtocolStream;
 // default list "默认收藏" with id 1 made on first contact), their songs, the LM version of the
 // whole set and the FM version of each list, and a quota of songs per user. Edits are made
 // against the service's current versions and the reply names the version they were made against,
-// so a client that was behind learns it from the reply.
+// so a client that was behind learns it from the reply. Given a file, it keeps the users' lists
+// there, written whole after each change, so that they survive a restart of the service.
 class CloudListService {
 public:
     static constexpr uint16_t kSuccess = 144;
@@ -23,8 +25,11 @@ public:
     static constexpr uint16_t kQuotaRefused = 150;
     static constexpr size_t kMaxLists = 200;
     static constexpr int kMaxNameLength = 100;
+    static constexpr uint32_t kDefaultQuota = 1000;
 
-    explicit CloudListService(uint32_t quota = 1000);
+    // The lists live in the file at path (read now, made at the first change); an empty path
+    // keeps them in memory.
+    explicit CloudListService(uint32_t quota = kDefaultQuota, std::string path = {});
 
     // The reply envelope to a request envelope; an empty array when the request is no envelope
     // (the route then answers 400).
@@ -32,6 +37,10 @@ public:
     void setQuota(uint32_t quota);
     // Songs held for a user, over all lists.
     uint32_t songCount(int32_t userID);
+
+    // The file beside the accounts file where the demo service keeps the lists; empty for an
+    // empty accounts path.
+    static std::string pathBeside(const std::string& accountsPath);
 
 private:
     struct File {
@@ -74,8 +83,13 @@ private:
     static void writeList(CProtocolStream& out, const List& list);
     static void writeFile(CProtocolStream& out, const File& file);
     static uint16_t failure(CProtocolStream& out, uint16_t status);
+    void load();
+    void save() const;
 
     std::mutex m_mutex;
     uint32_t m_quota;
+    std::string m_path;
     std::map<int32_t, User> m_users;
+    // Set by a command that changed a user's lists, so the answer writes the file.
+    bool m_changed = false;
 };

@@ -1,5 +1,6 @@
 #include "DemoAccounts.h"
 
+#include "DemoFile.h"
 #include "DemoForm.h"
 #include "DemoJson.h"
 #include "DemoPicture.h"
@@ -8,6 +9,7 @@
 #include <nettle/cbc.h>
 #include <nettle/des.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,32 +25,6 @@ constexpr const char* kDefaultIvHex = "e94c07d2b85f61a3";
 constexpr int kLoginFailed = 100;
 constexpr int kNoSuchUser = 103;
 constexpr int kWrongPassword = 107;
-
-// Fields of the account file: tab, line breaks and "%" escaped.
-std::string escapeField(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '%': out += "%25"; break;
-        case '\t': out += "%09"; break;
-        case '\n': out += "%0A"; break;
-        case '\r': out += "%0D"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> split(const std::string& line, char sep)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(line);
-    while (std::getline(in, part, sep))
-        parts.push_back(part);
-    return parts;
-}
 
 std::string vipTypeName(int type)
 {
@@ -368,7 +344,7 @@ void DemoAccounts::load()
     std::ifstream in(m_path);
     std::string line;
     while (std::getline(in, line)) {
-        const auto f = split(line, '\t');
+        const auto f = DemoFile::fields(line);
         if (f.size() < 10)
             continue;
         Account a;
@@ -390,16 +366,12 @@ void DemoAccounts::save() const
 {
     if (m_path.empty())
         return;
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ignored);
-    const std::string temp = m_path + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        for (const Account& a : m_accounts) {
-            out << escapeField(a.uid) << '\t' << escapeField(a.name) << '\t' << a.passwordDigest << '\t'
-                << escapeField(a.email) << '\t' << a.sign << '\t' << escapeField(a.openId) << '\t'
-                << escapeField(a.nickname) << '\t' << a.vipType << '\t' << a.isVip << '\t' << a.grade << '\n';
-        }
+    std::ostringstream out;
+    for (const Account& a : m_accounts) {
+        out << DemoFile::escape(a.uid) << '\t' << DemoFile::escape(a.name) << '\t' << a.passwordDigest << '\t'
+            << DemoFile::escape(a.email) << '\t' << a.sign << '\t' << DemoFile::escape(a.openId) << '\t'
+            << DemoFile::escape(a.nickname) << '\t' << a.vipType << '\t' << a.isVip << '\t' << a.grade << '\n';
     }
-    std::filesystem::rename(temp, m_path, ignored);
+    if (!DemoFile::writeWhole(m_path, out.str()))
+        std::fprintf(stderr, "demo-service: the accounts could not be written to %s\n", m_path.c_str());
 }

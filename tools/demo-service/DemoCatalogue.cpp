@@ -1,10 +1,11 @@
 #include "DemoCatalogue.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "DemoFile.h"
 #include "DemoSongSet.h"
 #include "DemoText.h"
+#include "KeptSongs.h"
 #include "ToneSongMaker.h"
 #include "platform/AppBundle.h"
 #include "settings/CDNXMLParser.h"
@@ -53,20 +54,25 @@ DemoCatalogue DemoCatalogue::standard()
     return catalogue;
 }
 
-bool DemoCatalogue::makeSongs()
+bool DemoCatalogue::makeSongs(const KeptSongs* kept)
 {
+    const bool read = kept && kept->read(m_songs);
     for (DemoSong& s : m_songs) {
-        ToneSongMaker maker;
-        std::string mp3 = maker.make(s);
-        if (mp3.empty()) {
-            std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(), maker.error().c_str());
-            return false;
+        if (!read) {
+            ToneSongMaker maker;
+            std::string mp3 = maker.make(s);
+            if (mp3.empty()) {
+                std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(), maker.error().c_str());
+                return false;
+            }
+            s.mp3 = std::move(mp3);
+            s.timeLength = maker.seconds();
+            s.bitRate = maker.bitRate();
         }
-        s.mp3 = std::move(mp3);
         s.hash = DemoText::md5Hex(s.mp3);
-        s.timeLength = maker.seconds();
-        s.bitRate = maker.bitRate();
     }
+    if (kept && !read && !kept->write(m_songs))
+        std::fprintf(stderr, "demo-service: the songs made could not be kept for the next start\n");
     return true;
 }
 
@@ -130,9 +136,7 @@ bool DemoCatalogue::loadVideos(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (entry.path().extension() != ".mp4")
             continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        m_videos.emplace_back(entry.path().filename().string(),
-                              std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        m_videos.emplace_back(entry.path().filename().string(), DemoFile::read(entry.path().string()));
     }
     std::sort(m_videos.begin(), m_videos.end());
     return !m_videos.empty();

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class KeptSongs;
+
 // Everything the demo service knows about its catalogue, in one place: the songs with their
 // files, the singer library and the addresses the configuration document hands out. Built once
 // at start-up and never changed afterwards, so route handlers read it from any thread.
@@ -26,8 +28,9 @@ public:
     static DemoCatalogue standard();
 
     // Generates every song's file and hash; false (with a message on stderr) when the MP3
-    // encoder is missing, leaving the catalogue without files.
-    bool makeSongs();
+    // encoder is missing, leaving the catalogue without files. With kept songs, the files are
+    // read from there when it holds them, and else made and kept there.
+    bool makeSongs(const KeptSongs* kept = nullptr);
 
     // The address the client reaches the service at, without a trailing "/".
     void setBaseUrl(const std::string& baseUrl);
@@ -76,6 +79,11 @@ public:
     std::size_t singerListAttributes() const { return m_singerListAttributes; }
     void setSingerListAttributes(std::size_t count) { m_singerListAttributes = count; }
 
+    // The answer given in place of the songs of the library's song lists, for a probe
+    // (ProbeLists::forMode); empty or "plain" serves their own songs.
+    const std::string& listMode() const { return m_listMode; }
+    void setListMode(const std::string& mode) { m_listMode = mode; }
+
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
     std::vector<std::string> singerNames() const;
@@ -111,6 +119,7 @@ private:
     std::size_t m_lyricWords = 0;
     std::size_t m_lyricWordCharacters = 0;
     std::size_t m_singerListAttributes = 0;
+    std::string m_listMode;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

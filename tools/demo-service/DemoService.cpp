@@ -19,6 +19,7 @@
 
 DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPath)
     : m_catalogue(std::move(catalogue))
+    , m_cloudLists(CloudListService::kDefaultQuota, CloudListService::pathBeside(accountsPath))
     , m_accounts(std::make_unique<DemoAccounts>(accountsPath, m_catalogue.baseUrl()))
     , m_rights(RightsRoutes::catalogueRights(m_catalogue))
 {

@@ -14,7 +14,8 @@
 // main() serves it on the service host; tests serve it on a free loopback port.
 class DemoService {
 public:
-    // The accounts live in the file at accountsPath; an empty path keeps them in memory.
+    // The accounts live in the file at accountsPath and the cloud lists in a file beside it
+    // (CloudListService::pathBeside); an empty path keeps both in memory.
     explicit DemoService(DemoCatalogue catalogue, const std::string& accountsPath = {});
 
     // The address clients reach the service at, when it is not the bound loopback port.

@@ -4,9 +4,13 @@
 #include "DemoCatalogue.h"
 #include "DemoJson.h"
 #include "DemoRouter.h"
+#include "ProbeLists.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -39,6 +43,29 @@ int digitsParam(const Request& req, const char* key, int fallback = 0)
 }
 
 void sendJsonText(Response& res, const std::string& json) { res.set_content(json, "application/json; charset=utf-8"); }
+
+// A probe's answer as the probe asked: at once, or a piece at a time with a pause before each.
+void sendProbeAnswer(Response& res, const ProbeLists::Answer& answer)
+{
+    if (answer.gzip)
+        res.set_header("Content-Encoding", "gzip");
+    if (answer.pieceBytes == 0) {
+        sendJsonText(res, *answer.body);
+        return;
+    }
+    // In chunks, of no announced length: the reader learns the length only as the bytes come.
+    res.set_chunked_content_provider("application/json; charset=utf-8",
+                                     [answer](size_t offset, httplib::DataSink& sink) {
+                                         const std::string& body = *answer.body;
+                                         if (offset >= body.size()) {
+                                             sink.done();
+                                             return true;
+                                         }
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(answer.pieceMs));
+                                         return sink.write(body.data() + offset,
+                                                           std::min(answer.pieceBytes, body.size() - offset));
+                                     });
+}
 
 std::string picture(const DemoCatalogue& c, const std::string& name) { return c.url("/demo-img/" + name + ".bmp"); }
 
@@ -109,7 +136,17 @@ void installLists(DemoRouter& router, const DemoCatalogue& c)
             lists.push(list(c, kFirstList + i));
         sendJsonText(res, CatalogueRoutes::answer(lists, kListCount).str());
     });
-    router.handle(path, "107", [&c](const Request& req, Response& res) {
+    // A probe's answer is made once: a gzip stream of a gigabyte takes seconds to make.
+    std::vector<std::string> hashes;
+    for (const DemoSong& s : c.songs())
+        hashes.push_back(s.hash);
+    const auto probe =
+        std::make_shared<const std::optional<ProbeLists::Answer>>(ProbeLists::wireAnswer(c.listMode(), hashes));
+    router.handle(path, "107", [&c, probe](const Request& req, Response& res) {
+        if (*probe) {
+            sendProbeAnswer(res, **probe);
+            return;
+        }
         sendJsonText(res, CatalogueRoutes::songPageJson(c, listSongs(c, digitsParam(req, "cid")), req));
     });
     router.handle(path, "108", [&c](const Request& req, Response& res) {

@@ -1,5 +1,7 @@
 #include "ProbeConfig.h"
 
+#include <cctype>
+
 namespace {
 
 // The text of a grown entry: an address of about the length of the service's own.
@@ -12,6 +14,16 @@ std::string beforeRootEnd(const std::string& document, const std::string& text)
     if (rootEnd == std::string::npos)
         return document;
     return document.substr(0, rootEnd) + text + document.substr(rootEnd);
+}
+
+// Where the root element's "<" stands: past the declaration, comments and document type.
+std::size_t rootAt(const std::string& document)
+{
+    std::size_t root = document.find('<');
+    while (root != std::string::npos && root + 1 < document.size()
+           && (document[root + 1] == '?' || document[root + 1] == '!'))
+        root = document.find('<', root + 1);
+    return root;
 }
 
 } // namespace
@@ -62,13 +74,42 @@ std::string ProbeConfig::withCommentedText(const std::string& document, std::siz
     return beforeRootEnd(document, "<commented>" + text + "</commented>\n");
 }
 
+std::string ProbeConfig::withEntryNamespaces(const std::string& document)
+{
+    const std::string declaration = " xmlns=\"http://127.0.0.1/entries\"";
+    const std::size_t root = rootAt(document);
+    if (root == std::string::npos)
+        return document;
+    std::string out = document.substr(0, root + 1);
+    for (std::size_t at = root + 1;;) {
+        const std::size_t tag = document.find('<', at);
+        if (tag == std::string::npos || tag + 1 == document.size()) {
+            out += document.substr(at);
+            return out;
+        }
+        const bool startTag = std::isalpha(static_cast<unsigned char>(document[tag + 1])) != 0;
+        const std::size_t nameEnd = startTag ? document.find_first_of(" \t\r\n/>", tag + 1) : tag + 1;
+        out += document.substr(at, nameEnd - at);
+        if (startTag)
+            out += declaration;
+        at = nameEnd;
+    }
+}
+
+std::string ProbeConfig::withNestedNamespaces(const std::string& document, std::size_t depth)
+{
+    std::string nested;
+    nested.reserve(depth * 19);
+    for (std::size_t i = 0; i < depth; ++i)
+        nested += "<n xmlns:p='u'>";
+    for (std::size_t i = 0; i < depth; ++i)
+        nested += "</n>";
+    return beforeRootEnd(document, nested + "\n");
+}
+
 std::string ProbeConfig::withAttributes(const std::string& document, std::size_t count, const std::string& name)
 {
-    // The root is the first element: past the declaration, comments and document type.
-    std::size_t root = document.find('<');
-    while (root != std::string::npos && root + 1 < document.size()
-           && (document[root + 1] == '?' || document[root + 1] == '!'))
-        root = document.find('<', root + 1);
+    const std::size_t root = rootAt(document);
     if (root == std::string::npos)
         return document;
     const std::size_t nameEnd = document.find_first_of(" \t\r\n/>", root + 1);
@@ -89,5 +130,9 @@ std::optional<std::string> ProbeConfig::forMode(const std::string& document, con
         return withCommentedText(document, 120000);
     if (mode == "attributes")
         return withAttributes(document, 100000);
+    if (mode == "entry-namespaces")
+        return withEntryNamespaces(document);
+    if (mode == "nested-namespaces")
+        return withNestedNamespaces(document, 40000);
     return std::nullopt;
 }

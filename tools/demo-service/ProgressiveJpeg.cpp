@@ -151,3 +151,14 @@ std::string ProgressiveJpeg::grainy(int width, int height, int amplitude, int qu
 {
     return encode(width, height, Colour420, {}, grain(amplitude), quality);
 }
+
+std::string ProgressiveJpeg::componentsApart(int width, int height, int amplitude, int quality)
+{
+    std::vector<jpeg_scan_info> script;
+    for (int component = 0; component < 3; ++component) {
+        jpeg_scan_info info = scan(0, kAcCoefficients, 0, 0);
+        info.component_index[0] = component;
+        script.push_back(info);
+    }
+    return encode(width, height, Colour420, script, amplitude > 0 ? grain(amplitude) : flat(Colour420), quality);
+}

@@ -3,8 +3,8 @@
 #include <string>
 
 // A progressive JPEG of one colour or of a photograph's grain, of any size, written by libjpeg a
-// row at a time: the picture is never held, only its coefficients. For the demo service's misbehaving pictures and
-// the tests'.
+// row at a time: the picture is never held, only its coefficients; and the like in sequential
+// scans of one component each. For the demo service's misbehaving pictures and the tests'.
 class ProgressiveJpeg {
 public:
     enum Colour { Grey, Colour420 };
@@ -22,4 +22,7 @@ public:
     // neighbours by up to amplitude on smooth waves of colour, as a photograph's grain, at the
     // given JPEG quality: it weighs what a photograph of its size and quality weighs.
     static std::string grainy(int width, int height, int amplitude, int quality);
+    // A 4:2:0 colour picture in three sequential scans, one for each component, which a decoder
+    // holds whole until the last has come: of one colour, or of grain as grainy() makes it.
+    static std::string componentsApart(int width, int height, int amplitude = 0, int quality = 0);
 };

@@ -2,7 +2,9 @@
 // application has something to play without the real service.
 #include "DemoP2PNetwork.h"
 #include "DemoService.h"
+#include "KeptSongs.h"
 #include "ProbeConfig.h"
+#include "ProbeLists.h"
 #include "ProbePictures.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <pthread.h>
@@ -27,8 +30,9 @@ std::string envOr(const char* name, const std::string& fallback)
     return value && *value ? std::string(value) : fallback;
 }
 
-// The port of an "http://127.0.0.1[:port]" or "http://localhost[:port]" base; nothing for any
-// other host, since the service only listens on the loopback address.
+// The port of an "http://127.0.0.1[:port]" or "http://localhost[:port]" base (0 for a free port
+// the service picks); nothing for any other host, since the service only listens on the loopback
+// address.
 std::optional<int> loopbackPort(std::string base)
 {
     while (!base.empty() && base.back() == '/')
@@ -47,16 +51,32 @@ std::optional<int> loopbackPort(std::string base)
     if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     const int port = std::stoi(digits);
-    return port > 0 && port < 65536 ? std::optional<int>(port) : std::nullopt;
+    return port >= 0 && port < 65536 ? std::optional<int>(port) : std::nullopt;
 }
 
-// The folder of the executable: the demo videos are made beside it at build time.
-std::string executableFolder()
+std::string executablePath()
 {
     char path[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string p(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return p.substr(0, p.rfind('/'));
+    return std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// The folder of the executable: the demo videos are made beside it at build time, and the songs
+// are kept beside them once made.
+std::string executableFolder()
+{
+    const std::string path = executablePath();
+    return path.substr(0, path.rfind('/'));
+}
+
+// The executable by its size and time of change: songs kept by another build are made again.
+std::string executableStamp()
+{
+    std::error_code error;
+    const std::filesystem::path path = executablePath();
+    const auto size = std::filesystem::file_size(path, error);
+    const auto changed = std::filesystem::last_write_time(path, error).time_since_epoch().count();
+    return std::to_string(size) + " " + std::to_string(changed);
 }
 
 // The 16 bytes of a hex hash.
@@ -94,7 +114,8 @@ int main(int argc, char** argv)
 
     DemoCatalogue catalogue = DemoCatalogue::standard();
     catalogue.setTrackerSalt(envOr("MUBIX_TRACKER_SALT", catalogue.trackerSalt()));
-    if (!catalogue.makeSongs())
+    const KeptSongs kept(executableFolder() + "/media/songs", executableStamp());
+    if (!catalogue.makeSongs(&kept))
         std::fprintf(stderr, "demo-service: serving without songs\n");
     if (!catalogue.loadVideos(envOr("MUBIX_DEMO_VIDEOS", executableFolder() + "/media")))
         std::fprintf(stderr, "demo-service: serving without music videos\n");
@@ -143,10 +164,25 @@ int main(int argc, char** argv)
     catalogue.setSingerListAttributes(
         std::size_t(std::strtoull(envOr("MUBIX_DEMO_SINGER_LIST_ATTRIBUTES", "0").c_str(), nullptr, 10)));
 
-    // Accounts outlive the service: a registered user logs in again after a restart.
+    // MUBIX_DEMO_LISTS names the answer given in place of the songs of the library's lists
+    // (ProbeLists).
+    const std::string listMode = envOr("MUBIX_DEMO_LISTS", "");
+    if (!ProbeLists::isMode(listMode)) {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_LISTS must be one of %s, not %s\n", ProbeLists::modeNames(),
+                     listMode.c_str());
+        return 2;
+    }
+    catalogue.setListMode(listMode);
+    if (!listMode.empty())
+        std::fprintf(stderr, "demo-service: the songs of the library's lists served as \"%s\"\n", listMode.c_str());
+
+    // Accounts and cloud lists outlive the service: a registered user logs in again after a
+    // restart and finds the songs of the lists.
     const std::string accounts = DemoAccounts::defaultPath();
     DemoService service(std::move(catalogue), accounts);
-    service.setBaseUrl(base);
+    // On a port the service picks, the addresses it hands out name the port it bound.
+    if (*port != 0)
+        service.setBaseUrl(base);
     if (service.bind(*port) < 0) {
         std::fprintf(stderr, "demo-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;
@@ -181,7 +217,7 @@ int main(int argc, char** argv)
         std::printf("video %s\n", service.catalogue().videoUrl(name).c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "demo-service: serving %zu songs at %s, peers through udp port %d\n",
-                 service.catalogue().songs().size(), base.c_str(), p2p.commandPort());
+                 service.catalogue().songs().size(), service.catalogue().baseUrl().c_str(), p2p.commandPort());
     std::fprintf(stderr, "demo-service: accounts in %s (demo account \"%s\", password \"%s\")\n", accounts.c_str(),
                  DemoAccounts::kDemoName, DemoAccounts::kDemoPassword);
     return service.router().run() ? 0 : 1;

@@ -2,19 +2,22 @@
 
 #include "cloud/AddAlertRecentData.h"
 #include "commonview/HDSimpleTableView.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDtipsViewController.h"
 #include "download/DownloadMgr.h"
+#include "download/DownloadLog.h"
 #include "download/DownloadNotice.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/download/HDDownMgrViewController.h"
 #include "screens/download/HDDownTip.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppDelegate.h"
-#include "screens/shell/AppTips.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/TabPages.h"
+#include "ui/Animation.h"
 
 #include <QPointer>
 
@@ -39,10 +42,44 @@ RootSide& side()
     return s;
 }
 
-void showTip(const QString& text, qint64 forMs = AppTips::kTipMs)
+// How an add went, on an overlay of its own over the root screen that takes itself away: the
+// application's bubble would take an import's sheet of the add worker with it. The overlay is
+// a child of the root view, so it goes with that view if its time never comes.
+void showSummaryTip(const QString& text)
 {
-    if (AppDelegate::App() && AppDelegate::App()->tips())
-        AppDelegate::App()->tips()->showTipsViewOnMain(text, forMs);
+    ui::View* root = side().rootView ? side().rootView() : nullptr;
+    if (!root) {
+        qCWarning(lcDownload) << "no root screen for the tip" << text;
+        return;
+    }
+    auto* tip = new HDtipsViewController(root->bounds());
+    tip->setParent(root);
+    tip->setTipNormalTypeAndContent(text);
+    tip->showTipView(root);
+    platform::Clock::shared()->schedule(DownloadScreens::kSummaryTipMs, tip, [tip] {
+        tip->removeTipView();
+        tip->deleteLater();
+    });
+}
+
+// "该歌曲己存在" in the middle of the now-playing screen; it fades once its time is up.
+void showAlreadyHereTip(ui::View* host)
+{
+    auto* tip = new HDTipsView(QRectF(0, 0, 10, 10));
+    tip->setTipContent(DownloadScreens::kAlreadyHereTip, HDTipsView::Normal);
+    tip->setCenter(QPointF(host->width() / 2, host->height() / 2));
+    host->addSubview(tip);
+    platform::Clock::shared()->schedule(DownloadScreens::kSummaryTipMs, tip, [tip] {
+        QPointer<HDTipsView> guard(tip);
+        ui::Animation::animate(
+            DownloadScreens::kAlreadyHereFadeSeconds, [tip] { tip->setAlpha(0); },
+            [guard](bool) {
+                if (guard) {
+                    guard->removeFromSuperview();
+                    guard->deleteLater();
+                }
+            });
+    });
 }
 
 void dropAddingTip()
@@ -112,15 +149,14 @@ void onDownloadInfo(const QVariantMap& info)
     case DownloadNotice::SingleQueued:
     case DownloadNotice::BatchEnded:
         dropAddingTip();
-        showTip(s.alreadyDownloaded >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
-                                                                    : QStringLiteral("所选歌曲已添加到下载队列"),
-                DownloadScreens::kSummaryTipMs);
+        showSummaryTip(s.alreadyDownloaded >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
+                                                                           : QStringLiteral("所选歌曲已添加到下载队列"));
         s.prepared = s.alreadyDownloaded = 0;
         return;
     // The last word of an add whose tasks the library could not keep.
     case DownloadNotice::NotKept:
         dropAddingTip();
-        showTip(DownloadScreens::kNotKeptTip);
+        showSummaryTip(DownloadScreens::kNotKeptTip);
         return;
     default: return;
     }
@@ -183,7 +219,7 @@ bool DownloadScreens::downloadSong(const SongInfoPtr& song, ui::View* host, std:
     if (!song || !host)
         return false;
     if (song->songURL().contains(QLatin1String("ipod-library:"), Qt::CaseInsensitive)) {
-        showTip(QStringLiteral("该歌曲己存在"));
+        showAlreadyHereTip(host);
         return false;
     }
     auto* tip = new HDDownTip;

@@ -20,8 +20,11 @@ class DownloadScreens {
 public:
     // The tip of an add whose tasks the library could not keep (a full disk, say).
     static inline const QString kNotKeptTip = QStringLiteral("下载任务添加失败");
-    // How long the tip that sums up added songs stays.
+    // How long the tip that sums up added songs stays; the now-playing screen's "该歌曲己存在"
+    // stays as long, then fades out.
     static constexpr qint64 kSummaryTipMs = 1500;
+    static inline const QString kAlreadyHereTip = QStringLiteral("该歌曲己存在");
+    static constexpr double kAlreadyHereFadeSeconds = 0.25;
     // Bytes in a megabyte, the unit the download screens show sizes in.
     static constexpr double kBytesPerMB = 1048576.0;
 

@@ -9,6 +9,7 @@
 #include "download/DownloadNotice.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/MainThread.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
@@ -16,15 +17,11 @@
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalSongDeletion.h"
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
-#include "screens/shell/AppDelegate.h"
-#include "screens/shell/AppTips.h"
 #include "screens/shell/PushSkip.h"
 #include "settings/OperationQueue.h"
 #include "ui/Label.h"
 
 namespace {
-
-const QString kNothingChosen = QStringLiteral("你还没选择歌曲");
 
 // The finished downloads leave the manager, which posts no notice per task meanwhile; then
 // their songs are deleted everywhere a local song is referred to, the hub recounts and the page
@@ -184,8 +181,7 @@ QList<SongInfoPtr> HDDownMgrViewController::selectedSongs() const
 
 void HDDownMgrViewController::showEmptyTip()
 {
-    if (AppDelegate::App() && AppDelegate::App()->tips())
-        AppDelegate::App()->tips()->showTipsViewOnMain(kNothingChosen);
+    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
 }
 
 void HDDownMgrViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, ui::Button*, int type)

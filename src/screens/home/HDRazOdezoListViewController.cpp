@@ -17,6 +17,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayMgr.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/home/HDRazOdezoImageViewController.h"
 #include "screens/home/HomeArtwork.h"
 #include "screens/home/HomeLog.h"
@@ -38,8 +39,6 @@ namespace {
 HDRazOdezoListViewController::AddToListHook g_addToList;
 HDRazOdezoListViewController::AddToListHook g_addWholeList;
 HDRazOdezoListViewController::DownloadHook g_download;
-
-const QString kNotChosen = QStringLiteral("你还没选择歌曲");
 
 // Width and height of the screen in the current orientation.
 QSizeF screenSize()
@@ -573,7 +572,7 @@ void HDRazOdezoListViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadV
     case 10: {
         const QList<SongInfoPtr> songs = selectedSongs();
         if (songs.isEmpty()) {
-            HomeNavigation::showTip(kNotChosen);
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
             return;
         }
         if (type == 1)

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 #include <memory>
 
 class MubixHDViewController;
 
-// Where the library, singer and radio screens push their pages and show their tips: the root
-// screen of the running application, unless a test installed its own. Main thread.
+// Where the library, singer and radio screens push their pages: the root screen of the running
+// application, unless a test installed its own. Main thread.
 class HomeNavigation {
 public:
     using Page = std::shared_ptr<MubixHDViewController>;
@@ -16,9 +14,7 @@ public:
     HomeNavigation() = delete;
 
     static void push(const Page& page);
-    static void showTip(const QString& text);
 
     // For tests: an empty function restores the application's root screen.
     static void setPusher(std::function<void(const Page&)> pusher);
-    static void setTipper(std::function<void(const QString&)> tipper);
 };

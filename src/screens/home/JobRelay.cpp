@@ -1,5 +1,6 @@
 #include "screens/home/JobRelay.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "platform/MainThread.h"
 #include "screens/home/HomeLog.h"
 #include "settings/OperationQueue.h"
@@ -17,6 +18,7 @@ void JobRelay::send(OperationQueue& queue, const QString& url, const QString& us
 {
     auto relay = std::shared_ptr<JobRelay>(new JobRelay(std::move(guard), std::move(onData), std::move(onError)));
     auto job = httpthread::initGzipWithRequest(url);
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setUserAgent(userAgent);
     job->setMessgage(message);
     job->setHttpdelegate(relay);

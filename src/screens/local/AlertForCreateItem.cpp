@@ -6,6 +6,7 @@
 #include "library/ManageMusicPlayList.h"
 #include "library/MyMusicData.h"
 #include "platform/NotificationCenter.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalScreensLog.h"
 #include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
@@ -178,7 +179,7 @@ void AlertForCreateItem::applyLocalName(const QString& name)
         if (m_alertType == Create) {
             if (!ManageMusicPlayList::CreateMusicListWithName(name)) {
                 qCWarning(lcLocalScreens) << "could not create the play list";
-                LocalTips::showFinished(LocalTips::kListNotCreated);
+                HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(LocalTips::kListNotCreated);
             }
             MyMusicData::setmubixmusicList();
             center->post(QStringLiteral("nofication_for_refreshLocalPlayList"));
@@ -189,7 +190,7 @@ void AlertForCreateItem::applyLocalName(const QString& name)
             center->post(QStringLiteral("nofication_for_refreshLocalPlayList"));
         } else if (m_alertType == Rename) {
             qCWarning(lcLocalScreens) << "the play list was not renamed";
-            LocalTips::showFinished(LocalTips::kListNotRenamed);
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(LocalTips::kListNotRenamed);
         }
     }
     hideAlertForCreaterItem();

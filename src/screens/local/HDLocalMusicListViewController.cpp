@@ -15,8 +15,8 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFailedIpodItems.h"
 #include "playback/PlayFlags.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalSongDeletion.h"
-#include "screens/local/LocalTips.h"
 #include "settings/OperationQueue.h"
 
 #include <QFileInfo>
@@ -136,14 +136,14 @@ void HDLocalMusicListViewController::didClickRow(int row, const CellInfoPtr& sel
 bool HDLocalMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Button*, int type)
 {
     if (type == Synchronize) {
-        LocalTips::showWorking(kImportTip);
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
         HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
         return true;
     }
     if (type != Delete)
         return false;
     if (!hasSelection()) {
-        LocalTips::showNotChosen();
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         return true;
     }
     m_toDelete = selectedSongs();
@@ -230,7 +230,7 @@ void HDLocalMusicListViewController::synIpodInBack()
             [self, &start] {
                 start = self && !g_isStart.exchange(true);
                 if (start)
-                    LocalTips::showWorking(kImportTip);
+                    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
             },
             true);
         if (!start)
@@ -257,7 +257,7 @@ void HDLocalMusicListViewController::iPodMediaLibraryChanged()
     if (g_isStart || HDitoolsMonitorData::isInBackground())
         return;
     g_isStart = true;
-    LocalTips::showWorking(kImportTip);
+    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
     HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
     PlayFailedIpodItems::playFailedIpodItems()->removeAllItems();
 }
@@ -273,7 +273,7 @@ void HDLocalMusicListViewController::importWritten()
             return;
         }
         platform::performOnMain([self] {
-            LocalTips::showFinished(kImportDone);
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(kImportDone);
             g_isIpodSynding = false;
             if (self)
                 self->ipodSynFinish();
@@ -290,6 +290,6 @@ void HDLocalMusicListViewController::ipodSynFinish()
 void HDLocalMusicListViewController::importEnded()
 {
     g_isStart = false;
-    LocalTips::showFinished(kImportDone);
+    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(kImportDone);
     g_isIpodSynding = false;
 }

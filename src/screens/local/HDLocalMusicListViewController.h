@@ -21,7 +21,6 @@ public:
     static constexpr qint64 kImportCheckDelayMs = 500;
     // The music folder is imported again once it has been quiet this long after a change.
     static constexpr qint64 kLibraryQuietMs = 5000;
-    static inline const QString kImportTip = QStringLiteral("正在同步音乐...");
     static inline const QString kImportDone = QStringLiteral("同步完成");
 
     explicit HDLocalMusicListViewController(const QString& title = QStringLiteral("本地音乐"));

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/HandedOff.h"
 #include "platform/NotificationCenter.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/AlertForCreateItem.h"
 #include "screens/local/HDCollectionSimpleTableView.h"
 #include "screens/local/HDMyLocalPlayListViewController.h"
@@ -232,7 +233,7 @@ void HDMyLocalCollectionViewController::doDelectAlertViewOkBtn(ui::Button*)
             loader->delectCollectionListItem(name);
         if (!ManageMusicPlayList::DeleteMusicListByName(name)) {
             qCWarning(lcLocalScreens) << "the list" << name << "was not deleted";
-            LocalTips::showFinished(LocalTips::kListNotDeleted);
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(LocalTips::kListNotDeleted);
         }
         MyMusicData::setmubixmusicList();
         setHDCollectiListData();

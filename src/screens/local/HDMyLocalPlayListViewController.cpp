@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "playback/PlayFlags.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/HDlocalEditListViewController.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalScreensLog.h"
@@ -149,7 +150,7 @@ bool HDMyLocalPlayListViewController::handleHeadButton(PageHeadView* bar, ui::Bu
         return true;
     case RemoveFromList:
         if (!hasSelection())
-            LocalTips::showNotChosen();
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         else
             removeSongs(bar);
         return true;
@@ -160,7 +161,7 @@ bool HDMyLocalPlayListViewController::handleHeadButton(PageHeadView* bar, ui::Bu
 
 void HDMyLocalPlayListViewController::removeSongs(PageHeadView* bar)
 {
-    LocalTips::showWorking(kRemovingTip);
+    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicView(kRemovingTip);
     const QList<SongInfoPtr> songs = selectedSongs();
     const QString list = m_listTitle;
     QPointer<HDMyLocalPlayListViewController> self(this);
@@ -189,7 +190,7 @@ void HDMyLocalPlayListViewController::removeSongs(PageHeadView* bar)
                     if (!rest.isEmpty())
                         first = rest.first();
                 }
-                LocalTips::showFinished(kept ? kRemovedTip : LocalTips::kSongsNotRemoved);
+                HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(kept ? kRemovedTip : LocalTips::kSongsNotRemoved);
             },
             true);
         if (coverWent && first && loader)

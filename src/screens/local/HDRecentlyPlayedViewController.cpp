@@ -5,6 +5,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/RecentPlayList.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalTips.h"
 
 namespace {
@@ -79,7 +80,7 @@ bool HDRecentlyPlayedViewController::handleHeadButton(PageHeadView* bar, ui::But
         return true;
     case RemoveFromList:
         if (!hasSelection()) {
-            LocalTips::showNotChosen();
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
             return true;
         }
         leaveEditModeQueued(bar);
@@ -104,5 +105,5 @@ void HDRecentlyPlayedViewController::removeSongs(const QList<SongInfoPtr>& songs
     fillContent();
     // The list shows what the library kept; a removal it could not keep is said.
     if (!kept)
-        LocalTips::showFinished(LocalTips::kSongsNotRemoved);
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(LocalTips::kSongsNotRemoved);
 }

@@ -10,6 +10,7 @@
 #include "library/ManageMusicPlayList.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalScreensLog.h"
 #include "screens/local/LocalSongListPage.h"
@@ -180,7 +181,7 @@ void HDlocalEditListViewController::finish()
         }
     }
     if (!songs.isEmpty())
-        LocalTips::showWorking(kAddingTip);
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicView(kAddingTip);
     const QString list = m_localTitle;
     QPointer<HDlocalEditListViewController> self(this);
     OperationQueue::dispatchGlobal([songs, list, self] {
@@ -193,7 +194,7 @@ void HDlocalEditListViewController::finish()
             return;
         }
         const QString tip = addSongs(songs, list) ? kAddedTip : kNotAddedTip;
-        platform::performOnMain([tip] { LocalTips::showFinished(tip); }, true);
+        platform::performOnMain([tip] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(tip); }, true);
         platform::Clock::shared()->sleepFor(kCloseDelayMs);
         platform::performOnMain([] { LocalScreenHooks::pop(); });
     });

@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
 #include "playback/PlayFlags.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalTips.h"
 #include "settings/OperationQueue.h"
 
@@ -87,7 +88,7 @@ bool HDmyLoveMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Bu
     if (type != RemoveFromList)
         return false;
     if (!hasSelection()) {
-        LocalTips::showNotChosen();
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         return true;
     }
     const QList<SongInfoPtr> songs = selectedSongs();
@@ -105,7 +106,7 @@ bool HDmyLoveMusicListViewController::handleHeadButton(PageHeadView* bar, ui::Bu
                     self->fillContent();
                 // The page shows what the library kept; a removal it could not keep is said.
                 if (!kept)
-                    LocalTips::showFinished(LocalTips::kSongsNotRemoved);
+                    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(LocalTips::kSongsNotRemoved);
             },
             true);
         platform::NotificationCenter::defaultCenter()->post(kFavouritesChanged);

@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/PlayMgr.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalTips.h"
 #include "screens/shell/PushSkip.h"
@@ -78,7 +79,7 @@ void LocalSongListPage::receivePushNotificationNeedSkip()
 void LocalSongListPage::downloadSelection(PageHeadView* bar)
 {
     if (!hasSelection()) {
-        LocalTips::showNotChosen();
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         return;
     }
     const QList<SongInfoPtr> songs = selectedSongs();
@@ -182,7 +183,7 @@ void LocalSongListPage::PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, u
     case PlayLater:
     case AddToList: {
         if (!hasSelection()) {
-            LocalTips::showNotChosen();
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
             break;
         }
         const QList<SongInfoPtr> songs = selectedSongs();

@@ -1,4 +1,5 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "commonview/HDtipsViewController.h"
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
@@ -401,8 +402,22 @@ void MusicPlayViewHD::present(ui::View* host)
     ReSongView();
 }
 
+MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
+{
+    auto* screen = new MusicPlayViewHD(QRectF(0, 0, ui::Window::kLongSide, ui::Window::kShortSide));
+    screen->m_goesWhenLeaving = true;
+    screen->present(host);
+    return screen;
+}
+
 // However the screen leaves (Back, a pushed page, a move), the views it lay on are painted again.
-void MusicPlayViewHD::didMoveToSuperview() { m_covered.lift(); }
+// A screen of one showing has no owner once out of its host: it goes.
+void MusicPlayViewHD::didMoveToSuperview()
+{
+    m_covered.lift();
+    if (m_goesWhenLeaving && !superview())
+        deleteLater();
+}
 
 void MusicPlayViewHD::Back()
 {
@@ -417,9 +432,12 @@ void MusicPlayViewHD::Back()
 
 namespace {
 
+// A tip's sheet takes touches too, but it is no panel: it goes by itself within a second or two,
+// and the simplified look keeps its own count meanwhile.
 bool takesTouches(const ui::View* view)
 {
-    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01;
+    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01
+        && !HDtipsViewController::isTipSheet(view);
 }
 
 } // namespace
@@ -800,11 +818,11 @@ void MusicPlayViewHD::AddOrRemoveLoveEvent()
 }
 
 // The application-wide tip, which lies over this screen while it is shown.
-void MusicPlayViewHD::showTipsForPlayView(const QString& text, qint64 forMs)
+void MusicPlayViewHD::showTipsForPlayView(const QString& text)
 {
     AppDelegate* app = AppDelegate::App();
     if (app && app->tips())
-        app->tips()->showTipsViewOnMain(text, forMs);
+        app->tips()->showTipsViewOnMain(text);
     else
         qCInfo(lcNowPlaying) << "no application tip for" << text;
 }
@@ -907,8 +925,8 @@ void MusicPlayViewHD::SearchLyricEvent()
 }
 
 // The open lyric search panel names the current song; it is filled again when the song changes.
-// A title "singer - song" gives both fields; a song without a title may still have its artist in
-// the device library.
+// A title "singer - song" gives both fields; a song without a title (none at all, not an empty
+// one) may still have its artist in the device library.
 void MusicPlayViewHD::SetSearchLyricText()
 {
     if (!m_searchPanel)
@@ -916,7 +934,7 @@ void MusicPlayViewHD::SetSearchLyricText()
     const SongInfoPtr song = currentQueueSong();
     const QString title = song ? song->musictitle() : QString();
     QString singer = SongImageLogic::fitArtistName(SongImageLogic::tokenArtistName(title));
-    if (singer.isEmpty())
+    if (singer.isNull())
         singer = libraryArtist(song);
     m_searchPanel->setSingerText(singer);
     const QStringList parts = title.split(QStringLiteral(" - "));

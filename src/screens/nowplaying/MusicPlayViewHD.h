@@ -64,6 +64,8 @@ public:
 
     // Lays the screen over host, filling it, and marks it presented; Back() takes it away.
     void present(ui::View* host);
+    // A screen of its own, not the shared one, presented over host; it goes once it leaves host.
+    static MusicPlayViewHD* presentNew(ui::View* host);
     void Back();
 
     void setSimplify(bool simplify);
@@ -107,9 +109,9 @@ public:
     void RemoveAlertViewController();
     void receivePushNotificationNeedSkip();
     static void playFirstMusicAfterImport();
-    // A short tip over the screen (over the root screen when it is not shown), for 2 s unless
-    // forMs says otherwise; any thread.
-    static void showTipsForPlayView(const QString& text, qint64 forMs = 2000);
+    // A short tip over the screen (over the root screen when it is not shown), for 2 s; any
+    // thread.
+    static void showTipsForPlayView(const QString& text);
     // The share button: hands the screen to the share screens (installed by the application);
     // without a handler it does nothing.
     void ShareEvent();
@@ -187,6 +189,7 @@ private:
     void unwatchPanels();
     void panelsChanged();
 
+    bool m_goesWhenLeaving = false;
     ui::View* m_backView = nullptr;
     ui::ImageView* m_musicImageView = nullptr;
     ui::ImageView* m_musicImageViewTop = nullptr;

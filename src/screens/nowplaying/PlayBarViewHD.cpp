@@ -1,7 +1,7 @@
 #include "screens/nowplaying/PlayBarViewHD.h"
 
-#include "screens/nowplaying/MusicPlayViewHD.h"
-
+#include "commonview/HDtipsViewController.h"
+#include "commonview/RootScreen.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
@@ -85,6 +85,7 @@ PlayBarViewHD::~PlayBarViewHD()
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     if (m_songImageThread)
         SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImageThread);
+    removeTip();
 }
 
 void PlayBarViewHD::createViews()
@@ -434,8 +435,23 @@ void PlayBarViewHD::changePlayMode()
     const int mode = (m_modeIndex + 1) % 3;
     static const char* const tips[] = {"列表循环", "随机播放", "单曲循环"};
     qCInfo(lcNowPlaying, "模式：%d", mode);
-    MusicPlayViewHD::showTipsForPlayView(QString::fromUtf8(tips[mode]), kPlayModeTipMs);
+    // An overlay of the bar's own: the application's bubble would take an import's sheet of the
+    // add worker with it. The removal is not cancelled by a newer tip: it takes whichever is shown.
+    removeTip();
+    m_tips = std::make_unique<HDtipsViewController>();
+    m_tips->setTipNormalTypeAndContent(QString::fromUtf8(tips[mode]));
+    if (ui::View* root = RootScreen::view())
+        m_tips->showTipView(root);
+    platform::Clock::shared()->schedule(kPlayModeTipMs, this, [this] { removeTip(); });
     setplayType(mode);
+}
+
+void PlayBarViewHD::removeTip()
+{
+    if (!m_tips)
+        return;
+    m_tips->removeTipView();
+    m_tips.reset();
 }
 
 void PlayBarViewHD::setplayType(int mode)

@@ -12,6 +12,7 @@ class Button;
 class ImageView;
 class Label;
 } // namespace ui
+class HDtipsViewController;
 class PlayBarViewHDDelegate;
 class PlaySlider;
 class SongImageLogicThread;
@@ -87,6 +88,7 @@ private:
     void setMusicTitle(const QString& title);
     void showEmptyTitle();
     void changePlayMode();
+    void removeTip();
     void updateDownloadProgress(float value);
     void resetDownloadProgressUI();
     void progressSliderDragBegin();
@@ -124,6 +126,8 @@ private:
     // Counts the singer pictures set or asked for: a decode that comes back after a newer one is
     // dropped.
     quint64 m_singerImageTicket = 0;
+    // The play-mode tip while it is shown.
+    std::unique_ptr<HDtipsViewController> m_tips;
     int m_modeIndex = 0;
     bool m_isDragProgressSlider = false;
     bool m_isDragRelease = false;

@@ -1,5 +1,6 @@
 #include "screens/nowplaying/SongImageLogicThread.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "catalogue/FullImageResponseHD.h"
 #include "catalogue/ImageProtocol.h"
 #include "catalogue/PlainURLReader.h"
@@ -105,6 +106,8 @@ void SongImageLogicThread::DownLOadImageOnNet()
         m_httpRequest->setFailedHandler({});
     }
     m_httpRequest = HttpRequest::create(songImageUrl());
+    // The list's reader takes no more bytes than a JSON answer: nothing longer is received.
+    m_httpRequest->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     m_httpRequest->SetMXUserAgent(QStringLiteral("Avatar"));
     auto self = shared_from_this();
     m_httpRequest->setCompletionHandler([self](HttpRequest& request) { self->listFinished(request); });

@@ -15,11 +15,10 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/musicplayengine.h"
+#include "screens/collect/HDaddMusicData.h"
 #include "screens/mv/MVScreenParts.h"
 #include "screens/search/HDSearchViewController.h"
 #include "screens/search/SearchScreensLog.h"
-#include "screens/shell/AppDelegate.h"
-#include "screens/shell/AppTips.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/PushSkip.h"
 #include "settings/ServiceEnvironment.h"
@@ -53,19 +52,9 @@ HDSearchMusicViewController::SheetOpener& addHandler()
     return handler;
 }
 
-const QString kNoSongChosen = QStringLiteral("你还没选择歌曲");
-
 bool isSingerResult(const KeySearchSingerInfo& r)
 {
     return !r.singerName.isEmpty() && r.singerName != QLatin1String("(null)");
-}
-
-void showTip(const QString& text)
-{
-    if (AppDelegate* app = AppDelegate::App())
-        app->tips()->showTipsViewOnMain(text);
-    else
-        qCInfo(lcSearchScreens) << "tip:" << text;
 }
 
 } // namespace
@@ -367,13 +356,13 @@ void HDSearchMusicViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadVi
         break;
     case 1:
         if (selection.isEmpty())
-            return showTip(kNoSongChosen);
+            return HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         MXCommonTools::playQueueLater(selection);
         leaveSoon();
         break;
     case 2:
         if (selection.isEmpty())
-            return showTip(kNoSongChosen);
+            return HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         if (addHandler())
             m_addSheet = addHandler()(selection);
         leaveSoon();
@@ -394,7 +383,7 @@ void HDSearchMusicViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadVi
     }
     case 10:
         if (selection.isEmpty())
-            return showTip(kNoSongChosen);
+            return HDaddMusicData::getHDaddMusicDataInstance()->showTipsForNotChooseAddMusic();
         leaveSoon();
         if (cacheHandler())
             cacheHandler()(selection);

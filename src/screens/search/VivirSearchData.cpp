@@ -1,7 +1,7 @@
 #include "screens/search/VivirSearchData.h"
 
+#include "catalogue/CatalogueJson.h"
 #include "catalogue/SearchCommend.h"
-#include "foundation/NSDataCdnProtocol.h"
 #include "platform/MainThread.h"
 #include "screens/search/NetSearchDataDelegate.h"
 #include "settings/OperationQueue.h"
@@ -49,6 +49,7 @@ void VivirSearchData::HttpAllrip()
     }
     m_httpQueue = std::make_unique<OperationQueue>();
     const auto job = httpthread::initGzipWithRequest(SearchCommend::searchCommendURL());
+    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
     job->setUserAgent(QStringLiteral("Search"));
     job->setMessgage(QLatin1String(kMessage));
     job->setHttpdelegate(shared_from_this());
@@ -68,7 +69,7 @@ void VivirSearchData::didReceiveData(const QByteArray& data, const QString& mess
 
 void VivirSearchData::onReceiveData(const QByteArray& data)
 {
-    m_allArray = SearchCommend::tokenSearchCommend(NSDataCdnProtocol::gzipUnpack(data));
+    m_allArray = SearchCommend::tokenSearchCommend(CatalogueJson::unpacked(data));
     keywordsHeld();
     if (NetSearchDataDelegate* d = delegate())
         d->DataRe();

@@ -156,6 +156,10 @@ void AppDelegate::start()
     fileengine::InitPath();
     step(QStringLiteral("folders"));
     // Imports may start from here on: the start-up thread's import of the music folder among them.
+    // It records its user action like every import, and the common part of that record names
+    // the skin.
+    SkinManager::installCurrentSkinNameSource();
+    StatisticReporters::installImportRecorder();
     g_isFinishedWriteBase = true;
     // The database, the music folder and the shared songs come up on the start-up thread, so
     // the window never waits for the disk.
@@ -169,7 +173,6 @@ void AppDelegate::start()
     CdnProtocol::fetchAtStartup();
     step(QStringLiteral("configuration"));
     MVProxyServer::bindAtStartup();
-    SkinManager::installCurrentSkinNameSource();
     DownLoadUrlProtocol::installSongURLServices();
     AppSongLists::instance()->reset();
     step(QStringLiteral("songLists"));

@@ -29,8 +29,11 @@ void AppTips::registerNotifications()
                 self->netlistFileSizeLimit();
         });
     });
-    center->addObserver(QStringLiteral("cannot_play_later_for_radio_playing"), this,
-                        [this](const QString&, const QVariantMap&) { showTipsViewOnMain(kRadioPlaying); });
+    // The refusal comes on the thread that asked to queue the songs; the add worker shows it.
+    center->addObserver(QStringLiteral("cannot_play_later_for_radio_playing"), this, [](const QString&, const QVariantMap&) {
+        platform::performOnMain(
+            [] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForCannotPlayLater(kRadioPlaying); });
+    });
 }
 
 void AppTips::showTipsViewOnMain(const QString& text, qint64 forMs)
@@ -53,7 +56,8 @@ void AppTips::removeTipsOnMain()
 
 // A new tip replaces the one shown; it stays its time from its own showing, in the middle of the
 // screen in either orientation. The add-to-list worker's overlay goes first: its sheet would
-// otherwise lie over the screen, a progress text under the new tip, until its own end.
+// otherwise lie over the screen, a progress text under the new tip, until its own end. Tips that
+// must leave that sheet alone (the play mode, the download summary) have overlays of their own.
 void AppTips::showTip(const QString& text, qint64 forMs)
 {
     if (HDaddMusicData* worker = HDaddMusicData::madeInstance())

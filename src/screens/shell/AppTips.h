@@ -11,9 +11,10 @@ namespace ui {
 class View;
 }
 
-// The application-wide tip bubble and the notices that show one: at most one tip at a time,
-// centred on the screen for 2 s unless the caller says how long (a new one replaces it), and the
-// quota alert of the cloud lists.
+// The application-wide tip bubble and the notices the shell answers: at most one tip at a time,
+// centred on the screen for 2 s unless the caller says how long (a new one replaces it); the
+// quota alert of the cloud lists; and the refusal to queue songs while a station plays, which the
+// add worker's overlay shows.
 // Tips may be asked for from any thread; they show on the main thread.
 class AppTips : public QObject {
     Q_OBJECT

@@ -148,7 +148,9 @@ void MubixHDRootViewController::viewDidLoad()
     root->addSubview(m_playBar);
     if (PlayBarViewHD* bar = playBarView())
         bar->setBackgroundImage(ui::Image::named(QStringLiteral("play_bar_bg2.png")));
-    layoutPlayBar(isScreenPortrait());
+    // The bar is made for a screen wider than tall; upright, it takes its portrait places at once.
+    if (isScreenPortrait())
+        layoutPlayBar(true);
 
     registerNotify();
     setUserLonginMessage();

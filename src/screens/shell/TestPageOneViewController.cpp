@@ -1,5 +1,8 @@
 #include "screens/shell/TestPageOneViewController.h"
 
+#include "commonview/RootScreen.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
+#include "screens/nowplaying/PlayListViewHD.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "ui/Button.h"
@@ -42,18 +45,27 @@ void TestPageOneViewController::viewDidLoad()
     m_pushButton->setTag(10);
     m_pushButton->addTarget(ui::Control::TouchUpInside, [this] { testFun(); }, this);
     page->addSubview(m_pushButton);
-    auto* web = new ui::Button(QRectF(0, 400, 49, 50));
-    web->setTitle(QStringLiteral("网"));
-    web->setTitleColor(Qt::black);
-    web->setBackgroundColor(Qt::white);
-    web->setTag(11);
-    page->addSubview(web);
+    plainButton(QRectF(0, 400, 49, 50), QStringLiteral("网"))->setTag(11);
     m_rows = std::make_unique<Rows>();
     m_singerTable = new ui::TableView(QRectF(0, 300, 320, 370));
     m_singerTable->setDataSource(m_rows.get());
     m_singerTable->setDelegate(m_rows.get());
     page->addSubview(m_singerTable);
     m_singerTable->reloadData();
+    m_playListButton = plainButton(QRectF(0, 0, 100, 72), QStringLiteral("播放列表"));
+    m_playListButton->addTarget(ui::Control::TouchUpInside, [this] { ShowPlayList(); }, this);
+    m_playViewButton = plainButton(QRectF(100, 0, 100, 72), QStringLiteral("播放页"));
+    m_playViewButton->addTarget(ui::Control::TouchUpInside, [this] { ShowPlayView(); }, this);
+}
+
+ui::Button* TestPageOneViewController::plainButton(const QRectF& frame, const QString& title)
+{
+    auto* button = new ui::Button(frame);
+    button->setTitle(title);
+    button->setTitleColor(Qt::black);
+    button->setBackgroundColor(Qt::white);
+    view()->addSubview(button);
+    return button;
 }
 
 void TestPageOneViewController::testFun()
@@ -64,6 +76,22 @@ void TestPageOneViewController::testFun()
     auto next = std::make_shared<TestPageOneViewController>(QStringLiteral("TestPageTwo"));
     next->view()->setBackgroundColor(Qt::gray);
     app->rootViewController()->pushViewController(next, true);
+}
+
+void TestPageOneViewController::ShowPlayList()
+{
+    ui::View* root = RootScreen::view();
+    if (!root)
+        return;
+    PlayListViewHD* list = PlayListViewHD::SharePlayListViewHD();
+    list->setFrame(QRectF(QPointF(0, 0), root->size()));
+    root->addSubview(list);
+}
+
+void TestPageOneViewController::ShowPlayView()
+{
+    if (ui::View* root = RootScreen::view())
+        MusicPlayViewHD::presentNew(root);
 }
 
 void TestPageOneViewController::relayoutPortrait()

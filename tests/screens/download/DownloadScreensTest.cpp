@@ -1,5 +1,7 @@
 #include "ui/UiFixture.h"
 
+#include "../ShownTips.h"
+
 #include "support/ProcessEvents.h"
 #include "support/RenderOutput.h"
 #include "support/TempHome.h"
@@ -86,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        HDaddMusicData::resetInstance();
         qDeleteAll(root()->subviews());
         AddAlertRecentData::getAddAlertRecentData()->setAddCachItem(false);
         DownloadMgr::resetInstance();
@@ -433,5 +436,63 @@ TEST_F(DownloadScreensTest, ADialogTakenAwayUnansweredLeavesNoWaitBehind)
     mgr->addDownTask(offlineSong(QStringLiteral("二"), kMB));
     EXPECT_TRUE(processEventsUntil([&] { return started; })) << "the single download started";
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    DownloadScreens::uninstall();
+}
+
+// The page's actions that need marked tasks show the add worker's "你还没选择歌曲" for a second
+// when none is marked, and the page stays in edit mode.
+TEST_F(DownloadScreensTest, ActionsWithNothingMarkedShowTheAddWorkersTipForASecond)
+{
+    DownloadMgr::downloadMgr()->setIsWaitingCache(true);
+    DownloadMgr::downloadMgr()->addBatchDownTask({offlineSong(QStringLiteral("一"), kMB)});
+    HDDownMgrViewController page(QStringLiteral("下载管理"));
+    page.view()->setFrame(0, 0, 573, 700);
+    root()->addSubview(page.view());
+    settle();
+    page.PageHeadViewTypeButtonTouhcUpInside(page.normalBar(), nullptr, HDDownMgrViewController::Edit);
+    for (int type : {HDDownMgrViewController::PlayLater, HDDownMgrViewController::AddToList,
+                     HDDownMgrViewController::Delete}) {
+        page.PageHeadViewTypeButtonTouhcUpInside(page.editBar(), nullptr, type);
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
+        EXPECT_TRUE(page.tableView()->isEditMode()) << type;
+    }
+    EXPECT_FALSE(page.deleteConfirmation());
+}
+
+// The tips that tell how a download add went lie on overlays of their own, each for its time:
+// an import's sheet of the add worker stays under them.
+TEST_F(DownloadScreensTest, AddTipsStayTheirTimeAndLeaveTheImportSheet)
+{
+    DownloadScreens::install([this] { return root(); });
+    auto deviceSong = std::make_shared<SongInfo>();
+    deviceSong->setSongURL(QStringLiteral("ipod-library://item/item.mp3?id=7"));
+    const qint64 fadeMs = qint64(DownloadScreens::kAlreadyHereFadeSeconds * 1000);
+    const struct {
+        const char* tip;
+        std::function<void()> show;
+        QString text;
+        qint64 fadeMs;
+    } cases[] = {
+        {"summary", [] { DownloadNotice::post(DownloadNotice::SingleQueued); }, QStringLiteral("所选歌曲已添加到下载队列"), 0},
+        {"not kept", [] { DownloadNotice::post(DownloadNotice::NotKept); }, DownloadScreens::kNotKeptTip, 0},
+        {"device song on the now-playing screen",
+         [&] { EXPECT_FALSE(DownloadScreens::downloadSong(deviceSong, root())); }, DownloadScreens::kAlreadyHereTip,
+         fadeMs},
+    };
+    const QString sheet = QStringLiteral("iPod同步中，请稍候...");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
+        c.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownTipTexts(root()), QStringList({sheet, c.text}));
+        clock->advance(DownloadScreens::kSummaryTipMs - 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shownTipTexts(root()).contains(c.text)) << "went early";
+        // The time is up; a fading tip leaves the screen at the fade's end.
+        clock->advance(1 + c.fadeMs);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tipTexts(root()), QStringList{sheet}) << "stayed too long";
+    }
     DownloadScreens::uninstall();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ShownTips.h"
 #include "DemoService.h"
 #include "catalogue/CatalogueConfig.h"
 #include "commonview/NetErroViewBase.h"
@@ -76,7 +77,6 @@ protected:
             pushed.push_back(next);
             root()->addSubview(next->view());
         });
-        HomeNavigation::setTipper([this](const QString& text) { tips.append(text); });
         window = std::make_unique<ui::Window>();
         window->makeKeyAndVisible();
         QApplication::processEvents();
@@ -85,12 +85,13 @@ protected:
     {
         pushed.clear();
         page.reset();
+        // A screen's tip made the add worker; its overlay lay on this test's window.
+        HDaddMusicData::resetInstance();
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::Animator::instance()->reset();
         HttpSharedQueue::shutdown();
         HomeNavigation::setPusher(nullptr);
-        HomeNavigation::setTipper(nullptr);
         PlayEngine::setInstance(nullptr);
         resetShared();
         if (demo)
@@ -188,5 +189,4 @@ protected:
     std::unique_ptr<ui::Window> window;
     std::shared_ptr<MubixHDViewController> page;
     std::vector<HomeNavigation::Page> pushed;
-    QStringList tips;
 };

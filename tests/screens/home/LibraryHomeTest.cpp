@@ -197,7 +197,8 @@ TEST_F(LibraryHome, TapsThatOpenNoPageLeaveTheTilesAndBannerWorking)
     EXPECT_EQ(pushed.size(), 2u) << "the banner opens its list once the home is on top again";
 }
 
-// The header bars: nothing chosen gives a tip; play all plays from the first row; select all.
+// The header bars: nothing chosen gives the add worker's tip for a second; play all plays from the
+// first row; select all.
 TEST_F(LibraryHome, HeaderBarsActOnTheChosenRows)
 {
     serveDemo();
@@ -218,7 +219,7 @@ TEST_F(LibraryHome, HeaderBarsActOnTheChosenRows)
     EXPECT_EQ(detail->barHolder()->CurrentIndex(), 1);
     for (int type : {1, 2, 10}) {
         detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), nullptr, type);
-        EXPECT_EQ(tips.takeLast(), QStringLiteral("你还没选择歌曲")) << type;
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
     }
     ui::Button* all = detail->editBar()->getButtonWithType(0);
     detail->PageHeadViewTypeButtonTouhcUpInside(detail->editBar(), all, 0);

@@ -2,18 +2,14 @@
 
 #include "commonview/HDLocalMusicListSimpTableView.h"
 #include "commonview/HDLocalPlayListNoMusicView.h"
-#include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertView.h"
-#include "commonview/HDtipsViewController.h"
 #include "commonview/PageHeadView.h"
 #include "foundation/MXCommonTools.h"
 #include "library/HDitoolsMonitorData.h"
 #include "library/ManageMusicPlayList.h"
 #include "playback/PlayQueueMgr.h"
-#include "screens/collect/HDaddMusicData.h"
 #include "screens/local/HDLocalMusicListViewController.h"
 #include "screens/local/LocalSongDeletion.h"
-#include "screens/local/LocalTips.h"
 #include "screens/shell/AppDelegate.h"
 #include "ui/Button.h"
 #include "support/OffMain.h"
@@ -350,17 +346,12 @@ TEST_F(LocalMusicList, AMissingDeviceSongHasTheMusicFolderReadAgain)
     platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("ipod_music_synchfinish_for_playView"), &ends,
         [&](const QString&, const QVariantMap&) { ++ends; });
-    const auto tipShown = [] {
-        HDtipsViewController* tips = HDaddMusicData::getHDaddMusicDataInstance()->tips();
-        return tips && tips->view() && tips->view()->superview() ? tips->_tipLayer()->tipContent() : QString();
-    };
 
     AppDelegate::syingIpodOnMain();
-    EXPECT_TRUE(processEventsUntil([&] { return tipShown() == QStringLiteral("iPod同步中，请稍候..."); }));
+    EXPECT_TRUE(processEventsUntil([&] { return addWorkerTip() == QStringLiteral("iPod同步中，请稍候..."); }));
     EXPECT_TRUE(processEventsUntil([&] { return ManageAllMusic::iPodcount() == 2 && ends > 0; }));
     HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     platform::NotificationCenter::defaultCenter()->removeObserver(&ends);
-    HDaddMusicData::resetInstance();
     g_isIpodSyndingForPlayView = false; // the now-playing screen takes it back at the end
 }
 
@@ -411,10 +402,9 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
             g_isStart = false;
             continue;
         }
-        ASSERT_TRUE(LocalTips::current());
-        EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportTip);
+        EXPECT_EQ(addWorkerTip(), QStringLiteral("iPod同步中，请稍候..."));
         ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
-        EXPECT_EQ(LocalTips::current()->tipContent(), Page::kImportDone);
+        EXPECT_EQ(addWorkerTip(), Page::kImportDone);
     }
     emit library->libraryDidChange();
     advance(Page::kLibraryQuietMs);

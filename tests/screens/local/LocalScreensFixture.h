@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ShownTips.h"
 #include "library/AudioFiles.h"
 #include "library/LibraryDb.h"
 #include "playback/FakePlayEngine.h"
@@ -75,6 +76,8 @@ protected:
         settleWork();
         HDLocalSyncMgr::localSyncMgr()->waitForWriter();
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
+        // The screens' tips made the add worker; its overlay lay on this test's window.
+        HDaddMusicData::resetInstance();
         qDeleteAll(root()->subviews());
         pushed.clear();
         pages.clear();

@@ -16,7 +16,6 @@
 #include "screens/local/HDlocalEditListViewController.h"
 #include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
-#include "commonview/HDTipsView.h"
 #include "ui/Button.h"
 #include "support/FileSizeLimit.h"
 #include "support/SkinVariant.h"
@@ -177,7 +176,7 @@ TEST_F(PlayLists, GridChangesTheDiskCannotKeepSaySo)
             FileSizeLimit full(0);
             s.act();
         }
-        EXPECT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == s.tip; }));
+        EXPECT_TRUE(processEventsUntil([&] { return addWorkerTip() == s.tip; }));
         EXPECT_EQ(listNames(grid), QStringList{QStringLiteral("早上")});
     }
 }
@@ -279,8 +278,12 @@ TEST_F(PlayLists, AddSongsThroughTheAddSongsPageThenRemoveOne)
     add->hdSimpleTableView()->setSelectCellInfos({rows.at(0), rows.at(2)});
     render(QStringLiteral("add_songs_page"));
     add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
+    // The add worker's progress tip turns into the result in place.
+    ASSERT_EQ(addWorkerTip(), HDlocalEditListViewController::kAddingTip);
+    HDtipsViewController* const progress = HDaddMusicData::madeInstance()->tips();
     add->PageHeadViewTypeButtonTouhcUpInside(add->pv_normal(), nullptr, 8);
-    ASSERT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == HDlocalEditListViewController::kAddedTip; }));
+    ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == HDlocalEditListViewController::kAddedTip; }));
+    EXPECT_EQ(HDaddMusicData::madeInstance()->tips(), progress);
     EXPECT_EQ(pops, 0);
     ASSERT_TRUE(processEventsUntil([&] { return clock->sleepingThreads() > 0; }));
     advance(HDlocalEditListViewController::kCloseDelayMs);
@@ -298,7 +301,8 @@ TEST_F(PlayLists, AddSongsThroughTheAddSongsPageThenRemoveOne)
     list->table()->setSelectCellInfos({list->table()->cellInfos().first()});
     list->PageHeadViewTypeButtonTouhcUpInside(list->pv_edit(), nullptr, LocalSongListPage::RemoveFromList);
     EXPECT_FALSE(list->table()->isEditing());
-    ASSERT_TRUE(processEventsUntil([&] { return LocalTips::current() && LocalTips::current()->tipContent() == HDMyLocalPlayListViewController::kRemovedTip; }));
+    EXPECT_EQ(addWorkerTip(), HDMyLocalPlayListViewController::kRemovingTip);
+    ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == HDMyLocalPlayListViewController::kRemovedTip; }));
     EXPECT_EQ(rowTitles(list->table()), QStringList({QStringLiteral("One")}));
 }
 

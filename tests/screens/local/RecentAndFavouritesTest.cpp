@@ -4,7 +4,6 @@
 #include "download/DownloadNotice.h"
 #include "screens/local/HDRecentlyPlayedViewController.h"
 #include "screens/local/HDmyLoveMusicListViewController.h"
-#include "commonview/HDTipsView.h"
 #include "screens/local/LocalTips.h"
 #include "support/FileSizeLimit.h"
 #include "support/OffMain.h"
@@ -61,6 +60,7 @@ TEST_F(RecentAndFavourites, RecentListDropsVanishedMusicFolderSongsAndRemovesWit
     ASSERT_NE(page->noMusicView(), nullptr);
 }
 
+// The tip is the add worker's, over the root screen for a second.
 TEST_F(RecentAndFavourites, EditActionsWithoutSelectionShowTheTip)
 {
     RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("A")), 1);
@@ -70,8 +70,8 @@ TEST_F(RecentAndFavourites, EditActionsWithoutSelectionShowTheTip)
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Edit);
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, type);
         QApplication::processEvents();
-        ASSERT_NE(LocalTips::current(), nullptr);
-        EXPECT_EQ(LocalTips::current()->tipContent(), LocalTips::kNotChosen);
+        EXPECT_EQ(shownTipTexts(root()), QStringList{QStringLiteral("你还没选择歌曲")}) << type;
+        EXPECT_EQ(workerTipForASecond(*clock, QStringLiteral("你还没选择歌曲")), "") << type;
         EXPECT_TRUE(page->table()->isEditing()) << type;
         page->PageHeadViewTypeButtonTouhcUpInside(page->pv_edit(), nullptr, LocalSongListPage::Cancel);
         QApplication::processEvents();
@@ -126,8 +126,7 @@ TEST_F(RecentAndFavourites, RemovalsTheDiskCannotKeepLeaveTheSongsAndSaySo)
         LocalSongListPage* page = c.show();
         removeOnAFullDisk(page);
         EXPECT_EQ(rowTitles(page->table()), QStringList{c.title});
-        ASSERT_NE(LocalTips::current(), nullptr);
-        EXPECT_EQ(LocalTips::current()->tipContent(), LocalTips::kSongsNotRemoved);
+        EXPECT_TRUE(processEventsUntil([] { return addWorkerTip() == LocalTips::kSongsNotRemoved; }));
     }
     EXPECT_EQ(RecentPlayList::recentPlayList()->songCount(), 1);
     EXPECT_EQ(MyFavorPlayList::myFavorPlayList()->songCount(), 1);

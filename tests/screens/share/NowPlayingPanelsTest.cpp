@@ -12,7 +12,6 @@
 #include "screens/share/WeiBoShareViewControllerHDSong.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
-#include "ui/Renderer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -209,12 +208,16 @@ TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
     EXPECT_FALSE(screen->simplify());
 }
 
-// The composer's picture is the whole screen as it showed when the share began (the pictures,
-// the title, the lyric, the buttons and the bar), made a moment later off the main thread.
+// The composer's picture is the whole screen as the window showed it when the share began (the
+// pictures, the title, the lyric, the buttons and the bar), made a moment later off the main
+// thread: the singer's picture on the bar is as round in it as on the screen.
 TEST_F(NowPlayingPanels, TheComposerGetsAPictureOfTheScreen)
 {
+    QImage singer(200, 200, QImage::Format_RGB32);
+    singer.fill(QColor(0xf0, 0x40, 0x20));
+    screen->playBar()->setPlaybarSingerImage(singer);
     settle();
-    const QImage shown = ui::Renderer::render(screen);
+    const QImage shown = window->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     tap(screen->buttonShare());
     settle();
     tapShareTarget(SongShareFlow::Microblog);
@@ -224,12 +227,21 @@ TEST_F(NowPlayingPanels, TheComposerGetsAPictureOfTheScreen)
     ASSERT_TRUE(processEventsUntil([&] { return !composer->shareImage().isNull(); }));
     const QImage picture = composer->shareImage().convertToFormat(shown.format());
     ASSERT_EQ(picture.size(), shown.size());
+    const auto differingIn = [&](const QRect& area) {
+        int differing = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = picture.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                        + std::abs(qBlue(a) - qBlue(b))
+                    > 24;
+            }
+        return differing;
+    };
     // Text is drawn from its outlines off the main thread: only its edges may differ.
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb a = shown.pixel(x, y), b = picture.pixel(x, y);
-            differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
-        }
-    EXPECT_LT(differing, shown.width() * shown.height() / 200);
+    EXPECT_LT(differingIn(shown.rect()), shown.width() * shown.height() / 200);
+    ui::Button* round = screen->playBar()->singerImageShow();
+    const QRect place = round->convertRect(round->bounds(), nullptr).toAlignedRect() & shown.rect();
+    ASSERT_FALSE(place.isEmpty());
+    EXPECT_LE(differingIn(place), place.width()) << "the picture's corners: only the circle's rim may differ";
 }

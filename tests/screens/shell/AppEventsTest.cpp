@@ -1,5 +1,7 @@
 #include "ShellFixture.h"
 
+#include "../ShownTips.h"
+
 #include "account/LoginFlags.h"
 #include "commonview/HDtipsViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
@@ -32,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        HDaddMusicData::resetInstance();
         tips.reset();
         ShellFixture::TearDown();
     }
@@ -71,13 +74,15 @@ TEST_F(AppEvents, ATipTakesTheAddWorkersOverlayAway)
     HDaddMusicData::resetInstance();
 }
 
+// The refusal to queue songs while a station plays is the add worker's tip, for a second.
 TEST_F(AppEvents, NoticesFromWorkerThreadsShowOnTheMainThread)
 {
     std::thread([] {
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("cannot_play_later_for_radio_playing"));
     }).join();
-    ASSERT_TRUE(processEventsUntil([&] { return tipShown(); }));
-    EXPECT_EQ(tips->loadingTip()->text(), AppTips::kRadioPlaying);
+    ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == AppTips::kRadioPlaying; }));
+    EXPECT_FALSE(tipShown()) << "not the application's bubble";
+    EXPECT_EQ(workerTipForASecond(*clock, AppTips::kRadioPlaying), "");
 
     std::thread([] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("net_list_fize_size_limit")); })
         .join();

@@ -25,6 +25,8 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/MXConfigure.h"
 #include "settings/NetworkMgr.h"
+#include "settings/ServiceRoutes.h"
+#include "statistic/UserActionMgr.h"
 #include "support/ProcessEvents.h"
 #include "ui/Button.h"
 #include "ui/Window.h"
@@ -149,7 +151,40 @@ QString secondRun(const QString& home)
     return {};
 }
 
+// The start's own import of the music folder records its user action like every import, also
+// when it has run before the window painted. The configuration kept from an earlier run has every
+// client record its actions.
+QString startImportRecorded(const QString& home)
+{
+    platform::AppHome::setOverride(home);
+    CHECK(QDir().mkpath(platform::AppHome::documentsPath())
+              && ServiceRoutes::writeFile(ConfigProtocol::GetCDNConfigPath(),
+                                          ServiceRoutes::document(1, "<useractionsample2>100</useractionsample2>")),
+          "no kept configuration");
+    ShellService service;
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
+    AppDelegate app;
+    app.start();
+    // The main loop has not turned: the window has not painted, and the import has ended.
+    app.waitForStartupThread();
+    const QStringList lines = UserActionMgr::shareInstance()->allRecords();
+    const auto imports = std::count_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.contains(QStringLiteral("&a=1001&b=iPod同步&r=同步"));
+    });
+    CHECK(imports == 1, "the start's import left no user action");
+    processEventsUntil([&] { return app.launched(); });
+    app.shutdown();
+    return {};
+}
+
 } // namespace
+
+TEST(AppStart, TheStartsImportRecordsItsUserAction)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_START_IMPORT_TEST_HOME");
+    EXPECT_EXIT(runInChild(startImportRecorded, home.path()), ::testing::ExitedWithCode(0), "");
+}
 
 // Each run in a process of its own, where nothing of the application exists before, as at the
 // start of main().

@@ -1,9 +1,11 @@
 #include "AppRun.h"
 
-#include "commonview/HDtipsViewController.h"
+#include "../ShownTips.h"
 #include "library/HDLocalSyncMgr.h"
 #include "library/HDitoolsMonitorData.h"
-#include "screens/collect/HDaddMusicData.h"
+#include "screens/local/HDLocalMusicListViewController.h"
+#include "support/RenderOutput.h"
+#include "support/SettleWork.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +13,9 @@
 
 namespace {
 
-// The text of the add worker's tip while it is on a view; empty otherwise.
-QString addWorkerTip()
+// Waits for the start's own import to end and its tips to go.
+QString startImportEnded(AppRun& run)
 {
-    HDtipsViewController* tips = HDaddMusicData::getHDaddMusicDataInstance()->tips();
-    return tips && tips->view() && tips->view()->superview() ? tips->_tipLayer()->tipContent() : QString();
-}
-
-// The start's own import ends; once its tips went, the library watcher's check after an import
-// (run on the import's writer thread) finds the counts equal and shows "同步完成".
-QString watcherCheckShowsTheTip(const QString& home)
-{
-    AppRun run(home);
     run.app.waitForStartupThread();
     HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     CHECK(processEventsUntil([] { return addWorkerTip() == QStringLiteral("同步完成"); }),
@@ -32,6 +25,16 @@ QString watcherCheckShowsTheTip(const QString& home)
               return addWorkerTip().isEmpty();
           }),
           "the start's import tip stayed");
+    return {};
+}
+
+// The start's own import ends; once its tips went, the library watcher's check after an import
+// (run on the import's writer thread) finds the counts equal and shows "同步完成".
+QString watcherCheckShowsTheTip(const QString& home)
+{
+    AppRun run(home);
+    if (const QString failure = startImportEnded(run); !failure.isEmpty())
+        return failure;
     std::thread([] { HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(); }).join();
     CHECK(processEventsUntil([] { return addWorkerTip() == QStringLiteral("同步完成"); }),
           "no tip after the watcher's check");
@@ -39,7 +42,39 @@ QString watcherCheckShowsTheTip(const QString& home)
     return {};
 }
 
+// The local music list's sync button puts up the add worker's import sheet over the window, and
+// the import's end shows "同步完成" once: the shell, the library watcher and the list each tell
+// the end, and each turns that one overlay into the result in place.
+QString localListImportShowsOneOverlay(const QString& home)
+{
+    AppRun run(home);
+    if (const QString failure = startImportEnded(run); !failure.isEmpty())
+        return failure;
+    auto page = std::make_shared<HDLocalMusicListViewController>();
+    run.root()->pushViewController(page, false);
+    run.settle();
+    ui::View* window = run.app.window()->rootView();
+    page->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDLocalMusicListViewController::Synchronize);
+    CHECK(shownTipTexts(window) == QStringList{QStringLiteral("iPod同步中，请稍候...")}, "no import sheet alone");
+    CHECK(addWorkerTip() == QStringLiteral("iPod同步中，请稍候..."), "the sheet is not the add worker's");
+    run.app.window()->savePng(renderPath(QStringLiteral("screens"), QStringLiteral("import_sheet.png")));
+    CHECK(processEventsUntil([] { return addWorkerTip() == QStringLiteral("同步完成"); }), "the import told no end");
+    HDLocalSyncMgr::localSyncMgr()->waitForWriter();
+    CHECK(settleWork(), "the list's check after the import did not end");
+    processEventsUntil([] { return false; }, 50);
+    CHECK(shownTipTexts(window) == QStringList{QStringLiteral("同步完成")}, "the end is not told once");
+    run.app.shutdown();
+    return {};
+}
+
 } // namespace
+
+TEST(ImportTip, TheLocalListsImportShowsOneOverlayFromSheetToEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_LOCAL_IMPORT_TIP_TEST_HOME");
+    EXPECT_EXIT(runInChild(localListImportShowsOneOverlay, home.path()), ::testing::ExitedWithCode(0), "");
+}
 
 TEST(ImportTip, TheLibraryWatchersCheckAfterAnImportShowsItsTip)
 {

@@ -14,6 +14,7 @@
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/shell/AppTips.h"
 #include "screens/shell/TipBubbleView.h"
+#include "../ShownTips.h"
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,30 @@
 
 namespace {
 
-// The text of the application's tip when one shows on the window, over everything else there.
+// The topmost tip under view (the application's bubble or a bubble of a tip overlay), or null.
+ui::View* topTip(ui::View* view)
+{
+    if (view->isHidden() || view->alpha() <= 0)
+        return nullptr;
+    ui::View* top = qobject_cast<TipBubbleView*>(view) || qobject_cast<HDTipsView*>(view) ? view : nullptr;
+    for (ui::View* sub : view->subviews())
+        if (ui::View* tip = topTip(sub))
+            top = tip;
+    return top;
+}
+
+// The text of the topmost tip on the window, when nothing else there covers it; its overlay's
+// sheet, which takes the touches around it, is no cover.
 QString shownTip(AppRun& run)
 {
-    TipBubbleView* tip = run.app.tips()->loadingTip();
-    if (!tip || !tip->superview())
+    ui::View* tip = topTip(run.app.window()->rootView());
+    if (!tip)
         return {};
+    const QString text = qobject_cast<HDTipsView*>(tip) ? qobject_cast<HDTipsView*>(tip)->tipContent()
+                                                         : qobject_cast<TipBubbleView*>(tip)->text();
     ui::View* shown = run.app.window()->rootView()->hitTest(centreOf(tip));
-    return shown == tip || !tip->isUserInteractionEnabled() ? tip->text() : QStringLiteral("covered");
+    return shown == tip || shown == tip->superview() || !tip->isUserInteractionEnabled() ? text
+                                                                                         : QStringLiteral("covered");
 }
 
 // Whether the tip shown now stays exactly ms on the application's clock; empty when it does.
@@ -57,6 +74,8 @@ QString tipsRoad(const QString& home)
     run.tap(centreOf(screen->buttonLove()));
     CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("已加入\"我喜欢\"列表"); }),
           "no favourite tip over the screen");
+    if (const QString wrong = tipStaysFor(run, AppTips::kTipMs); !wrong.isEmpty())
+        return wrong;
     run.tap(centreOf(screen->playBar()->playmode()));
     CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("随机播放"); }),
           "no play-mode tip over the screen");
@@ -68,6 +87,44 @@ QString tipsRoad(const QString& home)
           "no summary of the added songs");
     if (const QString wrong = tipStaysFor(run, DownloadScreens::kSummaryTipMs); !wrong.isEmpty())
         return wrong;
+    run.app.shutdown();
+    return {};
+}
+
+// An import's sheet of the add worker stays under the play-mode tip and the download summary,
+// which have overlays of their own; the application's bubble (the heart's tip) takes it away.
+// The sheet takes the window's touches, so the buttons' handlers are called as their taps would.
+QString importSheetRoad(const QString& home)
+{
+    AppRun run(home);
+    if (const QString failure = openNowPlaying(run, home); !failure.isEmpty())
+        return failure;
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    const QString sheet = QStringLiteral("iPod同步中，请稍候...");
+    const struct {
+        const char* tip;
+        std::function<void()> show;
+        QString text;
+        bool sheetStays;
+    } cases[] = {
+        {"play mode", [&] { screen->playBar()->playTypeInTouch(); }, QStringLiteral("随机播放"), true},
+        {"download summary", [] { DownloadNotice::post(DownloadNotice::SingleQueued); },
+         QStringLiteral("所选歌曲已添加到下载队列"), true},
+        {"heart", [&] { screen->AddOrRemoveLoveEvent(); }, QStringLiteral("已加入\"我喜欢\"列表"), false},
+    };
+    for (const auto& c : cases) {
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
+        CHECK(addWorkerTip() == sheet, "no import sheet");
+        c.show();
+        if (!processEventsUntil([&] { return shownTip(run) == c.text; }))
+            return QStringLiteral("%1: not shown").arg(QLatin1String(c.tip));
+        if ((addWorkerTip() == sheet) != c.sheetStays)
+            return QStringLiteral("%1: the sheet %2").arg(QLatin1String(c.tip), QLatin1String(c.sheetStays ? "went" : "stayed"));
+        // Every tip of the row goes; the sheet stays until its import ends.
+        run.clock->advance(AppTips::kTipMs);
+        processEventsUntil([] { return false; }, 50);
+        HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
+    }
     run.app.shutdown();
     return {};
 }
@@ -128,6 +185,13 @@ TEST(NowPlayingTips, TheBarsAndTheScreenShowTheirTipsOverWhatIsShown)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ChildHome home("MUBIX_TIPS_TEST_HOME");
     EXPECT_EXIT(runInChild(tipsRoad, home.path()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(NowPlayingTips, AnImportSheetStaysUnderTheTipsOfOverlaysOfTheirOwn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_IMPORT_SHEET_TEST_HOME");
+    EXPECT_EXIT(runInChild(importSheetRoad, home.path()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NowPlayingTips, TheHeartShowsOnlyWhatTheLibraryKeptOnAFullDisk)

@@ -399,6 +399,34 @@ TEST_F(RootScreenTest, TurningTheWindowLaysOutThePlayBarAndTheDownloadDialog)
     render("root_screen_portrait_play_bar");
 }
 
+// The bar is made with the places of a screen wider than tall: upright at the start it takes the
+// portrait places, wider than tall it keeps those of its making until the first turn.
+TEST_F(RootScreenTest, TheBarTakesThePortraitPlacesAtTheStartOnlyUpright)
+{
+    MubixHDRootViewController::setPlayBarFactory(&PlayBarHost::rootBarArea);
+    const auto bar = [&] { return qobject_cast<PlayBarViewHD*>(screen->playBar()->subviews().value(0)); };
+    struct Start {
+        QSize window;
+        qreal listX, bufferY, timeY;
+    };
+    const Start starts[] = {
+        {{600, 800}, 713, 57, 55},
+        {{800, 600}, 967, 55, 57},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.window.width());
+        window->resize(start.window);
+        QCoreApplication::processEvents();
+        show();
+        ASSERT_TRUE(bar());
+        EXPECT_EQ(bar()->playListBtn()->frame().x(), start.listX);
+        EXPECT_EQ(bar()->buffer()->frame().y(), start.bufferY);
+        EXPECT_EQ(bar()->playTime()->frame().y(), start.timeY);
+        screen.reset();
+    }
+    MubixHDRootViewController::setPlayBarFactory({});
+}
+
 // A log-out closes the Mine hub's open sub-page while its cloud lists side tab is chosen (they
 // ask for a login); a push message has the installed closer take the overlays away first.
 TEST_F(RootScreenTest, LogOutClosesTheCloudListPageAndAPushClosesTheOverlays)
