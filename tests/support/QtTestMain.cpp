@@ -5,6 +5,7 @@
 #include "download/P2PMgr.h"
 #include "support/FreePorts.h"
 #include "support/HomeRequired.h"
+#include "support/RenderOutput.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -49,5 +50,6 @@ int main(int argc, char** argv)
     // side, so each takes ports of its own.
     P2PMgr::setFirstPorts(freeUdpPort(), freeTcpPort());
     HomeRequired::install();
+    unaskedRenderFolder();
     return RUN_ALL_TESTS();
 }
