@@ -33,9 +33,10 @@ QStringList hashes(const QList<SongInfoPtr>& songs)
 }
 
 // A radio station served by the fake service: its list, songs two at a time, a short tone for the
-// first song and a long one for every later song; the end of one of the first two songs moves the
-// play controls on, as the root screen does. A later song stays the current one once it ended,
-// where the test looks for it.
+// first song and a long one for every later song; the end of the first song moves the play
+// controls on, as the root screen does. The station's new songs start themselves: the end of the
+// second song, which comes under load before they arrive, moved the controls on past them. A later
+// song stays the current one once it ended, where the test looks for it.
 class RadioPlayback : public EngineFixture {
 protected:
     void SetUp() override
@@ -68,7 +69,7 @@ protected:
         RadioQueuePlayer::install();
         const auto center = platform::NotificationCenter::defaultCenter();
         center->addObserver("PALY_STATE", &advancing, [this](const QString&, const QVariantMap& info) {
-            if (info.value("CurState").toInt() != PlayStateSongOver || !QStringList({"H0", "H1"}).contains(playing()))
+            if (info.value("CurState").toInt() != PlayStateSongOver || playing() != "H0")
                 return;
             std::lock_guard l(postsLock);
             workers.emplace_back([] { PlayMgr::shareInstance()->playNextMusic(false); });
