@@ -1,7 +1,6 @@
 #include "foundation/Crc32Scramble.h"
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <vector>
 
@@ -20,37 +19,38 @@ std::vector<unsigned char>& buffer()
     return data;
 }
 
+// Bodies of the sizes the protocol frames: a short command, a list page, and a long body, where
+// the cost per call and the cost per byte show apart.
+void bodySizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(64)->Arg(4096)->Arg(int64_t(kBufferSize));
+}
+
 void BM_CalcCRC32(benchmark::State& state)
 {
     auto& data = buffer();
+    const auto length = qint32(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(CalcCRC32(data.data(), qint32(data.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+        benchmark::DoNotOptimize(CalcCRC32(data.data(), length));
+    state.SetBytesProcessed(int64_t(state.iterations()) * length);
 }
 
-// Scrambles the same buffer again each round; the content changes but the work does not.
+// The checksum and the scrambling of a body; the same buffer is scrambled again each round, so
+// its content changes but the work does not.
 void BM_Encode3(benchmark::State& state)
 {
     auto& data = buffer();
+    const auto length = qint32(state.range(0));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Encode3(data.data(), qint32(data.size())));
+        benchmark::DoNotOptimize(Encode3(data.data(), length));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
-}
-
-void BM_ZlibCrc32(benchmark::State& state)
-{
-    auto& data = buffer();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crc32(0, data.data(), uInt(data.size())));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * length);
 }
 
 } // namespace
 
-BENCHMARK(BM_CalcCRC32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encode3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCrc32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcCRC32)->Apply(bodySizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Encode3)->Apply(bodySizes)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -3,9 +3,9 @@
 #
 # A process of ours maps some 170 shared libraries (FFmpeg alone brings its codecs' libraries)
 # before main, about half a second under load; one process per test spent more on that than on
-# the tests. Suites still run apart from one another here, and scripts/run-tests.sh runs every
-# executable once more as one shuffled process, so a test that leans on another's leftovers
-# fails there.
+# the tests. Suites run apart from one another here, for a developer's `ctest -R area.Suite`;
+# scripts/run-tests.sh runs the executables itself instead, each in shards of many tests in a
+# shuffled order, so a test that leans on another's leftovers fails there.
 #
 # The suites are listed after each link (as gtest_discover_tests does), so CTest sees new suites
 # without a new configure.

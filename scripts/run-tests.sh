@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs every test through CTest, then runs each
-# test executable once more as one process with its tests in a random order.
+# Installs what is missing, builds everything but the benchmarks, and runs every test once: the
+# test executables in processes that each run a share of an executable's tests in a random order,
+# and through CTest the checks that are no test executable (the include borders, the fuzz
+# targets' seeds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 # The fuzz build is configured, not built, in a folder thrown away after: its configure step fails
 # here when a change of the build files breaks it, in seconds instead of the instrumented build's.
+# It runs beside the build, whose first steps wait for a configure of their own.
 fuzz_configure="$(mktemp -d)"
-trap 'rm -rf "$fuzz_configure"' EXIT
-scripts/fuzz.sh --configure "$fuzz_configure"
-scripts/build.sh
+build_log="$(mktemp)"
+trap 'rm -rf "$fuzz_configure" "$build_log"' EXIT
+scripts/fuzz.sh --configure "$fuzz_configure" &
+fuzz_configured=$!
+# Everything the tests use (the test_run target); the benchmarks are built by scripts/build.sh.
+scripts/build.sh test_run 2>&1 | tee "$build_log"
+wait "$fuzz_configured"
+# A warning fails the run: the build of a fresh clone compiles every file and shows them all,
+# where a warning among hundreds of lines of build output went unseen.
+if grep -q ': warning:' "$build_log"; then
+  echo "The build warns; a warning is taken for an error here:"
+  grep ': warning:' "$build_log"
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen
 
 # The tests run in a home of their own that starts empty (the build above keeps the real one, for
@@ -29,19 +43,28 @@ export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME
 unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS MUBIX_TEST_RENDERS
 executables_before="$(find build/tests | sort)"
 
-ctest --test-dir build -j "$(nproc)" --output-on-failure --timeout 300
+# The checks that are no test executable.
+ctest --test-dir build -j "$(nproc)" -L '^(layers|fuzz)$' --output-on-failure --timeout 300
 
-# CTest gives every test a process of its own; here the tests of an executable share one, in an
-# order of gtest's choosing, so a test that leans on running alone or after another fails. The
-# executables run side by side; a failure names the executable, its seed and its failed tests.
+# The tests of an executable share processes, each running a share (a shard) of them in an order
+# of gtest's choosing, so a test that leans on running alone, or after another, fails. A process
+# for every suite (as CTest runs them, `ctest -R area.Suite`) spent as much on loading its
+# libraries as on its tests, and each test ran twice when CTest ran them too; shards of some
+# tests_per_shard tests keep the longest executable off the end of the run. The shards run side by
+# side; a failure names the executable, its shard, its seed and its failed tests.
+tests_per_shard=60
 whole_run() {
-  local exe="$1" log
-  log="$PWD/build/whole-runs/$(basename "$exe").log"
+  local exe="$1" shard="$2" shards="$3" log
+  log="$PWD/build/whole-runs/$(basename "$exe").$shard.log"
   # From the executables' folder, as CTest runs them: what a test writes beside itself stays there.
-  if (cd "$(dirname "$exe")" && timeout 900 "./$(basename "$exe")" --gtest_shuffle) >"$log" 2>&1; then
+  if (cd "$(dirname "$exe")" && GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
+      timeout 900 "./$(basename "$exe")" --gtest_shuffle) >"$log" 2>&1; then
     return 0
   fi
-  echo "FAILED as one shuffled process: $exe ($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
+  # Run again with GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX set as here, and --gtest_shuffle
+  # --gtest_random_seed=<the seed>.
+  echo "FAILED as one shuffled process: $exe, shard $shard of $shards" \
+    "($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
   local failed
   failed="$(grep -E '^\[  FAILED  \]' "$log" | sort -u || true)"
   [ -z "$failed" ] || echo "$failed"
@@ -60,13 +83,26 @@ closes_with_summary() {
        ran && !/^(\[  (PASSED  |SKIPPED |FAILED  )\] .*| *[0-9]+ FAILED TESTS?| *[0-9]+ FAILED TEST SUITES?| *YOU HAVE [0-9]+ DISABLED TESTS?| *)$/ { closed = 0 }
        END { exit !(ran && closed) }' "$1"
 }
+# "<executable> <shard> <shards>" for every shard, the largest executables first (the screens'
+# tests take longest), so that no long shard starts last.
+shards_to_run() {
+  local exe count
+  find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -printf '%s %p\n' | sort -n -r | cut -d' ' -f2- \
+    | while read -r exe; do
+      count="$(cd "$(dirname "$exe")" && "./$(basename "$exe")" --gtest_list_tests | grep -c '^  ' || true)"
+      local shards=$(( (count + tests_per_shard - 1) / tests_per_shard ))
+      [ "$shards" -ge 1 ] || shards=1
+      for ((shard = 0; shard < shards; shard++)); do echo "$exe $shard $shards"; done
+    done
+}
 export -f whole_run closes_with_summary
 rm -rf build/whole-runs
 mkdir -p build/whole-runs
-# Largest first (the screens' tests take longest), so that no long run starts last.
-if ! find build/tests -maxdepth 1 -type f -name 'test_*' -perm -u+x -printf '%s %p\n' | sort -n -r \
-    | cut -d' ' -f2- | tr '\n' '\0' | xargs -0 -P "$(nproc)" -I{} bash -c 'whole_run "$1"' _ {}; then
-  echo "Some test executables fail when their tests share one process in a shuffled order."
+# Twice as many as there are processors: most tests spend most of their time waiting (for a
+# service, a timer, a sound played in real time), and on two processors one shard a processor
+# left them idle for more than half of the run.
+if ! shards_to_run | xargs -P "$(( 2 * $(nproc) ))" -L 1 bash -c 'whole_run "$1" "$2" "$3"' _; then
+  echo "Some tests fail when the tests of their executable share processes in a shuffled order."
   exit 1
 fi
 

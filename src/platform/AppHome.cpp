@@ -10,15 +10,20 @@ namespace platform {
 namespace {
 QMutex g_homeMutex;
 QString g_override;
+std::function<void()> g_withoutOverride;
 } // namespace
 
 QString AppHome::path()
 {
+    std::function<void()> withoutOverride;
     {
         QMutexLocker lock(&g_homeMutex);
         if (!g_override.isEmpty())
             return g_override;
+        withoutOverride = g_withoutOverride;
     }
+    if (withoutOverride)
+        withoutOverride();
     const QString env = qEnvironmentVariable("MUBIX_HOME");
     if (!env.isEmpty())
         return QDir::cleanPath(env);
@@ -52,6 +57,12 @@ void AppHome::setOverride(const QString& path)
 {
     QMutexLocker lock(&g_homeMutex);
     g_override = path.isEmpty() ? QString() : QDir::cleanPath(path);
+}
+
+void AppHome::setWithoutOverride(std::function<void()> handler)
+{
+    QMutexLocker lock(&g_homeMutex);
+    g_withoutOverride = std::move(handler);
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // The application's home folder, the stand-in for the tablet's sandbox: $MUBIX_HOME when set,
@@ -23,6 +25,11 @@ public:
 
     // Tests point the home at a temporary folder; an empty path restores the default.
     static void setOverride(const QString& path);
+    // Called, before the default home is given, whenever the home is asked for while no override
+    // is set. Tests install one that fails loudly: work of a test that outlives its temporary
+    // home (or a test without one) would otherwise read and write the user's home unseen. Empty
+    // in the application.
+    static void setWithoutOverride(std::function<void()> handler);
 };
 
 } // namespace platform

@@ -163,6 +163,8 @@ int AudioQueue::stop(bool immediate)
             // then would otherwise play on in the old run, and the run would end under the
             // next start() without that start being reported.
             m_reportStop = m_reportStop || m_running;
+            if (m_running)
+                m_timeAtLastStop = m_sink->framesPlayed() - m_timeBase;
             stopped = m_generation;
             m_stoppedAtOnce = true;
             m_stopping = false;
@@ -194,6 +196,12 @@ int AudioQueue::currentTime(double* sampleTime)
     if (sampleTime)
         *sampleTime = double(m_sink->framesPlayed() - m_timeBase);
     return NoErr;
+}
+
+double AudioQueue::timeAtLastStop() const
+{
+    std::lock_guard<std::mutex> l(m_mutex);
+    return double(m_timeAtLastStop);
 }
 
 bool AudioQueue::isRunning() const
@@ -248,6 +256,8 @@ void AudioQueue::run()
             m_stopping = false;
             m_started = false;
             const bool wasRunning = m_running;
+            if (wasRunning)
+                m_timeAtLastStop = m_sink->framesPlayed() - m_timeBase;
             m_running = false;
             endRun(l, wasRunning);
             continue;

@@ -68,6 +68,9 @@ public:
     int flush();
     // Frames played since the queue last started running; ErrStopped when it does not run.
     int currentTime(double* sampleTime);
+    // Frames the last run had played when it stopped (0 before a run ended): the time a song
+    // reached, which currentTime no longer tells once its queue has stopped.
+    double timeAtLastStop() const;
     bool isRunning() const;
 
 private:
@@ -123,6 +126,7 @@ private:
     bool m_reportStop = false;    // ... whose end the listener is still to hear
     bool m_quit = false;
     qint64 m_timeBase = 0;
+    qint64 m_timeAtLastStop = 0;
     std::atomic<quint64> m_generation{0};
     // The queue's thread is in the sink's write with sound of run m_writeGeneration.
     bool m_writing = false;

@@ -113,7 +113,11 @@ size_t HttpReadStream::onBody(char* data, size_t size, size_t count, void* self)
     auto* s = static_cast<HttpReadStream*>(self);
     s->m_lastActivityMs = steadyMs();
     const size_t n = size * count;
-    if (isSuccess(s->m_status) && s->m_client && n > 0)
+    // An error answer's body is no song: the transfer ends at its first byte, instead of taking
+    // the rest, of whatever length the service claims, before the stream is told it failed.
+    if (!isSuccess(s->m_status))
+        return 0;
+    if (s->m_client && n > 0)
         s->m_client(s, HasBytesAvailable, data, int(n));
     return n;
 }
@@ -149,11 +153,13 @@ void HttpReadStream::finish(int curlCode)
     m_status = int(status);
     if (!m_client)
         return;
-    if (curlCode != CURLE_OK)
+    // An error answer's transfer is ended by this side (its body is not taken): its status is
+    // what went wrong.
+    if (m_status != 0 && !isSuccess(m_status))
+        qCWarning(lcPlayback, "stream %s answered status %d", qPrintable(loggableUrl(m_url)), m_status);
+    else if (curlCode != CURLE_OK)
         qCWarning(lcPlayback, "stream %s failed: %s", qPrintable(loggableUrl(m_url)),
                   curl_easy_strerror(CURLcode(curlCode)));
-    else if (!isSuccess(m_status))
-        qCWarning(lcPlayback, "stream %s answered status %d", qPrintable(loggableUrl(m_url)), m_status);
     if (curlCode == CURLE_OK && isSuccess(m_status))
         m_client(this, EndEncountered, nullptr, 0);
     else

@@ -94,6 +94,7 @@ void PreCache::preCacheSong(const SongInfoPtr& s)
     }
     if (after)
         after();
+    ++m_decisions;
 }
 
 void PreCache::preCacheSongThreadProc(SongInfoPtr record)

@@ -42,6 +42,9 @@ public:
     bool isRunning() const { return m_running; }
     // Waits until the running pre-cache thread ended; for tests.
     void waitForThread();
+    // How many decisions preCacheSong has made, each with what runs after it; for tests that
+    // wait for the decision of a song they started.
+    int decisionsMade() const { return m_decisions; }
 
 private:
     void preCacheSongThreadProc(SongInfoPtr record);
@@ -56,4 +59,5 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_closed{false};
+    std::atomic<int> m_decisions{0};
 };

@@ -113,9 +113,12 @@ void RadioQueuePlayer::playFirstNewSong(const QString& listName, const SongInfoP
     PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
     first->changeSongURLForListen();
     MXCommonTools::notifyShowCurrentSongTitle(first->fileName());
-    playSong(first);
+    // The station's place moves before the song is asked for, as every play of the queue moves
+    // it: set after, it came late for whoever asked the station meanwhile, and undid the place of
+    // a next song asked for as this one started.
     if (const CasualSongListPtr list = queue->curRadioSongList())
         list->setCurPlayIndex(queue->songInfoIndexForSongInfo(first));
+    playSong(first);
 }
 
 void RadioQueuePlayer::playSong(const SongInfoPtr& song)

@@ -372,6 +372,7 @@ private:
     bool soundsLocked() const;
     // progress under the engine lock; a failure to read the queue's time is left in failure.
     double progressLocked(int& failure);
+    void keepProgressReached(const AudioQueue& queue);
     int pauseQueueLocked();
     void enqueueBuffer();
     void handleBufferComplete(AudioQueue::Buffer* buffer);

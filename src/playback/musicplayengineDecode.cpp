@@ -524,6 +524,7 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
         // out its last buffers has not stopped.
         const bool running = queue->isRunning();
         if (m_state == AS_STOPPING && !running) {
+            keepProgressReached(*queue);
             setState(AS_STOPPED);
             post = m_stopReason == AS_STOPPING_USER_ACTION ? PlayStateUserStopped : PlayStateSongOver;
         } else if (running
@@ -551,6 +552,15 @@ void musicplayengine::handleRunningChange(AudioQueue* queue)
         m_playerMgr->postChangesInLine();
     if (post)
         m_playerMgr->changeStateNotify(post);
+}
+
+// The song's last position is where its queue stopped, not where the last look at the progress
+// (a post every second or two, or none at all) found it: the song's report reads it once the
+// queue no longer tells its time. Caller holds the engine lock.
+void musicplayengine::keepProgressReached(const AudioQueue& queue)
+{
+    if (m_sampleRate > 0 && queue.timeAtLastStop() > 0)
+        m_lastProgress = std::max(m_lastProgress, m_seekTime + queue.timeAtLastStop() / m_sampleRate);
 }
 
 double musicplayengine::progress()

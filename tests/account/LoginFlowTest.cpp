@@ -258,8 +258,14 @@ TEST_F(LoginFlow, EveryLoginIsHeardByTheApplicationInfo)
         AppCommonInfo::resetInstance();
         ASSERT_FALSE(AppCommonInfo::appCommonInfo()->isUserLogin());
         const qsizetype before = noticesNamed(LoginOutcome::kLoginSuccess).size();
+        const qsizetype heardBefore = noticesNamed(LoginOutcome::kUserLogin).size();
         road.start();
-        ASSERT_TRUE(processEventsUntil([&] { return noticesNamed(LoginOutcome::kLoginSuccess).size() > before; }));
+        // The two notices are posted one after the other on the login's thread: the test waits
+        // for the second as well.
+        ASSERT_TRUE(processEventsUntil([&] {
+            return noticesNamed(LoginOutcome::kLoginSuccess).size() > before
+                && noticesNamed(LoginOutcome::kUserLogin).size() > heardBefore;
+        }));
         EXPECT_TRUE(AppCommonInfo::appCommonInfo()->isUserLogin());
         ASSERT_FALSE(notices().isEmpty());
         EXPECT_EQ(notices().last().name, QStringLiteral("user_login")) << "after the screens' notice";

@@ -50,6 +50,22 @@ TEST(Crc32, IsTheComplementOfZlibAtEveryLength)
     }
 }
 
+// The values the protocol's peers computed before the register moved to another implementation,
+// around the eight-byte steps and over a long body: every frame keeps its checksum.
+TEST(Crc32, KeepsTheValuesItAlwaysGave)
+{
+    QByteArray data(16 << 20, Qt::Uninitialized);
+    for (quint32 i = 0; i < quint32(data.size()); ++i)
+        data[i] = char((i * 131 + 7) ^ (i >> 5));
+    const struct {
+        qint32 length;
+        quint32 crc;
+    } cases[] = {{0, 0xFFFFFFFFu}, {1, 0xB39985D1u}, {7, 0x00DF94D1u},
+                 {8, 0x086DE2B9u}, {9, 0x3FBD6B3Fu}, {16 << 20, 0xD76CC414u}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CalcCRC32(data.constData(), c.length), c.crc) << c.length;
+}
+
 TEST(Scramble, AbcExample)
 {
     char body[] = {'a', 'b', 'c'};

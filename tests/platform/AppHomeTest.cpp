@@ -1,13 +1,18 @@
 #include "platform/AppHome.h"
+#include "support/HomeRequired.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using platform::AppHome;
 
 TEST(AppHome, FollowsMubixHomeThenXdgDataHome)
 {
+    HomeRequired::uninstall();
+    const std::shared_ptr<void> again(nullptr, [](void*) { HomeRequired::install(); });
     const QByteArray oldHome = qgetenv("MUBIX_HOME");
     const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
     qputenv("MUBIX_HOME", "/tmp/mubix-home/");
@@ -34,5 +39,18 @@ TEST(AppHome, OverrideWinsAndBaseFoldersAreCreated)
     EXPECT_TRUE(QDir(dir.filePath("Library/Caches")).exists());
     EXPECT_TRUE(QDir(dir.filePath("tmp")).exists());
     AppHome::setOverride(QString());
+    HomeRequired::uninstall();
     EXPECT_NE(AppHome::path(), QDir::cleanPath(dir.path()));
+    HomeRequired::install();
+}
+
+// A test's work that asks for the home after the test's own home went (or a test without one)
+// ends the test process, naming the test and the stack that asked, instead of reading and writing
+// the user's home unseen.
+TEST(AppHome, AskedForWithoutATestsHomeEndsTheTestProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(AppHome::documentsPath(),
+                 "The application home was asked for while no test's home was set "
+                 "\\(AppHome.AskedForWithoutATestsHomeEndsTheTestProcess\\); asked by:.*documentsPath");
 }

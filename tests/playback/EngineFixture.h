@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -75,12 +76,24 @@ protected:
     // Pace of the capture sink, in multiples of real time.
     virtual double speed() const { return 10; }
 
+    // Where a song's file is and how long it lasts, as the tracker tells it.
+    struct TrackedSong {
+        QString url;
+        double seconds = 0;
+    };
     // The tracker answers every lookup with this address and the song's length.
     void routeTracker(const QString& url, double seconds, int status = 1, qint64 fileSize = 1000)
     {
-        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [=](const FakeService::Request&) {
-            QJsonObject o{{"status", status},  {"url", url},       {"fileSize", fileSize},
-                          {"bitRate", 128000}, {"extName", "mp3"}, {"timeLength", seconds}};
+        routeTracker([=](const FakeService::Request&) { return TrackedSong{url, seconds}; }, status, fileSize);
+    }
+    // The tracker answers each lookup with the song the lookup's request picks.
+    void routeTracker(std::function<TrackedSong(const FakeService::Request&)> songFor, int status = 1,
+                      qint64 fileSize = 1000)
+    {
+        service.route(QStringLiteral("GET"), QStringLiteral("/i/"), [=](const FakeService::Request& r) {
+            const TrackedSong song = songFor(r);
+            QJsonObject o{{"status", status},  {"url", song.url},  {"fileSize", fileSize},
+                          {"bitRate", 128000}, {"extName", "mp3"}, {"timeLength", song.seconds}};
             FakeService::Reply reply = FakeService::Reply::json(QJsonDocument(o).toJson(QJsonDocument::Compact));
             reply.headers.insert("Connection", "close");
             return reply;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 // Stands in for the playback engine: records what it is asked and plays nothing. prePlay may
 // arrive on another thread.
@@ -54,11 +55,15 @@ public:
     void stopLocalAudio() override { record(QStringLiteral("stopLocal")); }
     void prePlay(const SongInfoPtr& song, bool online) override
     {
-        QMutexLocker l(&m_lock);
-        m_plays.append({song, online});
-        // The engine makes the song it is given its current song.
-        if (song)
-            m_song = song;
+        {
+            QMutexLocker l(&m_lock);
+            m_plays.append({song, online});
+            // The engine makes the song it is given its current song.
+            if (song)
+                m_song = song;
+        }
+        if (onPlay)
+            onPlay(song);
     }
     void openPlaySong() override { record(QStringLiteral("open")); }
     void setIsPlayed(bool) override {}
@@ -105,6 +110,9 @@ public:
         return casualListName_;
     }
     QString songNameToPlay;
+    // Called as each song is asked for, once it is the current one: a test acts there as the user
+    // does while a song starts. Set it before the songs are played.
+    std::function<void(const SongInfoPtr&)> onPlay;
     // How often the engine was asked to ready the first song.
     std::atomic<int> readied{0};
 

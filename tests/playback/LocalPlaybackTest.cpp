@@ -765,9 +765,14 @@ protected:
         platform::NotificationCenter::defaultCenter()->addObserver(
             "DeviceAvailable", this, [this](const QString&, const QVariantMap&) { ++deviceAvailable; });
         put(fileengine::GetDocumentPath() + "/mxmusic", "long.mp3", ToneFiles::mp3(30));
+        const int decided = PreCache::instance()->decisionsMade();
         engine->prePlay(localSong("long", "/x/mxmusic/long.mp3", 30), false);
         ASSERT_TRUE(processEventsUntil([this] { return control->isPlaying(); }, 10000)) << describe();
         ASSERT_TRUE(waitForState(PlayStatePlaying));
+        // The song's pre-cache decision, posted to the main thread as it starts, ends any
+        // interruption: one a test begins before it came would end at once.
+        ASSERT_TRUE(processEventsUntil([decided] { return PreCache::instance()->decisionsMade() > decided; }))
+            << describe();
         clearStates();
     }
     void TearDown() override

@@ -921,14 +921,20 @@ INSTANTIATE_TEST_SUITE_P(Bodies, NoSongBodies,
 
 // A stream that failed takes no further byte: its connection closes and what it held of the song,
 // in memory and in a file, goes at once, while the stream keeps its state and error until it is
-// stopped. An answer whose length claims more than a song may hold is refused before a byte is
-// taken.
+// stopped. The failure's log line names the place that found it, one row for each place an answer
+// can reach: an answer whose length claims more than a song may hold is refused before a byte is
+// taken; an error answer is not read on.
 struct FailedBody {
     const char* name;
     bool song;    // the answer repeats the song (else noise, which no decoder reads)
     qint64 claim; // the Content-Length, the body repeated up to it
     int error;
     const char* site; // named in the failure's log line: several places fail with the same code
+    bool noLength = false;       // the claim is not announced: the song tracker's size stands for it
+    qint64 trackerSize = 0;      // the song's size as the song tracker tells it (0: the song's)
+    int status = 200;            // of the answer
+    bool diskFull = false;       // the song's file cannot grow: the bytes past the memory bound fail
+    bool refusedUnread = false;  // not a byte of the answer is taken
 };
 
 class FailedBodies : public EngineFixture, public ::testing::WithParamInterface<FailedBody> {
@@ -941,17 +947,24 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     const FailedBody b = GetParam();
     const QByteArray file = ToneFiles::mp3(4);
     FakeService::Reply reply;
+    reply.status = b.status;
     reply.body = b.song ? file : noise(400000);
     reply.contentType = "audio/mpeg";
     reply.repeatTo = b.claim;
+    reply.noLength = b.noLength;
     // Paced, so that the answer is still under way when the stream fails, however fast the machine.
     reply.chunkSize = 64 * 1024;
     reply.chunkDelayMs = 1;
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/hostile.mp3"), reply);
-    routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, file.size());
+    routeTracker(service.url(QStringLiteral("/songs/hostile.mp3")), 4, 1, b.trackerSize > 0 ? b.trackerSize : file.size());
     const LogCapture log("mubix.playback");
+    std::optional<FileSizeLimit> full;
+    if (b.diskFull)
+        full.emplace(4 * 1024);
     engine->prePlay(onlineSong(QStringLiteral("hostile"), 4), true);
-    ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
+    const bool failed = waitForState(PlayStateOnlineFailed);
+    full.reset();
+    ASSERT_TRUE(failed) << describe();
     EXPECT_EQ(log.linesWith({QStringLiteral("engine failure %1 (%2)").arg(b.error).arg(QLatin1String(b.site))}).size(), 1)
         << log.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(processEventsUntil([&] { return service.abandonedAnswers(QStringLiteral("/songs/hostile.mp3")) == 1; }))
@@ -959,25 +972,43 @@ TEST_P(FailedBodies, letGoOfTheirConnectionAndBytesAtOnce)
     EXPECT_TRUE(processEventsUntil([&] { return openFilesUnder(platform::AppHome::cachesPath()) == 0; }))
         << "the song's file stays open";
     EXPECT_EQ(engine->streamMemoryHeld(), 0);
-    EXPECT_FALSE(sawState(PlayStateFirstSound));
-    if (b.song) {
+    if (b.refusedUnread) {
         EXPECT_EQ(engine->curReceiveLength(), 0) << "a byte of the refused answer was taken";
     }
     EXPECT_EQ(engine->errorCode(), b.error) << musicplayengine::stringForErrorCode(engine->errorCode()).toStdString();
-    EXPECT_EQ(engine->state(), musicplayengine::AS_WAITING_FOR_DATA);
+    // The other failures come before the queue's first 63 packets (some 26 KiB): nothing sounds.
+    // The song held in memory before a full disk stopped it (16 KiB) may play as its end.
+    if (!b.diskFull) {
+        EXPECT_FALSE(sawState(PlayStateFirstSound));
+        EXPECT_EQ(engine->state(), musicplayengine::AS_WAITING_FOR_DATA);
+    }
     engine->stopAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
 }
 
+constexpr qint64 kLongClaim = 256 * 1024 * 1024;
+
 INSTANTIATE_TEST_SUITE_P(
     Bodies, FailedBodies,
-    ::testing::Values(FailedBody{"claimBeyondASong", true, 2147483000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
-                                 "the answer's head was refused"},
-                      FailedBody{"claimPastAnInt", true, 5000000000, musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
-                                 "the answer's head was refused"},
-                      FailedBody{"noiseHeldInAFile", false, 256 * 1024 * 1024,
-                                 musicplayengine::AS_FILE_STREAM_OPEN_FAILED,
-                                 "the parser found no audio in the bytes"}),
+    ::testing::Values(
+        FailedBody{.name = "claimBeyondASong", .song = true, .claim = 2147483000,
+                   .error = musicplayengine::AS_AUDIO_DATA_NOT_FOUND, .site = "the answer's head was refused",
+                   .refusedUnread = true},
+        FailedBody{.name = "claimPastAnInt", .song = true, .claim = 5000000000,
+                   .error = musicplayengine::AS_AUDIO_DATA_NOT_FOUND, .site = "the answer's head was refused",
+                   .refusedUnread = true},
+        FailedBody{.name = "noiseHeldInAFile", .song = false, .claim = kLongClaim,
+                   .error = musicplayengine::AS_FILE_STREAM_OPEN_FAILED, .site = "the parser found no audio in the bytes"},
+        FailedBody{.name = "pastTheTrackersSize", .song = true, .claim = kLongClaim,
+                   .error = musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
+                   .site = "the stream brought more bytes than announced", .noLength = true,
+                   .trackerSize = 8 * 1024},
+        FailedBody{.name = "noRoomOnTheDisk", .song = true, .claim = kLongClaim,
+                   .error = musicplayengine::AS_AUDIO_STREAMER_FAILED, .site = "the bytes could not be held",
+                   .diskFull = true},
+        FailedBody{.name = "errorAnswer", .song = false, .claim = kLongClaim,
+                   .error = musicplayengine::AS_AUDIO_DATA_NOT_FOUND,
+                   .site = "the stream broke off and is not asked again", .status = 404, .refusedUnread = true}),
     [](const auto& named) { return std::string(named.param.name); });
 
 // Addresses the play road refuses: state 10, then the next song after 5 s unless one was asked.
@@ -1147,9 +1178,11 @@ TEST_F(ReceivedSongs, aSongReceivedWholeIsCachedAndRecentlyPlayed)
 }
 
 // When an online song's stream ends the statistics hear the page it was started from and the whole
-// seconds it played.
+// seconds it played: where the song got to, also when nothing looked at its progress on the way
+// (the progress is posted every two seconds here, the whole song lasting 0.3 s).
 TEST_F(ReceivedSongs, theEndOfAStreamTellsTheStatisticsItsPageAndSeconds)
 {
+    engine->setSendProgressRealTime(false);
     const auto sink = std::make_shared<ReportSink>();
     serveStatistics(service, sink);
     const auto network = std::make_shared<TestEnvironment>();

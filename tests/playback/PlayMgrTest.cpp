@@ -1,5 +1,6 @@
 #include "QueueFixture.h"
 
+#include "playback/RadioQueuePlayer.h"
 #include "playback/RadioSongPlayQueue.h"
 
 using PlayControls = QueueFixture;
@@ -102,6 +103,35 @@ TEST_F(PlayControls, RadioStationAsksForMoreSongsOncePerQueueLength)
     PlayMgr::shareInstance()->playPreMusic(true);
     EXPECT_EQ(engine.plays().size(), 1);
     PlayMgr::setCurrentRadioIdSource(nullptr);
+}
+
+// The station's next songs arrive and the first of them starts; the user asks for the next one as
+// it starts. The station's place names the song that plays, the one the user asked for, so that
+// the station goes on after it.
+TEST_F(PlayControls, ANextAskedAsTheStationsNewSongsStartIsWhereTheStationStands)
+{
+    RadioQueuePlayer::install();
+    PlayMgr::setCurrentRadioIdSource([] { return 12; });
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) { RadioQueuePlayer::uninstall(); });
+    RadioQueuePlayer player;
+    const auto list = songs(4);
+    player.buildRadioQueue("12", list.mid(0, 2), QImage(), "Jazz");
+    player.playFirstNewSong("12", list[0]);
+    player.buildRadioQueue("12", list.mid(2, 2), QImage(), "Jazz");
+    engine.onPlay = [&](const SongInfoPtr& s) {
+        if (s == list[2])
+            PlayMgr::shareInstance()->playNextMusic(true);
+    };
+    player.playFirstNewSong("12", list[2]);
+
+    QStringList played;
+    for (const auto& p : engine.plays())
+        played << nameOf(p.song);
+    EXPECT_EQ(played, QStringList({"s0", "s2", "s3"}));
+    const CasualSongListPtr station = CasualSongListArray::casualSongListArray()->songListForName("12");
+    ASSERT_TRUE(station);
+    EXPECT_EQ(station->curPlayIndex(), 3);
+    EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->curPlayIndex(), 3);
 }
 
 TEST_F(PlayControls, PlayOrPauseResumesPausesAndStartsTheRestoredSong)

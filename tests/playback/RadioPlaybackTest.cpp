@@ -32,8 +32,11 @@ QStringList hashes(const QList<SongInfoPtr>& songs)
     return out;
 }
 
-// A radio station served by the fake service: its list, songs two at a time, and one tone for
-// every song; the end of a song moves the play controls on, as the root screen does.
+// A radio station served by the fake service: its list, songs two at a time, a short tone for the
+// first song and a long one for every later song; the end of the first song moves the play
+// controls on, as the root screen does. The station's new songs start themselves: the end of the
+// second song, which comes under load before they arrive, moved the controls on past them. A later
+// song stays the current one once it ended, where the test looks for it.
 class RadioPlayback : public EngineFixture {
 protected:
     void SetUp() override
@@ -56,13 +59,17 @@ protected:
         });
         service.route("GET", "/fm/", FakeService::Reply::json(stationList()));
         service.route("POST", "/fm/", [this](const FakeService::Request&) { return songs(); });
-        service.serveFile("/songs/tone.mp3", ToneFiles::mp3(kSeconds));
-        routeTracker(service.url("/songs/tone.mp3"), kSeconds);
+        service.serveFile("/songs/first.mp3", ToneFiles::mp3(kFirstSeconds));
+        service.serveFile("/songs/later.mp3", ToneFiles::mp3(kLaterSeconds));
+        routeTracker([this](const FakeService::Request& r) {
+            return r.query.value("hash") == "H0" ? TrackedSong{service.url("/songs/first.mp3"), kFirstSeconds}
+                                                 : TrackedSong{service.url("/songs/later.mp3"), kLaterSeconds};
+        });
         EnginePlayControl::install();
         RadioQueuePlayer::install();
         const auto center = platform::NotificationCenter::defaultCenter();
         center->addObserver("PALY_STATE", &advancing, [this](const QString&, const QVariantMap& info) {
-            if (info.value("CurState").toInt() != PlayStateSongOver)
+            if (info.value("CurState").toInt() != PlayStateSongOver || playing() != "H0")
                 return;
             std::lock_guard l(postsLock);
             workers.emplace_back([] { PlayMgr::shareInstance()->playNextMusic(false); });
@@ -114,7 +121,7 @@ protected:
         for (int i = 0; i < 2; ++i, ++served)
             list.append(QJsonObject{{"filename", QStringLiteral("Singer - Song %1").arg(served.load())},
                                     {"hash", QStringLiteral("H%1").arg(served.load())},
-                                    {"time", kSeconds}});
+                                    {"time", served == 0 ? kFirstSeconds : kLaterSeconds}});
         QJsonObject group{{"fmid", 12}, {"fmtype", 1}, {"offset", 0}, {"songs", list}};
         return FakeService::Reply::json(
             QJsonDocument(QJsonObject{{"status", 1}, {"data", QJsonArray{group}}}).toJson(QJsonDocument::Compact));
@@ -135,7 +142,10 @@ protected:
         return counts.value(name);
     }
 
-    static constexpr int kSeconds = 2;
+    // The first song ends soon (0.2 s at the capture's pace); the later ones last until the
+    // station's next songs have come, however long the machine takes to fetch them.
+    static constexpr int kFirstSeconds = 2;
+    static constexpr int kLaterSeconds = 30;
     std::atomic<int> served{0};
     int advancing = 0;
     // Posts come on the reply, play and advancing threads.

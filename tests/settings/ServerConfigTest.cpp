@@ -365,8 +365,8 @@ TEST_F(ServerConfig, TheCachedDocumentIsParsedOnceForEveryThreadThatAsks)
     for (int i = 0; i < 4; ++i)
         askers.emplace_back([this] { EXPECT_EQ(config()->getValueForKey("songurl", "default"), "default"); });
     EXPECT_FALSE(config()->CDNConfigPath());
-    for (std::thread& asker : askers)
-        asker.join();
+    for (std::thread& t : askers)
+        t.join();
 
     cache(document(12, "<songurl>cached</songurl>"));
     EXPECT_FALSE(config()->CDNConfigPath());

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -161,6 +162,33 @@ struct FakeService::Impl {
         });
     }
 
+    // The server asks for the next piece until repeatTo bytes are sent or the client goes; the
+    // length is announced unless noLength (then the body ends when the connection closes).
+    void sendRepeatedUpTo(const std::shared_ptr<std::string>& body, const Reply& reply, const std::string& type,
+                          const QString& path, httplib::Response& res)
+    {
+        const size_t total = size_t(reply.repeatTo);
+        const auto next = [this, body, reply, path, total](size_t offset, size_t length, httplib::DataSink& sink) {
+            if (serverStopped())
+                return false;
+            if (offset >= total) {
+                sink.done();
+                return true;
+            }
+            if (sendRepeated(*body, offset, std::min(length, total - offset), reply, sink))
+                return true;
+            std::lock_guard lock(mutex);
+            ++abandoned[path];
+            return false;
+        };
+        if (reply.noLength)
+            res.set_content_provider(type, [next](size_t offset, httplib::DataSink& sink) {
+                return next(offset, std::numeric_limits<size_t>::max(), sink);
+            });
+        else
+            res.set_content_provider(total, type, next);
+    }
+
     Handler find(const QString& method, const QString& path)
     {
         std::lock_guard lock(mutex);
@@ -201,23 +229,12 @@ struct FakeService::Impl {
         if (reply.gzip)
             res.set_header("Content-Encoding", "gzip");
         const std::string type = reply.contentType.toStdString();
-        if (reply.noLength || (reply.rangeFrom >= 0 && !req.ranges.empty())) {
-            sendFrom(body, reply, type, res);
+        if (reply.repeatTo >= 0) {
+            sendRepeatedUpTo(body, reply, type, request.path, res);
             return;
         }
-        if (reply.repeatTo >= 0) {
-            // The server asks for the next piece until the claimed length is sent or the client goes.
-            const QString path = request.path;
-            res.set_content_provider(size_t(reply.repeatTo), type,
-                                     [this, body, reply, path](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         if (serverStopped())
-                                             return false;
-                                         if (sendRepeated(*body, offset, length, reply, sink))
-                                             return true;
-                                         std::lock_guard lock(mutex);
-                                         ++abandoned[path];
-                                         return false;
-                                     });
+        if (reply.noLength || (reply.rangeFrom >= 0 && !req.ranges.empty())) {
+            sendFrom(body, reply, type, res);
             return;
         }
         if (partial && !ByteRangeAnswer::fit(req, res, body->size()))

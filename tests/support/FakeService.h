@@ -45,8 +45,9 @@ public:
                                                // this byte, whatever byte was asked (a resume from the wrong offset)
         bool closeUnanswered = false;          // close the connection without a byte of answer, as a server does
                                                // that dropped a kept-alive connection just as the request came
-        qint64 repeatTo = -1;                  // announce this Content-Length and send the body over and over up to it
-                                               // (made as it goes: a body of any claimed size, a hostile service)
+        qint64 repeatTo = -1;                  // announce this Content-Length (none with noLength) and send the body
+                                               // over and over up to it (made as it goes: a body of any size, a
+                                               // hostile service)
 
         static Reply text(const QByteArray& body, int status = 200);
         static Reply json(const QByteArray& body, int status = 200);

@@ -4,6 +4,8 @@
 
 #include "download/P2PMgr.h"
 #include "support/FreePorts.h"
+#include "support/HomeRequired.h"
+#include "support/RenderOutput.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -47,5 +49,7 @@ int main(int argc, char** argv)
     // The application's peer-to-peer network starts on fixed ports; test processes run side by
     // side, so each takes ports of its own.
     P2PMgr::setFirstPorts(freeUdpPort(), freeTcpPort());
+    HomeRequired::install();
+    unaskedRenderFolder();
     return RUN_ALL_TESTS();
 }

@@ -100,9 +100,6 @@ inline void runInChild(QString (*body)(const QString&), const QString& home)
     // The process ends as the application's does; nothing is reset for a next test.
     const QString failure = body(home);
     std::fprintf(stderr, "%s\n", qPrintable(failure));
-    // The child ends without its static objects' destructors, so the process's render folder
-    // goes here.
-    unaskedRenders().remove();
     std::_Exit(failure.isEmpty() ? 0 : 2);
 }
 

@@ -20,14 +20,15 @@ inline PlayBarViewHD* barIn(ui::View* view)
 
 inline QPointF centreOf(const ui::View* view) { return view->convertPoint(view->bounds().center(), nullptr); }
 
-// Starts a song of the application's folder and opens the now-playing screen from the play bar.
-// The song lasts a minute, longer than any road after it takes on a busy machine: the next song
-// would bring its own picture, title and heart to the screen in the middle of a road.
-inline QString openNowPlaying(AppRun& run, const QString& home)
+// Starts a song of the application's folder, of the given length, and opens the now-playing
+// screen from the play bar. A song lasts a minute unless asked otherwise, longer than any road
+// after it takes on a busy machine: the next song would bring its own picture, title and heart
+// to the screen in the middle of a road.
+inline QString openNowPlaying(AppRun& run, const QString& home, int songSeconds = 60)
 {
     run.app.waitForStartupThread();
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
-    const QList<SongInfoPtr> songs = localSongs(home, 60);
+    const QList<SongInfoPtr> songs = localSongs(home, songSeconds);
     MXCommonTools::playLocalSong(0, songs.first(), songs);
     CHECK(processEventsUntil([] { return PlayEngine::instance() && PlayEngine::instance()->curPlaySongInfo(); }),
           "no song playing");

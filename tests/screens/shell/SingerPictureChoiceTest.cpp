@@ -22,7 +22,8 @@ bool showsChosen(const QImage& image)
 QString chosenPictureRoad(const QString& home)
 {
     AppRun run(home);
-    if (const QString failure = openNowPlaying(run, home); !failure.isEmpty())
+    // A song that lasts the test: the next one would show its own singer's picture, or none.
+    if (const QString failure = openNowPlaying(run, home, 60); !failure.isEmpty())
         return failure;
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(kChosen);
