@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything but the benchmarks, and runs every test once: the
 # test executables in processes that each run a share of an executable's tests in a random order,
 # and through CTest the checks that are no test executable (the include borders, the fuzz
-# targets' seeds).
+# targets' seeds, the README's scripts).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -43,8 +43,9 @@ export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME
 unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS MUBIX_TEST_RENDERS
 executables_before="$(find build/tests | sort)"
 
-# The checks that are no test executable.
-ctest --test-dir build -j "$(nproc)" -L '^(layers|fuzz)$' --output-on-failure --timeout 300
+# The checks that are no test executable: the include borders, the fuzz targets' seeds and the
+# README's scripts.
+ctest --test-dir build -j "$(nproc)" -L '^(layers|fuzz|scripts)$' --output-on-failure --timeout 300
 
 # The tests of an executable share processes, each running a share (a shard) of them in an order
 # of gtest's choosing, so a test that leans on running alone, or after another, fails. A process
