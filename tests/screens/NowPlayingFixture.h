@@ -5,6 +5,7 @@
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
 #include "support/RenderOutput.h"
+#include "support/SettleWork.h"
 #include "support/TempHome.h"
 
 #include "DemoLyrics.h"
@@ -28,7 +29,6 @@
 #include "screens/nowplaying/SongImageLogic.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
-#include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
@@ -122,7 +122,9 @@ protected:
         QCoreApplication::processEvents();
         g_isPlayView = false;
         ui::Animator::instance()->reset();
-        HttpSharedQueue::shutdown();
+        // The screen's requests ask the region question on the global queue, which then reads
+        // this test's settings.
+        endWork();
         SongLyricDownLoadLogic::reset();
         SongImageLogic::reset();
         LyricShower::reset();

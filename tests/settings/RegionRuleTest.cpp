@@ -4,8 +4,14 @@
 #include "platform/ManualReachability.h"
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
+#include "settings/OperationQueue.h"
 #include "support/OffMain.h"
+#include "support/SettleWork.h"
 
+#include <QDir>
+#include <QThreadPool>
+
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -154,6 +160,40 @@ TEST_F(RegionRule, ClientRequestsAskTheRuleUnlessToldNot)
         EXPECT_EQ(failed, check);
     }
     EXPECT_EQ(service.requestCount("/data"), 1);
+}
+
+// A request asks the region question on the global queue; while the service keeps it waiting
+// the question holds its thread, and once its request ends it reads or writes the settings in the
+// home. A test's end must leave none of that for after its home went: the process would read and
+// write the user's home (the guard ends the process in the child run instead).
+TEST_F(RegionRule, AQuestionLeftWaitingByATestEndsBeforeItsHomeGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The backup address answers late: a question whose first request a test's end merely broke
+    // off asks there, and is still waiting when the home goes.
+    configureRegionAddresses();
+    FakeService::Reply never;
+    never.hang = true;
+    service.route("GET", "/region/main", never);
+    FakeService::Reply late = FakeService::Reply::json(R"({"status":1,"flag":"1"})");
+    late.delayMs = 500;
+    service.route("GET", "/region/backup", late);
+    // The child ends without destructors: its home folder goes by hand.
+    const auto leave = [this](int code) {
+        QDir(home.path()).removeRecursively();
+        std::_Exit(code);
+    };
+    EXPECT_EXIT(
+        {
+            HttpRequest::create(service.url("/data"))->startAsynchronous();
+            if (!processEventsUntil([this] { return service.requestCount("/region/main") == 1; }))
+                leave(2);
+            endWork();
+            platform::AppHome::setOverride(QString()); // as the test's home ends
+            OperationQueue::globalQueue()->waitForDone();
+            leave(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RegionRule, CarrierTests)

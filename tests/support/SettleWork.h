@@ -29,3 +29,17 @@ inline bool settleWork(int timeoutMs = kPatientWaitMs)
     }
     return false;
 }
+
+// Ends the work a test started, before its home goes. The HTTP client is closed meanwhile (a
+// transfer under way fails, one handed over fails at once), so work that waits on the network
+// ends now instead of when its service answers: the region question on the global queue, for
+// one, reads and writes the settings in the home once its request is over, and would otherwise
+// do so in the next test's home or in none. The client is open again for the next test. False
+// when work was still running after timeoutMs.
+inline bool endWork(int timeoutMs = kPatientWaitMs)
+{
+    HttpSharedQueue::close();
+    const bool ended = settleWork(timeoutMs);
+    HttpSharedQueue::open();
+    return ended;
+}

@@ -24,7 +24,6 @@
 #include "screens/singer/HDSingerListViewController.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
-#include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
@@ -90,7 +89,9 @@ protected:
         window.reset();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ui::Animator::instance()->reset();
-        HttpSharedQueue::shutdown();
+        // A request waiting on the manual clock would never time out: it ends here, and the region
+        // question waiting for it reads this test's settings, not the next test's.
+        endWork();
         HomeNavigation::setPusher(nullptr);
         PlayEngine::setInstance(nullptr);
         resetShared();

@@ -15,7 +15,6 @@
 #include "support/ConnectedEnvironment.h"
 #include "support/Browsing.h"
 #include "support/ProcessEvents.h"
-#include "settings/HttpSharedQueue.h"
 #include "support/SettleWork.h"
 
 #include <QUrl>
@@ -49,9 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        settleWork();
-        // Closes kept-alive connections, so the services need not wait for them to time out.
-        HttpSharedQueue::shutdown();
+        // Also closes kept-alive connections, so the services need not wait for them to time out.
+        endWork();
         ActivityPages::reset();
         // A configuration loaded from the demo service goes with it.
         CdnProtocol::reset();

@@ -8,7 +8,6 @@
 #include "catalogue/CatalogueConfig.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/FileSecretStore.h"
-#include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceHost.h"
 #include "support/ConnectedEnvironment.h"
@@ -105,7 +104,7 @@ protected:
     {
         letTheServiceAnswer();
         processEventsUntil([] { return !isStartLogin; });
-        HttpSharedQueue::shutdown();
+        endWork();
         UserLoginListData::reset();
         platform::SecretStore::setInstance(nullptr);
         UserOpBLL::reset();
