@@ -11,12 +11,22 @@ scripts/setup.sh
 # It runs beside the build, whose first steps wait for a configure of their own.
 fuzz_configure="$(mktemp -d)"
 build_log="$(mktemp)"
-trap 'rm -rf "$fuzz_configure" "$build_log"' EXIT
+fuzz_configured=""
+test_home="" test_tmp="" test_runtime=""
+# One trap for the whole run: a configure still running when the build fails is stopped before its
+# folder goes, and the build's log goes with the rest.
+cleanup() {
+  [ -z "$fuzz_configured" ] || kill "$fuzz_configured" 2>/dev/null || true
+  rm -rf "$fuzz_configure" "$build_log"
+  for made in "$test_home" "$test_tmp" "$test_runtime"; do [ -z "$made" ] || rm -rf "$made"; done
+}
+trap cleanup EXIT
 scripts/fuzz.sh --configure "$fuzz_configure" &
 fuzz_configured=$!
 # Everything the tests use (the test_run target); the benchmarks are built by scripts/build.sh.
 scripts/build.sh test_run 2>&1 | tee "$build_log"
 wait "$fuzz_configured"
+fuzz_configured=""
 # A warning fails the run: the build of a fresh clone compiles every file and shows them all,
 # where a warning among hundreds of lines of build output went unseen.
 if grep -q ': warning:' "$build_log"; then
@@ -36,7 +46,6 @@ export QT_QPA_PLATFORM=offscreen
 test_home="$(mktemp -d)"
 test_tmp="$(mktemp -d)"
 test_runtime="$(mktemp -d)"
-trap 'rm -rf "$fuzz_configure" "$test_home" "$test_tmp" "$test_runtime"' EXIT
 export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME="$test_home/.config" \
   XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" XDG_RUNTIME_DIR="$test_runtime" \
   TMPDIR="$test_tmp"
