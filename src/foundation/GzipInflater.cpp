@@ -86,8 +86,10 @@ bool GzipInflater::makeRoom()
         end(State::TooLarge);
         return false;
     }
+    // The first room is small: until zlib has read the header, the bytes may be no stream at all
+    // (a plain reply handed to gzipUnpack), and room for half as much again as they is wasted.
     const qsizetype input = qsizetype(m_stream->z.avail_in);
-    const qsizetype growth = std::max({m_out.size() / 2, input + input / 2, kMinGrowth});
+    const qsizetype growth = m_out.isEmpty() ? kMinGrowth : std::max({m_out.size() / 2, input + input / 2, kMinGrowth});
     m_out.resize(std::min(m_out.size() + growth, limit));
     return true;
 }
