@@ -55,7 +55,7 @@ QString SongModel::tryListenRequestUrl(const SongInfoPtr& song)
 
 QString SongModel::linkOf(const QString& url) const
 {
-    const QByteArray body = doGet(url);
+    const QByteArray body = doGet(url, CatalogueJson::kMaxReplyBytes);
     if (body.isNull())
         return {};
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -105,7 +105,7 @@ QImage SongModel::getSingerImgWithSingerInfo(const SongInfoPtr& song) const
     if (!singer.isEmpty() && !cached.isNull())
         return cached;
 
-    const QJsonObject reply = QJsonDocument::fromJson(doGet(SingerImageProtocol::requestURL(title, title))).object();
+    const QJsonObject reply = QJsonDocument::fromJson(doGet(SingerImageProtocol::requestURL(title, title), CatalogueJson::kMaxReplyBytes)).object();
     const QString url = reply.value(QStringLiteral("url")).toString();
     if (!reply.isEmpty() && reply.value(QStringLiteral("status")).toVariant().toInt() == 1 && !url.isEmpty()) {
         // The picture read is bounded like every other request, rather than waiting without end.
