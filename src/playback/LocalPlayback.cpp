@@ -49,12 +49,13 @@ std::shared_ptr<LocalPlayback> LocalPlayback::instance() { return platform::Sing
 // When the main thread lets go of the instance last (at the application's end), the player's
 // thread ends on it. That thread may be waiting for a call on the main thread meanwhile (the
 // run's first sound output asks it for the device): such calls are dropped until it has ended,
-// or the two would wait for each other for ever.
+// or the two would wait for each other for ever. Whether this is the last hold is not asked
+// first: another holder may let go between the asking and the letting go.
 void LocalPlayback::reset()
 {
     std::shared_ptr<LocalPlayback> held = platform::Singleton<LocalPlayback>::current();
     platform::Singleton<LocalPlayback>::reset();
-    if (held.use_count() == 1 && platform::isMainThread())
+    if (platform::isMainThread())
         platform::whileMainThreadClosed([&held] { held.reset(); });
 }
 
