@@ -4,35 +4,13 @@
 #include "FuzzCheck.h"
 
 #include "foundation/JsonCount.h"
+#include "support/BuiltJsonCount.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <limits>
-
-namespace {
-
-void tally(const QJsonValue& value, JsonCount& count)
-{
-    if (value.isString()) {
-        count.characters += value.toString().size();
-    } else if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        count.values += array.size();
-        for (const QJsonValue& element : array)
-            tally(element, count);
-    } else if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        count.values += object.size();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            count.characters += it.key().size();
-            tally(it.value(), count);
-        }
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -43,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QJsonDocument read = QJsonDocument::fromJson(input, &error);
     if (error.error != QJsonParseError::NoError)
         return 0;
-    JsonCount built;
-    tally(read.isArray() ? QJsonValue(read.array()) : QJsonValue(read.object()), built);
+    const JsonCount built = builtCount(read);
     FUZZ_CHECK(built.values <= walked.values);
     FUZZ_CHECK(built.characters <= walked.characters);
     return 0;

@@ -1,5 +1,6 @@
 #include "ProbeLists.h"
 #include "foundation/JsonCount.h"
+#include "support/BuiltJsonCount.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,36 +21,13 @@ namespace {
 
 constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 
-// What the reader built, counted over its tree: every element and member, and the UTF-16 units
-// of every text and member name.
-void tally(const QJsonValue& value, JsonCount& count)
-{
-    if (value.isString()) {
-        count.characters += value.toString().size();
-    } else if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        count.values += array.size();
-        for (const QJsonValue& element : array)
-            tally(element, count);
-    } else if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        count.values += object.size();
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            count.characters += it.key().size();
-            tally(it.value(), count);
-        }
-    }
-}
-
 // The reader's counts of a document it takes; fails the test when it refuses the document.
 JsonCount readerCount(const QByteArray& document)
 {
     QJsonParseError error;
     const QJsonDocument read = QJsonDocument::fromJson(document, &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
-    JsonCount count;
-    tally(read.isArray() ? QJsonValue(read.array()) : QJsonValue(read.object()), count);
-    return count;
+    return builtCount(read);
 }
 
 void expectSameCount(const QByteArray& document, const std::string& name)
