@@ -31,10 +31,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
 source bench/probe_common.sh
 
-for tool in Xvfb openbox xdotool xmessage dbus-daemon dbus-send dbus-monitor python3; do
-  command -v "$tool" >/dev/null || { echo "background probe: $tool is missing (apt-get install xvfb openbox xdotool x11-utils dbus)" >&2; exit 2; }
-done
-[ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD demo-service >/dev/null
+prepareProbe "background probe" "xvfb openbox xdotool x11-utils dbus" "Xvfb openbox xdotool xmessage dbus-daemon dbus-send dbus-monitor python3" mubixHD demo-service
 
 songs=${PROBE_SONGS:-20000}
 changes=${PROBE_CHANGES:-1000}

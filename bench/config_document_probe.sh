@@ -33,10 +33,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
 source bench/probe_common.sh
 
-for tool in Xvfb xdotool dbus-daemon dbus-send curl; do
-  command -v "$tool" >/dev/null || { echo "config probe: $tool is missing (apt-get install xvfb xdotool dbus curl)" >&2; exit 2; }
-done
-[ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD demo-service >/dev/null
+prepareProbe "config probe" "xvfb xdotool dbus curl" "Xvfb xdotool dbus-daemon dbus-send curl" mubixHD demo-service
 
 work=$(mktemp -d /tmp/config-probe.XXXXXX)
 maxMB=${PROBE_MAX_MB:-4096}

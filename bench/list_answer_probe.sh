@@ -29,10 +29,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
 source bench/probe_common.sh
 
-for tool in Xvfb xdotool dbus-daemon dbus-send; do
-  command -v "$tool" >/dev/null || { echo "list probe: $tool is missing (apt-get install xvfb xdotool dbus)" >&2; exit 2; }
-done
-[ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD demo-service >/dev/null
+prepareProbe "list probe" "xvfb xdotool dbus" "Xvfb xdotool dbus-daemon dbus-send" mubixHD demo-service
 
 work=$(mktemp -d /tmp/list-probe.XXXXXX)
 pids=()

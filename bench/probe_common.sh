@@ -4,6 +4,16 @@
 # a slow start or quit shows what was done when.
 export QT_MESSAGE_PATTERN='%{time process} %{threadid} %{if-category}%{category}: %{endif}%{message}'
 
+# Ends the probe (status 2) when a tool it runs is missing, naming the packages that bring them,
+# then builds the targets it runs unless PROBE_NO_BUILD=1.
+prepareProbe() { # name "packages" "tool..." target...
+  local tool
+  for tool in $3; do
+    command -v "$tool" >/dev/null || { echo "$1: $tool is missing (apt-get install $2)" >&2; exit 2; }
+  done
+  [ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh "${@:4}" >/dev/null
+}
+
 freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 peakMB() { awk '/^VmHWM:/ { printf "%.0f", $2 / 1024 }' "/proc/$1/status"; }

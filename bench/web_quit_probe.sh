@@ -20,10 +20,7 @@ cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
 source bench/probe_common.sh
 
-for tool in Xvfb xdotool dbus-daemon dbus-send python3; do
-  command -v "$tool" >/dev/null || { echo "web quit probe: $tool is missing (apt-get install xvfb xdotool dbus)" >&2; exit 2; }
-done
-[ "${PROBE_NO_BUILD:-0}" = 1 ] || scripts/build.sh mubixHD mubix_webview push-send demo-service >/dev/null
+prepareProbe "web quit probe" "xvfb xdotool dbus" "Xvfb xdotool dbus-daemon dbus-send python3" mubixHD mubix_webview push-send demo-service
 [ -f build/plugins/libmubix_webview.so ] || { echo "web quit probe: build/plugins/libmubix_webview.so is missing" >&2; exit 2; }
 
 app=${PROBE_APP:-build/mubixHD}
