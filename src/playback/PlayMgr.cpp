@@ -81,13 +81,14 @@ void PlayMgr::playNextMusic(bool isManual)
     const SongInfoPtr next = queue->nextSong(engine->playMode(), currentSong(*queue, *engine), isManual);
     const qint32 k = queue->songInfoIndexForSongInfo(next);
 
+    bool askForMore = false;
     if (queue->queueType() == PlayQueueBase::TypeRadio) {
         const qint32 count = queue->songCount();
         if (!next && m_casualListenLastRequestCount < count) {
             m_casualListenLastRequestCount = count;
-            platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
+            askForMore = true;
         } else if (next && k >= count - 2) {
-            platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
+            askForMore = true;
         }
     } else {
         rememberNormalQueue(*queue, k, next);
@@ -97,9 +98,13 @@ void PlayMgr::playNextMusic(bool isManual)
             return;
         }
     }
-    if (k < 0)
-        return;
-    playAt(*queue, k, next, *engine);
+    if (k >= 0)
+        playAt(*queue, k, next, *engine);
+    // The station's next songs are asked for once this song was: their reply starts the first of
+    // them from another thread, and asked for first, a quick reply could start it before this
+    // song, which then took its place.
+    if (askForMore)
+        platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
 }
 
 void PlayMgr::playPreMusic(bool)

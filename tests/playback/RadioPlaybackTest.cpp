@@ -17,9 +17,11 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/ServiceFixture.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -72,7 +74,10 @@ protected:
             if (info.value("CurState").toInt() != PlayStateSongOver || playing() != "H0")
                 return;
             std::lock_guard l(postsLock);
-            workers.emplace_back([] { PlayMgr::shareInstance()->playNextMusic(false); });
+            workers.emplace_back([this] {
+                PlayMgr::shareInstance()->playNextMusic(false);
+                ++advanced;
+            });
         });
         for (const char* name :
              {"CASUAL_SONG_REQUEST", "play_mode_disable", "play_queue_content_changed", "Radio_Icon_DownLoad_Finish"})
@@ -148,6 +153,7 @@ protected:
     static constexpr int kLaterSeconds = 30;
     std::atomic<int> served{0};
     int advancing = 0;
+    std::atomic<int> advanced{0}; // advances that returned
     // Posts come on the reply, play and advancing threads.
     mutable std::mutex postsLock;
     QMap<QString, int> counts;
@@ -206,4 +212,38 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
     EXPECT_EQ(station->curPlayIndex(), 2);
     EXPECT_EQ(count("play_mode_disable"), 2);
     EXPECT_GE(service.requestCount("/fm/"), 3); // the list and two song requests
+}
+
+// The station's next songs can come before the song asked for with them has started (a quick reply
+// on a loaded machine): the first of them plays, and the earlier ask does not take its place.
+TEST_F(RadioPlayback, NewSongsThatComeBeforeTheNextSongStartsKeepTheirPlace)
+{
+    auto radio = RadioData::radioData();
+    radio->requestRadioListForSRC();
+    ASSERT_TRUE(processEventsUntil([&] { return radio->radioForId("12") != nullptr; }));
+    radio->setCurRadio(radio->radioForId("12"));
+    // Whoever asks for more songs is held until the first of them was asked for: the widest
+    // window a slow advance leaves.
+    const auto center = platform::NotificationCenter::defaultCenter();
+    std::atomic<bool> held{false};
+    center->addObserver("CASUAL_SONG_REQUEST", &held, [&](const QString&, const QVariantMap&) {
+        const QDeadlineTimer deadline(10000);
+        while (playing() != "H2" && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        held = true;
+    });
+    radio->requestCasualSongs();
+
+    ASSERT_TRUE(waitForState(PlayStatePlaying, 20000)) << describe();
+    ASSERT_TRUE(processEventsUntil([&] { return advanced.load() == 1; }, 30000)) << describe();
+    center->removeObserver(&held);
+    EXPECT_TRUE(held.load());
+    EXPECT_EQ(playing(), "H2") << describe();
+    const auto queue = radioQueue();
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(hashes(queue->songs()), QStringList({"H0", "H1", "H2", "H3"}));
+    EXPECT_EQ(queue->curPlayIndex(), 2);
+    const CasualSongListPtr station = CasualSongListArray::casualSongListArray()->songListForName("12");
+    ASSERT_TRUE(station);
+    EXPECT_EQ(station->curPlayIndex(), 2);
 }
