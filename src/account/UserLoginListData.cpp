@@ -11,6 +11,7 @@
 #include "account/UserOpBLL.h"
 #include "catalogue/CatalogueJson.h"
 #include "foundation/NSStringMD5.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
@@ -19,7 +20,6 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/httpthread.h"
 
-#include <thread>
 
 namespace {
 
@@ -109,7 +109,7 @@ bool UserLoginListData::startAutoLoginAtLaunch()
     const bool bySign = !AccountSecrets::signToken(userId).isEmpty();
     if (!bySign && AccountSecrets::password(name).isEmpty())
         return false;
-    std::thread([bySign, name] {
+    platform::AppThreads::start([bySign, name] {
         platform::performOnMain([] { LoginOutcome::post(LoginOutcome::kLoginning); }, true);
         // At launch the network poller may not have looked yet; give it a moment before the
         // request's connectivity gate asks it.
@@ -122,7 +122,7 @@ bool UserLoginListData::startAutoLoginAtLaunch()
             flow->doAutouLogin();
         else
             flow->doLoginName(name, flow->getPassvord(name), ConfigProtocol::getUserEmail(), true, true);
-    }).detach();
+    });
     return true;
 }
 

@@ -27,6 +27,7 @@
 #include "onlinelist/HDNetListData.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/AppThreads.h"
 #include "platform/AudioSession.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -142,9 +143,9 @@ QStringList AppDelegate::startupSteps() const
 void AppDelegate::start()
 {
     // The fonts of the first screen load on a thread meanwhile (the font database locks itself).
-    std::thread([] {
+    platform::AppThreads::start([] {
         QFontMetricsF(UIFontMXFont::MXFontWithSize(13)).horizontalAdvance(QStringLiteral("未登录我的"));
-    }).detach();
+    });
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
     HttpSharedQueue::open(); // closed by an earlier shutdown in this process
@@ -183,7 +184,7 @@ void AppDelegate::start()
     if (CrashHandler::collectLastCrash()) {
         step(QStringLiteral("lastCrash"));
         if (!ConfigProtocol::startSuccess())
-            std::thread(&StartFailureReport::send).detach();
+            platform::AppThreads::start(&StartFailureReport::send);
     }
 
     installScreens();
@@ -223,7 +224,7 @@ void AppDelegate::finishLaunching()
         autoLogin = g_autoLogin;
     }
     if (autoLogin && ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
-        std::thread(autoLogin).detach();
+        platform::AppThreads::start(autoLogin);
         step(QStringLiteral("autoLogin"));
     }
     if (loginview::playHelloMubix())
@@ -425,13 +426,13 @@ void AppDelegate::reachabilityChanged()
 
 void AppDelegate::syingIpodOnMain()
 {
-    std::thread([] {
+    platform::AppThreads::start([] {
         g_isIpodSynding = true;
         g_isIpodSyndingForPlayView = true;
         g_isStart = true;
         platform::performOnMain([] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng(); }, true);
         HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
-    }).detach();
+    });
 }
 
 void AppDelegate::mainUIDisplayed()
@@ -560,6 +561,10 @@ void AppDelegate::shutdown()
     PushEntry::stop();
     ActivityPages::uninstall();
     waitForStartupThread();
+    // The greeting, the login at launch and the steps handed off taps end now, before what they
+    // use goes: their calls to the main thread are dropped and their sleeps cut short meanwhile.
+    // A device-library import one of them began is stopped with the writer below.
+    platform::AppThreads::joinAll();
     // The device-library writer the start-up thread began stops between two rows and is joined.
     if (m_clock) {
         const auto sync = HDLocalSyncMgr::localSyncMgr();
