@@ -160,6 +160,7 @@ void CloudMusicMenguData::listLMVersion(const QString& userID)
             m_defaultList.clear();
             m_customList.clear();
         }
+        m_listsSinceSyncStart = false;
     }
     send(CloudListSync::cloudLMVersion(userID), kAgentUpdate, kTagVersion);
 }
@@ -254,7 +255,6 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
         for (const CloudListInfo& list : reply->listInfos) {
             if (list.listName != kDefaultListName && list.listID != 1) {
                 own.append(list);
-                ++m_customlist;
                 wanted.append(list);
             } else if (list.listID == 1) {
                 m_defaultList = {list};
@@ -262,6 +262,11 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
             }
         }
         m_customList = own;
+        // Every list whose files are asked for is awaited, the default list's too: the notice
+        // that the sync is complete must come after the last of them, or a screen built from
+        // this notice shows that list without its songs, and the size total lacks them.
+        m_customlist += int(wanted.size());
+        m_listsSinceSyncStart = true;
     }
     for (const CloudListInfo& list : wanted)
         oneListInfo(user, list.listID, list.listFMVersion, list.listName);
@@ -607,8 +612,9 @@ std::optional<CloudListFile> CloudMusicMenguData::fileinfo(const QString& listNa
 
 void CloudMusicMenguData::removeCloudInfo()
 {
-    emptyLists();
     QMutexLocker lock(&m_lock);
+    m_defaultList.clear();
+    m_customList.clear();
     m_listInfoDict.clear();
     m_customlist = 0;
 }
@@ -616,6 +622,13 @@ void CloudMusicMenguData::removeCloudInfo()
 void CloudMusicMenguData::emptyLists()
 {
     QMutexLocker lock(&m_lock);
+    // The caller started the sync before emptying: a list-info reply of that sync may have come
+    // first (a near service, a slow caller), and emptying after it would drop the fresh lists
+    // for good.
+    if (m_listsSinceSyncStart) {
+        qCInfo(lcCloud) << "cloud lists kept: the sync's list infos came before the emptying";
+        return;
+    }
     m_defaultList.clear();
     m_customList.clear();
 }

@@ -89,7 +89,8 @@ public:
     quint64 usedSize() const;
     std::optional<CloudListFile> fileinfo(const QString& listName, int index) const;
     void removeCloudInfo();
-    // Empties the default and the custom lists; the replies of the next sync fill them again.
+    // Empties the default and the custom lists for the replies of the sync just started to fill
+    // again; lists a list-info reply has brought since that sync started stay.
     void emptyLists();
     void showAlerView(const QString&) {}
     // Keeps the note of a list operation, for kTipSeconds, in infoObject; nothing shows it.
@@ -131,7 +132,8 @@ private:
     QString m_userID;
     QString m_listID;
     QString m_errReason;
-    int m_customlist = 0;
+    int m_customlist = 0; // files replies the running sync still awaits
+    bool m_listsSinceSyncStart = false; // a list-info reply was applied since the last sync start
     QList<std::shared_ptr<SongInfo>> m_addinfoArray;
     quint64 m_totalFileSize = 0;
     quint64 m_totalServerFileSize = 0;

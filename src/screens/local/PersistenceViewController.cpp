@@ -318,6 +318,10 @@ void PersistenceViewController::registNoti()
     on("my_favor_list_change", &PersistenceViewController::reFreshMyLovePlayList);
     on("notification_update_localmusiccount", &PersistenceViewController::RefreshLocalPlayList);
     on("nofication_for_refreshNetCollectionList", &PersistenceViewController::reFreshNetCollectionPlayList);
+    // The hub counts before the start-up thread has opened the library and read the music
+    // folder; the local music count is whole once an import has read the folder's songs.
+    on("ipod_music_synch_finish", &PersistenceViewController::RefreshLocalPlayList);
+    on("ipod_music_synchfinish_for_playView", &PersistenceViewController::RefreshLocalPlayList);
     center->addObserver(QStringLiteral("Music_PlayView_PreAdd_Download"), this,
                         [self](const QString&, const QVariantMap&) {
                             const int count = LocalScreenHooks::allDownloadTaskCount();

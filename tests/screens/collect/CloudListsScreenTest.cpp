@@ -1,5 +1,7 @@
 #include "CollectFixture.h"
 
+#include "account/LoginOutcome.h"
+
 #include "commonview/CollectionListHeadView.h"
 #include "commonview/HDEditSimpleTableView.h"
 #include "commonview/HDdelectAlertView.h"
@@ -164,6 +166,28 @@ TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
     }
     EXPECT_EQ(coverMoves, QStringList{"晚安 > 早安"});
     AlertForCreateItem::setCloudCoverRenamer({});
+}
+
+// A start with the page remembered: the page is built before the login's sync brings the lists
+// the user keeps in the cloud. Each list shows its songs once they come, and the covers are asked
+// for then.
+TEST_F(CloudListsScreen, TheListsKeptInTheCloudShowTheirSongsAfterTheLoginsSync)
+{
+    otherDeviceAddsList(42, "晚安");
+    otherDeviceAddsSong(42, 1, "Kept - one.mp3", 1);
+    otherDeviceAddsSong(42, 2, "Kept - two.mp3", 2);
+    CloudMusicMenguData::resetInstance(); // a new start holds nothing
+    controller()->setHooks(hooks());
+    HDNetCollectionViewController& screen = open();
+    EXPECT_TRUE(tiles().isEmpty());
+    netCollectionListMusicIsPlayed = false; // as a login leaves it
+    LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
+    finish();
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 1", "晚安 1"}));
+    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "云存储空间：2首/1000首");
+    auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+    for (const QString& list : {QStringLiteral("默认收藏"), QStringLiteral("晚安")})
+        EXPECT_TRUE(covers->getCollectionItemInfoForListName(list)) << "no cover asked for " << list.toStdString();
 }
 
 TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
