@@ -2,10 +2,11 @@
 # How the application meets a launch splash reply that costs more than it weighs, beside the same
 # start with the service's plain splash reply (the anchor).
 #
-# For each splash reply of the demo service (MUBIX_DEMO_SPLASH: plain, and arrays-8388608, the
-# plain reply grown to 8 MiB by a member of empty arrays; ConfigRoutes::splashReply) the
-# application starts in a window of its own under Xvfb, on a session bus of the probe's own, from
-# a fresh home: the configuration it downloads names a new splash, which it asks for at once.
+# For each splash reply of the demo service (MUBIX_DEMO_SPLASH: plain, and nested-8388608, the
+# plain reply grown to 8 MiB by a member of arrays each holding an empty array, for which Qt's
+# reader builds a container apiece; ConfigRoutes::splashReply) the application starts in a window
+# of its own under Xvfb, on a session bus of the probe's own, from a fresh home: the
+# configuration it downloads names a new splash, which it asks for at once.
 # After PROBE_SECONDS (default 20) its peak resident size (VmHWM) and CPU time are read, and it is
 # asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. The modes run
 # in turn PROBE_RUNS times (default 2), so that a slower machine shows in every mode alike.
@@ -42,23 +43,17 @@ run() { # mode label
   pids+=("$app")
   sleep "${PROBE_SECONDS:-20}"
   local peak cpu quit kept line
-  peak=$(peakMB "$app")
-  cpu=$(cpuSeconds "$app")
-  quit=$(quitSeconds "$app")
-  wait "$app" 2>/dev/null || true
-  kill -TERM "$service" 2>/dev/null || true
-  wait "$service" 2>/dev/null || true
+  measureAndQuit "$app"
   [ -n "$anchorMB" ] || { anchorMB=$peak; anchorCPU=$cpu; }
   kept=no
   [ -z "$(find "$home" -iname '*demo-imgsplash.bmp' -print -quit)" ] || kept=yes
-  line=$(grep -E 'splash reply|/splash/.*(failed|too large)' "$work/$2.app.log" | head -1 | sed 's/^[^ ]* [^ ]* //' || true)
+  line=$(grep -E 'splash reply|/splash/.*failed' "$work/$2.app.log" | head -1 | awk '{ $1 = $2 = ""; sub(/^ +/, ""); print }')
   printf '%-22s peak %5s MB (%5sx)   cpu %5s s (%5sx)   quit %4s s   splash kept %-3s   %s\n' \
-    "$2" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" \
-    "$(awk -v p="$cpu" -v a="$anchorCPU" 'BEGIN { printf "%.2f", (a > 0 ? p / a : 0) }')" "$quit" "$kept" "$line"
+    "$2" "$peak" "$(ratio "$peak" "$anchorMB")" "$cpu" "$(ratio "$cpu" "$anchorCPU")" "$quit" "$kept" "$line"
 }
 
 for round in $(seq "${PROBE_RUNS:-2}"); do
-  for mode in ${PROBE_MODES:-plain arrays-8388608}; do
+  for mode in ${PROBE_MODES:-plain nested-8388608}; do
     run "$mode" "$mode-$round"
   done
 done

@@ -47,7 +47,7 @@ TEST(DemoPeersAndVideos, ConfigurationNamesTheCommandServerAndVideosAnswerRanges
 
 // Only a splash mode offers the launch splash: its plain reply names a picture of the demo host
 // for every day, and a grown one is of the bytes asked for, refused by the application's reader.
-TEST(DemoSplash, AModeOffersTheSplashPlainOrGrownByEmptyArrays)
+TEST(DemoSplash, AModeOffersTheSplashPlainOrGrownByNestedArrays)
 {
     DemoCatalogue catalogue = DemoCatalogue::standard();
     EXPECT_EQ(ConfigRoutes::document(catalogue).find("<splash>"), std::string::npos);
@@ -61,12 +61,12 @@ TEST(DemoSplash, AModeOffersTheSplashPlainOrGrownByEmptyArrays)
     EXPECT_EQ(read->value("splashid").toInt(), ConfigRoutes::kSplashId);
     EXPECT_EQ(read->value("imgurl").toString().toStdString(), catalogue.url("/demo-img/splash.bmp"));
 
-    const auto grown = ConfigRoutes::splashReply(catalogue, "arrays-8388608");
+    const auto grown = ConfigRoutes::splashReply(catalogue, "nested-8388608");
     ASSERT_TRUE(grown);
     EXPECT_EQ(grown->size(), 8388608u);
     const QByteArray bytes = QByteArray::fromStdString(*grown);
-    EXPECT_GT(JsonCount::of(bytes, 1 << 30, 1 << 30).values, 2700000);
+    EXPECT_GT(JsonCount::of(bytes, 1 << 30, 1 << 30).values, 3300000);
     EXPECT_FALSE(JsonReply::readObject(bytes, JsonReply::kPage, "splash reply"));
-    for (const std::string mode : {"arrays-", "arrays-x", "nested"})
+    for (const std::string mode : {"nested-", "nested-x", "arrays-100"})
         EXPECT_FALSE(ConfigRoutes::splashReply(catalogue, mode)) << mode;
 }

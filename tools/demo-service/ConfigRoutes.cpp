@@ -55,15 +55,16 @@ std::optional<std::string> ConfigRoutes::splashReply(const DemoCatalogue& catalo
         + "\"}";
     if (mode == "plain")
         return plain;
-    const std::string prefix = "arrays-";
+    const std::string prefix = "nested-";
     if (mode.rfind(prefix, 0) != 0 || mode.size() == prefix.size() || mode.size() > prefix.size() + 9
         || mode.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
         return std::nullopt;
     const std::size_t bytes = std::stoul(mode.substr(prefix.size()));
     std::string grown = plain.substr(0, plain.size() - 1) + ",\"pad\":[";
     const std::size_t end = bytes > grown.size() + 2 ? bytes - 2 : grown.size();
-    for (bool first = true; grown.size() + (first ? 2 : 3) <= end; first = false)
-        grown += first ? "[]" : ",[]";
+    // Each array holds an empty one: the reader builds a container of its own for every one.
+    for (bool first = true; grown.size() + (first ? 4 : 5) <= end; first = false)
+        grown += first ? "[[]]" : ",[[]]";
     grown.append(end - grown.size(), ' ');
     return grown + "]}";
 }

@@ -20,9 +20,10 @@ public:
     static std::string versionReply(const DemoCatalogue& catalogue);
     static std::string document(const DemoCatalogue& catalogue);
     static std::string regionReply();
-    // The splash reply of a mode: "plain", or "arrays-N", the same reply grown to N bytes by a
-    // member of empty arrays, as a hostile service would send it; nothing for another mode.
+    // The splash reply of a mode: "plain", or "nested-N", the same reply grown to N bytes by a
+    // member of arrays that each hold an empty array, as a hostile service would send it; nothing
+    // for another mode.
     static std::optional<std::string> splashReply(const DemoCatalogue& catalogue, const std::string& mode);
     // The modes, for the service's usage line.
-    static const char* splashModeNames() { return "plain, arrays-N"; }
+    static const char* splashModeNames() { return "plain, nested-N"; }
 };
