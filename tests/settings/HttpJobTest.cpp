@@ -181,6 +181,7 @@ TEST_F(HttpJob, TheBoundCountsTheBytesTheReaderGets)
         {"gzip in pieces of 7 bytes", dripped, json},
         {"gzip of no announced length", unannounced, json},
         {"gzip with bytes after its stream", saidGzip(gz + "trailing"), json},
+        {"gzip in two members", saidGzip(FakeService::gzip(json.left(50)) + FakeService::gzip(json.mid(50))), json},
         {"zlib said to be gzip", saidGzip(NSDataCdnProtocol::compressData(json)), json},
         {"no stream said to be gzip", saidGzip(json), json},
         {"gzip cut short", saidGzip(gz.left(gz.size() - 6)), gz.left(gz.size() - 6), false},
