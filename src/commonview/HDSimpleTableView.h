@@ -165,6 +165,7 @@ protected:
     static void showFlags(HDSimpleTableViewCell* cell, bool hq, bool isNew);
     bool isHq(const SongInfo& song) const;
     static bool isSharedOrLibraryUrl(const SongInfo& song);
+    // The row's song: its song record, or a new one made from a cloud list entry; null for none.
     static SongInfoPtr songOf(const CellInfoPtr& record);
     // The record index of a button's tag: one less under a singer header row.
     int recordIndexOfTag(const ui::Button* button) const;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -761,6 +762,7 @@ TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
     service.route("GET", "/picture", FakeService::Reply::text(QByteArray(1000, 'p')));
+    service.route("GET", "/list", FakeService::Reply::text("list"));
     const int most = HttpSharedQueue::kMaxPicturesHeld;
     const qint64 timeOutMs = HttpRequest::kDefaultTimeOutSeconds * 1000LL;
     const qint64 stepMs = timeOutMs * 3 / 10;
@@ -781,6 +783,16 @@ TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
     std::vector<HttpRequest::Ptr> held = start(most);
     ASSERT_TRUE(processEventsUntil([&] { return finished(held) == most; }));
     std::vector<HttpRequest::Ptr> waiting = start(most + 1);
+    // A picture's wait runs from its arrival at the gate, which it reaches through the global
+    // pool: the clock moves only once all have arrived. A request handed over after them is taken
+    // in with them or later, so once it is answered they are all at the gate.
+    ASSERT_TRUE(OperationQueue::globalQueue()->waitForDone(kPatientWaitMs));
+    const auto behind = HttpRequest::create(service.url("/list"));
+    behind->setIsNeedCheckIP(false);
+    std::thread([behind] { behind->startSynchronous(); }).join();
+    ASSERT_TRUE(behind->isFinished());
+    ASSERT_FALSE(behind->failed()) << behind->errorText().toStdString();
+    ASSERT_EQ(finished(waiting), 0);
 
     // One place frees every few seconds: the whole wait of the last ones is past their time-out.
     for (int freed = 0; freed < most; ++freed) {

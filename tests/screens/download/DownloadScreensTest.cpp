@@ -24,6 +24,7 @@
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/shell/ScreenInfo.h"
 #include "ui/Animator.h"
+#include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
@@ -259,6 +260,10 @@ TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
             EXPECT_EQ(tip->frame().size(), QSizeF(768, 1024));
             EXPECT_EQ(tip->headerTextLabel()->text(), QStringLiteral("下载 三种 "));
             EXPECT_EQ(tip->rowText(HDDownTip::High)->text(), QStringLiteral("标准音质(4.0M)"));
+            // The rows and the title speak in the system's face, not the application's.
+            for (int t = 0; t < 3; ++t)
+                EXPECT_EQ(tip->rowText(t)->font().toString(), ui::Font::systemFont(17).toString()) << t;
+            EXPECT_EQ(tip->headerTextLabel()->font().toString(), ui::Font::systemFont(20).toString());
             ASSERT_TRUE(ui::Renderer::savePng(root(), outputPath(QStringLiteral("HDDownTip.png")), 1.0));
         }
         if (c.rows > 0) {
@@ -436,6 +441,56 @@ TEST_F(DownloadScreensTest, ADialogTakenAwayUnansweredLeavesNoWaitBehind)
     mgr->addDownTask(offlineSong(QStringLiteral("二"), kMB));
     EXPECT_TRUE(processEventsUntil([&] { return started; })) << "the single download started";
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    DownloadScreens::uninstall();
+}
+
+// The summary of an add says the songs were downloaded when every song offered was found already
+// downloaded or already queued, and that they were added otherwise; an add that found nothing
+// there, offered from another screen, is never called downloaded.
+TEST_F(DownloadScreensTest, TheSummaryCountsSongsAlreadyDownloadedOrQueued)
+{
+    DownloadScreens::install([this] { return root(); });
+    const QString downloaded = QStringLiteral("所选歌曲已经下载");
+    const QString added = QStringLiteral("所选歌曲已添加到下载队列");
+    const struct {
+        const char* what;
+        int offered; // 0: no dialog of the root screen
+        QList<int> found;
+        int end;
+        QString text;
+    } cases[] = {
+        {"one already downloaded", 1, {DownloadNotice::AlreadyLocal}, DownloadNotice::BatchEnded, downloaded},
+        {"one already queued", 1, {DownloadNotice::AlreadyQueued}, DownloadNotice::BatchEnded, downloaded},
+        {"one of three queued", 3, {DownloadNotice::AlreadyQueued}, DownloadNotice::BatchEnded, added},
+        {"three all there",
+         3,
+         {DownloadNotice::AlreadyLocal, DownloadNotice::AlreadyQueued, DownloadNotice::AlreadyQueued},
+         DownloadNotice::BatchEnded,
+         downloaded},
+        {"one new", 1, {}, DownloadNotice::SingleQueued, added},
+        {"nothing offered, one new", 0, {}, DownloadNotice::BatchEnded, added},
+        {"nothing offered, one there", 0, {DownloadNotice::AlreadyLocal}, DownloadNotice::BatchEnded, downloaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<SongInfoPtr> songs;
+        for (int i = 0; i < c.offered; ++i)
+            songs << offlineSong(QStringLiteral("歌%1").arg(i), kMB);
+        if (c.offered == 1)
+            DownloadNotice::post(DownloadNotice::PrepareOne, QVariant::fromValue(songs.first()));
+        else if (c.offered > 1)
+            DownloadNotice::post(DownloadNotice::PrepareBatch, QVariant::fromValue(songs));
+        for (int reason : c.found)
+            DownloadNotice::post(reason);
+        DownloadNotice::post(c.end);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tipTexts(root()).contains(c.text)) << tipTexts(root()).join(u',').toStdString();
+        if (auto* tip = qobject_cast<HDDownTip*>(root()->viewWithTag(HDDownTip::kTag)))
+            tip->PressCancel();
+        clock->advance(DownloadScreens::kSummaryTipMs);
+        settle();
+        EXPECT_TRUE(tipTexts(root()).isEmpty());
+    }
     DownloadScreens::uninstall();
 }
 
