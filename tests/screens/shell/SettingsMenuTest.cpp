@@ -95,7 +95,7 @@ TEST_F(SettingsMenu, TipsAreTextBubblesAboveTheMiddleForTheirTime)
     EXPECT_EQ(tip->tipContent(), "请输入联系方式");
     const QSizeF menuSize = menu->view()->size();
     const QPointF centre(menuSize.width() / 2, menuSize.height() / 2 - 50);
-    for (const QString text : {QStringLiteral("请输入反馈内容"), QStringLiteral("发布成功，感谢您的反馈")}) {
+    for (const QString& text : {QStringLiteral("请输入反馈内容"), QStringLiteral("发布成功，感谢您的反馈")}) {
         SCOPED_TRACE(text.toStdString());
         menu->showTipsView(text);
         EXPECT_EQ(tip->superview(), menu->view());
