@@ -711,6 +711,81 @@ TEST_F(HttpClient, PicturesAreFetchedAFewAtATimeWhileTheirRepliesAreHeld)
     EXPECT_TRUE(settleWork());
 }
 
+// A place that frees goes to a picture on screen before one off screen, then to one whose caller
+// waits for it (it asks for one at a time: a carousel's next picture must not queue behind all
+// that a grid asked for at once), then to the one asked for first.
+TEST_F(HttpClient, AFreedPlaceGoesToAPictureOnScreenThenToOneItsCallerWaitsFor)
+{
+    service.route("GET", "/held", FakeService::Reply::text(QByteArray(1000, 'p')));
+    struct Asked {
+        const char* path;
+        bool onScreen;
+        bool callerWaits;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Asked> asked; // in this order
+        const char* first;
+    };
+    const Case cases[] = {
+        {"a waiting caller's before a grid's",
+         {{"/grid1", true, false}, {"/grid2", true, false}, {"/chain", true, true}},
+         "/chain"},
+        {"on screen before off screen", {{"/off1", false, false}, {"/off2", false, true}, {"/on", true, false}}, "/on"},
+        {"the first asked for among equals", {{"/first", true, false}, {"/second", true, false}}, "/first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto picture = [&](const QString& path) {
+            auto request = HttpRequest::create(service.url(path));
+            request->setIsNeedCheckIP(false);
+            request->setCarriesPicture();
+            return request;
+        };
+        std::vector<HttpRequest::Ptr> held;
+        for (int i = 0; i < HttpSharedQueue::kMaxPicturesHeld; ++i) {
+            held.push_back(picture(QStringLiteral("/held")));
+            held.back()->startAsynchronous();
+        }
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); }); }));
+        std::vector<HttpRequest::Ptr> asked;
+        std::vector<std::thread> callers;
+        for (const Asked& a : c.asked) {
+            service.route("GET", QString::fromLatin1(a.path), FakeService::Reply::text(QByteArray(1000, 'p')));
+            auto request = picture(QString::fromLatin1(a.path));
+            request->setPictureOnScreen(a.onScreen);
+            asked.push_back(request);
+            if (a.callerWaits)
+                callers.emplace_back([request] { request->startSynchronous(); });
+            else
+                request->startAsynchronous();
+            // Each reaches the gate before the next is asked for.
+            const int waiting = int(asked.size());
+            ASSERT_TRUE(processEventsUntil([&] { return HttpSharedQueue::picturesWaiting() == waiting; }));
+        }
+
+        held.pop_back(); // lets go of one reply: one place frees
+        const auto started = [&] {
+            int n = 0;
+            for (const Asked& a : c.asked)
+                n += service.requestCount(QString::fromLatin1(a.path));
+            return n;
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return started() == 1; }));
+        EXPECT_EQ(service.requestCount(QString::fromLatin1(c.first)), 1);
+
+        for (const auto& request : asked)
+            request->cancel();
+        for (std::thread& caller : callers)
+            caller.join();
+        asked.clear();
+        held.clear();
+        EXPECT_TRUE(settleWork());
+        EXPECT_EQ(HttpSharedQueue::picturesWaiting(), 0);
+    }
+}
+
 // A picture held back while others' replies are held has the time-out every request has: on the
 // platform clock, it fails as timed out, reported to its handler or to its synchronous caller,
 // and never reaches the service.
@@ -731,9 +806,8 @@ TEST_F(HttpClient, APictureHeldBackTimesOut)
         held.push_back(picture());
         held.back()->startAsynchronous();
     }
-    ASSERT_TRUE(processEventsUntil([&] {
-        return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); });
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); }); }));
     const auto waiting = picture();
     QString reported;
     waiting->setFailedHandler([&](HttpRequest& r) { reported = r.errorText(); });

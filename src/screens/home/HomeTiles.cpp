@@ -10,12 +10,30 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 namespace {
 
 const char* const kSmallColours[] = {"#7c7c7c", "#27bad0", "#f09325"};
 
 } // namespace
+
+bool HomeTiles::isOnScreen(const ui::View* view)
+{
+    const ui::Window* window = view ? view->viewWindow() : nullptr;
+    if (!window)
+        return false;
+    QRectF shown = view->bounds();
+    const ui::View* v = view;
+    for (; v->superview(); v = v->superview()) {
+        if (v->isHidden())
+            return false;
+        shown = v->convertRect(shown, v->superview()) & v->superview()->bounds();
+        if (shown.isEmpty())
+            return false;
+    }
+    return v == window->rootView() && !v->isHidden();
+}
 
 QRectF HomeTiles::sectionFrame()
 {
