@@ -1061,6 +1061,26 @@ TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
     PlayEngine::instance()->stopLocalAudio();
 }
 
+// Whoever hears of the user's pause finds the record of the play that it ended already handed over.
+TEST_F(PlayEndRecords, TheUsersPauseHandsItsRecordBeforeThePauseIsAnnounced)
+{
+    engine->prePlay(hashedSong("a"), false);
+    ASSERT_TRUE(playing()) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
+    ASSERT_TRUE(records().isEmpty());
+    qsizetype recordsAtPause = -1;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("PALY_STATE"), &recordsAtPause, [&](const QString&, const QVariantMap& info) {
+        if (info.value(QStringLiteral("CurState")).toInt() == PlayStatePaused && recordsAtPause < 0)
+            recordsAtPause = records().size();
+    });
+    PlayEngine::instance()->pauseAudio();
+    ASSERT_TRUE(processEventsUntil([&] { return recordsAtPause >= 0; })) << describe();
+    center->removeObserver(&recordsAtPause);
+    EXPECT_EQ(recordsAtPause, 1);
+    PlayEngine::instance()->stopLocalAudio();
+}
+
 // The second interruption handler pauses only what sounds and plays on only what it paused.
 TEST_F(AudioSessionEvents, TheSecondInterruptionHandlerResumesOnlyItsOwnPause)
 {
