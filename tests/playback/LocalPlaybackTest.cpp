@@ -200,6 +200,38 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     DataPersistenceFactory::reset();
 }
 
+// A song sounds, then enters recently played, then ends, however short it is: the next song,
+// which its end starts, never enters the list before it.
+TEST_F(LocalPlay, ASongSoundsThenEntersRecentlyPlayedThenEnds)
+{
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    RecentPlayList::reset();
+    const QString known = put(fileengine::GetDocumentPath() + "/mxmusic", "known.mp3", ToneFiles::mp3(1));
+    ASSERT_TRUE(storeDownload("known", "Singer", known, 1));
+    std::mutex seenLock;
+    QStringList seen;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("PALY_STATE"), &seen, [&](const QString&, const QVariantMap& info) {
+        const int state = info.value(QStringLiteral("CurState")).toInt();
+        std::lock_guard l(seenLock);
+        if (state == PlayStatePlaying || state == PlayStateLocalEnded || state == PlayStateSongOver)
+            seen << QString::number(state);
+    });
+    center->addObserver(QStringLiteral("recent_play_list_change"), &seen, [&](const QString&, const QVariantMap&) {
+        std::lock_guard l(seenLock);
+        seen << QStringLiteral("recent");
+    });
+    engine->prePlay(localSong("known", known, 1), false);
+    const bool over = waitForState(PlayStateSongOver, 20000);
+    center->removeObserver(&seen);
+    ASSERT_TRUE(over) << describe();
+    std::lock_guard l(seenLock);
+    EXPECT_EQ(seen.join(u' ').toStdString(), "2 recent 5 6");
+    RecentPlayList::reset();
+    DataPersistenceFactory::reset();
+}
+
 // A song whose file hash the library knows plays from the library's file; asked again while the
 // engine holds that file, nothing starts over. A hash the library does not know plays nothing.
 TEST_F(LocalPlay, ASongTheLibraryKnowsByHashPlaysFromItsFile)
