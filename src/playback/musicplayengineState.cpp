@@ -277,6 +277,14 @@ void musicplayengine::pauseAudio()
         m_playerMgr->changeStateNotify(PlayStatePlaying);
 }
 
+void musicplayengine::playOrPauseAudio()
+{
+    if (isPlaying())
+        pauseAudio();
+    else
+        playAudio();
+}
+
 void musicplayengine::pauseOnlineAudio()
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);

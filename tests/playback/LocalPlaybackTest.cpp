@@ -471,6 +471,13 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     ASSERT_TRUE(waitForState(PlayStatePaused));
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    // The engine's own toggle pauses what plays and plays on what is paused.
+    engine->playOrPauseAudio();
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePaused);
+    engine->playOrPauseAudio();
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePlaying);
     PlayEngine::instance()->stopLocalAudio();
 }
 
