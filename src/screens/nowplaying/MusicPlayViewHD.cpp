@@ -1,4 +1,5 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDtipsViewController.h"
 #include "commonview/TiledImageView.h"
 
@@ -443,12 +444,12 @@ void MusicPlayViewHD::Back()
 
 namespace {
 
-// A tip's sheet takes touches too, but it is no panel: it goes by itself within a second or two,
-// and the simplified look keeps its own count meanwhile.
+// A tip (a bubble, or a sheet with its bubble) takes touches too, but it is no panel: it goes by
+// itself within a second or two, and the simplified look keeps its own count meanwhile.
 bool takesTouches(const ui::View* view)
 {
     return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01
-        && !HDtipsViewController::isTipSheet(view);
+        && !HDtipsViewController::isTipSheet(view) && !qobject_cast<const HDTipsView*>(view);
 }
 
 } // namespace
