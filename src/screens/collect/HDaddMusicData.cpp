@@ -249,6 +249,17 @@ void HDaddMusicData::showTipsForAddMusicsFinish(const QString& text)
     scheduleRemoval();
 }
 
+void HDaddMusicData::showTipsForImportEndChecked()
+{
+    const bool toldAndGone = m_tips && m_tips->view() && !m_tips->view()->superview() && m_tips->_tipLayer()
+        && m_tips->_tipLayer()->tipContent() == kImportDone;
+    if (toldAndGone) {
+        qCInfo(lcCollect) << "the import's end was told already";
+        return;
+    }
+    showTipsForAddMusicsFinish(kImportDone);
+}
+
 void HDaddMusicData::removeTipViewOnController()
 {
     onMain([this] {
