@@ -1,4 +1,5 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDtipsViewController.h"
 #include "commonview/TiledImageView.h"
 
@@ -54,6 +55,7 @@
 namespace {
 
 MusicPlayViewHD* g_screen = nullptr;
+QPointer<MusicPlayViewHD> g_shown;
 
 const QString kSlogan = QStringLiteral("Mubix音乐 聆听好音乐");
 const QString kSearching = QStringLiteral("正在搜索歌词");
@@ -234,8 +236,8 @@ void MusicPlayViewHD::buildTopIcons()
     m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
     m_buttonLove->addTarget(
         ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
-    ui::Button* collect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
-    collect->addTarget(
+    m_buttonCollect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
+    m_buttonCollect->addTarget(
         ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
     m_buttonShare = button(QRectF(255, 38, 33, 33), QStringLiteral("share"));
     m_buttonShare->addTarget(
@@ -245,7 +247,7 @@ void MusicPlayViewHD::buildTopIcons()
         ui::Control::TouchUpInside, [this] { DownLoadSongEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
-    m_topIconView->addSubview(collect);
+    m_topIconView->addSubview(m_buttonCollect);
     m_topIconView->addSubview(m_buttonShare);
     m_topIconView->addSubview(m_buttonDownload);
     m_backView->addSubview(m_topIconView);
@@ -389,8 +391,16 @@ void MusicPlayViewHD::buildNoneTipView()
 
 void MusicPlayViewHD::present(ui::View* host)
 {
-    setFrame(host->bounds());
-    host->addSubview(this);
+    // A page presented over the root screen is no view of it: the tips and sheets the root
+    // screen's view later holds stay under the page and leave its taps alone.
+    if (ui::View* beside = host->superview()) {
+        setFrame(host->frame());
+        beside->addSubview(this);
+    } else {
+        setFrame(host->bounds());
+        host->addSubview(this);
+    }
+    g_shown = this;
     // The screen's picture is opaque and fills the host: what lies beneath is not painted.
     m_covered.cover(this);
     g_isPlayView = true;
@@ -401,6 +411,8 @@ void MusicPlayViewHD::present(ui::View* host)
     // The screen is made on first showing, often after the song began: it shows what plays now.
     ReSongView();
 }
+
+MusicPlayViewHD* MusicPlayViewHD::shown() { return g_shown && g_shown->superview() ? g_shown.data() : nullptr; }
 
 MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
 {
@@ -432,12 +444,12 @@ void MusicPlayViewHD::Back()
 
 namespace {
 
-// A tip's sheet takes touches too, but it is no panel: it goes by itself within a second or two,
-// and the simplified look keeps its own count meanwhile.
+// A tip (a bubble, or a sheet with its bubble) takes touches too, but it is no panel: it goes by
+// itself within a second or two, and the simplified look keeps its own count meanwhile.
 bool takesTouches(const ui::View* view)
 {
     return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01
-        && !HDtipsViewController::isTipSheet(view);
+        && !HDtipsViewController::isTipSheet(view) && !qobject_cast<const HDTipsView*>(view);
 }
 
 } // namespace

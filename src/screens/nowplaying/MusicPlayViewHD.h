@@ -62,8 +62,13 @@ public:
     explicit MusicPlayViewHD(const QRectF& frame);
     ~MusicPlayViewHD() override;
 
-    // Lays the screen over host, filling it, and marks it presented; Back() takes it away.
+    // Presents the screen as a full-screen page over host and marks it presented; Back() takes
+    // it away. The page lies beside host, above it in host's superview (the window's root view
+    // for the root screen), so that what is later laid on host stays beneath the page; host is
+    // covered meanwhile. A host with no superview takes the screen as its top subview.
     void present(ui::View* host);
+    // The screen presented now, or null.
+    static MusicPlayViewHD* shown();
     // A screen of its own, not the shared one, presented over host; it goes once it leaves host.
     static MusicPlayViewHD* presentNew(ui::View* host);
     void Back();
@@ -123,6 +128,7 @@ public:
     // done hands the picture over on the main thread, unless context is gone by then.
     void takeSharePicture(const QObject* context, std::function<void(const QImage&)> done) const;
     ui::Button* buttonShare() const { return m_buttonShare; }
+    ui::Button* buttonCollect() const { return m_buttonCollect; }
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
     // PlayBarViewHDDelegate
@@ -197,6 +203,7 @@ private:
     ui::View* m_topIconView = nullptr;
     ui::Label* m_labelTitle = nullptr;
     ui::Button* m_buttonLove = nullptr;
+    ui::Button* m_buttonCollect = nullptr;
     ui::Button* m_buttonShare = nullptr;
     ui::Button* m_buttonDownload = nullptr;
     ui::View* m_rightFunctionView = nullptr;

@@ -230,9 +230,10 @@ void AppDelegate::finishLaunching()
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
-    // The watcher's check after an import ends with the add worker's tip.
+    // The watcher's check after an import ends with the add worker's tip; it tells only the
+    // import's end, which the shell told already when the songs were written.
     HDitoolsMonitorData::setTipPresenter(
-        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
+        [](const QString&) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForImportEndChecked(); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
     // Leaving the network off Wi-Fi stops what would use it.

@@ -1,8 +1,10 @@
 #include "screens/shell/AppTips.h"
 
+#include "lyrics/LyricFlags.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/collect/HDaddMusicData.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/ScreenInfo.h"
 #include "screens/shell/TipBubbleView.h"
 #include "ui/AlertView.h"
@@ -62,7 +64,11 @@ void AppTips::showTip(const QString& text, qint64 forMs)
 {
     if (HDaddMusicData* worker = HDaddMusicData::madeInstance())
         worker->removeTipViewOnController();
-    ui::View* parent = m_host ? m_host() : nullptr;
+    // The now-playing screen is a page presented over the root screen: while it shows, the tip
+    // goes on it.
+    ui::View* parent = g_isPlayView ? MusicPlayViewHD::shown() : nullptr;
+    if (!parent)
+        parent = m_host ? m_host() : nullptr;
     if (!parent)
         return;
     if (m_loadingTip) {

@@ -1,4 +1,5 @@
 #include "screens/NowPlayingFixture.h"
+#include "screens/ShownTips.h"
 
 #include "platform/ManualClock.h"
 #include "playback/PlayQueueBase.h"
@@ -26,14 +27,7 @@ protected:
     {
         NowPlayingTest::SetUp();
         platform::Clock::setInstance(clock);
-        auto song = std::make_shared<SongInfo>();
-        song->setFileName(QStringLiteral("Demo Tone 1"));
-        song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
-        song->setSongURL(QStringLiteral("http://songs/demo.mp3"));
-        song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
-        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
-        queue->addSong(song);
-        queue->setCurPlayIndex(0);
+        queueOneSong(QStringLiteral("http://songs/demo.mp3"));
         MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* s) { SongShareFlow::shareFromNowPlaying(s); });
         MusicPlayViewHD::setDownloadHandler(
             [](const SongInfoPtr& pressedSong, ui::View* host, std::function<void(bool)> pressed) {
@@ -54,6 +48,18 @@ protected:
         NowPlayingTest::TearDown();
     }
 
+    // A queue of one song, at that address, as the current song.
+    static void queueOneSong(const QString& url)
+    {
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(QStringLiteral("Demo Tone 1"));
+        song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+        song->setSongURL(url);
+        song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+        queue->addSong(song);
+        queue->setCurPlayIndex(0);
+    }
     void finger(QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
     {
         const QPointF at = window->mapFromScene(scenePos);
@@ -137,6 +143,23 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
         tap(screen->labelTitle());
         EXPECT_FALSE(screen->simplify());
     }
+}
+
+// A tip on the screen is no panel: after the download button refused a device-library song with
+// its bubble, the simplified look comes 5 s after that tap, as after any other.
+TEST_F(NowPlayingPanels, ATipBubbleDoesNotHoldOffTheSimplifiedLook)
+{
+    queueOneSong(QStringLiteral("ipod-library://item/item.mp3?id=7"));
+    settle();
+    tap(screen->buttonDownload());
+    QApplication::processEvents();
+    ASSERT_EQ(shownTipTexts(screen), QStringList{DownloadScreens::kAlreadyHereTip});
+    EXPECT_FALSE(screen->panelOpen());
+    clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen->simplify());
+    clock->advance(1);
+    EXPECT_TRUE(screen->simplify()) << "the bubble held the simplified look off";
 }
 
 // A listener who keeps using the controls keeps them: each touch on a control restarts the count
