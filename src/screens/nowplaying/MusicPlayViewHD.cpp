@@ -1,6 +1,4 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
-#include "commonview/HDTipsView.h"
-#include "commonview/HDtipsViewController.h"
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
@@ -444,47 +442,54 @@ void MusicPlayViewHD::Back()
 
 namespace {
 
-// A tip (a bubble, or a sheet with its bubble) takes touches too, but it is no panel: it goes by
-// itself within a second or two, and the simplified look keeps its own count meanwhile.
-bool takesTouches(const ui::View* view)
-{
-    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01
-        && !HDtipsViewController::isTipSheet(view) && !qobject_cast<const HDTipsView*>(view);
-}
+const char* const kPanelProperty = "mubixNowPlayingPanel";
+
+bool shownOver(const ui::View* view) { return !view->isHidden() && view->alpha() >= 0.01; }
 
 } // namespace
 
+void MusicPlayViewHD::markAsPanel(ui::View* view)
+{
+    if (view)
+        view->setProperty(kPanelProperty, true);
+}
+
 bool MusicPlayViewHD::panelOpen() const { return openPanel() != nullptr; }
+
+// Only the play queue and the panels hold the simplified look off: the add-to-list dialog, the
+// lyric search panel and the share composer with the menu that leads to it. A tip, the download
+// dialog or an alert lies over the screen without holding it.
+bool MusicPlayViewHD::isPanel(const ui::View* view) const
+{
+    if (!shownOver(view))
+        return false;
+    return view->property(kPanelProperty).toBool() || qobject_cast<const PlayListViewHD*>(view)
+        || view == m_searchPanel || (m_addDialog && view == m_addDialog->view());
+}
 
 ui::View* MusicPlayViewHD::openPanel() const
 {
     for (ui::View* v : subviews())
-        if (v != m_backView && v != m_noneTipView && takesTouches(v))
+        if (isPanel(v))
             return v;
     for (const ui::View* v = this; v->superview(); v = v->superview()) {
         const QList<ui::View*>& siblings = v->superview()->subviews();
         for (qsizetype i = siblings.indexOf(const_cast<ui::View*>(v)) + 1; i < siblings.size(); ++i)
-            if (takesTouches(siblings.at(i)))
+            if (isPanel(siblings.at(i)))
                 return siblings.at(i);
     }
-    if (ui::Window* window = viewWindow())
-        for (ui::View* v : window->overlayView()->subviews())
-            if (takesTouches(v))
-                return v;
     return nullptr;
 }
 
-// Panels come from many screens (share, download, collect, alerts): the screen watches the views
-// they are added to (its own, each of its ancestors and the window's alert layer) instead of
-// every opener telling it.
+// Panels come from several screens (the share menu goes on the window's root view): the screen
+// watches the views they are added to (its own and each of its ancestors) instead of every opener
+// telling it.
 void MusicPlayViewHD::watchPanels()
 {
     unwatchPanels();
     QList<ui::View*> watched{this};
     for (ui::View* v = superview(); v; v = v->superview())
         watched.append(v);
-    if (ui::Window* window = viewWindow())
-        watched.append(window->overlayView());
     // The signal comes while the view is half added or removed: the look is settled once the
     // change is complete.
     for (ui::View* v : std::as_const(watched))

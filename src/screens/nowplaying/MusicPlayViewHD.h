@@ -121,6 +121,9 @@ public:
     // without a handler it does nothing.
     void ShareEvent();
     static void setShareHandler(std::function<void(MusicPlayViewHD* screen)> handler);
+    // A view another screen opens over this one as a panel (the share menu and composer): while it
+    // is shown, the simplified look stays away.
+    static void markAsPanel(ui::View* view);
     // The song playing now, for a share.
     static SongInfoPtr playingSong();
     // A picture of the whole screen as it shows now (pictures, title, lyric, buttons, play bar;
@@ -191,6 +194,7 @@ private:
     bool touchTogglesLook(ui::View* touched) const;
     void scheduleSimplify();
     ui::View* openPanel() const;
+    bool isPanel(const ui::View* view) const;
     void watchPanels();
     void unwatchPanels();
     void panelsChanged();

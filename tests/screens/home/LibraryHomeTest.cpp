@@ -426,8 +426,9 @@ TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPic
         const QString path = QStringLiteral("/demo-img/banner%1.bmp").arg(i);
         const auto banner = std::find_if(arrived.begin(), arrived.end(), [&](const auto& a) { return a.path == path; });
         ASSERT_NE(banner, arrived.end());
-        if (before >= 0)
+        if (before >= 0) {
             EXPECT_LE(banner->round, before + 2) << "the banner waited behind the grids' icons";
+        }
         before = banner->round;
     }
 

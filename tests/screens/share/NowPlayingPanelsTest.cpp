@@ -116,7 +116,8 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
              tapShareTarget(SongShareFlow::Microblog);
          },
          [&] { tap(SongShareFlow::current()->composer()->buttonCancel()); }},
-        {"download dialog", [&] { tap(screen->buttonDownload()); }, [&] { tap(downloadDialog()->cancelButton()); }},
+        {"add-to-list dialog", [&] { tap(screen->buttonCollect()); },
+         [&] { screen->RemoveAlertViewController(); }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -145,21 +146,39 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
     }
 }
 
-// A tip on the screen is no panel: after the download button refused a device-library song with
-// its bubble, the simplified look comes 5 s after that tap, as after any other.
-TEST_F(NowPlayingPanels, ATipBubbleDoesNotHoldOffTheSimplifiedLook)
+// A tip on the screen is no panel, nor is the download dialog: after the download button refused a
+// device-library song with its bubble, or opened the dialog for an online song, the simplified
+// look comes 5 s after that tap, as after any other.
+TEST_F(NowPlayingPanels, ATipBubbleOrTheDownloadDialogDoesNotHoldOffTheSimplifiedLook)
 {
-    queueOneSong(QStringLiteral("ipod-library://item/item.mp3?id=7"));
-    settle();
-    tap(screen->buttonDownload());
-    QApplication::processEvents();
-    ASSERT_EQ(shownTipTexts(screen), QStringList{DownloadScreens::kAlreadyHereTip});
-    EXPECT_FALSE(screen->panelOpen());
-    clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1);
-    QApplication::processEvents();
-    EXPECT_FALSE(screen->simplify());
-    clock->advance(1);
-    EXPECT_TRUE(screen->simplify()) << "the bubble held the simplified look off";
+    struct Case {
+        const char* name;
+        QString song;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"bubble", QStringLiteral("ipod-library://item/item.mp3?id=7"),
+         [&] { return shownTipTexts(screen) == QStringList{DownloadScreens::kAlreadyHereTip}; }},
+        {"download dialog", QStringLiteral("http://songs/demo.mp3"), [&] { return downloadDialog() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queueOneSong(c.song);
+        settle();
+        tap(screen->buttonDownload());
+        QApplication::processEvents();
+        ASSERT_TRUE(c.shown());
+        EXPECT_FALSE(screen->panelOpen());
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1);
+        QApplication::processEvents();
+        EXPECT_FALSE(screen->simplify());
+        clock->advance(1);
+        EXPECT_TRUE(screen->simplify()) << "it held the simplified look off";
+        if (HDDownTip* dialog = downloadDialog())
+            tap(dialog->cancelButton());
+        tap(screen->labelTitle());
+        settle();
+    }
 }
 
 // A listener who keeps using the controls keeps them: each touch on a control restarts the count
