@@ -196,15 +196,10 @@ void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
 void DownloadMgr::requestDidFinish(const DownTaskPtr& task, const SongFileRequest::Outcome& outcome)
 {
     if (outcome.error == SongFileRequest::NoError && !outcome.refused && !outcome.finalUrl.isEmpty()) {
-        // The next file starts from here; the completion's writes on the main thread do not hold
-        // it up.
-        const bool wasListed = isInDownItems(task.get());
-        if (wasListed)
-            startNextTask();
         std::weak_ptr<DownloadMgr> weak = weak_from_this();
-        platform::performOnMain([weak, task, wasListed] {
+        platform::performOnMain([weak, task] {
             if (const auto self = weak.lock())
-                self->completeTask(task, 0, !wasListed);
+                self->completeTask(task, 0);
         });
         return;
     }

@@ -466,3 +466,31 @@ TEST_F(HttpDownloadTest, StartingAnotherTaskPutsTheRunningOneBackBeforeItsStartI
     EXPECT_EQ(running->downStatus, DownTask::Waiting);
     ASSERT_TRUE(waitAllFinished());
 }
+
+// The next waiting task starts only after the finished song was told: while the screens hear of
+// the finished song (reason 5), nothing else is being fetched yet.
+TEST_F(HttpDownloadTest, TheNextTaskStartsAfterTheFinishedSongIsTold)
+{
+    const QByteArray first = songBytes(40000, 1);
+    const QByteArray second = songBytes(600000, 2);
+    service.serveFile(QStringLiteral("/songs/first.mp3"), first);
+    serveSlowly(service, QStringLiteral("/songs/second.mp3"), second);
+    int requestsWhenTold = -1;
+    int secondStateWhenTold = -1;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        DownloadNotice::kName, this, [&](const QString&, const QVariantMap& info) {
+            if (DownloadNotice::reason(info) != DownloadNotice::Finished || requestsWhenTold != -1)
+                return;
+            requestsWhenTold = mgr()->requestCount();
+            secondStateWhenTold = mgr()->allDownTask().value(0) ? mgr()->allDownTask().value(0)->downStatus.load() : -1;
+        });
+    mgr()->addBatchDownTask({song("First", service.url("/songs/first.mp3"), first),
+                             song("Second", service.url("/songs/second.mp3"), second)});
+    ASSERT_TRUE(waitAllFinished());
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    EXPECT_EQ(requestsWhenTold, 0);
+    EXPECT_EQ(secondStateWhenTold, DownTask::Waiting);
+    const qsizetype told = notices.reasons.indexOf(DownloadNotice::Finished);
+    EXPECT_LT(told, notices.reasons.lastIndexOf(DownloadNotice::Started));
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
+}
