@@ -3,6 +3,7 @@
 #include "cloud/CloudLog.h"
 #include "cloud/CloudMusicMenguData.h"
 #include "cloud/CloudSongMaker.h"
+#include "foundation/alertinfo.h"
 #include "foundation/fileengine.h"
 #include "library/LocalListAdd.h"
 #include "library/MyMusicData.h"
@@ -306,10 +307,12 @@ void AddAlertRecentData::showAlerView(const QString& text)
 
 void AddAlertRecentData::showAlertView(bool allAdded)
 {
-    platform::NotificationCenter::defaultCenter()->post(
-        QStringLiteral("ALERT_INFO"),
-        {{QStringLiteral("message"), allAdded ? QStringLiteral("全部歌曲已添加下载！") : QStringLiteral("已下载全部歌曲！")},
-         {QStringLiteral("sec"), 2}});
+    // The tip request record, as every sender of "ALERT_INFO" posts it.
+    alertinfo tip;
+    tip.setMessage(allAdded ? QStringLiteral("全部歌曲已添加下载！") : QStringLiteral("已下载全部歌曲！"));
+    tip.setSec(2);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ALERT_INFO"),
+                                                        {{QStringLiteral("object"), QVariant::fromValue(tip)}});
 }
 
 void AddAlertRecentData::recordAddTo(bool multiple)

@@ -455,7 +455,7 @@ HDSimpleTableViewCell* HDSimpleTableView::normalRow(ui::TableView* table, int ro
             positionFlags(cell, measuredTitleWidth(cell->titleLabel(), temp->m_title()), 80);
         }
         const SongInfoPtr song = songOf(record);
-        if (song && song->isIpod()) {
+        if (song && song->isIpod() && m_rules.libraryHidesFlags) {
             cell->downloadBtn()->setHidden(m_rules.downloadForOnlineOnly);
         } else {
             showFlags(cell, song && isHq(*song), song && song->isnew() != 0);

@@ -134,6 +134,8 @@ protected:
         bool downloadForOnlineOnly = true;
         // Normal rows: the title colour falls back to skincellColor before "#333333".
         bool normalTitleUsesSkin = false;
+        // Device-library songs show neither flag.
+        bool libraryHidesFlags = true;
         // No HQ flag for device-library songs and files of the shared-songs folder.
         bool hideSharedHqNormal = true;
         bool hideSharedHqEdit = false;

@@ -1,6 +1,7 @@
 #include "CloudFixture.h"
 
 #include "cloud/AddAlertRecentData.h"
+#include "foundation/alertinfo.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageMusicPlayList.h"
@@ -87,6 +88,25 @@ TEST_F(AddTargets, TheBatchLoadingViewIsAskedForAndTakenAway)
     AddAlertRecentData::removeNetShow();
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
     EXPECT_EQ(posts, (QStringList{"ADD_NETLOAD_VIEW manyCaching", "REMOVE_NETLOAD_VIEW manyCaching"}));
+}
+
+TEST_F(AddTargets, TheAllDownloadedTipIsPostedAsATipRecord)
+{
+    QList<alertinfo> tips;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "ALERT_INFO", this, [&](const QString&, const QVariantMap& info) {
+            tips.append(info.value("object").value<alertinfo>());
+        });
+    worker()->showAlertView(true);
+    worker()->showAlertView(false);
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    ASSERT_EQ(tips.size(), 2);
+    EXPECT_EQ(tips[0].message(), "全部歌曲已添加下载！");
+    EXPECT_EQ(tips[1].message(), "已下载全部歌曲！");
+    for (const alertinfo& tip : tips) {
+        EXPECT_EQ(tip.sec(), 2);
+        EXPECT_EQ(tip.isChangePoint(), 0);
+    }
 }
 
 TEST_F(AddTargets, CloudAddsGoByTagAndLeaveOutSongsTheCloudCannotHold)
