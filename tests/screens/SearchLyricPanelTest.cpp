@@ -33,7 +33,9 @@ TEST_F(SearchLyricPanel, FindsCandidatesAndHandsTheChosenOneOn)
     panel.setSingerText(QStringLiteral("Demo Trio"));
     panel.SearchLyricOnNet();
     EXPECT_EQ(panel.tipText(), QStringLiteral("正在搜索歌词"));
+    EXPECT_TRUE(panel.tipShowsSpinner());
     ASSERT_TRUE(processEventsUntil([&] { return panel.isShowingResults(); }));
+    EXPECT_TRUE(panel.tipText().isEmpty()) << "the bubble goes at once";
     const auto asked = service.requestsTo(QString::fromLatin1(DemoLyrics::kPath));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].query.value(QStringLiteral("keyword")), QStringLiteral("Demo Trio-"));
@@ -62,6 +64,7 @@ TEST_F(SearchLyricPanel, SaysWhenNothingMatches)
     panel.setSongText(QStringLiteral("Nothing Like It"));
     panel.SearchLyricOnNet();
     ASSERT_TRUE(processEventsUntil([&] { return panel.tipText() == QStringLiteral("没有匹配的歌词"); }));
+    EXPECT_FALSE(panel.tipShowsSpinner());
     EXPECT_FALSE(panel.isShowingResults());
 }
 

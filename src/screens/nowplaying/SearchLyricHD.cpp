@@ -1,6 +1,6 @@
 #include "screens/nowplaying/SearchLyricHD.h"
 
-#include "foundation/UIFontMXFont.h"
+#include "commonview/HDTipsView.h"
 #include "lyrics/LyricProtocol.h"
 #include "platform/Clock.h"
 #include "playback/musicplayengine.h"
@@ -81,17 +81,16 @@ SearchLyricHD::SearchLyricHD(const QRectF& frame)
     m_lyricResultView->addSubview(m_resultTable);
     addSubview(m_lyricResultView);
 
-    m_tipsView = new ui::Label(QRectF(W / 2 - 110, H / 2 - 25, 220, 50));
-    m_tipsView->setTextAlignment(Qt::AlignCenter);
-    m_tipsView->setTextColor(Qt::white);
-    m_tipsView->setBackgroundColor(QColor(0, 0, 0, 170));
-    m_tipsView->setFont(UIFontMXFont::MXFontWithSize(17));
-    m_tipsView->setHidden(true);
-    addSubview(m_tipsView);
+    // The bubble sizes itself around its text about the panel's centre; it is in the panel only
+    // while it shows.
+    m_tipsView = new HDTipsView(QRectF(0, 0, 10, 10));
+    m_tipsView->setCenter(QPointF(W / 2, H / 2));
 }
 
 SearchLyricHD::~SearchLyricHD()
 {
+    if (!m_tipsView->superview())
+        delete m_tipsView;
     if (m_songImgThread)
         SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImgThread);
     if (m_request) {
@@ -107,7 +106,12 @@ void SearchLyricHD::setSongText(const QString& text) { m_songTextField->setText(
 
 bool SearchLyricHD::isShowingResults() const { return m_lyricResultView->frame().x() == 0; }
 
-QString SearchLyricHD::tipText() const { return m_tipsView->isHidden() ? QString() : m_tipsView->text(); }
+QString SearchLyricHD::tipText() const { return m_tipsView->superview() ? m_tipsView->tipContent() : QString(); }
+
+bool SearchLyricHD::tipShowsSpinner() const
+{
+    return m_tipsView->superview() && m_tipsView->tipType() == HDTipsView::Indicator;
+}
 
 void SearchLyricHD::SearchLyricOnNet()
 {
@@ -217,26 +221,26 @@ void SearchLyricHD::LockUserTouchWithMessage(const QString& text)
 {
     ++m_tipGeneration;
     m_searchView->setUserInteractionEnabled(false);
-    m_tipsView->setText(text);
-    m_tipsView->setHidden(false);
+    m_tipsView->setTipContent(text, HDTipsView::Indicator);
+    addSubview(m_tipsView);
 }
 
 void SearchLyricHD::UnLockUserTouch()
 {
     ++m_tipGeneration;
     m_searchView->setUserInteractionEnabled(true);
-    m_tipsView->setHidden(true);
+    m_tipsView->removeFromSuperview();
 }
 
 void SearchLyricHD::UnLockUserTouchWithMessage(const QString& text)
 {
     const quint64 generation = ++m_tipGeneration;
     m_searchView->setUserInteractionEnabled(true);
-    m_tipsView->setText(text);
-    m_tipsView->setHidden(false);
+    m_tipsView->setTipContent(text, HDTipsView::Normal);
+    addSubview(m_tipsView);
     platform::Clock::shared()->schedule(1500, this, [this, generation] {
         if (generation == m_tipGeneration)
-            m_tipsView->setHidden(true);
+            m_tipsView->removeFromSuperview();
     });
 }
 

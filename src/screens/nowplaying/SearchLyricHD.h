@@ -11,10 +11,10 @@
 
 namespace ui {
 class Button;
-class Label;
 class TableView;
 class TextField;
 } // namespace ui
+class HDTipsView;
 class HttpRequest;
 class SearchLyricHDDelegate;
 class SongImageLogicThread;
@@ -47,7 +47,9 @@ public:
     void CloseEvent();
     int selectRow() const { return m_selectRow; }
     bool isShowingResults() const;
+    // The bubble's text while it shows, and whether it shows the spinner of the busy state.
     QString tipText() const;
+    bool tipShowsSpinner() const;
     // The plain busy state: the page takes no touches and the bubble says "正在搜索".
     void LockUserTouch();
     ui::TableView* resultTable() const { return m_resultTable; }
@@ -70,7 +72,7 @@ private:
     ui::TextField* m_songTextField;
     ui::View* m_lyricResultView;
     ui::TableView* m_resultTable;
-    ui::Label* m_tipsView;
+    HDTipsView* m_tipsView;
     std::optional<LyricSearchResponse> m_lsr;
     int m_selectRow = -1;
     std::shared_ptr<HttpRequest> m_request;
