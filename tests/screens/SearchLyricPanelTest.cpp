@@ -68,6 +68,20 @@ TEST_F(SearchLyricPanel, SaysWhenNothingMatches)
     EXPECT_FALSE(panel.isShowingResults());
 }
 
+// A search the service refuses ends the busy state without a word, as a lost connection does; it
+// is no answer that nothing matched.
+TEST_F(SearchLyricPanel, ARefusedSearchEndsQuietly)
+{
+    service.route("GET", QString::fromLatin1(DemoLyrics::kPath), FakeService::Reply::text("busy", 503));
+    SearchLyricHD panel(QRectF(0, 0, 520, 420));
+    panel.setSongText(QStringLiteral("Demo Tone 3"));
+    panel.SearchLyricOnNet();
+    ASSERT_TRUE(processEventsUntil([&] { return panel.tipText() != QStringLiteral("正在搜索歌词"); }));
+    EXPECT_TRUE(panel.tipText().isEmpty()) << panel.tipText().toStdString();
+    EXPECT_EQ(service.requestCount(QString::fromLatin1(DemoLyrics::kPath)), 1);
+    EXPECT_FALSE(panel.isShowingResults());
+}
+
 // The singer-picture search reports the picture event while the network is up: found (a stored
 // picture) as a success, a singer without one as a failure; offline it reports nothing. The
 // monitor sends this event every fifth time, from the first.

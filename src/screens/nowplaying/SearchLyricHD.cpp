@@ -129,8 +129,16 @@ void SearchLyricHD::SearchLyricOnNet()
     m_request->setMaxResponseBytes(LyricProtocol::kMaxReplyBytes);
     QPointer<SearchLyricHD> self(this);
     m_request->setCompletionHandler([self](HttpRequest& request) {
-        if (self)
-            self->handleReceiveLyric(request.responseStatusCode() == 200 ? request.responseData() : QByteArray());
+        if (!self)
+            return;
+        // Only a reply of status 200 is an answer; any other ends the search as a failure does.
+        if (request.responseStatusCode() == 200) {
+            self->handleReceiveLyric(request.responseData());
+            return;
+        }
+        qCWarning(lcNowPlaying) << "lyric search answered" << request.responseStatusCode();
+        self->m_request.reset();
+        self->UnLockUserTouch();
     });
     m_request->setFailedHandler([self](HttpRequest& request) {
         qCWarning(lcNowPlaying) << "lyric search failed:" << request.errorText();
