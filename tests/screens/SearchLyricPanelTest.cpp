@@ -6,6 +6,8 @@
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
+#include "ui/Button.h"
+#include "ui/TextField.h"
 
 namespace {
 
@@ -121,6 +123,34 @@ TEST_F(SearchLyricPanel, ThePictureSearchReportsItsOutcomeWhileConnected)
         ASSERT_NE(search(QStringLiteral("Nobody Known")), found);
     EXPECT_TRUE(monitor.waitFor(21, "10")) << monitor.states(21);
     EXPECT_EQ(chooser.images.size(), 2);
+}
+
+// Each field sits in a frame that turns blue while it edits; its clear button shows while the
+// user has left text in it, and empties it.
+TEST_F(SearchLyricPanel, FieldFramesAndClearButtons)
+{
+    auto* panel = new SearchLyricHD(QRectF(0, 0, 520, 420));
+    window->rootView()->addSubview(panel);
+    const QColor grey(0x99, 0x99, 0x99);
+    const QColor blue(0x0e, 0xa9, 0xe4);
+    EXPECT_EQ(panel->singerInputBack()->backgroundColor(), grey);
+    EXPECT_EQ(panel->songInputBack()->backgroundColor(), grey);
+    EXPECT_EQ(panel->singerInputDel()->alpha(), 0.0);
+
+    ASSERT_TRUE(panel->singerTextField()->becomeFirstResponder());
+    EXPECT_EQ(panel->singerInputBack()->backgroundColor(), blue);
+    EXPECT_EQ(panel->songInputBack()->backgroundColor(), grey);
+    panel->singerTextField()->insertText(QStringLiteral("Demo"));
+    EXPECT_EQ(panel->singerInputDel()->alpha(), 1.0);
+    EXPECT_EQ(panel->songInputDel()->alpha(), 0.0);
+
+    ASSERT_TRUE(panel->songTextField()->becomeFirstResponder());
+    EXPECT_EQ(panel->singerInputBack()->backgroundColor(), grey);
+    EXPECT_EQ(panel->songInputBack()->backgroundColor(), blue);
+    panel->SingerInputDelete();
+    EXPECT_TRUE(panel->singerText().isEmpty());
+    EXPECT_EQ(panel->singerInputDel()->alpha(), 0.0);
+    delete panel;
 }
 
 TEST_F(SearchLyricPanel, ThePlainBusyStateShowsItsBubble)

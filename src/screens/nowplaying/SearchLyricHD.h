@@ -2,6 +2,7 @@
 
 #include "lyrics/LyricSearchResponse.h"
 #include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+#include "ui/TextFieldDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/View.h"
@@ -26,6 +27,7 @@ class SongImageLogicThread;
 class SearchLyricHD : public ui::View,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
+                      public ui::TextFieldDelegate,
                       public SongImageLogicThreadDelegate {
     Q_OBJECT
 public:
@@ -39,6 +41,16 @@ public:
     void setSingerText(const QString& text);
     QString songText() const;
     void setSongText(const QString& text);
+
+    // Empty the singer or the song field, as their clear buttons do.
+    void SingerInputDelete();
+    void SongerInputDelete();
+    ui::TextField* singerTextField() const { return m_singerTextField; }
+    ui::TextField* songTextField() const { return m_songTextField; }
+    ui::View* singerInputBack() const { return m_singerInputBack; }
+    ui::View* songInputBack() const { return m_songInputBack; }
+    ui::Button* singerInputDel() const { return m_ingerInputDel; }
+    ui::Button* songInputDel() const { return m_songInputDel; }
 
     void SearchLyricOnNet();
     void SearchHeadOnNet();
@@ -57,10 +69,13 @@ public:
     int numberOfRows(ui::TableView* table, int section) override;
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;
     void didSelectRow(ui::TableView* table, const ui::IndexPath& path) override;
+    void textFieldDidBeginEditing(ui::TextField* field) override;
+    void textFieldDidEndEditing(ui::TextField* field) override;
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                     int error) override;
 
 private:
+    void updateClearButtons();
     void LockUserTouchWithMessage(const QString& text);
     void UnLockUserTouch();
     void UnLockUserTouchWithMessage(const QString& text);
@@ -68,8 +83,12 @@ private:
     void ChangeToLyricResult();
 
     ui::View* m_searchView;
+    ui::View* m_singerInputBack;
+    ui::View* m_songInputBack;
     ui::TextField* m_singerTextField;
     ui::TextField* m_songTextField;
+    ui::Button* m_ingerInputDel;
+    ui::Button* m_songInputDel;
     ui::View* m_lyricResultView;
     ui::TableView* m_resultTable;
     HDTipsView* m_tipsView;
