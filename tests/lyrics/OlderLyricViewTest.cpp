@@ -35,6 +35,16 @@ protected:
     void OnShowVlrOnTime(double tick) override { ticks.append(tick); }
 };
 
+// Twenty rows a second apart, for the multi-line view.
+QString twentyRows(const std::function<QString(const QString&, const QByteArray&)>& write)
+{
+    std::vector<VlrWriter::Row> rows;
+    for (int r = 0; r < 20; ++r)
+        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
+    const std::string packed = VlrWriter::pack(VlrWriter::text(rows));
+    return write(QStringLiteral("twenty.vlr"), QByteArray(packed.data(), qsizetype(packed.size())));
+}
+
 } // namespace
 
 using OlderLyricViews = LyricsTest;
@@ -104,10 +114,7 @@ TEST_F(OlderLyricViews, TheWindowFollowsTheRowsAndADragSeeks)
     platform::Clock::setInstance(clock);
     QList<double> seeks;
     LyricEngineHooks::install({{}, {}, {}, [&](double s) { seeks.append(s); }, [] { return 60.0; }});
-    std::vector<VlrWriter::Row> rows;
-    for (int r = 0; r < 20; ++r)
-        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
-    const QString path = writeLyric(QStringLiteral("many.vlr"), bytes(VlrWriter::pack(VlrWriter::text(rows))));
+    const QString path = twentyRows(&LyricsTest::writeLyric);
     {
         LyricViewMultiLine view(QRectF(0, 0, 600, 400));
         ASSERT_TRUE(view.lyricSis()->SetVlrWithPatch(path));
@@ -148,10 +155,7 @@ TEST_F(OlderLyricViews, ARowLeavingTheWindowFadesWhereItIsPut)
 {
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
-    std::vector<VlrWriter::Row> rows;
-    for (int r = 0; r < 20; ++r)
-        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
-    const QString path = writeLyric(QStringLiteral("leave.vlr"), bytes(VlrWriter::pack(VlrWriter::text(rows))));
+    const QString path = twentyRows(&LyricsTest::writeLyric);
     {
         LyricViewMultiLine view(QRectF(0, 0, 600, 400));
         ASSERT_TRUE(view.lyricSis()->SetVlrWithPatch(path));
@@ -233,20 +237,6 @@ TEST_F(OlderLyricViews, TheTipFontIsTheOneSetOrTheTipLabels)
     }
     LyricViewVlrAnalysis::resetShared();
 }
-
-namespace {
-
-// Twenty rows a second apart, for the multi-line view.
-QString twentyRows(const std::function<QString(const QString&, const QByteArray&)>& write)
-{
-    std::vector<VlrWriter::Row> rows;
-    for (int r = 0; r < 20; ++r)
-        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
-    const std::string packed = VlrWriter::pack(VlrWriter::text(rows));
-    return write(QStringLiteral("twenty.vlr"), QByteArray(packed.data(), qsizetype(packed.size())));
-}
-
-} // namespace
 
 // Colours and fonts reach the row views there are at once, without moving them: the current
 // row's its view, the others' every other view, the sung colour all of them.
