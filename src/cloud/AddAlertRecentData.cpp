@@ -203,10 +203,12 @@ void AddAlertRecentData::addMoreMusicsToCollectionList(const QList<std::shared_p
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("is_connect_net"));
         return;
     }
-    if (songs.isEmpty())
-        return;
-    auto self = getAddAlertRecentData();
-    OperationQueue::dispatchGlobal([self, songs, tag] { self->doMoreMusicsToCollectionList(songs, tag); });
+    if (!songs.isEmpty()) {
+        auto self = getAddAlertRecentData();
+        OperationQueue::dispatchGlobal([self, songs, tag] { self->doMoreMusicsToCollectionList(songs, tag); });
+    }
+    // Counted as a multiple add whether or not there were songs to send.
+    recordAddTo(true);
 }
 
 void AddAlertRecentData::doMoreMusicsToCollectionList(const QList<std::shared_ptr<SongInfo>>& songs, int tag)

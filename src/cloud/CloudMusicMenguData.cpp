@@ -69,15 +69,16 @@ void CloudMusicMenguData::editHooks(const std::function<void(CloudListHooks&)>& 
 
 void CloudMusicMenguData::waitUntilRequestsStarted() { m_httpQueue->waitUntilAllOperationsAreStarted(); }
 
-void CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent, const QString& tag)
+bool CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent, const QString& tag)
 {
     if (body.isEmpty())
-        return;
+        return false;
     auto job = httpthread::initWithRequestPostData(CloudListSync::cloudListURL(), body);
     job->setUserAgent(userAgent);
     job->setMessgage(tag);
     job->setHttpdelegate(shared_from_this());
     m_httpQueue->addOperation(job);
+    return true;
 }
 
 void CloudMusicMenguData::post(const QString& name, const QVariant& object, const QVariantMap& extra)
@@ -357,15 +358,16 @@ bool CloudMusicMenguData::addMoreCloctionListItem(const QString& name, const QLi
     return true;
 }
 
-void CloudMusicMenguData::deleteCloctionListItem(const QString& name, quint32 fileID)
+bool CloudMusicMenguData::deleteCloctionListItem(const QString& name, quint32 fileID)
 {
-    send(CollectListMgr::collectLisgMgr()->collectListItemDelete(name, fileID), kAgentCloud, kTagRemove + name);
+    return send(CollectListMgr::collectLisgMgr()->collectListItemDelete(name, fileID), kAgentCloud,
+                kTagRemove + name);
 }
 
-void CloudMusicMenguData::deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs)
+bool CloudMusicMenguData::deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs)
 {
-    send(CollectListMgr::collectLisgMgr()->collectListBatchItemDelete(name, fileIDs), kAgentCloud,
-         kTagRemove + name);
+    return send(CollectListMgr::collectLisgMgr()->collectListBatchItemDelete(name, fileIDs), kAgentCloud,
+                kTagRemove + name);
 }
 
 void CloudMusicMenguData::onCreate(const QByteArray& data)

@@ -63,8 +63,9 @@ public:
     void addCloctionListItem(const QString& name, const std::shared_ptr<SongInfo>& song);
     // False only when refused for the account's capacity.
     bool addMoreCloctionListItem(const QString& name, const QList<std::shared_ptr<SongInfo>>& songs);
-    void deleteCloctionListItem(const QString& name, quint32 fileID);
-    void deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs);
+    // False when nothing was sent (no list of that name is known, or no id given).
+    bool deleteCloctionListItem(const QString& name, quint32 fileID);
+    bool deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs);
 
     // The HTTP jobs' answers.
     void didReceiveData(const QByteArray& data, const QString& message) override;
@@ -104,7 +105,8 @@ private:
     template <typename, typename> friend class platform::SharedInstance;
     CloudMusicMenguData();
 
-    void send(const QByteArray& body, const QString& userAgent, const QString& tag);
+    // False when the builder refused and nothing was sent.
+    bool send(const QByteArray& body, const QString& userAgent, const QString& tag);
     void post(const QString& name, const QVariant& object = {}, const QVariantMap& extra = {});
     void tip(const QString& text);
     void monitor(int successState);

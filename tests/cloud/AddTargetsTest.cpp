@@ -6,6 +6,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageMusicPlayList.h"
 #include "library/MyMusicData.h"
+#include "statistic/UserActionMgr.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -126,6 +127,14 @@ TEST_F(AddTargets, CloudAddsGoByTagAndLeaveOutSongsTheCloudCannotHold)
     settle();
     EXPECT_EQ(worker()->lastMessage(), "添加1首到网络收藏");
     EXPECT_EQ(controller()->ListInfoDict().value("Mine").size(), 1);
+
+    // Every batch add is logged as a multiple add, one with no songs too.
+    for (const QList<std::shared_ptr<SongInfo>>& songs : {QList{cloudSong("again", hashText(6))}, QList<std::shared_ptr<SongInfo>>{}}) {
+        UserActionMgr::shareInstance()->setM_addToType(0);
+        worker()->addMoreMusicsToCollectionList(songs, 2);
+        EXPECT_EQ(UserActionMgr::shareInstance()->addToType(), 1) << songs.size();
+    }
+    settle();
 
     worker()->addOneMusicToCollection(ipod, 1);
     EXPECT_EQ(worker()->lastMessage(), "暂时只支持mp3与非iPod歌曲的添加...");

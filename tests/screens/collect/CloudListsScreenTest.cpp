@@ -246,6 +246,21 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     EXPECT_EQ(shownTip(), "你还没选择歌曲");
     EXPECT_TRUE(table->isEditing());
 
+    // A removal the edits cannot send (a refused list-info answer made them forget the lists)
+    // gets no answer: it says so at once, not leaving the spinner's sheet over the screen.
+    const QList<CloudListInfo> known = CollectListMgr::collectLisgMgr()->lists();
+    CollectListMgr::collectLisgMgr()->removeAllLists();
+    table->selectAll(true);
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);
+    EXPECT_EQ(shownTip(), "移出歌曲失败");
+    finish();
+    advance(1100);
+    EXPECT_EQ(shownTip(), "");
+    EXPECT_EQ(table->cellInfos().size(), 3);
+    for (const CloudListInfo& list : known)
+        CollectListMgr::collectLisgMgr()->addListInfo(list);
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Edit);
+
     table->selectAll(true);
     pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);
     EXPECT_EQ(shownTip(), "移出中，请稍候...");
