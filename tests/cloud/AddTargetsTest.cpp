@@ -93,18 +93,18 @@ TEST_F(AddTargets, TheBatchLoadingViewIsAskedForAndTakenAway)
 
 TEST_F(AddTargets, TheAllDownloadedTipIsPostedAsATipRecord)
 {
-    QList<alertinfo> tips;
+    QList<alertinfo> posted;
     platform::NotificationCenter::defaultCenter()->addObserver(
         "ALERT_INFO", this, [&](const QString&, const QVariantMap& info) {
-            tips.append(info.value("object").value<alertinfo>());
+            posted.append(info.value("object").value<alertinfo>());
         });
     worker()->showAlertView(true);
     worker()->showAlertView(false);
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
-    ASSERT_EQ(tips.size(), 2);
-    EXPECT_EQ(tips[0].message(), "全部歌曲已添加下载！");
-    EXPECT_EQ(tips[1].message(), "已下载全部歌曲！");
-    for (const alertinfo& tip : tips) {
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[0].message(), "全部歌曲已添加下载！");
+    EXPECT_EQ(posted[1].message(), "已下载全部歌曲！");
+    for (const alertinfo& tip : posted) {
         EXPECT_EQ(tip.sec(), 2);
         EXPECT_EQ(tip.isChangePoint(), 0);
     }
