@@ -291,12 +291,8 @@ void HDDownMgrTableView::playFinished(int k)
     for (const DownTaskPtr& t : m_finishList)
         songs.append(t->songInfo());
     const SongInfoPtr song = songs.at(k);
-    auto engine = musicplayengine::CreateSingleton();
     if (MXCommonTools::isPlayingSong(song) && !g_isFirstPlayLocalMusic) {
-        if (engine->isPlaying())
-            engine->pauseAudio();
-        else
-            engine->playAudio();
+        musicplayengine::CreateSingleton()->playOrPauseAudio();
     } else {
         MXCommonTools::playLocalSong(k, song, songs);
     }
