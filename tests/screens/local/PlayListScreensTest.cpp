@@ -376,6 +376,21 @@ TEST_F(PlayLists, TheGridKeepsItsTableAndRepeatsTheLastDeleteTap)
     grid->doHideViews();
     EXPECT_EQ(owner.heard, (QStringList{"delete 1", "delete 1"}));
 
+    // A drag that ends, and a deceleration that ends, build the tiles again (covers that came
+    // meanwhile show); a drag that goes on decelerating does not yet.
+    const struct {
+        bool dragDecelerates;
+        bool rebuilt;
+    } stops[] = {{true, false}, {false, true}};
+    for (const auto& stop : stops) {
+        const QPointer<CollectionGridTile> before = grid->tileAt(0);
+        grid->scrollViewDidEndDragging(grid->m_tableView(), stop.dragDecelerates);
+        EXPECT_EQ(grid->tileAt(0) != before.data(), stop.rebuilt) << stop.dragDecelerates;
+    }
+    const QPointer<CollectionGridTile> before = grid->tileAt(0);
+    grid->scrollViewDidEndDecelerating(grid->m_tableView());
+    EXPECT_NE(grid->tileAt(0), before.data());
+
     grid->setMXcontentSize(QSizeF(740, 1800));
     EXPECT_EQ(grid->m_tableView()->contentSize(), QSizeF(740, 1800));
     ui::TableViewDelegate stranger;
