@@ -19,6 +19,7 @@
 #include "ui/Button.h"
 #include "support/FileSizeLimit.h"
 #include "support/SkinVariant.h"
+#include "ui/Font.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 
@@ -76,6 +77,7 @@ TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
     AlertForCreateItem* dialog = grid->alertForCreateItem();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->headLable()->text(), QStringLiteral("新建列表"));
+    EXPECT_EQ(dialog->headLable()->font().toString(), ui::Font::systemFont(18).toString());
     EXPECT_EQ(dialog->textFiledView()->playListTextField()->text(), QStringLiteral("新建本地列表1"));
     render(QStringLiteral("list_name_dialog"));
     tap(dialog->OkButton());
