@@ -330,6 +330,10 @@ TEST_F(PlayLists, TheAddSongsPageBadgesHighRateSongsWithTheSkinsFlag)
     EXPECT_FALSE(badgeOf(1)->isHidden());
     EXPECT_EQ(badgeOf(1)->frame(), QRectF(260, 19, 22, 12));
     EXPECT_EQ(badgeOf(1)->image().pixelColor(10, 10), QColor(0xE0, 0x40, 0x90));
+    // The page's own rows: the check box nearer the edge and a title of a fixed width.
+    auto* row = qobject_cast<HDSimpleTableViewCell*>(inner->cellForRow({0, 1}));
+    EXPECT_EQ(row->checkView()->frame(), QRectF(18.5, 15.5, 19, 19));
+    EXPECT_EQ(row->titleLabel()->frame(), QRectF(90, 0, 350, 50));
     render(QStringLiteral("add_songs_page_pink_skin"));
 }
 
