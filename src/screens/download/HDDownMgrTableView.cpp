@@ -4,12 +4,12 @@
 #include "commonview/SongRowArtwork.h"
 #include "download/DownloadMgr.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/musicplayengine.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
+#include "ui/Font.h"
 #include "ui/TableView.h"
 
 namespace {
@@ -197,7 +197,7 @@ ui::TableViewCell* HDDownMgrTableView::dividerRow(ui::TableView* table)
         cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, kDividerCellId);
         cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
         cell->textLabel()->setText(QStringLiteral("已下载"));
-        cell->textLabel()->setFont(UIFontMXFont::MXFontWithSize(13));
+        cell->textLabel()->setFont(ui::Font::systemFont(13));
         cell->textLabel()->setTextColor(hex("#999999"));
         cell->contentView()->setBackgroundColor(hex("D8D3CE"));
     }

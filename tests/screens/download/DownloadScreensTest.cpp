@@ -146,6 +146,17 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     EXPECT_EQ(downCell(table, 2)->operationInfoLabel()->text(), QStringLiteral("点击继续下载"));
     EXPECT_EQ(downCell(table, 3)->operationInfoLabel()->text(), QStringLiteral("下载失败，点击重新下载"));
     EXPECT_EQ(table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel()->text(), QStringLiteral("已下载"));
+    // The texts the table sets itself are in the system font, not the application's face.
+    const struct {
+        const char* what;
+        const ui::Label* label;
+        qreal size;
+    } fonts[] = {{"divider", table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel(), 13},
+                 {"title", downCell(table, 2)->titleLabel(), 16},
+                 {"state", downCell(table, 2)->operationInfoLabel(), 13},
+                 {"size", downCell(table, 2)->downloadSizeLabel(), 15}};
+    for (const auto& f : fonts)
+        EXPECT_EQ(f.label->font().toString(), ui::Font::systemFont(f.size).toString()) << f.what;
     ASSERT_TRUE(ui::Renderer::savePng(table, outputPath(QStringLiteral("HDDownMgrTableView.png")), 2.0));
 
     // A tap asks the owner and flips the row at once; the delete button removes the row.
