@@ -234,6 +234,7 @@ ui::TableViewCell* HDDownMgrTableView::finishedRow(ui::TableView* table, int row
         cell->sequenceLabel()->setTextColor(hex("#cacaca"));
     }
     cell->sequenceLabel()->setText(QString::number(k + 1));
+    fitSequenceLabel(cell->sequenceLabel(), row > 999);
     cell->titleLabel()->setText(song->fileName());
     const QRectF title = cell->titleLabel()->frame();
     const qreal textWidth = cell->titleLabel()->sizeThatFits(QSizeF(1e6, 50)).width();

@@ -9,6 +9,7 @@
 #include "account/UserOpBLL.h"
 #include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudListFile.h"
+#include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/HDTipsView.h"
 #include "download/DownTaskStore.h"
 #include "download/DownloadMgr.h"
@@ -179,6 +180,16 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     table->setDownList({});
     table->setFinishList({});
     EXPECT_TRUE(table->isSelectAll()) << "an empty table counts as all marked";
+
+    // Rows past 999 shrink their number to fit its label.
+    table->endEdit();
+    table->setFinishList(QList<DownTaskPtr>(1001, finished.first()));
+    const auto sequenceSize = [table](int row) {
+        auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->cellForRow(table->m_tableView(), ui::IndexPath{0, row}));
+        return cell->sequenceLabel()->font().pixelSize();
+    };
+    EXPECT_EQ(sequenceSize(999), 14);
+    EXPECT_LT(sequenceSize(1001), 14);
 }
 
 // A task's progress reaches its row's cell, and the cell of a song record is found through its
