@@ -17,6 +17,7 @@
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "screens/download/DownTipDelegate.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
@@ -289,7 +290,17 @@ TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
             ASSERT_TRUE(ui::Renderer::savePng(root(), outputPath(QStringLiteral("HDDownTip.png")), 1.0));
         }
         if (c.rows > 0) {
+            // Cancel closes first: the owner hears of it once the dialog has begun to fade.
+            struct Owner : DownTipDelegate {
+                HDDownTip* tip = nullptr;
+                QList<qreal> alphas;
+                void DownTipPressed(bool confirmed) override { alphas << (confirmed ? -1 : tip->alpha()); }
+            } owner;
+            owner.tip = tip;
+            tip->setDelegate(&owner);
             tip->PressCancel();
+            EXPECT_EQ(owner.alphas, QList<qreal>{0});
+            tip->setDelegate(nullptr);
             settle();
             continue;
         }
