@@ -148,13 +148,14 @@ void UserLoginListData::onLoginReply(const QByteArray& data)
     if (!user.userName.isEmpty()) {
         onLoginSucceeded(user);
         LoginReports::loginAction(type, 0, true);
-        return;
+    } else {
+        // The action log tells a reply that could not be read apart from a refusal; the user is
+        // told the service is busy either way.
+        LoginReports::loginAction(
+            type, AccountLogin::isReadableReply(inflated) ? user.errorCode : LoginReports::kUnreadableReply, false);
+        onLoginFailed(user);
     }
-    // The action log tells a reply that could not be read apart from a refusal; the user is told
-    // the service is busy either way.
-    LoginReports::loginAction(
-        type, AccountLogin::isReadableReply(inflated) ? user.errorCode : LoginReports::kUnreadableReply, false);
-    onLoginFailed(user);
+    // The start-up login is under way until its reply has been handled whole.
     g_isautologiin = false;
 }
 
@@ -167,21 +168,22 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
         name = m_userName;
         password = m_userPassword;
     }
+    LoginOutcome::rememberUserName(user);
     isLoginSucceed = true;
     isStartLogin = false;
-    LoginOutcome::rememberUser(user);
+    LoginOutcome::rememberLoginSwitches();
+    LoginOutcome::rememberAccount(user);
     LoginOutcome::syncCloudLists(user.userID);
     // A sign-token login has no name or password to keep.
     if (!name.isEmpty())
         AccountSecrets::storePassword(name, password);
     qCInfo(lcAccount) << "logged in as user" << user.userID;
-    LoginReports::loginSucceeded(user);
+    LoginReports::loginReported(user);
     netCollectionListMusicIsPlayed = false;
-    // Cleared before anything is announced, so that a login started on the notice keeps its flag.
-    g_isautologiin = false;
     LoginOutcome::announceLogin();
     if (UserLoginListDataDelegate* observer = delegate())
         observer->respondDoLoginSuccess();
+    LoginReports::loginCounted();
     LoginOutcome::loadHeadImage(user.headImageUrl);
 }
 

@@ -161,6 +161,8 @@ protected:
     // Shared pieces of the row builders.
     void fillRowBasics(HDSimpleTableViewCell* cell, int row, const CellInfoPtr& temp, int sequence);
     QColor titleColorFor(int row, const CellInfoPtr& temp, bool useSkin) const;
+    // The row number in the 14 pt face, shrunk (a point at a time) to fit its label when asked.
+    static void fitSequenceLabel(ui::Label* label, bool shrink);
     static qreal measuredTitleWidth(const ui::Label* label, const QString& title);
     // The new flag base pt right of the title's text width w, the HQ flag 35 pt further.
     static void positionFlags(HDSimpleTableViewCell* cell, qreal w, qreal base);
@@ -176,7 +178,6 @@ protected:
 
 private:
     void connectRowButtons(HDSimpleTableViewCell* cell);
-    static void fitSequenceLabel(ui::Label* label, bool shrink);
 
     ui::TableView* m_table;
     mutable QMutex m_rowsLock;

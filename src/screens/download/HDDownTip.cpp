@@ -234,7 +234,6 @@ void HDDownTip::removeTips()
 {
     if (!m_contentView)
         return;
-    answer(false);
     const QRectF f = m_contentView->frame();
     QPointer<HDDownTip> self(this);
     ui::Animation::animate(
@@ -251,6 +250,9 @@ void HDDownTip::removeTips()
             if (self->m_deleteWhenRemoved)
                 self->deleteLater();
         });
+    // A dialog closed unanswered (Cancel, or taken away for a push message) is a no; the owner
+    // hears of it once the close has begun.
+    answer(false);
 }
 
 int HDDownTip::fileKindOf(int code)

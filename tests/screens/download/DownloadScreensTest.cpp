@@ -9,6 +9,7 @@
 #include "account/UserOpBLL.h"
 #include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudListFile.h"
+#include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/HDTipsView.h"
 #include "download/DownTaskStore.h"
 #include "download/DownloadMgr.h"
@@ -16,6 +17,7 @@
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "screens/download/DownTipDelegate.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
@@ -146,6 +148,17 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     EXPECT_EQ(downCell(table, 2)->operationInfoLabel()->text(), QStringLiteral("点击继续下载"));
     EXPECT_EQ(downCell(table, 3)->operationInfoLabel()->text(), QStringLiteral("下载失败，点击重新下载"));
     EXPECT_EQ(table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel()->text(), QStringLiteral("已下载"));
+    // The texts the table sets itself are in the system font, not the application's face.
+    const struct {
+        const char* what;
+        const ui::Label* label;
+        qreal size;
+    } fonts[] = {{"divider", table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel(), 13},
+                 {"title", downCell(table, 2)->titleLabel(), 16},
+                 {"state", downCell(table, 2)->operationInfoLabel(), 13},
+                 {"size", downCell(table, 2)->downloadSizeLabel(), 15}};
+    for (const auto& f : fonts)
+        EXPECT_EQ(f.label->font().toString(), ui::Font::systemFont(f.size).toString()) << f.what;
     ASSERT_TRUE(ui::Renderer::savePng(table, outputPath(QStringLiteral("HDDownMgrTableView.png")), 2.0));
 
     // A tap asks the owner and flips the row at once; the delete button removes the row.
@@ -168,6 +181,16 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     table->setDownList({});
     table->setFinishList({});
     EXPECT_TRUE(table->isSelectAll()) << "an empty table counts as all marked";
+
+    // Rows past 999 shrink their number to fit its label.
+    table->endEdit();
+    table->setFinishList(QList<DownTaskPtr>(1001, finished.first()));
+    const auto sequenceSize = [table](int row) {
+        auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->cellForRow(table->m_tableView(), ui::IndexPath{0, row}));
+        return cell->sequenceLabel()->font().pixelSize();
+    };
+    EXPECT_EQ(sequenceSize(999), 14);
+    EXPECT_LT(sequenceSize(1001), 14);
 }
 
 // A task's progress reaches its row's cell, and the cell of a song record is found through its
@@ -267,7 +290,17 @@ TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
             ASSERT_TRUE(ui::Renderer::savePng(root(), outputPath(QStringLiteral("HDDownTip.png")), 1.0));
         }
         if (c.rows > 0) {
+            // Cancel closes first: the owner hears of it once the dialog has begun to fade.
+            struct Owner : DownTipDelegate {
+                HDDownTip* tip = nullptr;
+                QList<qreal> alphas;
+                void DownTipPressed(bool confirmed) override { alphas << (confirmed ? -1 : tip->alpha()); }
+            } owner;
+            owner.tip = tip;
+            tip->setDelegate(&owner);
             tip->PressCancel();
+            EXPECT_EQ(owner.alphas, QList<qreal>{0});
+            tip->setDelegate(nullptr);
             settle();
             continue;
         }

@@ -279,6 +279,12 @@ TEST_F(LocalMusicList, TappingThePlayingRowPausesAndResumes)
     EXPECT_TRUE(engine.calls().contains(QStringLiteral("pause")));
     EXPECT_TRUE(engine.plays().isEmpty());
     EXPECT_EQ(g_playListType, PlayListLocal);
+
+    // Paused, the same tap plays on through the engine's toggle: the song is not asked for again.
+    engine.playing = false;
+    page->didClickRow(0, row);
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("play")));
+    EXPECT_TRUE(engine.plays().isEmpty());
 }
 
 TEST_F(LocalMusicList, TapsInEditModeTickRows)

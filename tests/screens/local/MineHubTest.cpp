@@ -73,6 +73,16 @@ TEST_F(MineHub, CountsFollowTheLists)
     EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("1首"));
     render(QStringLiteral("mine_hub"));
 
+    // The cloud lists' notice recounts before its poster goes on (a log-out's notices, say).
+    isLoginSucceed = true;
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
+    EXPECT_EQ(cellText(hub, Hub::CloudLists), QStringLiteral("1个列表"));
+    isLoginSucceed = false;
+    OperationQueue::dispatchGlobal([] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::CloudLists) == QStringLiteral("未登录"); }));
+
     // Deleting the file from another thread recounts every cell it touched.
     OperationQueue::dispatchGlobal([song] { LocalSongDeletion::run({song}, LocalSongDeletion::Origin::LocalMusicList, {}); });
     ASSERT_TRUE(settleWork());
