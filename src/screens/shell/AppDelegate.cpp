@@ -452,6 +452,8 @@ void AppDelegate::setupAfterUIShow()
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
+    if (m_playback)
+        m_playback->claimAudioSession();
     m_secondPhaseDone = true;
     step(QStringLiteral("secondPhase"));
 }
@@ -518,6 +520,8 @@ void AppDelegate::applicationDidEnterBackground()
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
     StatisticAppState::setInBackground(true);
+    if (m_playback)
+        m_playback->claimAudioSession();
     // The play counts go out now: the run may end in the background without another chance.
     // The counter exists from launch until the quit; none is made again after it.
     if (const auto play = PlayStatisticMgr::current())
@@ -536,6 +540,7 @@ void AppDelegate::applicationDidBecomeActive()
 {
     auto session = platform::AudioSession::sharedInstance();
     session->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    session->setActive(true);
 }
 
 void AppDelegate::shutdown()
