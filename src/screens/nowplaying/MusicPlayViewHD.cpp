@@ -2,7 +2,6 @@
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
@@ -40,6 +39,7 @@
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
@@ -78,7 +78,7 @@ ui::Button* button(const QRectF& frame, const QString& image)
 ui::Label* tipLabel(const QRectF& frame)
 {
     auto* label = new ui::Label(frame);
-    label->setFont(UIFontMXFont::MXFontWithSize(37));
+    label->setFont(ui::Font::systemFont(37));
     label->setTextColor(Qt::white);
     label->setShadowColor(Qt::transparent);
     label->setTextAlignment(Qt::AlignCenter);
@@ -206,7 +206,7 @@ void MusicPlayViewHD::initView()
     m_labelTitle->setShadowColor(QColor(0, 0, 0, 178));
     m_labelTitle->setShadowOffset(QPointF(0, 1));
     m_labelTitle->setAlpha(0.7);
-    m_labelTitle->setFont(UIFontMXFont::MXFontWithSize(25));
+    m_labelTitle->setFont(ui::Font::systemFont(25));
     m_labelTitle->setAutoresizingMask(FlexibleWidth | FlexibleRightMargin | FlexibleBottomMargin);
     m_backView->addSubview(m_labelTitle);
     buildRightPanel();
@@ -369,13 +369,13 @@ void MusicPlayViewHD::buildNoneTipView()
     m_noneTipView->setBackgroundColor(QColor(0x0b, 0x10, 0x18));
     auto* title = new ui::Label(QRectF(0, H / 2 - 7 - 27, W, 27));
     title->setText(QStringLiteral("无歌曲播放"));
-    title->setFont(UIFontMXFont::MXFontWithSize(27));
+    title->setFont(ui::Font::systemFont(27));
     title->setTextAlignment(Qt::AlignCenter);
     title->setTextColor(QColor(0xff, 0xff, 0xff));
     title->setShadowColor(Qt::transparent);
     auto* hint = new ui::Label(QRectF(0, H / 2 + 7, W, 23));
     hint->setText(QStringLiteral("你可选择喜欢的歌曲来聆听"));
-    hint->setFont(UIFontMXFont::MXFontWithSize(23));
+    hint->setFont(ui::Font::systemFont(23));
     hint->setTextAlignment(Qt::AlignCenter);
     hint->setTextColor(QColor(0xcc, 0xcc, 0xcc));
     hint->setShadowColor(Qt::transparent);
