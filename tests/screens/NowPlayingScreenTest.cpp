@@ -7,6 +7,7 @@
 #include "library/MusicInfo.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
+#include "platform/IdleTimer.h"
 #include "platform/ManualClock.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayState.h"
@@ -609,4 +610,20 @@ TEST_F(NowPlayingTest, TheScreenAndQueueRowsSetTheirTextsInTheSystemFont)
         ASSERT_TRUE(c.label);
         EXPECT_EQ(c.label->font(), ui::Font::systemFont(c.size));
     }
+}
+
+// While the now-playing screen shows, the desktop keeps the screen awake; leaving it, however it
+// goes, lets the screen blank again.
+TEST_F(NowPlayingTest, TheScreenKeepsTheDisplayAwakeWhileItShows)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    EXPECT_FALSE(platform::IdleTimer::isDisabled());
+    screen->present(window->rootView());
+    EXPECT_TRUE(platform::IdleTimer::isDisabled());
+    screen->Back();
+    EXPECT_FALSE(platform::IdleTimer::isDisabled());
+    screen->present(window->rootView());
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+    EXPECT_TRUE(processEventsUntil([] { return !platform::IdleTimer::isDisabled(); }));
+    MusicPlayViewHD::resetInstance();
 }

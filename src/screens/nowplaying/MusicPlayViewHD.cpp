@@ -12,6 +12,7 @@
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThread.h"
 #include "lyrics/TowlineLyric.h"
+#include "platform/IdleTimer.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
@@ -117,6 +118,7 @@ void MusicPlayViewHD::resetInstance()
     if (g_screen && g_screen->superview()) {
         g_isPlayView = false;
         g_isEnter = false;
+        platform::IdleTimer::setDisabled(false);
     }
     delete g_screen;
     g_screen = nullptr;
@@ -425,6 +427,8 @@ MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
 void MusicPlayViewHD::didMoveToSuperview()
 {
     m_covered.lift();
+    // The screen is watched, not touched: while it shows, the desktop keeps the screen awake.
+    platform::IdleTimer::setDisabled(superview() != nullptr);
     if (m_goesWhenLeaving && !superview())
         deleteLater();
 }
