@@ -29,6 +29,8 @@ public:
     std::optional<CollectionItemInfo> getCollectionItemInfoForListName(const QString& listName) const;
     QImage getColletionImageForCach(const QString& fileName) const;
     QMap<QString, CollectionItemInfo> returnRequestDict() const;
+    // Whether any list has a cover record (a lookup running, found or failed).
+    bool hasRecords() const;
     void reNameCollectionListItem(const QString& oldName, const QString& newName);
 
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
@@ -62,7 +64,6 @@ protected:
     void restore(const QVariantMap& saved);
     bool removeRecord(const QString& listName);
     void removeRecordsOfSong(const QString& title);
-    bool hasRecords() const;
     void clearRecords();
 
 private:

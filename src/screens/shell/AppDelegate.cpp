@@ -513,10 +513,16 @@ void AppDelegate::getNetCollectionListImagePathDict()
 
 void AppDelegate::applicationDidEnterBackground()
 {
-    ConfigProtocol::setLocalCollectionImageDict(HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->getRequestDict());
-    if (isLoginSucceed)
-        ConfigProtocol::setNetCollectionImageDict(
-            HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->getRequestDict());
+    // A loader without records has no map to give: the one stored before stays (a user who logged
+    // in since the start has had no cloud map handed back yet).
+    HDPlayMusicImageLoader* local = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance();
+    if (local->hasRecords())
+        ConfigProtocol::setLocalCollectionImageDict(local->getRequestDict());
+    if (isLoginSucceed) {
+        HDNeCollectionHeadImageData* net = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+        if (net->hasRecords())
+            ConfigProtocol::setNetCollectionImageDict(net->getRequestDict());
+    }
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
     StatisticAppState::setInBackground(true);

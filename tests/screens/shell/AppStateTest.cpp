@@ -1,5 +1,6 @@
 #include "AppRun.h"
 
+#include "account/LoginFlags.h"
 #include "platform/AudioSession.h"
 #include "platform/ManualReachability.h"
 #include "playback/PlayQueueMgr.h"
@@ -63,10 +64,17 @@ QString windowGoesOutOfSight(const QString& home, OutOfSight how)
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
     CHECK(sessionClaimed(), "becoming active left the audio session to the other application");
 
+    // Logged in since the start, with the cloud lists' covers of an earlier run stored and none
+    // looked up yet: the stored map stays.
+    const QVariantMap keptCovers{{QStringLiteral("Favourites"), QStringList{QStringLiteral("cover.png"), QStringLiteral("A - B")}}};
+    ConfigProtocol::setNetCollectionImageDict(keptCovers);
+    isLoginSucceed = true;
     ui::Window* window = run.app.window();
     loseSession();
     how == OutOfSight::Minimised ? window->showMinimized() : window->hide();
     CHECK(sessionClaimed(), "going to the background left the audio session to the other application");
+    isLoginSucceed = false;
+    CHECK(ConfigProtocol::getNetCollectionImageDict() == keptCovers, "a cover map without records was stored over the kept one");
     CHECK(run.app.bToBackground(), "the delegate stayed in the foreground");
     CHECK(StatisticAppState::inBackground(), "the statistics think the application is in front");
     CHECK(ConfigProtocol::getUserPlayListAndSong().toList().value(0).toList().size() == 3, "the queue was not stored");
