@@ -2,7 +2,6 @@
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
@@ -13,6 +12,7 @@
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThread.h"
 #include "lyrics/TowlineLyric.h"
+#include "platform/IdleTimer.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
@@ -40,6 +40,7 @@
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
@@ -78,7 +79,7 @@ ui::Button* button(const QRectF& frame, const QString& image)
 ui::Label* tipLabel(const QRectF& frame)
 {
     auto* label = new ui::Label(frame);
-    label->setFont(UIFontMXFont::MXFontWithSize(37));
+    label->setFont(ui::Font::systemFont(37));
     label->setTextColor(Qt::white);
     label->setShadowColor(Qt::transparent);
     label->setTextAlignment(Qt::AlignCenter);
@@ -117,6 +118,7 @@ void MusicPlayViewHD::resetInstance()
     if (g_screen && g_screen->superview()) {
         g_isPlayView = false;
         g_isEnter = false;
+        platform::IdleTimer::setDisabled(false);
     }
     delete g_screen;
     g_screen = nullptr;
@@ -206,7 +208,7 @@ void MusicPlayViewHD::initView()
     m_labelTitle->setShadowColor(QColor(0, 0, 0, 178));
     m_labelTitle->setShadowOffset(QPointF(0, 1));
     m_labelTitle->setAlpha(0.7);
-    m_labelTitle->setFont(UIFontMXFont::MXFontWithSize(25));
+    m_labelTitle->setFont(ui::Font::systemFont(25));
     m_labelTitle->setAutoresizingMask(FlexibleWidth | FlexibleRightMargin | FlexibleBottomMargin);
     m_backView->addSubview(m_labelTitle);
     buildRightPanel();
@@ -369,13 +371,13 @@ void MusicPlayViewHD::buildNoneTipView()
     m_noneTipView->setBackgroundColor(QColor(0x0b, 0x10, 0x18));
     auto* title = new ui::Label(QRectF(0, H / 2 - 7 - 27, W, 27));
     title->setText(QStringLiteral("无歌曲播放"));
-    title->setFont(UIFontMXFont::MXFontWithSize(27));
+    title->setFont(ui::Font::systemFont(27));
     title->setTextAlignment(Qt::AlignCenter);
     title->setTextColor(QColor(0xff, 0xff, 0xff));
     title->setShadowColor(Qt::transparent);
     auto* hint = new ui::Label(QRectF(0, H / 2 + 7, W, 23));
     hint->setText(QStringLiteral("你可选择喜欢的歌曲来聆听"));
-    hint->setFont(UIFontMXFont::MXFontWithSize(23));
+    hint->setFont(ui::Font::systemFont(23));
     hint->setTextAlignment(Qt::AlignCenter);
     hint->setTextColor(QColor(0xcc, 0xcc, 0xcc));
     hint->setShadowColor(Qt::transparent);
@@ -425,6 +427,8 @@ MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
 void MusicPlayViewHD::didMoveToSuperview()
 {
     m_covered.lift();
+    // The screen is watched, not touched: while it shows, the desktop keeps the screen awake.
+    platform::IdleTimer::setDisabled(superview() != nullptr);
     if (m_goesWhenLeaving && !superview())
         deleteLater();
 }

@@ -452,6 +452,8 @@ void AppDelegate::setupAfterUIShow()
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
+    if (m_playback)
+        m_playback->claimAudioSession();
     m_secondPhaseDone = true;
     step(QStringLiteral("secondPhase"));
 }
@@ -511,13 +513,21 @@ void AppDelegate::getNetCollectionListImagePathDict()
 
 void AppDelegate::applicationDidEnterBackground()
 {
-    ConfigProtocol::setLocalCollectionImageDict(HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->getRequestDict());
-    if (isLoginSucceed)
-        ConfigProtocol::setNetCollectionImageDict(
-            HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->getRequestDict());
+    // A loader without records has no map to give: the one stored before stays (a user who logged
+    // in since the start has had no cloud map handed back yet).
+    HDPlayMusicImageLoader* local = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance();
+    if (local->hasRecords())
+        ConfigProtocol::setLocalCollectionImageDict(local->getRequestDict());
+    if (isLoginSucceed) {
+        HDNeCollectionHeadImageData* net = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+        if (net->hasRecords())
+            ConfigProtocol::setNetCollectionImageDict(net->getRequestDict());
+    }
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
     StatisticAppState::setInBackground(true);
+    if (m_playback)
+        m_playback->claimAudioSession();
     // The play counts go out now: the run may end in the background without another chance.
     // The counter exists from launch until the quit; none is made again after it.
     if (const auto play = PlayStatisticMgr::current())
@@ -536,6 +546,7 @@ void AppDelegate::applicationDidBecomeActive()
 {
     auto session = platform::AudioSession::sharedInstance();
     session->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    session->setActive(true);
 }
 
 void AppDelegate::shutdown()

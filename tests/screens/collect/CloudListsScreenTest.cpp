@@ -4,6 +4,7 @@
 
 #include "commonview/CollectionListHeadView.h"
 #include "commonview/HDEditSimpleTableView.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
 #include "library/ManageMusicPlayList.h"
@@ -59,8 +60,8 @@ protected:
     // The application-wide tip on screen, empty when none.
     QString bubbleText() const
     {
-        TipBubbleView* tip = bubble->loadingTip();
-        return tip && tip->superview() ? tip->text() : QString();
+        HDTipsView* tip = bubble->loadingTip();
+        return tip && tip->superview() ? tip->tipContent() : QString();
     }
 
     std::unique_ptr<AppTips> bubble;
