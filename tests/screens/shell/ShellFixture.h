@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigProtocol.h"
 #include "support/RenderOutput.h"
+#include "support/SettleWork.h"
 #include "support/TempHome.h"
 #include "ui/Image.h"
 
@@ -20,8 +21,11 @@ protected:
         ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
         UiFixture::SetUp();
     }
+    // The work a test started (a cover fetch behind a restored map, a region question) ends before
+    // the home goes: run later, it would read and write the settings of no test's home.
     void TearDown() override
     {
+        endWork();
         UiFixture::TearDown();
         ConfigProtocol::resetCache();
         home.reset();
