@@ -1,9 +1,14 @@
 #include "platform/AppHome.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDir>
-#include <QStorageInfo>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+
+#include <sys/statvfs.h>
 
 namespace platform {
 
@@ -35,9 +40,42 @@ QString AppHome::path()
 
 QString AppHome::documentsPath() { return path() + QStringLiteral("/Documents"); }
 
-double AppHome::freeGigabytes() { return double(QStorageInfo(path()).bytesAvailable()) / 1024 / 1024 / 1024; }
+namespace {
 
-double AppHome::totalGigabytes() { return double(QStorageInfo(path()).bytesTotal()) / 1024 / 1024 / 1024; }
+constexpr double kGigabyte = 1024.0 * 1024 * 1024;
+
+// The figures of the home's file system, asked of the kernel for the nearest folder of the home's
+// path that exists (before the first start, the home itself does not). The mount table that Qt's
+// storage lookup reads names no mount for the root of a changed-root system or of some
+// containers, and its "unknown" of -1 read as a full disk, which refused every download.
+bool homeFileSystem(struct statvfs& fs)
+{
+    QString at = AppHome::path();
+    for (;;) {
+        if (::statvfs(QFile::encodeName(at).constData(), &fs) == 0)
+            return true;
+        const QString up = QFileInfo(at).path();
+        if (up == at) {
+            qCWarning(lcPlatform) << "the file system of the home is unknown:" << AppHome::path();
+            return false;
+        }
+        at = up;
+    }
+}
+
+} // namespace
+
+double AppHome::freeGigabytes()
+{
+    struct statvfs fs {};
+    return homeFileSystem(fs) ? double(fs.f_bavail) * double(fs.f_frsize) / kGigabyte : 0;
+}
+
+double AppHome::totalGigabytes()
+{
+    struct statvfs fs {};
+    return homeFileSystem(fs) ? double(fs.f_blocks) * double(fs.f_frsize) / kGigabyte : 0;
+}
 
 QString AppHome::libraryPath() { return path() + QStringLiteral("/Library"); }
 

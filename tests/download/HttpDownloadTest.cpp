@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <sys/resource.h>
 
@@ -399,9 +400,14 @@ TEST_F(HttpDownloadTest, AFluentSongAnsweredWithTheMp3ResumesAfterARestartAndIsN
 TEST(DownTaskIP, TheServerOfTheAddressInNetworkOrder)
 {
     EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://127.0.0.1:9/x.mp3")), inet_addr("127.0.0.1"));
-    EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://localhost/song.mp3")), inet_addr("127.0.0.1"));
     EXPECT_EQ(DownloadMgr::downTaskIP(QString()), 0u);
     EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("/var/songs/a.mp3")), 0u);
+    // A name goes through the system's resolver, which a bare root without a hosts file cannot ask.
+    addrinfo* found = nullptr;
+    if (getaddrinfo("localhost", nullptr, nullptr, &found) != 0)
+        GTEST_SKIP() << "this system resolves no \"localhost\"";
+    freeaddrinfo(found);
+    EXPECT_EQ(DownloadMgr::downTaskIP(QStringLiteral("http://localhost/song.mp3")), inet_addr("127.0.0.1"));
 }
 
 // Pause all while the song tracker holds back the first song's address: when the answer comes,

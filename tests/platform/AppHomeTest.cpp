@@ -54,3 +54,17 @@ TEST(AppHome, AskedForWithoutATestsHomeEndsTheTestProcess)
                  "The application home was asked for while no test's home was set "
                  "\\(AppHome.AskedForWithoutATestsHomeEndsTheTestProcess\\); asked by:.*documentsPath");
 }
+
+// The free and whole space are those of the home's file system, also before the home is made (the
+// first start): the space of the nearest folder of its path that exists.
+TEST(AppHome, SpaceIsTheHomesFileSystemsAlsoBeforeTheHomeIsMade)
+{
+    QTemporaryDir dir;
+    for (const QString& home : {dir.path(), dir.filePath("not/made/yet")}) {
+        SCOPED_TRACE(home.toStdString());
+        AppHome::setOverride(home);
+        EXPECT_GT(AppHome::freeGigabytes(), 0);
+        EXPECT_GE(AppHome::totalGigabytes(), AppHome::freeGigabytes());
+    }
+    AppHome::setOverride(QString());
+}
