@@ -296,6 +296,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
 {
     Outcome outcome;
     outcome.finalUrl = m_url;
+    m_bodyOnDisk = false;
     QDir().mkpath(QFileInfo(m_tempPath).absolutePath());
     Transfer t;
     t.cancelled = &m_cancelled;
@@ -356,6 +357,10 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && std::fflush(t.file.get()) != 0)
         t.writeErrno = errno;
+    // A whole body goes to the disk while its digest's thread takes in the last blocks, rather
+    // than after it: the wait for the disk and the hash's lag behind the transfer overlap.
+    if (code == CURLE_OK && t.started && !t.writeErrno)
+        m_bodyOnDisk = platform::DiskSync::file(m_tempPath);
     m_announcedSize = t.announced;
     m_bodyMd5 = digest ? digest->finish() : QByteArray();
     if (t.wrongRange && !t.writeErrno) {
@@ -420,15 +425,16 @@ SongFileRequest::Outcome SongFileRequest::checkFile(qint64 announced)
 
 // Moves the finished file into place. Within one file system a rename; across file systems a
 // copy into a hidden file beside the destination, renamed once whole, so the song folder never
-// holds half a song. The body is written without waiting for the disk, so it waits once here:
-// the bytes reach the disk before the rename, and the rename before the task is recorded as
-// finished, so that a power cut leaves either the partial file to resume or the whole song.
+// holds half a song. The body is written without waiting for the disk, so it waits once, as the
+// transfer ends: the bytes reach the disk before the rename, and the rename before the task is
+// recorded as finished, so that a power cut leaves either the partial file to resume or the
+// whole song.
 SongFileRequest::Outcome SongFileRequest::placeFile()
 {
     Outcome outcome;
     outcome.finalUrl = m_url;
     QDir().mkpath(QFileInfo(m_savePath).absolutePath());
-    if (!platform::DiskSync::file(m_tempPath)) {
+    if (!m_bodyOnDisk) {
         outcome.error = WriteFailed;
         outcome.errorText = QStringLiteral("%1 did not reach the disk").arg(m_tempPath);
         return outcome;

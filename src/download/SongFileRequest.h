@@ -105,6 +105,7 @@ private:
     QByteArray m_expectedMd5;
     qint64 m_announcedSize = -1; // the whole size the answer named, -1 when it named none
     QByteArray m_bodyMd5; // the digest of the file as the transfer left it; empty when not worked out
+    bool m_bodyOnDisk = false; // the whole body reached the disk as the transfer ended
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_ended{false};
     std::mutex m_reportLock; // guards the two reports
