@@ -9,17 +9,12 @@
 #include "foundation/PictureScaler.h"
 #include "foundation/PngChunks.h"
 #include "foundation/StoppableDevice.h"
+#include "platform/KeptFile.h"
 #include "platform/MainThread.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -255,36 +250,6 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
     return decoded;
 }
 
-// What a kept picture's path holds.
-enum class Kept { Nothing, File, NoFile };
-
-// Opens a kept picture for reading, only when it is a regular file: the open does not wait on
-// what the path holds (a FIFO's open would wait for a writer), and what is no file is not read (a
-// FIFO's reads would wait for bytes that may never come, or never end).
-Kept openKept(const QString& path, QFile& file)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return Kept::Nothing;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        qCWarning(lcFoundation, "kept picture %s not read: its kind is not told: %s", qPrintable(path),
-                  std::strerror(errno));
-        ::close(fd);
-        return Kept::Nothing;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        qCWarning(lcFoundation) << "kept picture" << path << "refused: it is no regular file";
-        return Kept::NoFile;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Kept::Nothing;
-    }
-    return Kept::File;
-}
-
 // A refused kept picture would be refused again at every read: a road that finds no file fetches
 // the picture anew.
 void removeRefused(const QString& path)
@@ -299,11 +264,13 @@ Decoded readKept(const QString& path, const QSize& shown)
 {
     if (path.isEmpty())
         return {};
+    // What is no regular file is refused unopened: a FIFO's open would wake its writer, and its
+    // reads wait for bytes that may never come, or never end.
     QFile file;
-    const Kept kept = openKept(path, file);
-    if (kept == Kept::Nothing)
+    const platform::KeptFile::Found kept = platform::KeptFile::openRegular(path, file);
+    if (kept == platform::KeptFile::Found::Nothing)
         return {};
-    const Decoded decoded = kept == Kept::File ? readBounded(file, shown) : refusedPicture();
+    const Decoded decoded = kept == platform::KeptFile::Found::File ? readBounded(file, shown) : refusedPicture();
     file.close();
     if (decoded.refused)
         removeRefused(path);
