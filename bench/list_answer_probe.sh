@@ -65,18 +65,12 @@ run() { # mode home label
   road
   local peak cpu quit mpris kept
   mpris=$(mprisState)
-  peak=$(peakMB "$app")
-  cpu=$(cpuSeconds "$app")
-  quit=$(quitSeconds "$app")
-  wait "$app" 2>/dev/null || true
-  kill -TERM "$service" 2>/dev/null || true
-  wait "$service" 2>/dev/null || true
+  measureAndQuit "$app"
   [ -n "$anchorMB" ] || { anchorMB=$peak; anchorCPU=$cpu; }
   kept=$(find "$2/Documents" -maxdepth 1 \( -name '*.plist' -o -name '*.sqlite' \) -printf '%s\n' 2>/dev/null |
     awk '{ s += $1 } END { print s + 0 }')
   printf '%-20s peak %5s MB (%5sx)   cpu %6s s (%5sx)   quit %5s s   MPRIS %-8s %5s s   settings and database %9s bytes\n' \
-    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" \
-    "$(awk -v p="$cpu" -v a="$anchorCPU" 'BEGIN { printf "%.2f", (a > 0 ? p / a : 0) }')" "$quit" ${mpris} "$kept"
+    "$3" "$peak" "$(ratio "$peak" "$anchorMB")" "$cpu" "$(ratio "$cpu" "$anchorCPU")" "$quit" ${mpris} "$kept"
 }
 
 for mode in ${PROBE_MODES:-plain empty-1000000 names-40 gzip-500000000 drip-60000000}; do

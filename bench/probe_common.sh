@@ -41,6 +41,20 @@ quitSeconds() {
   printf '>60'
 }
 
+# Reads the application's peak resident size in MB into peak and its CPU seconds into cpu, asks it
+# to quit and puts the quit's seconds into quit, then ends the demo service the run started.
+measureAndQuit() { # app
+  peak=$(peakMB "$1")
+  cpu=$(cpuSeconds "$1")
+  quit=$(quitSeconds "$1")
+  wait "$1" 2>/dev/null || true
+  kill -TERM "$service" 2>/dev/null || true
+  wait "$service" 2>/dev/null || true
+}
+
+# A figure against its anchor's, "1.25"; 0 when the anchor's is 0.
+ratio() { awk -v p="$1" -v a="$2" 'BEGIN { printf "%.2f", (a > 0 ? p / a : 0) }'; }
+
 tap() { # x y seconds
   xdotool mousemove "$1" "$2" click 1
   sleep "$3"

@@ -2,6 +2,9 @@
 # Installs what the build, the application and the tests need from Debian 12's packages.
 # Only packages that are missing are installed, so a prepared machine starts at once.
 set -euo pipefail
+# Whatever step fails says which one it was: a set-up that ends with no word leaves a new user
+# nothing to go on.
+trap 'status=$?; echo "scripts/setup.sh: \"$BASH_COMMAND\" failed (status $status, line $LINENO)" >&2; exit $status' ERR
 
 packages=(
   cmake ninja-build ccache pkg-config g++ git
@@ -34,8 +37,15 @@ packages=(
 
 # One question to dpkg for every package ("ii" is installed and without error): a process for each
 # took seconds on every start.
-installed=" $(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null |
-  awk '$1 == "ii" { printf "%s ", $2 }') "
+# dpkg-query exits 1 when it knows none of some of them (as on a fresh machine, for every package
+# never installed there), printing the lines of those it knows: that is an answer, not a failure.
+status=0
+answer="$(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null)" || status=$?
+if [ "$status" -gt 1 ]; then
+  echo "scripts/setup.sh: dpkg-query could not say which packages are installed (status $status)" >&2
+  exit "$status"
+fi
+installed=" $(awk '$1 == "ii" { printf "%s ", $2 }' <<<"$answer") "
 missing=()
 for p in "${packages[@]}"; do
   [[ $installed == *" $p "* ]] || missing+=("$p")
@@ -45,5 +55,9 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "Installing: ${missing[*]}"
+if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
+  echo "scripts/setup.sh: these packages are missing and installing them needs root (no sudo here): ${missing[*]}" >&2
+  exit 1
+fi
 $sudo apt-get update -q
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

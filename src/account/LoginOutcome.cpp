@@ -16,9 +16,21 @@ const QString LoginOutcome::kUserLogin = QStringLiteral("user_login");
 
 void LoginOutcome::rememberUser(const NetUserInfo& user)
 {
-    ConfigProtocol::setUserNameMessage(user.userName);
+    rememberUserName(user);
+    rememberLoginSwitches();
+    rememberAccount(user);
+}
+
+void LoginOutcome::rememberUserName(const NetUserInfo& user) { ConfigProtocol::setUserNameMessage(user.userName); }
+
+void LoginOutcome::rememberLoginSwitches()
+{
     ConfigProtocol::setIsSavePassWord(true);
     ConfigProtocol::setIsAutoLogin(true);
+}
+
+void LoginOutcome::rememberAccount(const NetUserInfo& user)
+{
     ConfigProtocol::setUserId(user.userID);
     ConfigProtocol::setUserEmail(user.email);
     ConfigProtocol::setUserGrade(user.grade);

@@ -13,6 +13,11 @@ public:
     // Remembered for the next start: user name, id, e-mail, grade, save-password and automatic
     // login on. The sign token goes to the secret store, never into the settings.
     static void rememberUser(const NetUserInfo& user);
+    // The same in the steps the login replies take apart: the user name; save-password and
+    // automatic login on; the id, e-mail, grade and sign token.
+    static void rememberUserName(const NetUserInfo& user);
+    static void rememberLoginSwitches();
+    static void rememberAccount(const NetUserInfo& user);
     // At log-out: the next start logs nobody in. Automatic login goes off and the sign token of
     // the remembered user id is forgotten (settings and secret store); the user name and the
     // saved password stay for the login panel.

@@ -29,7 +29,7 @@ void monitorAndCount(bool success)
 }
 
 // Without a manager, or one not ready when asked, the manager sends the login once it is ready.
-void loginReports(const NetUserInfo& user, bool askReady)
+void sendLoginReports(const NetUserInfo& user, bool askReady)
 {
     const auto statistics = platform::Singleton<StatisticMgr>::current();
     if (statistics && (!askReady || statistics->IsStatiReady())) {
@@ -38,6 +38,11 @@ void loginReports(const NetUserInfo& user, bool askReady)
     } else {
         StatisticMgr::setAlreadySentLoginSuccess(false);
     }
+}
+
+void loginReports(const NetUserInfo& user, bool askReady)
+{
+    sendLoginReports(user, askReady);
     monitorAndCount(true);
 }
 
@@ -53,6 +58,10 @@ int LoginReports::loginType(bool bySign, const QString& name)
 void LoginReports::loginSucceeded(const NetUserInfo& user) { loginReports(user, true); }
 
 void LoginReports::loginSucceededUngated(const NetUserInfo& user) { loginReports(user, false); }
+
+void LoginReports::loginReported(const NetUserInfo& user) { sendLoginReports(user, true); }
+
+void LoginReports::loginCounted() { monitorAndCount(true); }
 
 void LoginReports::loginRefused(int errorCode)
 {

@@ -26,6 +26,10 @@ public:
     static void loginSucceeded(const NetUserInfo& user);
     // The same when the statistics' own readiness rule decides, after a registration.
     static void loginSucceededUngated(const NetUserInfo& user);
+    // The two halves of loginSucceeded, for the login reply that tells of the login between them:
+    // the login reports (now, or once the statistics are ready); the monitor and the daily count.
+    static void loginReported(const NetUserInfo& user);
+    static void loginCounted();
     // A login was refused with the service's error code.
     static void loginRefused(int errorCode);
     // The user service could not be reached for a login.

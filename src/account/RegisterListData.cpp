@@ -78,9 +78,9 @@ void RegisterListData::didReceiveData(const QByteArray& data, const QString& mes
 void RegisterListData::onRegisterReply(const QByteArray& data)
 {
     const RegisterResponseInfo reply = AccountRegister::tokenLoginRespose(CatalogueJson::unpacked(data));
-    LoginReports::registered(reply.bSuccess, reply.userID);
     if (!reply.bSuccess) {
         qCWarning(lcAccount) << "registration refused:" << reply.errInfo;
+        LoginReports::registered(false, reply.userID);
         isStartLogin = false;
         LoginOutcome::postOnMain(LoginOutcome::kRegisterFail,
                                  reply.errInfo.isEmpty() ? QStringLiteral("注册失败") : reply.errInfo);
@@ -100,6 +100,7 @@ void RegisterListData::onRegisterReply(const QByteArray& data)
         ConfigProtocol::setUserEmail(email);
     AccountSecrets::storePassword(name, password);
     LoginFlags::setUserLonginName(name);
+    LoginReports::registered(true, reply.userID);
     qCInfo(lcAccount) << "registered user" << reply.userID;
     doLoginName(name, password, email);
 }
@@ -121,13 +122,15 @@ void RegisterListData::onLoginReply(const QByteArray& data)
 void RegisterListData::onLoginSucceeded(const NetUserInfo& user)
 {
     LoginOutcome::dropHeadImage();
+    LoginOutcome::rememberUserName(user);
     isLoginSucceed = true;
+    LoginOutcome::rememberLoginSwitches();
     const auto vip = VIPFlag::CurVIPFlag();
     vip->setIsVip(user.userisVIP == 1);
     if (user.userisVIP == 1)
         vip->setUserOutTime(user.userVIPexpireData);
     vip->setIsLogin(true);
-    LoginOutcome::rememberUser(user);
+    LoginOutcome::rememberAccount(user);
     LoginOutcome::syncCloudLists(user.userID);
     QString name, password;
     {

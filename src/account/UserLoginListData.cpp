@@ -11,6 +11,7 @@
 #include "account/UserOpBLL.h"
 #include "catalogue/CatalogueJson.h"
 #include "foundation/NSStringMD5.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/SharedInstance.h"
@@ -19,7 +20,6 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/httpthread.h"
 
-#include <thread>
 
 namespace {
 
@@ -109,7 +109,7 @@ bool UserLoginListData::startAutoLoginAtLaunch()
     const bool bySign = !AccountSecrets::signToken(userId).isEmpty();
     if (!bySign && AccountSecrets::password(name).isEmpty())
         return false;
-    std::thread([bySign, name] {
+    platform::AppThreads::start([bySign, name] {
         platform::performOnMain([] { LoginOutcome::post(LoginOutcome::kLoginning); }, true);
         // At launch the network poller may not have looked yet; give it a moment before the
         // request's connectivity gate asks it.
@@ -122,7 +122,7 @@ bool UserLoginListData::startAutoLoginAtLaunch()
             flow->doAutouLogin();
         else
             flow->doLoginName(name, flow->getPassvord(name), ConfigProtocol::getUserEmail(), true, true);
-    }).detach();
+    });
     return true;
 }
 
@@ -148,13 +148,14 @@ void UserLoginListData::onLoginReply(const QByteArray& data)
     if (!user.userName.isEmpty()) {
         onLoginSucceeded(user);
         LoginReports::loginAction(type, 0, true);
-        return;
+    } else {
+        // The action log tells a reply that could not be read apart from a refusal; the user is
+        // told the service is busy either way.
+        LoginReports::loginAction(
+            type, AccountLogin::isReadableReply(inflated) ? user.errorCode : LoginReports::kUnreadableReply, false);
+        onLoginFailed(user);
     }
-    // The action log tells a reply that could not be read apart from a refusal; the user is told
-    // the service is busy either way.
-    LoginReports::loginAction(
-        type, AccountLogin::isReadableReply(inflated) ? user.errorCode : LoginReports::kUnreadableReply, false);
-    onLoginFailed(user);
+    // The start-up login is under way until its reply has been handled whole.
     g_isautologiin = false;
 }
 
@@ -167,21 +168,22 @@ void UserLoginListData::onLoginSucceeded(const NetUserInfo& user)
         name = m_userName;
         password = m_userPassword;
     }
+    LoginOutcome::rememberUserName(user);
     isLoginSucceed = true;
     isStartLogin = false;
-    LoginOutcome::rememberUser(user);
+    LoginOutcome::rememberLoginSwitches();
+    LoginOutcome::rememberAccount(user);
     LoginOutcome::syncCloudLists(user.userID);
     // A sign-token login has no name or password to keep.
     if (!name.isEmpty())
         AccountSecrets::storePassword(name, password);
     qCInfo(lcAccount) << "logged in as user" << user.userID;
-    LoginReports::loginSucceeded(user);
+    LoginReports::loginReported(user);
     netCollectionListMusicIsPlayed = false;
-    // Cleared before anything is announced, so that a login started on the notice keeps its flag.
-    g_isautologiin = false;
     LoginOutcome::announceLogin();
     if (UserLoginListDataDelegate* observer = delegate())
         observer->respondDoLoginSuccess();
+    LoginReports::loginCounted();
     LoginOutcome::loadHeadImage(user.headImageUrl);
 }
 

@@ -1,10 +1,6 @@
 #include "catalogue/CatalogueJson.h"
 
-#include "catalogue/CatalogueLog.h"
-#include "foundation/JsonCount.h"
 #include "foundation/NSDataCdnProtocol.h"
-
-#include <QJsonDocument>
 
 #include <cmath>
 #include <limits>
@@ -49,27 +45,7 @@ QByteArray CatalogueJson::unpacked(const QByteArray& body) { return NSDataCdnPro
 
 std::optional<QJsonObject> CatalogueJson::parseObject(const QByteArray& body)
 {
-    if (body.isEmpty())
-        return std::nullopt;
-    if (body.size() > kMaxReplyBytes) {
-        qCWarning(lcCatalogue, "reply of %lld bytes not read: more than %lld bytes", qlonglong(body.size()),
-                  qlonglong(kMaxReplyBytes));
-        return std::nullopt;
-    }
-    const JsonCount count = JsonCount::of(body, kMaxReplyValues, kMaxReplyCharacters);
-    if (count.values > kMaxReplyValues || count.characters > kMaxReplyCharacters) {
-        qCWarning(lcCatalogue, "reply of %lld bytes not read: more than %lld values or %lld characters",
-                  qlonglong(body.size()), qlonglong(kMaxReplyValues), qlonglong(kMaxReplyCharacters));
-        return std::nullopt;
-    }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        qCWarning(lcCatalogue, "reply of %lld bytes is no JSON object: %s", qlonglong(body.size()),
-                  error.error != QJsonParseError::NoError ? qPrintable(error.errorString()) : "other document");
-        return std::nullopt;
-    }
-    return doc.object();
+    return JsonReply::readObject(body, JsonReply::kPage, "reply");
 }
 
 qint64 CatalogueJson::intValue(const QJsonValue& value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/JsonReply.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,15 +17,13 @@ public:
 
     // Replies larger than this are refused before they are parsed; the jobs that fetch them stop
     // receiving there (httpthread::setMaxResponseBytes, HttpRequest::setMaxResponseBytes).
-    static constexpr qsizetype kMaxReplyBytes = qsizetype(8) << 20;
+    static constexpr qsizetype kMaxReplyBytes = JsonReply::kPage.bytes;
     // Replies that would make the JSON reader build more values (songs, their members, any other
     // element or member) or more characters of text than these are refused before they are
-    // parsed as well. The largest pages the application asks for (30 songs of a list, 150 singers
-    // of a category) hold about 1,000 values and 20,000 characters; a reply within the byte bound
-    // could otherwise hold a million songs, or a few songs whose names run to millions of
-    // characters, each of them kept with the queue.
-    static constexpr qint64 kMaxReplyValues = 8192;
-    static constexpr qint64 kMaxReplyCharacters = 262144;
+    // parsed as well: a reply within the byte bound could otherwise hold a million songs, or a
+    // few songs whose names run to millions of characters, each of them kept with the queue.
+    static constexpr qint64 kMaxReplyValues = JsonReply::kPage.values;
+    static constexpr qint64 kMaxReplyCharacters = JsonReply::kPage.characters;
 
     // A reply that is itself a zlib or gzip stream, inflated, or the reply as it came. The
     // inflating stops at kMaxReplyBytes: a stream that makes more comes back as it came, which

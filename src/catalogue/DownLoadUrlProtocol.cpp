@@ -1,6 +1,5 @@
 #include "catalogue/DownLoadUrlProtocol.h"
 
-#include "catalogue/CatalogueLog.h"
 #include "foundation/CodePage.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
@@ -12,7 +11,6 @@
 #include "settings/HttpRequest.h"
 #include "settings/ServiceHost.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -85,13 +83,13 @@ std::optional<QVariantMap> DownLoadUrlProtocol::fetch(const QString& url, bool w
     const std::optional<QString> text = CodePage::decode(body, CodePage::kGb18030);
     if (!text)
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (!doc.isObject()) {
-        qCWarning(lcCatalogue, "song address reply is no JSON object: %s", qPrintable(error.errorString()));
+    // The text read again as UTF-8 takes up to half as much again as the bytes received.
+    constexpr JsonReply::Bounds kReadBounds{kMaxReplyBytes * 3 / 2, JsonReply::kSmall.values,
+                                            JsonReply::kSmall.characters};
+    const std::optional<QJsonObject> reply = JsonReply::readObject(text->toUtf8(), kReadBounds, "song address reply");
+    if (!reply)
         return std::nullopt;
-    }
-    return doc.object().toVariantMap();
+    return reply->toVariantMap();
 }
 
 std::optional<QVariantMap> DownLoadUrlProtocol::tryListenSongInfo(const SongInfo& song)

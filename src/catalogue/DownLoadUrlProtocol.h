@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/JsonReply.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -19,7 +21,7 @@ public:
     static constexpr const char* kSaltKey = "songTrackerSalt";
     static constexpr const char* kBuiltInSalt = "vormelt";
     static constexpr int kTimeOutSeconds = 10;
-    static constexpr qint64 kMaxReplyBytes = 64 * 1024;
+    static constexpr qint64 kMaxReplyBytes = JsonReply::kSmall.bytes;
 
     // The listening address for the user's quality on the current network; only a reply whose
     // "status" reads as 1 counts.

@@ -3,6 +3,7 @@
 #include "cloud/CloudLog.h"
 #include "cloud/CloudMusicMenguData.h"
 #include "cloud/CloudSongMaker.h"
+#include "foundation/alertinfo.h"
 #include "foundation/fileengine.h"
 #include "library/LocalListAdd.h"
 #include "library/MyMusicData.h"
@@ -202,10 +203,12 @@ void AddAlertRecentData::addMoreMusicsToCollectionList(const QList<std::shared_p
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("is_connect_net"));
         return;
     }
-    if (songs.isEmpty())
-        return;
-    auto self = getAddAlertRecentData();
-    OperationQueue::dispatchGlobal([self, songs, tag] { self->doMoreMusicsToCollectionList(songs, tag); });
+    if (!songs.isEmpty()) {
+        auto self = getAddAlertRecentData();
+        OperationQueue::dispatchGlobal([self, songs, tag] { self->doMoreMusicsToCollectionList(songs, tag); });
+    }
+    // Counted as a multiple add whether or not there were songs to send.
+    recordAddTo(true);
 }
 
 void AddAlertRecentData::doMoreMusicsToCollectionList(const QList<std::shared_ptr<SongInfo>>& songs, int tag)
@@ -306,10 +309,12 @@ void AddAlertRecentData::showAlerView(const QString& text)
 
 void AddAlertRecentData::showAlertView(bool allAdded)
 {
-    platform::NotificationCenter::defaultCenter()->post(
-        QStringLiteral("ALERT_INFO"),
-        {{QStringLiteral("message"), allAdded ? QStringLiteral("全部歌曲已添加下载！") : QStringLiteral("已下载全部歌曲！")},
-         {QStringLiteral("sec"), 2}});
+    // The tip request record, as every sender of "ALERT_INFO" posts it.
+    alertinfo tip;
+    tip.setMessage(allAdded ? QStringLiteral("全部歌曲已添加下载！") : QStringLiteral("已下载全部歌曲！"));
+    tip.setSec(2);
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ALERT_INFO"),
+                                                        {{QStringLiteral("object"), QVariant::fromValue(tip)}});
 }
 
 void AddAlertRecentData::recordAddTo(bool multiple)

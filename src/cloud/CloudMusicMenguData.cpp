@@ -69,15 +69,16 @@ void CloudMusicMenguData::editHooks(const std::function<void(CloudListHooks&)>& 
 
 void CloudMusicMenguData::waitUntilRequestsStarted() { m_httpQueue->waitUntilAllOperationsAreStarted(); }
 
-void CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent, const QString& tag)
+bool CloudMusicMenguData::send(const QByteArray& body, const QString& userAgent, const QString& tag)
 {
     if (body.isEmpty())
-        return;
+        return false;
     auto job = httpthread::initWithRequestPostData(CloudListSync::cloudListURL(), body);
     job->setUserAgent(userAgent);
     job->setMessgage(tag);
     job->setHttpdelegate(shared_from_this());
     m_httpQueue->addOperation(job);
+    return true;
 }
 
 void CloudMusicMenguData::post(const QString& name, const QVariant& object, const QVariantMap& extra)
@@ -160,6 +161,7 @@ void CloudMusicMenguData::listLMVersion(const QString& userID)
             m_defaultList.clear();
             m_customList.clear();
         }
+        m_listsSinceSyncStart = false;
     }
     send(CloudListSync::cloudLMVersion(userID), kAgentUpdate, kTagVersion);
 }
@@ -254,7 +256,6 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
         for (const CloudListInfo& list : reply->listInfos) {
             if (list.listName != kDefaultListName && list.listID != 1) {
                 own.append(list);
-                ++m_customlist;
                 wanted.append(list);
             } else if (list.listID == 1) {
                 m_defaultList = {list};
@@ -262,6 +263,11 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
             }
         }
         m_customList = own;
+        // Every list whose files are asked for is awaited, the default list's too: the notice
+        // that the sync is complete must come after the last of them, or a screen built from
+        // this notice shows that list without its songs, and the size total lacks them.
+        m_customlist += int(wanted.size());
+        m_listsSinceSyncStart = true;
     }
     for (const CloudListInfo& list : wanted)
         oneListInfo(user, list.listID, list.listFMVersion, list.listName);
@@ -352,15 +358,16 @@ bool CloudMusicMenguData::addMoreCloctionListItem(const QString& name, const QLi
     return true;
 }
 
-void CloudMusicMenguData::deleteCloctionListItem(const QString& name, quint32 fileID)
+bool CloudMusicMenguData::deleteCloctionListItem(const QString& name, quint32 fileID)
 {
-    send(CollectListMgr::collectLisgMgr()->collectListItemDelete(name, fileID), kAgentCloud, kTagRemove + name);
+    return send(CollectListMgr::collectLisgMgr()->collectListItemDelete(name, fileID), kAgentCloud,
+                kTagRemove + name);
 }
 
-void CloudMusicMenguData::deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs)
+bool CloudMusicMenguData::deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs)
 {
-    send(CollectListMgr::collectLisgMgr()->collectListBatchItemDelete(name, fileIDs), kAgentCloud,
-         kTagRemove + name);
+    return send(CollectListMgr::collectLisgMgr()->collectListBatchItemDelete(name, fileIDs), kAgentCloud,
+                kTagRemove + name);
 }
 
 void CloudMusicMenguData::onCreate(const QByteArray& data)
@@ -607,8 +614,9 @@ std::optional<CloudListFile> CloudMusicMenguData::fileinfo(const QString& listNa
 
 void CloudMusicMenguData::removeCloudInfo()
 {
-    emptyLists();
     QMutexLocker lock(&m_lock);
+    m_defaultList.clear();
+    m_customList.clear();
     m_listInfoDict.clear();
     m_customlist = 0;
 }
@@ -616,6 +624,13 @@ void CloudMusicMenguData::removeCloudInfo()
 void CloudMusicMenguData::emptyLists()
 {
     QMutexLocker lock(&m_lock);
+    // The caller started the sync before emptying: a list-info reply of that sync may have come
+    // first (a near service, a slow caller), and emptying after it would drop the fresh lists
+    // for good.
+    if (m_listsSinceSyncStart) {
+        qCInfo(lcCloud) << "cloud lists kept: the sync's list infos came before the emptying";
+        return;
+    }
     m_defaultList.clear();
     m_customList.clear();
 }

@@ -63,8 +63,9 @@ public:
     void addCloctionListItem(const QString& name, const std::shared_ptr<SongInfo>& song);
     // False only when refused for the account's capacity.
     bool addMoreCloctionListItem(const QString& name, const QList<std::shared_ptr<SongInfo>>& songs);
-    void deleteCloctionListItem(const QString& name, quint32 fileID);
-    void deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs);
+    // False when nothing was sent (no list of that name is known, or no id given).
+    bool deleteCloctionListItem(const QString& name, quint32 fileID);
+    bool deleteMoreCloctionListItem(const QString& name, const QList<quint32>& fileIDs);
 
     // The HTTP jobs' answers.
     void didReceiveData(const QByteArray& data, const QString& message) override;
@@ -89,7 +90,8 @@ public:
     quint64 usedSize() const;
     std::optional<CloudListFile> fileinfo(const QString& listName, int index) const;
     void removeCloudInfo();
-    // Empties the default and the custom lists; the replies of the next sync fill them again.
+    // Empties the default and the custom lists for the replies of the sync just started to fill
+    // again; lists a list-info reply has brought since that sync started stay.
     void emptyLists();
     void showAlerView(const QString&) {}
     // Keeps the note of a list operation, for kTipSeconds, in infoObject; nothing shows it.
@@ -103,7 +105,8 @@ private:
     template <typename, typename> friend class platform::SharedInstance;
     CloudMusicMenguData();
 
-    void send(const QByteArray& body, const QString& userAgent, const QString& tag);
+    // False when the builder refused and nothing was sent.
+    bool send(const QByteArray& body, const QString& userAgent, const QString& tag);
     void post(const QString& name, const QVariant& object = {}, const QVariantMap& extra = {});
     void tip(const QString& text);
     void monitor(int successState);
@@ -131,7 +134,8 @@ private:
     QString m_userID;
     QString m_listID;
     QString m_errReason;
-    int m_customlist = 0;
+    int m_customlist = 0; // files replies the running sync still awaits
+    bool m_listsSinceSyncStart = false; // a list-info reply was applied since the last sync start
     QList<std::shared_ptr<SongInfo>> m_addinfoArray;
     quint64 m_totalFileSize = 0;
     quint64 m_totalServerFileSize = 0;

@@ -157,7 +157,7 @@ HDSimpleTableViewCell* HDEditSimpleTableView::editRow(ui::TableView* table, int 
         positionFlags(cell, t + rules.editFlagSlack < L ? t : L, 110);
     }
     const SongInfoPtr song = songOf(record);
-    if (song && !song->isIpod())
+    if (song && !(song->isIpod() && rules.libraryHidesFlags))
         showFlags(cell, isHq(*song), song->isnew() != 0);
     if (song && rules.hideSharedHqEdit && isSharedOrLibraryUrl(*song))
         cell->hdFlagImageView()->setHidden(true);

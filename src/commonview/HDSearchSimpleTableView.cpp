@@ -20,6 +20,10 @@ const QString kSingerCellId = QStringLiteral("singerheadSimpleTableView");
 HDSearchSimpleTableView::HDSearchSimpleTableView(const QRectF& frame)
     : HDSmallSimpleTableView(frame)
 {
+    // Search results mark every song by its own files, wherever it is kept.
+    RowRules rules = rowRules();
+    rules.libraryHidesFlags = false;
+    setRowRules(rules);
 }
 
 bool HDSearchSimpleTableView::hasSingerRow() const { return isSinger() && !isEditing(); }

@@ -1,6 +1,7 @@
 #include "commonview/HDSimpleTableView.h"
 
 #include "cloud/CloudListFile.h"
+#include "cloud/CloudSongMaker.h"
 #include "commonview/CommonViewLog.h"
 #include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/SongRowArtwork.h"
@@ -335,9 +336,13 @@ void HDSimpleTableView::setRowHidden(ui::TableViewCell* cell, bool hidden)
 
 SongInfoPtr HDSimpleTableView::songOf(const CellInfoPtr& record)
 {
-    // Entries of cloud lists have no song record of their own here.
-    const auto* song = std::get_if<SongInfoPtr>(&record->m_object());
-    return song ? *song : nullptr;
+    const CellInfo::Object& object = record->m_object();
+    if (const auto* song = std::get_if<SongInfoPtr>(&object))
+        return *song;
+    // An entry of a cloud list is played, downloaded and drawn as the online song it names.
+    if (const auto* file = std::get_if<std::shared_ptr<CloudListFile>>(&object); file && *file)
+        return CloudSongMaker::songOf(**file);
+    return nullptr;
 }
 
 bool HDSimpleTableView::isHq(const SongInfo& song) const
@@ -450,7 +455,7 @@ HDSimpleTableViewCell* HDSimpleTableView::normalRow(ui::TableView* table, int ro
             positionFlags(cell, measuredTitleWidth(cell->titleLabel(), temp->m_title()), 80);
         }
         const SongInfoPtr song = songOf(record);
-        if (song && song->isIpod()) {
+        if (song && song->isIpod() && m_rules.libraryHidesFlags) {
             cell->downloadBtn()->setHidden(m_rules.downloadForOnlineOnly);
         } else {
             showFlags(cell, song && isHq(*song), song && song->isnew() != 0);

@@ -134,6 +134,8 @@ protected:
         bool downloadForOnlineOnly = true;
         // Normal rows: the title colour falls back to skincellColor before "#333333".
         bool normalTitleUsesSkin = false;
+        // Device-library songs show neither flag.
+        bool libraryHidesFlags = true;
         // No HQ flag for device-library songs and files of the shared-songs folder.
         bool hideSharedHqNormal = true;
         bool hideSharedHqEdit = false;
@@ -159,12 +161,15 @@ protected:
     // Shared pieces of the row builders.
     void fillRowBasics(HDSimpleTableViewCell* cell, int row, const CellInfoPtr& temp, int sequence);
     QColor titleColorFor(int row, const CellInfoPtr& temp, bool useSkin) const;
+    // The row number in the 14 pt face, shrunk (a point at a time) to fit its label when asked.
+    static void fitSequenceLabel(ui::Label* label, bool shrink);
     static qreal measuredTitleWidth(const ui::Label* label, const QString& title);
     // The new flag base pt right of the title's text width w, the HQ flag 35 pt further.
     static void positionFlags(HDSimpleTableViewCell* cell, qreal w, qreal base);
     static void showFlags(HDSimpleTableViewCell* cell, bool hq, bool isNew);
     bool isHq(const SongInfo& song) const;
     static bool isSharedOrLibraryUrl(const SongInfo& song);
+    // The row's song: its song record, or a new one made from a cloud list entry; null for none.
     static SongInfoPtr songOf(const CellInfoPtr& record);
     // The record index of a button's tag: one less under a singer header row.
     int recordIndexOfTag(const ui::Button* button) const;
@@ -173,7 +178,6 @@ protected:
 
 private:
     void connectRowButtons(HDSimpleTableViewCell* cell);
-    static void fitSequenceLabel(ui::Label* label, bool shrink);
 
     ui::TableView* m_table;
     mutable QMutex m_rowsLock;

@@ -1,5 +1,6 @@
 #include "commonview/RootScreen.h"
 
+#include "ui/View.h"
 #include "ui/Window.h"
 
 namespace {
@@ -16,6 +17,13 @@ ui::View* RootScreen::view()
         return source()();
     ui::Window* window = ui::Window::keyWindow();
     return window ? window->rootView() : nullptr;
+}
+
+bool RootScreen::isInWindow()
+{
+    const ui::View* root = view();
+    // A covering page leaves the views beneath it unpainted (ui::CoveredViews).
+    return root && root->viewWindow() && root->isVisible();
 }
 
 void RootScreen::setViewSource(std::function<ui::View*()> viewSource) { source() = std::move(viewSource); }

@@ -14,6 +14,9 @@ public:
     RootScreen() = delete;
 
     static ui::View* view();
+    // Whether that view is in the window for the user: in a window's views and not covered by a
+    // full-screen page presented over it, which takes its place in the window meanwhile.
+    static bool isInWindow();
     // An empty source goes back to the key window's root view.
     static void setViewSource(std::function<ui::View*()> source);
 };

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 // One corner: only the part of the whole image, drawn at its natural size at the point, that
@@ -37,6 +39,17 @@ void fillRepeated(QPainter* painter, const QImage& part, const QRectF& area)
     painter->setBrushOrigin(area.topLeft());
     painter->fillRect(area.toAlignedRect(), QBrush(part));
     painter->restore();
+}
+
+// How far the pieces along one axis reach from the start of the middle area: as many whole
+// parts as cover the area (a count taken in single precision, as the layout counts), so the last
+// edge piece may run on under the far corner. A part of no size is not counted and keeps to the area.
+float reach(float area, float part)
+{
+    if (part <= 0)
+        return area;
+    const int count = int((area + part - 1) / part);
+    return count > 0 ? float(count) * part : 0;
 }
 
 } // namespace
@@ -85,12 +98,16 @@ void TiledImageView::draw(QPainter* painter, const QRectF& rect)
     const float W = float(rect.width()), H = float(rect.height());
     const float cw = W - L - R, ch = H - T - B;
 
-    // A part with no width or height (the caps leave nothing between them) is not repeated.
-    fillRepeated(painter, m_middle, QRectF(L, T, cw, ch));
-    fillRepeated(painter, m_top, QRectF(L, 0, cw, T));
-    fillRepeated(painter, m_bottom, QRectF(L, H - B, cw, B));
-    fillRepeated(painter, m_left, QRectF(0, T, L, ch));
-    fillRepeated(painter, m_right, QRectF(W - R, T, R, ch));
+    const float across = reach(cw, iw - L - R), down = reach(ch, ih - T - B);
+    // The middle is cut at the far caps; the edge strips only at the view's bounds, and the
+    // corners, drawn last, lie over whatever of them runs past the middle. A part with no width
+    // or height (the caps leave nothing between them) is not repeated.
+    const QRectF bounds(0, 0, W, H);
+    fillRepeated(painter, m_middle, QRectF(L, T, std::min(cw, across), std::min(ch, down)));
+    fillRepeated(painter, m_top, QRectF(L, 0, across, T) & bounds);
+    fillRepeated(painter, m_bottom, QRectF(L, H - B, across, B) & bounds);
+    fillRepeated(painter, m_left, QRectF(0, T, L, down) & bounds);
+    fillRepeated(painter, m_right, QRectF(W - R, T, R, down) & bounds);
     drawPiece(painter, m_image, QRectF(0, 0, L, T), QPointF(0, 0));
     drawPiece(painter, m_image, QRectF(W - R, 0, R, T), QPointF(W - iw, 0));
     drawPiece(painter, m_image, QRectF(0, H - B, L, B), QPointF(0, H - ih));

@@ -140,9 +140,8 @@ public:
 
     // --- Completion (both transports) ---
     // Enters the song into the library, moves the task to the finished list, writes its rows,
-    // announces it and, unless the transport did already, starts the next task. type: 0 HTTP,
-    // 1 segments.
-    void completeTask(const DownTaskPtr& task, int type, bool startNext = true);
+    // announces it and then starts the next task. type: 0 HTTP, 1 segments.
+    void completeTask(const DownTaskPtr& task, int type);
     // A failed attempt of a running task: retried up to kMaxAttempts times, then failed for good.
     // Answers true when the task failed for good.
     bool failAttempt(const DownTaskPtr& task, int failCode, const QString& why, bool retry);

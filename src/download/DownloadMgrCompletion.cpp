@@ -53,18 +53,23 @@ void DownloadMgr::addDownMusicItemByTask(const DownTask* task)
         DownTaskLibraryEntry::add(*task, ManageAllMusic::OriginProgramFile);
 }
 
-// The task leaves the unfinished list and the next one starts first, so that the next file is on
-// its way while this one's rows, library entry and notices are written.
-void DownloadMgr::completeTask(const DownTaskPtr& task, int type, bool startNext)
+// The next task starts once this one is told finished, as the screens expect the finished
+// song before the next start.
+void DownloadMgr::completeTask(const DownTaskPtr& task, int type)
 {
-    if (!task || !isInDownItems(task.get()))
+    if (!task)
         return;
+    if (!isInDownItems(task.get())) {
+        // Deleted while its transfer ended: the deletion found nothing running to replace, so
+        // the queue goes on from here.
+        if (requestCount() < 1)
+            startNextTask();
+        return;
+    }
     const int speed = runSpeed(task.get(), m_downloadStartTime, m_downloadStartProgress);
     task->downProgress = 1.0;
     task->downDataLen = qint32(fileSizeForDownloadType(task.get()));
     removeFromDownItems(task);
-    if (startNext)
-        startNextTask();
 
     DownloadReports::cacheEnd(task.get(), true, type, 0, speed);
     DownloadReports::finished();
@@ -95,6 +100,7 @@ void DownloadMgr::completeTask(const DownTaskPtr& task, int type, bool startNext
     qCInfo(lcDownload) << "download finished:" << task->savePath() << (inLibrary ? "(already in the library)" : "");
     if (!m_isDeletingDowningTask)
         notifyDownInfo(inLibrary ? DownloadNotice::FinishedKnown : DownloadNotice::Finished, QVariant::fromValue(task));
+    startNextTask();
 }
 
 bool DownloadMgr::failAttempt(const DownTaskPtr& task, int failCode, const QString& why, bool retry)

@@ -17,6 +17,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <latch>
+#include <memory>
+
 namespace {
 // A mobile operator's login page answered instead of the song.
 const QString kOperatorLoginMark = QStringLiteral("ssid=CMCC");
@@ -104,22 +107,16 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
         return;
     }
     const SongInfoPtr song = task->songInfo();
-    // The task is started before its request is queued: a request that fails at once reports
-    // from its own thread, and its failure must not be undone by this start.
-    if (task->downProgress == -1.0) {
-        task->downProgress = 0;
-        DownTaskStore::updateTaskProgressToDB(task.get());
-        DownTaskStore::updateTaskProgressToCopyDB(task.get());
-    }
-    m_bReDown = true;
-    notifyDownInfo(DownloadNotice::Started, QVariant::fromValue(task));
-    m_previousProgress = 0;
-    DownloadReports::mediaType(song->downloadFileType());
-    DownloadReports::cacheBegin(task.get());
+    // The request's reports wait until this set-up has made its start known: a request that
+    // fails at once reports from its own thread, and its failure (a progress of -1 among it) must
+    // come after the start below, never be undone by it.
+    const auto setUpDone = std::make_shared<std::latch>(1);
+    const std::unique_ptr<std::latch, void (*)(std::latch*)> openWhenDone(setUpDone.get(),
+                                                                        [](std::latch* l) { l->count_down(); });
     QList<std::shared_ptr<SongFileRequest>> others;
     {
         std::lock_guard<std::mutex> l(m_queueLock);
-        // A pause between the start notice and here found no request to cancel.
+        // A pause since the task left waiting found no request to cancel.
         if (task->downStatus != DownTask::Running) {
             qCInfo(lcDownload) << "request not queued, the task was paused:" << task->description();
             return;
@@ -136,11 +133,13 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
             request->refuseFinalUrlWith(kOperatorLoginMark);
             request->expectSongFile(*song);
             std::weak_ptr<DownloadMgr> weak = weak_from_this();
-            request->setProgress([weak, task](double p) {
+            request->setProgress([weak, task, setUpDone](double p) {
+                setUpDone->wait();
                 if (const auto self = weak.lock())
                     self->setProgress(task, p);
             });
-            request->setFinished([weak, task](const SongFileRequest::Outcome& outcome) {
+            request->setFinished([weak, task, setUpDone](const SongFileRequest::Outcome& outcome) {
+                setUpDone->wait();
                 if (const auto self = weak.lock())
                     self->requestDidFinish(task, outcome);
             });
@@ -150,6 +149,16 @@ void DownloadMgr::innerStartDownTaskThreadProcHttp(const DownTaskPtr& task)
     // Another task's request gives way to this one.
     for (const auto& r : others)
         cancelDownRequest(r);
+    if (task->downProgress == -1.0) {
+        task->downProgress = 0;
+        DownTaskStore::updateTaskProgressToDB(task.get());
+        DownTaskStore::updateTaskProgressToCopyDB(task.get());
+    }
+    m_bReDown = true;
+    notifyDownInfo(DownloadNotice::Started, QVariant::fromValue(task));
+    m_previousProgress = 0;
+    DownloadReports::mediaType(song->downloadFileType());
+    DownloadReports::cacheBegin(task.get());
 }
 
 void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
@@ -187,15 +196,10 @@ void DownloadMgr::setProgress(const DownTaskPtr& task, double p)
 void DownloadMgr::requestDidFinish(const DownTaskPtr& task, const SongFileRequest::Outcome& outcome)
 {
     if (outcome.error == SongFileRequest::NoError && !outcome.refused && !outcome.finalUrl.isEmpty()) {
-        // The next file starts from here; the completion's writes on the main thread do not hold
-        // it up.
-        const bool wasListed = isInDownItems(task.get());
-        if (wasListed)
-            startNextTask();
         std::weak_ptr<DownloadMgr> weak = weak_from_this();
-        platform::performOnMain([weak, task, wasListed] {
+        platform::performOnMain([weak, task] {
             if (const auto self = weak.lock())
-                self->completeTask(task, 0, !wasListed);
+                self->completeTask(task, 0);
         });
         return;
     }

@@ -12,12 +12,18 @@ namespace {
 constexpr int kDetectHeaderWindowBits = 15 + 32;
 // The least the output grows by, so that a stream of tiny blocks does not grow it byte by byte.
 constexpr qsizetype kMinGrowth = 16 * 1024;
+// The two bytes every gzip member starts with.
+constexpr char kGzipMagic[2] = {'\x1f', '\x8b'};
 
 } // namespace
 
 struct GzipInflater::Stream {
     z_stream z{};
+    // zlib fills it in while it reads the first header: done is 1 for a gzip member.
+    gz_header header{};
     bool open = false;
+    // Whether the stream is gzip, and so may go on with another member after its end.
+    bool gzip = false;
 };
 
 GzipInflater::GzipInflater(qsizetype maxSize)
@@ -25,30 +31,39 @@ GzipInflater::GzipInflater(qsizetype maxSize)
     , m_stream(std::make_unique<Stream>())
 {
     m_stream->open = inflateInit2(&m_stream->z, kDetectHeaderWindowBits) == Z_OK;
-    if (!m_stream->open)
-        m_state = State::Failed;
+    if (!m_stream->open || inflateGetHeader(&m_stream->z, &m_stream->header) != Z_OK)
+        end(State::Failed);
 }
 
-GzipInflater::~GzipInflater()
-{
-    if (m_stream->open)
-        inflateEnd(&m_stream->z);
-}
+GzipInflater::~GzipInflater() { closeStream(); }
 
 GzipInflater::State GzipInflater::feed(QByteArrayView block)
 {
-    const char* at = block.data();
-    qsizetype left = block.size();
-    while (left > 0 && m_state == State::Inflating) {
-        const auto chunk = uInt(std::min<qsizetype>(left, std::numeric_limits<uInt>::max()));
-        m_stream->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(at));
-        m_stream->z.avail_in = chunk;
+    while (!block.isEmpty()) {
+        if (m_state == State::Ended && !startNextMember(block))
+            break;
+        if (m_state != State::Inflating)
+            break;
+        block = inflateFrom(block);
+    }
+    // Members that follow in the same block reuse zlib's state; past the block none may come.
+    if (m_state == State::Ended)
+        closeStream();
+    return m_state;
+}
+
+QByteArrayView GzipInflater::inflateFrom(QByteArrayView block)
+{
+    z_stream& z = m_stream->z;
+    while (!block.isEmpty() && m_state == State::Inflating) {
+        const auto chunk = uInt(std::min<qsizetype>(block.size(), std::numeric_limits<uInt>::max()));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(block.data()));
+        z.avail_in = chunk;
         while (step()) {
         }
-        at += chunk;
-        left -= chunk;
+        block = block.sliced(qsizetype(chunk - z.avail_in));
     }
-    return m_state;
+    return m_state == State::Ended ? block : QByteArrayView();
 }
 
 bool GzipInflater::step()
@@ -66,6 +81,7 @@ bool GzipInflater::step()
         return false;
     }
     if (status == Z_STREAM_END) {
+        m_stream->gzip = m_stream->gzip || m_stream->header.done == 1;
         end(State::Ended);
         return false;
     }
@@ -75,6 +91,34 @@ bool GzipInflater::step()
         return z.avail_out == 0 || (status == Z_OK && z.avail_in > 0);
     end(State::Failed);
     return false;
+}
+
+bool GzipInflater::startNextMember(QByteArrayView& block)
+{
+    if (!m_stream->gzip || m_ignoresRest)
+        return false;
+    while (m_magicSeen < 2 && !block.isEmpty()) {
+        if (block.front() != kGzipMagic[m_magicSeen]) {
+            m_ignoresRest = true;
+            return false;
+        }
+        ++m_magicSeen;
+        block = block.sliced(1);
+    }
+    if (m_magicSeen < 2)
+        return false;
+    m_magicSeen = 0;
+    z_stream& z = m_stream->z;
+    const bool ready = m_stream->open ? inflateReset(&z) == Z_OK : inflateInit2(&z, kDetectHeaderWindowBits) == Z_OK;
+    m_stream->open = m_stream->open || ready;
+    if (!ready) {
+        end(State::Failed);
+        return false;
+    }
+    m_state = State::Inflating;
+    // The two bytes were taken from the block: zlib reads them first.
+    inflateFrom(QByteArrayView(kGzipMagic, 2));
+    return m_state == State::Inflating;
 }
 
 bool GzipInflater::makeRoom()
@@ -98,10 +142,13 @@ void GzipInflater::end(State state)
 {
     m_state = state;
     if (state == State::Ended)
-        m_out.truncate(m_produced);
-    else
-        m_out = QByteArray();
-    // The inflater's window goes at once: a reply may be held long after its stream ended.
+        return;
+    m_out = QByteArray();
+    closeStream();
+}
+
+void GzipInflater::closeStream()
+{
     if (m_stream->open) {
         inflateEnd(&m_stream->z);
         m_stream->open = false;
@@ -110,5 +157,10 @@ void GzipInflater::end(State state)
 
 QByteArray GzipInflater::takeOutput()
 {
-    return m_state == State::Ended ? std::exchange(m_out, QByteArray()) : QByteArray();
+    if (m_state != State::Ended)
+        return QByteArray();
+    // What it made is handed over whole: a member fed later would have nowhere to go.
+    m_ignoresRest = true;
+    m_out.truncate(m_produced);
+    return std::exchange(m_out, QByteArray());
 }

@@ -12,9 +12,9 @@ public:
     // back as it came, like any stream that does not end where expected.
     static constexpr qsizetype kMaxUnpackedSize = qsizetype(256) << 20;
 
-    // The inflated bytes when `data` is one complete zlib or gzip stream; otherwise `data`
-    // itself (the same shared buffer), so callers may apply it to every reply. A reader passes
-    // its own bound: the inflating stops there.
+    // The inflated bytes when `data` is one complete zlib stream or gzip stream (of one member or
+    // more, joined); otherwise `data` itself (the same shared buffer), so callers may apply it to
+    // every reply. A reader passes its own bound: the inflating stops there.
     static QByteArray gzipUnpack(const QByteArray& data, qsizetype maxSize = kMaxUnpackedSize);
 
     // One zlib stream (default level, Adler-32 trailer), or null on failure.

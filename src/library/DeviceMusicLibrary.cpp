@@ -189,12 +189,18 @@ void DeviceMusicLibrary::beginGeneratingLibraryChangeNotifications()
     if (m_watch)
         return;
     auto watch = std::make_unique<platform::FolderWatch>();
-    if (!watch->isValid())
+    auto arrival = std::make_unique<platform::FolderWatch>();
+    if (!watch->isValid() || !arrival->isValid()) {
+        qCWarning(lcLibrary) << "music folder: no change of it will be seen, the kernel gave no watch";
         return;
-    watch->watchTree(musicFolder());
+    }
     m_watch = std::move(watch);
     m_notifier = std::make_unique<QSocketNotifier>(m_watch->fd(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &DeviceMusicLibrary::readEvents);
+    m_arrival = std::move(arrival);
+    m_arrivalNotifier = std::make_unique<QSocketNotifier>(m_arrival->fd(), QSocketNotifier::Read);
+    connect(m_arrivalNotifier.get(), &QSocketNotifier::activated, this, &DeviceMusicLibrary::readArrival);
+    watchFolder();
 }
 
 void DeviceMusicLibrary::endGeneratingLibraryChangeNotifications() { stopWatching(); }
@@ -203,6 +209,23 @@ void DeviceMusicLibrary::stopWatching()
 {
     m_notifier.reset();
     m_watch.reset();
+    m_arrivalNotifier.reset();
+    m_arrival.reset();
+}
+
+bool DeviceMusicLibrary::watchFolder()
+{
+    const QString folder = musicFolder();
+    m_arrival->clear();
+    if (QFileInfo(folder).isDir()) {
+        m_watch->watchTree(folder);
+        return true;
+    }
+    // A folder moved away would go on telling of its files.
+    m_watch->clear();
+    if (!m_arrival->watchForArrival(folder))
+        qCWarning(lcLibrary) << "music folder:" << folder << "is missing, and no folder above it can be watched for it";
+    return false;
 }
 
 void DeviceMusicLibrary::readEvents()
@@ -210,9 +233,23 @@ void DeviceMusicLibrary::readEvents()
     if (!m_watch)
         return;
     const platform::FolderWatch::Events events = m_watch->drain();
-    // A new subfolder is watched as well; its files count as songs of the library.
-    if (events.folderAdded)
+    // A new subfolder is watched as well; its files count as songs of the library. A folder gone
+    // may be the music folder itself, which is then watched for until it is made again.
+    if (events.folderGone)
+        watchFolder();
+    else if (events.folderAdded)
         m_watch->watchTree(musicFolder());
     if (events.any)
+        emit libraryDidChange();
+}
+
+void DeviceMusicLibrary::readArrival()
+{
+    if (!m_arrival)
+        return;
+    const platform::FolderWatch::Events events = m_arrival->drain();
+    // A folder made on the way to the music folder moves the watch down to it; the music folder
+    // made brings in whatever it holds by then.
+    if ((events.folderAdded || events.folderGone) && watchFolder())
         emit libraryDidChange();
 }

@@ -14,8 +14,10 @@ class FolderWatch;
 }
 
 // The device's music library on this platform: the audio files of a music folder, read with
-// TagLib, and a change signal from inotify on that folder and its subfolders. Items carry an
-// asset URL "ipod-library://item<absolute path>". Lives on the main thread.
+// TagLib, and a change signal from inotify on that folder and its subfolders. A folder that does
+// not exist (yet, or any more) is watched for from the nearest folder above it, and its making
+// is a change. Items carry an asset URL "ipod-library://item<absolute path>". Lives on the main
+// thread.
 class DeviceMusicLibrary : public QObject {
     Q_OBJECT
 public:
@@ -56,10 +58,16 @@ private:
     DeviceMusicLibrary();
     ~DeviceMusicLibrary() override;
     void readEvents();
+    void readArrival();
+    // Watches the folder's tree when the folder is there (true), else for its making.
+    bool watchFolder();
     void stopWatching();
 
     mutable QMutex m_mutex; // guards m_folder
     QString m_folder;
     std::unique_ptr<platform::FolderWatch> m_watch;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // The folder above a missing music folder.
+    std::unique_ptr<platform::FolderWatch> m_arrival;
+    std::unique_ptr<QSocketNotifier> m_arrivalNotifier;
 };

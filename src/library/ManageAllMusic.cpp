@@ -3,6 +3,8 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/SqliteConnection.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "ui/AlertView.h"
 
 namespace {
 
@@ -165,7 +167,16 @@ qint32 ManageAllMusic::findMusicIDbyPath(const QString& path)
 ManageAllMusicPtr ManageAllMusic::find(qint32 musicId)
 {
     auto rs = database()->executeQuery(allMusicSql("select * FROM '%1' WHERE musicid = ?"), {musicId});
-    return rs && rs->next() ? rowFromResult(*rs) : nullptr;
+    if (rs && rs->next())
+        return rowFromResult(*rs);
+    // The alert is a view: it is made on the main thread, whichever thread asked.
+    platform::performOnMain([] {
+        auto* alert = new ui::AlertView(QStringLiteral("Error"), QStringLiteral("Can not find!"), nullptr,
+                                        QStringLiteral("OK"));
+        if (!alert->show())
+            delete alert;
+    });
+    return nullptr;
 }
 
 bool ManageAllMusic::exists(const QString& text, const QVariantList& args)

@@ -78,6 +78,7 @@ public:
     static MusicInfoPtr createShareSongByName(const QString& name);
     static MusicInfoPtr createOfflineMusicByName(const QString& name);
     static qint32 findMusicIDbyPath(const QString& path); // -1 when no row
+    // The row of the id; without one, an alert "Can not find!" and null.
     static ManageAllMusicPtr find(qint32 musicId);
 
     // --- existence tests ---

@@ -161,9 +161,11 @@ void SongInfo::renewURL(Renewal variant)
             setMp3FileSize(fileSize());
         if (m4aFileSize() == 0)
             setM4aFileSize(estimatedM4aSize(mp3FileSize(), bitrate()));
+        // The record goes as the notice's object and again in its user info.
+        const QVariant record = QVariant::fromValue(SongInfoPtr(weak_from_this().lock()));
         QVariantMap info;
-        info.insert(QStringLiteral("song_info_url_change_param"),
-                    QVariant::fromValue(SongInfoPtr(weak_from_this().lock())));
+        info.insert(QStringLiteral("object"), record);
+        info.insert(QStringLiteral("song_info_url_change_param"), record);
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("song_info_url_change"), info);
         break;
     }

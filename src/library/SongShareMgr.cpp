@@ -1,5 +1,6 @@
 #include "library/SongShareMgr.h"
 
+#include "foundation/MXCommonTools.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/HTTPServer.h"
 #include "library/LibraryLog.h"
@@ -94,7 +95,13 @@ SongShareMgr::~SongShareMgr()
 
 QString SongShareMgr::songShareDirPath() { return platform::AppHome::path() + QLatin1Char('/') + kShareSongsFolder; }
 
-void SongShareMgr::createShareDir() { QDir().mkdir(songShareDirPath()); }
+// Songs the user copied in are no data of the application's own: the folder stays out of the
+// device backup, as the application's other folders do.
+void SongShareMgr::createShareDir()
+{
+    QDir().mkdir(songShareDirPath());
+    MXCommonTools::addSkipBackupAttributeToItemAtPath(songShareDirPath());
+}
 
 bool SongShareMgr::isSupportFile(const QString& path)
 {

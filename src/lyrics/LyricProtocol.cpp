@@ -1,12 +1,11 @@
 #include "lyrics/LyricProtocol.h"
 
+#include "foundation/JsonReply.h"
 #include "foundation/NSObjectStringTool.h"
 #include "foundation/OAURLEncodingAdditions.h"
-#include "lyrics/LyricsLog.h"
 #include "lyrics/LyricServiceAddress.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
@@ -29,16 +28,10 @@ QString LyricProtocol::requestLyricURL(unsigned long lyricId)
 
 std::optional<LyricSearchResponse> LyricProtocol::tokenLyricSearchContent(const QByteArray& reply)
 {
-    if (reply.isEmpty())
+    const std::optional<QJsonObject> read = JsonReply::readObject(reply, kReplyBounds, "lyric search reply");
+    if (!read || read->isEmpty())
         return std::nullopt;
-    if (reply.size() > kMaxReplyBytes) {
-        qCWarning(lcLyrics) << "lyric search reply of" << reply.size() << "bytes not read";
-        return std::nullopt;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    const QJsonObject object = document.object();
-    if (!document.isObject() || object.isEmpty())
-        return std::nullopt;
+    const QJsonObject& object = *read;
     if (NSObjectStringTool::mxIntValue(object.value(QStringLiteral("status")).toVariant()) != 1)
         return std::nullopt;
     LyricSearchResponse response;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/JsonReply.h"
 #include "lyrics/LyricSearchResponse.h"
 
 #include <QByteArray>
@@ -15,11 +16,15 @@ public:
 
     // Search replies are small lists; a larger one is not parsed.
     static constexpr qsizetype kMaxReplyBytes = 512 * 1024;
+    // What the reader takes of one search reply: the bytes above, and values and characters as
+    // a page of a list (a hundred candidates hold some 700 values).
+    static constexpr JsonReply::Bounds kReplyBounds{kMaxReplyBytes, JsonReply::kPage.values,
+                                                    JsonReply::kPage.characters};
     // At most this many candidates are kept from one reply.
     static constexpr int kMaxCandidates = 100;
 
     static QString requestSearchURL(const QString& keyword, const QString& songHash, int songTimeLen);
     static QString requestLyricURL(unsigned long lyricId);
-    // Null for an empty, oversized or non-JSON reply, or a "status" other than 1.
+    // Null for an empty reply, one past kReplyBounds, a non-JSON one, or a "status" other than 1.
     static std::optional<LyricSearchResponse> tokenLyricSearchContent(const QByteArray& reply);
 };

@@ -203,9 +203,11 @@ void LyricViewMultiLine::SetShowLine(int i, bool animated)
                 ++it;
                 continue;
             }
+            // A row below the window is measured from the current row's top edge, one above from
+            // its bottom edge.
             const qreal ch = cell->height();
-            const qreal y = n > i + half ? mid + h / 2 + lyricSeparate + (ch + lyricSeparate) * (n - i - 1)
-                                         : mid - h / 2 - (ch + lyricSeparate) * (i - n);
+            const qreal y = n > i + half ? mid - h / 2 - (ch + lyricSeparate) * (i - n)
+                                         : mid + h / 2 + lyricSeparate + (ch + lyricSeparate) * (n - i - 1);
             place(cell, QRectF(QPointF(cell->frame().x(), y), cell->size()), t);
             if (t > 0)
                 ui::Animation::animate(t, [cell] { cell->setAlpha(0); });

@@ -16,6 +16,7 @@ void LazyImageLoader::startDownload()
     // A picture is a plain GET: the service-region rule guards the catalogue, not its pictures.
     request->setIsNeedCheckIP(false);
     request->setCarriesPicture();
+    request->setPictureOnScreen(m_onScreen);
     std::weak_ptr<LazyImageLoader> weak = weak_from_this();
     // A reply of a cancelled or replaced connection is not this loader's any more.
     auto stillOurs = [weak](const HttpRequest& r) -> std::shared_ptr<LazyImageLoader> {

@@ -40,6 +40,9 @@ public:
     bool issuccess() const { return m_issuccess; }
     // The size the row shows the picture at; the largest shown size when not set.
     void setShownSize(const QSize& size) { m_shownSize = size; }
+    // Whether the row is on screen when the download starts (so unless told otherwise): the
+    // pictures of rows off screen wait behind those on screen for a place to be fetched in.
+    void setOnScreen(bool onScreen) { m_onScreen = onScreen; }
     // The picture of the completed download, decoded at the shown size; null before.
     QImage image() const { return m_image; }
 
@@ -61,6 +64,7 @@ private:
 
     ui::IndexPath m_indexPathInTableView;
     QSize m_shownSize;
+    bool m_onScreen = true;
     QImage m_image;
     QByteArray m_activeDownload;
     std::shared_ptr<HttpRequest> m_imageConnection;

@@ -19,4 +19,22 @@ Clock::TimerId Clock::nextTimerId()
 
 void Clock::setInstance(std::shared_ptr<Clock> clock) { ClockInstance::set(std::move(clock)); }
 
+namespace {
+
+std::atomic<bool> g_sleepsCut{false};
+thread_local bool t_cutAtTheEnd = false;
+
+} // namespace
+
+void Clock::letEndCutSleeps() { t_cutAtTheEnd = true; }
+
+void Clock::setSleepsCut(bool cut)
+{
+    g_sleepsCut = cut;
+    if (cut)
+        shared()->wakeSleepers();
+}
+
+bool Clock::sleepCut() { return t_cutAtTheEnd && g_sleepsCut; }
+
 } // namespace platform

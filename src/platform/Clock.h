@@ -32,7 +32,18 @@ public:
     static void setInstance(std::shared_ptr<Clock> clock);
     static std::shared_ptr<Clock> shared();
 
+    // The application's end joins the threads it owns (AppThreads): such a thread marks itself
+    // when it starts, and while the end cuts sleeps, its sleeps on the clock return at once, those
+    // under way included. Other threads sleep on as before.
+    static void letEndCutSleeps();
+    static void setSleepsCut(bool cut);
+
 protected:
+    // Whether the calling thread's sleep is to end now.
+    static bool sleepCut();
+    // Wakes the threads sleeping on this clock, to ask sleepCut() again.
+    virtual void wakeSleepers() = 0;
+
     // Timer ids are unique across every clock of the process, so an id kept from a clock that
     // has since been replaced never cancels another clock's timer.
     static TimerId nextTimerId();

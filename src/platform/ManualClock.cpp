@@ -68,8 +68,14 @@ void ManualClock::sleepFor(qint64 delayMs)
     const qint64 until = m_elapsed + delayMs;
     ++m_sleepers;
     m_tick.notify_all();
-    m_tick.wait(lock, [&] { return m_elapsed >= until; });
+    m_tick.wait(lock, [&] { return m_elapsed >= until || sleepCut(); });
     --m_sleepers;
+}
+
+void ManualClock::wakeSleepers()
+{
+    std::lock_guard lock(m_mutex);
+    m_tick.notify_all();
 }
 
 void ManualClock::advance(qint64 ms)

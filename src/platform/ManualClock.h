@@ -27,6 +27,9 @@ public:
     int pendingTimers() const;
     int sleepingThreads() const;
 
+protected:
+    void wakeSleepers() override;
+
 private:
     struct Timer {
         qint64 due;

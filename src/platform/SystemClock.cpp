@@ -92,8 +92,16 @@ void SystemClock::cancel(TimerId id)
 
 void SystemClock::sleepFor(qint64 delayMs)
 {
-    if (delayMs > 0)
-        QThread::msleep(static_cast<unsigned long>(delayMs));
+    if (delayMs <= 0)
+        return;
+    std::unique_lock lock(m_sleepMutex);
+    m_sleepers.wait_for(lock, std::chrono::milliseconds(delayMs), [] { return sleepCut(); });
+}
+
+void SystemClock::wakeSleepers()
+{
+    std::lock_guard lock(m_sleepMutex);
+    m_sleepers.notify_all();
 }
 
 } // namespace platform

@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 
@@ -21,6 +23,9 @@ public:
     void cancel(TimerId id) override;
     void sleepFor(qint64 delayMs) override;
 
+protected:
+    void wakeSleepers() override;
+
 private:
     struct Timers {
         QMutex mutex;
@@ -28,6 +33,8 @@ private:
         QHash<TimerId, QPointer<QTimer>> running;
     };
     std::shared_ptr<Timers> m_timers = std::make_shared<Timers>();
+    std::mutex m_sleepMutex;
+    std::condition_variable m_sleepers;
 };
 
 } // namespace platform

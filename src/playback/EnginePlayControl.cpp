@@ -77,6 +77,7 @@ QString EnginePlayControl::cacheMusicPathName(const QString& storedPath) const
 // A local song plays through the local branch's player, which the engine's play manager drives.
 bool EnginePlayControl::isPlaying() const { return engine()->isPlaying(); }
 void EnginePlayControl::pauseAudio() { engine()->pauseAudio(); }
+void EnginePlayControl::playOrPauseAudio() { engine()->playOrPauseAudio(); }
 
 void EnginePlayControl::stopLocalAudio()
 {

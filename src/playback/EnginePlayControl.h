@@ -19,6 +19,7 @@ public:
     bool IsPlayOnline() const override;
     bool isPlaying() const override;
     void pauseAudio() override;
+    void playOrPauseAudio() override;
     void stopAudio() override;
     void stopLocalAudio() override;
     void prePlay(const SongInfoPtr& song, bool online) override;

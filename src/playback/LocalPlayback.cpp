@@ -207,12 +207,46 @@ void LocalPlayback::failToOpen(musicplayengine& engine, const QString& url)
         engine.threadToPlayNext();
 }
 
+namespace {
+
+// Where the end of a song meets its start: a song that ends (on its player's thread) before its
+// start has entered it in recently played is announced over once the entry is in, so that the
+// next song, which the end starts, never enters the list before it.
+class EndAfterStart {
+public:
+    // On the player's thread; false when the start announces the end itself.
+    bool mayAnnounceEnd()
+    {
+        std::lock_guard lock(m_mutex);
+        m_ended = !m_started;
+        return m_started;
+    }
+    // On the starting thread, once the song is entered; true when the song ended meanwhile.
+    bool started()
+    {
+        std::lock_guard lock(m_mutex);
+        m_started = true;
+        return m_ended;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
 void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPlayer> player, const SongInfoPtr& song,
                           const QString& file, double duration, int songType)
 {
     std::shared_ptr<LocalAudioPlayer> shared(std::move(player));
     musicplayengine* owner = &engine;
-    shared->setOnFinished([owner] { localPlayEndProc(owner); });
+    const auto end = std::make_shared<EndAfterStart>();
+    shared->setOnFinished([owner, end] {
+        if (end->mayAnnounceEnd())
+            localPlayEndProc(owner);
+    });
     std::shared_ptr<LocalAudioPlayer> old;
     {
         std::lock_guard lock(m_mutex);
@@ -228,10 +262,11 @@ void LocalPlayback::start(musicplayengine& engine, std::unique_ptr<LocalAudioPla
         if (const SongInfoPtr cur = engine.curPlaySongInfo())
             cur->setDuration(shared->duration());
     }
-    // Recorded before the sound starts, so that a short song cannot end before its entry exists.
-    addRecentPlayItem(engine, song, file, songType);
     shared->play();
     engine.playAudio(); // announces the start and keeps the progress posts coming
+    addRecentPlayItem(engine, song, file, songType);
+    if (end->started())
+        localPlayEndProc(owner);
 }
 
 void LocalPlayback::addRecentPlayItem(musicplayengine& engine, const SongInfoPtr& song, const QString& file,

@@ -4,6 +4,7 @@
 #include "foundation/fileengine.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
+#include "platform/AppThreads.h"
 #include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -25,7 +26,6 @@
 #include <QMutex>
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -195,7 +195,7 @@ void MXCommonTools::playNetListSong(qint32 index, const SongInfoPtr& song, const
     engine->setIsPlayed(true);
     engine->setSongNameToPlay(song->fileName());
     engine->stopLocalAudio();
-    std::thread([engine, song] { engine->prePlay(song, song->isOnline()); }).detach();
+    platform::AppThreads::start([engine, song] { engine->prePlay(song, song->isOnline()); });
     UserActionMgr::shareInstance()->addSongPlayAction();
 }
 

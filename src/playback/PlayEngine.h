@@ -31,6 +31,8 @@ public:
     virtual bool isPlaying() const = 0;
 
     virtual void pauseAudio() = 0;
+    // The engine's own toggle: the user's pause while a song plays, else play on.
+    virtual void playOrPauseAudio() = 0;
     virtual void stopAudio() = 0;
     // Stops a local player and clears the current address and song.
     virtual void stopLocalAudio() = 0;

@@ -9,6 +9,7 @@
 #include "playback/PlayQueueMgr.h"
 #include "playback/RandomPlayQueue.h"
 #include "playback/RemmenbPlayListTool.h"
+#include "playback/StationAsks.h"
 
 #include <QMutex>
 
@@ -81,14 +82,16 @@ void PlayMgr::playNextMusic(bool isManual)
     const SongInfoPtr next = queue->nextSong(engine->playMode(), currentSong(*queue, *engine), isManual);
     const qint32 k = queue->songInfoIndexForSongInfo(next);
 
-    bool askForMore = false;
+    // The reply to a request for more songs starts the first of them on another thread; it waits
+    // until the song chosen here was asked for, or a quick one would start first and lose its place.
+    const StationAsks::Scope asking;
     if (queue->queueType() == PlayQueueBase::TypeRadio) {
         const qint32 count = queue->songCount();
         if (!next && m_casualListenLastRequestCount < count) {
             m_casualListenLastRequestCount = count;
-            askForMore = true;
+            platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
         } else if (next && k >= count - 2) {
-            askForMore = true;
+            platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
         }
     } else {
         rememberNormalQueue(*queue, k, next);
@@ -98,13 +101,9 @@ void PlayMgr::playNextMusic(bool isManual)
             return;
         }
     }
-    if (k >= 0)
-        playAt(*queue, k, next, *engine);
-    // The station's next songs are asked for once this song was: their reply starts the first of
-    // them from another thread, and asked for first, a quick reply could start it before this
-    // song, which then took its place.
-    if (askForMore)
-        platform::NotificationCenter::postToDefaultCenter("CASUAL_SONG_REQUEST");
+    if (k < 0)
+        return;
+    playAt(*queue, k, next, *engine);
 }
 
 void PlayMgr::playPreMusic(bool)

@@ -73,6 +73,14 @@ void PlaybackServices::start()
     });
 }
 
+void PlaybackServices::claimAudioSession()
+{
+    if (!m_audioSession)
+        return;
+    m_audioSession->setAudioSession();
+    m_audioSession->activeAudioSession(true);
+}
+
 // The restore may wait for the main thread; the main loop keeps turning until it ends.
 void PlaybackServices::waitForRestore()
 {

@@ -30,6 +30,9 @@ public:
     PlaybackServices& operator=(const PlaybackServices&) = delete;
 
     void start();
+    // Sets the audio session up for playback and makes it active again: the application going to
+    // the background keeps playing, and another application may have taken the session meanwhile.
+    void claimAudioSession();
     // Stores the queue for the next run, then stops every thread and timer of playback and
     // the HTTP client's; once only. Main thread.
     void shutdown();

@@ -10,6 +10,7 @@
 #include "playback/PlayOperators.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RadioHistoryList.h"
+#include "playback/StationAsks.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ void RadioQueuePlayer::uninstall()
 void RadioQueuePlayer::buildRadioQueue(const QString& listName, const QList<SongInfoPtr>& newSongs, const QImage& icon,
                                        const QString& radioName)
 {
+    // The songs come while the play controls may still be asking for the song before them.
+    StationAsks::waitForAsks();
     qint32 start = 0;
     const CasualSongListPtr list = addToStationList(listName, newSongs, start);
     const auto mgr = PlayQueueMgr::playQueueMgr();
@@ -113,12 +116,18 @@ void RadioQueuePlayer::playFirstNewSong(const QString& listName, const SongInfoP
     PlayQueueMgr::playQueueMgr()->notifyQueueContentChanged();
     first->changeSongURLForListen();
     MXCommonTools::notifyShowCurrentSongTitle(first->fileName());
-    // The station's place moves before the song is asked for, as every play of the queue moves
-    // it: set after, it came late for whoever asked the station meanwhile, and undid the place of
-    // a next song asked for as this one started.
-    if (const CasualSongListPtr list = queue->curRadioSongList())
-        list->setCurPlayIndex(queue->songInfoIndexForSongInfo(first));
-    playSong(first);
+    // The song starts and the station's place moves to it in one turn of the main thread, where
+    // the user asks for the next song: a next asked as this song starts comes after both, and the
+    // station keeps the next song's place.
+    const CasualSongListPtr list = queue->curRadioSongList();
+    const qint32 place = queue->songInfoIndexForSongInfo(first);
+    platform::performOnMain(
+        [first, list, place] {
+            playSong(first);
+            if (list)
+                list->setCurPlayIndex(place);
+        },
+        true);
 }
 
 void RadioQueuePlayer::playSong(const SongInfoPtr& song)

@@ -9,8 +9,10 @@
 #include <mutex>
 
 // Plays a radio station's songs as they arrive: keeps them in the station's list, makes the radio
-// queue current and starts the first new song through the engine. Runs on the reply's thread;
-// the queue is replaced and dressed on the main thread, which the caller waits for.
+// queue current and starts the first new song through the engine. Runs on the reply's thread,
+// once the play controls are done asking for the song before them (StationAsks); the queue is
+// replaced and dressed, and the first new song started, on the main thread, which the caller
+// waits for.
 class RadioQueuePlayer : public RadioPlayer {
 public:
     // Makes a player the radio's, lets the icon loader ask whether the radio queue plays and

@@ -12,6 +12,7 @@
 #include "onlinelist/OlderListReporter.h"
 #include "onlinelist/RadioData.h"
 #include "onlinelist/RadioReporter.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayEndRecorder.h"
@@ -36,7 +37,6 @@
 #include "statistic/UserActionStatistic.h"
 
 #include <atomic>
-#include <thread>
 
 namespace {
 
@@ -118,7 +118,7 @@ void observePlayLog()
 // then re-sends a crash text an earlier run could not send.
 void startManagers()
 {
-    std::thread([] {
+    platform::AppThreads::start([] {
         StatisticMgr::statisticMgr()->requestStatiInterfaces();
         RealtimeMonitor::realtimeMonitor();
         UserActionStatistic::userActionStatistic();
@@ -138,7 +138,7 @@ void startManagers()
         if (!content.isEmpty() && !name.isEmpty())
             ErrorStatistic().sendtErr(content, name);
         g_started = true;
-    }).detach();
+    });
 }
 
 } // namespace

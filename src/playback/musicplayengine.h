@@ -160,6 +160,8 @@ public:
     // --- Pause controls and progress of the online stream ---
     void playAudio();
     void pauseAudio();
+    // The user's pause while a song plays, else play on.
+    void playOrPauseAudio();
     void pauseOnlineAudio();
     void playOnlineAudio();
     bool isPlaying() const;

@@ -115,8 +115,8 @@ void musicplayengine::startInternal()
                     break;
                 }
                 m_playerMgr->changeStateNotify(PlayStateBufferBegins);
-                EngineStatistics::stoppedForBuffering(curPlayMusicURL());
                 RealtimeMonitor::report(kStreamEvent, 0, 0);
+                EngineStatistics::stoppedForBuffering(curPlayMusicURL());
             } else if (starving && complete && m_musicDuration <= progress()) {
                 std::lock_guard<std::recursive_mutex> l(m_lock);
                 m_isStreamReadCompleted = false;

@@ -261,21 +261,28 @@ void musicplayengine::playAudio()
     BackPlayRegisView::initBackPlay();
 }
 
-// A local song stops first and is recorded after: the record's position is where the sound
-// stopped, and the pause does not wait for the record to reach the disk.
+// The song's play record is handed over before the pause: whoever hears of the pause finds the
+// record of the play it ended.
 void musicplayengine::pauseAudio()
 {
+    PlayEndRecorder::userPaused();
     if (!IsPlayOnline()) {
         m_playerMgr->pause();
-        PlayEndRecorder::userPaused();
         return;
     }
-    PlayEndRecorder::userPaused();
     pause();
     if (m_state == AS_PAUSED)
         m_playerMgr->changeStateNotify(PlayStatePaused);
     else if (m_state == AS_PLAYING)
         m_playerMgr->changeStateNotify(PlayStatePlaying);
+}
+
+void musicplayengine::playOrPauseAudio()
+{
+    if (isPlaying())
+        pauseAudio();
+    else
+        playAudio();
 }
 
 void musicplayengine::pauseOnlineAudio()

@@ -28,7 +28,8 @@ QByteArray BaseHttpDao::post(const QString& url, const QByteArray& body, const Q
         request->addRequestHeader("Content-Type", contentType);
         request->setTimeOutSeconds(kPostTimeOutSeconds);
         request->startSynchronous();
-        if (!request->failed())
+        // Asked again only after a time-out (the shared queue's word for one).
+        if (!request->failed() || request->errorText() != QLatin1String("timed out"))
             break;
     }
     if (request->responseStatusCode() != 200) {

@@ -17,7 +17,7 @@ public:
 
     static constexpr int kFormTimeOutSeconds = 20;
     static constexpr int kPostTimeOutSeconds = 15;
-    // Further attempts after a failed exchange.
+    // Further attempts after an exchange that timed out.
     static constexpr int kRetries = 3;
 
     std::shared_ptr<HttpRequest> createFormRequest(const QString& url, const QVariantMap& header) const;

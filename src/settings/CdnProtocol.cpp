@@ -1,5 +1,6 @@
 #include "settings/CdnProtocol.h"
 
+#include "foundation/JsonReply.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/StatisticInfo.h"
 #include "platform/MainThread.h"
@@ -12,7 +13,6 @@
 #include "settings/SettingsLog.h"
 #include "settings/SplashProtocol.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -169,8 +169,9 @@ int CdnProtocol::CDNConfigVer()
         return m_CDNConfigVer;
     if (platform::isMainThread())
         return 0; // the question would block the main thread
-    const QByteArray reply = fetch(versionUrl(), QStringLiteral("Config"));
-    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+    const QByteArray reply = fetch(versionUrl(), QStringLiteral("Config"), JsonReply::kSmall.bytes);
+    const QJsonObject object =
+        JsonReply::readObject(reply, JsonReply::kSmall, "configuration version reply").value_or(QJsonObject());
     int version = 0;
     if (object.value(QStringLiteral("status")).toVariant().toInt() == 1)
         version = object.value(QStringLiteral("configver")).toVariant().toInt();

@@ -1,5 +1,6 @@
 #include "settings/EnforceVersionUpdatePopWin.h"
 
+#include "foundation/JsonReply.h"
 #include "platform/MainThread.h"
 #include "settings/CDNXMLParser.h"
 #include "settings/CdnProtocol.h"
@@ -9,7 +10,6 @@
 #include "settings/VersionUpdatePopWin.h"
 #include "ui/AlertView.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <optional>
@@ -47,6 +47,7 @@ void EnforceVersionUpdatePopWin::popEnforceVersionUpdateWin()
     m_isGetConfigVer = true;
     auto request = HttpRequest::create(CdnProtocol::versionUrl());
     request->SetMXUserAgent(QStringLiteral("Statistics"));
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     const std::weak_ptr<EnforceVersionUpdatePopWin> weak = shared_from_this();
     request->setCompletionHandler([weak](HttpRequest& r) {
         if (auto self = weak.lock())
@@ -61,7 +62,9 @@ void EnforceVersionUpdatePopWin::popEnforceVersionUpdateWin()
 
 void EnforceVersionUpdatePopWin::requestFinished(HttpRequest& request)
 {
-    const QJsonObject reply = QJsonDocument::fromJson(request.responseData()).object();
+    const QJsonObject reply =
+        JsonReply::readObject(request.responseData(), JsonReply::kSmall, "configuration version reply")
+            .value_or(QJsonObject());
     if (request.responseStatusCode() != 200 || reply.value(QStringLiteral("status")).toVariant().toInt() != 1) {
         m_isGetConfigVer = false; // a later job asks again
         return;

@@ -113,6 +113,7 @@ void HttpRequest::startSynchronous()
         HttpSharedQueue::perform(shared_from_this());
         return;
     }
+    m_callerWaits = true;
     HttpSharedQueue::enqueue(shared_from_this());
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [this] { return m_isFinished; });

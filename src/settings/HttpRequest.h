@@ -56,6 +56,12 @@ public:
     // pictures are on their way or held (HttpSharedQueue).
     void setCarriesPicture();
     bool carriesPicture() const { return m_carriesPicture; }
+    // Whether the picture is for a view on screen when asked for (so unless told otherwise):
+    // the pictures of views off screen wait behind those on screen (HttpSharedQueue).
+    void setPictureOnScreen(bool onScreen) { m_pictureOnScreen = onScreen; }
+    bool pictureOnScreen() const { return m_pictureOnScreen; }
+    // Whether a synchronous caller waits for the request (startSynchronous).
+    bool callerWaits() const { return m_callerWaits; }
     // Handlers may be replaced or cleared from any thread until the report runs; clearing them
     // cancels it. The request lets go of them once it has reported, or knows it never will.
     void setCompletionHandler(Handler handler);
@@ -134,6 +140,8 @@ private:
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
     bool m_isNeedCheckIP = true;
     bool m_carriesPicture = false;
+    bool m_pictureOnScreen = true;
+    bool m_callerWaits = false;
     bool m_inflatesGzip = false;
     bool m_runsOnCallingThread = false;
     std::atomic<bool> m_cancelled{false};

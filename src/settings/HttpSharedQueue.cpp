@@ -40,6 +40,18 @@ std::atomic<int> pendingRequests{0};
 // Set from the application's end (close) until open.
 std::atomic<bool> closed{false};
 
+// Requests for pictures held back at the gate, across every instance of the queue.
+std::atomic<int> waitingPictures{0};
+
+// The order in which the pictures held back take a place: those on screen first (the user looks
+// at them), then those whose caller waits. Such a caller asks for one picture at a time, so a
+// chain of them (a carousel's pictures, one after the other) would otherwise queue each of its
+// pictures behind all that a grid asked for at once.
+int pictureRank(const HttpRequest& request)
+{
+    return (request.pictureOnScreen() ? 2 : 0) + (request.callerWaits() ? 1 : 0);
+}
+
 void initCurl()
 {
     static std::once_flag once;
@@ -400,6 +412,8 @@ void HttpSharedQueue::perform(std::shared_ptr<HttpRequest> request)
 
 bool HttpSharedQueue::idle() { return pendingRequests.load() == 0; }
 
+int HttpSharedQueue::picturesWaiting() { return waitingPictures.load(); }
+
 void HttpSharedQueue::add(std::shared_ptr<HttpRequest> request)
 {
     {
@@ -433,6 +447,7 @@ void HttpSharedQueue::run()
                 completeRequest(*request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
             for (auto& held : m_heldBack)
                 completeRequest(*held.request, {true, QStringLiteral("client shut down"), 0, {}, {}}, false);
+            waitingPictures -= int(m_heldBack.size());
             m_heldBack.clear();
             loop.failAll(QStringLiteral("client shut down"));
             return;
@@ -440,6 +455,7 @@ void HttpSharedQueue::run()
         for (auto& request : incoming) {
             if (request->carriesPicture()) {
                 m_heldBack.push_back({std::move(request), nowMs()});
+                ++waitingPictures;
             } else {
                 loop.add(std::move(request));
             }
@@ -470,11 +486,19 @@ void HttpSharedQueue::startPictures()
             continue;
         }
         it = m_heldBack.erase(it);
+        --waitingPictures;
     }
     int onHand = m_loop->picturesOnHand();
     for (; onHand < kMaxPicturesHeld && !m_heldBack.empty(); ++onHand) {
-        m_loop->add(std::move(m_heldBack.front().request));
-        m_heldBack.pop_front();
+        // The first asked for among those of the highest rank.
+        auto next = m_heldBack.begin();
+        for (auto it = next; it != m_heldBack.end(); ++it) {
+            if (pictureRank(*it->request) > pictureRank(*next->request))
+                next = it;
+        }
+        m_loop->add(std::move(next->request));
+        m_heldBack.erase(next);
+        --waitingPictures;
         m_gateMovedMs = now;
     }
 }

@@ -21,6 +21,8 @@ class HttpRequest;
 // fetching it. A picture's reply is held as long as anyone keeps its bytes. A request held back
 // fails as timed out once the gate has stood still for its time-out (no waiting picture started),
 // as one whose transfer stood still that long: a slow link moves the gate slowly, not never.
+// A place that frees goes to a picture on screen before one off screen, then to one whose caller
+// waits for it before one asked for without waiting, then to the one asked for first.
 class HttpSharedQueue {
 public:
     // The pictures fetched or held at once: their replies weigh at most 4 MiB each.
@@ -44,6 +46,9 @@ public:
     // True when every request handed over has completed (its handler may still be queued on
     // the main thread); tests use it to know the network has come to rest.
     static bool idle();
+    // The requests for pictures held back at the gate now; tests use it to know that the
+    // requests they handed over have reached it.
+    static int picturesWaiting();
 
     ~HttpSharedQueue();
     HttpSharedQueue(const HttpSharedQueue&) = delete;

@@ -1,5 +1,6 @@
 #include "foundation/MXCommonTools.h"
 
+#include "foundation/JsonReply.h"
 #include "foundation/OAURLEncodingAdditions.h"
 
 #include "foundation/StatisticInfo.h"
@@ -10,7 +11,6 @@
 #include "settings/ServiceEnvironment.h"
 #include "settings/ServiceHost.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 int MXCommonTools::isChinaUser()
@@ -42,10 +42,12 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
     request->setIsNeedCheckIP(false);
     request->setTimeOutSeconds(CdnProtocol::cndprotocol()->TimeOutDate());
     request->SetMXUserAgent(QStringLiteral("CheckChinaUser"));
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     request->startSynchronous();
     if (request->failed())
         return MXConfigure::Unknown;
-    const QJsonObject reply = QJsonDocument::fromJson(request->responseData()).object();
+    const QJsonObject reply =
+        JsonReply::readObject(request->responseData(), JsonReply::kSmall, "region reply").value_or(QJsonObject());
     if (reply.isEmpty() || reply.value(QStringLiteral("status")).toVariant().toInt() != 1)
         return MXConfigure::Unknown;
     const QString flag = reply.value(QStringLiteral("flag")).toVariant().toString();

@@ -25,10 +25,12 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <netdb.h>
 #include <unistd.h>
 
@@ -151,7 +153,13 @@ QString MXCommonTools::changeNumberToString(const QVariant& number)
     return QString::number(qint64(std::nearbyint(number.toDouble())));
 }
 
-int MXCommonTools::userID() { return int(leadingNumber(ConfigProtocol::getUserId())); }
+int MXCommonTools::userID()
+{
+    // An id past the integer's range reads as its nearest end, as a text's integer value does.
+    constexpr double kLowest = std::numeric_limits<int>::min();
+    constexpr double kHighest = std::numeric_limits<int>::max();
+    return int(std::clamp(leadingNumber(ConfigProtocol::getUserId()), kLowest, kHighest));
+}
 
 // --- Addresses ------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "settings/SplashProtocol.h"
 
+#include "foundation/JsonReply.h"
 #include "foundation/PictureDecoder.h"
 #include "foundation/StatisticInfo.h"
 #include "foundation/fileengine.h"
@@ -12,7 +13,6 @@
 #include "ui/Image.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
@@ -95,17 +95,15 @@ void SplashProtocol::splashCheck(int splashId)
               .arg(StatisticInfo::urlplat().toInt());
     if (ServiceEnvironment::instance()->isOffline())
         return;
-    tokenDataAndDownloadImage(get(url));
+    tokenDataAndDownloadImage(get(url, JsonReply::kSmall.bytes));
 }
 
 void SplashProtocol::tokenDataAndDownloadImage(const QByteArray& reply)
 {
-    if (reply.isEmpty())
+    const std::optional<QJsonObject> read = JsonReply::readObject(reply, JsonReply::kSmall, "splash reply");
+    if (!read)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject())
-        return;
-    const QJsonObject object = document.object();
+    const QJsonObject& object = *read;
     if (intOf(object, "status") != 1)
         return;
     Record record;

@@ -1,6 +1,7 @@
 #include "share/PushPayload.h"
 
-#include <QJsonDocument>
+#include "foundation/JsonReply.h"
+
 #include <QJsonObject>
 
 namespace {
@@ -48,8 +49,7 @@ PushPayload PushPayload::fromDictionary(const QVariantMap& payload)
 
 QVariantMap PushPayload::dictionaryFromJson(const QByteArray& json)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(json);
-    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+    return JsonReply::readObject(json, JsonReply::kSmall, "push message").value_or(QJsonObject()).toVariantMap();
 }
 
 QString PushPayload::listTitle() const

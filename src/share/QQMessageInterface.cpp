@@ -1,10 +1,10 @@
 #include "share/QQMessageInterface.h"
 
+#include "foundation/JsonReply.h"
 #include "settings/HttpRequest.h"
 #include "share/ShareHosts.h"
 #include "share/ShareLog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrlQuery>
@@ -57,9 +57,11 @@ int QQMessageInterface::sendReq(const QQAudioMessage& message)
                                   ShareHosts::escaped(message.title), ShareHosts::escaped(message.description),
                                   ShareHosts::escaped(QString::fromLatin1(message.previewImageData.toBase64())))
                              .toUtf8());
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     QPointer<QQMessageInterface> self(this);
     request->setCompletionHandler([self](HttpRequest& r) {
-        const QJsonObject json = QJsonDocument::fromJson(r.responseData()).object();
+        const QJsonObject json =
+            JsonReply::readObject(r.responseData(), JsonReply::kSmall, "QQ message answer").value_or(QJsonObject());
         const QString result = json.value(QStringLiteral("result")).toString();
         if (result.isEmpty())
             qCWarning(lcShare) << "QQ message: no answer, HTTP" << r.responseStatusCode();

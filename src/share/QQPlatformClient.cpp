@@ -1,5 +1,6 @@
 #include "share/QQPlatformClient.h"
 
+#include "foundation/JsonReply.h"
 #include "platform/Clock.h"
 #include "platform/HandedOff.h"
 #include "platform/UrlOpener.h"
@@ -9,7 +10,6 @@
 #include "share/ShareHosts.h"
 #include "share/ShareLog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QUrlQuery>
@@ -23,12 +23,12 @@ bool refusesToken(int retCode) { return retCode == 100014 || retCode == 100015 |
 QQApiResponse responseOf(int status, const QByteArray& body)
 {
     QQApiResponse response;
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    if (!doc.isObject()) {
+    const std::optional<QJsonObject> answer = JsonReply::readObject(body, JsonReply::kSmall, "QQ answer");
+    if (!answer) {
         response.errorMsg = QStringLiteral("HTTP %1: no JSON answer").arg(status);
         return response;
     }
-    response.jsonResponse = doc.object().toVariantMap();
+    response.jsonResponse = answer->toVariantMap();
     response.retCode = response.jsonResponse.value(QStringLiteral("ret"), -1).toInt();
     response.errorMsg = response.jsonResponse.value(QStringLiteral("msg")).toString();
     return response;
@@ -106,6 +106,7 @@ void QQPlatformClient::exchangeCode(const QString& code)
         QStringLiteral("grant_type=authorization_code&client_id=%1&code=%2&redirect_uri=%3")
             .arg(ShareHosts::escaped(m_appId), ShareHosts::escaped(code), ShareHosts::escaped(m_redirect))
             .toUtf8());
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     QPointer<QQPlatformClient> self(this);
     request->setCompletionHandler([self](HttpRequest& r) {
         if (self)
@@ -121,7 +122,7 @@ void QQPlatformClient::exchangeCode(const QString& code)
 
 void QQPlatformClient::tokenReply(int status, const QByteArray& body)
 {
-    const QJsonObject json = QJsonDocument::fromJson(body).object();
+    const QJsonObject json = JsonReply::readObject(body, JsonReply::kSmall, "QQ token answer").value_or(QJsonObject());
     const QString token = json.value(QStringLiteral("access_token")).toString();
     const QString openId = json.value(QStringLiteral("openid")).toString();
     if (status != 200 || token.isEmpty() || openId.isEmpty()) {
@@ -201,6 +202,7 @@ void QQPlatformClient::apiRequest(const QString& path, const QString& method, co
         request->addRequestHeader("Content-Type", "application/x-www-form-urlencoded");
         request->setPostBody(form.toUtf8());
     }
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     QPointer<QQPlatformClient> self(this);
     request->setCompletionHandler([self, answer, token = m_accessToken](HttpRequest& r) {
         const QQApiResponse response = responseOf(r.responseStatusCode(), r.responseData());

@@ -1,5 +1,6 @@
 #include "share/ShareLinkFetcher.h"
 
+#include "foundation/JsonReply.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "platform/MainThread.h"
@@ -10,7 +11,6 @@
 #include "settings/httpthread.h"
 #include "share/ShareLog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 std::shared_ptr<ShareLinkFetcher> ShareLinkFetcher::create(Handler handler)
@@ -64,6 +64,7 @@ void ShareLinkFetcher::request(bool restart)
     ++m_requests;
     auto job = httpthread::initGzipWithRequest(requestUrl(m_title, m_hash));
     job->setUserAgent(QStringLiteral("Share"));
+    job->setMaxResponseBytes(JsonReply::kSmall.bytes);
     job->setMessgage(QString());
     job->setHttpdelegate(shared_from_this());
     m_queue->addOperation(job);
@@ -71,7 +72,7 @@ void ShareLinkFetcher::request(bool restart)
 
 void ShareLinkFetcher::didReceiveData(const QByteArray& data, const QString&)
 {
-    const QJsonObject json = QJsonDocument::fromJson(data).object();
+    const QJsonObject json = JsonReply::readObject(data, JsonReply::kSmall, "share link reply").value_or(QJsonObject());
     const QJsonValue link = json.value(QStringLiteral("data"));
     if (json.value(QStringLiteral("status")).toVariant().toInt() != 1 || !link.isString()) {
         qCWarning(lcShare) << "share link: unusable answer, request" << m_requests.load();

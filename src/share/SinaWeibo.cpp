@@ -1,5 +1,6 @@
 #include "share/SinaWeibo.h"
 
+#include "foundation/JsonReply.h"
 #include "platform/Clock.h"
 #include "platform/UrlOpener.h"
 #include "settings/HttpRequest.h"
@@ -7,7 +8,6 @@
 #include "share/LoopbackReturn.h"
 #include "share/ShareLog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 #include <QUrlQuery>
@@ -85,6 +85,7 @@ void SinaWeibo::exchangeCode(const QString& code)
                              .arg(ShareHosts::escaped(m_appKey), ShareHosts::escaped(m_appSecret),
                                   ShareHosts::escaped(code), ShareHosts::escaped(m_loopbackRedirect))
                              .toUtf8());
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     QPointer<SinaWeibo> self(this);
     request->setCompletionHandler([self](HttpRequest& r) {
         if (self)
@@ -99,7 +100,8 @@ void SinaWeibo::exchangeCode(const QString& code)
 
 void SinaWeibo::tokenReply(int status, const QByteArray& body)
 {
-    const QJsonObject json = QJsonDocument::fromJson(body).object();
+    const QJsonObject json =
+        JsonReply::readObject(body, JsonReply::kSmall, "microblog token answer").value_or(QJsonObject());
     const QString token = json.value(QStringLiteral("access_token")).toString();
     if (status != 200 || token.isEmpty()) {
         failLogin(QStringLiteral("token refused (HTTP %1): %2").arg(status).arg(json.value(QStringLiteral("error")).toString()));

@@ -1,10 +1,10 @@
 #include "share/SinaWeiboRequest.h"
 
+#include "foundation/JsonReply.h"
 #include "foundation/UIImageUtil.h"
 #include "settings/HttpRequest.h"
 #include "share/ShareLog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -95,6 +95,7 @@ void SinaWeiboRequest::connect()
         request->setPostBody(body(&type));
         request->addRequestHeader("Content-Type", type);
     }
+    request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     auto self = shared_from_this();
     request->setCompletionHandler(
         [self](HttpRequest& r) { self->finished(r.responseStatusCode(), r.responseData()); });
@@ -108,18 +109,19 @@ void SinaWeiboRequest::finished(int status, const QByteArray& data)
         d->requestDidReceiveResponse(this);
         d->requestDidReceiveRawData(this, data);
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(data);
-    const int code = doc.object().value(QStringLiteral("error_code")).toInt();
+    const std::optional<QJsonObject> answer = JsonReply::readObject(data, JsonReply::kSmall, "microblog answer");
+    const QJsonObject object = answer.value_or(QJsonObject());
+    const int code = object.value(QStringLiteral("error_code")).toInt();
     if ((status == 401 || code == kExpiredToken || code == kInvalidToken) && m_tokenRefused) {
         qCWarning(lcShare) << "microblog refused the access token: HTTP" << status << "code" << code;
-        m_tokenRefused(doc.object().value(QStringLiteral("error")).toString());
+        m_tokenRefused(object.value(QStringLiteral("error")).toString());
     }
-    if (!doc.isObject()) {
+    if (!answer) {
         failed(QStringLiteral("HTTP %1: no JSON answer").arg(status));
         return;
     }
     if (auto* d = m_delegate.get())
-        d->requestDidFinishLoadingWithResult(this, doc.object().toVariantMap());
+        d->requestDidFinishLoadingWithResult(this, answer->toVariantMap());
 }
 
 void SinaWeiboRequest::failed(const QString& error)

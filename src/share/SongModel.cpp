@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/ImageProtocol.h"
 #include "catalogue/SingerImageProtocol.h"
+#include "foundation/JsonReply.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/OAURLEncodingAdditions.h"
 #include "foundation/PictureDecoder.h"
@@ -12,7 +13,6 @@
 #include "share/ShareLinkFetcher.h"
 #include "share/ShareLog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 
@@ -55,12 +55,11 @@ QString SongModel::tryListenRequestUrl(const SongInfoPtr& song)
 
 QString SongModel::linkOf(const QString& url) const
 {
-    const QByteArray body = doGet(url, CatalogueJson::kMaxReplyBytes);
+    const QByteArray body = doGet(url, JsonReply::kSmall.bytes);
     if (body.isNull())
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    const QJsonObject json = doc.object();
-    if (!doc.isObject() || json.value(QStringLiteral("status")).toVariant().toInt() != 1) {
+    const QJsonObject json = JsonReply::readObject(body, JsonReply::kSmall, "share link reply").value_or(QJsonObject());
+    if (json.value(QStringLiteral("status")).toVariant().toInt() != 1) {
         qCWarning(lcShare) << "share link: unusable answer";
         return {};
     }
@@ -105,7 +104,9 @@ QImage SongModel::getSingerImgWithSingerInfo(const SongInfoPtr& song) const
     if (!singer.isEmpty() && !cached.isNull())
         return cached;
 
-    const QJsonObject reply = QJsonDocument::fromJson(doGet(SingerImageProtocol::requestURL(title, title), CatalogueJson::kMaxReplyBytes)).object();
+    const QJsonObject reply =
+        CatalogueJson::parseObject(doGet(SingerImageProtocol::requestURL(title, title), CatalogueJson::kMaxReplyBytes))
+            .value_or(QJsonObject());
     const QString url = reply.value(QStringLiteral("url")).toString();
     if (!reply.isEmpty() && reply.value(QStringLiteral("status")).toVariant().toInt() == 1 && !url.isEmpty()) {
         // The picture read is bounded like every other request, rather than waiting without end.

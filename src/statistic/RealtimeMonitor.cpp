@@ -1,5 +1,6 @@
 #include "statistic/RealtimeMonitor.h"
 
+#include "foundation/MXCommonTools.h"
 #include "foundation/NSStringMD5.h"
 #include "platform/Singleton.h"
 #include "settings/CdnProtocol.h"
@@ -9,7 +10,6 @@
 #include "statistic/StatisticConfig.h"
 #include "statistic/StatisticJobQueue.h"
 #include "statistic/StatisticSampling.h"
-#include "statistic/StatisticUser.h"
 
 #include <QMutex>
 
@@ -142,7 +142,8 @@ bool RealtimeMonitor::sampled(qint32 type)
 QString RealtimeMonitor::eventUrl(qint32 type, qint32 state, qint32 parameter) const
 {
     const int ver = StatisticInfo::appVersion().toInt();
-    const int uid = StatisticUser::current().userIdNumber();
+    // The user id kept in the settings, whoever the account layer says is logged in now.
+    const int uid = MXCommonTools::userID();
     const QString net = m_statiInfo.networkTypeValue();
     const QString md5 = NSStringMD5::md5(StatisticConfig::monitorSignKey() + QString::number(type)
                                          + QString::number(state) + QString::number(parameter)

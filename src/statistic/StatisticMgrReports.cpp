@@ -394,8 +394,13 @@ void StatisticMgr::sendPreviousPlayStatusOnManiUI()
 {
     if (ConfigProtocol::playNum() <= 0 || !sendAgoPlayInfo())
         return;
-    if (const auto play = PlayStatisticMgr::current())
-        play->zeroCounts();
+    // The counts only: the play clock keeps its start.
+    if (const auto play = PlayStatisticMgr::current()) {
+        play->setPlaySongCount(0);
+        play->setLocalPlaySongCount(0);
+        play->setCompletePlaySongCount(0);
+        play->setTotalPlayTime(0.0);
+    }
     ConfigProtocol::setPlayNum(0);
     ConfigProtocol::setLocalPlayNum(0);
     ConfigProtocol::setCompletePlayNum(0);

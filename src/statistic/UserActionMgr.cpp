@@ -2,6 +2,7 @@
 
 #include "foundation/OAURLEncodingAdditions.h"
 #include "statistic/ActionSongInfo.h"
+#include "platform/AppThreads.h"
 #include "platform/Singleton.h"
 #include "settings/CdnProtocol.h"
 #include "statistic/ActionRecordData.h"
@@ -48,7 +49,6 @@
 
 #include <QThread>
 
-#include <thread>
 
 std::shared_ptr<UserActionMgr> UserActionMgr::shareInstance()
 {
@@ -239,12 +239,12 @@ void UserActionMgr::addPageSwitchAction(const QString& preName, const QString& c
     if (!isNeedSave())
         return;
     std::weak_ptr<UserActionMgr> weak = weak_from_this();
-    std::thread([weak, preName, curName] {
+    platform::AppThreads::start([weak, preName, curName] {
         if (const auto self = weak.lock()) {
             ::PageSwitchAction record(preName, curName);
             self->codeAndSaveRecord(record);
         }
-    }).detach();
+    });
 }
 
 void UserActionMgr::addSharePageSwitchAction() { addPlain<::SharePageSwitchAction>(); }

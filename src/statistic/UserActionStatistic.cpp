@@ -131,7 +131,7 @@ QByteArray UserActionStatistic::actionStatisticData()
     std::lock_guard lock(m_reportLock);
     CProtocolStream stream;
     stream.WriteUShort(32);
-    stream.WriteInt(ConfigProtocol::getUserId().toInt());
+    stream.WriteInt(MXCommonTools::userID());
     stream.WriteChar(1);
     stream.WriteUShort(quint16(StatisticInfo::appVersion().toUInt()));
     stream.WriteChar(m_bodyBuilt ? 1 : 0);

@@ -66,7 +66,7 @@ protected:
     void TearDown() override
     {
         // Replies still being handled (a head image on its way) finish before the home goes.
-        processEventsUntil([] { return OperationQueue::globalQueue()->activeThreadCount() == 0; });
+        waitForReplies();
         platform::NotificationCenter::defaultCenter()->reset();
         UserLoginListData::reset();
         RegisterListData::reset();
@@ -108,6 +108,11 @@ protected:
         service.route("GET", path, [this, uid](const FakeService::Request&) {
             return FakeService::Reply{200, QByteArray::fromStdString(accounts->headImage(uid)), "image/bmp", {}};
         });
+    }
+    // Every reply in hand handled whole: a login's goes on after its notice (the head image).
+    bool waitForReplies()
+    {
+        return processEventsUntil([] { return OperationQueue::globalQueue()->activeThreadCount() == 0; });
     }
     // The user service answers every request with this reply.
     void answerAlways(const FakeService::Reply& reply) { service.route("POST", kUserPath, reply); }

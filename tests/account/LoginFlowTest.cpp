@@ -11,6 +11,7 @@
 #include "settings/httpthread.h"
 #include "statistic/AppCommonInfo.h"
 #include "statistic/StatisticUser.h"
+#include "statistic/UserActionStatistic.h"
 #include "support/LogCapture.h"
 #include "support/SettleWork.h"
 
@@ -38,6 +39,9 @@ QByteArray readAll(const QString& path)
 } // namespace
 
 using LoginFlow = AccountTest;
+
+// The daily count of logins.
+constexpr int kLoginCount = 101;
 
 TEST_F(LoginFlow, PasswordLoginRemembersTheUserAndKeepsThePasswordSecret)
 {
@@ -149,16 +153,31 @@ TEST_F(LoginFlow, TransportFailuresGiveTheJobsText)
 TEST_F(LoginFlow, NextStartLogsInWithTheSignTokenAlone)
 {
     ASSERT_TRUE(logIn("demo", "demo123"));
+    ASSERT_TRUE(waitForReplies()) << "the process ends with its login handled";
     // A new process: nothing in memory, the settings and secrets on disk.
     UserOpBLL::reset();
     LoginFlags::reset();
     UserLoginListData::reset();
     ConfigProtocol::resetCache();
     service.clearLog();
+    // The start-up login stays under way until its reply has been handled whole: its success is
+    // told while the flag still says so, and the monitor and the daily count come after the notice.
+    const int countedBefore = UserActionStatistic::userActionStatistic()->times(kLoginCount);
+    std::atomic<bool> underWay{false};
+    std::atomic<int> counted{-1};
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        LoginOutcome::kLoginSuccess, &underWay, [&](const QString&, const QVariantMap&) {
+            underWay = g_isautologiin.load();
+            counted = UserActionStatistic::userActionStatistic()->times(kLoginCount) - countedBefore;
+        });
 
     ASSERT_TRUE(UserLoginListData::startAutoLoginAtLaunch());
     ASSERT_TRUE(processEventsUntil([&] { return noticesNamed(LoginOutcome::kLoginSuccess).size() == 2; }));
     EXPECT_TRUE(processEventsUntil([] { return !g_isautologiin; }));
+    platform::NotificationCenter::defaultCenter()->removeObserver(&underWay);
+    EXPECT_TRUE(underWay);
+    EXPECT_EQ(counted, 0);
+    EXPECT_EQ(UserActionStatistic::userActionStatistic()->times(kLoginCount), countedBefore + 1);
     const auto requests = service.requestsTo(kUserPath);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_FALSE(requests[0].body.startsWith("crypt=")) << "the sign-token form goes in clear";

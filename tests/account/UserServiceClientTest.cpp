@@ -40,3 +40,16 @@ TEST_F(UserServiceClient, RaisesWithTheServicesStatusOrTheTransportCode)
     EXPECT_EQ(raised([&] { dao.loginThrowHttpExceptionWithUid("1", "s", kHeader); }).first, 0)
         << "an empty form reply reads as no JSON";
 }
+
+// Only a time-out is tried again: an exchange the service ends without an answer is asked once.
+TEST_F(UserServiceClient, OnlyATimeOutIsAskedAgain)
+{
+    FakeService::Reply closed;
+    closed.closeUnanswered = true;
+    answerAlways(closed);
+    EXPECT_EQ(raised([&] { BaseHttpDao().doPostThrowHttpExceptionWithUrl(service.url(kUserPath), QByteArray("x"), {}); })
+                  .first,
+              999);
+    // One exchange (the transport asks once more on a fresh connection itself), not four.
+    EXPECT_LE(service.requestCount(kUserPath), 2);
+}

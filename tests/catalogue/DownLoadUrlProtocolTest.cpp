@@ -8,6 +8,7 @@
 #include "settings/HttpSharedQueue.h"
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
+#include "support/GrownReplies.h"
 #include "support/OffMain.h"
 #include "support/TempHome.h"
 
@@ -50,6 +51,21 @@ protected:
     TempHome home;
     FakeService service;
 };
+
+// The reply is read up to each bound its reader takes and is no answer one step past any; one past
+// the bytes stops its transfer there.
+TEST_F(SongTrackerLookup, AReplyIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    SongInfo song;
+    song.setStrFileHash(QStringLiteral("FILE"));
+    for (const GrownReply& grown : grownReplies(R"({"status":1,"url":"http://x/a.mp3"})", JsonReply::kSmall)) {
+        answer(grown.body);
+        const auto read = offMain([&] { return DownLoadUrlProtocol::tryListenSongInfo(song); });
+        EXPECT_EQ(read.value_or(QVariantMap()).value(QStringLiteral("url")).toString(),
+                  grown.withinBounds ? QStringLiteral("http://x/a.mp3") : QString())
+            << grown.name;
+    }
+}
 
 struct QualityCase {
     int quality;

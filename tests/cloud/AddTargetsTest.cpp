@@ -1,10 +1,12 @@
 #include "CloudFixture.h"
 
 #include "cloud/AddAlertRecentData.h"
+#include "foundation/alertinfo.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageMusicPlayList.h"
 #include "library/MyMusicData.h"
+#include "statistic/UserActionMgr.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -89,6 +91,25 @@ TEST_F(AddTargets, TheBatchLoadingViewIsAskedForAndTakenAway)
     EXPECT_EQ(posts, (QStringList{"ADD_NETLOAD_VIEW manyCaching", "REMOVE_NETLOAD_VIEW manyCaching"}));
 }
 
+TEST_F(AddTargets, TheAllDownloadedTipIsPostedAsATipRecord)
+{
+    QList<alertinfo> posted;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "ALERT_INFO", this, [&](const QString&, const QVariantMap& info) {
+            posted.append(info.value("object").value<alertinfo>());
+        });
+    worker()->showAlertView(true);
+    worker()->showAlertView(false);
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[0].message(), "全部歌曲已添加下载！");
+    EXPECT_EQ(posted[1].message(), "已下载全部歌曲！");
+    for (const alertinfo& tip : posted) {
+        EXPECT_EQ(tip.sec(), 2);
+        EXPECT_EQ(tip.isChangePoint(), 0);
+    }
+}
+
 TEST_F(AddTargets, CloudAddsGoByTagAndLeaveOutSongsTheCloudCannotHold)
 {
     EXPECT_EQ(AddAlertRecentData::cloudListName(1), "默认收藏");
@@ -106,6 +127,14 @@ TEST_F(AddTargets, CloudAddsGoByTagAndLeaveOutSongsTheCloudCannotHold)
     settle();
     EXPECT_EQ(worker()->lastMessage(), "添加1首到网络收藏");
     EXPECT_EQ(controller()->ListInfoDict().value("Mine").size(), 1);
+
+    // Every batch add is logged as a multiple add, one with no songs too.
+    for (const QList<std::shared_ptr<SongInfo>>& songs : {QList{cloudSong("again", hashText(6))}, QList<std::shared_ptr<SongInfo>>{}}) {
+        UserActionMgr::shareInstance()->setM_addToType(0);
+        worker()->addMoreMusicsToCollectionList(songs, 2);
+        EXPECT_EQ(UserActionMgr::shareInstance()->addToType(), 1) << songs.size();
+    }
+    settle();
 
     worker()->addOneMusicToCollection(ipod, 1);
     EXPECT_EQ(worker()->lastMessage(), "暂时只支持mp3与非iPod歌曲的添加...");

@@ -34,7 +34,7 @@ quint16 commandOf(const QByteArray& request)
 
 using CloudController = CloudServiceTest;
 
-TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsOnce)
+TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsWithItsListAndItsSongs)
 {
     sync("42");
     EXPECT_EQ(controller()->userID(), "42");
@@ -42,7 +42,7 @@ TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsOnce)
     EXPECT_EQ(controller()->DefaultList()[0].listID, 1u);
     EXPECT_TRUE(controller()->CustomList().isEmpty());
     EXPECT_TRUE(controller()->ListInfoDict().contains(CloudMusicMenguData::kDefaultListName));
-    EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshList), 1);
+    EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshList), 2);
     // Version, list infos, the default list's files: each went to the configured endpoint.
     QList<quint16> commands;
     for (const auto& request : service.requestsTo(kPath)) {
@@ -51,6 +51,66 @@ TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsOnce)
         EXPECT_TRUE(request.headers.value("user-agent").endsWith(commands.last() == 6 ? "-Update" : "-CloudMusic"));
     }
     EXPECT_EQ(commands, (QList<quint16>{6, 10, 20}));
+}
+
+// A start: the service holds the user's lists and songs and the controller holds nothing. The
+// notice that ends the sync comes once the songs of every list are held, so a screen built on it
+// shows them all, and the size total counts them all.
+TEST_F(CloudController, TheSyncsLastNoticeComesWithTheSongsOfEveryList)
+{
+    struct Case {
+        const char* name;
+        qint32 user;
+        QStringList ownLists;
+    };
+    for (const Case& c : {Case{"the default list alone", 51, {}}, Case{"own lists too", 52, {"A", "B"}}}) {
+        SCOPED_TRACE(c.name);
+        otherDeviceAddsSong(c.user, 1, "kept.mp3", 1);
+        // The service numbers a user's own lists from 2, in the order they are made.
+        for (int i = 0; i < c.ownLists.size(); ++i) {
+            otherDeviceAddsList(c.user, c.ownLists[i]);
+            otherDeviceAddsSong(c.user, quint32(2 + i), c.ownLists[i] + ".mp3", char(2 + i));
+        }
+        std::mutex mutex;
+        QList<quint32> heldAtNotice;
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            CloudMusicMenguData::kRefreshList, &heldAtNotice, [&](const QString&, const QVariantMap&) {
+                std::lock_guard lock(mutex);
+                heldAtNotice.append(controller()->usedCount());
+            });
+        sync(QString::number(c.user));
+        platform::NotificationCenter::defaultCenter()->removeObserver(&heldAtNotice);
+        const quint32 songs = quint32(1 + c.ownLists.size());
+        ASSERT_FALSE(heldAtNotice.isEmpty());
+        EXPECT_EQ(heldAtNotice.last(), songs);
+        EXPECT_EQ(controller()->usedCount(), songs);
+        EXPECT_EQ(controller()->totalFileSize(), 10u * songs) << "each song is of 10 bytes";
+    }
+}
+
+// The login starts a sync and then empties the held lists for its replies to fill: list infos
+// that came before the emptying (a near service, a slow login thread) stay; without them the
+// lists are emptied.
+TEST_F(CloudController, EmptyingForANewSyncKeepsTheListsItAlreadyBrought)
+{
+    otherDeviceAddsList(42, "A");
+    sync("42");
+    controller()->listLMVersion("42");
+    settle();
+    controller()->emptyLists();
+    EXPECT_EQ(controller()->DefaultList().size(), 1);
+    EXPECT_EQ(names(controller()->CustomList()), QStringList{"A"});
+
+    script([](const QByteArray&) -> std::optional<FakeService::Reply> {
+        FakeService::Reply reply;
+        reply.status = 500;
+        return reply;
+    });
+    controller()->listLMVersion("42");
+    controller()->emptyLists();
+    settle();
+    EXPECT_TRUE(controller()->DefaultList().isEmpty());
+    EXPECT_TRUE(controller()->CustomList().isEmpty());
 }
 
 // Create, fill, rename, thin out and delete a list; the held lists after each step, and a

@@ -2,6 +2,7 @@
 
 #include "catalogue/TestPicture.h"
 #include "commonview/HDSearchSimpleTableView.h"
+#include "commonview/HDSmallSimpleTableView.h"
 #include "commonview/SearchResultSingerCell.h"
 #include "commonview/SongRowArtwork.h"
 #include "support/ProcessEvents.h"
@@ -136,6 +137,32 @@ TEST_F(SearchTable, SequenceNumbersUnderTheSingerShrinkFromRowAThousand)
     EXPECT_EQ(row(table, 999)->sequenceLabel()->font().pixelSize(), 14);
     EXPECT_EQ(row(table, 1000)->sequenceLabel()->text(), QStringLiteral("1000"));
     EXPECT_LT(row(table, 1000)->sequenceLabel()->font().pixelSize(), 14);
+}
+
+TEST_F(SearchTable, ASongOfTheDeviceLibraryIsMarkedAsAnyOtherOnlyInSearchResults)
+{
+    SongInfoPtr library = song(QStringLiteral("a"), 128, 1, QStringLiteral("ipod-library://item/1"));
+    library->setSuperMp3Hash(QStringLiteral("S1"));
+    ASSERT_TRUE(library->isIpod());
+    struct Case {
+        HDSmallSimpleTableView* table;
+        bool flagsShown;
+    };
+    const Case cases[] = {{addTable<HDSearchSimpleTableView>(), true}, {addTable<HDSmallSimpleTableView>(), false}};
+    for (const Case& c : cases) {
+        c.table->addCellInfos({std::make_shared<CellInfo>(library, QStringLiteral("a"))});
+        for (bool editing : {false, true}) {
+            editing ? c.table->beginEdit() : c.table->endEdit();
+            SCOPED_TRACE(testing::Message() << c.table->metaObject()->className() << (editing ? " editing" : ""));
+            HDSimpleTableViewCell* cell = row(c.table, 0);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->hdFlagImageView()->isHidden(), !c.flagsShown);
+            EXPECT_EQ(cell->newFlagImageView()->isHidden(), !c.flagsShown);
+            if (!editing) {
+                EXPECT_FALSE(cell->downloadBtn()->isHidden());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "SongTableFixture.h"
 
+#include "cloud/CloudListFile.h"
+
 #include "commonview/HDSmallSimpleTableView.h"
 #include "playback/PlayState.h"
 #include "ui/Button.h"
@@ -230,6 +232,42 @@ TEST_F(Table, PlayLaterQueuesTheRowsSongAndDownloadGoesToTheDownloadRequest)
     button.setTag(7);
     table->cueButtonClicked(&button);
     EXPECT_EQ(posted.size(), 3);
+}
+
+// A row of a cloud list holds the list's entry, not a song record: its buttons queue and download
+// the online song the entry names, and the row is drawn as that song.
+TEST_F(Table, ACloudListRowIsQueuedDownloadedAndDrawnAsItsSong)
+{
+    auto* table = addTable<HDSimpleTableView>();
+    auto file = std::make_shared<CloudListFile>();
+    file->fileName = QStringLiteral("晴天.mp3");
+    file->fileHash = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    file->fileSize = 4000000;
+    file->fileTimeLen = 240;
+    file->bitRate = 320;
+    table->beginAddCellInfo();
+    table->addCellInfo(file, QStringLiteral("晴天"));
+    table->endAddCellInfo();
+    ASSERT_TRUE(processEventsUntil([&] { return row(table, 0) != nullptr; }));
+    EXPECT_FALSE(row(table, 0)->downloadBtn()->isHidden()) << "an online song";
+    EXPECT_FALSE(row(table, 0)->hdFlagImageView()->isHidden());
+
+    QList<SongInfoPtr> downloads;
+    HDSimpleTableView::setDownloadRequest([&](const SongInfoPtr& s) { downloads << s; });
+    tap(onScreen(row(table, 0)->cueButton()));
+    tap(onScreen(row(table, 0)->downloadBtn()));
+
+    const PlayQueuePtr queue = PlayQueueMgr::playQueueMgr()->curPlayQueue();
+    ASSERT_TRUE(queue);
+    ASSERT_EQ(queue->songCount(), 1);
+    ASSERT_EQ(downloads.size(), 1);
+    for (const SongInfoPtr& s : {queue->songInfoForIndex(0), downloads[0]}) {
+        EXPECT_EQ(s->fileName(), QStringLiteral("晴天"));
+        EXPECT_EQ(s->strFileHash(), QStringLiteral("00112233445566778899aabbccddeeff"));
+        EXPECT_EQ(s->mp3FileSize(), 4000000u);
+        EXPECT_TRUE(s->isOnline());
+    }
+    EXPECT_EQ(posted, QStringList{QStringLiteral("showAnimation")});
 }
 
 TEST_F(Table, OnlyThePlayStatesOfASongChangeRedrawTheRows)

@@ -104,4 +104,29 @@ TEST(TiledImageView, NothingIsDrawnWithoutAnImageOrWithAMiddleOfNoWidth)
     EXPECT_EQ(out.pixel(37, 23), view.image().pixel(7, 3));
 }
 
+// The edge strips repeat in whole parts up to the view's bounds: the last one runs on under the
+// far corner, and shows where the corner's own pixels are clear.
+TEST(TiledImageView, TheLastEdgePieceShowsUnderAClearCorner)
+{
+    const struct {
+        QSizeF view;
+        QSize image;
+        QPoint clearCorner; // in the image
+        QPoint seen;        // in the view, under that corner
+        QPoint from;        // the image pixel of the edge strip there
+    } cases[] = {
+        {{5, 3}, {4, 3}, {3, 0}, {4, 0}, {2, 0}}, // the top strip under the top right corner
+        {{3, 5}, {3, 4}, {0, 3}, {0, 4}, {0, 2}}, // the left strip under the bottom left corner
+    };
+    for (const auto& c : cases) {
+        TiledImageView view(QRectF(QPointF(0, 0), c.view));
+        QImage image = coded(c.image.width(), c.image.height());
+        image.setPixel(c.clearCorner, 0);
+        view.setImage(image);
+        view.setCapInsets(ui::EdgeInsets{1, 1, 1, 1});
+        const QImage out = ui::Renderer::render(&view);
+        EXPECT_EQ(out.pixel(c.seen), image.pixel(c.from)) << c.seen.x() << "," << c.seen.y();
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 #include "ConfigRoutes.h"
 #include "DemoCatalogue.h"
 #include "DemoService.h"
+#include "foundation/JsonCount.h"
+#include "foundation/JsonReply.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -41,4 +43,30 @@ TEST(DemoPeersAndVideos, ConfigurationNamesTheCommandServerAndVideosAnswerRanges
     EXPECT_EQ(client.Get("/videos/none.mp4")->status, 404);
     service.router().stop();
     runner.join();
+}
+
+// Only a splash mode offers the launch splash: its plain reply names a picture of the demo host
+// for every day, and a grown one is of the bytes asked for, refused by the application's reader.
+TEST(DemoSplash, AModeOffersTheSplashPlainOrGrownByNestedArrays)
+{
+    DemoCatalogue catalogue = DemoCatalogue::standard();
+    EXPECT_EQ(ConfigRoutes::document(catalogue).find("<splash>"), std::string::npos);
+    catalogue.setSplashMode("plain");
+    EXPECT_NE(ConfigRoutes::document(catalogue).find("<splashid>1</splashid>"), std::string::npos);
+
+    const auto plain = ConfigRoutes::splashReply(catalogue, "plain");
+    ASSERT_TRUE(plain);
+    const auto read = JsonReply::readObject(QByteArray::fromStdString(*plain), JsonReply::kSmall, "splash reply");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value("splashid").toInt(), ConfigRoutes::kSplashId);
+    EXPECT_EQ(read->value("imgurl").toString().toStdString(), catalogue.url("/demo-img/splash.bmp"));
+
+    const auto grown = ConfigRoutes::splashReply(catalogue, "nested-8388608");
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->size(), 8388608u);
+    const QByteArray bytes = QByteArray::fromStdString(*grown);
+    EXPECT_GT(JsonCount::of(bytes, 1 << 30, 1 << 30).values, 3300000);
+    EXPECT_FALSE(JsonReply::readObject(bytes, JsonReply::kPage, "splash reply"));
+    for (const std::string mode : {"nested-", "nested-x", "arrays-100"})
+        EXPECT_FALSE(ConfigRoutes::splashReply(catalogue, mode)) << mode;
 }

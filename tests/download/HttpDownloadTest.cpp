@@ -437,3 +437,60 @@ TEST_F(HttpDownloadTest, PauseAllWhileTheAddressIsLookedUpHoldsEveryTask)
         mgr()->deleteDownTaskArray(mgr()->allDownTask());
     }
 }
+
+// A task started while another task's song is fetched: the other goes back to waiting first, and
+// then the start of the new one is told (reasons 9, then 11).
+TEST_F(HttpDownloadTest, StartingAnotherTaskPutsTheRunningOneBackBeforeItsStartIsTold)
+{
+    const QByteArray first = songBytes(600000, 1);
+    const QByteArray second = songBytes(50000, 2);
+    serveSlowly(service, QStringLiteral("/songs/first.mp3"), first);
+    service.serveFile(QStringLiteral("/songs/second.mp3"), second);
+    mgr()->addBatchDownTask({song("First", service.url("/songs/first.mp3"), first)});
+    ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Progress) >= 1; }));
+    mgr()->addBatchDownTask({song("Second", service.url("/songs/second.mp3"), second)});
+    const auto items = mgr()->allDownTask();
+    ASSERT_EQ(items.size(), 2);
+    const DownTaskPtr running = items.at(0), other = items.at(1);
+    ASSERT_EQ(running->downStatus, DownTask::Running);
+    notices.reasons.clear();
+    notices.infos.clear();
+    mgr()->innerStartDownTask(other);
+    ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Started) == 1; }));
+    const qsizetype paused = notices.reasons.indexOf(DownloadNotice::Paused);
+    const qsizetype started = notices.reasons.indexOf(DownloadNotice::Started);
+    ASSERT_GE(paused, 0);
+    EXPECT_LT(paused, started);
+    EXPECT_EQ(DownloadNotice::task(notices.infos.at(paused)), running);
+    EXPECT_EQ(DownloadNotice::task(notices.infos.at(started)), other);
+    EXPECT_EQ(running->downStatus, DownTask::Waiting);
+    ASSERT_TRUE(waitAllFinished());
+}
+
+// The next waiting task starts only after the finished song was told: while the screens hear of
+// the finished song (reason 5), nothing else is being fetched yet.
+TEST_F(HttpDownloadTest, TheNextTaskStartsAfterTheFinishedSongIsTold)
+{
+    const QByteArray first = songBytes(40000, 1);
+    const QByteArray second = songBytes(600000, 2);
+    service.serveFile(QStringLiteral("/songs/first.mp3"), first);
+    serveSlowly(service, QStringLiteral("/songs/second.mp3"), second);
+    int requestsWhenTold = -1;
+    int secondStateWhenTold = -1;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        DownloadNotice::kName, this, [&](const QString&, const QVariantMap& info) {
+            if (DownloadNotice::reason(info) != DownloadNotice::Finished || requestsWhenTold != -1)
+                return;
+            requestsWhenTold = mgr()->requestCount();
+            secondStateWhenTold = mgr()->allDownTask().value(0) ? mgr()->allDownTask().value(0)->downStatus.load() : -1;
+        });
+    mgr()->addBatchDownTask({song("First", service.url("/songs/first.mp3"), first),
+                             song("Second", service.url("/songs/second.mp3"), second)});
+    ASSERT_TRUE(waitAllFinished());
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    EXPECT_EQ(requestsWhenTold, 0);
+    EXPECT_EQ(secondStateWhenTold, DownTask::Waiting);
+    const qsizetype told = notices.reasons.indexOf(DownloadNotice::Finished);
+    EXPECT_LT(told, notices.reasons.lastIndexOf(DownloadNotice::Started));
+    EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
+}

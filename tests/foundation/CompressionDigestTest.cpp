@@ -58,6 +58,9 @@ TEST(GzipUnpack, GzipFileAndZlibStreamOfTheSameBytesInflateAlike)
     const QByteArray original = readData("reply.json");
     EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(readData("reply.json.gz")), original);
     EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(readData("reply.json.zz")), original);
+    const QByteArray members =
+        NSDataCdnProtocol::gzipData(original.left(100)) + NSDataCdnProtocol::gzipData(original.mid(100));
+    EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(members), original);
 }
 
 TEST(GzipUnpack, AnythingButOneCompleteStreamComesBackAsTheSameBuffer)
@@ -110,12 +113,16 @@ TEST(GzipUnpack, OutputBeyondTheBoundPassesTheInputThrough)
     EXPECT_EQ(NSDataCdnProtocol::gzipUnpack(shortPacked, shortText.size()), shortText);
 }
 
-// Fed in blocks of any size, as a reply arrives, the inflater makes what the stream makes whole;
-// bytes after the stream's end are not its own.
+// Fed in blocks of any size, as a reply arrives, the inflater makes what the stream makes whole,
+// the members of a gzip stream joined as gunzip joins them; bytes after the stream's end that
+// start no member are not its own.
 TEST(GzipInflater, AStreamFedInBlocksOfAnySizeMakesWhatItHolds)
 {
     const QByteArray json = readData("reply.json");
     const QByteArray noise = randomBytes(100000);
+    const QByteArray gzip = readData("reply.json.gz");
+    const auto gz = [](const QByteArray& text) { return NSDataCdnProtocol::gzipData(text); };
+    const QByteArray emptyMember = QByteArray::fromHex("1f8b08000000000000030300" "0000000000000000");
     const struct {
         const char* name;
         QByteArray packed;
@@ -125,7 +132,13 @@ TEST(GzipInflater, AStreamFedInBlocksOfAnySizeMakesWhatItHolds)
         {"zlib", readData("reply.json.zz"), json},
         {"gzip of noise", NSDataCdnProtocol::gzipData(noise), noise},
         {"zlib of nothing", NSDataCdnProtocol::compressData(QByteArray("")), QByteArray("")},
-        {"gzip and bytes after it", readData("reply.json.gz") + "more", json},
+        {"gzip and bytes after it", gzip + "more", json},
+        {"gzip and the first byte of a member after it", gzip + "\x1f", json},
+        {"gzip in two members", gz(json.left(1000)) + gz(json.mid(1000)), json},
+        {"gzip in members, empty ones among them",
+         emptyMember + gz(json.left(7)) + emptyMember + emptyMember + gz(json.mid(7)) + emptyMember, json},
+        {"gzip in two members and bytes after them", gz(json.left(1)) + gz(json.mid(1)) + "more", json},
+        {"zlib and a gzip member after it", readData("reply.json.zz") + gzip, json},
     };
     for (const auto& s : streams) {
         for (const qsizetype block : {qsizetype(1), qsizetype(7), qsizetype(4096), s.packed.size()}) {
@@ -158,6 +171,14 @@ TEST(GzipInflater, StopsAtTheBoundWhileInflating)
     GzipInflater exact(zeros.size());
     EXPECT_EQ(exact.feed(bomb), GzipInflater::State::Ended);
     EXPECT_EQ(exact.produced(), zeros.size());
+
+    // The members of one stream count together.
+    const QByteArray members = bomb + bomb + bomb;
+    GzipInflater three(3 * zeros.size());
+    EXPECT_EQ(three.feed(members), GzipInflater::State::Ended);
+    EXPECT_EQ(three.produced(), 3 * zeros.size());
+    GzipInflater short_(3 * zeros.size() - 1);
+    EXPECT_EQ(short_.feed(members), GzipInflater::State::TooLarge);
 }
 
 TEST(GzipInflater, NoStreamAndDamagedOnesFailWhileCutOnesWait)
@@ -173,6 +194,9 @@ TEST(GzipInflater, NoStreamAndDamagedOnesFailWhileCutOnesWait)
         {"plain text", QByteArray("{\"status\":1}"), GzipInflater::State::Failed},
         {"a damaged trailer", damaged, GzipInflater::State::Failed},
         {"cut short", gzip.left(gzip.size() - 1), GzipInflater::State::Inflating},
+        {"a second member damaged", gzip + damaged, GzipInflater::State::Failed},
+        {"a second member of no method gzip knows", gzip + QByteArray::fromHex("1f8b0700"), GzipInflater::State::Failed},
+        {"a second member cut short", gzip + gzip.left(gzip.size() / 2), GzipInflater::State::Inflating},
     };
     for (const auto& c : cases) {
         GzipInflater inflater(1 << 20);

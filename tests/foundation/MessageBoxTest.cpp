@@ -27,16 +27,6 @@ protected:
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         UiFixture::TearDown();
     }
-
-    QList<ui::AlertView*> alerts() const
-    {
-        QList<ui::AlertView*> found;
-        for (ui::View* v : window->overlayView()->subviews()) {
-            if (auto* alert = qobject_cast<ui::AlertView*>(v))
-                found.append(alert);
-        }
-        return found;
-    }
 };
 
 TEST_F(CommonToolsUi, MessageBoxFromAWorkerIsShownOnTheMainThreadBeforeTheCallReturns)

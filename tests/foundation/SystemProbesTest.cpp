@@ -16,6 +16,7 @@
 #include <taglib/mpegfile.h>
 
 #include <cstring>
+#include <limits>
 
 using platform::ManualReachability;
 
@@ -168,7 +169,12 @@ TEST(SystemProbes, UserIdIsTheStoredIdAsAnInteger)
     TempHome home;
     ConfigProtocol::resetCache();
     EXPECT_EQ(MXCommonTools::userID(), 0);
-    for (const auto& [stored, id] : {std::pair{"4711", 4711}, {"", 0}, {"12abc", 12}, {"abc", 0}}) {
+    for (const auto& [stored, id] : {std::pair{"4711", 4711},
+                                     {"", 0},
+                                     {"12abc", 12},
+                                     {"abc", 0},
+                                     {"99999999999", std::numeric_limits<int>::max()},
+                                     {"-99999999999", std::numeric_limits<int>::min()}}) {
         ConfigProtocol::setUserId(stored);
         EXPECT_EQ(MXCommonTools::userID(), id) << stored;
     }

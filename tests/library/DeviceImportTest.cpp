@@ -14,10 +14,12 @@
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <taglib/textidentificationframe.h>
 
+#include <functional>
 #include <random>
 
 #include <cstdio>
@@ -74,6 +76,48 @@ struct ImportEnv : LibraryDb {
     }
     QString music;
     QStringList tips;
+};
+
+// The library's watcher started again on a manual clock, counting the library's changes.
+// Declared after the test's ImportEnv, so that it ends first.
+struct Watching {
+    Watching()
+    {
+        platform::Clock::setInstance(clock);
+        watcher->removeNotify();
+        watcher->registerNotify();
+        QObject::connect(DeviceMusicLibrary::defaultMediaLibrary().get(), &DeviceMusicLibrary::libraryDidChange,
+                         &counter, [this] { ++changes; });
+    }
+    ~Watching()
+    {
+        platform::NotificationCenter::defaultCenter()->removeObserver(&counter);
+        watcher->removeNotify();
+        platform::Clock::setInstance(nullptr);
+    }
+    // The application's answer from now on: an import whenever the watcher says the library
+    // changed.
+    void importOnNotice()
+    {
+        platform::NotificationCenter::defaultCenter()->addObserver(
+            QStringLiteral("ipod_itools_senddatafinish"), &counter,
+            [](const QString&, const QVariantMap&) { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
+    }
+    // Lets the library be quiet for its time after the changes and waits for the import that
+    // follows, the imports'th that posts saw.
+    void importWhenQuiet(Posts& posts, int imports)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
+        clock->advance(HDitoolsMonitorData::kQuietMs);
+        ASSERT_TRUE(
+            processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == imports; }, 10000));
+        HDLocalSyncMgr::localSyncMgr()->waitForWriter();
+    }
+
+    const std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+    const std::shared_ptr<HDitoolsMonitorData> watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    QObject counter;
+    int changes = 0;
 };
 
 } // namespace
@@ -319,22 +363,15 @@ TEST(DeviceImport, EmptyLibraryStillAnswers)
 TEST(DeviceImport, QuietPeriodAfterFolderChanges)
 {
     ImportEnv env;
-    auto clock = std::make_shared<platform::ManualClock>();
-    platform::Clock::setInstance(clock);
-    const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
-    watcher->removeNotify();
-    watcher->registerNotify();
-    int changes = 0;
-    QObject counter;
-    QObject::connect(DeviceMusicLibrary::defaultMediaLibrary().get(), &DeviceMusicLibrary::libraryDidChange, &counter,
-                     [&] { ++changes; });
+    Watching watching;
+    const auto& clock = watching.clock;
     Posts posts;
     auto drop = [&](const char* name) {
-        const int before = changes;
+        const int before = watching.changes;
         QFile f(env.music + QLatin1Char('/') + QLatin1String(name));
         f.open(QIODevice::WriteOnly);
         f.close();
-        ASSERT_TRUE(processEventsUntil([&] { return changes > before; }));
+        ASSERT_TRUE(processEventsUntil([&] { return watching.changes > before; }));
     };
 
     drop("one");
@@ -353,38 +390,68 @@ TEST(DeviceImport, QuietPeriodAfterFolderChanges)
     drop("four");
     clock->advance(5000);
     EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 1);
-    watcher->removeNotify();
-    platform::Clock::setInstance(nullptr);
 }
 
 TEST(DeviceImport, FolderChangeLeadsToANewImport)
 {
     ImportEnv env;
-    auto clock = std::make_shared<platform::ManualClock>();
-    platform::Clock::setInstance(clock);
-    const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
-    watcher->removeNotify();
-    watcher->registerNotify();
+    Watching watching;
     Posts posts;
     g_isFinishedWriteBase = true;
     env.importAndWait(posts);
     ASSERT_EQ(ManageAllMusic::iPodcount(), 0);
-    // The application asks for an import whenever the watcher says the library changed.
-    platform::NotificationCenter::defaultCenter()->addObserver(
-        QStringLiteral("ipod_itools_senddatafinish"), &env,
-        [](const QString&, const QVariantMap&) { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
+    watching.importOnNotice();
 
     makeTaggedMp3(env.home.file(QStringLiteral("new.mp3")), QStringLiteral("New"), QStringLiteral("S"));
     QFile::rename(env.home.file(QStringLiteral("new.mp3")), env.music + QStringLiteral("/new.mp3"));
-    ASSERT_TRUE(processEventsUntil([&] { return clock->pendingTimers() > 0; }));
-    clock->advance(HDitoolsMonitorData::kQuietMs);
-    ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
-    HDLocalSyncMgr::localSyncMgr()->waitForWriter();
+    watching.importWhenQuiet(posts, 2);
     EXPECT_EQ(ManageAllMusic::iPodcount(), 1);
+}
 
-    platform::NotificationCenter::defaultCenter()->removeObserver(&env);
-    watcher->removeNotify();
-    platform::Clock::setInstance(nullptr);
+// A music folder that is not there is watched for from the nearest folder above it: its making
+// is a change (whatever it holds by then is new), and so is each file put in it afterwards; one
+// removed and made again is watched again. A file written beside it, or a folder made on the way
+// to it, is no change. Its songs are imported when the library has been quiet.
+TEST(DeviceImport, AMusicFolderIsWatchedFromWhenItIsMade)
+{
+    ImportEnv env;
+    const QString music = env.home.file(QStringLiteral("later/Music"));
+    DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(music);
+    Watching watching;
+    watching.importOnNotice();
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    const auto putSong = [&](const QString& name) {
+        makeTaggedMp3(env.home.file(name), name, QStringLiteral("S"));
+        ASSERT_TRUE(QFile::rename(env.home.file(name), music + QLatin1Char('/') + name));
+    };
+
+    QFile beside(env.home.file(QStringLiteral("beside.txt")));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    ASSERT_TRUE(QDir().mkdir(env.home.file(QStringLiteral("later"))));
+    ASSERT_TRUE(QDir().mkdir(music));
+    ASSERT_TRUE(processEventsUntil([&] { return watching.changes > 0; }));
+    EXPECT_EQ(watching.changes, 1) << "a file beside the folder, or a folder on the way to it, is no change";
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"a song put in it", [&] { putSong(QStringLiteral("first.mp3")); }},
+        {"the folder removed", [&] { QDir(music).removeRecursively(); }},
+        {"the folder made again", [&] { QDir().mkdir(music); }},
+        {"a song put in it again", [&] { putSong(QStringLiteral("second.mp3")); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = watching.changes;
+        step.act();
+        ASSERT_TRUE(processEventsUntil([&] { return watching.changes > before; }));
+    }
+    watching.importWhenQuiet(posts, 1);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 1);
 }
 
 TEST(DeviceImport, ReadPausesInTheBackground)

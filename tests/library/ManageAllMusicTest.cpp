@@ -7,6 +7,7 @@
 #include "platform/AppHome.h"
 #include "platform/ManualClock.h"
 #include "support/LogCapture.h"
+#include "ui/UiFixture.h"
 
 #include <QDir>
 
@@ -295,4 +296,25 @@ TEST(AllMusic, CreatingStatementMakesTheTableOnce)
                            "musictime", "musicattribution", "filesize", "bitrate", "Mp3FileSize", "M4aFileSize",
                            "AddedTime"}));
     EXPECT_FALSE(ManageAllMusic::createAllmusicTable());
+}
+
+using AllMusicFind = UiFixture;
+
+// A row found by its id comes back quietly; an id without one says so in an alert.
+TEST_F(AllMusicFind, AnUnknownIdShowsTheAlert)
+{
+    LibraryDb lib;
+    ASSERT_TRUE(insert(QStringLiteral("a"), {}, QStringLiteral("/p"), QStringLiteral("h"), 1));
+    const ManageAllMusicPtr row = ManageAllMusic::find(0); // every insert writes the id 0
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->MusicPath(), QStringLiteral("/p"));
+    EXPECT_TRUE(alerts().isEmpty());
+
+    EXPECT_FALSE(ManageAllMusic::find(7));
+    ASSERT_EQ(alerts().size(), 1);
+    const ui::AlertView* alert = alerts().first();
+    EXPECT_EQ(alert->title(), QStringLiteral("Error"));
+    EXPECT_EQ(alert->message(), QStringLiteral("Can not find!"));
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("OK"));
 }

@@ -7,6 +7,7 @@
 #include "library/ManageMusicPlayList.h"
 #include "library/SongShareMgr.h"
 #include "platform/ManualClock.h"
+#include "platform/DeviceInfo.h"
 #include "platform/NotificationCenter.h"
 #include "settings/ConfigProtocol.h"
 
@@ -14,6 +15,8 @@
 #include <QFile>
 
 #include <future>
+
+#include <sys/xattr.h>
 
 namespace {
 
@@ -154,6 +157,25 @@ TEST(SharedSongs, StartsFromTheTableRows)
                                                      {},
                                                      0}));
     EXPECT_EQ(env.mgr()->shareSongs().keys(), QStringList{stored});
+}
+
+// The folder is made with the manager and left out of the device backup.
+TEST(SharedSongs, FolderIsMadeOutOfTheBackup)
+{
+    platform::DeviceInfo device = platform::DeviceInfo::fromSystem();
+    device.systemVersion = QStringLiteral("6.1");
+    platform::DeviceInfo::setCurrent(device);
+    {
+        ShareEnv env;
+        ASSERT_FALSE(QFileInfo::exists(env.dir));
+        env.mgr();
+        EXPECT_TRUE(QFileInfo(env.dir).isDir());
+        char value[16] = {};
+        const ssize_t size =
+            ::getxattr(QFile::encodeName(env.dir).constData(), "user.xdg.robots.backup", value, sizeof value);
+        EXPECT_EQ(size < 0 ? QByteArray() : QByteArray(value, size), QByteArray("false"));
+    }
+    platform::DeviceInfo::setCurrent(std::nullopt);
 }
 
 TEST(SharedSongs, UploadHandOver)

@@ -158,13 +158,16 @@ TEST(SongInfo, ListenRenewalAnnouncesTheRecord)
     TrackerDouble tracker;
     auto s = onlineSong();
     SongInfoPtr announced;
+    SongInfoPtr object;
     int token = platform::NotificationCenter::defaultCenter()->addObserver(
         QStringLiteral("song_info_url_change"), this, [&](const QString&, const QVariantMap& info) {
             announced = info.value(QStringLiteral("song_info_url_change_param")).value<SongInfoPtr>();
+            object = info.value(QStringLiteral("object")).value<SongInfoPtr>();
         });
     s->changeSongURLForListen();
     platform::NotificationCenter::defaultCenter()->removeObserver(token);
     EXPECT_EQ(announced, s);
+    EXPECT_EQ(object, s);
 }
 
 TEST(SongInfo, DownloadRenewalChoosesKindAndHash)

@@ -1,6 +1,7 @@
 #include "lyrics/LyricProtocol.h"
 
 #include "catalogue/CatalogueConfig.h"
+#include "support/GrownReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,11 @@ TEST(LyricProtocol, ReadsSearchReplies)
                                       QByteArray(R"({"status":1,"pad":")") + QByteArray(LyricProtocol::kMaxReplyBytes, 'x')
                                           + QByteArray("\"}")})
         EXPECT_FALSE(LyricProtocol::tokenLyricSearchContent(refused)) << refused.left(40).toStdString();
+}
+
+TEST(LyricProtocol, ASearchReplyIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    const QByteArray reply = R"({"status":1,"recordcount":1,"data":[{"kid":7,"singer":"A","song":"B"}]})";
+    for (const GrownReply& grown : grownReplies(reply, LyricProtocol::kReplyBounds))
+        EXPECT_EQ(LyricProtocol::tokenLyricSearchContent(grown.body).has_value(), grown.withinBounds) << grown.name;
 }

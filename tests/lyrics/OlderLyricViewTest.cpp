@@ -35,6 +35,16 @@ protected:
     void OnShowVlrOnTime(double tick) override { ticks.append(tick); }
 };
 
+// Twenty rows a second apart, for the multi-line view.
+QString twentyRows(const std::function<QString(const QString&, const QByteArray&)>& write)
+{
+    std::vector<VlrWriter::Row> rows;
+    for (int r = 0; r < 20; ++r)
+        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
+    const std::string packed = VlrWriter::pack(VlrWriter::text(rows));
+    return write(QStringLiteral("twenty.vlr"), QByteArray(packed.data(), qsizetype(packed.size())));
+}
+
 } // namespace
 
 using OlderLyricViews = LyricsTest;
@@ -104,10 +114,7 @@ TEST_F(OlderLyricViews, TheWindowFollowsTheRowsAndADragSeeks)
     platform::Clock::setInstance(clock);
     QList<double> seeks;
     LyricEngineHooks::install({{}, {}, {}, [&](double s) { seeks.append(s); }, [] { return 60.0; }});
-    std::vector<VlrWriter::Row> rows;
-    for (int r = 0; r < 20; ++r)
-        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
-    const QString path = writeLyric(QStringLiteral("many.vlr"), bytes(VlrWriter::pack(VlrWriter::text(rows))));
+    const QString path = twentyRows(&LyricsTest::writeLyric);
     {
         LyricViewMultiLine view(QRectF(0, 0, 600, 400));
         ASSERT_TRUE(view.lyricSis()->SetVlrWithPatch(path));
@@ -136,6 +143,47 @@ TEST_F(OlderLyricViews, TheWindowFollowsTheRowsAndADragSeeks)
         EXPECT_FALSE(view.isOnPanEvent());
     }
     LyricEngineHooks::install({});
+    ui::Animator::instance()->reset();
+    platform::Clock::setInstance(nullptr);
+    LyricViewVlrAnalysis::resetShared();
+}
+
+// A row that leaves the window by one row fades where the window puts it: a row above the window
+// goes by the current row's bottom edge, one below by its top edge, each a row height and a gap
+// per row of distance; with a larger font for the current row the two differ.
+TEST_F(OlderLyricViews, ARowLeavingTheWindowFadesWhereItIsPut)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const QString path = twentyRows(&LyricsTest::writeLyric);
+    {
+        LyricViewMultiLine view(QRectF(0, 0, 600, 400));
+        ASSERT_TRUE(view.lyricSis()->SetVlrWithPatch(path));
+        ASSERT_TRUE(processEventsUntil([&] { return view.vlrRows().size() == 20; }));
+        view.setNowLineLyricFont(ui::Font::systemFont(30));
+        view.ShowVlrOnTime(5.2);
+        clock->advance(500);
+        struct Case {
+            double seconds;
+            int current;
+            int leaving;
+        };
+        for (const Case& c : {Case{6.2, 6, 2}, Case{5.2, 5, 9}}) {
+            view.ShowVlrOnTime(c.seconds);
+            clock->advance(500);
+            const qreal mid = 200;
+            const qreal sep = view.lyricSeparate;
+            const qreal h = view.cells().value(c.current)->height();
+            LyricViewCell* leaving = view.cells().value(c.leaving);
+            ASSERT_TRUE(leaving) << c.leaving;
+            const qreal ch = leaving->height();
+            ASSERT_NE(h, ch);
+            const qreal y = c.leaving > c.current ? mid - h / 2 - (ch + sep) * (c.current - c.leaving)
+                                                  : mid + h / 2 + sep + (ch + sep) * (c.leaving - c.current - 1);
+            EXPECT_NEAR(leaving->frame().y(), y, 0.01) << c.leaving;
+            EXPECT_EQ(leaving->alpha(), 0.0);
+        }
+    }
     ui::Animator::instance()->reset();
     platform::Clock::setInstance(nullptr);
     LyricViewVlrAnalysis::resetShared();
@@ -189,20 +237,6 @@ TEST_F(OlderLyricViews, TheTipFontIsTheOneSetOrTheTipLabels)
     }
     LyricViewVlrAnalysis::resetShared();
 }
-
-namespace {
-
-// Twenty rows a second apart, for the multi-line view.
-QString twentyRows(const std::function<QString(const QString&, const QByteArray&)>& write)
-{
-    std::vector<VlrWriter::Row> rows;
-    for (int r = 0; r < 20; ++r)
-        rows.push_back({1000 * r, 900, {{0, 900, "row" + std::to_string(r)}}});
-    const std::string packed = VlrWriter::pack(VlrWriter::text(rows));
-    return write(QStringLiteral("twenty.vlr"), QByteArray(packed.data(), qsizetype(packed.size())));
-}
-
-} // namespace
 
 // Colours and fonts reach the row views there are at once, without moving them: the current
 // row's its view, the others' every other view, the sung colour all of them.

@@ -118,7 +118,11 @@ TEST(ServiceListTest, BinaryListPicksPerfectThenMasterAvoidingOne)
         + group(0, {{{9, 10, 0, 0, 3, 300, false, false}}})
         + group(1,
                 {{{8, 10, 0, 0, 4, 400, false, true}, {6, 10, 0, 0, 5, 500, true, false}},
-                 {{3, 0, 0, 0, 0, 600, false, false}}});
+                 {{3, 0, 0, 0, 0, 600, false, false}}})
+        + group(2,
+                {{{8, 10, 0, 0, 7, 700, false, true},
+                  {9, 10, 0, 0, 8, 800, false, true},
+                  {6, 10, 0, 0, 9, 900, true, false}}});
     for (const std::string& text : {hex(bytes), packed(0xFF, bytes)}) {
         ServiceList list;
         ASSERT_TRUE(list.AppendServerList(text));
@@ -136,7 +140,15 @@ TEST(ServiceListTest, BinaryListPicksPerfectThenMasterAvoidingOne)
         id = 0;
         EXPECT_FALSE(list.MapServer(1, 4, to, id, ServiceList::PS_FIRST));  // address 0
         EXPECT_FALSE(list.MapServer(0, 4, to, id, ServiceList::PS_SECOND)); // port 0
-        EXPECT_EQ(list.GetCommandServerCount(1), -1);                       // group 2 was never stored
+        // Only the first perfect record is looked at: when it is the one to avoid, the master
+        // servers come next, not a later perfect one.
+        id = 8;
+        ASSERT_TRUE(list.MapServer(0, 1, to, id, ServiceList::PS_FIRST)); // group 2
+        EXPECT_EQ(id, 6);
+        id = 0;
+        ASSERT_TRUE(list.MapServer(0, 1, to, id, ServiceList::PS_FIRST));
+        EXPECT_EQ(id, 8);
+        EXPECT_EQ(list.GetCommandServerCount(5), -1); // group 7 was never stored
     }
 }
 

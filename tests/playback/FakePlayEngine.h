@@ -51,6 +51,8 @@ public:
     bool isPlaying() const override { return playing; }
 
     void pauseAudio() override { record(QStringLiteral("pause")); }
+    // As the engine's toggle: a pause while playing, else play on.
+    void playOrPauseAudio() override { record(playing ? QStringLiteral("pause") : QStringLiteral("play")); }
     void stopAudio() override { record(QStringLiteral("stop")); }
     void stopLocalAudio() override { record(QStringLiteral("stopLocal")); }
     void prePlay(const SongInfoPtr& song, bool online) override

@@ -200,6 +200,38 @@ TEST_F(LocalPlay, OnlySongsTheLibraryKnowsEnterRecentlyPlayed)
     DataPersistenceFactory::reset();
 }
 
+// A song sounds, then enters recently played, then ends, however short it is: the next song,
+// which its end starts, never enters the list before it.
+TEST_F(LocalPlay, ASongSoundsThenEntersRecentlyPlayedThenEnds)
+{
+    DataPersistenceFactory::dataPersistence()->initDataPersistence();
+    DBVersionControl::makeChangeOnDBTable();
+    RecentPlayList::reset();
+    const QString known = put(fileengine::GetDocumentPath() + "/mxmusic", "known.mp3", ToneFiles::mp3(1));
+    ASSERT_TRUE(storeDownload("known", "Singer", known, 1));
+    std::mutex seenLock;
+    QStringList seen;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("PALY_STATE"), &seen, [&](const QString&, const QVariantMap& info) {
+        const int state = info.value(QStringLiteral("CurState")).toInt();
+        std::lock_guard l(seenLock);
+        if (state == PlayStatePlaying || state == PlayStateLocalEnded || state == PlayStateSongOver)
+            seen << QString::number(state);
+    });
+    center->addObserver(QStringLiteral("recent_play_list_change"), &seen, [&](const QString&, const QVariantMap&) {
+        std::lock_guard l(seenLock);
+        seen << QStringLiteral("recent");
+    });
+    engine->prePlay(localSong("known", known, 1), false);
+    const bool over = waitForState(PlayStateSongOver, 20000);
+    center->removeObserver(&seen);
+    ASSERT_TRUE(over) << describe();
+    std::lock_guard l(seenLock);
+    EXPECT_EQ(seen.join(u' ').toStdString(), "2 recent 5 6");
+    RecentPlayList::reset();
+    DataPersistenceFactory::reset();
+}
+
 // A song whose file hash the library knows plays from the library's file; asked again while the
 // engine holds that file, nothing starts over. A hash the library does not know plays nothing.
 TEST_F(LocalPlay, ASongTheLibraryKnowsByHashPlaysFromItsFile)
@@ -439,6 +471,13 @@ TEST_F(LocalPlay, PlayPauseThroughTheControlsPausesAndResumesALocalSong)
     ASSERT_TRUE(waitForState(PlayStatePaused));
     PlayEngine::instance()->prePlay(nullptr, false);
     EXPECT_TRUE(processEventsUntil([] { return PlayEngine::instance()->isPlaying(); }, 10000)) << describe();
+    // The engine's own toggle pauses what plays and plays on what is paused.
+    engine->playOrPauseAudio();
+    EXPECT_FALSE(engine->isPlaying());
+    EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePaused);
+    engine->playOrPauseAudio();
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(engine->playManager()->curPlayState(), PlayStatePlaying);
     PlayEngine::instance()->stopLocalAudio();
 }
 
@@ -1058,6 +1097,26 @@ TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
     EXPECT_LT(lines[0].playedMs, lines[1].playedMs);
     EXPECT_NEAR(double(lines[1].playedMs), pausedAt * 1000, 500) << "the position at the pause";
     EXPECT_EQ(lines[2].playedMs, qint64(pausedAt * 1000)) << "the paused song is left where it was paused";
+    PlayEngine::instance()->stopLocalAudio();
+}
+
+// Whoever hears of the user's pause finds the record of the play that it ended already handed over.
+TEST_F(PlayEndRecords, TheUsersPauseHandsItsRecordBeforeThePauseIsAnnounced)
+{
+    engine->prePlay(hashedSong("a"), false);
+    ASSERT_TRUE(playing()) << describe();
+    ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
+    ASSERT_TRUE(records().isEmpty());
+    qsizetype recordsAtPause = -1;
+    const auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("PALY_STATE"), &recordsAtPause, [&](const QString&, const QVariantMap& info) {
+        if (info.value(QStringLiteral("CurState")).toInt() == PlayStatePaused && recordsAtPause < 0)
+            recordsAtPause = records().size();
+    });
+    PlayEngine::instance()->pauseAudio();
+    ASSERT_TRUE(processEventsUntil([&] { return recordsAtPause >= 0; })) << describe();
+    center->removeObserver(&recordsAtPause);
+    EXPECT_EQ(recordsAtPause, 1);
     PlayEngine::instance()->stopLocalAudio();
 }
 

@@ -2,6 +2,13 @@
 
 #include "playback/RadioQueuePlayer.h"
 #include "playback/RadioSongPlayQueue.h"
+#include "support/ProcessEvents.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
+#include <thread>
 
 using PlayControls = QueueFixture;
 
@@ -77,11 +84,19 @@ TEST_F(PlayControls, RadioStationAsksForMoreSongsOncePerQueueLength)
     q->addSongs(station->songs());
     q->setCurSongList("42");
 
-    // The 8th plays: the 9th follows and more songs are asked for.
+    // The 8th plays: more songs are asked for, then the 9th follows.
     q->setCurPlayIndex(7);
     engine.setCurPlaySongInfo(song("s7-again", station->songInfoForIndex(7)->strFileHash()));
+    qsizetype playsAsked = -1;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        "CASUAL_SONG_REQUEST", &playsAsked, [&](const QString&, const QVariantMap&) {
+            if (playsAsked < 0)
+                playsAsked = engine.plays().size();
+        });
     PlayMgr::shareInstance()->playNextMusic(false);
+    platform::NotificationCenter::defaultCenter()->removeObserver(&playsAsked);
     EXPECT_EQ(nameOf(engine.plays().last().song), "s8");
+    EXPECT_EQ(playsAsked, 0) << "asked for before the next song";
     EXPECT_EQ(posted, QStringList{"CASUAL_SONG_REQUEST"});
     EXPECT_EQ(station->curPlayIndex(), 8);
     EXPECT_EQ(PlayMgr::shareInstance()->casualListenLastRequestCount(), 0);
@@ -105,9 +120,9 @@ TEST_F(PlayControls, RadioStationAsksForMoreSongsOncePerQueueLength)
     PlayMgr::setCurrentRadioIdSource(nullptr);
 }
 
-// The station's next songs arrive and the first of them starts; the user asks for the next one as
-// it starts. The station's place names the song that plays, the one the user asked for, so that
-// the station goes on after it.
+// The station's next songs arrive on the reply's thread and the first of them starts; the user
+// asks for the next one as it starts. The station's place moves to the new song once it was asked
+// for, and a next asked meanwhile comes after both: the station stands where the user went.
 TEST_F(PlayControls, ANextAskedAsTheStationsNewSongsStartIsWhereTheStationStands)
 {
     RadioQueuePlayer::install();
@@ -117,19 +132,32 @@ TEST_F(PlayControls, ANextAskedAsTheStationsNewSongsStartIsWhereTheStationStands
     const auto list = songs(4);
     player.buildRadioQueue("12", list.mid(0, 2), QImage(), "Jazz");
     player.playFirstNewSong("12", list[0]);
+    const CasualSongListPtr station = CasualSongListArray::casualSongListArray()->songListForName("12");
+    ASSERT_TRUE(station);
     player.buildRadioQueue("12", list.mid(2, 2), QImage(), "Jazz");
+    qint32 placeWhenAsked = -1;
     engine.onPlay = [&](const SongInfoPtr& s) {
-        if (s == list[2])
-            PlayMgr::shareInstance()->playNextMusic(true);
+        if (s != list[2])
+            return;
+        placeWhenAsked = station->curPlayIndex();
+        // The user's tap, which the main thread's loop handles.
+        QMetaObject::invokeMethod(
+            qApp, [] { PlayMgr::shareInstance()->playNextMusic(true); }, Qt::QueuedConnection);
     };
-    player.playFirstNewSong("12", list[2]);
+    std::atomic<bool> replied{false};
+    std::thread reply([&] {
+        player.playFirstNewSong("12", list[2]);
+        replied = true;
+    });
+    const bool advanced = processEventsUntil([&] { return replied && engine.plays().size() == 3; });
+    reply.join();
+    ASSERT_TRUE(advanced);
 
+    EXPECT_EQ(placeWhenAsked, 0) << "the place moves once the song was asked for";
     QStringList played;
     for (const auto& p : engine.plays())
         played << nameOf(p.song);
     EXPECT_EQ(played, QStringList({"s0", "s2", "s3"}));
-    const CasualSongListPtr station = CasualSongListArray::casualSongListArray()->songListForName("12");
-    ASSERT_TRUE(station);
     EXPECT_EQ(station->curPlayIndex(), 3);
     EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->curPlayIndex(), 3);
 }

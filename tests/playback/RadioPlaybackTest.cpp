@@ -14,6 +14,7 @@
 #include "playback/PlayState.h"
 #include "playback/RadioHistoryList.h"
 #include "playback/RadioQueuePlayer.h"
+#include "playback/StationAsks.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/ServiceFixture.h"
 
@@ -215,22 +216,23 @@ TEST_F(RadioPlayback, AStationPlaysItsSongsAndFetchesMoreAsTheQueueRunsDown)
 }
 
 // The station's next songs can come before the song asked for with them has started (a quick reply
-// on a loaded machine): the first of them plays, and the earlier ask does not take its place.
+// on a loaded machine): the reply waits for it, then the first new song plays, and the earlier ask
+// does not take its place.
 TEST_F(RadioPlayback, NewSongsThatComeBeforeTheNextSongStartsKeepTheirPlace)
 {
     auto radio = RadioData::radioData();
     radio->requestRadioListForSRC();
     ASSERT_TRUE(processEventsUntil([&] { return radio->radioForId("12") != nullptr; }));
     radio->setCurRadio(radio->radioForId("12"));
-    // Whoever asks for more songs is held until the first of them was asked for: the widest
-    // window a slow advance leaves.
+    // Whoever asks for more songs is held until their reply has come and waits: the widest window
+    // a slow advance leaves.
     const auto center = platform::NotificationCenter::defaultCenter();
     std::atomic<bool> held{false};
     center->addObserver("CASUAL_SONG_REQUEST", &held, [&](const QString&, const QVariantMap&) {
-        const QDeadlineTimer deadline(10000);
-        while (playing() != "H2" && !deadline.hasExpired())
+        const QDeadlineTimer deadline(kPatientWaitMs);
+        while (StationAsks::waitingReplies() == 0 && !deadline.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        held = true;
+        held = !deadline.hasExpired();
     });
     radio->requestCasualSongs();
 
@@ -238,7 +240,8 @@ TEST_F(RadioPlayback, NewSongsThatComeBeforeTheNextSongStartsKeepTheirPlace)
     ASSERT_TRUE(processEventsUntil([&] { return advanced.load() == 1; }, 30000)) << describe();
     center->removeObserver(&held);
     EXPECT_TRUE(held.load());
-    EXPECT_EQ(playing(), "H2") << describe();
+    // The asked song went first; the reply, let go, starts the first new song after it.
+    ASSERT_TRUE(processEventsUntil([&] { return playing() == "H2"; }, 30000)) << describe();
     const auto queue = radioQueue();
     ASSERT_TRUE(queue);
     EXPECT_EQ(hashes(queue->songs()), QStringList({"H0", "H1", "H2", "H3"}));

@@ -5,6 +5,9 @@
 
 #include "screens/nowplaying/SongImageLogic.h"
 
+#include <atomic>
+#include <thread>
+
 using CoverLoader = NowPlayingTest;
 
 TEST_F(CoverLoader, OneAnswerCoversEveryListOfThatSongAndIsSaved)
@@ -72,4 +75,57 @@ TEST_F(CoverLoader, AnAnswerForADelegateThatIsGoneIsDropped)
     ASSERT_TRUE(settleWork());
     EXPECT_EQ(keptHeard, 1);
     EXPECT_EQ(goneHeard, 0);
+}
+
+// The local play list screens ask for covers from worker threads and the download screen forgets
+// songs on its deleting thread, while the main thread hands the stored map back (a return to the
+// foreground) and reads the records for the tiles.
+TEST_F(CoverLoader, ListsAskAndForgetFromSeveralThreadsAtOnce)
+{
+    QImage picture(300, 150, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_FALSE(storeDemoBandPicture(picture, QStringLiteral("http://pics/band.png")).isEmpty());
+    HDPlayMusicImageLoader* loader = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance();
+    constexpr int kLists = 300;
+    const auto title = [](const QString& list) { return QStringLiteral("Demo Band - ") + list; };
+    // Kept covers without a picture file: handing them back reads no picture.
+    QVariantMap stored;
+    for (int i = 0; i < kLists; ++i)
+        stored.insert(QStringLiteral("Kept %1").arg(i), QStringList{QString(), title(QStringLiteral("Kept %1").arg(i))});
+    std::atomic<bool> go = false;
+    std::atomic<int> running = 3;
+    const auto worker = [&](std::function<void(int)> step) {
+        return std::thread([&, step] {
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kLists; ++i)
+                step(i);
+            --running;
+        });
+    };
+    const auto ask = [&](const QString& prefix) {
+        return [&, prefix](int i) {
+            auto song = std::make_shared<SongInfo>();
+            song->setMusictitle(title(QStringLiteral("%1 %2").arg(prefix).arg(i)));
+            loader->loadCollectionListItemImage(song, QStringLiteral("%1 %2").arg(prefix).arg(i));
+        };
+    };
+    std::thread morning = worker(ask(QStringLiteral("Morning")));
+    std::thread evening = worker(ask(QStringLiteral("Evening")));
+    std::thread forgetter = worker([&](int i) {
+        for (const QString& list : {QStringLiteral("Kept %1"), QStringLiteral("Morning %1")})
+            loader->delectCollectionListItemWithMusicName(title(list.arg(i)));
+    });
+    go = true;
+    bool sawAnswer = false;
+    while (running > 0) {
+        loader->setRequestDict(stored);
+        sawAnswer = sawAnswer || loader->listPicisHave(QStringLiteral("Evening 0"));
+    }
+    morning.join();
+    evening.join();
+    forgetter.join();
+    EXPECT_FALSE(sawAnswer) << "a cover was found before its lookup answered";
+    ASSERT_TRUE(settleWork());
+    HDPlayMusicImageLoader::resetInstance();
 }

@@ -7,6 +7,7 @@
 #include "library/MusicInfo.h"
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
+#include "platform/IdleTimer.h"
 #include "platform/ManualClock.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayState.h"
@@ -19,6 +20,7 @@
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/shell/TestPageOneViewController.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
@@ -570,4 +572,58 @@ TEST_F(NowPlayingTest, TheRightPanelShowsItsGroundAndSeparators)
         EXPECT_GT(at(43, y).lightness(), at(43, y + 2).lightness() + 10) << "separator at " << y;
         EXPECT_GT(at(43, y).lightness(), at(43, y - 2).lightness() + 10) << "separator at " << y;
     }
+}
+
+// The screen's own texts and the queue list's rows are set in the system font at their sizes;
+// the application's face is for the bars and panels that name it.
+TEST_F(NowPlayingTest, TheScreenAndQueueRowsSetTheirTextsInTheSystemFont)
+{
+    MusicPlayViewHD screen(QRectF(0, 0, 1024, 768));
+    const auto noneTipLabel = [&](const QString& text) -> ui::Label* {
+        for (ui::View* v : screen.noneTipView()->subviews())
+            if (auto* label = qobject_cast<ui::Label*>(v); label && label->text() == text)
+                return label;
+        return nullptr;
+    };
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSongs({demoSong(8)});
+    queue->setCurPlayIndex(0);
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    list.RefreshView();
+    auto* row = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, 0}));
+    ASSERT_TRUE(row);
+    const struct {
+        const char* what;
+        ui::Label* label;
+        qreal size;
+    } cases[] = {
+        {"title", screen.labelTitle(), 25},
+        {"two-line lyric tip", screen.lyricTwoViewTips(), 37},
+        {"multi-line lyric tip", screen.lyricMultiViewTips(), 37},
+        {"no song", noneTipLabel(QStringLiteral("无歌曲播放")), 27},
+        {"no song hint", noneTipLabel(QStringLiteral("你可选择喜欢的歌曲来聆听")), 23},
+        {"row position", row->labelIndex(), 15},
+        {"row title", row->labelText(), 17},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.label);
+        EXPECT_EQ(c.label->font(), ui::Font::systemFont(c.size));
+    }
+}
+
+// While the now-playing screen shows, the desktop keeps the screen awake; leaving it, however it
+// goes, lets the screen blank again.
+TEST_F(NowPlayingTest, TheScreenKeepsTheDisplayAwakeWhileItShows)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    EXPECT_FALSE(platform::IdleTimer::isDisabled());
+    screen->present(window->rootView());
+    EXPECT_TRUE(platform::IdleTimer::isDisabled());
+    screen->Back();
+    EXPECT_FALSE(platform::IdleTimer::isDisabled());
+    screen->present(window->rootView());
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
+    EXPECT_TRUE(processEventsUntil([] { return !platform::IdleTimer::isDisabled(); }));
+    MusicPlayViewHD::resetInstance();
 }

@@ -1,3 +1,4 @@
+#include "platform/AudioSession.h"
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
 #include "screens/nowplaying/MXRecordSoundBaseSettingDelegate.h"
@@ -36,6 +37,18 @@ TEST(Recorder, WithoutAnInputDeviceStartFailsAndStaysIdle)
     EXPECT_EQ(recorder.recordState(), MXRecordSound::Idle);
     EXPECT_FALSE(recorder.isRunning());
     EXPECT_EQ(recorder.stop(), MXRecordSound::kNoError);
+}
+
+// Setting the input up asks the audio session for recording first, with or without a device.
+TEST(Recorder, SettingUpTheInputAsksTheSessionForRecording)
+{
+    const auto session = platform::AudioSession::sharedInstance();
+    session->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    MXRecordSound recorder;
+    recorder.start();
+    EXPECT_EQ(session->category(), QStringLiteral("AVAudioSessionCategoryRecord"));
+    recorder.stop();
+    session->reset();
 }
 
 TEST(Recorder, BuffersReachTheDelegateAndTheFile)

@@ -6,6 +6,8 @@
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
+#include "ui/Button.h"
+#include "ui/TextField.h"
 
 namespace {
 
@@ -33,7 +35,9 @@ TEST_F(SearchLyricPanel, FindsCandidatesAndHandsTheChosenOneOn)
     panel.setSingerText(QStringLiteral("Demo Trio"));
     panel.SearchLyricOnNet();
     EXPECT_EQ(panel.tipText(), QStringLiteral("正在搜索歌词"));
+    EXPECT_TRUE(panel.tipShowsSpinner());
     ASSERT_TRUE(processEventsUntil([&] { return panel.isShowingResults(); }));
+    EXPECT_TRUE(panel.tipText().isEmpty()) << "the bubble goes at once";
     const auto asked = service.requestsTo(QString::fromLatin1(DemoLyrics::kPath));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].query.value(QStringLiteral("keyword")), QStringLiteral("Demo Trio-"));
@@ -62,6 +66,21 @@ TEST_F(SearchLyricPanel, SaysWhenNothingMatches)
     panel.setSongText(QStringLiteral("Nothing Like It"));
     panel.SearchLyricOnNet();
     ASSERT_TRUE(processEventsUntil([&] { return panel.tipText() == QStringLiteral("没有匹配的歌词"); }));
+    EXPECT_FALSE(panel.tipShowsSpinner());
+    EXPECT_FALSE(panel.isShowingResults());
+}
+
+// A search the service refuses ends the busy state without a word, as a lost connection does; it
+// is no answer that nothing matched.
+TEST_F(SearchLyricPanel, ARefusedSearchEndsQuietly)
+{
+    service.route("GET", QString::fromLatin1(DemoLyrics::kPath), FakeService::Reply::text("busy", 503));
+    SearchLyricHD panel(QRectF(0, 0, 520, 420));
+    panel.setSongText(QStringLiteral("Demo Tone 3"));
+    panel.SearchLyricOnNet();
+    ASSERT_TRUE(processEventsUntil([&] { return panel.tipText() != QStringLiteral("正在搜索歌词"); }));
+    EXPECT_TRUE(panel.tipText().isEmpty()) << panel.tipText().toStdString();
+    EXPECT_EQ(service.requestCount(QString::fromLatin1(DemoLyrics::kPath)), 1);
     EXPECT_FALSE(panel.isShowingResults());
 }
 
@@ -104,6 +123,34 @@ TEST_F(SearchLyricPanel, ThePictureSearchReportsItsOutcomeWhileConnected)
         ASSERT_NE(search(QStringLiteral("Nobody Known")), found);
     EXPECT_TRUE(monitor.waitFor(21, "10")) << monitor.states(21);
     EXPECT_EQ(chooser.images.size(), 2);
+}
+
+// Each field sits in a frame that turns blue while it edits; its clear button shows while the
+// user has left text in it, and empties it.
+TEST_F(SearchLyricPanel, FieldFramesAndClearButtons)
+{
+    auto* panel = new SearchLyricHD(QRectF(0, 0, 520, 420));
+    window->rootView()->addSubview(panel);
+    const QColor grey(0x99, 0x99, 0x99);
+    const QColor blue(0x0e, 0xa9, 0xe4);
+    EXPECT_EQ(panel->singerInputBack()->backgroundColor(), grey);
+    EXPECT_EQ(panel->songInputBack()->backgroundColor(), grey);
+    EXPECT_EQ(panel->singerInputDel()->alpha(), 0.0);
+
+    ASSERT_TRUE(panel->singerTextField()->becomeFirstResponder());
+    EXPECT_EQ(panel->singerInputBack()->backgroundColor(), blue);
+    EXPECT_EQ(panel->songInputBack()->backgroundColor(), grey);
+    panel->singerTextField()->insertText(QStringLiteral("Demo"));
+    EXPECT_EQ(panel->singerInputDel()->alpha(), 1.0);
+    EXPECT_EQ(panel->songInputDel()->alpha(), 0.0);
+
+    ASSERT_TRUE(panel->songTextField()->becomeFirstResponder());
+    EXPECT_EQ(panel->singerInputBack()->backgroundColor(), grey);
+    EXPECT_EQ(panel->songInputBack()->backgroundColor(), blue);
+    panel->SingerInputDelete();
+    EXPECT_TRUE(panel->singerText().isEmpty());
+    EXPECT_EQ(panel->singerInputDel()->alpha(), 0.0);
+    delete panel;
 }
 
 TEST_F(SearchLyricPanel, ThePlainBusyStateShowsItsBubble)

@@ -16,23 +16,32 @@ fail() {
 
 # Commands the scripts call, as stubs that note each call in $work/calls.
 mkdir -p "$work/bin"
+# dpkg-query answers as dpkg does on a machine that has never heard of the missing packages: their
+# lines are left out, each is named on stderr, and it exits 1 (all of them, on a fresh machine).
 cat >"$work/bin/dpkg-query" <<'STUB'
 #!/usr/bin/env bash
 echo "dpkg-query $*" >>"$CALLS"
 format=""
+unknown=0
 for arg in "$@"; do
   case "$arg" in
     -W) ;;
     -f=* | --showformat=*) format=${arg#*=} ;;
-    *) [[ " $MISSING " == *" $arg "* ]] && continue
+    *) if [[ " $MISSING " == *" $arg "* || $MISSING == all ]]; then
+         echo "dpkg-query: no packages found matching $arg" >&2
+         unknown=1
+         continue
+       fi
        case "$format" in
          *Status-Abbrev*) printf 'ii  %s\n' "$arg" ;;
          *) printf 'install ok installed' ;;
        esac ;;
   esac
 done
+exit "$unknown"
 STUB
-printf '#!/usr/bin/env bash\necho "apt-get $*" >>"$CALLS"\n' >"$work/bin/apt-get"
+# apt-get notes what it is asked; FAIL_APT makes it fail as an unreachable mirror does.
+printf '#!/usr/bin/env bash\necho "apt-get $*" >>"$CALLS"\n[ -z "${FAIL_APT:-}" ] || { echo "E: Failed to fetch" >&2; exit 100; }\n' >"$work/bin/apt-get"
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/bin/sudo"
 printf '#!/usr/bin/env bash\necho "cmake $*" >>"$CALLS"\n' >"$work/bin/cmake"
 printf '#!/usr/bin/env bash\necho "ninja $*" >>"$CALLS"\n' >"$work/bin/ninja"
@@ -47,9 +56,27 @@ MISSING="" bash "$source_dir/scripts/setup.sh" >/dev/null
 [ "$(calls dpkg-query)" = 1 ] || fail "setup.sh asked dpkg $(calls dpkg-query) times with nothing missing, not once"
 [ "$(calls apt-get)" = 0 ] || fail "setup.sh ran apt-get with nothing missing"
 : >"$CALLS"
-MISSING="xdotool mpv" bash "$source_dir/scripts/setup.sh" >/dev/null
+MISSING="xdotool mpv" bash "$source_dir/scripts/setup.sh" >/dev/null 2>&1 ||
+  fail "setup.sh failed when dpkg knew none of two packages"
 grep -qx "apt-get install -y -q --no-install-recommends mpv xdotool" "$CALLS" ||
   fail "setup.sh did not install exactly the two missing packages: $(grep install "$CALLS" || echo none)"
+# A fresh machine: dpkg knows none of them; every one is installed and the script goes on.
+: >"$CALLS"
+if (MISSING=all bash "$source_dir/scripts/setup.sh" >/dev/null 2>&1 && echo "went on" >>"$CALLS"); then :; else
+  fail "setup.sh failed on a machine where dpkg knows none of the packages"
+fi
+packages=$(sed -n '/^packages=(/,/^)/p' "$source_dir/scripts/setup.sh" | sed 's/#.*//' | tr -s ' \n' '\n' | grep -v '^packages=($\|^)$\|^$' | sort)
+asked=$(grep "^apt-get install" "$CALLS" | tr ' ' '\n' | grep -v '^apt-get$\|^install$\|^-' | sort || true)
+[ -n "$packages" ] && [ "$packages" = "$asked" ] ||
+  fail "setup.sh on a fresh machine did not ask for every package: $(grep install "$CALLS" || echo none)"
+grep -qx "went on" "$CALLS" || fail "setup.sh did not go on after installing"
+# A failing step says which one failed.
+: >"$CALLS"
+if said=$(FAIL_APT=1 MISSING="mpv" bash "$source_dir/scripts/setup.sh" 2>&1 >/dev/null); then
+  fail "setup.sh succeeded while apt-get failed"
+elif [[ $said != *"apt-get"*"failed"* ]]; then
+  fail "setup.sh failed without saying what failed: $said"
+fi
 
 # build.sh in a new folder, in one configured for its build type, and in one of another type.
 checkout="$work/checkout"

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -181,6 +182,7 @@ TEST_F(HttpJob, TheBoundCountsTheBytesTheReaderGets)
         {"gzip in pieces of 7 bytes", dripped, json},
         {"gzip of no announced length", unannounced, json},
         {"gzip with bytes after its stream", saidGzip(gz + "trailing"), json},
+        {"gzip in two members", saidGzip(FakeService::gzip(json.left(50)) + FakeService::gzip(json.mid(50))), json},
         {"zlib said to be gzip", saidGzip(NSDataCdnProtocol::compressData(json)), json},
         {"no stream said to be gzip", saidGzip(json), json},
         {"gzip cut short", saidGzip(gz.left(gz.size() - 6)), gz.left(gz.size() - 6), false},
@@ -709,6 +711,81 @@ TEST_F(HttpClient, PicturesAreFetchedAFewAtATimeWhileTheirRepliesAreHeld)
     EXPECT_TRUE(settleWork());
 }
 
+// A place that frees goes to a picture on screen before one off screen, then to one whose caller
+// waits for it (it asks for one at a time: a carousel's next picture must not queue behind all
+// that a grid asked for at once), then to the one asked for first.
+TEST_F(HttpClient, AFreedPlaceGoesToAPictureOnScreenThenToOneItsCallerWaitsFor)
+{
+    service.route("GET", "/held", FakeService::Reply::text(QByteArray(1000, 'p')));
+    struct Asked {
+        const char* path;
+        bool onScreen;
+        bool callerWaits;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Asked> asked; // in this order
+        const char* first;
+    };
+    const Case cases[] = {
+        {"a waiting caller's before a grid's",
+         {{"/grid1", true, false}, {"/grid2", true, false}, {"/chain", true, true}},
+         "/chain"},
+        {"on screen before off screen", {{"/off1", false, false}, {"/off2", false, true}, {"/on", true, false}}, "/on"},
+        {"the first asked for among equals", {{"/first", true, false}, {"/second", true, false}}, "/first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto picture = [&](const QString& path) {
+            auto request = HttpRequest::create(service.url(path));
+            request->setIsNeedCheckIP(false);
+            request->setCarriesPicture();
+            return request;
+        };
+        std::vector<HttpRequest::Ptr> held;
+        for (int i = 0; i < HttpSharedQueue::kMaxPicturesHeld; ++i) {
+            held.push_back(picture(QStringLiteral("/held")));
+            held.back()->startAsynchronous();
+        }
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); }); }));
+        std::vector<HttpRequest::Ptr> asked;
+        std::vector<std::thread> callers;
+        for (const Asked& a : c.asked) {
+            service.route("GET", QString::fromLatin1(a.path), FakeService::Reply::text(QByteArray(1000, 'p')));
+            auto request = picture(QString::fromLatin1(a.path));
+            request->setPictureOnScreen(a.onScreen);
+            asked.push_back(request);
+            if (a.callerWaits)
+                callers.emplace_back([request] { request->startSynchronous(); });
+            else
+                request->startAsynchronous();
+            // Each reaches the gate before the next is asked for.
+            const int waiting = int(asked.size());
+            ASSERT_TRUE(processEventsUntil([&] { return HttpSharedQueue::picturesWaiting() == waiting; }));
+        }
+
+        held.pop_back(); // lets go of one reply: one place frees
+        const auto started = [&] {
+            int n = 0;
+            for (const Asked& a : c.asked)
+                n += service.requestCount(QString::fromLatin1(a.path));
+            return n;
+        };
+        EXPECT_TRUE(processEventsUntil([&] { return started() == 1; }));
+        EXPECT_EQ(service.requestCount(QString::fromLatin1(c.first)), 1);
+
+        for (const auto& request : asked)
+            request->cancel();
+        for (std::thread& caller : callers)
+            caller.join();
+        asked.clear();
+        held.clear();
+        EXPECT_TRUE(settleWork());
+        EXPECT_EQ(HttpSharedQueue::picturesWaiting(), 0);
+    }
+}
+
 // A picture held back while others' replies are held has the time-out every request has: on the
 // platform clock, it fails as timed out, reported to its handler or to its synchronous caller,
 // and never reaches the service.
@@ -729,9 +806,8 @@ TEST_F(HttpClient, APictureHeldBackTimesOut)
         held.push_back(picture());
         held.back()->startAsynchronous();
     }
-    ASSERT_TRUE(processEventsUntil([&] {
-        return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); });
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return std::all_of(held.begin(), held.end(), [](const auto& r) { return r->isFinished(); }); }));
     const auto waiting = picture();
     QString reported;
     waiting->setFailedHandler([&](HttpRequest& r) { reported = r.errorText(); });
@@ -760,6 +836,7 @@ TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
     auto clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(clock);
     service.route("GET", "/picture", FakeService::Reply::text(QByteArray(1000, 'p')));
+    service.route("GET", "/list", FakeService::Reply::text("list"));
     const int most = HttpSharedQueue::kMaxPicturesHeld;
     const qint64 timeOutMs = HttpRequest::kDefaultTimeOutSeconds * 1000LL;
     const qint64 stepMs = timeOutMs * 3 / 10;
@@ -780,6 +857,16 @@ TEST_F(HttpClient, APictureHeldBackWaitsWhileTheGateMoves)
     std::vector<HttpRequest::Ptr> held = start(most);
     ASSERT_TRUE(processEventsUntil([&] { return finished(held) == most; }));
     std::vector<HttpRequest::Ptr> waiting = start(most + 1);
+    // A picture's wait runs from its arrival at the gate, which it reaches through the global
+    // pool: the clock moves only once all have arrived. A request handed over after them is taken
+    // in with them or later, so once it is answered they are all at the gate.
+    ASSERT_TRUE(OperationQueue::globalQueue()->waitForDone(kPatientWaitMs));
+    const auto behind = HttpRequest::create(service.url("/list"));
+    behind->setIsNeedCheckIP(false);
+    std::thread([behind] { behind->startSynchronous(); }).join();
+    ASSERT_TRUE(behind->isFinished());
+    ASSERT_FALSE(behind->failed()) << behind->errorText().toStdString();
+    ASSERT_EQ(finished(waiting), 0);
 
     // One place frees every few seconds: the whole wait of the last ones is past their time-out.
     for (int freed = 0; freed < most; ++freed) {

@@ -5,6 +5,8 @@
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
 #include "settings/OperationQueue.h"
+#include "support/GrownReplies.h"
+#include "support/LogCapture.h"
 #include "support/OffMain.h"
 #include "support/SettleWork.h"
 
@@ -67,6 +69,20 @@ TEST_F(RegionRule, AnswersOfTheMainAndBackupAddresses)
         EXPECT_EQ(asked.query.value("plat"), QStringLiteral("3"));
         EXPECT_EQ(asked.query.value("version"), QStringLiteral("1100"));
         EXPECT_EQ(asked.headers.value("user-agent"), QStringLiteral("IPad-1100-CheckChinaUser"));
+    }
+}
+
+// The answer is read up to each bound its reader takes and refused one step past any; one past
+// the bytes stops its transfer there.
+TEST_F(RegionRule, AnAnswerIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    for (const GrownReply& grown : grownReplies(R"({"status":1,"flag":"1"})", JsonReply::kSmall)) {
+        SCOPED_TRACE(grown.name);
+        ServiceRoutes::region(service, "/check/isCn", grown.body);
+        LogCapture log("mubix.settings");
+        EXPECT_EQ(offMain([this] { return MXCommonTools::isChinaUserHttpRequest(service.url("/check/isCn")); }),
+                  grown.withinBounds ? MXConfigure::Inside : MXConfigure::Unknown);
+        EXPECT_EQ(log.linesWith({QStringLiteral("failed: reply too large")}).size(), grown.pastBytes ? 1 : 0);
     }
 }
 

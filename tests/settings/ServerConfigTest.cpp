@@ -3,6 +3,10 @@
 #include "platform/AppBundle.h"
 #include "platform/XmlMarkupBounds.h"
 #include "settings/CDNXMLParser.h"
+#include "settings/EnforceVersionUpdatePopWin.h"
+#include "support/GrownReplies.h"
+#include "support/LogCapture.h"
+#include "support/OffMain.h"
 #include "support/EmptyBundle.h"
 
 #include "ProbeConfig.h"
@@ -433,6 +437,34 @@ TEST_F(ServerConfig, VersionRepliesWithoutStatusOneCountAsUnknown)
     startUp();
     EXPECT_EQ(config()->CDNConfigVer(), 0);
     EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), 0);
+}
+
+// The version reply is read by the configuration and by the forced-update check up to each bound
+// their reader takes and refused one step past any; one past the bytes stops its transfer there.
+TEST_F(ServerConfig, TheVersionReplyIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    for (const GrownReply& grown : grownReplies(R"({"status":1,"configver":13})", JsonReply::kSmall)) {
+        SCOPED_TRACE(grown.name);
+        service.route("GET", ServiceRoutes::kConfigPath, [&](const FakeService::Request& r) {
+            return r.query.value("cmd") == QLatin1String("600") ? FakeService::Reply::json(grown.body)
+                                                                 : FakeService::Reply::text(document(13));
+        });
+        service.clearLog();
+        CdnProtocol::reset();
+        LogCapture log("mubix.settings");
+        EXPECT_EQ(offMain([this] { return config()->CDNConfigVer(); }), grown.withinBounds ? 13 : 0);
+
+        // The forced-update check asks for the announced document only when it read the version.
+        EnforceVersionUpdatePopWin::reset();
+        const auto forced = EnforceVersionUpdatePopWin::enforceVersionUpdatePopWin();
+        forced->popEnforceVersionUpdateWin();
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return !forced->isGetConfigVer() || ServiceRoutes::configRequests(service, "601") > 0; }));
+        EXPECT_TRUE(settleWork());
+        EXPECT_EQ(ServiceRoutes::configRequests(service, "601"), grown.withinBounds ? 1 : 0);
+        EXPECT_EQ(log.linesWith({QStringLiteral("failed: reply too large")}).size(), grown.pastBytes ? 2 : 0);
+    }
+    EnforceVersionUpdatePopWin::reset();
 }
 
 TEST_F(ServerConfig, TheMainThreadNeverWaitsForADownload)

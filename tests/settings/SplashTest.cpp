@@ -4,6 +4,8 @@
 #include "platform/DeviceInfo.h"
 #include "platform/ManualClock.h"
 #include "settings/SplashProtocol.h"
+#include "support/GrownReplies.h"
+#include "support/LogCapture.h"
 #include "ui/Image.h"
 
 #include <QBuffer>
@@ -149,6 +151,22 @@ TEST_F(Splash, ANewIdInADownloadedConfigurationFetchesAndStoresItsImage)
     EXPECT_EQ(ServiceRoutes::readFile(fileengine::imagePath() + '/' + name.toLower()), png(Qt::red));
     // The folder keeps the name in lower case; the launch image still finds it.
     EXPECT_EQ(centre(SplashProtocol::Default()), QColor(Qt::red));
+}
+
+// The reply is read up to each bound its reader takes and refused one step past any: thousands
+// of empty arrays are never built, and a reply past the bytes stops its transfer there.
+TEST_F(Splash, AReplyIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    cacheConfig(13);
+    for (const GrownReply& grown : grownReplies(offer(13), JsonReply::kSmall)) {
+        SCOPED_TRACE(grown.name);
+        table.put(kStored);
+        serveSplash(FakeService::Reply::json(grown.body));
+        LogCapture log("mubix.settings");
+        check(13);
+        EXPECT_EQ(table.current().splashid, grown.withinBounds ? 13 : kStored.splashid);
+        EXPECT_EQ(log.linesWith({QStringLiteral("failed: reply too large")}).size(), grown.pastBytes ? 1 : 0);
+    }
 }
 
 TEST_F(Splash, OnlyANewIdAsksTheService)

@@ -3,6 +3,7 @@
 
 #include "share/ShareAuthStore.h"
 #include "share/SinaWeibo_MUBIX.h"
+#include "support/GrownReplies.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -173,6 +174,24 @@ TEST_F(MicroblogClient, TheStatusGoesEscapedAndTheTokenOnlyInTheHeader)
     EXPECT_TRUE(r.body.contains("visible=0"));
     EXPECT_FALSE(r.body.contains("secret"));
     EXPECT_EQ(r.headers.value("authorization"), QStringLiteral("OAuth2 2.00secret"));
+}
+
+// The platform's answer is read up to each bound its reader takes and fails the request one step
+// past any.
+TEST_F(MicroblogClient, AnAnswerIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    const QByteArray reply = QByteArray::fromStdString(ShareRoutes::statusReply(1, "x"));
+    weibo()->sinaWeibo()->setAccessToken(QStringLiteral("2.00secret"));
+    for (const GrownReply& grown : grownReplies(reply, JsonReply::kSmall)) {
+        SCOPED_TRACE(grown.name);
+        fake.route("POST", "/weibo/2/statuses/update.json", FakeService::Reply::json(grown.body));
+        Listener listener;
+        weibo()->sendWeiBoWithText(QStringLiteral("x"), QImage(), &listener);
+        ASSERT_TRUE(processEventsUntil([&] { return listener.answered; }));
+        EXPECT_EQ(listener.result.value(QStringLiteral("text")).toString(),
+                  grown.withinBounds ? QStringLiteral("x") : QString());
+        EXPECT_EQ(listener.error.isEmpty(), grown.withinBounds);
+    }
 }
 
 TEST_F(MicroblogClient, ARecordMissingAFieldRestoresNoLoginAndListenersHearOnce)

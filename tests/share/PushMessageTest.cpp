@@ -7,6 +7,7 @@
 #include "share/HDTokenSender.h"
 #include "share/TokenSender.h"
 #include "share/PushPayload.h"
+#include "support/GrownReplies.h"
 #include "share/PushToken.h"
 
 #include <QRegularExpression>
@@ -74,6 +75,13 @@ TEST(PushPayload, APageWinsOverAListAndAListWithoutTitleIsTheRecommendedSongs)
     EXPECT_FALSE(odd.hasCustomPart);
     EXPECT_TRUE(PushPayload::dictionaryFromJson("[1,2]").isEmpty());
     EXPECT_TRUE(PushPayload::dictionaryFromJson("not json").isEmpty());
+}
+
+TEST(PushPayload, AMessageIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    for (const GrownReply& grown : grownReplies(R"({"aps":{"alert":"看看"},"mubix":{"type":2,"id":7}})",
+                                                JsonReply::kSmall))
+        EXPECT_EQ(PushPayload::dictionaryFromJson(grown.body).isEmpty(), !grown.withinBounds) << grown.name;
 }
 
 class TokenReport : public ShareTest {

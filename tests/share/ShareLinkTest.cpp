@@ -3,6 +3,8 @@
 
 #include "foundation/NSStringMD5.h"
 #include "share/ShareLinkFetcher.h"
+#include "support/GrownReplies.h"
+#include "support/LogCapture.h"
 #include "share/WeiboTextCount.h"
 
 TEST(WeiboTextCount, HalvesTheGb18030BytesRoundingUpOnce)
@@ -44,6 +46,26 @@ TEST_F(ShareLink, AsksWithTheSaltedDigestAndTheEscapedTitle)
     EXPECT_EQ(r.query.value("hash"), QStringLiteral("ABCDEF"));
     EXPECT_EQ(r.query.value("chl"), QStringLiteral("sina"));
     EXPECT_TRUE(r.headers.value("user-agent").endsWith(QStringLiteral("-Share")));
+}
+
+// The answer is read up to each bound its reader takes; one step past any is as unusable as any
+// other answer, and one past the bytes stops its transfer there.
+TEST_F(ShareLink, AnAnswerIsReadUpToWhatItsReaderTakesAndNoFurther)
+{
+    const QByteArray reply = QByteArray::fromStdString(ShareRoutes::shareLinkReply("http://s/1"));
+    for (const GrownReply& grown : grownReplies(reply, JsonReply::kSmall)) {
+        SCOPED_TRACE(grown.name);
+        links.clear();
+        fake.clearLog();
+        fake.route("GET", "/clientshare/app/", FakeService::Reply::json(grown.body));
+        LogCapture log("mubix.settings");
+        fetcher->fetch(QStringLiteral("t"), QStringLiteral("h"));
+        const int requests = grown.withinBounds ? 1 : 3;
+        ASSERT_TRUE(processEventsUntil([&] { return !links.isEmpty() || fetcher->requestsMade() == requests; }));
+        ASSERT_TRUE(settleWork());
+        EXPECT_EQ(links, grown.withinBounds ? QStringList{QStringLiteral("http://s/1")} : QStringList());
+        EXPECT_EQ(!log.linesWith({QStringLiteral("failed: reply too large")}).isEmpty(), grown.pastBytes);
+    }
 }
 
 TEST_F(ShareLink, UnusableAnswersAreAskedAgainUpToThreeTimes)

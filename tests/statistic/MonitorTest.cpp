@@ -53,6 +53,21 @@ TEST_F(MonitorTest, RegionGateAndSignedAlwaysEvents)
               NSStringMD5::md5("BcDwe#4978" "20" "1" "1" "101" "2" "1100" "0" + m->machineID()));
 }
 
+// An event names the user id kept in the settings, signed with it: the last user's while the
+// account layer reports nobody logged in yet (a start before the automatic login).
+TEST_F(MonitorTest, TheUserIdIsTheStoredOne)
+{
+    auto m = monitor();
+    const auto uidOf = [&](const QString& url) { return QUrlQuery(QUrl(url).query()).queryItemValue("uid"); };
+    StatisticUser::setSource([] { return StatisticUser(); });
+    EXPECT_EQ(uidOf(m->eventUrl(20, 1, 1)), QStringLiteral("0"));
+    ConfigProtocol::setUserId(QStringLiteral("4321"));
+    const QString url = m->eventUrl(20, 1, 1);
+    EXPECT_EQ(uidOf(url), QStringLiteral("4321"));
+    EXPECT_EQ(QUrlQuery(QUrl(url).query()).queryItemValue("md5"),
+              NSStringMD5::md5("BcDwe#4978" "20" "1" "1" "101" "2" "1100" "4321" + m->machineID()));
+}
+
 // The events raised where the monitor is not made on purpose (the login, the downloads, the cloud
 // lists, the stream) make it when none exists yet, and are sent.
 TEST_F(MonitorTest, TheFirstEventMakesTheMonitor)

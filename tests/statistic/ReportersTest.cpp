@@ -170,11 +170,13 @@ TEST_F(ReportersTest, DailyCounterBody)
     counter->actionTimesIncrease(101);
     counter->actionTimesIncrease(260);
     EXPECT_EQ(counter->times(101), 2);
+    // The settings' user id as its integer value: one past the range reads as its end.
+    ConfigProtocol::setUserId(QStringLiteral("3000000000"));
     counter->sendUserActionStatistic();
     ASSERT_TRUE(waitForReports("/useraction/"));
     const QByteArray body = QByteArray::fromStdString(sink->reportsTo("/useraction/").at(0).body);
     ASSERT_EQ(body.size(), 38);
-    EXPECT_EQ(body.left(2), QByteArray::fromHex("2000"));
+    EXPECT_EQ(body.left(7), QByteArray::fromHex("2000" "ffffff7f" "01"));
     EXPECT_EQ(body.at(9), 0) << "the first body of the process";
     EXPECT_EQ(body.mid(12, 16), QByteArray::fromHex(NSStringMD5::md5(QLatin1String(kDevice)).toLatin1()));
     EXPECT_EQ(body.mid(28), QByteArray::fromHex("650002000104010100" "01"));

@@ -2,6 +2,7 @@
 #include "support/SettleWork.h"
 
 #include "foundation/NSStringMD5.h"
+#include "platform/NotificationCenter.h"
 
 #include <QUrlQuery>
 
@@ -121,7 +122,24 @@ TEST_F(StatisticMgrTest, CatchUpSendsInstallAndStartOnce)
         user.isLogin = true;
         return user;
     });
+    // The earlier process's plays are reported and zeroed, and so are this process's counts; the
+    // play clock goes on from where it started.
+    ConfigProtocol::setPlayNum(4);
+    const auto play = PlayStatisticMgr::shareInstance();
+    play->setPlaySongCount(2);
+    const auto progress = [](double position) {
+        platform::NotificationCenter::defaultCenter()->post("PLAY_PROGRSS", {{"CurDuration", position}});
+    };
+    progress(1);
+    clock->advance(5000);
     mgr->sendStatiWhenGotInterface();
+    EXPECT_EQ(ConfigProtocol::playNum(), 0);
+    EXPECT_EQ(play->playSongCount(), 0);
+    EXPECT_EQ(play->totalPlayTime(), 0.0);
+    clock->advance(5000);
+    progress(2);
+    EXPECT_DOUBLE_EQ(play->totalPlayTime(), 10.0);
+    ASSERT_TRUE(processEventsUntil([&] { return count(keyPath("playago")) == 1; }));
     ASSERT_TRUE(processEventsUntil([&] { return count(keyPath("install")) == 1 && count(keyPath("use")) == 1; }));
     ASSERT_TRUE(processEventsUntil([&] { return count(keyPath("login")) == 1 && count(keyPath("tno")) == 1; }));
     EXPECT_TRUE(StatisticMgr::alreadySentLoginSuccess());

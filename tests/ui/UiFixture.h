@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
+#include "ui/AlertView.h"
 #include "ui/Animator.h"
 #include "ui/Scene.h"
 #include "ui/View.h"
@@ -58,6 +59,17 @@ protected:
         }
         if (lift)
             release(to);
+    }
+
+    // The alerts shown over the window, oldest first.
+    QList<ui::AlertView*> alerts() const
+    {
+        QList<ui::AlertView*> found;
+        for (ui::View* v : window->overlayView()->subviews()) {
+            if (auto* alert = qobject_cast<ui::AlertView*>(v))
+                found.append(alert);
+        }
+        return found;
     }
 
     std::shared_ptr<platform::ManualClock> clock;

@@ -39,6 +39,34 @@ void ConfigRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
     router.handle(DemoCatalogue::kRegionPath, "508", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(regionReply(), "application/json");
     });
+    router.handle(kSplashPath, "510", [&catalogue](const httplib::Request&, httplib::Response& res) {
+        const std::optional<std::string> reply = splashReply(catalogue, catalogue.splashMode());
+        if (reply)
+            res.set_content(*reply, "application/json");
+        else
+            res.status = 404;
+    });
+}
+
+std::optional<std::string> ConfigRoutes::splashReply(const DemoCatalogue& catalogue, const std::string& mode)
+{
+    const std::string plain = "{\"status\":1,\"splashid\":" + std::to_string(kSplashId)
+        + ",\"startday\":20000101,\"endday\":29991231,\"imgurl\":\"" + catalogue.url("/demo-img/splash.bmp")
+        + "\"}";
+    if (mode == "plain")
+        return plain;
+    const std::string prefix = "nested-";
+    if (mode.rfind(prefix, 0) != 0 || mode.size() == prefix.size() || mode.size() > prefix.size() + 9
+        || mode.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        return std::nullopt;
+    const std::size_t bytes = std::stoul(mode.substr(prefix.size()));
+    std::string grown = plain.substr(0, plain.size() - 1) + ",\"pad\":[";
+    const std::size_t end = bytes > grown.size() + 2 ? bytes - 2 : grown.size();
+    // Each array holds an empty one: the reader builds a container of its own for every one.
+    for (bool first = true; grown.size() + (first ? 4 : 5) <= end; first = false)
+        grown += first ? "[[]]" : ",[[]]";
+    grown.append(end - grown.size(), ' ');
+    return grown + "]}";
 }
 
 std::string ConfigRoutes::versionReply(const DemoCatalogue& catalogue)
@@ -71,6 +99,10 @@ std::string ConfigRoutes::document(const DemoCatalogue& catalogue)
     doc += StatisticRoutes::configEntries(catalogue);
     doc += RightsRoutes::configEntries(catalogue);
     doc += ShareRoutes::configEntries(catalogue);
+    if (!catalogue.splashMode().empty()) {
+        doc += element("splash", catalogue.url(kSplashPath));
+        doc += element("splashid", std::to_string(kSplashId));
+    }
     const std::string grown = ProbeConfig::grown(doc + "</config>\n", catalogue.configBytes());
     return ProbeConfig::forMode(grown, catalogue.configMode()).value_or(grown);
 }

@@ -86,6 +86,11 @@ public:
     const std::string& listMode() const { return m_listMode; }
     void setListMode(const std::string& mode) { m_listMode = mode; }
 
+    // The launch splash reply the configuration offers, for a probe (ConfigRoutes::splashReply);
+    // empty offers none.
+    const std::string& splashMode() const { return m_splashMode; }
+    void setSplashMode(const std::string& mode) { m_splashMode = mode; }
+
     int singerLibraryVersion() const { return 1; }
     // Every singer of the songs, once each, in catalogue order.
     std::vector<std::string> singerNames() const;
@@ -123,6 +128,7 @@ private:
     std::size_t m_lyricWordCharacters = 0;
     std::size_t m_singerListAttributes = 0;
     std::string m_listMode;
+    std::string m_splashMode;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
     std::vector<std::pair<std::string, std::string>> m_videos;

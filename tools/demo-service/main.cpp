@@ -1,5 +1,6 @@
 // The demo service: serves a small generated catalogue on the service host so that the
 // application has something to play without the real service.
+#include "ConfigRoutes.h"
 #include "DemoP2PNetwork.h"
 #include "DemoService.h"
 #include "KeptSongs.h"
@@ -178,6 +179,18 @@ int main(int argc, char** argv)
     catalogue.setListMode(listMode);
     if (!listMode.empty())
         std::fprintf(stderr, "demo-service: the songs of the library's lists served as \"%s\"\n", listMode.c_str());
+
+    // MUBIX_DEMO_SPLASH names the launch splash reply the configuration offers
+    // (ConfigRoutes::splashReply); without it none is offered.
+    const std::string splashMode = envOr("MUBIX_DEMO_SPLASH", "");
+    if (!splashMode.empty() && !ConfigRoutes::splashReply(catalogue, splashMode)) {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_SPLASH must be one of %s, not %s\n",
+                     ConfigRoutes::splashModeNames(), splashMode.c_str());
+        return 2;
+    }
+    catalogue.setSplashMode(splashMode);
+    if (!splashMode.empty())
+        std::fprintf(stderr, "demo-service: the launch splash served as \"%s\"\n", splashMode.c_str());
 
     // Accounts and cloud lists outlive the service: a registered user logs in again after a
     // restart and finds the songs of the lists.

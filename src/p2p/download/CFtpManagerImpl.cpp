@@ -84,7 +84,6 @@ void CFtpManagerImpl::ManagerExecute()
             active_.insert(active_.end(), fresh_.begin(), fresh_.end());
             fresh_.clear();
         }
-        ProcessReceivePackages();
         const bool due = Steady::now() - lastPass >= kPass;
         if (due) {
             lastPass = Steady::now();
@@ -92,6 +91,7 @@ void CFtpManagerImpl::ManagerExecute()
         } else {
             ProcessHttpEvents();
         }
+        ProcessReceivePackages();
         if (second.HasArrival()) {
             OnceASecond();
             second.Start();

@@ -1,12 +1,13 @@
 #include "screens/account/HDloginViewController.h"
 
 #include "account/LoginOutcome.h"
+#include "commonview/HDTipsView.h"
+#include "commonview/HDtipsViewController.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/account/AccountArtwork.h"
-#include "screens/account/AccountTipView.h"
 #include "screens/account/HDregisteView.h"
 #include "screens/account/HDuserLoginView.h"
 #include "ui/Animation.h"
@@ -130,59 +131,75 @@ void HDloginViewController::clickUserRegisteViewBtn(int tag)
     switchViewWithTag(tag);
 }
 
-AccountTipView* HDloginViewController::creatTipsView(ui::View* over)
+HDTipsView* HDloginViewController::tips() const
 {
-    // A new overlay replaces the reference to the last one; a shown one is left to its removal.
-    m_tips = new AccountTipView(over->bounds());
-    over->addSubview(m_tips);
-    return m_tips;
+    return m_tips && m_tips->view() && m_tips->view()->superview() ? m_tips->_tipLayer() : nullptr;
+}
+
+HDtipsViewController* HDloginViewController::creatTipsView()
+{
+    // A new overlay replaces the last one; a shown one stays until its own removal.
+    m_tips = std::make_unique<HDtipsViewController>();
+    return m_tips.get();
+}
+
+void HDloginViewController::showTip(ui::View* over, const QString& text, bool waiting)
+{
+    HDtipsViewController* tip = creatTipsView();
+    if (waiting)
+        tip->setTipIndicatorTypeAndContent(text);
+    else
+        tip->setTipNormalTypeAndContent(text);
+    tip->showTipView(over);
 }
 
 void HDloginViewController::doLoginShowTips(HDuserLoginView* panel)
 {
-    creatTipsView(panel)->showWaiting(QStringLiteral("登录中，请稍候..."));
+    showTip(panel, QStringLiteral("登录中，请稍候..."), true);
 }
 
 void HDloginViewController::doRegisteShowTips(HDregisteView* panel)
 {
-    creatTipsView(panel)->showWaiting(QStringLiteral("注册中，请稍候..."));
+    showTip(panel, QStringLiteral("注册中，请稍候..."), true);
 }
 
 void HDloginViewController::doLoginShowErroTips(HDuserLoginView* panel, const QString& text)
 {
-    creatTipsView(panel)->showText(text);
+    showTip(panel, text, false);
     removeTipsLater();
 }
 
 void HDloginViewController::doRegisteShowErroTips(HDregisteView* panel, const QString& text)
 {
-    creatTipsView(panel)->showText(text);
+    showTip(panel, text, false);
     removeTipsLater();
 }
 
 void HDloginViewController::removeTips()
 {
     if (m_tips)
-        m_tips->removeFromSuperview();
-    delete m_tips.data();
+        m_tips->removeTipView();
+    m_tips.reset();
 }
 
+// The overlay shown now goes a second later, even when a newer one has replaced it meanwhile:
+// a sheet left behind would take the panel's touches for good.
 void HDloginViewController::removeTipsLater()
 {
-    QPointer<AccountTipView> tip = m_tips;
-    platform::Clock::shared()->schedule(qint64(kRefusalSeconds * 1000), this, [tip] {
-        if (tip) {
-            tip->removeFromSuperview();
-            delete tip.data();
+    const QPointer<ui::View> sheet = m_tips ? m_tips->view() : nullptr;
+    platform::Clock::shared()->schedule(qint64(kRefusalSeconds * 1000), this, [sheet] {
+        if (sheet) {
+            sheet->removeFromSuperview();
+            sheet->deleteLater();
         }
     });
 }
 
 void HDloginViewController::hdLoginFail(const QString& text)
 {
-    if (!m_tips)
+    if (!tips())
         return;
-    m_tips->showText(text);
+    m_tips->setTipNormalTypeAndContent(text);
     removeTipsLater();
 }
 

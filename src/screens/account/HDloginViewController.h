@@ -1,6 +1,5 @@
 #pragma once
 
-#include "screens/account/AccountTipView.h"
 #include "screens/account/HDregisteViewDelegate.h"
 #include "screens/account/HDuserLoginViewDelegate.h"
 #include "ui/View.h"
@@ -8,8 +7,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class HDTipsView;
 class HDregisteView;
+class HDtipsViewController;
 class HDuserLoginView;
 namespace ui {
 class Button;
@@ -35,7 +37,8 @@ public:
     int ViewTag() const { return m_viewTag; }
     HDuserLoginView* hduserLoginView() const { return m_hduserLoginView; }
     HDregisteView* hdregisteView() const { return m_hdregisteView; }
-    AccountTipView* tips() const { return m_tips; }
+    // The bubble of the tip overlay shown over a panel, or null while none is shown.
+    HDTipsView* tips() const;
 
     // Called once the screen has slid away after a successful login.
     void setOnLoginSucceeded(std::function<void()> handler) { m_onLoginSucceeded = std::move(handler); }
@@ -57,7 +60,8 @@ protected:
 private:
     void setBackView();
     void registerNotify();
-    AccountTipView* creatTipsView(ui::View* over);
+    HDtipsViewController* creatTipsView();
+    void showTip(ui::View* over, const QString& text, bool waiting);
     void removeTips();
     void removeTipsLater();
     void hdLoginSuccess();
@@ -70,6 +74,6 @@ private:
     int m_viewTag = 0;
     HDuserLoginView* m_hduserLoginView = nullptr;
     HDregisteView* m_hdregisteView = nullptr;
-    QPointer<AccountTipView> m_tips;
+    std::unique_ptr<HDtipsViewController> m_tips;
     std::function<void()> m_onLoginSucceeded;
 };

@@ -3,13 +3,13 @@
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
 #include "account/UserOpBLL.h"
+#include "commonview/HDdelectAlertView.h"
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "platform/NotificationCenter.h"
 #include "screens/account/AccountArtwork.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "settings/ConfigProtocol.h"
-#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -36,6 +36,8 @@ HDuserMessageViewController::HDuserMessageViewController(const QSizeF& hostSize)
     addViewItem();
 }
 
+HDuserMessageViewController::~HDuserMessageViewController() = default;
+
 void HDuserMessageViewController::addViewItem()
 {
     m_cancelLoginBtn = new ui::Button(QRectF(111, 99, 72, 40));
@@ -57,19 +59,22 @@ void HDuserMessageViewController::addViewItem()
 
 void HDuserMessageViewController::netlistFileSizeLimit()
 {
-    if (m_alert)
-        m_alert->setDelegate(nullptr);
-    m_alert = new ui::AlertView(QStringLiteral("注销提示"), QStringLiteral("注销帐号将不能使用网络收藏夹"), this,
-                                QStringLiteral("取消"), {QStringLiteral("确定")});
-    m_alert->show();
+    m_alert.reset();
+    const QString message = QStringLiteral("注销帐号将不能使用网络收藏夹");
+    m_alert = std::make_unique<HDdelectAlertView>(message);
+    m_alert->setDelegate(this);
+    m_alert->setDelectAlertTitle(message);
+    m_alert->setHeadLableStr(QStringLiteral("注销提示"));
+    m_alert->showHdDelectAlerView();
 }
 
-void HDuserMessageViewController::alertViewClickedButtonAtIndex(ui::AlertView* alert, int index)
+void HDuserMessageViewController::doDelectAlertViewOkBtn(ui::Button*)
 {
-    if (alert != m_alert || index == alert->cancelButtonIndex())
-        return;
+    m_alert->hideHdDelectAlerView();
     setOutLoginMessage();
 }
+
+void HDuserMessageViewController::doDelectAlertViewCancelBtn(ui::Button*) { m_alert->hideHdDelectAlerView(); }
 
 void HDuserMessageViewController::setOutLoginMessage()
 {

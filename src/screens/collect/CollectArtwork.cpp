@@ -4,12 +4,14 @@
 #include "ui/Image.h"
 
 #include <QHash>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
 constexpr qreal kScale = 2.0;
+constexpr qreal kTextMargin = 8;
 
 struct Art {
     qreal width;
@@ -59,11 +61,20 @@ QImage drawArt(const Art& art)
             p.drawRoundedRect(box, 4, 4);
     }
     if (*art.text) {
+        // A word (the name field's 取消) keeps a margin inside its box; a single mark fills it.
+        const QString text = QString::fromUtf8(art.text);
         QFont font = p.font();
-        font.setPixelSize(int(qMin(art.height * 0.7, 40.0)));
+        int pixels = int(qMin(art.height * 0.7, 40.0));
+        font.setPixelSize(pixels);
+        const qreal room = art.width - 2 * kTextMargin;
+        const qreal wide = QFontMetricsF(font).horizontalAdvance(text);
+        if (text.size() > 1 && wide > room) {
+            pixels = qMax(1, int(pixels * room / wide));
+            font.setPixelSize(pixels);
+        }
         p.setFont(font);
         p.setPen(QColor::fromRgba(art.ink));
-        p.drawText(QRectF(0, 0, art.width, art.height), Qt::AlignCenter, QString::fromUtf8(art.text));
+        p.drawText(QRectF(0, 0, art.width, art.height), Qt::AlignCenter, text);
     }
     return image;
 }

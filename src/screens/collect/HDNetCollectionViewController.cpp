@@ -26,6 +26,8 @@
 #include "ui/Label.h"
 #include "ui/Window.h"
 
+#include <algorithm>
+
 namespace {
 HDNetCollectionViewController::Pusher& pusher()
 {
@@ -251,7 +253,14 @@ void HDNetCollectionViewController::setHDCollectiListData()
             self->removeTips();
     });
     m_head->sizeLabel()->setText(capacityText());
-    netCollectionListMusicIsPlayed = true;
+    // The covers are asked for once after a login, by a build that sees the songs of every list
+    // it shows: a build made before the login's sync brought a list's songs has none to ask with,
+    // and using up the one ask there would leave that list without a cover.
+    const bool songsOfEveryListKnown = std::all_of(m_items.cbegin(), m_items.cend(), [&files](const auto& item) {
+        return item.localItemTitle.isNull() || files.contains(item.localItemTitle);
+    });
+    if (songsOfEveryListKnown)
+        netCollectionListMusicIsPlayed = true;
 }
 
 void HDNetCollectionViewController::requestCovers()

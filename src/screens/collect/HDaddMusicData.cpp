@@ -10,6 +10,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/collect/CollectLog.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
 #include "settings/OperationQueue.h"
@@ -235,11 +236,28 @@ void HDaddMusicData::showTipsForAddMusicsFinish(const QString& text)
 {
     if (!m_tips)
         return showNew(text, false, true);
-    // A progress tip turns into its result in place.
+    // A progress tip turns into its result in place; while a page presented over the root
+    // screen (the now-playing screen) keeps the root screen's view out of the window, the result
+    // shows on that page.
     m_tips->setTipNormalTypeAndContent(text);
-    if (ui::View* root = RootScreen::view())
-        m_tips->showTipView(root);
+    ui::View* host = RootScreen::view();
+    if (!RootScreen::isInWindow())
+        if (MusicPlayViewHD* page = MusicPlayViewHD::shown())
+            host = page;
+    if (host)
+        m_tips->showTipView(host);
     scheduleRemoval();
+}
+
+void HDaddMusicData::showTipsForImportEndChecked()
+{
+    const bool toldAndGone = m_tips && m_tips->view() && !m_tips->view()->superview() && m_tips->_tipLayer()
+        && m_tips->_tipLayer()->tipContent() == kImportDone;
+    if (toldAndGone) {
+        qCInfo(lcCollect) << "the import's end was told already";
+        return;
+    }
+    showTipsForAddMusicsFinish(kImportDone);
 }
 
 void HDaddMusicData::removeTipViewOnController()

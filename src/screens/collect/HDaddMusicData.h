@@ -22,6 +22,7 @@ class HDaddMusicData : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kTipMs = 1000;
+    static inline const QString kImportDone = QStringLiteral("同步完成");
 
     static HDaddMusicData* getHDaddMusicDataInstance();
     // The worker when one was made, else null: nothing of its own is shown before it exists.
@@ -51,6 +52,12 @@ public:
     void showTipsForNotLogin();
     void showTipsForCannotPlayLater(const QString& text);
     void showTipsForAddMusicsFinish(const QString& text);
+    // The end of a device-library import as a check after it tells it (the library watcher's or
+    // the local music list's, each once it has counted the library off the main thread). The
+    // shell tells the end as soon as the songs are written; a count that outlasts that tip would
+    // show it once more over the reloaded list. An end told and gone from the screen is not told
+    // again; otherwise as showTipsForAddMusicsFinish.
+    void showTipsForImportEndChecked();
     void removeTipViewOnController();
     // The application's own bubble, used while the now-playing screen is shown.
     void showTipsForPlayView(const QString& text);

@@ -337,10 +337,13 @@ void HDnetCollectionPlaylistView::removeMoreNetListItem()
         }
     }
     const auto controller = CloudMusicMenguData::CloudMusicMenu();
-    if (ids.size() == 1)
-        controller->deleteCloctionListItem(m_listTitle, ids.first());
-    else if (!ids.isEmpty())
-        controller->deleteMoreCloctionListItem(m_listTitle, ids);
+    const bool sent = ids.size() == 1 ? controller->deleteCloctionListItem(m_listTitle, ids.first())
+                                      : controller->deleteMoreCloctionListItem(m_listTitle, ids);
+    // No answer will come to replace the spinner, whose sheet takes every tap on the screen.
+    if (!sent) {
+        qCWarning(lcCollect) << "removal from" << m_listTitle << "not sent: the list is not known to the edits";
+        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(QStringLiteral("移出歌曲失败"));
+    }
     fillContent();
 }
 

@@ -33,7 +33,8 @@ struct RootSide {
     // The busy tip from the dialog's OK until the add ends; the window takes no touches meanwhile.
     std::unique_ptr<HDtipsViewController> adding;
     int prepared = 0;
-    int alreadyDownloaded = 0;
+    // Of those, the songs the manager found already downloaded or already in its queue.
+    int alreadyThere = 0;
 };
 
 RootSide& side()
@@ -124,7 +125,7 @@ void openDialog(const QList<SongInfoPtr>& songs, bool multi)
     else
         s.tip->resetTip();
     s.prepared = int(songs.size());
-    s.alreadyDownloaded = 0;
+    s.alreadyThere = 0;
     s.tip->setPressedHandler([](bool confirmed) {
         if (confirmed)
             showAddingTip();
@@ -138,20 +139,28 @@ void openDialog(const QList<SongInfoPtr>& songs, bool multi)
     s.tip->showTips();
 }
 
+// How an add went: every song offered was there already, or some were added. An add that found
+// no song there is never called downloaded, also when this screen offered nothing (the now-playing
+// screen's own dialog, whose song was just queued).
+QString summaryText(const RootSide& s)
+{
+    return s.alreadyThere > 0 && s.alreadyThere >= s.prepared ? QStringLiteral("所选歌曲已经下载")
+                                                              : QStringLiteral("所选歌曲已添加到下载队列");
+}
+
 void onDownloadInfo(const QVariantMap& info)
 {
     RootSide& s = side();
     switch (DownloadNotice::reason(info)) {
     case DownloadNotice::PrepareOne: openDialog({DownloadNotice::song(info)}, false); return;
     case DownloadNotice::PrepareBatch: openDialog(DownloadNotice::songs(info), true); return;
-    // A song still in the queue is not downloaded yet: only songs already there count.
-    case DownloadNotice::AlreadyLocal: ++s.alreadyDownloaded; return;
+    case DownloadNotice::AlreadyLocal:
+    case DownloadNotice::AlreadyQueued: ++s.alreadyThere; return;
     case DownloadNotice::SingleQueued:
     case DownloadNotice::BatchEnded:
         dropAddingTip();
-        showSummaryTip(s.alreadyDownloaded >= s.prepared && s.prepared > 0 ? QStringLiteral("所选歌曲已经下载")
-                                                                           : QStringLiteral("所选歌曲已添加到下载队列"));
-        s.prepared = s.alreadyDownloaded = 0;
+        showSummaryTip(summaryText(s));
+        s.prepared = s.alreadyThere = 0;
         return;
     // The last word of an add whose tasks the library could not keep.
     case DownloadNotice::NotKept:

@@ -2,8 +2,8 @@
 
 #include "commonview/SongRowArtwork.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "screens/download/DownloadArtwork.h"
+#include "ui/Font.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ HDDownLoadCell::HDDownLoadCell(const QString& reuseIdentifier)
 {
     m_downStateMark = new ui::ImageView(QRectF(25, 15, 19, 19));
     contentView()->addSubview(m_downStateMark);
-    titleLabel()->setFont(UIFontMXFont::MXFontWithSize(16));
+    titleLabel()->setFont(ui::Font::systemFont(16));
 
     m_operationInfoLabel = new ui::Label(QRectF(60, 45, 173, 15));
-    m_operationInfoLabel->setFont(UIFontMXFont::MXFontWithSize(13));
+    m_operationInfoLabel->setFont(ui::Font::systemFont(13));
     m_operationInfoLabel->setBackgroundColor(Qt::transparent);
     contentView()->addSubview(m_operationInfoLabel);
 
@@ -50,7 +50,7 @@ HDDownLoadCell::HDDownLoadCell(const QString& reuseIdentifier)
     m_downloadSizeLabel = new ui::Label(QRectF(0, 5, 125, 25));
     m_downloadSizeLabel->setText(QStringLiteral("0.0M/0.0M"));
     m_downloadSizeLabel->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_downloadSizeLabel->setFont(UIFontMXFont::MXFontWithSize(15));
+    m_downloadSizeLabel->setFont(ui::Font::systemFont(15));
     m_downloadSizeLabel->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("999999")));
     m_downloadSizeLabel->setBackgroundColor(Qt::transparent);
     contentView()->addSubview(m_downloadSizeLabel);

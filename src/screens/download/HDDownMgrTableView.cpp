@@ -4,12 +4,12 @@
 #include "commonview/SongRowArtwork.h"
 #include "download/DownloadMgr.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
 #include "playback/musicplayengine.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
+#include "ui/Font.h"
 #include "ui/TableView.h"
 
 namespace {
@@ -197,7 +197,7 @@ ui::TableViewCell* HDDownMgrTableView::dividerRow(ui::TableView* table)
         cell = new ui::TableViewCell(ui::TableViewCell::Style::Default, kDividerCellId);
         cell->setSelectionStyle(ui::TableViewCell::SelectionStyle::None);
         cell->textLabel()->setText(QStringLiteral("已下载"));
-        cell->textLabel()->setFont(UIFontMXFont::MXFontWithSize(13));
+        cell->textLabel()->setFont(ui::Font::systemFont(13));
         cell->textLabel()->setTextColor(hex("#999999"));
         cell->contentView()->setBackgroundColor(hex("D8D3CE"));
     }
@@ -234,6 +234,7 @@ ui::TableViewCell* HDDownMgrTableView::finishedRow(ui::TableView* table, int row
         cell->sequenceLabel()->setTextColor(hex("#cacaca"));
     }
     cell->sequenceLabel()->setText(QString::number(k + 1));
+    fitSequenceLabel(cell->sequenceLabel(), row > 999);
     cell->titleLabel()->setText(song->fileName());
     const QRectF title = cell->titleLabel()->frame();
     const qreal textWidth = cell->titleLabel()->sizeThatFits(QSizeF(1e6, 50)).width();
@@ -291,12 +292,8 @@ void HDDownMgrTableView::playFinished(int k)
     for (const DownTaskPtr& t : m_finishList)
         songs.append(t->songInfo());
     const SongInfoPtr song = songs.at(k);
-    auto engine = musicplayengine::CreateSingleton();
     if (MXCommonTools::isPlayingSong(song) && !g_isFirstPlayLocalMusic) {
-        if (engine->isPlaying())
-            engine->pauseAudio();
-        else
-            engine->playAudio();
+        musicplayengine::CreateSingleton()->playOrPauseAudio();
     } else {
         MXCommonTools::playLocalSong(k, song, songs);
     }

@@ -2,13 +2,13 @@
 
 #include "download/DownloadMgr.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "screens/download/DownloadArtwork.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/shell/ScreenInfo.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TapGestureRecognizer.h"
@@ -82,7 +82,7 @@ void HDDownTip::createBasicView()
     m_headerText = new ui::Label(QRectF(0, 0, kPanelWidth, kTitleHeight));
     m_headerText->setTextAlignment(Qt::AlignCenter);
     m_headerText->setTextColor(Qt::white);
-    m_headerText->setFont(UIFontMXFont::MXFontWithSize(20));
+    m_headerText->setFont(ui::Font::systemFont(20));
     m_headerText->setBackgroundColor(Qt::transparent);
     header->addSubview(m_headerText);
     panel->addSubview(header);
@@ -117,7 +117,7 @@ void HDDownTip::addRow(int tag, qreal y, const QString& text)
         row.radio->addTarget(ui::Control::TouchUpInside, [this, tag] { setQuality(tag); }, this);
         row.text = new ui::Label(QRectF(53, y, 337, kRowHeight));
         row.text->setBackgroundColor(Qt::transparent);
-        row.text->setFont(UIFontMXFont::MXFontWithSize(17));
+        row.text->setFont(ui::Font::systemFont(17));
         row.text->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333")));
         row.text->setUserInteractionEnabled(true);
         auto* tap = new ui::TapGestureRecognizer(row.text);
@@ -234,7 +234,6 @@ void HDDownTip::removeTips()
 {
     if (!m_contentView)
         return;
-    answer(false);
     const QRectF f = m_contentView->frame();
     QPointer<HDDownTip> self(this);
     ui::Animation::animate(
@@ -251,6 +250,9 @@ void HDDownTip::removeTips()
             if (self->m_deleteWhenRemoved)
                 self->deleteLater();
         });
+    // A dialog closed unanswered (Cancel, or taken away for a push message) is a no; the owner
+    // hears of it once the close has begun.
+    answer(false);
 }
 
 int HDDownTip::fileKindOf(int code)

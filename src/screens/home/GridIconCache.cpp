@@ -27,32 +27,33 @@ QImage GridIconCache::memory(const QString& address) const
     return icon ? *icon : QImage();
 }
 
-void GridIconCache::load(int key, const QString& address, bool mayFetch, Done done)
+void GridIconCache::load(int key, const QString& address, bool mayFetch, Done done, bool onScreen)
 {
     if (address.isEmpty())
         return;
     if (!VivirPicDataRead::isImageFileExist(address)) {
         if (mayFetch)
-            fetch(key, address, std::move(done));
+            fetch(key, address, std::move(done), onScreen);
         return;
     }
     std::weak_ptr<int> alive = m_alive;
-    PictureDecodeQueue::decodeFile(VivirPicDataRead::keptPicturePath(address), kTile,
-                                   [this, alive, key, address, mayFetch, done = std::move(done)](const QImage& icon) {
-                                       if (alive.expired())
-                                           return;
-                                       if (icon.isNull()) {
-                                           if (mayFetch)
-                                               fetch(key, address, done);
-                                           return;
-                                       }
-                                       m_memory.insert(address, new QImage(icon));
-                                       if (done)
-                                           done(key, icon);
-                                   });
+    PictureDecodeQueue::decodeFile(
+        VivirPicDataRead::keptPicturePath(address), kTile,
+        [this, alive, key, address, mayFetch, onScreen, done = std::move(done)](const QImage& icon) {
+            if (alive.expired())
+                return;
+            if (icon.isNull()) {
+                if (mayFetch)
+                    fetch(key, address, done, onScreen);
+                return;
+            }
+            m_memory.insert(address, new QImage(icon));
+            if (done)
+                done(key, icon);
+        });
 }
 
-void GridIconCache::fetch(int key, const QString& address, Done done)
+void GridIconCache::fetch(int key, const QString& address, Done done, bool onScreen)
 {
     auto running = m_loaders.value(key);
     if (running && running->issuccess())
@@ -70,6 +71,7 @@ void GridIconCache::fetch(int key, const QString& address, Done done)
             done(k, icon);
     });
     loader->setShownSize(kTile);
+    loader->setOnScreen(onScreen);
     m_loaders.insert(key, loader);
     loader->start();
 }

@@ -31,11 +31,12 @@ public:
     // Reads the icon of item key from the image folder into memory, else (none kept, or the kept
     // one refused) downloads it when mayFetch, as fetch(); done is told once the icon is in
     // memory, never before this returns.
-    void load(int key, const QString& address, bool mayFetch, Done done);
+    void load(int key, const QString& address, bool mayFetch, Done done, bool onScreen = true);
     void clear() { m_memory.clear(); }
     // Downloads the icon of item key unless its download finished already (a running one is
-    // replaced); done is told once the picture is stored and decoded.
-    void fetch(int key, const QString& address, Done done);
+    // replaced); done is told once the picture is stored and decoded. The icons of items off
+    // screen are fetched after those on screen.
+    void fetch(int key, const QString& address, Done done, bool onScreen = true);
     // How many times the item's download was started; 0 for none.
     int tries(int key) const;
 

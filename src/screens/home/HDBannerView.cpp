@@ -176,8 +176,7 @@ void HDBannerView::showErrorView()
         return;
     }
     const qreal w = view()->width();
-    m_errorView = HomeTiles::errorStrip(w + 25, [this] { requestBannerInfos(); });
-    m_errorView->setFrame(0, 60, w, 150);
+    m_errorView = HomeTiles::errorStrip(QRectF(0, 60, w, 150), w - 25, [this] { requestBannerInfos(); });
     view()->addSubview(m_errorView);
 }
 

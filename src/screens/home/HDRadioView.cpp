@@ -126,12 +126,12 @@ void HDRadioView::fillContent()
         if (!station->radioIcon.isNull())
             tile->itemBtn()->setBackgroundImage(MXCommonTools::ImageFormat(station->radioIcon));
         else if (!m_radioScrollView->isDragging() && !m_radioScrollView->isDecelerating())
-            startIconDownload(station, i);
+            startIconDownload(station, i, HomeTiles::isOnScreen(tile));
     }
     resetIconOnPlay();
 }
 
-void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index)
+void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index, bool onScreen)
 {
     if (m_imageDownloadsInProgress.contains(station->imageName))
         return;
@@ -157,6 +157,7 @@ void HDRadioView::startIconDownload(const RadioInfoPtr& station, int index)
             l->start();
     });
     loader->setShownSize(RadioInfo::iconSize());
+    loader->setOnScreen(onScreen);
     m_imageDownloadsInProgress.insert(station->imageName, loader);
     loader->start();
 }

@@ -46,7 +46,8 @@ protected:
 private:
     QList<std::shared_ptr<struct RadioInfo>> stations() const;
     void fillContent();
-    void startIconDownload(const std::shared_ptr<struct RadioInfo>& station, int index);
+    // Icons of tiles off screen are fetched after those on screen.
+    void startIconDownload(const std::shared_ptr<struct RadioInfo>& station, int index, bool onScreen);
     void showErrorView();
     void putWaveOn(HDVivIrItemView* tile);
     void resetIconOnPlay();

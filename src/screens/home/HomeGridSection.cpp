@@ -74,11 +74,13 @@ void HomeGridSection::fillContent()
             continue;
         }
         QPointer<HomeGridSection> self(this);
-        m_icons.load(i, entry.iconAddress, !m_strip->isDragging() && !m_strip->isDecelerating(),
-                     [self](int index, const QImage& loaded) {
-                         if (self)
-                             self->setTileImage(index, loaded);
-                     });
+        m_icons.load(
+            i, entry.iconAddress, !m_strip->isDragging() && !m_strip->isDecelerating(),
+            [self](int index, const QImage& loaded) {
+                if (self)
+                    self->setTileImage(index, loaded);
+            },
+            HomeTiles::isOnScreen(tile));
     }
 }
 

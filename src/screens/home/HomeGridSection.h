@@ -40,6 +40,8 @@ public:
     ui::View* sectionErrorView() const { return m_sectionErrorView; }
     bool isRequstSource() const { return m_isRequstSource; }
     NetListReplyPtr reply() const { return m_reply; }
+    // The entries of the reply, as the tiles show them.
+    QList<Entry> entries() const { return entriesOf(m_reply); }
 
     void didReceiveData(HDDataItem* item) override;
     void didRequestDataError(const QString& error) override;
@@ -71,7 +73,6 @@ protected:
     virtual void openEntry(int index, const QImage& icon) = 0;
     virtual void reportLoaded() {}
 
-    QList<Entry> entries() const { return entriesOf(m_reply); }
     const Config m_config;
 
 private:

@@ -10,12 +10,30 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TapGestureRecognizer.h"
+#include "ui/Window.h"
 
 namespace {
 
 const char* const kSmallColours[] = {"#7c7c7c", "#27bad0", "#f09325"};
 
 } // namespace
+
+bool HomeTiles::isOnScreen(const ui::View* view)
+{
+    const ui::Window* window = view ? view->viewWindow() : nullptr;
+    if (!window)
+        return false;
+    QRectF shown = view->bounds();
+    const ui::View* v = view;
+    for (; v->superview(); v = v->superview()) {
+        if (v->isHidden())
+            return false;
+        shown = v->convertRect(shown, v->superview()) & v->superview()->bounds();
+        if (shown.isEmpty())
+            return false;
+    }
+    return v == window->rootView() && !v->isHidden();
+}
 
 QRectF HomeTiles::sectionFrame()
 {
@@ -68,10 +86,15 @@ QList<HDVivIrItemView*> HomeTiles::tiles(ui::ScrollView* strip, int count, std::
 
 ui::View* HomeTiles::errorStrip(qreal sectionWidth, std::function<void()> retry)
 {
-    auto* strip = new ui::View(QRectF(25, 60, sectionWidth - 25, 150));
+    return errorStrip(QRectF(25, 60, sectionWidth - 25, 150), sectionWidth - 25, std::move(retry));
+}
+
+ui::View* HomeTiles::errorStrip(const QRectF& frame, qreal labelWidth, std::function<void()> retry)
+{
+    auto* strip = new ui::View(frame);
     strip->setBackgroundColor(MXCommonTools::colorWithHexString(QStringLiteral("#000000"), 0.6));
     strip->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
-    auto* label = new ui::Label(QRectF(0, 0, sectionWidth - 25, 150));
+    auto* label = new ui::Label(QRectF(0, 0, labelWidth, frame.height()));
     label->setText(QStringLiteral("当前网络不佳，请点击屏幕重试"));
     label->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#ffffff")));
     label->setTextAlignment(Qt::AlignCenter);

@@ -35,8 +35,14 @@ public:
     static qreal tileX(int i);
     // "当前网络不佳，请点击屏幕重试" over the strip's place; a tap calls retry.
     static ui::View* errorStrip(qreal sectionWidth, std::function<void()> retry);
+    // The same strip in the frame given, its label labelWidth wide from the strip's left edge.
+    static ui::View* errorStrip(const QRectF& frame, qreal labelWidth, std::function<void()> retry);
     // "加载中..." with a spinner, 200 x 30, centred in a host of that size and staying centred.
     static HDTipsView* loadingTip(const QSizeF& host);
+    // Whether some of the view shows in its window now: the view and the views it lies in are
+    // shown and in the window, and its bounds meet each one's bounds (a tile scrolled out of its
+    // strip, or a section below the page's fold, is off screen).
+    static bool isOnScreen(const ui::View* view);
     // The plain grid table of the singer and album screens over the whole host, filled by owner.
     static ui::TableView* gridTable(const QRectF& bounds, ui::TableViewDataSource* source,
                                     ui::TableViewDelegate* delegate);

@@ -11,6 +11,7 @@
 #include "screens/local/LocalTips.h"
 #include "screens/local/PlayListTextFiledView.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -64,7 +65,7 @@ AlertForCreateItem::AlertForCreateItem(const QString& title)
     headTag->setFrame(51, 0, 90, 55);
     m_body->addSubview(headTag);
     m_headLable = new ui::Label(QRectF(151, 10, 180, 35));
-    m_headLable->setFont(QFont(QString(), 18));
+    m_headLable->setFont(ui::Font::systemFont(18));
     m_headLable->setTextColor(Qt::white);
     m_headLable->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_body->addSubview(m_headLable);

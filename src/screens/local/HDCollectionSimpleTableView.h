@@ -58,6 +58,13 @@ public:
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;
     qreal heightForRow(ui::TableView*, const ui::IndexPath&) override { return kRowHeight; }
     void didSelectRow(ui::TableView* table, const ui::IndexPath& path) override;
+    // Covers that arrived while the grid scrolled show once it stops.
+    void scrollViewDidEndDragging(ui::ScrollView*, bool willDecelerate) override
+    {
+        if (!willDecelerate)
+            refreshNow();
+    }
+    void scrollViewDidEndDecelerating(ui::ScrollView*) override { refreshNow(); }
 
 private:
     void fillTile(CollectionGridTile* tile, int index);

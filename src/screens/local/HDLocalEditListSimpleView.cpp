@@ -31,6 +31,9 @@ ui::TableViewCell* HDLocalEditListSimpleView::cellForRow(ui::TableView* table, c
     const SkinInfoPtr skin = SkinManager::curSkinInfo();
     if (skin && cell->selectedBackgroundView())
         cell->selectedBackgroundView()->setBackgroundColor(MXCommonTools::colorWithHexString(skin->cellselectcolor));
+    // This page's rows place the check box and the title apart from the song table's edit rows.
+    cell->checkView()->setCenter(QPointF(28, 25));
+    cell->titleLabel()->setFrame(90, 0, 350, 50);
     cell->titleLabel()->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333")));
     cell->newFlagImageView()->setHidden(true);
     placeBadge(cell->hdFlagImageView());

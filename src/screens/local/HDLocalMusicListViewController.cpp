@@ -273,7 +273,7 @@ void HDLocalMusicListViewController::importWritten()
             return;
         }
         platform::performOnMain([self] {
-            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(kImportDone);
+            HDaddMusicData::getHDaddMusicDataInstance()->showTipsForImportEndChecked();
             g_isIpodSynding = false;
             if (self)
                 self->ipodSynFinish();

@@ -11,7 +11,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
-#include "playback/PlayMgr.h"
+#include "playback/PlayEngine.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/local/LocalTips.h"
@@ -341,8 +341,8 @@ void LocalSongListPage::playRow(int row, const CellInfoPtr& cellInfo, bool first
         MXCommonTools::playNetListSong(row, song, tableSongs());
     else if (first)
         MXCommonTools::playLocalSong(row, song, tableSongs());
-    else
-        PlayMgr::shareInstance()->PlayOrPause();
+    else if (PlayEngine* engine = PlayEngine::instance())
+        engine->playOrPauseAudio();
     g_isFirstPlayLocalMusic = false;
     g_playListType = playListType();
 }

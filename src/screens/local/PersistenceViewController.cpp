@@ -317,7 +317,20 @@ void PersistenceViewController::registNoti()
     on("LOCAL_MUSIC_COUNT_CHANGED", &PersistenceViewController::reFreshDownLoadList);
     on("my_favor_list_change", &PersistenceViewController::reFreshMyLovePlayList);
     on("notification_update_localmusiccount", &PersistenceViewController::RefreshLocalPlayList);
-    on("nofication_for_refreshNetCollectionList", &PersistenceViewController::reFreshNetCollectionPlayList);
+    // The hub counts before the start-up thread has opened the library and read the music
+    // folder; the local music count is whole once an import has read the folder's songs.
+    on("ipod_music_synch_finish", &PersistenceViewController::RefreshLocalPlayList);
+    on("ipod_music_synchfinish_for_playView", &PersistenceViewController::RefreshLocalPlayList);
+    // The cloud cell is recounted before the poster of the notice goes on.
+    center->addObserver(QStringLiteral("nofication_for_refreshNetCollectionList"), this,
+                        [self](const QString&, const QVariantMap&) {
+                            platform::performOnMain(
+                                [self] {
+                                    if (self)
+                                        self->reFreshNetCollectionPlayList();
+                                },
+                                true);
+                        });
     center->addObserver(QStringLiteral("Music_PlayView_PreAdd_Download"), this,
                         [self](const QString&, const QVariantMap&) {
                             const int count = LocalScreenHooks::allDownloadTaskCount();

@@ -16,27 +16,38 @@ CollectionCoverStore::CollectionCoverStore()
 
 void CollectionCoverStore::requestCover(const SongInfoPtr& song, const QString& listName)
 {
-    const auto it = m_requests.constFind(listName);
-    if (it == m_requests.constEnd() || (!it->isStarRequest && !it->isRequestSuccess)) {
-        CollectionItemInfo info;
-        info.collectionListName = listName;
-        info.songinfoName = song->musictitle();
-        info.isStarRequest = true;
-        m_requests.insert(listName, info);
+    {
+        std::lock_guard lock(m_requestsLock);
+        const auto it = m_requests.constFind(listName);
+        if (it == m_requests.constEnd() || (!it->isStarRequest && !it->isRequestSuccess)) {
+            CollectionItemInfo info;
+            info.collectionListName = listName;
+            info.songinfoName = song->musictitle();
+            info.isStarRequest = true;
+            m_requests.insert(listName, info);
+        }
     }
     SongImageLogic::ShareInstance()->GetSongImage(song, this);
 }
 
 bool CollectionCoverStore::listPicisHave(const QString& listName) const
 {
+    std::lock_guard lock(m_requestsLock);
     const auto it = m_requests.constFind(listName);
     return it != m_requests.constEnd() && !it->isStarRequest;
 }
 
 std::optional<CollectionItemInfo> CollectionCoverStore::getCollectionItemInfoForListName(const QString& listName) const
 {
+    std::lock_guard lock(m_requestsLock);
     const auto it = m_requests.constFind(listName);
     return it == m_requests.constEnd() ? std::nullopt : std::optional(*it);
+}
+
+QMap<QString, CollectionItemInfo> CollectionCoverStore::returnRequestDict() const
+{
+    std::lock_guard lock(m_requestsLock);
+    return m_requests;
 }
 
 QImage CollectionCoverStore::getColletionImageForCach(const QString& fileName) const
@@ -56,15 +67,20 @@ void CollectionCoverStore::SongImageLogicThreadResult(const std::shared_ptr<Song
 
 void CollectionCoverStore::saveRequestReturnValue(const QString& title, const QString& fileName, int code)
 {
-    for (CollectionItemInfo& info : m_requests) {
-        if (info.songinfoName != title)
-            continue;
-        info.isStarRequest = false;
-        info.isRequestSuccess = code == 0;
-        info.imageSavepath = code == 0 ? fileName : QString();
-        if (code == 0)
-            setTheImageInCach(fileName);
+    int found = 0;
+    {
+        std::lock_guard lock(m_requestsLock);
+        for (CollectionItemInfo& info : m_requests) {
+            if (info.songinfoName != title)
+                continue;
+            info.isStarRequest = false;
+            info.isRequestSuccess = code == 0;
+            info.imageSavepath = code == 0 ? fileName : QString();
+            found += code == 0;
+        }
     }
+    for (int i = 0; i < found; ++i)
+        setTheImageInCach(fileName);
 }
 
 void CollectionCoverStore::setTheImageInCach(const QString& fileName)
@@ -87,6 +103,7 @@ void CollectionCoverStore::setTheImageInCach(const QString& fileName)
 
 void CollectionCoverStore::reNameCollectionListItem(const QString& oldName, const QString& newName)
 {
+    std::lock_guard lock(m_requestsLock);
     const auto it = m_requests.constFind(oldName);
     if (it == m_requests.constEnd())
         return;
@@ -98,6 +115,7 @@ void CollectionCoverStore::reNameCollectionListItem(const QString& oldName, cons
 
 QVariantMap CollectionCoverStore::savedForm() const
 {
+    std::lock_guard lock(m_requestsLock);
     QVariantMap saved;
     for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it)
         if (!it->imageSavepath.isEmpty() && !it->songinfoName.isEmpty())
@@ -107,30 +125,55 @@ QVariantMap CollectionCoverStore::savedForm() const
 
 void CollectionCoverStore::restore(const QVariantMap& saved)
 {
-    m_requests.clear();
-    for (auto it = saved.begin(); it != saved.end(); ++it) {
-        const QStringList value = it.value().toStringList();
-        if (value.size() < 2)
-            continue;
-        CollectionItemInfo info;
-        info.collectionListName = it.key();
-        info.imageSavepath = value[0];
-        info.songinfoName = value[1];
-        info.isRequestSuccess = true;
-        m_requests.insert(it.key(), info);
-        setTheImageInCach(info.imageSavepath);
+    QStringList pictures;
+    {
+        std::lock_guard lock(m_requestsLock);
+        m_requests.clear();
+        for (auto it = saved.begin(); it != saved.end(); ++it) {
+            const QStringList value = it.value().toStringList();
+            if (value.size() < 2)
+                continue;
+            CollectionItemInfo info;
+            info.collectionListName = it.key();
+            info.imageSavepath = value[0];
+            info.songinfoName = value[1];
+            info.isRequestSuccess = true;
+            m_requests.insert(it.key(), info);
+            pictures.append(info.imageSavepath);
+        }
     }
+    for (const QString& picture : std::as_const(pictures))
+        setTheImageInCach(picture);
+}
+
+bool CollectionCoverStore::removeRecord(const QString& listName)
+{
+    std::lock_guard lock(m_requestsLock);
+    return m_requests.remove(listName) > 0;
+}
+
+bool CollectionCoverStore::hasRecords() const
+{
+    std::lock_guard lock(m_requestsLock);
+    return !m_requests.isEmpty();
+}
+
+void CollectionCoverStore::clearRecords()
+{
+    std::lock_guard lock(m_requestsLock);
+    m_requests.clear();
 }
 
 void CollectionCoverStore::removeRecordsOfSong(const QString& title)
 {
+    std::lock_guard lock(m_requestsLock);
     for (auto it = m_requests.begin(); it != m_requests.end();)
         it = it->songinfoName == title ? m_requests.erase(it) : std::next(it);
 }
 
 void CollectionCoverStore::addRequestDictWithPathForimageToCach()
 {
-    for (const CollectionItemInfo& info : std::as_const(m_requests))
+    for (const CollectionItemInfo& info : returnRequestDict())
         setTheImageInCach(info.imageSavepath);
 }
 
@@ -139,6 +182,7 @@ void CollectionCoverStore::netError(const QString&, const QString& message)
     const QStringList parts = message.split(QStringLiteral("AUTO_SINGER"));
     if (parts.size() < 3)
         return;
+    std::lock_guard lock(m_requestsLock);
     const auto it = m_requests.find(parts.at(2));
     if (it == m_requests.end())
         return;

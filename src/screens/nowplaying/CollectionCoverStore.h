@@ -9,13 +9,16 @@
 #include <QMap>
 #include <QVariantMap>
 
+#include <mutex>
 #include <optional>
 
 // The cover table of a list grid, shared by the local play lists' loader and the cloud lists'
 // store: per list name the song whose singer picture is the cover and the picture's file, the
 // pictures kept at 200 x 200 in a memory cache of 100. Each arrived cover is announced as
 // "nofication_for_refreshLocalPlayList_forgetImage". Where the table is kept between runs is
-// the owner's business. Main thread only.
+// the owner's business. The records are read and changed under one lock: list screens ask for
+// covers from worker threads, and the download screen forgets songs on its deleting thread. The
+// picture cache and the answers are the main thread's.
 class CollectionCoverStore : public SongImageLogicThreadDelegate {
 public:
     static constexpr int kCacheCount = 100;
@@ -25,7 +28,9 @@ public:
     bool listPicisHave(const QString& listName) const;
     std::optional<CollectionItemInfo> getCollectionItemInfoForListName(const QString& listName) const;
     QImage getColletionImageForCach(const QString& fileName) const;
-    const QMap<QString, CollectionItemInfo>& returnRequestDict() const { return m_requests; }
+    QMap<QString, CollectionItemInfo> returnRequestDict() const;
+    // Whether any list has a cover record (a lookup running, found or failed).
+    bool hasRecords() const;
     void reNameCollectionListItem(const QString& oldName, const QString& newName);
 
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
@@ -57,10 +62,9 @@ protected:
     QVariantMap savedForm() const;
     // Replaces the records by the saved form's complete entries and loads their pictures.
     void restore(const QVariantMap& saved);
-    bool removeRecord(const QString& listName) { return m_requests.remove(listName) > 0; }
+    bool removeRecord(const QString& listName);
     void removeRecordsOfSong(const QString& title);
-    bool hasRecords() const { return !m_requests.isEmpty(); }
-    void clearRecords() { m_requests.clear(); }
+    void clearRecords();
 
 private:
     // One answer serves every list whose cover comes from a song of that title.
@@ -68,6 +72,7 @@ private:
     // Decodes the cover off the main thread into the cache, then tells the lists.
     void setTheImageInCach(const QString& fileName);
 
+    mutable std::mutex m_requestsLock;
     QMap<QString, CollectionItemInfo> m_requests;
     mutable QCache<QString, QImage> m_cache;
 };

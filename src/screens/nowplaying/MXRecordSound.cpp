@@ -1,6 +1,7 @@
 #include "screens/nowplaying/MXRecordSound.h"
 
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
+#include "platform/AudioSession.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 
 #include <QAudioDevice>
@@ -32,6 +33,7 @@ QAudioFormat MXRecordSound::dataFormat()
 
 int MXRecordSound::audioQueueInit()
 {
+    platform::AudioSession::sharedInstance()->setCategory(QStringLiteral("AVAudioSessionCategoryRecord"));
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull()) {
         qCWarning(lcNowPlaying) << "no audio input to record from";

@@ -1,9 +1,7 @@
 #include "screens/nowplaying/MusicPlayViewHD.h"
-#include "commonview/HDtipsViewController.h"
 #include "commonview/TiledImageView.h"
 
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
 #include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
@@ -14,6 +12,7 @@
 #include "lyrics/SongLyricDownLoadLogic.h"
 #include "lyrics/SongLyricDownLoadLogicThread.h"
 #include "lyrics/TowlineLyric.h"
+#include "platform/IdleTimer.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/MyFavorPlayList.h"
@@ -41,6 +40,7 @@
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
@@ -54,6 +54,7 @@
 namespace {
 
 MusicPlayViewHD* g_screen = nullptr;
+QPointer<MusicPlayViewHD> g_shown;
 
 const QString kSlogan = QStringLiteral("Mubix音乐 聆听好音乐");
 const QString kSearching = QStringLiteral("正在搜索歌词");
@@ -78,7 +79,7 @@ ui::Button* button(const QRectF& frame, const QString& image)
 ui::Label* tipLabel(const QRectF& frame)
 {
     auto* label = new ui::Label(frame);
-    label->setFont(UIFontMXFont::MXFontWithSize(37));
+    label->setFont(ui::Font::systemFont(37));
     label->setTextColor(Qt::white);
     label->setShadowColor(Qt::transparent);
     label->setTextAlignment(Qt::AlignCenter);
@@ -117,6 +118,7 @@ void MusicPlayViewHD::resetInstance()
     if (g_screen && g_screen->superview()) {
         g_isPlayView = false;
         g_isEnter = false;
+        platform::IdleTimer::setDisabled(false);
     }
     delete g_screen;
     g_screen = nullptr;
@@ -206,7 +208,7 @@ void MusicPlayViewHD::initView()
     m_labelTitle->setShadowColor(QColor(0, 0, 0, 178));
     m_labelTitle->setShadowOffset(QPointF(0, 1));
     m_labelTitle->setAlpha(0.7);
-    m_labelTitle->setFont(UIFontMXFont::MXFontWithSize(25));
+    m_labelTitle->setFont(ui::Font::systemFont(25));
     m_labelTitle->setAutoresizingMask(FlexibleWidth | FlexibleRightMargin | FlexibleBottomMargin);
     m_backView->addSubview(m_labelTitle);
     buildRightPanel();
@@ -234,8 +236,8 @@ void MusicPlayViewHD::buildTopIcons()
     m_buttonLove->setImage(PlayViewImage::named(QStringLiteral("love-hover.png")), ui::Control::Selected);
     m_buttonLove->addTarget(
         ui::Control::TouchUpInside, [this] { AddOrRemoveLoveEvent(); }, this);
-    ui::Button* collect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
-    collect->addTarget(
+    m_buttonCollect = button(QRectF(192, 38, 33, 33), QStringLiteral("collect"));
+    m_buttonCollect->addTarget(
         ui::Control::TouchUpInside, [this] { AddtoCollectEvent(); }, this);
     m_buttonShare = button(QRectF(255, 38, 33, 33), QStringLiteral("share"));
     m_buttonShare->addTarget(
@@ -245,7 +247,7 @@ void MusicPlayViewHD::buildTopIcons()
         ui::Control::TouchUpInside, [this] { DownLoadSongEvent(); }, this);
     m_topIconView->addSubview(back);
     m_topIconView->addSubview(m_buttonLove);
-    m_topIconView->addSubview(collect);
+    m_topIconView->addSubview(m_buttonCollect);
     m_topIconView->addSubview(m_buttonShare);
     m_topIconView->addSubview(m_buttonDownload);
     m_backView->addSubview(m_topIconView);
@@ -369,13 +371,13 @@ void MusicPlayViewHD::buildNoneTipView()
     m_noneTipView->setBackgroundColor(QColor(0x0b, 0x10, 0x18));
     auto* title = new ui::Label(QRectF(0, H / 2 - 7 - 27, W, 27));
     title->setText(QStringLiteral("无歌曲播放"));
-    title->setFont(UIFontMXFont::MXFontWithSize(27));
+    title->setFont(ui::Font::systemFont(27));
     title->setTextAlignment(Qt::AlignCenter);
     title->setTextColor(QColor(0xff, 0xff, 0xff));
     title->setShadowColor(Qt::transparent);
     auto* hint = new ui::Label(QRectF(0, H / 2 + 7, W, 23));
     hint->setText(QStringLiteral("你可选择喜欢的歌曲来聆听"));
-    hint->setFont(UIFontMXFont::MXFontWithSize(23));
+    hint->setFont(ui::Font::systemFont(23));
     hint->setTextAlignment(Qt::AlignCenter);
     hint->setTextColor(QColor(0xcc, 0xcc, 0xcc));
     hint->setShadowColor(Qt::transparent);
@@ -389,8 +391,16 @@ void MusicPlayViewHD::buildNoneTipView()
 
 void MusicPlayViewHD::present(ui::View* host)
 {
-    setFrame(host->bounds());
-    host->addSubview(this);
+    // A page presented over the root screen is no view of it: the tips and sheets the root
+    // screen's view later holds stay under the page and leave its taps alone.
+    if (ui::View* beside = host->superview()) {
+        setFrame(host->frame());
+        beside->addSubview(this);
+    } else {
+        setFrame(host->bounds());
+        host->addSubview(this);
+    }
+    g_shown = this;
     // The screen's picture is opaque and fills the host: what lies beneath is not painted.
     m_covered.cover(this);
     g_isPlayView = true;
@@ -401,6 +411,8 @@ void MusicPlayViewHD::present(ui::View* host)
     // The screen is made on first showing, often after the song began: it shows what plays now.
     ReSongView();
 }
+
+MusicPlayViewHD* MusicPlayViewHD::shown() { return g_shown && g_shown->superview() ? g_shown.data() : nullptr; }
 
 MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
 {
@@ -415,6 +427,8 @@ MusicPlayViewHD* MusicPlayViewHD::presentNew(ui::View* host)
 void MusicPlayViewHD::didMoveToSuperview()
 {
     m_covered.lift();
+    // The screen is watched, not touched: while it shows, the desktop keeps the screen awake.
+    platform::IdleTimer::setDisabled(superview() != nullptr);
     if (m_goesWhenLeaving && !superview())
         deleteLater();
 }
@@ -432,47 +446,54 @@ void MusicPlayViewHD::Back()
 
 namespace {
 
-// A tip's sheet takes touches too, but it is no panel: it goes by itself within a second or two,
-// and the simplified look keeps its own count meanwhile.
-bool takesTouches(const ui::View* view)
-{
-    return !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01
-        && !HDtipsViewController::isTipSheet(view);
-}
+const char* const kPanelProperty = "mubixNowPlayingPanel";
+
+bool shownOver(const ui::View* view) { return !view->isHidden() && view->alpha() >= 0.01; }
 
 } // namespace
 
+void MusicPlayViewHD::markAsPanel(ui::View* view)
+{
+    if (view)
+        view->setProperty(kPanelProperty, true);
+}
+
 bool MusicPlayViewHD::panelOpen() const { return openPanel() != nullptr; }
+
+// Only the play queue and the panels hold the simplified look off: the add-to-list dialog, the
+// lyric search panel and the share composer with the menu that leads to it. A tip, the download
+// dialog or an alert lies over the screen without holding it.
+bool MusicPlayViewHD::isPanel(const ui::View* view) const
+{
+    if (!shownOver(view))
+        return false;
+    return view->property(kPanelProperty).toBool() || qobject_cast<const PlayListViewHD*>(view)
+        || view == m_searchPanel || (m_addDialog && view == m_addDialog->view());
+}
 
 ui::View* MusicPlayViewHD::openPanel() const
 {
     for (ui::View* v : subviews())
-        if (v != m_backView && v != m_noneTipView && takesTouches(v))
+        if (isPanel(v))
             return v;
     for (const ui::View* v = this; v->superview(); v = v->superview()) {
         const QList<ui::View*>& siblings = v->superview()->subviews();
         for (qsizetype i = siblings.indexOf(const_cast<ui::View*>(v)) + 1; i < siblings.size(); ++i)
-            if (takesTouches(siblings.at(i)))
+            if (isPanel(siblings.at(i)))
                 return siblings.at(i);
     }
-    if (ui::Window* window = viewWindow())
-        for (ui::View* v : window->overlayView()->subviews())
-            if (takesTouches(v))
-                return v;
     return nullptr;
 }
 
-// Panels come from many screens (share, download, collect, alerts): the screen watches the views
-// they are added to (its own, each of its ancestors and the window's alert layer) instead of
-// every opener telling it.
+// Panels come from several screens (the share menu goes on the window's root view): the screen
+// watches the views they are added to (its own and each of its ancestors) instead of every opener
+// telling it.
 void MusicPlayViewHD::watchPanels()
 {
     unwatchPanels();
     QList<ui::View*> watched{this};
     for (ui::View* v = superview(); v; v = v->superview())
         watched.append(v);
-    if (ui::Window* window = viewWindow())
-        watched.append(window->overlayView());
     // The signal comes while the view is half added or removed: the look is settled once the
     // change is complete.
     for (ui::View* v : std::as_const(watched))

@@ -62,8 +62,13 @@ public:
     explicit MusicPlayViewHD(const QRectF& frame);
     ~MusicPlayViewHD() override;
 
-    // Lays the screen over host, filling it, and marks it presented; Back() takes it away.
+    // Presents the screen as a full-screen page over host and marks it presented; Back() takes
+    // it away. The page lies beside host, above it in host's superview (the window's root view
+    // for the root screen), so that what is later laid on host stays beneath the page; host is
+    // covered meanwhile. A host with no superview takes the screen as its top subview.
     void present(ui::View* host);
+    // The screen presented now, or null.
+    static MusicPlayViewHD* shown();
     // A screen of its own, not the shared one, presented over host; it goes once it leaves host.
     static MusicPlayViewHD* presentNew(ui::View* host);
     void Back();
@@ -116,6 +121,9 @@ public:
     // without a handler it does nothing.
     void ShareEvent();
     static void setShareHandler(std::function<void(MusicPlayViewHD* screen)> handler);
+    // A view another screen opens over this one as a panel (the share menu and composer): while it
+    // is shown, the simplified look stays away.
+    static void markAsPanel(ui::View* view);
     // The song playing now, for a share.
     static SongInfoPtr playingSong();
     // A picture of the whole screen as it shows now (pictures, title, lyric, buttons, play bar;
@@ -123,6 +131,7 @@ public:
     // done hands the picture over on the main thread, unless context is gone by then.
     void takeSharePicture(const QObject* context, std::function<void(const QImage&)> done) const;
     ui::Button* buttonShare() const { return m_buttonShare; }
+    ui::Button* buttonCollect() const { return m_buttonCollect; }
     SearchLyricHD* searchPanel() const { return m_searchPanel; }
 
     // PlayBarViewHDDelegate
@@ -185,6 +194,7 @@ private:
     bool touchTogglesLook(ui::View* touched) const;
     void scheduleSimplify();
     ui::View* openPanel() const;
+    bool isPanel(const ui::View* view) const;
     void watchPanels();
     void unwatchPanels();
     void panelsChanged();
@@ -197,6 +207,7 @@ private:
     ui::View* m_topIconView = nullptr;
     ui::Label* m_labelTitle = nullptr;
     ui::Button* m_buttonLove = nullptr;
+    ui::Button* m_buttonCollect = nullptr;
     ui::Button* m_buttonShare = nullptr;
     ui::Button* m_buttonDownload = nullptr;
     ui::View* m_rightFunctionView = nullptr;

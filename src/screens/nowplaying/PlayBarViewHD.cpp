@@ -5,6 +5,7 @@
 #include "foundation/MXCommonTools.h"
 #include "foundation/UIFontMXFont.h"
 #include "foundation/fileengine.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -34,7 +35,6 @@
 #include <QPointer>
 
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -505,10 +505,10 @@ void PlayBarViewHD::progressSliderDragEnd()
     } else {
         m_isDragProgressSlider = false;
         // The end of the slider is the end of the song: the next one starts as if it had ended.
-        std::thread([] {
+        platform::AppThreads::start([] {
             engine()->justStopAudio();
             PlayMgr::shareInstance()->playNextMusic(false);
-        }).detach();
+        });
     }
 }
 

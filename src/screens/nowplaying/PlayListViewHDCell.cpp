@@ -1,8 +1,8 @@
 #include "screens/nowplaying/PlayListViewHDCell.h"
 
 #include "foundation/UIColorColorEx.h"
-#include "foundation/UIFontMXFont.h"
 #include "screens/nowplaying/PlayViewImage.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -18,9 +18,9 @@ PlayListViewHDCell::PlayListViewHDCell(const QString& identifier, qreal width, q
     m_insertPlayIcon = new ui::ImageView(QRectF(20, (height - 22) / 2, 22, 22));
     m_insertPlayIcon->setImage(PlayViewImage::named(QStringLiteral("insertPlayIcon.png")));
     m_labelIndex = new ui::Label(QRectF(20, 11, 33, 22));
-    m_labelIndex->setFont(UIFontMXFont::MXFontWithSize(15));
+    m_labelIndex->setFont(ui::Font::systemFont(15));
     m_labelText = new ui::Label(QRectF(57, 11, width - 78, 22));
-    m_labelText->setFont(UIFontMXFont::MXFontWithSize(17));
+    m_labelText->setFont(ui::Font::systemFont(17));
     m_labelText->setAutoresizingMask(FlexibleWidth);
     auto* separator = new ui::View(QRectF(0, height - 2, width, 2));
     separator->setBackgroundColor(QColor(0xe5, 0xe5, 0xe5));

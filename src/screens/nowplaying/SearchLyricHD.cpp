@@ -1,6 +1,6 @@
 #include "screens/nowplaying/SearchLyricHD.h"
 
-#include "foundation/UIFontMXFont.h"
+#include "commonview/HDTipsView.h"
 #include "lyrics/LyricProtocol.h"
 #include "platform/Clock.h"
 #include "playback/musicplayengine.h"
@@ -33,6 +33,28 @@ ui::Button* textButton(const QRectF& frame, const QString& title)
     return button;
 }
 
+const QColor kFrameGrey(0x99, 0x99, 0x99);
+const QColor kFrameBlue(0x0e, 0xa9, 0xe4);
+
+// The framed background of a field: its own colour shows as a 1-point border round a white face.
+ui::View* inputBack(const QRectF& frame)
+{
+    auto* back = new ui::View(frame);
+    back->setBackgroundColor(kFrameGrey);
+    auto* face = new ui::View(QRectF(1, 1, frame.width() - 2, frame.height() - 2));
+    face->setBackgroundColor(Qt::white);
+    back->addSubview(face);
+    return back;
+}
+
+ui::Button* clearButton(const QRectF& frame)
+{
+    auto* button = new ui::Button(frame);
+    button->setTitle(QStringLiteral("×"));
+    button->setTitleColor(kFrameGrey);
+    return button;
+}
+
 ui::TextField* field(const QRectF& frame, const QString& placeholder)
 {
     auto* f = new ui::TextField(frame);
@@ -52,15 +74,32 @@ SearchLyricHD::SearchLyricHD(const QRectF& frame)
     setBackgroundColor(QColor(0xf4, 0xf2, 0xee));
     setClipsToBounds(true);
     m_searchView = new ui::View(QRectF(0, 0, W, H));
-    m_singerTextField = field(QRectF(30, 60, W - 60, 40), QStringLiteral("歌手"));
-    m_songTextField = field(QRectF(30, 115, W - 60, 40), QStringLiteral("歌曲"));
+    m_singerInputBack = inputBack(QRectF(30, 60, W - 60, 40));
+    m_songInputBack = inputBack(QRectF(30, 115, W - 60, 40));
+    const QRectF inField(9, 1, W - 60 - 49, 38);
+    const QRectF inClear(W - 60 - 40, 1, 39, 38);
+    m_singerTextField = field(inField, QStringLiteral("歌手"));
+    m_songTextField = field(inField, QStringLiteral("歌曲"));
+    m_ingerInputDel = clearButton(inClear);
+    m_ingerInputDel->addTarget(ui::Control::TouchUpInside, [this] { SingerInputDelete(); }, this);
+    m_songInputDel = clearButton(inClear);
+    m_songInputDel->addTarget(ui::Control::TouchUpInside, [this] { SongerInputDelete(); }, this);
+    for (ui::TextField* f : {m_singerTextField, m_songTextField}) {
+        f->setDelegate(this);
+        f->addTarget(ui::Control::EditingChanged, [this] { updateClearButtons(); }, this);
+    }
+    m_singerInputBack->addSubview(m_singerTextField);
+    m_singerInputBack->addSubview(m_ingerInputDel);
+    m_songInputBack->addSubview(m_songTextField);
+    m_songInputBack->addSubview(m_songInputDel);
+    updateClearButtons();
     ui::Button* searchLyric = textButton(QRectF(30, 180, (W - 75) / 2, 44), QStringLiteral("搜索歌词"));
     searchLyric->addTarget(ui::Control::TouchUpInside, [this] { SearchLyricOnNet(); }, this);
     ui::Button* searchHead = textButton(QRectF(45 + (W - 75) / 2, 180, (W - 75) / 2, 44), QStringLiteral("搜索头像"));
     searchHead->addTarget(ui::Control::TouchUpInside, [this] { SearchHeadOnNet(); }, this);
     ui::Button* close = textButton(QRectF(W - 74, 8, 64, 36), QStringLiteral("关闭"));
     close->addTarget(ui::Control::TouchUpInside, [this] { CloseEvent(); }, this);
-    for (ui::View* v : {static_cast<ui::View*>(m_singerTextField), static_cast<ui::View*>(m_songTextField),
+    for (ui::View* v : {m_singerInputBack, m_songInputBack,
                         static_cast<ui::View*>(searchLyric), static_cast<ui::View*>(searchHead),
                         static_cast<ui::View*>(close)})
         m_searchView->addSubview(v);
@@ -81,17 +120,16 @@ SearchLyricHD::SearchLyricHD(const QRectF& frame)
     m_lyricResultView->addSubview(m_resultTable);
     addSubview(m_lyricResultView);
 
-    m_tipsView = new ui::Label(QRectF(W / 2 - 110, H / 2 - 25, 220, 50));
-    m_tipsView->setTextAlignment(Qt::AlignCenter);
-    m_tipsView->setTextColor(Qt::white);
-    m_tipsView->setBackgroundColor(QColor(0, 0, 0, 170));
-    m_tipsView->setFont(UIFontMXFont::MXFontWithSize(17));
-    m_tipsView->setHidden(true);
-    addSubview(m_tipsView);
+    // The bubble sizes itself around its text about the panel's centre; it is in the panel only
+    // while it shows.
+    m_tipsView = new HDTipsView(QRectF(0, 0, 10, 10));
+    m_tipsView->setCenter(QPointF(W / 2, H / 2));
 }
 
 SearchLyricHD::~SearchLyricHD()
 {
+    if (!m_tipsView->superview())
+        delete m_tipsView;
     if (m_songImgThread)
         SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImgThread);
     if (m_request) {
@@ -107,7 +145,42 @@ void SearchLyricHD::setSongText(const QString& text) { m_songTextField->setText(
 
 bool SearchLyricHD::isShowingResults() const { return m_lyricResultView->frame().x() == 0; }
 
-QString SearchLyricHD::tipText() const { return m_tipsView->isHidden() ? QString() : m_tipsView->text(); }
+QString SearchLyricHD::tipText() const { return m_tipsView->superview() ? m_tipsView->tipContent() : QString(); }
+
+bool SearchLyricHD::tipShowsSpinner() const
+{
+    return m_tipsView->superview() && m_tipsView->tipType() == HDTipsView::Indicator;
+}
+
+void SearchLyricHD::textFieldDidBeginEditing(ui::TextField* field)
+{
+    (field == m_singerTextField ? m_singerInputBack : m_songInputBack)->setBackgroundColor(kFrameBlue);
+}
+
+void SearchLyricHD::textFieldDidEndEditing(ui::TextField* field)
+{
+    (field == m_singerTextField ? m_singerInputBack : m_songInputBack)->setBackgroundColor(kFrameGrey);
+}
+
+// Each clear button shows while its field holds text. Text set from code does not count: it is
+// looked at again after the user's next change or clear.
+void SearchLyricHD::updateClearButtons()
+{
+    m_ingerInputDel->setAlpha(singerText().isEmpty() ? 0 : 1);
+    m_songInputDel->setAlpha(songText().isEmpty() ? 0 : 1);
+}
+
+void SearchLyricHD::SingerInputDelete()
+{
+    m_singerTextField->setText(QString());
+    updateClearButtons();
+}
+
+void SearchLyricHD::SongerInputDelete()
+{
+    m_songTextField->setText(QString());
+    updateClearButtons();
+}
 
 void SearchLyricHD::SearchLyricOnNet()
 {
@@ -125,8 +198,16 @@ void SearchLyricHD::SearchLyricOnNet()
     m_request->setMaxResponseBytes(LyricProtocol::kMaxReplyBytes);
     QPointer<SearchLyricHD> self(this);
     m_request->setCompletionHandler([self](HttpRequest& request) {
-        if (self)
-            self->handleReceiveLyric(request.responseStatusCode() == 200 ? request.responseData() : QByteArray());
+        if (!self)
+            return;
+        // Only a reply of status 200 is an answer; any other ends the search as a failure does.
+        if (request.responseStatusCode() == 200) {
+            self->handleReceiveLyric(request.responseData());
+            return;
+        }
+        qCWarning(lcNowPlaying) << "lyric search answered" << request.responseStatusCode();
+        self->m_request.reset();
+        self->UnLockUserTouch();
     });
     m_request->setFailedHandler([self](HttpRequest& request) {
         qCWarning(lcNowPlaying) << "lyric search failed:" << request.errorText();
@@ -217,26 +298,26 @@ void SearchLyricHD::LockUserTouchWithMessage(const QString& text)
 {
     ++m_tipGeneration;
     m_searchView->setUserInteractionEnabled(false);
-    m_tipsView->setText(text);
-    m_tipsView->setHidden(false);
+    m_tipsView->setTipContent(text, HDTipsView::Indicator);
+    addSubview(m_tipsView);
 }
 
 void SearchLyricHD::UnLockUserTouch()
 {
     ++m_tipGeneration;
     m_searchView->setUserInteractionEnabled(true);
-    m_tipsView->setHidden(true);
+    m_tipsView->removeFromSuperview();
 }
 
 void SearchLyricHD::UnLockUserTouchWithMessage(const QString& text)
 {
     const quint64 generation = ++m_tipGeneration;
     m_searchView->setUserInteractionEnabled(true);
-    m_tipsView->setText(text);
-    m_tipsView->setHidden(false);
+    m_tipsView->setTipContent(text, HDTipsView::Normal);
+    addSubview(m_tipsView);
     platform::Clock::shared()->schedule(1500, this, [this, generation] {
         if (generation == m_tipGeneration)
-            m_tipsView->setHidden(true);
+            m_tipsView->removeFromSuperview();
     });
 }
 

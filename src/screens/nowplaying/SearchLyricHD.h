@@ -2,6 +2,7 @@
 
 #include "lyrics/LyricSearchResponse.h"
 #include "screens/nowplaying/SongImageLogicThreadDelegate.h"
+#include "ui/TextFieldDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/View.h"
@@ -11,10 +12,10 @@
 
 namespace ui {
 class Button;
-class Label;
 class TableView;
 class TextField;
 } // namespace ui
+class HDTipsView;
 class HttpRequest;
 class SearchLyricHDDelegate;
 class SongImageLogicThread;
@@ -26,6 +27,7 @@ class SongImageLogicThread;
 class SearchLyricHD : public ui::View,
                       public ui::TableViewDataSource,
                       public ui::TableViewDelegate,
+                      public ui::TextFieldDelegate,
                       public SongImageLogicThreadDelegate {
     Q_OBJECT
 public:
@@ -40,6 +42,16 @@ public:
     QString songText() const;
     void setSongText(const QString& text);
 
+    // Empty the singer or the song field, as their clear buttons do.
+    void SingerInputDelete();
+    void SongerInputDelete();
+    ui::TextField* singerTextField() const { return m_singerTextField; }
+    ui::TextField* songTextField() const { return m_songTextField; }
+    ui::View* singerInputBack() const { return m_singerInputBack; }
+    ui::View* songInputBack() const { return m_songInputBack; }
+    ui::Button* singerInputDel() const { return m_ingerInputDel; }
+    ui::Button* songInputDel() const { return m_songInputDel; }
+
     void SearchLyricOnNet();
     void SearchHeadOnNet();
     void ConfirmLyric();
@@ -47,7 +59,9 @@ public:
     void CloseEvent();
     int selectRow() const { return m_selectRow; }
     bool isShowingResults() const;
+    // The bubble's text while it shows, and whether it shows the spinner of the busy state.
     QString tipText() const;
+    bool tipShowsSpinner() const;
     // The plain busy state: the page takes no touches and the bubble says "正在搜索".
     void LockUserTouch();
     ui::TableView* resultTable() const { return m_resultTable; }
@@ -55,10 +69,13 @@ public:
     int numberOfRows(ui::TableView* table, int section) override;
     ui::TableViewCell* cellForRow(ui::TableView* table, const ui::IndexPath& path) override;
     void didSelectRow(ui::TableView* table, const ui::IndexPath& path) override;
+    void textFieldDidBeginEditing(ui::TextField* field) override;
+    void textFieldDidEndEditing(ui::TextField* field) override;
     void SongImageLogicThreadResult(const std::shared_ptr<SongImageLogicThread>& request, const QString& image,
                                     int error) override;
 
 private:
+    void updateClearButtons();
     void LockUserTouchWithMessage(const QString& text);
     void UnLockUserTouch();
     void UnLockUserTouchWithMessage(const QString& text);
@@ -66,11 +83,15 @@ private:
     void ChangeToLyricResult();
 
     ui::View* m_searchView;
+    ui::View* m_singerInputBack;
+    ui::View* m_songInputBack;
     ui::TextField* m_singerTextField;
     ui::TextField* m_songTextField;
+    ui::Button* m_ingerInputDel;
+    ui::Button* m_songInputDel;
     ui::View* m_lyricResultView;
     ui::TableView* m_resultTable;
-    ui::Label* m_tipsView;
+    HDTipsView* m_tipsView;
     std::optional<LyricSearchResponse> m_lsr;
     int m_selectRow = -1;
     std::shared_ptr<HttpRequest> m_request;

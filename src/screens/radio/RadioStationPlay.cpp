@@ -3,6 +3,7 @@
 #include "catalogue/RadioInfo.h"
 #include "foundation/MXCommonTools.h"
 #include "onlinelist/RadioData.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "playback/CasualSongListArray.h"
@@ -14,7 +15,6 @@
 #include "playback/RadioHistoryList.h"
 #include "playback/RadioSongPlayQueue.h"
 
-#include <thread>
 
 namespace {
 
@@ -83,5 +83,5 @@ void RadioStationPlay::start(const std::shared_ptr<RadioInfo>& station, const st
     mgr->notifyQueueContentChanged();
     if (song)
         MXCommonTools::notifyShowCurrentSongTitle(song->fileName());
-    std::thread(playThreadProc, song).detach();
+    platform::AppThreads::start([song] { playThreadProc(song); });
 }

@@ -10,6 +10,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "onlinelist/HDNetListData.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -30,7 +31,6 @@
 
 #include <QMetaObject>
 
-#include <thread>
 
 namespace {
 
@@ -242,11 +242,11 @@ void HDSearchMusicViewController::fillContent()
 void HDSearchMusicViewController::loadSingerPicture()
 {
     const QString name = m_resInfo->singerName;
-    std::thread([name] {
+    platform::AppThreads::start([name] {
         auto source = SingerMessageViewHeadImageData::getHeadImageDataInstance();
         source->setSingerHeadImageData();
         source->loadSingerImage(name);
-    }).detach();
+    });
 }
 
 void HDSearchMusicViewController::updateSingerHeadImage(const QVariantList& entry)

@@ -12,6 +12,7 @@
 #include "library/POAPinyin.h"
 #include "onlinelist/HDNetListData.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
+#include "platform/AppThreads.h"
 #include "platform/MainThread.h"
 #include "platform/UrlOpener.h"
 #include "screens/mv/MVArtwork.h"
@@ -35,7 +36,6 @@
 
 #include <QMetaObject>
 
-#include <thread>
 
 QString g_searchKeyName;
 
@@ -555,7 +555,7 @@ void HDSearchViewController::getActivityInfo()
     if (!source)
         return;
     const QPointer<HDSearchViewController> self(this);
-    std::thread([self, source] {
+    platform::AppThreads::start([self, source] {
         const std::optional<SearchActivityInfo> info = source();
         if (!info)
             return;
@@ -563,7 +563,7 @@ void HDSearchViewController::getActivityInfo()
             if (self)
                 self->showActivity(*info);
         });
-    }).detach();
+    });
 }
 
 // The banner picture comes from the image cache, or is fetched once into it.

@@ -1,5 +1,6 @@
 #include "screens/share/PushEntry.h"
 
+#include "platform/AppThreads.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/share/HDPushNotificationHandler.h"
@@ -9,7 +10,6 @@
 #include "share/PushToken.h"
 
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -21,10 +21,10 @@ std::function<bool()> g_windowTakesTouches;
 bool PushEntry::start(std::function<bool()> windowTakesTouches)
 {
     g_windowTakesTouches = std::move(windowTakesTouches);
-    std::thread([] {
+    platform::AppThreads::start([] {
         const QString token = PushToken::deviceToken();
         platform::performOnMain([token] { HDTokenSender::tokenSender()->sendTokenToServer(token); });
-    }).detach();
+    });
     g_receiver = std::make_unique<PushReceiver>(&PushEntry::didReceiveRemoteNotification);
     return g_receiver->start();
 }

@@ -142,13 +142,16 @@ void SharedMenuSheet::close()
         });
 }
 
+// The choice is told while the sheet is still on screen, then the sheet goes; the delegate may
+// drop the sheet meanwhile.
 void SharedMenuSheet::didClose()
 {
-    const quint32 index = m_selectIndex;
-    auto delegate = m_delegate;
+    const QPointer<SharedMenuSheet> self(this);
+    if (m_selectIndex != kCancelled)
+        if (auto* d = m_delegate.get())
+            d->clickMenuAtIndex(int(m_selectIndex));
+    if (!self)
+        return;
     removeFromSuperview();
     deleteLater();
-    if (index != kCancelled)
-        if (auto* d = delegate.get())
-            d->clickMenuAtIndex(int(index));
 }

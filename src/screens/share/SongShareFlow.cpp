@@ -59,6 +59,7 @@ bool SongShareFlow::shareSong(ui::View* host, const SongInfoPtr& song, const QIm
                       QStringLiteral("QQ客户端"));
     sheet->setDelegate(flow);
     flow->m_sheet = sheet;
+    MusicPlayViewHD::markAsPanel(sheet);
     if (!sheet->show()) {
         delete sheet;
         g_flow().reset();
@@ -112,6 +113,7 @@ void SongShareFlow::openComposer()
     m_composer = std::make_unique<WeiBoShareViewControllerHDSong>();
     m_composer->setDelegate(this);
     ui::View* v = m_composer->view();
+    MusicPlayViewHD::markAsPanel(v);
     v->setFrame((m_host->width() - v->width()) / 2, kComposerTop, v->width(), v->height());
     m_host->addSubview(v);
     m_composer->setSong(m_song);

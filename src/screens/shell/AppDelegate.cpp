@@ -27,6 +27,7 @@
 #include "onlinelist/HDNetListData.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/AppThreads.h"
 #include "platform/AudioSession.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -142,9 +143,9 @@ QStringList AppDelegate::startupSteps() const
 void AppDelegate::start()
 {
     // The fonts of the first screen load on a thread meanwhile (the font database locks itself).
-    std::thread([] {
+    platform::AppThreads::start([] {
         QFontMetricsF(UIFontMXFont::MXFontWithSize(13)).horizontalAdvance(QStringLiteral("未登录我的"));
-    }).detach();
+    });
     m_clock = platform::Clock::shared();
     m_startTime = m_clock->nowSeconds();
     HttpSharedQueue::open(); // closed by an earlier shutdown in this process
@@ -183,7 +184,7 @@ void AppDelegate::start()
     if (CrashHandler::collectLastCrash()) {
         step(QStringLiteral("lastCrash"));
         if (!ConfigProtocol::startSuccess())
-            std::thread(&StartFailureReport::send).detach();
+            platform::AppThreads::start(&StartFailureReport::send);
     }
 
     installScreens();
@@ -223,15 +224,16 @@ void AppDelegate::finishLaunching()
         autoLogin = g_autoLogin;
     }
     if (autoLogin && ConfigProtocol::getIsAutoLogin() && ConfigProtocol::getIsSavePassWord()) {
-        std::thread(autoLogin).detach();
+        platform::AppThreads::start(autoLogin);
         step(QStringLiteral("autoLogin"));
     }
     if (loginview::playHelloMubix())
         step(QStringLiteral("greeting"));
     HDitoolsMonitorData::setBackgroundTest([] { return g_app && g_app->bToBackground(); });
-    // The watcher's check after an import ends with the add worker's tip.
+    // The watcher's check after an import ends with the add worker's tip; it tells only the
+    // import's end, which the shell told already when the songs were written.
     HDitoolsMonitorData::setTipPresenter(
-        [](const QString& text) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForAddMusicsFinish(text); });
+        [](const QString&) { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForImportEndChecked(); });
     HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
     step(QStringLiteral("libraryWatcher"));
     // Leaving the network off Wi-Fi stops what would use it.
@@ -425,13 +427,13 @@ void AppDelegate::reachabilityChanged()
 
 void AppDelegate::syingIpodOnMain()
 {
-    std::thread([] {
+    platform::AppThreads::start([] {
         g_isIpodSynding = true;
         g_isIpodSyndingForPlayView = true;
         g_isStart = true;
         platform::performOnMain([] { HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng(); }, true);
         HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
-    }).detach();
+    });
 }
 
 void AppDelegate::mainUIDisplayed()
@@ -450,6 +452,8 @@ void AppDelegate::setupAfterUIShow()
     CrashHandler::install();
     // The engine exists by now (the queue of the last run opened it); it takes the stored mode.
     musicplayengine::CreateSingleton()->setPlayMode(ConfigProtocol::playMode());
+    if (m_playback)
+        m_playback->claimAudioSession();
     m_secondPhaseDone = true;
     step(QStringLiteral("secondPhase"));
 }
@@ -509,13 +513,21 @@ void AppDelegate::getNetCollectionListImagePathDict()
 
 void AppDelegate::applicationDidEnterBackground()
 {
-    ConfigProtocol::setLocalCollectionImageDict(HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance()->getRequestDict());
-    if (isLoginSucceed)
-        ConfigProtocol::setNetCollectionImageDict(
-            HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance()->getRequestDict());
+    // A loader without records has no map to give: the one stored before stays (a user who logged
+    // in since the start has had no cloud map handed back yet).
+    HDPlayMusicImageLoader* local = HDPlayMusicImageLoader::getPlayMusicImageLoaderInstance();
+    if (local->hasRecords())
+        ConfigProtocol::setLocalCollectionImageDict(local->getRequestDict());
+    if (isLoginSucceed) {
+        HDNeCollectionHeadImageData* net = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+        if (net->hasRecords())
+            ConfigProtocol::setNetCollectionImageDict(net->getRequestDict());
+    }
     RemmenbPlayListTool::saveUserPlayList();
     ConfigProtocol::setUsingSucess(true);
     StatisticAppState::setInBackground(true);
+    if (m_playback)
+        m_playback->claimAudioSession();
     // The play counts go out now: the run may end in the background without another chance.
     // The counter exists from launch until the quit; none is made again after it.
     if (const auto play = PlayStatisticMgr::current())
@@ -534,6 +546,7 @@ void AppDelegate::applicationDidBecomeActive()
 {
     auto session = platform::AudioSession::sharedInstance();
     session->setCategory(QStringLiteral("AVAudioSessionCategoryPlayback"));
+    session->setActive(true);
 }
 
 void AppDelegate::shutdown()
@@ -560,6 +573,10 @@ void AppDelegate::shutdown()
     PushEntry::stop();
     ActivityPages::uninstall();
     waitForStartupThread();
+    // The greeting, the login at launch and the steps handed off taps end now, before what they
+    // use goes: their calls to the main thread are dropped and their sleeps cut short meanwhile.
+    // A device-library import one of them began is stopped with the writer below.
+    platform::AppThreads::joinAll();
     // The device-library writer the start-up thread began stops between two rows and is joined.
     if (m_clock) {
         const auto sync = HDLocalSyncMgr::localSyncMgr();

@@ -3,8 +3,8 @@
 #include "settings/MXConfigure.h"
 #include "settings/ServiceEnvironment.h"
 #include "statistic/RealtimeMonitor.h"
+#include "platform/AppThreads.h"
 
-#include <thread>
 
 namespace {
 
@@ -29,7 +29,7 @@ void AppDelegate::sendMornitorStart()
 {
     if (m_sentMornitorStart.exchange(true))
         return;
-    std::thread(&AppDelegate::sendMornitorStartThreadProc).detach();
+    platform::AppThreads::start(&AppDelegate::sendMornitorStartThreadProc);
 }
 
 void AppDelegate::sendMornitorStartThreadProc() { RealtimeMonitor::realtimeMonitor()->sendMonitor(kStartEvent, 1, 0); }

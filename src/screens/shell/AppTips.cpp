@@ -1,10 +1,12 @@
 #include "screens/shell/AppTips.h"
 
+#include "commonview/HDTipsView.h"
+#include "lyrics/LyricFlags.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/collect/HDaddMusicData.h"
+#include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/ScreenInfo.h"
-#include "screens/shell/TipBubbleView.h"
 #include "ui/AlertView.h"
 
 AppTips::AppTips(std::function<ui::View*()> host)
@@ -15,6 +17,8 @@ AppTips::AppTips(std::function<ui::View*()> host)
 AppTips::~AppTips()
 {
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    if (m_removal && m_clock)
+        m_clock->cancel(m_removal);
     if (m_loadingTip && !m_loadingTip->superview())
         delete m_loadingTip.data();
 }
@@ -49,9 +53,16 @@ void AppTips::removeTipsOnMain()
 {
     QPointer<AppTips> self(this);
     platform::performOnMain([self] {
-        if (self && self->m_loadingTip)
-            self->m_loadingTip->removeTip();
+        if (self)
+            self->removeTip();
     });
+}
+
+// Off the screen; the tip is kept until the next one replaces it.
+void AppTips::removeTip()
+{
+    if (m_loadingTip && m_loadingTip->superview())
+        m_loadingTip->removeFromSuperview();
 }
 
 // A new tip replaces the one shown; it stays its time from its own showing, in the middle of the
@@ -62,16 +73,33 @@ void AppTips::showTip(const QString& text, qint64 forMs)
 {
     if (HDaddMusicData* worker = HDaddMusicData::madeInstance())
         worker->removeTipViewOnController();
-    ui::View* parent = m_host ? m_host() : nullptr;
+    // The now-playing screen is a page presented over the root screen: while it shows, the tip
+    // goes on it.
+    ui::View* parent = g_isPlayView ? MusicPlayViewHD::shown() : nullptr;
+    if (!parent)
+        parent = m_host ? m_host() : nullptr;
     if (!parent)
         return;
-    if (m_loadingTip) {
-        m_loadingTip->removeTip();
-        delete m_loadingTip.data();
-    }
-    m_loadingTip = new TipBubbleView;
+    if (m_removal && m_clock)
+        m_clock->cancel(m_removal);
+    m_removal = 0;
+    delete m_loadingTip.data();
+    auto* tip = new HDTipsView(QRectF(0, 0, 10, 10));
+    m_loadingTip = tip;
     const QPointF centre(ScreenInfo::width() / 2, ScreenInfo::height() / 2);
-    m_loadingTip->showIn(parent, text, parent->convertPointFrom(centre, nullptr), forMs);
+    tip->setCenter(parent->convertPointFrom(centre, nullptr));
+    // The box sizes itself around the text and keeps its centre.
+    tip->setTipContent(text, HDTipsView::Normal);
+    tip->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleTopMargin
+                             | ui::View::FlexibleBottomMargin);
+    // A tip is read, not tapped: the screen under it keeps its taps.
+    tip->setUserInteractionEnabled(false);
+    parent->addSubview(tip);
+    m_clock = platform::Clock::shared();
+    m_removal = m_clock->schedule(forMs, this, [this] {
+        m_removal = 0;
+        removeTip();
+    });
 }
 
 // One OK button; the alert takes itself away when tapped, and a new notice shows a new one.

@@ -1,18 +1,21 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 
-#include "screens/shell/TipBubbleView.h"
+class HDTipsView;
 namespace ui {
 class View;
 }
 
-// The application-wide tip bubble and the notices the shell answers: at most one tip at a time,
-// centred on the screen for 2 s unless the caller says how long (a new one replaces it); the
+// The application-wide tip bubble and the notices the shell answers: at most one tip at a time, the
+// text-only tip box as wide as its text, centred on the screen for 2 s unless the caller says how
+// long (a new one replaces it); the
 // quota alert of the cloud lists; and the refusal to queue songs while a station plays, which the
 // add worker's overlay shows.
 // Tips may be asked for from any thread; they show on the main thread.
@@ -31,7 +34,7 @@ public:
 
     void showTipsViewOnMain(const QString& text, qint64 forMs = kTipMs);
     void removeTipsOnMain();
-    TipBubbleView* loadingTip() const { return m_loadingTip.data(); }
+    HDTipsView* loadingTip() const { return m_loadingTip.data(); }
     // Observes "net_list_fize_size_limit" and "cannot_play_later_for_radio_playing".
     void registerNotifications();
 
@@ -40,5 +43,9 @@ private:
     void netlistFileSizeLimit();
 
     std::function<ui::View*()> m_host;
-    QPointer<TipBubbleView> m_loadingTip;
+    void removeTip();
+
+    QPointer<HDTipsView> m_loadingTip;
+    platform::Clock::TimerId m_removal = 0;
+    std::shared_ptr<platform::Clock> m_clock;
 };

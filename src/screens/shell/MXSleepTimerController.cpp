@@ -118,7 +118,6 @@ void MXSleepTimerController::setstartPauseBtnIsStart(bool start)
     const QString prefix = start ? QStringLiteral("start") : QStringLiteral("pause");
     m_startOrPauseButton->setImage(ui::Image::named(prefix + QStringLiteral("_normal.png")));
     m_startOrPauseButton->setImage(ui::Image::named(prefix + QStringLiteral("_highlight.png")), ui::Control::Highlighted);
-    m_startOrPauseButton->setTitle(start ? QStringLiteral("开始") : QStringLiteral("暂停"));
 }
 
 void MXSleepTimerController::setTimeLabelCountDownTime(double seconds)

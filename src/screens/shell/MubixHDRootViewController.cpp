@@ -3,6 +3,7 @@
 #include "account/LoginFlags.h"
 #include "account/LoginOutcome.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
@@ -33,7 +34,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <thread>
 
 namespace {
 
@@ -604,6 +604,6 @@ void MubixHDRootViewController::playStateChange(const QVariantMap& info)
         return;
     platform::performOnMain([] {
         musicplayengine::CreateSingleton()->setNeedProgress(false);
-        std::thread([] { PlayMgr::shareInstance()->playNextMusic(false); }).detach();
+        platform::AppThreads::start([] { PlayMgr::shareInstance()->playNextMusic(false); });
     });
 }

@@ -1,5 +1,6 @@
 #include "screens/shell/MubixHDSettingView.h"
 
+#include "commonview/HDTipsView.h"
 #include "commonview/StretchableImageView.h"
 #include "foundation/UIFontMXFont.h"
 #include "platform/MainThread.h"
@@ -11,7 +12,6 @@
 #include "share/SearchActivityBLL.h"
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/SettingPanelParts.h"
-#include "screens/shell/TipBubbleView.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
 #include "settings/ConfigProtocol.h"
@@ -54,6 +54,8 @@ MubixHDSettingView::~MubixHDSettingView()
 {
     if (m_leftTimeTicktock && m_clock)
         m_clock->cancel(m_leftTimeTicktock);
+    if (m_tipRemoval && m_tipClock)
+        m_tipClock->cancel(m_tipRemoval);
     if (m_tipsView && !m_tipsView->superview())
         delete m_tipsView.data();
     m_timerVC.reset();
@@ -118,7 +120,11 @@ void MubixHDSettingView::initView()
     menu->addSubview(m_bgView);
     m_bgView->setFrame(alignedFrame(QSizeF(294, m_itemView->height() + 17.5), QPointF(0, 1),
                                     QPointF(61, menu->height() - 100)));
-    m_tipsView = new TipBubbleView;
+    // Kept off screen until a tip is shown; the menu owns it.
+    m_tipsView = new HDTipsView(QRectF(0, 0, 200, 30));
+    m_tipsView->setTipContent(QStringLiteral("请输入联系方式"), HDTipsView::Normal);
+    m_tipsView->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
+                                    | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
 }
 
 // The current activity, fetched off the main thread; a failed fetch leaves the row without a page.
@@ -345,6 +351,25 @@ void MubixHDSettingView::initEditionView()
 
 void MubixHDSettingView::showTipsView(const QString& text)
 {
-    if (m_tipsView)
-        m_tipsView->showIn(view(), text);
+    if (!m_tipsView)
+        return;
+    ui::View* menu = view();
+    // The bubble sizes itself around the text and keeps the centre of this frame.
+    m_tipsView->setFrame((menu->width() - 200) / 2, (menu->height() - 30) / 2 - 50, 200, 30);
+    m_tipsView->setTipContent(text, HDTipsView::Normal);
+    menu->addSubview(m_tipsView);
+    // Each tip stays its whole time from its own showing.
+    if (m_tipRemoval && m_tipClock)
+        m_tipClock->cancel(m_tipRemoval);
+    m_tipClock = platform::Clock::shared();
+    m_tipRemoval = m_tipClock->schedule(kTipMs, this, [this] {
+        m_tipRemoval = 0;
+        removeTipsView();
+    });
+}
+
+void MubixHDSettingView::removeTipsView()
+{
+    if (m_tipsView && m_tipsView->superview())
+        m_tipsView->removeFromSuperview();
 }

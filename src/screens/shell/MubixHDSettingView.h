@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "screens/shell/MubixHDViewController.h"
-#include "screens/shell/TipBubbleView.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,6 +9,7 @@
 #include <memory>
 
 class FeedbackForm;
+class HDTipsView;
 class MXSleepTimerController;
 namespace ui {
 class Button;
@@ -30,6 +30,7 @@ public:
     enum Tag { GreetingTag = 1, FeedbackTag = 2, VersionTag = 3, VersionCloseTag = 4, FeedbackCloseTag = 5 };
     // The switch could not be saved (a full disk): it stays as stored.
     static inline const QString kNotSavedTip = QStringLiteral("设置保存失败");
+    static constexpr qint64 kTipMs = 1500;
 
     // rootView: the root screen's view, which the menu covers.
     MubixHDSettingView(const QString& title, ui::View* rootView);
@@ -39,7 +40,9 @@ public:
     void buttonClick(int tag);
     void upToTimerEvent();
     void panControl();
+    // The tip bubble, centred across and 50 pt above the middle, for kTipMs from its showing.
     void showTipsView(const QString& text);
+    void removeTipsView();
     // The activity row: the page of the current activity, once its fetch answered.
     void goToActivityView();
     QString activityURL() const { return m_activityURL; }
@@ -53,7 +56,7 @@ public:
     MXSleepTimerController* timerController() const { return m_timerVC.get(); }
     FeedbackForm* feedbackForm() const { return m_feedback.get(); }
     ui::View* versionPanel() const { return m_backgroundView; }
-    TipBubbleView* tipsView() const { return m_tipsView; }
+    HDTipsView* tipsView() const { return m_tipsView; }
 
 protected:
     void viewDidLoad() override;
@@ -84,7 +87,9 @@ private:
     std::unique_ptr<MXSleepTimerController> m_timerVC;
     std::unique_ptr<FeedbackForm> m_feedback;
     ui::View* m_backgroundView = nullptr;
-    QPointer<TipBubbleView> m_tipsView;
+    QPointer<HDTipsView> m_tipsView;
+    platform::Clock::TimerId m_tipRemoval = 0;
+    std::shared_ptr<platform::Clock> m_tipClock;
     QString m_activityURL;
     QString m_activityTitle;
 };

@@ -1,6 +1,7 @@
 #include "screens/shell/loginview.h"
 
 #include "platform/AppBundle.h"
+#include "platform/AppThreads.h"
 #include "platform/AudioSession.h"
 #include "platform/AudioSink.h"
 #include "platform/Clock.h"
@@ -12,7 +13,6 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -69,7 +69,7 @@ bool loginview::playHelloMubix()
 {
     if (!ConfigProtocol::playHelloMubix())
         return false;
-    std::thread([] {
+    platform::AppThreads::start([] {
         const qint64 frames = playbackgrounbSound(soundPath());
         std::function<void(qint64)> hook;
         {
@@ -78,7 +78,7 @@ bool loginview::playHelloMubix()
         }
         if (hook)
             hook(frames);
-    }).detach();
+    });
     return true;
 }
 

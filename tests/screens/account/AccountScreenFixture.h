@@ -3,7 +3,6 @@
 #include "account/AccountFixture.h"
 #include "platform/ManualClock.h"
 #include "screens/account/AccountEntry.h"
-#include "screens/account/AccountTipView.h"
 #include "screens/account/HDloginViewController.h"
 #include "screens/account/HDregisteView.h"
 #include "screens/account/HDuserLoginView.h"

@@ -1,5 +1,8 @@
 #include "AccountScreenFixture.h"
 
+#include "commonview/HDTipsView.h"
+#include "commonview/HDtipsViewController.h"
+
 #include "library/SongInfo.h"
 #include "screens/download/HDDownTip.h"
 #include "screens/shell/AppDelegate.h"
@@ -34,8 +37,13 @@ TEST_F(LoginScreen, EmptyFieldsAreRefusedForOneSecondAndNothingIsSent)
     type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral(" \u3000 "));
     tap(s->hduserLoginView()->hdRegistBtn());
     ASSERT_TRUE(s->tips());
-    EXPECT_EQ(s->tips()->text(), "用户名不能为空");
-    EXPECT_FALSE(s->tips()->showsSpinner());
+    EXPECT_EQ(s->tips()->tipContent(), "用户名不能为空");
+    EXPECT_EQ(s->tips()->tipType(), HDTipsView::Normal);
+    // The common tip overlay: a sheet the size of the root screen over the panel.
+    ui::View* sheet = s->tips()->superview();
+    EXPECT_TRUE(HDtipsViewController::isTipSheet(sheet));
+    EXPECT_EQ(sheet->superview(), s->hduserLoginView());
+    EXPECT_EQ(sheet->size(), root()->size());
     advance(950);
     EXPECT_TRUE(s->tips());
     advance(100);
@@ -44,7 +52,7 @@ TEST_F(LoginScreen, EmptyFieldsAreRefusedForOneSecondAndNothingIsSent)
     type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral("demo"));
     s->hduserLoginView()->DoLoginForHD();
     ASSERT_TRUE(s->tips());
-    EXPECT_EQ(s->tips()->text(), "密码不能为空");
+    EXPECT_EQ(s->tips()->tipContent(), "密码不能为空");
     EXPECT_EQ(service.requestCount(kUserPath), 0);
 }
 
@@ -56,8 +64,8 @@ TEST_F(LoginScreen, ALoginThroughThePanelSlidesTheScreenAwayAndReleasesIt)
     QPointer<HDloginViewController> watched(s);
     tap(s->hduserLoginView()->hdRegistBtn());
     ASSERT_TRUE(s->tips());
-    EXPECT_TRUE(s->tips()->showsSpinner());
-    EXPECT_EQ(s->tips()->text(), "登录中，请稍候...");
+    EXPECT_EQ(s->tips()->tipType(), HDTipsView::Indicator);
+    EXPECT_EQ(s->tips()->tipContent(), "登录中，请稍候...");
     savePng("LoginScreenWaiting");
 
     ASSERT_TRUE(processEventsUntil([&] { return isLoginSucceed.load(); }));
@@ -76,8 +84,8 @@ TEST_F(LoginScreen, ARefusedLoginShowsItsTextThenThePanelAsItWas)
     type(s->hduserLoginView()->hdUserNameTextField(), QStringLiteral("demo"));
     type(s->hduserLoginView()->hdPassWordTextField(), QStringLiteral("nope"));
     s->hduserLoginView()->DoLoginForHD();
-    ASSERT_TRUE(processEventsUntil([&] { return s->tips() && !s->tips()->showsSpinner(); }));
-    EXPECT_EQ(s->tips()->text(), "密码错误");
+    ASSERT_TRUE(processEventsUntil([&] { return s->tips() && s->tips()->tipType() == HDTipsView::Normal; }));
+    EXPECT_EQ(s->tips()->tipContent(), "密码错误");
     savePng("LoginScreenRefused");
     advance(1000);
     EXPECT_FALSE(s->tips());
@@ -176,7 +184,7 @@ TEST_F(LoginScreen, RegistrationRefusesWhatTheRulesDoNotAllow)
         panel->hdEmailTextField()->setText(c.email);
         panel->DoRegisteForHD();
         ASSERT_TRUE(s->tips()) << c.refusal.toStdString();
-        EXPECT_EQ(s->tips()->text(), c.refusal) << c.name.toStdString() << "/" << c.password.toStdString();
+        EXPECT_EQ(s->tips()->tipContent(), c.refusal) << c.name.toStdString() << "/" << c.password.toStdString();
         advance(1000);
     }
     EXPECT_EQ(service.requestCount(kUserPath), 0);
@@ -203,7 +211,7 @@ TEST_F(LoginScreen, RegisteringLogsTheNewUserIn)
     panel->hdConfigPassWordTextField()->setText(QStringLiteral("secret1"));
     tap(panel->hdRegistBtn());
     ASSERT_TRUE(s->tips());
-    EXPECT_EQ(s->tips()->text(), "注册中，请稍候...");
+    EXPECT_EQ(s->tips()->tipContent(), "注册中，请稍候...");
     ASSERT_TRUE(processEventsUntil([&] { return !noticesNamed(LoginOutcome::kLoginSuccess).isEmpty(); }));
     EXPECT_TRUE(isLoginSucceed);
     EXPECT_EQ(UserOpBLL::shareUserInfo().userName, "newbie");

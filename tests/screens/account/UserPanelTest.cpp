@@ -3,7 +3,7 @@
 #include "account/AccountSecrets.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "settings/ConfigProtocol.h"
-#include "ui/AlertView.h"
+#include "commonview/HDdelectAlertView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -58,12 +58,15 @@ TEST_F(UserPanel, LogOutAfterConfirmationEndsTheSessionButKeepsTheRememberedName
 
     tap(panel->cancelLoginBtn());
     advance(300);
-    ui::AlertView* alert = panel->hDdelectAlertView();
+    HDdelectAlertView* alert = panel->hDdelectAlertView();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "注销提示");
+    // The application's own confirmation, over the root screen.
+    EXPECT_EQ(alert->view()->superview(), root());
+    EXPECT_EQ(alert->headLable()->text(), "注销提示");
+    EXPECT_EQ(alert->MessageLabel()->text(), "注销帐号将不能使用网络收藏夹");
     EXPECT_EQ(panel->superview(), root()) << "the button does not close the panel";
     savePng("UserPanelConfirm");
-    tap(alert->buttonAtIndex(alert->cancelButtonIndex()));
+    tap(alert->CancelButton());
     advance(300);
     EXPECT_TRUE(isLoginSucceed);
     EXPECT_TRUE(notices.names.isEmpty());
@@ -71,7 +74,7 @@ TEST_F(UserPanel, LogOutAfterConfirmationEndsTheSessionButKeepsTheRememberedName
     tap(panel->cancelLoginBtn());
     advance(300);
     alert = panel->hDdelectAlertView();
-    tap(alert->buttonAtIndex(alert->firstOtherButtonIndex()));
+    tap(alert->OkButton());
     advance(300);
     EXPECT_FALSE(isLoginSucceed);
     EXPECT_FALSE(UserOpBLL::shareUserInfo().isLogin());

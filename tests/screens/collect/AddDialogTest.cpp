@@ -4,7 +4,9 @@
 #include "screens/collect/AddAlertListTextFiledView.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
 #include "screens/collect/HDAlbumAddAlertViewController.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
 #include "ui/TextField.h"
 
 namespace {
@@ -151,4 +153,27 @@ TEST_F(AddDialog, AlbumDialogCreatesAListNamedAfterTheTitleWithinTheCapacity)
     EXPECT_EQ(notices.count(CloudMusicMenguData::kSizeLimit), 1);
     EXPECT_EQ(ownLists(), QStringList{"123456789012345"});
     EXPECT_EQ(removals, 3);
+}
+
+// The name field's 取消 is drawn inside its 50 x 35 button with room on both sides, not out to
+// (or past) the edges of its box.
+TEST_F(AddDialog, TheNameFieldsCancelFitsItsBox)
+{
+    AddAlertListTextFiledView field(QRectF(0, 0, 382, 46));
+    ui::Button* cancel = field.cancelBtn();
+    ASSERT_EQ(cancel->frame().size(), QSizeF(50, 35));
+    constexpr qreal scale = 2;
+    const QImage shown = ui::Renderer::render(cancel, scale);
+    // The text's dark ink, within the box's outline (which is drawn in the same ink).
+    int left = shown.width();
+    int right = -1;
+    for (int y = int(4 * scale); y < shown.height() - int(4 * scale); ++y)
+        for (int x = int(2 * scale); x < shown.width() - int(2 * scale); ++x)
+            if (qGray(shown.pixel(x, y)) < 128 && qAlpha(shown.pixel(x, y)) > 128) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    ASSERT_GE(right, 0) << "no text drawn";
+    EXPECT_GE(left / scale, 5) << "the text reaches the left edge";
+    EXPECT_LE(right / scale, 45) << "the text reaches the right edge";
 }

@@ -1,7 +1,10 @@
 #include "CollectFixture.h"
 
+#include "account/LoginOutcome.h"
+
 #include "commonview/CollectionListHeadView.h"
 #include "commonview/HDEditSimpleTableView.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
 #include "library/ManageMusicPlayList.h"
@@ -57,8 +60,8 @@ protected:
     // The application-wide tip on screen, empty when none.
     QString bubbleText() const
     {
-        TipBubbleView* tip = bubble->loadingTip();
-        return tip && tip->superview() ? tip->text() : QString();
+        HDTipsView* tip = bubble->loadingTip();
+        return tip && tip->superview() ? tip->tipContent() : QString();
     }
 
     std::unique_ptr<AppTips> bubble;
@@ -166,6 +169,28 @@ TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
     AlertForCreateItem::setCloudCoverRenamer({});
 }
 
+// A start with the page remembered: the page is built before the login's sync brings the lists
+// the user keeps in the cloud. Each list shows its songs once they come, and the covers are asked
+// for then.
+TEST_F(CloudListsScreen, TheListsKeptInTheCloudShowTheirSongsAfterTheLoginsSync)
+{
+    otherDeviceAddsList(42, "晚安");
+    otherDeviceAddsSong(42, 1, "Kept - one.mp3", 1);
+    otherDeviceAddsSong(42, 2, "Kept - two.mp3", 2);
+    CloudMusicMenguData::resetInstance(); // a new start holds nothing
+    controller()->setHooks(hooks());
+    HDNetCollectionViewController& screen = open();
+    EXPECT_TRUE(tiles().isEmpty());
+    netCollectionListMusicIsPlayed = false; // as a login leaves it
+    LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
+    finish();
+    EXPECT_EQ(tiles(), (QStringList{"默认收藏 1", "晚安 1"}));
+    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "云存储空间：2首/1000首");
+    auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+    for (const QString& list : {QStringLiteral("默认收藏"), QStringLiteral("晚安")})
+        EXPECT_TRUE(covers->getCollectionItemInfoForListName(list)) << "no cover asked for " << list.toStdString();
+}
+
 TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
 {
     HDNetCollectionViewController& screen = open();
@@ -221,6 +246,21 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);
     EXPECT_EQ(shownTip(), "你还没选择歌曲");
     EXPECT_TRUE(table->isEditing());
+
+    // A removal the edits cannot send (a refused list-info answer made them forget the lists)
+    // gets no answer: it says so at once, not leaving the spinner's sheet over the screen.
+    const QList<CloudListInfo> known = CollectListMgr::collectLisgMgr()->lists();
+    CollectListMgr::collectLisgMgr()->removeAllLists();
+    table->selectAll(true);
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);
+    EXPECT_EQ(shownTip(), "移出歌曲失败");
+    finish();
+    advance(1100);
+    EXPECT_EQ(shownTip(), "");
+    EXPECT_EQ(table->cellInfos().size(), 3);
+    for (const CloudListInfo& list : known)
+        CollectListMgr::collectLisgMgr()->addListInfo(list);
+    pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Edit);
 
     table->selectAll(true);
     pushed->PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDnetCollectionPlaylistView::Remove);

@@ -9,6 +9,7 @@
 #include "account/UserOpBLL.h"
 #include "cloud/AddAlertRecentData.h"
 #include "cloud/CloudListFile.h"
+#include "commonview/HDSimpleTableViewCell.h"
 #include "commonview/HDTipsView.h"
 #include "download/DownTaskStore.h"
 #include "download/DownloadMgr.h"
@@ -16,6 +17,7 @@
 #include "foundation/fileengine.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
+#include "screens/download/DownTipDelegate.h"
 #include "screens/download/DownloadScreens.h"
 #include "screens/download/HDDownLoadCell.h"
 #include "screens/download/HDDownMgrTableView.h"
@@ -24,6 +26,7 @@
 #include "screens/local/LocalScreenHooks.h"
 #include "screens/shell/ScreenInfo.h"
 #include "ui/Animator.h"
+#include "ui/Font.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
@@ -145,6 +148,17 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     EXPECT_EQ(downCell(table, 2)->operationInfoLabel()->text(), QStringLiteral("点击继续下载"));
     EXPECT_EQ(downCell(table, 3)->operationInfoLabel()->text(), QStringLiteral("下载失败，点击重新下载"));
     EXPECT_EQ(table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel()->text(), QStringLiteral("已下载"));
+    // The texts the table sets itself are in the system font, not the application's face.
+    const struct {
+        const char* what;
+        const ui::Label* label;
+        qreal size;
+    } fonts[] = {{"divider", table->m_tableView()->cellForRow(ui::IndexPath{0, 4})->textLabel(), 13},
+                 {"title", downCell(table, 2)->titleLabel(), 16},
+                 {"state", downCell(table, 2)->operationInfoLabel(), 13},
+                 {"size", downCell(table, 2)->downloadSizeLabel(), 15}};
+    for (const auto& f : fonts)
+        EXPECT_EQ(f.label->font().toString(), ui::Font::systemFont(f.size).toString()) << f.what;
     ASSERT_TRUE(ui::Renderer::savePng(table, outputPath(QStringLiteral("HDDownMgrTableView.png")), 2.0));
 
     // A tap asks the owner and flips the row at once; the delete button removes the row.
@@ -167,6 +181,16 @@ TEST_F(DownloadScreensTest, TheTableShowsUnfinishedTasksTheDividerAndFinishedSon
     table->setDownList({});
     table->setFinishList({});
     EXPECT_TRUE(table->isSelectAll()) << "an empty table counts as all marked";
+
+    // Rows past 999 shrink their number to fit its label.
+    table->endEdit();
+    table->setFinishList(QList<DownTaskPtr>(1001, finished.first()));
+    const auto sequenceSize = [table](int row) {
+        auto* cell = qobject_cast<HDSimpleTableViewCell*>(table->cellForRow(table->m_tableView(), ui::IndexPath{0, row}));
+        return cell->sequenceLabel()->font().pixelSize();
+    };
+    EXPECT_EQ(sequenceSize(999), 14);
+    EXPECT_LT(sequenceSize(1001), 14);
 }
 
 // A task's progress reaches its row's cell, and the cell of a song record is found through its
@@ -259,10 +283,24 @@ TEST_F(DownloadScreensTest, TheDialogOffersEveryQualityWithASize)
             EXPECT_EQ(tip->frame().size(), QSizeF(768, 1024));
             EXPECT_EQ(tip->headerTextLabel()->text(), QStringLiteral("下载 三种 "));
             EXPECT_EQ(tip->rowText(HDDownTip::High)->text(), QStringLiteral("标准音质(4.0M)"));
+            // The rows and the title speak in the system's face, not the application's.
+            for (int t = 0; t < 3; ++t)
+                EXPECT_EQ(tip->rowText(t)->font().toString(), ui::Font::systemFont(17).toString()) << t;
+            EXPECT_EQ(tip->headerTextLabel()->font().toString(), ui::Font::systemFont(20).toString());
             ASSERT_TRUE(ui::Renderer::savePng(root(), outputPath(QStringLiteral("HDDownTip.png")), 1.0));
         }
         if (c.rows > 0) {
+            // Cancel closes first: the owner hears of it once the dialog has begun to fade.
+            struct Owner : DownTipDelegate {
+                HDDownTip* tip = nullptr;
+                QList<qreal> alphas;
+                void DownTipPressed(bool confirmed) override { alphas << (confirmed ? -1 : tip->alpha()); }
+            } owner;
+            owner.tip = tip;
+            tip->setDelegate(&owner);
             tip->PressCancel();
+            EXPECT_EQ(owner.alphas, QList<qreal>{0});
+            tip->setDelegate(nullptr);
             settle();
             continue;
         }
@@ -436,6 +474,56 @@ TEST_F(DownloadScreensTest, ADialogTakenAwayUnansweredLeavesNoWaitBehind)
     mgr->addDownTask(offlineSong(QStringLiteral("二"), kMB));
     EXPECT_TRUE(processEventsUntil([&] { return started; })) << "the single download started";
     platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    DownloadScreens::uninstall();
+}
+
+// The summary of an add says the songs were downloaded when every song offered was found already
+// downloaded or already queued, and that they were added otherwise; an add that found nothing
+// there, offered from another screen, is never called downloaded.
+TEST_F(DownloadScreensTest, TheSummaryCountsSongsAlreadyDownloadedOrQueued)
+{
+    DownloadScreens::install([this] { return root(); });
+    const QString downloaded = QStringLiteral("所选歌曲已经下载");
+    const QString added = QStringLiteral("所选歌曲已添加到下载队列");
+    const struct {
+        const char* what;
+        int offered; // 0: no dialog of the root screen
+        QList<int> found;
+        int end;
+        QString text;
+    } cases[] = {
+        {"one already downloaded", 1, {DownloadNotice::AlreadyLocal}, DownloadNotice::BatchEnded, downloaded},
+        {"one already queued", 1, {DownloadNotice::AlreadyQueued}, DownloadNotice::BatchEnded, downloaded},
+        {"one of three queued", 3, {DownloadNotice::AlreadyQueued}, DownloadNotice::BatchEnded, added},
+        {"three all there",
+         3,
+         {DownloadNotice::AlreadyLocal, DownloadNotice::AlreadyQueued, DownloadNotice::AlreadyQueued},
+         DownloadNotice::BatchEnded,
+         downloaded},
+        {"one new", 1, {}, DownloadNotice::SingleQueued, added},
+        {"nothing offered, one new", 0, {}, DownloadNotice::BatchEnded, added},
+        {"nothing offered, one there", 0, {DownloadNotice::AlreadyLocal}, DownloadNotice::BatchEnded, downloaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<SongInfoPtr> songs;
+        for (int i = 0; i < c.offered; ++i)
+            songs << offlineSong(QStringLiteral("歌%1").arg(i), kMB);
+        if (c.offered == 1)
+            DownloadNotice::post(DownloadNotice::PrepareOne, QVariant::fromValue(songs.first()));
+        else if (c.offered > 1)
+            DownloadNotice::post(DownloadNotice::PrepareBatch, QVariant::fromValue(songs));
+        for (int reason : c.found)
+            DownloadNotice::post(reason);
+        DownloadNotice::post(c.end);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tipTexts(root()).contains(c.text)) << tipTexts(root()).join(u',').toStdString();
+        if (auto* tip = qobject_cast<HDDownTip*>(root()->viewWithTag(HDDownTip::kTag)))
+            tip->PressCancel();
+        clock->advance(DownloadScreens::kSummaryTipMs);
+        settle();
+        EXPECT_TRUE(tipTexts(root()).isEmpty());
+    }
     DownloadScreens::uninstall();
 }
 

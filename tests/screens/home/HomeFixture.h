@@ -123,10 +123,12 @@ protected:
         HDSingerListViewController::SingerCanClick = false;
     }
 
-    // The demo service's catalogue at the service host.
-    void serveDemo()
+    // The demo service's catalogue at the service host; observer, when given, sees each request
+    // before it is answered, on the service's threads.
+    void serveDemo(DemoRouter::Handler observer = nullptr)
     {
         demo = std::make_unique<DemoService>(DemoCatalogue::standard());
+        demo->router().setObserver(std::move(observer));
         const int port = demo->bind(0);
         ASSERT_GT(port, 0);
         demo->router().start();

@@ -16,6 +16,7 @@
 #include "screens/home/HDRazOdezoListViewController.h"
 #include "screens/home/HDVivIrItemView.h"
 #include "screens/home/HomeArtwork.h"
+#include "screens/home/HomeTiles.h"
 #include "screens/home/RangeView.h"
 #include "screens/home/SonglistView.h"
 #include "support/FakeService.h"
@@ -26,8 +27,14 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
+#include <QUrl>
 
+#include <algorithm>
+#include <condition_variable>
 #include <future>
+#include <limits>
+#include <mutex>
 
 using LibraryHome = HomeScreenTest;
 
@@ -38,6 +45,58 @@ bool showsPlaceholder(const HDVivIrItemView* tile)
     return tile->itemBtn()->backgroundImageForState(ui::Control::Normal).cacheKey()
         == HomeArtwork::image(QStringLiteral("normal_normal.png")).cacheKey();
 }
+
+// A slow link at the service: each request for a picture waits there until the test lets go of
+// the pictures then waiting, and the order in which they came is kept, each with its round (how
+// many times pictures had been let go before it came).
+class HeldPictures {
+public:
+    struct Arrival {
+        QString path;
+        int round;
+    };
+
+    // On the service's threads.
+    void arrive(const std::string& path)
+    {
+        std::unique_lock lock(m_mutex);
+        const int round = m_round;
+        m_arrived.push_back({QString::fromStdString(path), round});
+        m_changed.wait(lock, [&] { return m_round > round || m_open; });
+    }
+    void letGo()
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_round;
+        m_changed.notify_all();
+    }
+    // Lets every picture through from now on.
+    void open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    std::vector<Arrival> arrived() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrived;
+    }
+    // The pictures that came since the last letGo().
+    int cameThisRound() const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(
+            std::count_if(m_arrived.begin(), m_arrived.end(), [&](const Arrival& a) { return a.round == m_round; }));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Arrival> m_arrived;
+    int m_round = 0;
+    bool m_open = false;
+};
 
 } // namespace
 
@@ -305,4 +364,93 @@ TEST_F(LibraryHome, HeaderPanelShowsThePictureAskedForLast)
     ASSERT_TRUE(settleWork());
     EXPECT_TRUE(fileengine::isMxImageFileExist(VivirPicDataRead::cacheFileName(first))) << "the first answer came";
     EXPECT_EQ(shown(), QColor(Qt::blue)) << "the picture asked for first replaced the one asked for last";
+}
+
+// On a slow link the pictures go a few at a time, and the banners, which the carousel asks for one
+// after the other, do not wait behind the dozens of icons the grids ask for at once: each banner
+// goes in the round after the one before, or in the next when an icon took the place that freed
+// just before the banner was asked for. The icons of tiles on screen (the song lists and
+// rankings left of the strips' edge) go before those off screen (the tiles right of it, the hot
+// singers and stations below the page's fold).
+TEST_F(LibraryHome, OnASlowLinkBannersAndTilesOnScreenDoNotWaitBehindTheOtherPictures)
+{
+    auto slow = std::make_shared<HeldPictures>();
+    const auto letAllGo = qScopeGuard([slow] { slow->open(); });
+    serveDemo([slow](const httplib::Request& request, httplib::Response&) {
+        if (request.path.starts_with("/demo-img/") || request.path.starts_with("/fmlogo/"))
+            slow->arrive(request.path);
+    });
+    auto vivir = std::make_shared<HDVivIrViewController>();
+    page = vivir;
+    root()->addSubview(vivir->view());
+    pump(100);
+    ASSERT_TRUE(vivir->scrollView());
+
+    const std::vector<const QList<HDVivIrItemView*>*> grids = {
+        &vivir->songlist()->buttonItems(), &vivir->rangeView()->buttonItems(), &vivir->singerView()->buttonItems(),
+        &vivir->radioView()->buttonItems()};
+    const auto shownTiles = [&] {
+        int n = 0;
+        for (const auto* tiles : grids)
+            n += int(std::count_if(tiles->begin(), tiles->end(),
+                                   [](const HDVivIrItemView* t) { return !t->titleLabel()->text().isEmpty(); }));
+        return n;
+    };
+    const auto allFilled = [&] {
+        return std::all_of(grids.begin(), grids.end(),
+                           [](const auto* tiles) { return !tiles->first()->titleLabel()->text().isEmpty(); });
+    };
+    // Every grid asked for its icons and the carousel for its first banner; four are on their way.
+    const int most = HttpSharedQueue::kMaxPicturesHeld;
+    ASSERT_TRUE(processEventsUntil([&] {
+        return allFilled() && slow->cameThisRound() == most
+            && most + HttpSharedQueue::picturesWaiting() == shownTiles() + 1;
+    }));
+    const int total = shownTiles() + HDBannerView::kBannerCount;
+
+    // The places free a round at a time.
+    for (int round = 1; int(slow->arrived().size()) < total; ++round) {
+        ASSERT_LT(round, total);
+        slow->letGo();
+        ASSERT_TRUE(processEventsUntil([&] {
+            const int came = slow->cameThisRound();
+            return int(slow->arrived().size()) == total
+                || (came > 0 && (came == most || HttpSharedQueue::picturesWaiting() == 0));
+        }));
+    }
+    const std::vector<HeldPictures::Arrival> arrived = slow->arrived();
+
+    int before = -1;
+    for (int i = 1; i <= HDBannerView::kBannerCount; ++i) {
+        SCOPED_TRACE(i);
+        const QString path = QStringLiteral("/demo-img/banner%1.bmp").arg(i);
+        const auto banner = std::find_if(arrived.begin(), arrived.end(), [&](const auto& a) { return a.path == path; });
+        ASSERT_NE(banner, arrived.end());
+        if (before >= 0) {
+            EXPECT_LE(banner->round, before + 2) << "the banner waited behind the grids' icons";
+        }
+        before = banner->round;
+    }
+
+    QSet<QString> onScreen;
+    for (const HomeGridSection* grid :
+         {static_cast<HomeGridSection*>(vivir->songlist()), static_cast<HomeGridSection*>(vivir->rangeView())}) {
+        const auto entries = grid->entries();
+        for (int i = 0; i < entries.size() && HomeTiles::tileX(i) < grid->strip()->width(); ++i)
+            onScreen.insert(QUrl(entries.at(i).iconAddress).path());
+    }
+    ASSERT_FALSE(onScreen.isEmpty());
+    // Those that came at once, before any place freed, came as they were asked for. After that no
+    // icon off screen came in a round before one on screen (within a round they come in any order).
+    int lastOnScreen = 0;
+    int firstOffScreen = std::numeric_limits<int>::max();
+    for (const auto& a : arrived) {
+        if (a.round == 0 || a.path.contains(QStringLiteral("/banner")))
+            continue;
+        if (onScreen.contains(a.path))
+            lastOnScreen = std::max(lastOnScreen, a.round);
+        else
+            firstOffScreen = std::min(firstOffScreen, a.round);
+    }
+    EXPECT_LE(lastOnScreen, firstOffScreen);
 }

@@ -15,6 +15,7 @@
 #include "screens/singer/HDAlbumViewController.h"
 #include "support/FakeService.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 #include "ui/TapGestureRecognizer.h"
 
 // The failure roads of the online song list page and of a home grid, against a scripted
@@ -350,4 +351,40 @@ TEST_F(OnlineListFailure, SingerAlbumsShowTheFailureWhenBothAnswersAreUnusable)
     advance(300);
     ASSERT_TRUE(albums->albums());
     EXPECT_EQ(albums->albums()->albums.size(), 1);
+}
+
+// The error strips of the banner and of a home grid, offline: the banner's spans the whole width
+// below its top with a label 25 narrower than the view, the grid's lies over its strip of tiles
+// with a label as wide as the strip.
+TEST_F(OnlineListFailure, TheBannerAndGridErrorStripsLieWhereTheirScreensPutThem)
+{
+    setOnline(false);
+    auto banner = std::make_shared<HDBannerView>(QStringLiteral("Banner"));
+    banner->view()->setFrame(0, 0, 693, 244);
+    root()->addSubview(banner->view());
+    HDNetListData::shareNetListData()->setUinqueCode(SonglistView::kUniqueCode, 0, nullptr);
+    auto lists = HDNetListMainControllerBase::make<SonglistView>();
+    page = lists;
+    root()->addSubview(lists->view());
+    advance(300);
+    const qreal w = lists->view()->width();
+    const struct {
+        const char* what;
+        ui::View* strip;
+        QRectF frame;
+        qreal labelWidth;
+    } cases[] = {
+        {"banner", banner->errorView(), QRectF(0, 60, 693, 150), 693 - 25},
+        {"song lists", lists->sectionErrorView(), QRectF(25, 60, w - 25, 150), w - 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.strip && !c.strip->isHidden());
+        EXPECT_EQ(c.strip->frame(), c.frame);
+        auto* label = c.strip->subviews().isEmpty() ? nullptr : qobject_cast<ui::Label*>(c.strip->subviews().first());
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QStringLiteral("当前网络不佳，请点击屏幕重试"));
+        EXPECT_EQ(label->frame(), QRectF(0, 0, c.labelWidth, 150));
+    }
+    banner->view()->removeFromSuperview();
 }

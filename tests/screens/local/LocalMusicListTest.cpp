@@ -279,6 +279,12 @@ TEST_F(LocalMusicList, TappingThePlayingRowPausesAndResumes)
     EXPECT_TRUE(engine.calls().contains(QStringLiteral("pause")));
     EXPECT_TRUE(engine.plays().isEmpty());
     EXPECT_EQ(g_playListType, PlayListLocal);
+
+    // Paused, the same tap plays on through the engine's toggle: the song is not asked for again.
+    engine.playing = false;
+    page->didClickRow(0, row);
+    EXPECT_TRUE(engine.calls().contains(QStringLiteral("play")));
+    EXPECT_TRUE(engine.plays().isEmpty());
 }
 
 TEST_F(LocalMusicList, TapsInEditModeTickRows)
@@ -410,6 +416,42 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
     advance(Page::kLibraryQuietMs);
     EXPECT_EQ(reads, 1) << "the library's change signal does not reach the page";
     EXPECT_FALSE(g_isStart);
+}
+
+// The list's check after an import counts the library off the main thread; finding the counts
+// equal it turns the import's sheet into "同步完成" and reloads the list. When the shell told the
+// end as the songs were written and that tip has gone meanwhile, the reloaded list gets no second.
+TEST_F(LocalMusicList, TheListsCheckAfterAnImportTellsItsEndOnce)
+{
+    open();
+    advance(Page::kImportCheckDelayMs);
+    ASSERT_TRUE(settleWork()) << "the page's first count of the music folder is done";
+    HDaddMusicData* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    const struct {
+        const char* before;
+        bool toldAndGone;
+        QString shown;
+    } cases[] = {
+        {"the import's sheet up", false, Page::kImportDone},
+        {"the end told and gone", true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        worker->showTipsForIpodListSyIng();
+        if (c.toldAndGone) {
+            worker->showTipsForAddMusicsFinish(Page::kImportDone);
+            advance(HDaddMusicData::kTipMs);
+            ASSERT_EQ(addWorkerTip(), QString());
+        }
+        const int reloads = postCount(QStringLiteral("notification_update_localmusiccount"));
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_music_synch_data_already_to_db"));
+        ASSERT_TRUE(processEventsUntil([&] {
+            settleWork();
+            return postCount(QStringLiteral("notification_update_localmusiccount")) > reloads;
+        })) << "the list was not reloaded";
+        EXPECT_EQ(addWorkerTip(), c.shown);
+        advance(HDaddMusicData::kTipMs);
+    }
 }
 
 // The end of an import reloads the list on the main thread, whichever thread tells it; a page

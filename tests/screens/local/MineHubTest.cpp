@@ -10,6 +10,8 @@
 #include "screens/local/PersistenceViewController.h"
 #include "screens/shell/EmptyTabPage.h"
 
+#include <thread>
+
 namespace {
 
 using Hub = PersistenceViewController;
@@ -71,12 +73,55 @@ TEST_F(MineHub, CountsFollowTheLists)
     EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("1首"));
     render(QStringLiteral("mine_hub"));
 
+    // The cloud lists' notice recounts before its poster goes on (a log-out's notices, say).
+    isLoginSucceed = true;
+    platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
+    EXPECT_EQ(cellText(hub, Hub::CloudLists), QStringLiteral("1个列表"));
+    isLoginSucceed = false;
+    OperationQueue::dispatchGlobal([] {
+        platform::NotificationCenter::defaultCenter()->post(QStringLiteral("nofication_for_refreshNetCollectionList"));
+    });
+    EXPECT_TRUE(processEventsUntil([&] { return cellText(hub, Hub::CloudLists) == QStringLiteral("未登录"); }));
+
     // Deleting the file from another thread recounts every cell it touched.
     OperationQueue::dispatchGlobal([song] { LocalSongDeletion::run({song}, LocalSongDeletion::Origin::LocalMusicList, {}); });
     ASSERT_TRUE(settleWork());
     EXPECT_EQ(cellText(hub, Hub::LocalMusic), QStringLiteral("1首"));
     EXPECT_EQ(cellText(hub, Hub::Favourites), QStringLiteral("0首"));
     EXPECT_EQ(cellText(hub, Hub::Recent), QStringLiteral("0首"));
+}
+
+// A start with another cell remembered: the hub counts before the start-up thread has opened the
+// library, or before its import has read the music folder. The local music count is the
+// library's once the folder is read.
+TEST_F(MineHub, TheLocalMusicCountIsTheLibrarysOnceTheStartUpHasReadTheMusicFolder)
+{
+    addMusicFolderSongs({{QStringLiteral("One"), QString()}, {QStringLiteral("Two"), QStringLiteral("Artist")}});
+    addSongFile(QStringLiteral("File"));
+    ConfigProtocol::setLocalMusicIndex(Hub::Recent);
+    struct Case {
+        const char* name;
+        bool libraryOpen;
+        QString counted;
+    };
+    for (const Case& c : {Case{"library not open yet", false, QStringLiteral("0首")},
+                          Case{"music folder not read yet", true, QStringLiteral("1首")}}) {
+        SCOPED_TRACE(c.name);
+        AppSongLists::instance()->reset(); // a new process knows no device song
+        if (!c.libraryOpen)
+            LibraryDb::db()->close();
+        Hub* hub = openHub();
+        EXPECT_EQ(cellText(hub, Hub::LocalMusic), c.counted);
+        std::thread([] {
+            LibraryDb::db()->initDataPersistence();
+            HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+        }).join();
+        ASSERT_TRUE(settleWork());
+        HDLocalSyncMgr::localSyncMgr()->waitForWriter();
+        EXPECT_EQ(cellText(hub, Hub::LocalMusic), QStringLiteral("3首"));
+        hub->view()->removeFromSuperview();
+        pages.clear();
+    }
 }
 
 TEST_F(MineHub, CloudCellWhileLoggedOutAsksForTheLogin)

@@ -19,6 +19,7 @@
 #include "ui/Button.h"
 #include "support/FileSizeLimit.h"
 #include "support/SkinVariant.h"
+#include "ui/Font.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 
@@ -76,6 +77,7 @@ TEST_F(PlayLists, CreateRenameAndDeleteFromTheGrid)
     AlertForCreateItem* dialog = grid->alertForCreateItem();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->headLable()->text(), QStringLiteral("新建列表"));
+    EXPECT_EQ(dialog->headLable()->font().toString(), ui::Font::systemFont(18).toString());
     EXPECT_EQ(dialog->textFiledView()->playListTextField()->text(), QStringLiteral("新建本地列表1"));
     render(QStringLiteral("list_name_dialog"));
     tap(dialog->OkButton());
@@ -328,6 +330,10 @@ TEST_F(PlayLists, TheAddSongsPageBadgesHighRateSongsWithTheSkinsFlag)
     EXPECT_FALSE(badgeOf(1)->isHidden());
     EXPECT_EQ(badgeOf(1)->frame(), QRectF(260, 19, 22, 12));
     EXPECT_EQ(badgeOf(1)->image().pixelColor(10, 10), QColor(0xE0, 0x40, 0x90));
+    // The page's own rows: the check box nearer the edge and a title of a fixed width.
+    auto* row = qobject_cast<HDSimpleTableViewCell*>(inner->cellForRow({0, 1}));
+    EXPECT_EQ(row->checkView()->frame(), QRectF(18.5, 15.5, 19, 19));
+    EXPECT_EQ(row->titleLabel()->frame(), QRectF(90, 0, 350, 50));
     render(QStringLiteral("add_songs_page_pink_skin"));
 }
 
@@ -375,6 +381,21 @@ TEST_F(PlayLists, TheGridKeepsItsTableAndRepeatsTheLastDeleteTap)
     tap(grid->tileAt(1)->itemBtnTwo());
     grid->doHideViews();
     EXPECT_EQ(owner.heard, (QStringList{"delete 1", "delete 1"}));
+
+    // A drag that ends, and a deceleration that ends, build the tiles again (covers that came
+    // meanwhile show); a drag that goes on decelerating does not yet.
+    const struct {
+        bool dragDecelerates;
+        bool rebuilt;
+    } stops[] = {{true, false}, {false, true}};
+    for (const auto& stop : stops) {
+        const QPointer<CollectionGridTile> before = grid->tileAt(0);
+        grid->scrollViewDidEndDragging(grid->m_tableView(), stop.dragDecelerates);
+        EXPECT_EQ(grid->tileAt(0) != before.data(), stop.rebuilt) << stop.dragDecelerates;
+    }
+    const QPointer<CollectionGridTile> before = grid->tileAt(0);
+    grid->scrollViewDidEndDecelerating(grid->m_tableView());
+    EXPECT_NE(grid->tileAt(0), before.data());
 
     grid->setMXcontentSize(QSizeF(740, 1800));
     EXPECT_EQ(grid->m_tableView()->contentSize(), QSizeF(740, 1800));

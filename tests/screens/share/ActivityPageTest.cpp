@@ -1,10 +1,10 @@
 #include "ShareScreenFixture.h"
 
+#include "commonview/HDTipsView.h"
 #include "commonview/NetErroViewBase.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/shell/AppTips.h"
-#include "screens/shell/TipBubbleView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -81,7 +81,7 @@ TEST_F(ActivityPage, WhenNoBrowserTakesAPageTheTipBubbleSaysSo)
     browser->refuse = true;
     EXPECT_FALSE(platform::UrlOpener::open(QStringLiteral("https://example.org/banner")));
     ASSERT_TRUE(processEventsUntil(shown));
-    EXPECT_EQ(tips.loadingTip()->text(), QStringLiteral("没有可用的浏览器，无法打开网页"));
+    EXPECT_EQ(tips.loadingTip()->tipContent(), QStringLiteral("没有可用的浏览器，无法打开网页"));
     clock->advance(ActivityPages::kNoBrowserTipMs - 1);
     EXPECT_TRUE(shown());
     clock->advance(1);

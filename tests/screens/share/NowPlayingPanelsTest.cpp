@@ -1,4 +1,5 @@
 #include "screens/NowPlayingFixture.h"
+#include "screens/ShownTips.h"
 
 #include "platform/ManualClock.h"
 #include "playback/PlayQueueBase.h"
@@ -26,14 +27,7 @@ protected:
     {
         NowPlayingTest::SetUp();
         platform::Clock::setInstance(clock);
-        auto song = std::make_shared<SongInfo>();
-        song->setFileName(QStringLiteral("Demo Tone 1"));
-        song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
-        song->setSongURL(QStringLiteral("http://songs/demo.mp3"));
-        song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
-        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
-        queue->addSong(song);
-        queue->setCurPlayIndex(0);
+        queueOneSong(QStringLiteral("http://songs/demo.mp3"));
         MusicPlayViewHD::setShareHandler([](MusicPlayViewHD* s) { SongShareFlow::shareFromNowPlaying(s); });
         MusicPlayViewHD::setDownloadHandler(
             [](const SongInfoPtr& pressedSong, ui::View* host, std::function<void(bool)> pressed) {
@@ -54,6 +48,18 @@ protected:
         NowPlayingTest::TearDown();
     }
 
+    // A queue of one song, at that address, as the current song.
+    static void queueOneSong(const QString& url)
+    {
+        auto song = std::make_shared<SongInfo>();
+        song->setFileName(QStringLiteral("Demo Tone 1"));
+        song->setMusictitle(QStringLiteral("Demo Band - Demo Tone 1"));
+        song->setSongURL(url);
+        song->setStrFileHash(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+        queue->addSong(song);
+        queue->setCurPlayIndex(0);
+    }
     void finger(QEvent::Type type, const QPointF& scenePos, Qt::MouseButtons buttons)
     {
         const QPointF at = window->mapFromScene(scenePos);
@@ -110,7 +116,8 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
              tapShareTarget(SongShareFlow::Microblog);
          },
          [&] { tap(SongShareFlow::current()->composer()->buttonCancel()); }},
-        {"download dialog", [&] { tap(screen->buttonDownload()); }, [&] { tap(downloadDialog()->cancelButton()); }},
+        {"add-to-list dialog", [&] { tap(screen->buttonCollect()); },
+         [&] { screen->RemoveAlertViewController(); }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -136,6 +143,41 @@ TEST_F(NowPlayingPanels, APanelKeepsTheFullLookAndTheNextTapActs)
         EXPECT_TRUE(screen->simplify()) << "the simplified look comes 5 s after the last touch";
         tap(screen->labelTitle());
         EXPECT_FALSE(screen->simplify());
+    }
+}
+
+// A tip on the screen is no panel, nor is the download dialog: after the download button refused a
+// device-library song with its bubble, or opened the dialog for an online song, the simplified
+// look comes 5 s after that tap, as after any other.
+TEST_F(NowPlayingPanels, ATipBubbleOrTheDownloadDialogDoesNotHoldOffTheSimplifiedLook)
+{
+    struct Case {
+        const char* name;
+        QString song;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"bubble", QStringLiteral("ipod-library://item/item.mp3?id=7"),
+         [&] { return shownTipTexts(screen) == QStringList{DownloadScreens::kAlreadyHereTip}; }},
+        {"download dialog", QStringLiteral("http://songs/demo.mp3"), [&] { return downloadDialog() != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queueOneSong(c.song);
+        settle();
+        tap(screen->buttonDownload());
+        QApplication::processEvents();
+        ASSERT_TRUE(c.shown());
+        EXPECT_FALSE(screen->panelOpen());
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs - 1);
+        QApplication::processEvents();
+        EXPECT_FALSE(screen->simplify());
+        clock->advance(1);
+        EXPECT_TRUE(screen->simplify()) << "it held the simplified look off";
+        if (HDDownTip* dialog = downloadDialog())
+            tap(dialog->cancelButton());
+        tap(screen->labelTitle());
+        settle();
     }
 }
 

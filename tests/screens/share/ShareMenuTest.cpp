@@ -19,11 +19,17 @@ class MenuDelegate : public SharedMenuSheetDelegate {
 public:
     QList<int> built;
     QList<int> clicked;
+    QList<bool> sheetShownAtClick;
     ui::Button* cancel = nullptr;
 
     void buttonView(UIButtonMenu*, int index) override { built << index; }
     ui::Button* cancelBtn() override { return cancel; }
-    void clickMenuAtIndex(int index) override { clicked << index; }
+    void clickMenuAtIndex(int index) override
+    {
+        clicked << index;
+        sheetShownAtClick << (sheet && sheet->superview());
+    }
+    QPointer<SharedMenuSheet> sheet;
 };
 
 QImage icon()
@@ -43,6 +49,7 @@ protected:
         for (int i = 0; i < targets; ++i)
             sheet->addMenuImg(icon(), QStringLiteral("目标%1").arg(i));
         sheet->setDelegate(&delegate);
+        delegate.sheet = sheet;
         EXPECT_TRUE(sheet->show());
         clock->advance(200);
         return sheet;
@@ -90,6 +97,7 @@ TEST_F(ShareMenu, ATargetIsReportedAfterTheSlideCancelAndOutsideReportNothing)
     EXPECT_TRUE(delegate.clicked.isEmpty()) << "only once the panel is down";
     settle();
     EXPECT_EQ(delegate.clicked, QList<int>{1});
+    EXPECT_EQ(delegate.sheetShownAtClick, QList<bool>{true}) << "told before the sheet leaves the window";
     EXPECT_FALSE(sheet) << "the sheet goes";
 
     sheet = show(2);

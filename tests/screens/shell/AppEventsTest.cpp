@@ -3,6 +3,7 @@
 #include "../ShownTips.h"
 
 #include "account/LoginFlags.h"
+#include "commonview/HDTipsView.h"
 #include "commonview/HDtipsViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDaddMusicData.h"
@@ -10,7 +11,6 @@
 #include "screens/nowplaying/HDPlayMusicImageLoader.h"
 #include "screens/shell/AppDelegate.h"
 #include "screens/shell/AppTips.h"
-#include "screens/shell/TipBubbleView.h"
 #include "settings/HttpSharedQueue.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceHost.h"
@@ -19,6 +19,8 @@
 #include "support/OffMain.h"
 #include "support/ProcessEvents.h"
 #include "ui/AlertView.h"
+
+#include <QFontMetricsF>
 
 #include <thread>
 
@@ -48,12 +50,17 @@ protected:
 TEST_F(AppEvents, ANewTipReplacesTheOldOneAndStaysTwoSecondsFromItsOwnStart)
 {
     tips->showTipsViewOnMain("first");
-    QPointer<TipBubbleView> first = tips->loadingTip();
+    QPointer<HDTipsView> first = tips->loadingTip();
     clock->advance(1000);
     tips->showTipsViewOnMain("second");
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(tips->loadingTip()->text(), "second");
-    EXPECT_EQ(tips->loadingTip()->center(), QPointF(512, 384));
+    HDTipsView* tip = tips->loadingTip();
+    ASSERT_TRUE(tip);
+    // The text-only tip box: as wide as its text and 10 on each side, 50 high.
+    EXPECT_EQ(tip->tipType(), HDTipsView::Normal);
+    EXPECT_EQ(tip->tipContent(), "second");
+    EXPECT_EQ(tip->size(), QSizeF(QFontMetricsF(tip->contentLayer()->font()).horizontalAdvance("second") + 20, 50));
+    EXPECT_EQ(tip->center(), QPointF(512, 384));
     clock->advance(1500);
     EXPECT_TRUE(tipShown());
     clock->advance(500);

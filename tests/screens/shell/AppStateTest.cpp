@@ -1,5 +1,7 @@
 #include "AppRun.h"
 
+#include "account/LoginFlags.h"
+#include "platform/AudioSession.h"
 #include "platform/ManualReachability.h"
 #include "playback/PlayQueueMgr.h"
 #include "screens/shell/CrashHandler.h"
@@ -45,13 +47,34 @@ QString windowGoesOutOfSight(const QString& home, OutOfSight how)
     // background stores it.
     PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal)->addSongs(localSongs(home));
 
+    // Another application took the audio session meanwhile: becoming active and going to the
+    // background each claim it back for playback.
+    const auto session = platform::AudioSession::sharedInstance();
+    const auto loseSession = [&] {
+        session->setActive(false);
+        session->setCategory(QStringLiteral("AVAudioSessionCategoryRecord"));
+    };
+    const auto sessionClaimed = [&] {
+        return session->isActive() && session->category() == QStringLiteral("AVAudioSessionCategoryPlayback");
+    };
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
     CHECK(!run.app.bToBackground() && !StatisticAppState::inBackground(), "losing activation went to the background");
     CHECK(!ConfigProtocol::getUserPlayListAndSong().isValid(), "losing activation stored the queue");
+    loseSession();
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
+    CHECK(sessionClaimed(), "becoming active left the audio session to the other application");
 
+    // Logged in since the start, with the cloud lists' covers of an earlier run stored and none
+    // looked up yet: the stored map stays.
+    const QVariantMap keptCovers{{QStringLiteral("Favourites"), QStringList{QStringLiteral("cover.png"), QStringLiteral("A - B")}}};
+    ConfigProtocol::setNetCollectionImageDict(keptCovers);
+    isLoginSucceed = true;
     ui::Window* window = run.app.window();
+    loseSession();
     how == OutOfSight::Minimised ? window->showMinimized() : window->hide();
+    CHECK(sessionClaimed(), "going to the background left the audio session to the other application");
+    isLoginSucceed = false;
+    CHECK(ConfigProtocol::getNetCollectionImageDict() == keptCovers, "a cover map without records was stored over the kept one");
     CHECK(run.app.bToBackground(), "the delegate stayed in the foreground");
     CHECK(StatisticAppState::inBackground(), "the statistics think the application is in front");
     CHECK(ConfigProtocol::getUserPlayListAndSong().toList().value(0).toList().size() == 3, "the queue was not stored");
@@ -85,8 +108,12 @@ QString startAfterAFailedRun(const QString& home)
     center->removeObserver(&owner);
     CHECK(qAbs(StatisticAppState::startUsedTime() - 1.5) < 1e-9, "the statistics do not know how long start-up took");
     CHECK(!StatisticAppState::usingFail(), "a failed run known before the second phase");
+    // The second phase sets the audio session up for playback and activates it again.
+    const auto session = platform::AudioSession::sharedInstance();
+    session->setActive(false);
     run.clock->advance(AppDelegate::kSecondPhaseDelayMs);
     CHECK(run.app.secondPhaseDone(), "no second phase");
+    CHECK(session->isActive(), "the second phase left the audio session inactive");
     CHECK(StatisticAppState::usingFail(), "the statistics do not know the last run failed");
     // The statistics clear it once reported; the delegate reads the same flag.
     StatisticAppState::setUsingFail(false);

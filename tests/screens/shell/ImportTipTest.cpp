@@ -28,16 +28,25 @@ QString startImportEnded(AppRun& run)
     return {};
 }
 
-// The start's own import ends; once its tips went, the library watcher's check after an import
-// (run on the import's writer thread) finds the counts equal and shows "同步完成".
+// The start's own import ends and its tips go. The library watcher's check after an import (run
+// on the import's writer thread) finds the counts equal: it turns the sheet of an import started
+// with its tip into "同步完成", and tells nothing more of an end the shell told already and which
+// has gone, as when its count outlasted that tip.
 QString watcherCheckShowsTheTip(const QString& home)
 {
     AppRun run(home);
     if (const QString failure = startImportEnded(run); !failure.isEmpty())
         return failure;
-    std::thread([] { HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(); }).join();
-    CHECK(processEventsUntil([] { return addWorkerTip() == QStringLiteral("同步完成"); }),
-          "no tip after the watcher's check");
+    const auto watcherChecks = [] {
+        std::thread([] { HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(); }).join();
+        settleWork();
+        processEventsUntil([] { return false; }, 50);
+    };
+    watcherChecks();
+    CHECK(addWorkerTip().isEmpty(), "the told end was told again");
+    HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
+    watcherChecks();
+    CHECK(addWorkerTip() == QStringLiteral("同步完成"), "no tip after the watcher's check");
     run.app.shutdown();
     return {};
 }

@@ -9,7 +9,7 @@
 #include "settings/ServiceEnvironment.h"
 #include "screens/account/AccountEntry.h"
 #include "screens/account/HDuserMessageViewController.h"
-#include "ui/AlertView.h"
+#include "commonview/HDdelectAlertView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Scene.h"
@@ -65,9 +65,9 @@ QString logInThenOut(const QString& home)
     CHECK(panel, "no user panel");
     run.tap(centre(panel->cancelLoginBtn()));
     run.settle();
-    ui::AlertView* alert = panel->hDdelectAlertView();
+    HDdelectAlertView* alert = panel->hDdelectAlertView();
     CHECK(alert, "no confirmation");
-    run.tap(centre(alert->buttonAtIndex(alert->firstOtherButtonIndex())));
+    run.tap(centre(alert->OkButton()));
     run.settle();
     CHECK(!isLoginSucceed && run.root()->userNameLabel()->text() == QStringLiteral("未登录"), "still logged in");
     run.app.shutdown();

@@ -24,9 +24,10 @@
 namespace {
 
 // The topmost tip under view (the application's bubble or a bubble of a tip overlay), or null.
+// A view a full-screen page covers (the root screen's, under the now-playing screen) shows none.
 ui::View* topTip(ui::View* view)
 {
-    if (view->isHidden() || view->alpha() <= 0)
+    if (!view->isVisible() || view->alpha() <= 0)
         return nullptr;
     ui::View* top = qobject_cast<TipBubbleView*>(view) || qobject_cast<HDTipsView*>(view) ? view : nullptr;
     for (ui::View* sub : view->subviews())
@@ -63,8 +64,22 @@ QString tipStaysFor(AppRun& run, qint64 ms)
     return {};
 }
 
-// The heart and the play-mode button of the now-playing screen show their tips through the
-// application's tip, over the screen, each for its time; so does the summary of added downloads.
+// Whether a tap on the now-playing screen's add button opens its dialog now; the dialog is
+// closed again.
+bool addButtonActs(AppRun& run)
+{
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    run.tap(centreOf(screen->buttonCollect()));
+    const bool opened = screen->addDialog() != nullptr;
+    screen->RemoveAlertViewController();
+    run.settle();
+    processEventsUntil([] { return false; }, 50);
+    return opened;
+}
+
+// The heart's tip goes on the now-playing screen, the page presented over the root screen, for
+// its time. The play-mode tip and the summary of added downloads go over the root screen: under
+// the page, shown nowhere, they leave its taps alone and go after their time all the same.
 QString tipsRoad(const QString& home)
 {
     AppRun run(home);
@@ -76,30 +91,45 @@ QString tipsRoad(const QString& home)
           "no favourite tip over the screen");
     if (const QString wrong = tipStaysFor(run, AppTips::kTipMs); !wrong.isEmpty())
         return wrong;
-    run.tap(centreOf(screen->playBar()->playmode()));
-    CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("随机播放"); }),
-          "no play-mode tip over the screen");
-    // The play-mode tip stays 1 s, the summary of songs handed to the downloads 1.5 s.
-    if (const QString wrong = tipStaysFor(run, PlayBarViewHD::kPlayModeTipMs); !wrong.isEmpty())
-        return wrong;
-    DownloadNotice::post(DownloadNotice::SingleQueued);
-    CHECK(processEventsUntil([&] { return shownTip(run) == QStringLiteral("所选歌曲已添加到下载队列"); }),
-          "no summary of the added songs");
-    if (const QString wrong = tipStaysFor(run, DownloadScreens::kSummaryTipMs); !wrong.isEmpty())
-        return wrong;
+    const struct {
+        const char* tip;
+        std::function<void()> show;
+        QString text;
+        qint64 forMs;
+    } cases[] = {
+        {"play mode", [&] { run.tap(centreOf(screen->playBar()->playmode())); }, QStringLiteral("随机播放"),
+         PlayBarViewHD::kPlayModeTipMs},
+        {"download summary", [] { DownloadNotice::post(DownloadNotice::SingleQueued); },
+         QStringLiteral("所选歌曲已添加到下载队列"), DownloadScreens::kSummaryTipMs},
+    };
+    for (const auto& c : cases) {
+        c.show();
+        if (!processEventsUntil([&] { return shownTipTexts(run.root()->view()).contains(c.text); }))
+            return QStringLiteral("%1: not on the root screen").arg(QLatin1String(c.tip));
+        run.clock->advance(500);
+        if (!shownTip(run).isEmpty())
+            return QStringLiteral("%1: the window shows \"%2\" over the screen").arg(QLatin1String(c.tip), shownTip(run));
+        if (!addButtonActs(run))
+            return QStringLiteral("%1: a tap 0.5 s after it was lost").arg(QLatin1String(c.tip));
+        run.clock->advance(c.forMs);
+        if (!processEventsUntil([&] { return !shownTipTexts(run.root()->view()).contains(c.text); }))
+            return QStringLiteral("%1: stayed past its time").arg(QLatin1String(c.tip));
+    }
     run.app.shutdown();
     return {};
 }
 
-// An import's sheet of the add worker stays under the play-mode tip and the download summary,
-// which have overlays of their own; the application's bubble (the heart's tip) takes it away.
-// The sheet takes the window's touches, so the buttons' handlers are called as their taps would.
+// While an import runs, the add worker's sheet lies over the root screen, under the now-playing
+// screen: taps on the screen act. The heart's bubble takes the sheet away; the play-mode tip and
+// the download summary, overlays of their own, leave it. The import's end shows on the screen for
+// its second, the root screen's view being out of the window.
 QString importSheetRoad(const QString& home)
 {
     AppRun run(home);
     if (const QString failure = openNowPlaying(run, home); !failure.isEmpty())
         return failure;
     MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    HDaddMusicData* worker = HDaddMusicData::getHDaddMusicDataInstance();
     const QString sheet = QStringLiteral("iPod同步中，请稍候...");
     const struct {
         const char* tip;
@@ -113,18 +143,25 @@ QString importSheetRoad(const QString& home)
         {"heart", [&] { screen->AddOrRemoveLoveEvent(); }, QStringLiteral("已加入\"我喜欢\"列表"), false},
     };
     for (const auto& c : cases) {
-        HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
+        worker->showTipsForIpodListSyIng();
         CHECK(addWorkerTip() == sheet, "no import sheet");
+        if (!addButtonActs(run))
+            return QStringLiteral("%1: a tap during the import was lost").arg(QLatin1String(c.tip));
         c.show();
-        if (!processEventsUntil([&] { return shownTip(run) == c.text; }))
+        if (!processEventsUntil([&] { return shownTipTexts(run.root()->view()).contains(c.text) || shownTip(run) == c.text; }))
             return QStringLiteral("%1: not shown").arg(QLatin1String(c.tip));
         if ((addWorkerTip() == sheet) != c.sheetStays)
             return QStringLiteral("%1: the sheet %2").arg(QLatin1String(c.tip), QLatin1String(c.sheetStays ? "went" : "stayed"));
         // Every tip of the row goes; the sheet stays until its import ends.
         run.clock->advance(AppTips::kTipMs);
         processEventsUntil([] { return false; }, 50);
-        HDaddMusicData::getHDaddMusicDataInstance()->removeTipViewOnController();
+        worker->removeTipViewOnController();
     }
+    worker->showTipsForIpodListSyIng();
+    worker->showTipsForAddMusicsFinish(QStringLiteral("同步完成"));
+    CHECK(shownTip(run) == QStringLiteral("同步完成"), "the import's end is not shown on the screen");
+    if (const QString wrong = tipStaysFor(run, HDaddMusicData::kTipMs); !wrong.isEmpty())
+        return wrong;
     run.app.shutdown();
     return {};
 }

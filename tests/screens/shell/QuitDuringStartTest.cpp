@@ -2,13 +2,21 @@
 
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
+#include "platform/AppThreads.h"
+#include "platform/AudioSink.h"
+#include "platform/CaptureAudioSink.h"
+#include "platform/MainThread.h"
+#include "screens/shell/loginview.h"
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
 #include "support/SettleWork.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -53,7 +61,63 @@ void runToTheEnd(QuitAt at, const QString& home)
     std::exit(failure.isEmpty() ? 0 : 2);
 }
 
+// The greeting's thread as the quit meets it: it asks the main thread for the sound device (as the
+// system's output does) just as the quit begins, and would then sleep out its seconds on a clock
+// that nobody moves. Static, as the thread may outlive the function that made them.
+std::atomic<bool> g_greetingAsks{false};
+std::atomic<bool> g_greetingGoesOn{false};
+std::atomic<bool> g_greeted{false};
+
+QString quitWhileTheGreetingAsksForTheDevice(const QString& home)
+{
+    FakeService service;
+    ServiceHost::setOverride(service.baseUrl());
+    platform::AppHome::setOverride(home);
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
+    platform::AudioSink::setFactory([]() -> std::unique_ptr<platform::AudioSink> {
+        g_greetingAsks = true;
+        while (!g_greetingGoesOn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        platform::performOnMain([] {}, true);
+        return std::make_unique<platform::CaptureAudioSink>(std::make_shared<platform::CaptureAudioSink::Capture>());
+    });
+    loginview::setFinishedHook([](qint64) { g_greeted = true; });
+    {
+        AppDelegate app;
+        app.start();
+        CHECK(processEventsUntil([] { return g_greetingAsks.load(); }), "the greeting never asked for a device");
+        g_greetingGoesOn = true;
+        app.shutdown();
+        CHECK(g_greeted, "the greeting's thread outlived the quit");
+        CHECK(platform::AppThreads::count() == 0, "a thread the application started outlived the quit");
+    }
+    return {};
+}
+
 } // namespace
+
+// Whatever moment of the greeting the quit meets, the greeting has ended when the quit is over, and
+// the process ends as main() ends. A greeting left waiting for the main thread held up the end
+// for ever in the destruction of what it waited on.
+TEST(QuitDuringStart, AQuitEndsTheGreetingWhereverItIs)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChildHome home("MUBIX_QUIT_GREETING_HOME");
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        EXPECT_EXIT(
+            {
+                const QString failure = quitWhileTheGreetingAsksForTheDevice(home.path());
+                std::fprintf(stderr, "%s\n", qPrintable(failure));
+                // A failure ends without the static objects: a thread still waiting would hold up
+                // their destruction for ever.
+                if (!failure.isEmpty())
+                    std::_Exit(2);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
 
 // Each quit in a process of its own, ended as main() ends, several times at each moment.
 TEST(QuitDuringStart, AQuitWhileTheConfigurationDripsEndsAtOnceAndBindsNothing)

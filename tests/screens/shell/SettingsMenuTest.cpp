@@ -1,10 +1,10 @@
 #include "ShellFixture.h"
 #include "ShellService.h"
 
+#include "commonview/HDTipsView.h"
 #include "screens/shell/FeedbackForm.h"
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/MubixHDSettingView.h"
-#include "screens/shell/TipBubbleView.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "settings/CdnProtocol.h"
 #include "settings/NetworkMgr.h"
@@ -70,7 +70,7 @@ TEST_F(SettingsMenu, AGreetingSwitchThatCannotBeSavedStaysAsStoredAndSaysSo)
     EXPECT_FALSE(menu->greetingOn());
     EXPECT_EQ(greeting->imageForState(ui::Control::Normal), ui::Image::named("hd_hello_off.png"));
     ASSERT_NE(menu->tipsView(), nullptr);
-    EXPECT_EQ(menu->tipsView()->text(), MubixHDSettingView::kNotSavedTip);
+    EXPECT_EQ(menu->tipsView()->tipContent(), MubixHDSettingView::kNotSavedTip);
     EXPECT_NE(menu->tipsView()->superview(), nullptr);
     EXPECT_FALSE(ConfigProtocol::playHelloMubix()) << "this run reads what is stored";
     ConfigProtocol::resetCache();
@@ -84,6 +84,33 @@ TEST_F(SettingsMenu, AGreetingSwitchThatCannotBeSavedStaysAsStoredAndSaysSo)
 
 // The menu's frame keeps the thin edge and round corners of its image at any height (not the
 // image stretched whole), and every row's name is whole in its place.
+// The menu's tip is the text-only tip bubble: as wide as its text and 20 pt, 50 high, centred
+// across 50 pt above the middle, gone 1.5 s after its latest showing.
+TEST_F(SettingsMenu, TipsAreTextBubblesAboveTheMiddleForTheirTime)
+{
+    open();
+    HDTipsView* tip = menu->tipsView();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->superview(), nullptr) << "made with the menu, not shown";
+    EXPECT_EQ(tip->tipContent(), "请输入联系方式");
+    const QSizeF menuSize = menu->view()->size();
+    const QPointF centre(menuSize.width() / 2, menuSize.height() / 2 - 50);
+    for (const QString& text : {QStringLiteral("请输入反馈内容"), QStringLiteral("发布成功，感谢您的反馈")}) {
+        SCOPED_TRACE(text.toStdString());
+        menu->showTipsView(text);
+        EXPECT_EQ(tip->superview(), menu->view());
+        EXPECT_EQ(tip->tipType(), HDTipsView::Normal);
+        const qreal t = QFontMetricsF(tip->contentLayer()->font()).horizontalAdvance(text);
+        EXPECT_NEAR(tip->width(), t + 20, 0.01);
+        EXPECT_EQ(tip->height(), 50);
+        EXPECT_EQ(tip->center(), centre);
+        clock->advance(MubixHDSettingView::kTipMs - 1);
+        EXPECT_EQ(tip->superview(), menu->view()) << "a new tip has its whole time";
+    }
+    clock->advance(1);
+    EXPECT_EQ(tip->superview(), nullptr);
+}
+
 TEST_F(SettingsMenu, TheFrameHasRoundCornersAndTheRowNamesAreWhole)
 {
     open();
@@ -190,17 +217,17 @@ TEST_F(SettingsMenu, FeedbackTipsForMissingFieldsAndTheServiceAnswer)
     FeedbackForm* form = menu->feedbackForm();
     form->contact()->setText(QString());
     form->sendmess();
-    EXPECT_EQ(menu->tipsView()->text(), "请输入联系方式");
+    EXPECT_EQ(menu->tipsView()->tipContent(), "请输入联系方式");
     EXPECT_EQ(ConfigProtocol::getUsercontact(), "");
     form->contact()->setText("me@example.org");
     form->sendmess();
-    EXPECT_EQ(menu->tipsView()->text(), "请输入反馈内容");
+    EXPECT_EQ(menu->tipsView()->tipContent(), "请输入反馈内容");
     EXPECT_EQ(ConfigProtocol::getUsercontact(), "me@example.org");
     form->message()->setText("a&b=c");
     form->sendmess();
     EXPECT_TRUE(form->message()->text().isEmpty()) << "emptied at once";
-    ASSERT_TRUE(processEventsUntil([&] { return menu->tipsView()->text() != "请输入反馈内容"; }, 10000));
-    EXPECT_EQ(menu->tipsView()->text(), "发布成功，感谢您的反馈");
+    ASSERT_TRUE(processEventsUntil([&] { return menu->tipsView()->tipContent() != "请输入反馈内容"; }, 10000));
+    EXPECT_EQ(menu->tipsView()->tipContent(), "发布成功，感谢您的反馈");
     clock->advance(1000 + 400);
     EXPECT_FALSE(onScreen());
     CdnProtocol::reset();

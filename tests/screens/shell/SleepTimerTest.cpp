@@ -6,6 +6,7 @@
 #include "screens/shell/SleepTimerManager.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/Renderer.h"
 
 #include <cmath>
 
@@ -121,8 +122,20 @@ TEST_F(SleepTimer, StartPauseAndTheTickFollowTheTimer)
     openPanel();
     EXPECT_NE(panel->tipLayer(), nullptr) << "first opening shows the tip";
     EXPECT_TRUE(ConfigProtocol::hasSleepTimerTipShown());
+    // The button's pictures carry its words: nothing is drawn beside them, within its insets.
+    const auto drawnBesideThePicture = [&] {
+        const QImage drawn = ui::Renderer::render(panel->startOrPauseButton());
+        const qreal scale = drawn.devicePixelRatio();
+        for (int x = int(179 * scale); x < drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (qAlpha(drawn.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(drawnBesideThePicture()) << "start";
     tap(panel->startOrPauseButton()->convertPoint(QPointF(90, 30), nullptr));
     EXPECT_FALSE(panel->isButtonStart());
+    EXPECT_FALSE(drawnBesideThePicture()) << "pause";
     EXPECT_TRUE(timer()->isCountDowning());
     clock->advance(100 * 1000);
     EXPECT_EQ(shown(), "00:08:21");

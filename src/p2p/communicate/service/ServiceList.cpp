@@ -249,9 +249,15 @@ const ServiceList::TAppCharacteristics* ServiceList::SelectPerfectService(TAppSe
 {
     if (service.servers.empty())
         return nullptr;
-    for (const TAppCharacteristics& c : service.servers)
-        if (c.IsPerfect() && c.serverId != avoid)
-            return &c;
+    // Only the first perfect server is preferred; when it is the one to avoid, the order below
+    // decides, so a second perfect server does not jump ahead of the masters.
+    for (const TAppCharacteristics& c : service.servers) {
+        if (c.IsPerfect()) {
+            if (c.serverId != avoid)
+                return &c;
+            break;
+        }
+    }
     if (service.ordered.size() != service.servers.size()) {
         service.ordered.clear();
         for (const TAppCharacteristics& c : service.servers)

@@ -1,0 +1,113 @@
+#include "platform/AppThreads.h"
+
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/PlatformLog.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+struct Owned {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> over = std::make_shared<std::atomic<bool>>(false);
+};
+
+struct State {
+    std::mutex mutex;
+    std::list<Owned> threads;
+    bool ending = false;
+};
+
+// Never destroyed: a thread started by a test that ends the process without the application's
+// end (exit() from a test's child) must not meet a destroyed list.
+State& state()
+{
+    static State* s = new State;
+    return *s;
+}
+
+// Takes the threads whose job is over out of the list, to be joined outside the lock.
+std::list<Owned> takeEnded(State& s)
+{
+    std::list<Owned> ended;
+    for (auto it = s.threads.begin(); it != s.threads.end();) {
+        const auto next = std::next(it);
+        if (it->over->load())
+            ended.splice(ended.end(), s.threads, it);
+        it = next;
+    }
+    return ended;
+}
+
+void joinEach(std::list<Owned>& threads)
+{
+    for (Owned& owned : threads)
+        if (owned.thread.joinable())
+            owned.thread.join();
+}
+
+} // namespace
+
+bool AppThreads::start(std::function<void()> job)
+{
+    State& s = state();
+    std::list<Owned> ended;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.ending) {
+            qCWarning(lcPlatform, "a thread was not started: the application is ending");
+            return false;
+        }
+        ended = takeEnded(s);
+        Owned owned;
+        owned.thread = std::thread([job = std::move(job), over = owned.over] {
+            Clock::letEndCutSleeps();
+            job();
+            over->store(true);
+        });
+        s.threads.push_back(std::move(owned));
+    }
+    joinEach(ended);
+    return true;
+}
+
+void AppThreads::joinAll()
+{
+    State& s = state();
+    std::list<Owned> all;
+    {
+        std::lock_guard lock(s.mutex);
+        s.ending = true;
+        all.splice(all.end(), s.threads);
+    }
+    whileMainThreadClosed([&all] {
+        Clock::setSleepsCut(true);
+        joinEach(all);
+        Clock::setSleepsCut(false);
+    });
+    std::lock_guard lock(s.mutex);
+    s.ending = false;
+}
+
+int AppThreads::count()
+{
+    State& s = state();
+    std::list<Owned> ended;
+    int running = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        ended = takeEnded(s);
+        running = int(s.threads.size());
+    }
+    joinEach(ended);
+    return running;
+}
+
+} // namespace platform
