@@ -9,7 +9,10 @@
 # MubixConfigPlist.plist with 200,000 attributes on its root, put there before the start;
 # singer-list-attributes: the singer image list with 100,000 on its root; lyric-words: every
 # lyric one row of 400,000 words; lyric-word-characters: every lyric one word of 4,000,000
-# letters) the application starts in a window of its own under Xvfb, on a session bus of the
+# letters; lyric-bounds: every lyric 500 rows of 200 words of 73 letters, 8.2 MB of text that
+# meets each bound a lyric's rows, words and row length once had alone; lyric-largest: every
+# lyric 1,994 rows of 5 words of 16 letters, some 250,000 characters, the most rows, words and
+# text a lyric may have at once) the application starts in a window of its own under Xvfb, on a session bus of the
 # probe's own, from a fresh home: the time until the window shows and until the MPRIS
 # player answers on the bus is read, then it takes one road by mouse (the library tab, a song
 # list, a tap on its first song) and is asked whether the song plays (MPRIS PlaybackStatus). Its
@@ -47,6 +50,8 @@ serviceSettings() { # mode
     singer-list-attributes) echo MUBIX_DEMO_SINGER_LIST_ATTRIBUTES=100000 ;;
     lyric-words) echo MUBIX_DEMO_LYRIC_WORDS=400000 ;;
     lyric-word-characters) echo MUBIX_DEMO_LYRIC_WORD_CHARACTERS=4000000 ;;
+    lyric-bounds) echo MUBIX_DEMO_LYRIC_ROWS=500 MUBIX_DEMO_LYRIC_WORDS=200 MUBIX_DEMO_LYRIC_WORD_CHARACTERS=73 ;;
+    lyric-largest) echo MUBIX_DEMO_LYRIC_ROWS=1994 MUBIX_DEMO_LYRIC_WORDS=5 MUBIX_DEMO_LYRIC_WORD_CHARACTERS=16 ;;
     account-attributes | settings-attributes) echo MUBIX_DEMO_CONFIG= ;;
     *) echo MUBIX_DEMO_CONFIG="$1" ${PROBE_CONFIG_BYTES:+MUBIX_DEMO_CONFIG_BYTES=$PROBE_CONFIG_BYTES} ;;
   esac
@@ -148,7 +153,7 @@ for mode in ${PROBE_MODES:-plain entities comments}; do
   esac
   run "$mode" "$home" "$mode"
   case "$mode" in
-    account-attributes | settings-attributes | singer-list-attributes | lyric-words | lyric-word-characters) ;;
+    account-attributes | settings-attributes | singer-list-attributes | lyric-*) ;;
     *) # The served document, left where a start reads it first.
       port=$(freePort)
       startService "$mode" "$work/$mode.fetch.log" "$port"

@@ -9,7 +9,8 @@
 # idat-100000, empty-idat-292307, text-after-100000, chunks-after-100000, splt, pcal, scal, wide,
 # wider; "own" leaves the service's own pictures, and so do "fifo" and "fed-fifo", which before the
 # restart stand a FIFO at each kept picture's path: one no writer opens, or one a writer feeds the
-# picture's bytes without end) the application runs in a window of its own under Xvfb from a fresh
+# picture's bytes without end, and "cover-fifo", which stands one no one reads at the path of the
+# cover written for MPRIS clients) the application runs in a window of its own under Xvfb from a fresh
 # home and takes one road by mouse: the library tab, a song list, a tap on its first song, the
 # singer tab with three categories, a singer's page and its albums, the
 # now-playing screen. Its peak resident size (VmHWM) and the CPU time it took are read, and the
@@ -17,7 +18,9 @@
 # tapped song plays, and whether the main thread answers), before it is asked to quit (SIGTERM); the quit is timed, up to 60 s, after which it is killed. Then it
 # starts again on the same home with a healthy service and takes the same road. One line per
 # run: the answer, the run, the peak in MB and against the anchor's (the first mode's first
-# run), the CPU seconds, the quit's seconds, the MPRIS play state and its answer's seconds, the
+# run), the CPU seconds, the quit's seconds, the seconds from the start to the first MPRIS
+# answer (asked as soon as the name is on the bus) and that answer's own, the MPRIS play state at
+# the road's end and its answer's seconds, the
 # pictures kept in the image folders (count and KB), the files kept anywhere in the home that
 # are no BMP and begin as a PNG, an ICO or a JPEG (the misbehaving answers are such, the demo's
 # own pictures BMPs), and the song files fetched (none: the tapped song never started).
@@ -49,7 +52,7 @@ startDisplayAndBus
 
 startService() { # answer log port
   local answer=$1
-  case "$answer" in own | fifo | fed-fifo) answer="" ;; esac
+  case "$answer" in own | fifo | fed-fifo | cover-fifo) answer="" ;; esac
   startDemoService "$2" "$3" MUBIX_DEMO_PICTURES="$answer"
 }
 
@@ -78,6 +81,12 @@ keptAsFifos() { # home fed
   done < <(find $(keptFolders "$1") -type f 2>/dev/null)
 }
 
+# Stands a FIFO no one reads at the path of the cover the application writes for MPRIS clients.
+coverAsFifo() { # home
+  rm -f "$1/Library/Caches/nowplaying-cover.png"
+  mkfifo "$1/Library/Caches/nowplaying-cover.png"
+}
+
 # Wakes the writers still waiting for a reader of a FIFO left at a kept path, and takes the FIFOs
 # away: the writers end at their next write, and their loops with them.
 endFifos() { # home
@@ -88,6 +97,22 @@ endFifos() { # home
     rm -f "$fifo"
     exec 5<&-
   done < <(find $(keptFolders "$1") -type p 2>/dev/null)
+}
+
+# The seconds from the start until the application first answers over MPRIS (asked every 0.1 s
+# until its name is on the bus), and that answer's own seconds: "1.52 0.01", or "- -" when it
+# did not answer within 60 s.
+firstMprisAnswer() { # started
+  local state seconds
+  for _ in $(seq 600); do
+    read -r state seconds <<<"$(mprisState)"
+    if [ "$state" != none ]; then
+      printf '%s %s' "$(awk -v s="$1" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')" "$seconds"
+      return 0
+    fi
+    sleep 0.1
+  done
+  printf -- '- -'
 }
 
 # The road, in the window's points (the window lies at the screen's top left corner).
@@ -110,9 +135,12 @@ anchorMB=""
 run() { # answer home label port
   local log="$work/$3.service.log"
   startService "$1" "$log" "$4"
+  local started first
+  started=$(date +%s.%N)
   MUBIX_HOME="$2" MUBIX_SERVICE="$serviceUrl" "${PROBE_APP:-build/mubixHD}" >"$work/$3.app.log" 2>&1 &
   local app=$!
   pids+=("$app")
+  first=$(firstMprisAnswer "$started")
   road
   local peak cpu quit folders kept keptKB hostile songs mpris
   mpris=$(mprisState)
@@ -129,8 +157,8 @@ run() { # answer home label port
   hostile=$(find "$2" -type f -size +0 -exec sh -c \
     'head -c 4 "$1" | od -An -tx1 | tr -d " \n" | grep -Eq "^(89504e47|00000100|ffd8ff)"' _ {} \; -print | wc -l)
   songs=$(grep -c 'GET /songs/' "$log" || true)
-  printf '%-18s peak %5s MB (%4sx)   cpu %6s s   quit %5s s   MPRIS %-8s %5s s   pictures kept %3s (%6s KB)   PNG/ICO/JPEG kept %3s   song fetches %s\n' \
-    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$quit" ${mpris} "$kept" \
+  printf '%-18s peak %5s MB (%4sx)   cpu %6s s   quit %5s s   first MPRIS at %5s s (%5s s)   MPRIS %-8s %5s s   pictures kept %3s (%6s KB)   PNG/ICO/JPEG kept %3s   song fetches %s\n' \
+    "$3" "$peak" "$(awk -v p="$peak" -v a="$anchorMB" 'BEGIN { printf "%.2f", p / a }')" "$cpu" "$quit" ${first} ${mpris} "$kept" \
     "$keptKB" "$hostile" "$songs"
 }
 
@@ -149,6 +177,7 @@ for mode in ${PROBE_MODES:-html oversized deep long ico ico-256 palette grey16 i
   case "$mode" in
     fifo) keptAsFifos "$home" 0 ;;
     fed-fifo) keptAsFifos "$home" 1 ;;
+    cover-fifo) coverAsFifo "$home" ;;
   esac
   run "" "$home" "$mode-restart" "$port"
   endFifos "$home"

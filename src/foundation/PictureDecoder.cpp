@@ -3,22 +3,18 @@
 #include "foundation/FoundationLog.h"
 #include "foundation/JpegDecoder.h"
 #include "foundation/JpegSegments.h"
+#include "foundation/PictureDecodeCost.h"
 #include "foundation/PictureDecodeSlots.h"
 #include "foundation/PictureHeader.h"
 #include "foundation/PictureScaler.h"
 #include "foundation/PngChunks.h"
 #include "foundation/StoppableDevice.h"
+#include "platform/KeptFile.h"
 #include "platform/MainThread.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -28,9 +24,6 @@ namespace {
 
 // isPicture() decodes at this size: the whole picture is read, its pixels are not kept.
 constexpr int kProbeSide = 16;
-// What the reader and the scaling hold beside the pixels counted: the inflate and row buffers,
-// the scaling's tables.
-constexpr qint64 kReaderBytes = 2 * 1024 * 1024;
 // Blocks from this size on are mapped on their own, and the free memory a thread's heap keeps
 // at its end (see raiseWalls()).
 constexpr int kOwnMappingBytes = 1024 * 1024;
@@ -74,96 +67,7 @@ bool isTakenFormat(const QByteArray& format) { return format == "png" || format 
 
 // What a picture's header tells of its decoding, read before anything is decoded: by the walk
 // over a JPEG's segments, by the image reader for a PNG (after the walk over its chunks) or a BMP.
-struct Header {
-    QByteArray format;
-    QSize size;
-    // The reader's format for a PNG or a BMP; a JPEG's rows come at 32 bits a pixel or 8 of grey.
-    QImage::Format pixels = QImage::Format_Invalid;
-    // The first bytes (PictureHeader).
-    QByteArray head;
-    // A JPEG's frame as its walk found it, which tells what libjpeg holds and which libjpeg must
-    // read alike.
-    JpegSegments::Frame jpegFrame;
-};
-
-// Whether the reader decodes straight to the size asked, holding little more than that: JPEG
-// (libjpeg decodes at a fraction) and a PNG of 8-bit colour whose rows come in order (scaled
-// row by row). Other PNGs, and BMP, are decoded whole.
-bool readsScaled(const Header& header)
-{
-    if (header.format == "jpeg")
-        return true;
-    return header.format == "png"
-        && (header.pixels == QImage::Format_RGB32 || header.pixels == QImage::Format_ARGB32)
-        && !PictureHeader::isInterlacedPng(header.head);
-}
-
-// The bytes a picture decoded whole holds, with the reader's own.
-qint64 wholeBytes(const Header& header)
-{
-    return area(header.size) * PictureScaler::bitsPerPixel(header.pixels) / 8 + kReaderBytes;
-}
-
-// The bytes libjpeg holds of its own: a progressive JPEG, or one whose components come in scans
-// of their own, keeps every coefficient of the picture however small it is decoded, and its row
-// buffers.
-qint64 jpegOwnBytes(const Header& header) { return header.jpegFrame.coefficientBytes() + kReaderBytes; }
-
-// The bytes Qt's PNG reader holds to read rows of 8-bit colour, as measured
-// (bench/picture_heap_bench): the picture at the size it is read at, at 32 bits a pixel, and for
-// each column of the picture two rows at 32 bits a pixel in libpng (the row and the one before
-// it, which its filters refer to) and, when it reads scaled, a row and sums of its own at 24
-// bytes a column; beside them the state of libpng and zlib, some 60 KB.
-qint64 rowsReadBytes(const Header& header, const QSize& target)
-{
-    constexpr qint64 kLibpngColumnBytes = 2 * 4, kScalingColumnBytes = 24, kStateBytes = 256 * 1024;
-    const qint64 columnBytes = kLibpngColumnBytes + (target == header.size ? 0 : kScalingColumnBytes);
-    return area(target) * 4 + header.size.width() * columnBytes + kStateBytes;
-}
-
-// The bytes decoding a picture holds at its height, known before a pixel is decoded.
-qint64 decodeCost(const Header& header, const QSize& target)
-{
-    if (header.format == "jpeg")
-        return jpegOwnBytes(header) + JpegDecoder::heldBytes(header.size, target);
-    if (readsScaled(header))
-        return rowsReadBytes(header, target);
-    const qint64 decoded = wholeBytes(header);
-    return target == header.size ? decoded
-                                 : decoded + PictureScaler::heldBytes(header.size, header.pixels, target);
-}
-
-// The most decoding the picture holds at any size it is shown at (decodeCost() at each). A PNG
-// read scaled holds the most at the largest size, or at the smallest, where its rows cost the
-// most, a JPEG at the largest of each of libjpeg's scales it is put out at. One decoded whole and
-// scaled holds a band that is tallest at the smallest size and scaled pictures that are largest
-// at the largest, which is the picture itself, approached from below, when the picture is no
-// larger than that: a picture of extreme shape covers a small size shown with a scaled picture
-// far wider than it.
-qint64 mostDecodeCost(const Header& header)
-{
-    const QSize largest = PictureDecoder::decodedSize(header.size, largestShown());
-    if (header.format == "jpeg")
-        return jpegOwnBytes(header) + JpegDecoder::mostHeldBytes(header.size, largest);
-    // Read scaled, a picture holds the fewest pixels at the smallest size and the most rows.
-    if (readsScaled(header))
-        return qMax(decodeCost(header, largest), decodeCost(header, QSize(1, 1)));
-    return wholeBytes(header) + PictureScaler::mostHeldBytes(header.size, header.pixels, largest);
-}
-
-// Whether decoding the picture holds no more than the bound at any size it is shown at, whatever
-// size it is decoded at now, so that a picture is taken or refused alike wherever it is shown
-// (and a picture kept for one view is not refused by another); a refusal leaves a log line.
-bool decodeFits(const Header& header)
-{
-    const qint64 cost = mostDecodeCost(header);
-    if (cost <= PictureDecoder::kMaxDecodeBytes)
-        return true;
-    qCWarning(lcFoundation, "picture refused: decoding %dx%d %s (format %d) would hold %lld bytes, more than %lld",
-              header.size.width(), header.size.height(), header.format.constData(), int(header.pixels), cost,
-              PictureDecoder::kMaxDecodeBytes);
-    return false;
-}
+using Header = PictureDecodeCost::Header;
 
 // A JPEG's header from the walk over its segments: Qt's own header read keeps every segment in
 // front of the frame and walks the list of those kept for each. False, with a log line, for a
@@ -237,7 +141,7 @@ Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const
 {
     if (header.format == "jpeg")
         return readJpeg(device, start, header.jpegFrame, target);
-    const bool scaledRead = readsScaled(header);
+    const bool scaledRead = PictureDecodeCost::readsScaled(header);
     const qint64 countedBits = scaledRead ? 32 : PictureScaler::bitsPerPixel(header.pixels);
     const QSize counted = scaledRead ? target : header.size;
     if (scaledRead && target != header.size)
@@ -268,7 +172,7 @@ Decoded readCounted(QIODevice& device, qint64 start, QImageReader& reader, const
 // slots closed is not run.
 Decoded readInSlot(QIODevice& device, qint64 start, QImageReader& reader, const Header& header, const QSize& target)
 {
-    const PictureDecodeSlots::Held slot(PictureDecodeSlots::shared(), decodeCost(header, target),
+    const PictureDecodeSlots::Held slot(PictureDecodeSlots::shared(), PictureDecodeCost::bytesAt(header, target),
                                         !platform::isMainThread());
     if (!slot.held()) {
         qCInfo(lcFoundation) << "picture not decoded: the application is ending";
@@ -300,7 +204,8 @@ Decoded readHeaderFirst(QIODevice& device, const QSize& shown)
                   header.format.constData());
         return refusedPicture();
     }
-    header.head = device.peek(PictureHeader::kHeadBytes);
+    const QByteArray head = device.peek(PictureHeader::kHeadBytes);
+    header.interlaced = PictureHeader::isInterlacedPng(head);
     if (!(header.format == "jpeg" ? readJpegHeader(device, header) : readReaderHeader(device, reader, header)))
         return refusedPicture();
     const QSize size = header.size;
@@ -319,12 +224,12 @@ Decoded readHeaderFirst(QIODevice& device, const QSize& shown)
                   size.height(), bytes);
         return refusedPicture();
     }
-    if (header.format == "bmp" && bytes < PictureHeader::bmpBytes(header.head)) {
+    if (header.format == "bmp" && bytes < PictureHeader::bmpBytes(head)) {
         qCInfo(lcFoundation) << "picture refused: its data ends before its last row";
         return refusedPicture();
     }
     const QSize target = PictureDecoder::decodedSize(size, shown.isEmpty() ? largestShown() : shown);
-    if (!decodeFits(header))
+    if (!PictureDecodeCost::fits(header))
         return refusedPicture();
     return readInSlot(device, start, reader, header, target);
 }
@@ -345,36 +250,6 @@ Decoded readBounded(QIODevice& device, const QSize& shown)
     return decoded;
 }
 
-// What a kept picture's path holds.
-enum class Kept { Nothing, File, NoFile };
-
-// Opens a kept picture for reading, only when it is a regular file: the open does not wait on
-// what the path holds (a FIFO's open would wait for a writer), and what is no file is not read (a
-// FIFO's reads would wait for bytes that may never come, or never end).
-Kept openKept(const QString& path, QFile& file)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return Kept::Nothing;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        qCWarning(lcFoundation, "kept picture %s not read: its kind is not told: %s", qPrintable(path),
-                  std::strerror(errno));
-        ::close(fd);
-        return Kept::Nothing;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(fd);
-        qCWarning(lcFoundation) << "kept picture" << path << "refused: it is no regular file";
-        return Kept::NoFile;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Kept::Nothing;
-    }
-    return Kept::File;
-}
-
 // A refused kept picture would be refused again at every read: a road that finds no file fetches
 // the picture anew.
 void removeRefused(const QString& path)
@@ -389,11 +264,13 @@ Decoded readKept(const QString& path, const QSize& shown)
 {
     if (path.isEmpty())
         return {};
+    // What is no regular file is refused unopened: a FIFO's open would wake its writer, and its
+    // reads wait for bytes that may never come, or never end.
     QFile file;
-    const Kept kept = openKept(path, file);
-    if (kept == Kept::Nothing)
+    const platform::KeptFile::Found kept = platform::KeptFile::openRegular(path, file);
+    if (kept == platform::KeptFile::Found::Nothing)
         return {};
-    const Decoded decoded = kept == Kept::File ? readBounded(file, shown) : refusedPicture();
+    const Decoded decoded = kept == platform::KeptFile::Found::File ? readBounded(file, shown) : refusedPicture();
     file.close();
     if (decoded.refused)
         removeRefused(path);

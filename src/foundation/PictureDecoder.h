@@ -15,10 +15,8 @@ class QIODevice;
 // names more than kMaxPixels pixels, or more than its bytes pay for (paidPixels(): a picture is
 // decoded again at every view of it, and a few kilobytes of flat colour can name a picture that
 // takes a tenth of a second to decode), or when decoding it would hold more than kMaxDecodeBytes
-// at any size it is shown at, so that it is taken or refused alike wherever it is shown: its depth
-// and channels are counted, and the size it is held at, which is the size it is shown at where
-// the reader decodes scaled (JPEG, 8-bit colour PNG), else its full size, a band of it at 32 bits
-// a pixel and the scaled picture (PictureScaler). A JPEG decodes through libjpeg within bounds on
+// at any size it is shown at (PictureDecodeCost), so that it is taken or refused alike wherever
+// it is shown. A JPEG decodes through libjpeg within bounds on
 // the work of its scans, which its bytes pay for too (JpegDecoder). A picture that decodes to
 // another size or depth than its header told is refused, and so is one whose data ends early;
 // Qt's own allocation limit for readers stands behind the count. The header is read by walks of
@@ -48,9 +46,11 @@ public:
     static constexpr qint64 kPixelsPerByte = 64;
     // The most memory one decode may hold, and the decodes at once together, so that the
     // decodes, the replies the network holds (HttpSharedQueue) and what is shown stay within half
-    // the application's own memory again. It takes a progressive JPEG of some 9.6 million pixels
-    // of 4:2:0 colour (3100 × 3100), any baseline JPEG, and an 8-bit PNG in rows in order of
-    // any shape up to 4096 on a side (beyond, a panorama some ten times as wide as it is high).
+    // the application's own memory again. It takes a progressive JPEG of 4:2:0 colour of some
+    // 9.6 million pixels when square (3100 × 3100), 8.6 million when one and a half times as wide
+    // as it is high (PictureDecodeCost reckons each), any baseline JPEG, and an 8-bit PNG in rows
+    // in order of any shape up to 4096 on a side (beyond, a panorama some ten times as wide as it
+    // is high).
     static constexpr qint64 kMaxDecodeBytes = 40LL * 1024 * 1024;
     // How many pictures decode at once.
     static constexpr int kMaxDecodesAtOnce = 2;

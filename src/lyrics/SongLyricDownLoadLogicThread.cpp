@@ -11,6 +11,7 @@
 #include "lyrics/vlr.h"
 #include "platform/FileName.h"
 #include "platform/HandedOff.h"
+#include "platform/KeptFile.h"
 #include "settings/HttpRequest.h"
 
 #include <QCoreApplication>
@@ -27,13 +28,18 @@ QString plainName(QString name)
 }
 
 // A kept lyric that does not read would answer every later request with nothing to show; it is
-// dropped so the lyric is asked for again.
+// dropped so the lyric is asked for again. It is read only from a regular file, no larger than a
+// lyric file may be: a FIFO's open would wait for a writer and its reads might never end, on the
+// main thread.
 bool keptLyricReads(const QString& name)
 {
+    using platform::KeptFile;
     const QString path = fileengine::lyricPath() + u'/' + name;
-    if (!fileengine::isFileExistByFullPath(path))
+    KeptFile::Found found = KeptFile::Found::Nothing;
+    const QByteArray bytes = KeptFile::readRegular(path, vlr::kMaxFileBytes, &found);
+    if (found == KeptFile::Found::Nothing)
         return false;
-    if (!vlr::textOfFile(fileengine::readDataFromLyricPath(name)).isNull())
+    if (found == KeptFile::Found::File && !vlr::textOfFile(bytes).isNull())
         return true;
     qCWarning(lcLyrics) << "kept lyric does not read; dropped:" << name;
     fileengine::DeleteFileAtPath(path);

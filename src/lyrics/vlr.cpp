@@ -68,6 +68,8 @@ QString vlr::textOfFile(const QByteArray& bytes)
 
 QString vlr::boundRefusal(QStringView text)
 {
+    if (text.size() > kMaxCharacters)
+        return QStringLiteral("more than %1 characters").arg(kMaxCharacters);
     qint64 rows = 1;
     qint64 words = 0;
     qint64 rowWords = 0;
@@ -106,7 +108,9 @@ QByteArray vlr::uncompressZippedData(const QByteArray& data)
     if (data.isEmpty())
         return data;
     const qsizetype half = data.size() / 2;
-    QByteArray out(data.size() + half, Qt::Uninitialized);
+    // One byte past the bound shows a text that passes it.
+    const qsizetype room = qsizetype(kMaxTextBytes) + 1;
+    QByteArray out(qMin(data.size() + half, room), Qt::Uninitialized);
     z_stream stream = {};
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = uInt(data.size());
@@ -115,11 +119,11 @@ QByteArray vlr::uncompressZippedData(const QByteArray& data)
     bool done = false;
     for (;;) {
         if (qsizetype(stream.total_out) >= out.size()) {
-            if (out.size() + half > kMaxTextBytes) {
+            if (out.size() >= room) {
                 qCWarning(lcLyrics) << "lyric text passes" << kMaxTextBytes << "bytes; not inflated further";
                 break;
             }
-            out.resize(out.size() + half);
+            out.resize(qMin(out.size() + half, room));
         }
         stream.next_out = reinterpret_cast<Bytef*>(out.data() + stream.total_out);
         stream.avail_out = uInt(out.size() - qsizetype(stream.total_out));
@@ -132,7 +136,7 @@ QByteArray vlr::uncompressZippedData(const QByteArray& data)
             break;
     }
     const bool ended = inflateEnd(&stream) == Z_OK;
-    if (!done || !ended)
+    if (!done || !ended || qsizetype(stream.total_out) > kMaxTextBytes)
         return {};
     out.truncate(qsizetype(stream.total_out));
     return out;

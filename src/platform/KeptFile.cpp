@@ -15,6 +15,10 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -118,6 +122,23 @@ bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, 
     return false;
 }
 
+// Whether the path holds a regular file as stat() tells; NoFile with a log line when it does not.
+KeptFile::Found kindOf(const QString& path, const struct stat& status)
+{
+    if (S_ISREG(status.st_mode))
+        return KeptFile::Found::File;
+    qCWarning(lcPlatform, "kept file %s not read: it is no regular file", qPrintable(path));
+    return KeptFile::Found::NoFile;
+}
+
+// Nothing, with a log line unless the path is just missing.
+KeptFile::Found notOpened(const QString& path, const char* step)
+{
+    if (errno != ENOENT && errno != ENOTDIR)
+        qCWarning(lcPlatform, "kept file %s not read: %s: %s", qPrintable(path), step, std::strerror(errno));
+    return KeptFile::Found::Nothing;
+}
+
 } // namespace
 
 bool KeptFile::write(const QString& path, const QByteArray& data, QString* error, Access access)
@@ -161,6 +182,58 @@ QString KeptFile::setAside(const QString& path, const QString& reason)
     }
     qCWarning(lcPlatform, "%s refused and kept as %s: %s", qPrintable(path), qPrintable(aside), qPrintable(reason));
     return aside;
+}
+
+KeptFile::Found KeptFile::openRegular(const QString& path, QFile& file)
+{
+    if (path.isEmpty())
+        return Found::Nothing;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before {};
+    if (::stat(name.constData(), &before) != 0)
+        return notOpened(path, "its kind is not told");
+    if (kindOf(path, before) != Found::File)
+        return Found::NoFile;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return notOpened(path, "not opened");
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const Found found = notOpened(path, "its kind is not told");
+        ::close(fd);
+        return found;
+    }
+    if (kindOf(path, opened) != Found::File) {
+        ::close(fd);
+        return Found::NoFile;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        qCWarning(lcPlatform, "kept file %s not read: %s", qPrintable(path), qPrintable(file.errorString()));
+        return Found::Nothing;
+    }
+    return Found::File;
+}
+
+QByteArray KeptFile::readRegular(const QString& path, qint64 maxBytes, Found* found)
+{
+    QFile file;
+    const Found kind = openRegular(path, file);
+    if (found)
+        *found = kind;
+    if (kind != Found::File)
+        return {};
+    const qint64 size = file.size();
+    if (size > maxBytes) {
+        qCWarning(lcPlatform, "kept file %s not read: %lld bytes, more than %lld", qPrintable(path), size, maxBytes);
+        return {};
+    }
+    QByteArray bytes = file.read(size);
+    if (bytes.size() != size) {
+        qCWarning(lcPlatform, "kept file %s not read whole: %s", qPrintable(path), qPrintable(file.errorString()));
+        return {};
+    }
+    return bytes.isNull() ? QByteArray("", 0) : bytes;
 }
 
 int KeptFile::keepLatestSetAside(const QString& path)

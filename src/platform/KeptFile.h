@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace platform {
 
 // Writes every file the application keeps (settings, secrets, caches, finished songs). The new
@@ -35,6 +37,21 @@ public:
     // Removes every file set aside for path but the latest, for a file whose refused copies are
     // large and of no use past the latest one. The number of files removed.
     static int keepLatestSetAside(const QString& path);
+
+    // What stands at a kept file's path, as openRegular() found it.
+    enum class Found { Nothing, File, NoFile };
+    // Opens the kept file at path for reading, only when it is a regular file. What stands there
+    // is looked at before anything is opened, and what is no regular file (a FIFO, a device, a
+    // socket, a folder) is never opened: opening a FIFO wakes a writer waiting on it and makes
+    // it write, opening a device may act on it. The file is opened without waiting and looked
+    // at again, so that what took its place meanwhile is refused alike, unread. Nothing when
+    // there is no such path or it cannot be opened (logged unless it is missing), NoFile (logged)
+    // when it is no regular file.
+    static Found openRegular(const QString& path, QFile& file);
+    // The bytes of the regular file at path (openRegular()), read whole when it holds no more
+    // than maxBytes; null when it is missing, is no regular file, is larger or cannot be read
+    // whole (logged). found, when given, tells what stood at the path.
+    static QByteArray readRegular(const QString& path, qint64 maxBytes, Found* found = nullptr);
 };
 
 } // namespace platform

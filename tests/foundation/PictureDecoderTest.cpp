@@ -5,6 +5,7 @@
 #include "foundation/JpegSegments.h"
 #include "foundation/PngChunks.h"
 #include "ProgressiveJpeg.h"
+#include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
 
 #include <QFileInfo>
@@ -105,9 +106,10 @@ TEST(PictureDecoder, RefusesWhatIsNoPictureOrTooLarge)
     EXPECT_TRUE(PictureDecoder::decodeFile(dir.filePath("missing.png")).isNull());
 }
 
-// A kept picture's path that holds no regular file is neither read nor waited on, and is removed
-// as a refused picture is: a FIFO's open waits for a writer, and its reads for bytes that may
-// never come, and the quit would wait for them.
+// A kept picture's path that holds no regular file is neither opened, read nor waited on, and is
+// removed as a refused picture is: a FIFO's open wakes a writer waiting on it (or, blocking, waits
+// for one), and its reads wait for bytes that may never come, or never end, and the quit would
+// wait for them.
 TEST(PictureDecoder, TakesOnlyARegularFileAsAKeptPicture)
 {
     QTemporaryDir dir;
@@ -118,6 +120,7 @@ TEST(PictureDecoder, TakesOnlyARegularFileAsAKeptPicture)
         ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
         // Opened for reading and writing, a FIFO's end opens at once.
         const int writer = writerHolds ? ::open(name.constData(), O_RDWR | O_NONBLOCK) : -1;
+        OpenWatch watch(path);
         std::future<QImage> read = std::async(std::launch::async, [&] { return PictureDecoder::decodeFile(path); });
         if (!processEventsUntil([&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; })) {
             ADD_FAILURE() << "the read waits on the FIFO";
@@ -127,6 +130,7 @@ TEST(PictureDecoder, TakesOnlyARegularFileAsAKeptPicture)
             ::close(writer);
         }
         EXPECT_TRUE(read.get().isNull());
+        EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
         EXPECT_FALSE(QFileInfo::exists(path));
         ::unlink(name.constData());
     }

@@ -6,8 +6,15 @@
 #include "lyrics/SongLyricDownLoadLogicThread.h"
 #include "lyrics/SongLyricDownLoadLogicThreadDelegate.h"
 #include "support/FileSizeLimit.h"
+#include "support/OpenWatch.h"
 
 #include <QThread>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,20 +135,47 @@ TEST_F(LyricDownloader, FailuresGiveTheirCodesAndWriteNothing)
     EXPECT_EQ(none.results[0].code, 1);
 }
 
-// A kept file that does not read (here: an error page) is no lyric: the lyric is asked for again
-// and the good answer replaces it.
+// A kept file that does not read is no lyric: the lyric is asked for again and the good answer
+// replaces it. So is a FIFO at its path, which is never opened: its open would wait for a writer
+// on the main thread, and its reads might never end (a writer that comes after a while stands
+// in for the one it waits for today).
 TEST_F(LyricDownloader, AKeptFileThatDoesNotReadIsAskedForAgain)
 {
     const QString name = QStringLiteral("Demo Band - Demo Tone 1.vlr");
-    writeLyric(name, "<html>busy, try later</html>");
-    Recorder recorder;
-    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("Demo Band - Demo Tone 1"), 215.5),
-                                                          &recorder);
-    ASSERT_TRUE(recorder.waitFor(1));
-    EXPECT_EQ(recorder.results[0].code, 0);
-    EXPECT_EQ(recorder.results[0].name, name);
-    EXPECT_EQ(lyricRequests(), 1);
-    EXPECT_EQ(lyricFile(name), bytes(DemoLyrics::file(catalogue.songs()[0])));
+    const QString path = fileengine::lyricPath() + u'/' + name;
+    const QByteArray fifo = "FIFO";
+    for (const QByteArray& kept : {QByteArray("<html>busy, try later</html>"), fifo}) {
+        SCOPED_TRACE(kept.toStdString());
+        const int requests = lyricRequests();
+        QFile::remove(path);
+        if (kept == fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            writeLyric(name, kept);
+        OpenWatch watch(path);
+        std::atomic<bool> asked{false};
+        std::thread writer([&] {
+            if (kept != fifo)
+                return;
+            for (int i = 0; i < kPatientWaitMs && !asked; i += 10)
+                QThread::msleep(10);
+            if (!asked)
+                ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+        });
+        Recorder recorder;
+        SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(
+            songOf(QStringLiteral("Demo Band - Demo Tone 1"), 215.5), &recorder);
+        asked = true;
+        writer.join();
+        if (kept == fifo) {
+            EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
+        }
+        ASSERT_TRUE(recorder.waitFor(1));
+        EXPECT_EQ(recorder.results[0].code, 0);
+        EXPECT_EQ(recorder.results[0].name, name);
+        EXPECT_EQ(lyricRequests(), requests + 1);
+        EXPECT_EQ(lyricFile(name), bytes(DemoLyrics::file(catalogue.songs()[0])));
+    }
 }
 
 // On a full disk the lyric is not found: no file, or a cut one, is left, and once there is room

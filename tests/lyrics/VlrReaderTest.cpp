@@ -10,6 +10,23 @@ namespace {
 const std::string kVlrText = VlrWriter::text(
     {{1000, 700, {{0, 400, "Hel"}, {400, 300, "lo"}}}, {2000, 500, {{0, 500, "\xe4\xbd\xa0\xe5\xa5\xbd"}}}}, "Demo");
 
+// A text of exactly `units` UTF-16 units: the header, then rows of one word each of `letter` (one
+// unit, given in UTF-8) repeated.
+std::string textOfUnits(std::size_t units, const std::string& letter)
+{
+    const std::string tags = "[0,1000]<0,1000,0>";
+    std::string text = VlrWriter::text({});
+    const std::size_t rows = (units - text.size() + 15'999) / 16'000;
+    const std::size_t letters = units - text.size() - rows * (tags.size() + 2);
+    for (std::size_t r = 0; r < rows; ++r) {
+        text += tags;
+        for (std::size_t i = 0; i < letters / rows + (r == 0 ? letters % rows : 0); ++i)
+            text += letter;
+        text += "\r\n";
+    }
+    return text;
+}
+
 } // namespace
 
 using VlrReader = LyricsTest;
@@ -44,10 +61,12 @@ TEST_F(VlrReader, ReadsBackWhatTheWriterMade)
 TEST_F(VlrReader, InflatesALargeTextWhoseBufferGrowsManyTimes)
 {
     std::vector<VlrWriter::Row> rows;
-    for (int i = 0; i < 8000; ++i)
-        rows.push_back({i * 1000, 900, {{0, 450, "la la la "}, {450, 450, "la la la"}}});
+    for (int i = 0; i < 1900; ++i)
+        rows.push_back({i * 1000,
+                        900,
+                        {{0, 225, "la la la "}, {225, 225, "la la la "}, {450, 225, "la la la "}, {675, 225, "la la la"}}});
     const std::string text = VlrWriter::text(rows);
-    ASSERT_GT(text.size(), 300u * 1024);
+    ASSERT_GT(text.size(), 150u * 1024);
     const std::string file = VlrWriter::pack(text);
     ASSERT_GT(text.size() / file.size(), 10u) << "the compression ratio the test needs";
     TextCatcher catcher;
@@ -108,11 +127,12 @@ TEST_F(VlrReader, BrokenFilesGiveTheirResultAndNeverCrash)
     }
 }
 
-// A text is a lyric up to the rows and words a lyric may have, and no lyric past them: rows as
+// A text is a lyric up to the characters, rows and words a lyric may have, and no lyric past
+// them: characters in all as UTF-16 units (a letter of three bytes in UTF-8 one of them), rows as
 // the parsers split them (the header's five lines and the empty piece after the last line end
-// counted), the words of one row, the words of all rows, the characters of one row (its times
-// and tags counted, its line end not).
-TEST_F(VlrReader, TextsPastTheRowsOrWordsOfALyricAreNone)
+// counted), the words of one row, the words of all rows, the characters of one row (its times and
+// tags counted, its line end not).
+TEST_F(VlrReader, TextsPastTheCharactersRowsOrWordsOfALyricAreNone)
 {
     const auto text = [](std::size_t rows, std::size_t words, std::size_t lastRowWords) {
         std::vector<VlrWriter::Row> all = DemoLyrics::wordyRows(rows, words);
@@ -126,11 +146,17 @@ TEST_F(VlrReader, TextsPastTheRowsOrWordsOfALyricAreNone)
     };
     const std::size_t rows = std::size_t(vlr::kMaxRows) - std::size_t(LyricModel::kHeaderLines) - 1;
     const std::size_t fullRows = std::size_t(vlr::kMaxWords / vlr::kMaxRowWords);
+    const std::size_t characters = std::size_t(vlr::kMaxCharacters);
+    const std::string han = "\xe5\xad\x97";
     const struct {
         const char* name;
         std::string text;
         bool lyric;
     } cases[] = {
+        {"characters", textOfUnits(characters, "a"), true},
+        {"characters, past", textOfUnits(characters + 1, "a"), false},
+        {"characters of three bytes", textOfUnits(characters, han), true},
+        {"characters of three bytes, past", textOfUnits(characters + 1, han), false},
         {"rows", text(rows, 1, 0), true},
         {"rows, past", text(rows + 1, 1, 0), false},
         {"words of one row", text(1, std::size_t(vlr::kMaxRowWords), 0), true},

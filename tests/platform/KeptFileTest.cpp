@@ -2,15 +2,20 @@
 #include "platform/KeptFile.h"
 #include "platform/PropertyList.h"
 #include "support/FileSizeLimit.h"
+#include "support/OpenWatch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using platform::KeptFile;
@@ -170,4 +175,51 @@ TEST(KeptFile, OnlyTheLatestCopySetAsideIsKept)
     EXPECT_EQ(KeptFile::keepLatestSetAside(path), 1);
     EXPECT_EQ(contentsOf(aside), QByteArray("config.xml"));
     EXPECT_EQ(KeptFile::keepLatestSetAside(path), 0);
+}
+
+// A kept file is read only when it is a regular file, and whole only up to the bytes asked for:
+// whatever else stands at its path is never opened (a FIFO's open would wake a writer waiting on
+// it, and its reads wait for bytes that may never come, or never end).
+TEST(KeptFile, ReadsOnlyARegularFile)
+{
+    QTemporaryDir dir;
+    put(dir.filePath("file"), "kept bytes");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(dir.filePath("socket"));
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    using Found = KeptFile::Found;
+    const struct {
+        const char* name;
+        qint64 maxBytes;
+        Found found;
+        QByteArray bytes;
+    } cases[] = {
+        {"file", 10, Found::File, "kept bytes"},
+        {"file", 9, Found::File, QByteArray()},
+        {"missing", 10, Found::Nothing, QByteArray()},
+        {"fifo", 10, Found::NoFile, QByteArray()},
+        {"folder", 10, Found::NoFile, QByteArray()},
+        {"socket", 10, Found::NoFile, QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " read up to " + std::to_string(c.maxBytes) + " bytes");
+        const QString path = dir.filePath(c.name);
+        OpenWatch watch(path);
+        Found found = Found::File;
+        const QByteArray bytes = KeptFile::readRegular(path, c.maxBytes, &found);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(bytes, c.bytes);
+        EXPECT_EQ(bytes.isNull(), c.bytes.isNull());
+        if (c.found == Found::NoFile) {
+            ASSERT_TRUE(watch.watching());
+            EXPECT_EQ(watch.opens(), 0) << "opened";
+        }
+    }
+    ::close(listener);
 }

@@ -2,6 +2,7 @@
 #include "QueueFixture.h"
 
 #include "foundation/fileengine.h"
+#include "platform/AppHome.h"
 #include "platform/MprisPlayerAdaptor.h"
 #include "platform/MprisService.h"
 #include "platform/RemoteControlCenter.h"
@@ -11,6 +12,7 @@
 #include "playback/EnginePlayControl.h"
 #include "playback/LocalPlayback.h"
 #include "playback/PlayState.h"
+#include "support/OpenWatch.h"
 #include "support/ProcessEvents.h"
 #include "support/SessionBus.h"
 
@@ -19,11 +21,20 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::RemoteControlCenter;
 
@@ -145,6 +156,41 @@ TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)
         platform::NotificationCenter::defaultCenter()->post("PALY_STATE", {{"CurState", c.state}, {"PreState", 0}});
         EXPECT_EQ(RemoteControlCenter::defaultCenter()->playbackStatus(), c.status) << c.state;
     }
+}
+
+// The cover file clients read takes the place of whatever stands at its path, which is never
+// opened: a FIFO there held the main thread in its open until a reader came (one that comes after
+// a while stands in for it here).
+TEST_F(RemoteControl, TheCoverFileTakesThePlaceOfAFifoUnopened)
+{
+    QImage cover(64, 32, QImage::Format_RGB32);
+    cover.fill(Qt::darkCyan);
+    const QString path = platform::AppHome::cachesPath() + QStringLiteral("/nowplaying-cover.png");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    OpenWatch watch(path);
+    RemoteControlCenter::defaultCenter()->setNowPlayingInfo(
+        {{QLatin1String(RemoteControlCenter::kTitle), QStringLiteral("song")},
+         {QLatin1String(RemoteControlCenter::kArtwork), cover}});
+    std::atomic<bool> answered{false};
+    std::thread reader([&] {
+        for (int waited = 0; waited < kPatientWaitMs && !answered; waited += 10)
+            QThread::msleep(10);
+        const int fd = answered ? -1 : ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+        while (fd >= 0 && !answered)
+            QThread::msleep(10);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QObject owner;
+    const platform::MprisPlayerAdaptor adaptor(&owner);
+    const QVariantMap metadata = adaptor.metadata();
+    answered = true;
+    reader.join();
+    EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
+    EXPECT_EQ(QUrl(metadata.value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile(), path);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(QImage(path).pixelColor(1, 1), QColor(Qt::darkCyan));
 }
 
 // What a client hears of the Seeked signal.

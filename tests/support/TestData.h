@@ -8,3 +8,6 @@ inline QString testDataPath(const QString& name)
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data/" MUBIX_TEST_AREA "/") + name;
 }
+
+// The checkout's README, linked by the build beside the test data.
+inline QString readmePath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/data/README.md"); }

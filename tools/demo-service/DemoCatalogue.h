@@ -65,12 +65,14 @@ public:
     const std::string& configMode() const { return m_configMode; }
     void setConfigMode(const std::string& mode) { m_configMode = mode; }
 
-    // Words of the one row every lyric is served as, for a probe (DemoLyrics::wordyRows); 0
-    // serves the songs' own lyrics.
+    // Words of each row every lyric is served as, for a probe (DemoLyrics::wordyRows); 0 serves
+    // the songs' own lyrics. Rows of them: at least one.
     std::size_t lyricWords() const { return m_lyricWords; }
     void setLyricWords(std::size_t words) { m_lyricWords = words; }
-    // Letters of the one word every lyric is served as, for a probe (DemoLyrics::longWordRow); 0
-    // serves the songs' own lyrics.
+    std::size_t lyricRows() const { return m_lyricRows; }
+    void setLyricRows(std::size_t rows) { m_lyricRows = rows > 0 ? rows : 1; }
+    // Letters of the one word every lyric is served as, for a probe (DemoLyrics::longWordRow), or
+    // of each of the words above; 0 serves the songs' own lyrics.
     std::size_t lyricWordCharacters() const { return m_lyricWordCharacters; }
     void setLyricWordCharacters(std::size_t characters) { m_lyricWordCharacters = characters; }
 
@@ -122,6 +124,7 @@ private:
     std::size_t m_configBytes = 0;
     std::string m_configMode;
     std::size_t m_lyricWords = 0;
+    std::size_t m_lyricRows = 1;
     std::size_t m_lyricWordCharacters = 0;
     std::size_t m_singerListAttributes = 0;
     std::string m_listMode;

@@ -61,8 +61,9 @@ std::vector<VlrWriter::Row> DemoLyrics::rows(const DemoSong& song)
 
 std::string DemoLyrics::file(const DemoSong& song) { return VlrWriter::pack(VlrWriter::text(rows(song), song.title)); }
 
-std::vector<VlrWriter::Row> DemoLyrics::wordyRows(std::size_t rows, std::size_t words)
+std::vector<VlrWriter::Row> DemoLyrics::wordyRows(std::size_t rows, std::size_t words, std::size_t letters)
 {
+    const std::string text = letters ? std::string(letters, 'a') : std::string("la");
     std::vector<VlrWriter::Row> result(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         VlrWriter::Row& row = result[r];
@@ -70,7 +71,7 @@ std::vector<VlrWriter::Row> DemoLyrics::wordyRows(std::size_t rows, std::size_t 
         row.durationMs = int(words);
         row.words.reserve(words);
         for (std::size_t w = 0; w < words; ++w)
-            row.words.push_back({int(w), 1, "la"});
+            row.words.push_back({int(w), 1, text});
     }
     return result;
 }
@@ -152,11 +153,12 @@ DemoLyrics::Answer DemoLyrics::answer(const DemoCatalogue& catalogue, const std:
     Answer answer;
     const std::string cmd = value(query, "cmd");
     const auto lyricOf = [&catalogue](const DemoSong& song) {
+        if (catalogue.lyricWords())
+            return VlrWriter::pack(VlrWriter::text(
+                wordyRows(catalogue.lyricRows(), catalogue.lyricWords(), catalogue.lyricWordCharacters()), song.title));
         if (catalogue.lyricWordCharacters())
             return VlrWriter::pack(VlrWriter::text(longWordRow(catalogue.lyricWordCharacters()), song.title));
-        return catalogue.lyricWords()
-            ? VlrWriter::pack(VlrWriter::text(wordyRows(1, catalogue.lyricWords()), song.title))
-            : file(song);
+        return file(song);
     };
     if (cmd == "200") {
         if (const DemoSong* song = songForAuto(catalogue, value(query, "keyword"), value(query, "hash")))

@@ -17,10 +17,10 @@ public:
     static std::vector<VlrWriter::Row> rows(const DemoSong& song);
     // The lyric file of a song, in the service's format.
     static std::string file(const DemoSong& song);
-    // `rows` rows of `words` words each, sung one after another (a word a millisecond): the
-    // shape a probe's service serves in place of every lyric (MUBIX_DEMO_LYRIC_WORDS: one row of
-    // that many), the tests the same, smaller.
-    static std::vector<VlrWriter::Row> wordyRows(std::size_t rows, std::size_t words);
+    // `rows` rows of `words` words each, sung one after another (a word a millisecond), each word
+    // "la" or `letters` letters: the shape a probe's service serves in place of every lyric
+    // (MUBIX_DEMO_LYRIC_ROWS rows of MUBIX_DEMO_LYRIC_WORDS), the tests the same, smaller.
+    static std::vector<VlrWriter::Row> wordyRows(std::size_t rows, std::size_t words, std::size_t letters = 0);
     // One row of one word of `characters` letters: the shape a probe's service serves in place of
     // every lyric (MUBIX_DEMO_LYRIC_WORD_CHARACTERS), the tests the same, smaller.
     static std::vector<VlrWriter::Row> longWordRow(std::size_t characters);

@@ -156,9 +156,12 @@ int main(int argc, char** argv)
     if (!configMode.empty())
         std::fprintf(stderr, "demo-service: the configuration document served as \"%s\"\n", configMode.c_str());
 
-    // MUBIX_DEMO_LYRIC_WORDS serves every lyric as one row of that many words (DemoLyrics).
+    // MUBIX_DEMO_LYRIC_WORDS serves every lyric as MUBIX_DEMO_LYRIC_ROWS rows (one by default) of
+    // that many words (DemoLyrics).
     catalogue.setLyricWords(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORDS", "0").c_str(), nullptr, 10)));
-    // MUBIX_DEMO_LYRIC_WORD_CHARACTERS serves every lyric as one word of that many letters.
+    catalogue.setLyricRows(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_ROWS", "1").c_str(), nullptr, 10)));
+    // MUBIX_DEMO_LYRIC_WORD_CHARACTERS serves every lyric as one word of that many letters, or
+    // with MUBIX_DEMO_LYRIC_WORDS each word of that many.
     catalogue.setLyricWordCharacters(
         std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORD_CHARACTERS", "0").c_str(), nullptr, 10)));
     // MUBIX_DEMO_SINGER_LIST_ATTRIBUTES gives the singer image list's root that many attributes.
