@@ -2,6 +2,7 @@
 
 #include "DemoLyrics.h"
 #include "foundation/fileengine.h"
+#include "lyrics/LyricControl.h"
 
 #include <QFile>
 
@@ -23,4 +24,11 @@ inline QString writeLongDemoLyric(const QString& name)
     out.open(QIODevice::WriteOnly);
     out.write(file.data(), qint64(file.size()));
     return name;
+}
+
+// Whether the view read the lyric into rows: without them it follows nothing, at no cost.
+inline bool holdsLyric(LyricControl& view)
+{
+    std::lock_guard hold(view.vlrDataLock());
+    return view.model().rowCount() > 0;
 }

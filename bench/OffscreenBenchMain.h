@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchRun.h"
 #include "platform/Clock.h"
 #include "platform/ManualClock.h"
 
@@ -14,9 +15,7 @@ inline int runOffscreenBenchmarks(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::run(argc, argv);
     platform::Clock::setInstance(nullptr);
-    return 0;
+    return status;
 }

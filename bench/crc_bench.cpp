@@ -1,3 +1,5 @@
+#include "BenchRun.h"
+
 #include "foundation/Crc32Scramble.h"
 
 #include <benchmark/benchmark.h>
@@ -53,4 +55,4 @@ void BM_Encode3(benchmark::State& state)
 BENCHMARK(BM_CalcCRC32)->Apply(bodySizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Encode3)->Apply(bodySizes)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

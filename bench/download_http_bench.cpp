@@ -2,6 +2,7 @@
 // loopback (queued, fetched one after another, placed in the song folder and entered into the
 // library), beside the curl command fetching the same files one after another in one run.
 #include "BenchHome.h"
+#include "BenchRun.h"
 #include "DemoService.h"
 
 #include "download/DownloadMgr.h"
@@ -134,8 +135,8 @@ void BM_CurlCommandOneAfterAnother(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DownloadManagerHttp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_CurlCommandOneAfterAnother)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_DownloadManagerHttp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::minTime(3));
+BENCHMARK(BM_CurlCommandOneAfterAnother)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(bench::minTime(3));
 
 int main(int argc, char** argv)
 {
@@ -143,6 +144,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchHome home;
+    if (!home.ready())
+        return 1;
 
     DemoCatalogue catalogue = DemoCatalogue::standard();
     addSongs(catalogue);
@@ -152,10 +155,8 @@ int main(int argc, char** argv)
     service.router().start();
     g_service = &service;
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::run(argc, argv);
     DownloadMgr::resetInstance();
     service.router().stop();
-    return 0;
+    return status;
 }

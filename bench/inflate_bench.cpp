@@ -1,4 +1,6 @@
 // gzipUnpack against a bare zlib inflate of the same gzip reply into a buffer of the exact size.
+#include "BenchRun.h"
+
 #include "foundation/NSDataCdnProtocol.h"
 
 #include <benchmark/benchmark.h>
@@ -49,8 +51,10 @@ void run(benchmark::State& state, const QByteArray& original, bool bare)
     for (auto _ : state) {
         QByteArray out = bare ? bareInflate(packed, original.size()) : NSDataCdnProtocol::gzipUnpack(packed);
         benchmark::DoNotOptimize(out.data());
-        if (out.size() != original.size())
-            state.SkipWithError("wrong size");
+        if (out != original) {
+            state.SkipWithError("the reply did not unpack to what was packed");
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * original.size());
     state.counters["ratio"] = double(original.size()) / double(packed.size());
@@ -80,4 +84,4 @@ BENCHMARK(BM_BareInflateListing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GzipUnpackRepetitive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareInflateRepetitive)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

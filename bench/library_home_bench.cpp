@@ -3,6 +3,7 @@
 // second of the window while the home's grids fetch and show their pictures. Runs offscreen on a
 // manual clock: the home's timers move only when the benchmark moves them.
 #include "BenchHome.h"
+#include "BenchRun.h"
 #include "DemoService.h"
 
 #include "foundation/fileengine.h"
@@ -209,7 +210,12 @@ void BM_SongListTileToFirstRows(benchmark::State& state)
 }
 // Arg 0: the manual clock, whose 0.1 s wait of the list page before it fills its rows passes at
 // once (the work alone); arg 1: the system clock, the whole time a user waits.
-BENCHMARK(BM_SongListTileToFirstRows)->Arg(0)->Arg(1)->Iterations(30)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongListTileToFirstRows)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(bench::iterations(30))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One iteration: a fresh home with no picture on disk, its window painted frame after frame
 // (events, then a frame) from the first reply until every tile with an entry shows its picture.
@@ -259,7 +265,10 @@ void BM_HomeFramesWhilePicturesLoad(benchmark::State& state)
     state.counters["frames_over_16ms"] = slowFrames / double(state.iterations());
     state.counters["frames"] = frames / double(state.iterations());
 }
-BENCHMARK(BM_HomeFramesWhilePicturesLoad)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeFramesWhilePicturesLoad)
+    ->Iterations(bench::iterations(10))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -269,6 +278,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchHome home;
+    if (!home.ready())
+        return 1;
     g_clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(g_clock);
     auto reachability = std::make_shared<platform::ManualReachability>();
@@ -283,7 +294,7 @@ int main(int argc, char** argv)
     service.router().start();
     ServiceHost::setOverride(QStringLiteral("http://127.0.0.1:%1").arg(port));
 
-    int rc = 0;
+    int status = 1;
     {
         ui::Window window;
         window.resize(kScreen);
@@ -293,9 +304,7 @@ int main(int argc, char** argv)
             g_pushed.push_back(page);
             g_window->rootView()->addSubview(page->view());
         });
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        status = bench::run(argc, argv);
         HomeNavigation::setPusher(nullptr);
         g_pushed.clear();
         g_window = nullptr;
@@ -309,5 +318,5 @@ int main(int argc, char** argv)
     ServiceEnvironment::setInstance(nullptr);
     platform::Reachability::setInstance(nullptr);
     platform::Clock::setInstance(nullptr);
-    return rc;
+    return status;
 }

@@ -1,12 +1,10 @@
 // Writing 10,000 device songs into the all-music table the way the import does, side by side
 // with a bare SQLite batch insert of the same rows (one transaction, one prepared statement).
-#include "library/DBVersionControl.h"
-#include "library/DataPersistenceFactory.h"
-#include "library/HDLocalSyncMgr.h"
-#include "library/ManageAllMusic.h"
-#include "platform/AppHome.h"
+#include "BenchHome.h"
+#include "BenchRun.h"
 
-#include <QTemporaryDir>
+#include "library/HDLocalSyncMgr.h"
+#include "library/SqliteDataPersistence.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -30,48 +28,64 @@ QList<MusicInfoPtr> deviceSongs()
     return songs;
 }
 
-struct Home {
-    Home()
-    {
-        platform::AppHome::setOverride(dir.path());
-        platform::AppHome::ensureBaseFolders();
-        DataPersistenceFactory::dataPersistence()->initDataPersistence();
-        DBVersionControl::makeChangeOnDBTable();
-    }
-    ~Home()
-    {
-        DataPersistenceFactory::reset();
-        platform::AppHome::setOverride(QString());
-    }
-    QTemporaryDir dir;
-};
-
 void BM_ImportWriter(benchmark::State& state)
 {
-    Home home;
+    BenchHome home;
+    if (!home.ready()) {
+        state.SkipWithError("no library database");
+        return;
+    }
     const QList<MusicInfoPtr> songs = deviceSongs();
     for (auto _ : state) {
         HDLocalSyncMgr::writeDeviceSongs(songs);
         state.PauseTiming();
+        const int written = ManageAllMusic::iPodcount();
         ManageAllMusic::deleteAllIPodMusic();
         state.ResumeTiming();
+        if (written != kSongs) {
+            state.SkipWithError("the import did not write every song");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kSongs);
 }
 
+// The songs the bare batch wrote, or -1 when they could not be counted.
+int deviceRows(sqlite3* db)
+{
+    sqlite3_stmt* count = nullptr;
+    int rows = -1;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM allmusic WHERE musicattribution = 0", -1, &count, nullptr)
+            == SQLITE_OK
+        && sqlite3_step(count) == SQLITE_ROW)
+        rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    return rows;
+}
+
 void BM_BareSqliteBatch(benchmark::State& state)
 {
-    Home home;
+    BenchHome home;
+    if (!home.ready()) {
+        state.SkipWithError("no library database");
+        return;
+    }
+    const QString file = SqliteDataPersistence::databasePath();
     DataPersistenceFactory::reset(); // the bare connection has the file to itself
     const QList<MusicInfoPtr> songs = deviceSongs();
     sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(home.dir.filePath(QStringLiteral("Documents/mubix2.sqlite"))).constData(), &db);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO allmusic (musicname, singer, albumname, musicpath, musichash, musicid, musictime, "
-                       "musicattribution, filesize, bitrate, Mp3FileSize, M4aFileSize, AddedTime, SuperMp3Hash, "
-                       "SuperMp3FileSize) VALUES (?,?,?,?,'',0,?,0,0,0,0,0,?,'',0)",
-                       -1, &insert, nullptr);
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK
+        || sqlite3_prepare_v2(db,
+                              "INSERT INTO allmusic (musicname, singer, albumname, musicpath, musichash, musicid, "
+                              "musictime, musicattribution, filesize, bitrate, Mp3FileSize, M4aFileSize, AddedTime, "
+                              "SuperMp3Hash, SuperMp3FileSize) VALUES (?,?,?,?,'',0,?,0,0,0,0,0,?,'',0)",
+                              -1, &insert, nullptr)
+            != SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return;
+    }
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN EXCLUSIVE TRANSACTION", nullptr, nullptr, nullptr);
         for (const MusicInfoPtr& m : songs) {
@@ -88,8 +102,13 @@ void BM_BareSqliteBatch(benchmark::State& state)
         }
         sqlite3_exec(db, "COMMIT TRANSACTION", nullptr, nullptr, nullptr);
         state.PauseTiming();
+        const int written = deviceRows(db);
         sqlite3_exec(db, "DELETE FROM allmusic WHERE musicattribution = 0", nullptr, nullptr, nullptr);
         state.ResumeTiming();
+        if (written != kSongs) {
+            state.SkipWithError("the batch did not write every song");
+            break;
+        }
     }
     sqlite3_finalize(insert);
     sqlite3_close(db);
@@ -100,4 +119,4 @@ void BM_BareSqliteBatch(benchmark::State& state)
 
 BENCHMARK(BM_ImportWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareSqliteBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

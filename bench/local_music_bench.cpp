@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +52,7 @@ public:
         const QString folder = fileengine::GetDocumentPath() + QStringLiteral("/mxmusic");
         QDir().mkpath(folder);
         const QDateTime added = QDateTime::currentDateTime().addDays(-1);
-        DataPersistenceFactory::dataPersistence()->runInTransaction([&](SqliteConnection& c) {
+        m_made = DataPersistenceFactory::dataPersistence()->runInTransaction([&](SqliteConnection& c) {
             for (int i = 0; i < kSongs; ++i) {
                 ManageAllMusic::NewRow row;
                 row.musicName = titleOf(i);
@@ -76,9 +77,12 @@ public:
         DataPersistenceFactory::reset();
         platform::AppHome::setOverride(QString());
     }
+    // Whether every song went into the library (none does without the prepared database).
+    bool made() const { return m_made; }
 
 private:
     QTemporaryDir m_home;
+    bool m_made = false;
 };
 
 void renderWindow(ui::Window& window, QImage& frame)
@@ -87,15 +91,20 @@ void renderWindow(ui::Window& window, QImage& frame)
     window.viewScene()->render(&painter, QRectF(0, 0, 1024, 768), QRectF(0, 0, 1024, 768));
 }
 
-// Opens the screen as the hub does and waits until its table shows its first rows.
+// Opens the screen as the hub does and waits until its table shows its first rows; null when
+// none showed within 20 s.
 std::unique_ptr<HDLocalMusicListViewController> openPage(ui::Window& window)
 {
     auto page = std::make_unique<HDLocalMusicListViewController>();
     page->view()->setFrame(255, 0, 769, 673);
     window.rootView()->addSubview(page->view());
     // The table reloads on the next pass of the main loop after its rows are in.
-    while (page->table()->m_tableView()->indexPathsForVisibleRows().isEmpty())
+    const QDeadlineTimer bound(20000);
+    while (page->table()->m_tableView()->indexPathsForVisibleRows().isEmpty()) {
+        if (bound.hasExpired())
+            return nullptr;
         QCoreApplication::processEvents();
+    }
     return page;
 }
 
@@ -103,12 +112,20 @@ std::unique_ptr<HDLocalMusicListViewController> openPage(ui::Window& window)
 void BM_LocalMusicFirstRows(benchmark::State& state)
 {
     Library library;
+    if (!library.made()) {
+        state.SkipWithError("the library was not made");
+        return;
+    }
     ui::Window window;
     QImage frame(1024, 768, QImage::Format_ARGB32_Premultiplied);
     int rows = 0;
     for (auto _ : state) {
         AppSongLists::instance()->reset();
         auto page = openPage(window);
+        if (!page) {
+            state.SkipWithError("the screen showed no rows");
+            break;
+        }
         renderWindow(window, frame);
         rows = int(page->table()->cellInfos().size());
         state.PauseTiming();
@@ -118,7 +135,7 @@ void BM_LocalMusicFirstRows(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_LocalMusicFirstRows)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalMusicFirstRows)->Iterations(bench::iterations(10))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One iteration is one frame: the list moves 48 pt and the window is drawn; the run is one pass
 // from the first row to the last.
@@ -127,7 +144,11 @@ void BM_LocalMusicScroll(benchmark::State& state)
     Library library;
     ui::Window window;
     QImage frame(1024, 768, QImage::Format_ARGB32_Premultiplied);
-    auto page = openPage(window);
+    auto page = library.made() ? openPage(window) : nullptr;
+    if (!page) {
+        state.SkipWithError("the screen showed no rows");
+        return;
+    }
     renderWindow(window, frame);
     qreal y = 0;
     for (auto _ : state) {
@@ -138,7 +159,10 @@ void BM_LocalMusicScroll(benchmark::State& state)
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["last_row_shown"] = page->table()->m_tableView()->indexPathsForVisibleRows().value(0).row;
 }
-BENCHMARK(BM_LocalMusicScroll)->Iterations((kSongs * 50 - 562) / 48)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocalMusicScroll)
+    ->Iterations(bench::iterations((kSongs * 50 - 562) / 48))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

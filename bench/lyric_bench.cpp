@@ -4,6 +4,7 @@
 // that is under 20 ms of CPU per iteration. A variant also paints the active view at 60 frames
 // per second, as a display would. Runs offscreen on a demo lyric made by the lyric file writer.
 #include "BenchHome.h"
+#include "BenchRun.h"
 #include "LongDemoLyric.h"
 #include "lyrics/LyricFlags.h"
 #include "lyrics/MultilineLyric.h"
@@ -31,6 +32,10 @@ void follow(benchmark::State& state, int activeKind, bool paint)
     two.setLyricType(activeKind);
     multi.setLyricType(activeKind);
     LyricControl* active = activeKind == LyricControl::TwoLine ? static_cast<LyricControl*>(&two) : &multi;
+    if (!holdsLyric(two) || !holdsLyric(multi)) {
+        state.SkipWithError("the views hold no lyric");
+        return;
+    }
     auto center = platform::NotificationCenter::defaultCenter();
     double position = 0;
     QImage frame;
@@ -51,10 +56,10 @@ void BM_TwoLineFollowsOneSecond(benchmark::State& state) { follow(state, LyricCo
 void BM_MultiLineFollowsOneSecond(benchmark::State& state) { follow(state, LyricControl::MultiLine, false); }
 void BM_TwoLineFollowsAndPaintsOneSecond(benchmark::State& state) { follow(state, LyricControl::TwoLine, true); }
 void BM_MultiLineFollowsAndPaintsOneSecond(benchmark::State& state) { follow(state, LyricControl::MultiLine, true); }
-BENCHMARK(BM_TwoLineFollowsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_MultiLineFollowsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_TwoLineFollowsAndPaintsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_MultiLineFollowsAndPaintsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_TwoLineFollowsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_MultiLineFollowsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_TwoLineFollowsAndPaintsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
+BENCHMARK(BM_MultiLineFollowsAndPaintsOneSecond)->Unit(benchmark::kMillisecond)->MinTime(bench::minTime(2));
 
 } // namespace
 
@@ -64,12 +69,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchHome home;
+    if (!home.ready())
+        return 1;
     g_clock = std::make_shared<platform::ManualClock>();
     platform::Clock::setInstance(g_clock);
     g_isPlayView = true;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::run(argc, argv);
     platform::Clock::setInstance(nullptr);
-    return 0;
+    return status;
 }

@@ -7,6 +7,7 @@
 // the reader's bounds take now, at once. Every block the process allocates is counted (HeapCount.h); without the
 // wrapping (a sanitizer's build) the figures are -1. A lyric the reader must take that it does
 // not fails the run.
+#include "BenchRun.h"
 #include "BenchHome.h"
 #include "HeapCount.h"
 
@@ -36,7 +37,6 @@ struct Lyric {
 };
 
 // A lyric the reader must take that it did not: the process fails.
-bool g_failed = false;
 
 // Rows of as many words each, their letters as many as fill the text the reader takes.
 std::string filled(std::size_t rows, std::size_t words)
@@ -78,7 +78,6 @@ void BM_LyricHeldAtPlay(benchmark::State& state, const Lyric& lyric)
 #endif
     }
     if (lyric.mustBeTaken && !taken) {
-        g_failed = true;
         state.SkipWithError("the views did not take the lyric");
     }
     state.counters["taken"] = taken ? 1 : 0;
@@ -116,8 +115,5 @@ int main(int argc, char** argv)
                                      lyric)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return g_failed ? 1 : 0;
+    return bench::run(argc, argv);
 }

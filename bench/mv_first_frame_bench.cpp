@@ -3,6 +3,7 @@
 // from a loopback origin into a new cache file) against the same player reading the file.
 // Goal: through the proxy within 1.5x of the file.
 #include "BenchMedia.h"
+#include "BenchRun.h"
 #include "download/MVProxyServer.h"
 #include "download/P2PMgr.h"
 #include "platform/AppHome.h"
@@ -112,7 +113,7 @@ void BM_FirstFrameFromFile(benchmark::State& state)
         state.SetIterationTime(s);
     }
 }
-BENCHMARK(BM_FirstFrameFromFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstFrameFromFile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(20));
 
 void BM_FirstFrameThroughProxy(benchmark::State& state)
 {
@@ -144,7 +145,10 @@ void BM_FirstFrameThroughProxy(benchmark::State& state)
     P2PMgr::shutdown();
     platform::AppHome::setOverride(QString());
 }
-BENCHMARK(BM_FirstFrameThroughProxy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstFrameThroughProxy)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(20));
 
 } // namespace
 
@@ -153,8 +157,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

@@ -8,6 +8,7 @@
 // under the screen: a stretched background picture, a page of titled pictures and a play bar.
 // Runs on the offscreen platform.
 #include "BenchHome.h"
+#include "BenchRun.h"
 #include "LongDemoLyric.h"
 #include "lyrics/LyricEngineHooks.h"
 #include "lyrics/LyricFlags.h"
@@ -185,6 +186,9 @@ void nowPlaying(benchmark::State& state, Case scene)
                                static_cast<LyricControl*>(screen->multilineLyric())}) {
         view->setLyric(lyric);
         view->setAlpha(1);
+        // Without rows the views follow nothing, at no cost: no iteration runs.
+        if (!holdsLyric(*view) && !state.error_occurred())
+            state.SkipWithError("the screen's views hold no lyric");
     }
     screen->setLyricType(scene == Case::MultiLine ? 1 : 0);
     if (scene == Case::Away)
@@ -207,9 +211,13 @@ void nowPlaying(benchmark::State& state, Case scene)
         paints += counter.paints;
         posts += pacer.takePosts();
     }
-    state.counters["cpu_percent"] = 100.0 * cpu / wall;
-    state.counters["paints_per_s"] = paints / wall;
-    state.counters["positions_per_s"] = posts / wall;
+    if (posts == 0 && !state.error_occurred())
+        state.SkipWithError("no position reached the screen");
+    if (wall > 0) {
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["paints_per_s"] = paints / wall;
+        state.counters["positions_per_s"] = posts / wall;
+    }
 
     screen->Back();
     MusicPlayViewHD::resetInstance();
@@ -220,10 +228,10 @@ void BM_NowPlayingTwoLine(benchmark::State& state) { nowPlaying(state, Case::Two
 void BM_NowPlayingMultiLine(benchmark::State& state) { nowPlaying(state, Case::MultiLine); }
 void BM_NowPlayingAway(benchmark::State& state) { nowPlaying(state, Case::Away); }
 void BM_NowPlayingMinimised(benchmark::State& state) { nowPlaying(state, Case::Minimised); }
-BENCHMARK(BM_NowPlayingTwoLine)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NowPlayingMultiLine)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NowPlayingAway)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NowPlayingMinimised)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NowPlayingTwoLine)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
+BENCHMARK(BM_NowPlayingMultiLine)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
+BENCHMARK(BM_NowPlayingAway)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
+BENCHMARK(BM_NowPlayingMinimised)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(3));
 
 } // namespace
 
@@ -233,9 +241,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchHome home;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!home.ready())
+        return 1;
+    const int status = bench::run(argc, argv);
     musicplayengine::destroySingleton();
-    return 0;
+    return status;
 }

@@ -4,6 +4,7 @@
 // video to curl (first byte and throughput), beside curl reading the origin directly, through a
 // bare relay with and without a cache file, and through nginx caching it.
 #include "BareRelay.h"
+#include "BenchRun.h"
 #include "CachingNginx.h"
 #include "DemoP2PNetwork.h"
 #include "LoopbackOrigin.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-constexpr size_t kFileSize = 50 * 1024 * 1024;
+// A smoke run moves a file of 5 MB.
+const size_t kFileSize = size_t(bench::smoke() ? 5 : 50) * 1024 * 1024;
 
 const std::shared_ptr<const std::string>& file()
 {
@@ -191,7 +193,7 @@ BENCHMARK(BM_EngineBesideAria2c)
     ->Arg(2048)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(5);
+    ->Iterations(bench::iterations(5));
 
 // A GET with curl: the time to the first body byte, and the byte count.
 struct Timed {
@@ -319,8 +321,11 @@ void BM_CurlThroughTheMVProxyAndItsAnchors(benchmark::State& state)
 }
 // Fifteen rounds: a first byte moves by a millisecond with the machine's scheduling, and the
 // median of five moved with it.
-BENCHMARK(BM_CurlThroughTheMVProxyAndItsAnchors)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
+BENCHMARK(BM_CurlThroughTheMVProxyAndItsAnchors)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(bench::iterations(15));
 
 } // namespace
 
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 // The local server of the network core streaming a 100 MB body to libcurl on loopback, beside
 // cpp-httplib serving the same bytes in the same run.
+#include "BenchRun.h"
+
 #include "p2p/communicate/Network.h"
 
 #include <benchmark/benchmark.h>
@@ -164,9 +166,12 @@ void BM_LocalServerBesideHttplib(benchmark::State& state)
     };
     // A first fetch from each, not timed and compared byte for byte: the first body a fresh
     // process moves costs far more than the next (the kernel's socket memory, the pages of the body).
-    for (const std::string* url : {&local.url, &anchor.url})
-        if (!fetch(*url, true))
+    for (const std::string* url : {&local.url, &anchor.url}) {
+        if (!fetch(*url, true)) {
             state.SkipWithError("the body came changed");
+            return;
+        }
+    }
     std::vector<double> localMs, anchorMs;
     for (auto _ : state) {
         for (int round = 0; round < state.range(0); ++round) {
@@ -179,6 +184,8 @@ void BM_LocalServerBesideHttplib(benchmark::State& state)
             }
         }
     }
+    if (state.error_occurred())
+        return;
     const double localMedian = median(localMs), anchorMedian = median(anchorMs);
     state.counters["local_ms"] = localMedian;
     state.counters["httplib_ms"] = anchorMedian;
@@ -191,4 +198,4 @@ void BM_LocalServerBesideHttplib(benchmark::State& state)
 // The argument: rounds, each fetching the body once from each server.
 BENCHMARK(BM_LocalServerBesideHttplib)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // the demo catalogue's own covers, and the probe's misbehaving pictures. A view of a kept picture
 // decodes it again at each start, so a picture that costs much for its bytes costs every start.
 // A picture refused reports taken 0, and the time its refusal took.
+#include "BenchRun.h"
 #include "DemoPicture.h"
 #include "ProbePictures.h"
 #include "ProgressiveJpeg.h"
@@ -68,6 +69,10 @@ void BM_DecodePicture(benchmark::State& state, const Picture& picture, QSize sho
         bytes = picture.make();
     QBuffer header(&bytes);
     const QSize size = QImageReader(&header).size();
+    if (size.isEmpty()) {
+        state.SkipWithError("the picture was not made");
+        return;
+    }
     bool taken = false;
     for (auto _ : state)
         taken = !PictureDecoder::decode(bytes, shown).isNull();
@@ -91,8 +96,5 @@ int main(int argc, char** argv)
                                      QSize())
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

@@ -4,6 +4,7 @@
 // and held_per_counted stays at or under 1. Every block the process allocates is counted (malloc and its kin are
 // wrapped in this executable), so the peak is the heap's, whatever library holds it. A picture refused reports taken 0
 // and counted 0. Without the wrapping (a sanitizer's build) peak_MB is -1.
+#include "BenchRun.h"
 #include "HeapCount.h"
 #include "ProbePictures.h"
 #include "UniformPng.h"
@@ -113,8 +114,5 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("BM_PictureHeap/" + picture.name).c_str(), BM_PictureHeap, picture)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

@@ -9,6 +9,7 @@
 //   loopback URL, the whole engine's process side by side with "mpv --ao=null" on the same URL.
 #include "BenchHome.h"
 #include "BenchMedia.h"
+#include "BenchRun.h"
 #include "catalogue/DownLoadUrlProtocol.h"
 #include "library/SongInfo.h"
 #include "platform/AudioSink.h"
@@ -272,11 +273,15 @@ void BM_FirstSampleAfterPlayRequest(benchmark::State& state)
     platform::AudioSink::setFactory({});
     ServiceHost::setOverride(QString());
 }
-BENCHMARK(BM_FirstSampleAfterPlayRequest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstSampleAfterPlayRequest)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench::iterations(20));
 
 struct Usage {
     double cpuSeconds = 0;
     long voluntarySwitches = 0;
+    bool succeeded = false; // the program ran and ended with status 0
 };
 
 Usage usageOf(const rusage& u)
@@ -318,7 +323,9 @@ Usage runProcess(const std::vector<std::string>& args)
     int status = 0;
     rusage u{};
     wait4(pid, &status, 0, &u);
-    return usageOf(u);
+    Usage usage = usageOf(u);
+    usage.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return usage;
 }
 
 // Runs a program to its end; what it wrote to its standard output.
@@ -371,16 +378,20 @@ void BM_DecodeFiveMinuteMp3(benchmark::State& state)
     }
     const auto run = [&](Runs& runs, const std::function<std::vector<std::string>(const std::string&)>& command) {
         const Usage u = runProcess(command(longSong));
+        const Usage start = runProcess(command(shortSong));
         runs.cpu.push_back(u.cpuSeconds);
         runs.switches.push_back(double(u.voluntarySwitches));
-        runs.startCpu.push_back(runProcess(command(shortSong)).cpuSeconds);
-        return true;
+        runs.startCpu.push_back(start.cpuSeconds);
+        return u.succeeded && start.succeeded;
     };
     const auto oursCommand = [&](const std::string& path) { return std::vector<std::string>{decoder, path}; };
     const auto theirCommand = [](const std::string& path) {
         return std::vector<std::string>{"ffmpeg", "-nostdin", "-loglevel", "error", "-i", path, "-f", "null", "-"};
     };
-    inTurns(state, [&] { return run(ours, oursCommand); }, [&] { return run(theirs, theirCommand); });
+    if (!inTurns(state, [&] { return run(ours, oursCommand); }, [&] { return run(theirs, theirCommand); })) {
+        state.SkipWithError("a decoder did not decode the songs (bench_decode_only_process or ffmpeg)");
+        return;
+    }
     state.counters["ours_cpu_s"] = median(ours.cpu);
     state.counters["ffmpeg_cpu_s"] = median(theirs.cpu);
     state.counters["ratio"] = median(theirs.cpu) > 0 ? median(ours.cpu) / median(theirs.cpu) : 0;
@@ -389,7 +400,7 @@ void BM_DecodeFiveMinuteMp3(benchmark::State& state)
     state.counters["ours_vcsw"] = median(ours.switches);
     state.counters["ffmpeg_vcsw"] = median(theirs.switches);
 }
-BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeFiveMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 // A server of the folder of a song in a process of its own, so that its work counts for neither
 // player.
@@ -486,9 +497,10 @@ Usage usageSoFar(pid_t pid)
 // (both players measured back to back, under one load).
 void BM_RealTimePlaybackVsMpv(benchmark::State& state)
 {
-    constexpr double kSong = 60;
-    constexpr double kFrom = 10;
-    constexpr double kTo = 55;
+    // A smoke run plays a song of 4 s, its slope taken from 1 s to 3.5 s.
+    const double kSong = bench::smoke() ? 4 : 60;
+    const double kFrom = bench::smoke() ? 1 : 10;
+    const double kTo = bench::smoke() ? 3.5 : 55;
     const std::string song = mediaPath(songOf(kSong));
     if (song.empty()) {
         state.SkipWithError("the song of the benchmark is not there");
@@ -536,7 +548,7 @@ void BM_RealTimePlaybackVsMpv(benchmark::State& state)
     state.counters["ours_60s_song_cpu_s"] = median(ours.wholeCpu);
     state.counters["mpv_60s_song_cpu_s"] = median(theirs.wholeCpu);
 }
-BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(5);
+BENCHMARK(BM_RealTimePlaybackVsMpv)->Unit(benchmark::kSecond)->Iterations(bench::iterations(5));
 
 // How long after a player is up its first request comes, for either player: a listener's first
 // tap comes no sooner.
@@ -723,7 +735,7 @@ void BM_FirstSampleBesideMpv(benchmark::State& state)
     row("warm", ours.warm, theirs.warm);
     row("replay", ours.replay, theirs.replay);
 }
-BENCHMARK(BM_FirstSampleBesideMpv)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstSampleBesideMpv)->Unit(benchmark::kMillisecond)->Iterations(bench::iterations(5));
 
 // Plays the service's song in this fresh process, a line of milliseconds for each request: the
 // first the engine has seen, kWarm from new records, then kReplays of the last record, each right
@@ -773,8 +785,7 @@ int main(int argc, char** argv)
         platform::AudioSink::setFactory({});
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    if (!home.ready())
+        return 1;
+    return bench::run(argc, argv);
 }

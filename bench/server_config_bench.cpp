@@ -1,6 +1,8 @@
 // Lookups of the server configuration and the settled region check, the two questions that
 // almost every request asks before it goes out; the parse of a document whose text comes in
 // many pieces, and the reader's cost of namespace declarations in scope.
+#include "BenchRun.h"
+
 #include "platform/AppHome.h"
 #include "settings/CDNXMLParser.h"
 #include "settings/CdnProtocol.h"
@@ -43,10 +45,23 @@ struct Home {
     ~Home() { platform::AppHome::setOverride(QString()); }
 };
 
+// The configuration's answers for key42, as the document above has them; the benchmark fails
+// when the document was not read.
+bool answersKey42(const CdnProtocol& config)
+{
+    const QString key = QStringLiteral("key42");
+    return config.getValueForKey(key) == QLatin1String("http://service.example/path/42.php")
+        && config.getcdnUrlForKey(key) == QLatin1String("http://cdn.example/42");
+}
+
 void BM_getValueForKey(benchmark::State& state)
 {
     Home home;
     const auto config = CdnProtocol::cndprotocol();
+    if (!answersKey42(*config)) {
+        state.SkipWithError("the configuration document was not read");
+        return;
+    }
     const QString key = QStringLiteral("key42");
     for (auto _ : state)
         benchmark::DoNotOptimize(config->getValueForKey(key));
@@ -57,6 +72,10 @@ void BM_getcdnUrlForKey(benchmark::State& state)
 {
     Home home;
     const auto config = CdnProtocol::cndprotocol();
+    if (!answersKey42(*config)) {
+        state.SkipWithError("the configuration document was not read");
+        return;
+    }
     const QString key = QStringLiteral("key42");
     for (auto _ : state)
         benchmark::DoNotOptimize(config->getcdnUrlForKey(key));
@@ -69,8 +88,14 @@ void BM_ParseTextInPieces(benchmark::State& state)
 {
     const QByteArray doc = "<config><status>1</status><commented>" + QByteArray("x<!---->").repeated(state.range(0))
         + "</commented></config>";
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CDNXMLParser::initWithData(doc));
+    for (auto _ : state) {
+        const std::optional<CDNXMLParser> parsed = CDNXMLParser::initWithData(doc);
+        if (!parsed) {
+            state.SkipWithError("the document was refused");
+            break;
+        }
+        benchmark::DoNotOptimize(parsed);
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ParseTextInPieces)->Arg(15000)->Arg(120000)->Unit(benchmark::kMillisecond);
@@ -90,7 +115,10 @@ void BM_ReaderOverNamespacesInScope(benchmark::State& state)
         QXmlStreamReader xml(doc);
         while (!xml.atEnd())
             xml.readNext();
-        benchmark::DoNotOptimize(xml.hasError());
+        if (xml.hasError()) {
+            state.SkipWithError(qPrintable(xml.errorString()));
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kElements);
 }
@@ -107,4 +135,4 @@ BENCHMARK(BM_CanUseNetSettled)->ThreadRange(1, 4);
 
 } // namespace
 
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

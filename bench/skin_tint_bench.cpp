@@ -1,3 +1,5 @@
+#include "BenchRun.h"
+
 #include "commonview/UIImageSkinManager.h"
 #include "foundation/GraphicTool.h"
 #include "ui/Image.h"
@@ -23,9 +25,14 @@ void BM_TintImage(benchmark::State& state)
     source.save(folder.filePath(QStringLiteral("tint.png")));
     ui::Image::setSearchPaths({folder.path()});
 
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            UIImageSkinManager::ImageWithName(QStringLiteral("tint.png"), QStringLiteral("#F06EA0")));
+    for (auto _ : state) {
+        const auto tinted = UIImageSkinManager::ImageWithName(QStringLiteral("tint.png"), QStringLiteral("#F06EA0"));
+        if (tinted.isNull()) {
+            state.SkipWithError("the image was not tinted");
+            break;
+        }
+        benchmark::DoNotOptimize(tinted);
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
 }
 BENCHMARK(BM_TintImage)->Unit(benchmark::kMillisecond);
@@ -50,8 +57,5 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::run(argc, argv);
 }

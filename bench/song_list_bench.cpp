@@ -1,5 +1,7 @@
 // Parsing one page of a song list reply into song records, the work done for every page a list
 // screen loads.
+#include "BenchRun.h"
+
 #include "catalogue/NetListProtocol.h"
 
 #include <QJsonArray>
@@ -35,6 +37,10 @@ void BM_SongListPage(benchmark::State& state)
     const QByteArray body = songPage(int(state.range(0)));
     for (auto _ : state) {
         auto reply = NetListProtocol::TokenSongData(body);
+        if (!reply || reply->songs.size() != state.range(0)) {
+            state.SkipWithError("the page did not parse into its songs");
+            break;
+        }
         benchmark::DoNotOptimize(reply);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -44,4 +50,4 @@ BENCHMARK(BM_SongListPage)->Arg(30)->Arg(100);
 
 } // namespace
 
-BENCHMARK_MAIN();
+MUBIX_BENCHMARK_MAIN();

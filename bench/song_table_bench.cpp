@@ -85,8 +85,11 @@ void BM_ScrollSongTable(benchmark::State& state)
     state.counters["last_row_shown"] = table->m_tableView()->indexPathsForVisibleRows().value(0).row;
     delete table;
 }
-BENCHMARK(BM_ScrollSongTable)->Arg(100)->Iterations((100 * 50 - 768) / 48)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScrollSongTable)->Arg(10000)->Iterations((10000 * 50 - 768) / 48)->UseRealTime()->Unit(benchmark::kMillisecond);
+// One pass from the first row to the last of a table of that many rows of 50 pt, 48 pt a frame.
+const benchmark::IterationCount kFramesOf100Rows = bench::iterations((100 * 50 - 768) / 48);
+const benchmark::IterationCount kFramesOf10000Rows = bench::iterations((10000 * 50 - 768) / 48);
+BENCHMARK(BM_ScrollSongTable)->Arg(100)->Iterations(kFramesOf100Rows)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollSongTable)->Arg(10000)->Iterations(kFramesOf10000Rows)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One iteration is one frame of a window showing the icon on a table of songs: the main loop
 // takes the icon's pending update, then the window is drawn. The icon's worker runs on the
@@ -120,7 +123,7 @@ void BM_WaveIconAnimating(benchmark::State& state)
     delete table;
     platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
 }
-BENCHMARK(BM_WaveIconAnimating)->MinTime(3.0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveIconAnimating)->MinTime(bench::minTime(3.0))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

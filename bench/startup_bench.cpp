@@ -14,6 +14,8 @@
 // against the demo service (tools/demo-service, on a free loopback port) and the library tab is
 // tapped 4 s after the start (with xdotool), so its banner, grids and their pictures load from the
 // service; the counters give the highest and the lowest peak of the runs.
+#include "BenchRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -368,19 +370,20 @@ void BM_PeakRssFirstTenSeconds_X_LibraryTab(benchmark::State& state) { peakRssOn
 
 } // namespace
 
-BENCHMARK(BM_StartToFirstPaint_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartToFirstPaint_Application)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartToMappedWindow_X_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_StartToMappedWindow_X_Application)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_PeakRssFirstTenSeconds_X_MinimalWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(BM_PeakRssFirstTenSeconds_X_Application)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(2);
-BENCHMARK(BM_PeakRssFirstTenSeconds_X_LibraryTab)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(5);
+// Starts of each program measured, and runs of its first ten seconds.
+const benchmark::IterationCount kStarts = bench::iterations(15);
+const benchmark::IterationCount kPeaks = bench::iterations(2);
+const benchmark::IterationCount kLibraryTabPeaks = bench::iterations(5);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK(BM_StartToFirstPaint_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kStarts);
+BENCHMARK(BM_StartToFirstPaint_Application)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kStarts);
+BENCHMARK(BM_StartToMappedWindow_X_MinimalWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kStarts);
+BENCHMARK(BM_StartToMappedWindow_X_Application)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kStarts);
+BENCHMARK(BM_PeakRssFirstTenSeconds_X_MinimalWindow)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(kPeaks);
+BENCHMARK(BM_PeakRssFirstTenSeconds_X_Application)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(kPeaks);
+BENCHMARK(BM_PeakRssFirstTenSeconds_X_LibraryTab)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(kLibraryTabPeaks);
+
+MUBIX_BENCHMARK_MAIN();

@@ -12,9 +12,9 @@
 # probe fails (status 1) when one does not, or when the mean quit of the page runs exceeds the
 # plain runs' by more than PROBE_MAX_EXTRA seconds (default 0.25).
 #
-# One line per run, then the mean of each kind. PROBE_RUNS runs of each kind (default 5),
-# alternated; PROBE_APP another build of the application (to compare; it must sit in build/ for
-# the plugin to be found), PROBE_NO_BUILD=1 skips the build.
+# One line per run, then the mean, median and range of each kind. PROBE_RUNS runs of each kind
+# (default 5), alternated; PROBE_APP another build of the application (to compare; it must sit in
+# build/ for the plugin to be found), PROBE_NO_BUILD=1 skips the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/probe_common.sh
@@ -75,7 +75,7 @@ run() { # kind label
   start=$(date +%s.%N)
   kill -TERM "$appPid"
   wait "$appPid" || status=$?
-  quit=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.2f", e - s }')
+  quit=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "%.3f", e - s }')
   [ "$status" = 0 ] || fail "$2: ended with status $status"
   [ ! -e "$home/mubixHD.lock" ] || fail "$2: the home's lock was left"
   for pid in $engine; do
@@ -85,7 +85,7 @@ run() { # kind label
       kill "$pid" 2>/dev/null || true
     fi
   done
-  printf '%-10s quit %5s s   engine processes %s\n' "$2" "$quit" "${engine:-none}"
+  printf '%-10s quit %6s s   engine processes %s\n' "$2" "$quit" "${engine:-none}"
   echo "$1 $quit" >>"$work/quits"
   (cd "$home/Documents" && find . -path ./Caches -prune -o -type f -print | sort) >"$work/$1.kept"
 }
@@ -102,9 +102,17 @@ for i in $(seq "$runs"); do
   compareKept
 done
 
-means=$(awk '{ s[$1] += $2; n[$1]++ } END { printf "%.2f %.2f", s["plain"] / n["plain"], s["page"] / n["page"] }' "$work/quits")
+# The mean, the median and the range of each kind: a quit's waits vary from run to run by tens
+# of milliseconds, so one pair says little and the median shows what the tail does to the mean.
+summary() { # kind
+  awk -v k="$1" '$1 == k { print $2 }' "$work/quits" | sort -n |
+    awk '{ v[NR] = $1; s += $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+           printf "mean %.3f s, median %.3f s, %.3f-%.3f s over %d runs", s / NR, m, v[1], v[NR], NR }'
+}
+echo "quit without a page: $(summary plain)"
+echo "quit after a page:   $(summary page)"
+means=$(awk '{ s[$1] += $2; n[$1]++ } END { printf "%.3f %.3f", s["plain"] / n["plain"], s["page"] / n["page"] }' "$work/quits")
 read -r plainMean pageMean <<<"$means"
-echo "mean quit: plain $plainMean s, after a page $pageMean s"
 awk -v a="$pageMean" -v b="$plainMean" -v m="$maxExtra" 'BEGIN { exit !(a - b > m) }' &&
   fail "a quit after a page takes $(awk -v a="$pageMean" -v b="$plainMean" 'BEGIN { printf "%.2f", a - b }') s longer (more than $maxExtra s)"
 echo "web quit probe: logs in $work"

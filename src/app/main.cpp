@@ -87,9 +87,14 @@ int main(int argc, char** argv)
     delegate.start();
     ui::FirstPaintProbe::installIfAsked(delegate.window()->viewport());
     const int status = app.exec();
+    // A page shown in the window stays as it is for the process's end below: tearing the web
+    // engine's page down as the window's widgets go was work the end throws away.
+    const bool endsWithoutTheEngine = platform::WebView::engineLoaded();
+    if (endsWithoutTheEngine)
+        platform::WebView::leaveToTheProcessEnd();
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();
-    if (platform::WebView::engineLoaded())
+    if (endsWithoutTheEngine)
         endWithoutTheWebEngineTeardown(instanceLock, status);
     return status;
 }

@@ -98,4 +98,10 @@ void WebView::setFactory(Factory f) { factory() = std::move(f); }
 
 bool WebView::engineLoaded() { return loadedPlugin() != nullptr; }
 
+void WebView::leaveToTheProcessEnd()
+{
+    if (WebViewPlugin* loaded = loadedPlugin())
+        loaded->leaveViewsToTheProcessEnd();
+}
+
 } // namespace platform

@@ -49,6 +49,11 @@ public:
     static void setFactory(Factory factory);
     // Whether the web engine plugin was loaded in this process (a page was shown in the window).
     static bool engineLoaded();
+    // The process ends once the application has shut down, without the web engine's teardown:
+    // the views made so far are left as they are for that end, out of the window's widgets, and
+    // no longer call their listeners. Tearing a page down at the quit was work the end throws
+    // away. Views made after this are torn down as before. Nothing to do when no page was shown.
+    static void leaveToTheProcessEnd();
 };
 
 } // namespace platform

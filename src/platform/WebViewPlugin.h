@@ -11,6 +11,9 @@ class WebViewPlugin {
 public:
     virtual ~WebViewPlugin() = default;
     virtual std::unique_ptr<WebView> createWebView(QWidget* parent) = 0;
+    // The views made so far stay as they are until the process ends (see
+    // WebView::leaveToTheProcessEnd).
+    virtual void leaveViewsToTheProcessEnd() = 0;
 };
 
 } // namespace platform

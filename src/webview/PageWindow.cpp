@@ -29,6 +29,17 @@ void PageWindow::setContent(QWidget* content)
         content->setGeometry(rect());
 }
 
+void PageWindow::leaveAnchor()
+{
+    if (m_anchor)
+        m_anchor->removeEventFilter(this);
+    if (m_topLevel)
+        m_topLevel->removeEventFilter(this);
+    m_anchor = nullptr;
+    m_topLevel = nullptr;
+    setParent(nullptr, windowFlags());
+}
+
 void PageWindow::resizeEvent(QResizeEvent* event)
 {
     if (m_content)

@@ -18,6 +18,9 @@ public:
 
     // The widget the page lies in; it fills the window.
     void setContent(QWidget* content);
+    // Stops following the anchor and leaves it, hidden: the anchor's going no longer takes the
+    // window and the page with it.
+    void leaveAnchor();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

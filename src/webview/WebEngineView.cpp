@@ -6,6 +6,20 @@
 #include <QWebEngineHistory>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The views alive in this process (main thread only), for a quit that leaves them as they are.
+std::vector<WebEngineView*>& liveViews()
+{
+    static std::vector<WebEngineView*> views;
+    return views;
+}
+
+} // namespace
+
 WebEngineView::WebEngineView(QWidget* parent, QWebEngineProfile* profile)
     : m_anchor(new QWidget(parent))
     , m_window(new PageWindow(m_anchor))
@@ -18,6 +32,7 @@ WebEngineView::WebEngineView(QWidget* parent, QWebEngineProfile* profile)
     m_page->setShouldNavigate([this](const QUrl& url) { return !m_listener.shouldNavigate || m_listener.shouldNavigate(url); });
     QObject::connect(m_page, &QWebEnginePage::loadingChanged, m_view,
                      [this](const QWebEngineLoadingInfo& info) { tellLoading(info.status()); });
+    liveViews().push_back(this);
 }
 
 // The engine says "stopped" (not "failed") of a navigation that never left the page: one the
@@ -43,6 +58,11 @@ void WebEngineView::tellLoading(QWebEngineLoadingInfo::LoadStatus status)
 
 WebEngineView::~WebEngineView()
 {
+    std::erase(liveViews(), this);
+    if (m_leftToTheProcessEnd) {
+        delete m_anchor.data();
+        return;
+    }
     // The page goes before the view, and both before the profile they were made with; the
     // window and the anchor after them.
     if (m_view) {
@@ -51,6 +71,24 @@ WebEngineView::~WebEngineView()
     }
     delete m_window.data();
     delete m_anchor.data();
+}
+
+void WebEngineView::leaveAllToTheProcessEnd()
+{
+    for (WebEngineView* view : liveViews())
+        view->leaveToTheProcessEnd();
+}
+
+// The page, its view and its window stay as they are until the process ends; only the plain
+// anchor goes with the view's owner. Nothing of the page calls back into this object after it.
+void WebEngineView::leaveToTheProcessEnd()
+{
+    if (m_leftToTheProcessEnd || !m_view)
+        return;
+    m_leftToTheProcessEnd = true;
+    m_page->disconnect(m_view);
+    m_page->setShouldNavigate({});
+    m_window->leaveAnchor();
 }
 
 QWidget* WebEngineView::widget() { return m_anchor; }

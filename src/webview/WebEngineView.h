@@ -28,12 +28,18 @@ public:
     QUrl url() const override;
     QString title() const override;
 
+    // Every view alive now is left to the process's end: its page window leaves the widgets of
+    // the application's window (hidden), and the view's going no longer tears the page down.
+    static void leaveAllToTheProcessEnd();
+
 private:
     void tellLoading(QWebEngineLoadingInfo::LoadStatus status);
+    void leaveToTheProcessEnd();
 
     QPointer<QWidget> m_anchor;
     QPointer<PageWindow> m_window;
     QPointer<QWebEngineView> m_view;
     WebEnginePage* m_page;
     Listener m_listener;
+    bool m_leftToTheProcessEnd = false;
 };

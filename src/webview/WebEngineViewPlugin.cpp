@@ -30,3 +30,5 @@ std::unique_ptr<platform::WebView> WebEngineViewPlugin::createWebView(QWidget* p
     }
     return std::make_unique<WebEngineView>(parent, m_profile);
 }
+
+void WebEngineViewPlugin::leaveViewsToTheProcessEnd() { WebEngineView::leaveAllToTheProcessEnd(); }

@@ -15,6 +15,7 @@ class WebEngineViewPlugin : public QObject, public platform::WebViewPlugin {
     Q_INTERFACES(platform::WebViewPlugin)
 public:
     std::unique_ptr<platform::WebView> createWebView(QWidget* parent) override;
+    void leaveViewsToTheProcessEnd() override;
 
 private:
     QPointer<QWebEngineProfile> m_profile;

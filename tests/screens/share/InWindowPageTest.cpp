@@ -20,9 +20,11 @@
 #include "ui/Window.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWindow>
@@ -422,4 +424,73 @@ TEST(WebEngineStart, TheFirstPageOfAProcessLoadsWithoutAWarning)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(firstPageOfTheProcess(), ::testing::ExitedWithCode(0), "loaded");
+}
+
+namespace {
+
+// A page is shown, then its view and the widgets it lies in go, as at a quit: left to the
+// process's end first, the engine's page, its view and its window stay (hidden) and the page
+// tells the view's listener nothing more, though it loads again; not left, they are torn down.
+// Says "kept" or "torn down" and ends the process, where the left page ends with it.
+[[noreturn]] void pageAtTheQuit(bool leftToTheEnd)
+{
+    FakeService service;
+    FakeService::Reply page;
+    page.contentType = "text/html; charset=utf-8";
+    page.body = "<html><head><title>page</title></head><body>page</body></html>";
+    service.route("GET", "/page", page);
+    service.route("GET", "/again", page);
+    auto* parent = new QWidget;
+    parent->resize(400, 300);
+    parent->show();
+    std::unique_ptr<platform::WebView> view = platform::WebView::create(parent);
+    if (!view) {
+        std::fprintf(stderr, "no web view\n");
+        std::_Exit(2);
+    }
+    int finished = 0;
+    platform::WebView::Listener listener;
+    listener.loadFinished = [&finished](bool) { ++finished; };
+    view->setListener(std::move(listener));
+    view->widget()->resize(parent->size());
+    view->widget()->show();
+    view->load(QUrl(service.url(QStringLiteral("/page"))));
+    processEventsUntil([&] { return finished == 1; }, 60000);
+    const QPointer<QWidget> engineView = view->widget()->findChild<QWidget*>(QStringLiteral("webPage"));
+    const QPointer<QWidget> pageWindow = engineView ? engineView->window() : nullptr;
+    QPointer<QObject> enginePage;
+    for (QObject* child : engineView ? engineView->children() : QObjectList())
+        if (child->inherits("QWebEnginePage"))
+            enginePage = child;
+    if (finished != 1 || !enginePage || !pageWindow || !pageWindow->isVisible()) {
+        std::fprintf(stderr, "the page did not show\n");
+        std::_Exit(2);
+    }
+
+    if (leftToTheEnd)
+        platform::WebView::leaveToTheProcessEnd();
+    view.reset();
+    delete parent;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const bool kept = engineView && enginePage && pageWindow;
+    if (kept) {
+        // Its owner gone, the page may still load (a script, a redirect): nothing of it reaches
+        // what the view was.
+        enginePage->setProperty("url", QUrl(service.url(QStringLiteral("/again"))));
+        processEventsUntil(
+            [&] { return service.requestCount(QStringLiteral("/again")) == 1 && !enginePage->property("loading").toBool(); },
+            60000);
+    }
+    std::fprintf(stderr, "page at the quit: %s%s%s\n", kept ? "kept" : "torn down", kept && pageWindow->isVisible() ? ", shown" : "",
+                 finished != 1 ? ", told the listener" : "");
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(WebEngineQuit, APageLeftToTheProcessEndStaysAsItIsWhileTheWindowGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pageAtTheQuit(true), ::testing::ExitedWithCode(0), "page at the quit: kept\n");
+    EXPECT_EXIT(pageAtTheQuit(false), ::testing::ExitedWithCode(0), "page at the quit: torn down\n");
 }
