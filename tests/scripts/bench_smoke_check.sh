@@ -16,7 +16,7 @@ shift
 bound=${MUBIX_BENCH_BOUND_S:-600}
 # The benchmarks that read nothing of the build, the machine or its programs.
 nothingRead=(crc_bench inflate_bench song_list_bench server_config_bench picture_decode_bench picture_heap_bench
-  skin_tint_bench table_build_bench ui_bench song_table_bench p2p_http_bench)
+  skin_tint_bench table_build_bench ui_bench song_table_bench p2p_http_bench lyric_heap_bench)
 readsNothing() { [[ " ${nothingRead[*]} " == *" $1 "* ]]; }
 
 if [ "$#" -gt 0 ]; then
