@@ -145,6 +145,50 @@ TEST_F(SingerAndRadio, SingerCategoryToAlbumToPlay)
     EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->songs().size(), album->tableView()->cellInfos().size());
 }
 
+// A singer's page opens on the picture the singer table holds, and nothing else: its header's
+// name and introduction, and the singer's own picture, come as the page loads them.
+TEST_F(SingerAndRadio, ASingerPageOpensWithOnlyThePictureTheTableHolds)
+{
+    serveDemo();
+    auto tab = std::make_shared<HDSingerTabView>();
+    page = tab;
+    root()->addSubview(tab->view());
+    advance(800);
+    HDSingerTableView* table = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(processEventsUntil([&] { return table->singerResponer() != nullptr; }));
+    table->refreshNow();
+    SingerListTableViewCellItem* hot = firstTile(table->tableView(), {0, 0});
+    ASSERT_TRUE(hot);
+    // The hot tile's picture arrives from the service and is then held by the table.
+    ASSERT_TRUE(processEventsUntil([&] { return !hot->itemBtnOne()->backgroundImageForState(0).isNull(); }, 10000));
+    const QImage held = hot->itemBtnOne()->backgroundImageForState(0);
+
+    const struct {
+        const char* name;
+        ui::IndexPath tile;
+        bool pictureHeld;
+    } cases[] = {
+        {"a hot singer, whose picture the table holds", {0, 0}, true},
+        {"a singer of a later section, shown without a picture", {1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDSingerListViewController::SingerCanClick = true;
+        SingerListTableViewCellItem* tile = firstTile(table->tableView(), c.tile);
+        ASSERT_TRUE(tile);
+        const size_t before = pushed.size();
+        tap(tile->itemBtnOne());
+        ASSERT_EQ(pushed.size(), before + 1);
+        auto singer = lastPushed<HDRazOdezoListViewController>();
+        ASSERT_TRUE(singer && singer->headerPanel());
+        EXPECT_TRUE(singer->headerPanel()->titleLabel()->text().isEmpty())
+            << "the name comes with the singer's introduction";
+        EXPECT_EQ(singer->headerPanel()->headImageView()->image() == held, c.pictureHeld);
+        singer->view()->removeFromSuperview();
+    }
+}
+
 // The radio tab lists the classes, shows a class's stations and plays one.
 TEST_F(SingerAndRadio, RadioTabPlaysAStation)
 {
