@@ -15,7 +15,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
-#include "playback/musicplayengine.h"
+#include "playback/PlayEngine.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/mv/MVScreenParts.h"
 #include "screens/search/HDSearchViewController.h"
@@ -294,11 +294,8 @@ void HDSearchMusicViewController::didClickRow(int row, const CellInfoPtr& info)
     if (!song || !*song)
         return;
     if (MXCommonTools::isPlayingSong(*song) && !g_isFirstPlayLocalMusic) {
-        auto engine = musicplayengine::CreateSingleton();
-        if (engine->isPlaying())
-            engine->pauseAudio();
-        else
-            engine->playAudio();
+        if (PlayEngine* engine = PlayEngine::instance())
+            engine->playOrPauseAudio();
     } else {
         QList<SongInfoPtr> songs;
         for (const CellInfo::Object& o : m_simpleTableView->allSongs())

@@ -10,10 +10,13 @@
 #include "catalogue/SearchPromptProtocol.h"
 #include "catalogue/TestPicture.h"
 #include "catalogue/VivirPicDataRead.h"
+#include "commonview/HDSearchSimpleTableView.h"
 #include "library/BookMarkManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
+#include "playback/FakePlayEngine.h"
+#include "playback/PlayFlags.h"
 #include "platform/NotificationCenter.h"
 #include "screens/search/HDClearAlertViewController.h"
 #include "screens/search/HDSearchMusicViewController.h"
@@ -276,6 +279,62 @@ TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
     songs->didViewClick(ui::Touch{});
     ASSERT_TRUE(processEventsUntil([&] { return songs->result() && songs->result()->songs.size() == 1; }))
         << "the retry fills the result";
+}
+
+// A tap on the song that plays pauses or resumes it through the engine's own toggle, once a song
+// has been asked for since the start; any other tap plays the song through the list.
+TEST_F(SearchPageTest, TheSongThatPlaysIsToggledOnTheEngine)
+{
+    FakePlayEngine engine;
+    PlayEngine::setInstance(&engine);
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) {
+        settleWork();
+        PlayEngine::setInstance(nullptr);
+        g_isFirstPlayLocalMusic = false;
+    });
+    service.route("GET", QStringLiteral("/new/app/i/search.php"),
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":2,"songdata":[)"
+                                           R"({"filename":"A - One","hash":"0123456789abcdef0123456789abcdef",)"
+                                           R"("size":1,"bitrate":128,"extname":"mp3","timelength":10},)"
+                                           R"({"filename":"A - Two","hash":"fedcba9876543210fedcba9876543210",)"
+                                           R"("size":1,"bitrate":128,"extname":"mp3","timelength":10}]})"));
+    search(QStringLiteral("Tune"));
+    ASSERT_TRUE(page->searchViewIndex());
+    HDSearchMusicViewController* songs = page->searchViewIndex()->musicViewControl();
+    ASSERT_TRUE(songs);
+    ASSERT_TRUE(processEventsUntil([&] { return songs->tableView()->cellInfos().size() == 2; }));
+    const QList<CellInfoPtr> rows = songs->tableView()->cellInfos();
+    const SongInfoPtr playing = std::get<SongInfoPtr>(rows[0]->m_object());
+
+    const struct {
+        const char* name;
+        int row;
+        bool firstPlay;
+        bool toggled;
+    } cases[] = {
+        {"the song that plays", 0, false, true},
+        {"the song that plays, before any song was asked for", 0, true, false},
+        {"another song", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settleWork();
+        engine.setCurPlaySongInfo(playing);
+        g_playListType = PlayListOnline;
+        g_isFirstPlayLocalMusic = c.firstPlay;
+        // The engine plays nothing here: its toggle plays on.
+        const qsizetype toggles = engine.calls().count(QStringLiteral("play"));
+        const qsizetype plays = engine.plays().size();
+        songs->didClickRow(c.row, rows[c.row]);
+        EXPECT_EQ(engine.calls().count(QStringLiteral("play")) - toggles, c.toggled ? 1 : 0);
+        // A song played through the list reaches the engine from a thread of its own.
+        if (!c.toggled) {
+            EXPECT_TRUE(processEventsUntil([&] { return engine.plays().size() == plays + 1; }));
+        }
+        EXPECT_EQ(engine.plays().size(), c.toggled ? plays : plays + 1);
+        EXPECT_FALSE(g_isFirstPlayLocalMusic);
+        EXPECT_EQ(g_playListType, PlayListOnline);
+    }
 }
 
 // The activity banner's picture is kept in the image cache and never fetched again once there,
