@@ -25,6 +25,7 @@
 #include "screens/singer/HDSingerTableView.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -369,6 +370,27 @@ TEST_F(SingerAndRadio, TheStationGridTogglesOnlyTheStationItStartedLast)
         std::lock_guard lock(player->mutex);
         return !player->built.isEmpty();
     }));
+}
+
+// A station tile writes the station's name in the label's own face: 18 pt white on the square
+// tiles, 20 pt dark under the round ones.
+TEST_F(SingerAndRadio, StationTilesWriteTheNameInTheLabelsOwnFace)
+{
+    const struct {
+        const char* name;
+        bool recommended;
+        qreal size;
+        QColor colour;
+    } tiles[] = {
+        {"a square tile", false, 18, Qt::white},
+        {"a recommended tile", true, 20, QColor(0x33, 0x33, 0x33)},
+    };
+    for (const auto& t : tiles) {
+        SCOPED_TRACE(t.name);
+        RadioStationListViewControllerNormalCell tile(QRectF(0, 0, 150, t.recommended ? 195 : 150), t.recommended);
+        EXPECT_EQ(tile.labelText()->font(), ui::Font::systemFont(t.size));
+        EXPECT_EQ(tile.labelText()->textColor(), t.colour);
+    }
 }
 
 // The grid operations of the singer table and the album screen: the frame and content size of
