@@ -29,6 +29,8 @@
 #include "screens/search/ZoreSearchData.h"
 #include "settings/HttpRequest.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/Touch.h"
@@ -233,6 +235,8 @@ TEST_F(SearchPageTest, TheHistoryListsSearchesAndIsClearedOnlyOnOk)
 
     page->didSelectRow(table(), ui::IndexPath{0, 2});
     ASSERT_TRUE(page->alertView());
+    EXPECT_EQ(page->alertView()->headLable()->text(), QStringLiteral("删除提示"));
+    EXPECT_EQ(page->alertView()->headLable()->font(), ui::Font::systemFont(18)) << "the system's font at 18 points";
     page->alertView()->CancelButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
     EXPECT_FALSE(page->alertView());
     EXPECT_EQ(rows(), 3);
