@@ -18,6 +18,7 @@
 #include "playback/FakePlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "platform/NotificationCenter.h"
+#include "screens/mv/MVArtwork.h"
 #include "screens/search/HDClearAlertViewController.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
@@ -394,6 +395,32 @@ TEST_F(SearchPageTest, ResultPagesPutUpABubbleOnTheNextTurn)
     EXPECT_EQ(songs->loadingTip()->superview(), songs->view());
     EXPECT_EQ(videos->loadingTip()->superview(), videos->view());
     EXPECT_EQ(videos->cellInfos(), videos->cellItems());
+}
+
+// The chosen result tab looks pressed in every state, its normal picture too; the other tab
+// shows its plain picture.
+TEST_F(SearchPageTest, TheChosenResultTabLooksPressedInEveryState)
+{
+    service.route("GET", QStringLiteral("/new/app/i/search.php"), FakeService::Reply::json(R"({"status":0})"));
+    search(QStringLiteral("Tune"));
+    HDSearchViewIndex* results = page->searchViewIndex();
+    ASSERT_TRUE(results);
+    const auto picture = [](const char* name) { return MVArtwork::image(QString::fromLatin1(name)); };
+    const struct {
+        int index;
+        const char* music;
+        const char* mv;
+    } tabs[] = {
+        {1, "musicBtn_normal.png", "MVBtn_click.png"},
+        {0, "musicBtn_click.png", "MVBtn_normal.png"},
+    };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.index);
+        results->switchView(t.index);
+        EXPECT_EQ(results->musicBtn()->backgroundImageForState(ui::Control::Normal), picture(t.music));
+        EXPECT_EQ(results->mvBtn()->backgroundImageForState(ui::Control::Normal), picture(t.mv));
+        EXPECT_EQ(results->musicBtn()->isSelected(), t.index == 0);
+    }
 }
 
 // The older keyword source: an instance of its own that asks the same service and tells its
