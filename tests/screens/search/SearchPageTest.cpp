@@ -15,6 +15,7 @@
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
+#include "platform/ManualClock.h"
 #include "playback/FakePlayEngine.h"
 #include "playback/PlayFlags.h"
 #include "platform/NotificationCenter.h"
@@ -26,6 +27,7 @@
 #include "screens/search/HDSearchViewIndex.h"
 #include "screens/search/NetSearchDataDelegate.h"
 #include "screens/search/SearchBoxControlClass.h"
+#include "screens/search/SearchViewCellHD.h"
 #include "screens/search/VivirSearchData.h"
 #include "screens/search/ZoreSearchData.h"
 #include "settings/HttpRequest.h"
@@ -143,6 +145,44 @@ TEST_F(SearchPageTest, HotKeywordsFillRowsOfThree)
     EXPECT_EQ(page->viewTag(), 0);
     EXPECT_EQ(rows(), 2);
     ASSERT_TRUE(window->savePng(renderPath(QStringLiteral("screens"), QStringLiteral("SearchHot.png"))));
+}
+
+// A hot keyword searches a hundredth of a second after its tap, as a hot keyword search (source
+// 3); a button past the end of the keywords does nothing.
+TEST_F(SearchPageTest, AHotKeywordSearchesAHundredthOfASecondAfterItsTap)
+{
+    const struct {
+        const char* name;
+        int row;
+        int button;
+        QString keyword; // empty: no search
+    } taps[] = {
+        {"the second keyword", 0, 1, QStringLiteral("h2")},
+        {"a button of the last row past the keywords", 1, 1, QString()},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.name);
+        auto clock = std::make_shared<platform::ManualClock>();
+        platform::Clock::setInstance(clock);
+        const std::shared_ptr<void> restore(nullptr, [](void*) { platform::Clock::setInstance(nullptr); });
+        page->cancelSearchView();
+        auto* row = static_cast<SearchViewCellHD*>(table()->cellForRow(ui::IndexPath{0, t.row}));
+        ASSERT_TRUE(row);
+        page->clickControll(row->button(t.button));
+        QApplication::processEvents();
+        clock->advance(HDSearchViewController::kHotKeywordDelayMs - 1);
+        EXPECT_FALSE(page->searchViewIndex()) << "not before its time";
+        clock->advance(1);
+        EXPECT_EQ(page->searchViewIndex() != nullptr, !t.keyword.isEmpty());
+        if (t.keyword.isEmpty())
+            continue;
+        EXPECT_EQ(field()->text(), t.keyword);
+        const HDDataItemPtr item = HDNetListData::shareNetListData()->curDataItem();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->tName, t.keyword);
+        EXPECT_EQ(item->ctype, 3);
+        settleWork();
+    }
 }
 
 // A suggestion list for "ab" that arrives after the field reads "abc" is cached, never shown;
