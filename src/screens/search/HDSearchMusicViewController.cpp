@@ -118,11 +118,10 @@ void HDSearchMusicViewController::viewDidLoad()
     for (int type : {4, 10, 2, 1})
         m_pvEdit->AddRightButtonWithType(type);
     for (PageHeadView* bar : {m_pvNormal, m_pvEdit}) {
-        bar->setLeftSpace(30);
-        bar->setRightSpace(30);
         bar->setDelegate(this);
         bar->ReLayoutSubView();
     }
+    setPageHead();
     m_phmv->AddPageHeadView(m_pvNormal);
     m_phmv->AddPageHeadView(m_pvEdit);
     view()->addSubview(m_phmv);
@@ -389,12 +388,23 @@ void HDSearchMusicViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadVi
     }
 }
 
+// Both bars keep 30 points at their ends, whatever spacing style the orientation gives them.
+void HDSearchMusicViewController::setPageHead()
+{
+    for (PageHeadView* bar : {m_pvNormal, m_pvEdit}) {
+        bar->setLeftSpace(30);
+        bar->setRightSpace(30);
+        bar->ReLayoutSubView();
+    }
+}
+
 void HDSearchMusicViewController::relayout(int style, qreal width)
 {
     if (!m_phmv)
         return;
     m_phmv->SetSpaceStyle(style);
     m_phmv->setFrame(0, 0, width, 50);
+    setPageHead();
     m_simpleTableView->refreshNow();
 }
 

@@ -78,6 +78,7 @@ private:
     void loadSingerPicture();
     void updateSingerHeadImage(const QVariantList& entry);
     void leaveEditMode(PageHeadView* bar);
+    void setPageHead();
     QList<SongInfoPtr> selectedSongs() const;
     void showTips();
     void removeTips();

@@ -47,3 +47,31 @@ TEST_F(SongResultsTip, ActionsWithNothingChosenShowTheAddWorkersTipForASecond)
         EXPECT_TRUE(page->tableView()->isEditing()) << type;
     }
 }
+
+// Both header bars keep 30 points at their ends after a turn of the screen either way, whatever
+// spacing style the turn gives them.
+TEST_F(SongResultsTip, TheHeaderBarsKeepTheirEndsAfterATurn)
+{
+    page = std::make_shared<HDSearchMusicViewController>(QStringLiteral("歌曲"));
+    root()->addSubview(page->view());
+    const struct {
+        const char* name;
+        std::function<void()> turn;
+    } turns[] = {
+        {"to landscape", [this] { page->relayoutLanscape(); }},
+        {"to portrait", [this] { page->relayoutPortrait(); }},
+    };
+    for (const auto& t : turns) {
+        SCOPED_TRACE(t.name);
+        t.turn();
+        for (PageHeadView* bar : {page->normalBar(), page->editBar()}) {
+            EXPECT_EQ(bar->leftSpace(), 30);
+            EXPECT_EQ(bar->rightSpace(), 30);
+        }
+        const ui::Button* edit = page->normalBar()->getButtonWithType(5);
+        const ui::Button* playAll = page->normalBar()->getButtonWithType(9);
+        ASSERT_TRUE(edit && playAll);
+        EXPECT_EQ(edit->frame().x(), 30);
+        EXPECT_EQ(page->normalBar()->width() - playAll->frame().right(), 30);
+    }
+}
