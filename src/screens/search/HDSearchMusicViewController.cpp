@@ -257,6 +257,11 @@ void HDSearchMusicViewController::updateSingerHeadImage(const QVariantList& entr
         m_simpleTableView->refreshSingerHeadImageView(entry);
 }
 
+void HDSearchMusicViewController::respondGetSingerHeadImageSuccess(const QVariant& object)
+{
+    updateSingerHeadImage(object.toList());
+}
+
 void HDSearchMusicViewController::didRequestDataError(const QString& error)
 {
     onNetError(error);
