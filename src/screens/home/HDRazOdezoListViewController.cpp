@@ -111,11 +111,12 @@ HDRazOdezoListViewController::openOnlineList(int listId, int ctype, int protocol
 
 std::shared_ptr<HDRazOdezoListViewController>
 HDRazOdezoListViewController::openSingerList(const QString& singerName, int singerId, int musicCount, int albumsCount,
-                                             const QString& uniqueCode, const QString& imageUrl)
+                                             const QString& uniqueCode, const QImage& head)
 {
     auto page = make<HDRazOdezoListViewController>(singerName, singerId, musicCount, albumsCount);
     HomeNavigation::push(page);
-    page->setTitle(singerName, QString(), imageUrl);
+    if (!head.isNull())
+        page->setHeadeViewImage(head);
     page->setUniqueCode(uniqueCode);
     return page;
 }

@@ -5,6 +5,7 @@
 #include "library/SongInfo.h"
 #include "screens/home/HDNetListMainControllerBase.h"
 
+#include <QImage>
 #include <QList>
 #include <QPointer>
 
@@ -53,11 +54,13 @@ public:
     static std::shared_ptr<HDRazOdezoListViewController> openOnlineList(int listId, int ctype, int protocolType = 4,
                                                                          const QString& title = QString());
     // Pushes a singer's page for the singer's list, already current in the registry under
-    // uniqueCode (the singer table and a singer found by the search).
+    // uniqueCode (the singer table and a singer found by the search), with the singer's picture
+    // when the caller holds one. The page fills its header with the singer's own picture and
+    // introduction as they arrive.
     static std::shared_ptr<HDRazOdezoListViewController> openSingerList(const QString& singerName, int singerId,
                                                                         int musicCount, int albumsCount,
                                                                         const QString& uniqueCode,
-                                                                        const QString& imageUrl = QString());
+                                                                        const QImage& head = QImage());
 
     void setTitle(const QString& title, const QString& description, const QString& path);
     void setHeadeViewImage(const QImage& image);

@@ -314,6 +314,8 @@ void HDMVListTableView::clickBtn(int tag)
     if (tag < 0 || tag >= m_cellItems.size())
         return;
     HDMovieViewController::present(*m_cellItems.at(tag), fromWhere());
+    if (CollectionTableViewDelegate* delegate = m_controlDelegate.get())
+        delegate->returnNextViewItemTag(tag);
 }
 
 void HDMVListTableView::refreshSoon()

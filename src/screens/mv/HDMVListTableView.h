@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commonview/CollectionTableViewDelegate.h"
 #include "commonview/HDTipsView.h"
 #include "library/MVList.h"
 #include "screens/home/HDNetListMainControllerBase.h"
@@ -7,6 +8,7 @@
 #include "screens/mv/MVListTableViewCellItem.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+#include "ui/WeakDelegate.h"
 
 #include <QHash>
 #include <QPointer>
@@ -56,8 +58,10 @@ public:
     const QList<std::shared_ptr<MVList>>& cellItems() const { return m_cellItems; }
     ui::TableView* tableView() const { return m_tableView; }
     HDTipsView* loadingTip() const { return m_loadingTip; }
-    // Opens the video at the index, as a tap on its tile does.
+    // Opens the video at the index, as a tap on its tile does, then tells the listener, if any.
     void clickBtn(int tag);
+    // An optional listener of the tiles opened; the MV list page sets none.
+    void setControlDelegate(CollectionTableViewDelegate* delegate) { m_controlDelegate.set(delegate); }
 
     void didReceiveData(HDDataItem* item) override;
     void didRequestDataError(const QString& error) override;
@@ -105,4 +109,5 @@ private:
     NetListReplyPtr m_reply;
     int m_rowItemNumber = 3;
     QHash<QString, std::shared_ptr<HDMVImageDownloader>> m_imageDownloadsInProgress;
+    ui::WeakDelegate<CollectionTableViewDelegate> m_controlDelegate;
 };

@@ -72,7 +72,10 @@ void HDMVTabView::initView()
         index = 0;
     m_secondView->SetSelectedIndex(index);
     refreshMV();
-    layout(MubixHDRootViewController::isScreenPortrait(), false);
+    if (MubixHDRootViewController::isScreenPortrait())
+        relayoutPortrait(false);
+    else
+        relayoutLanscape(false);
 }
 
 void HDMVTabView::refreshMV()

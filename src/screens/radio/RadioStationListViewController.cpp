@@ -5,7 +5,6 @@
 #include "foundation/MXCommonTools.h"
 #include "onlinelist/RadioData.h"
 #include "playback/PlayFlags.h"
-#include "playback/PlayMgr.h"
 #include "screens/radio/RadioStationListViewControllerNormalCell.h"
 #include "screens/radio/RadioStationPlay.h"
 #include "ui/ScrollView.h"
@@ -258,11 +257,11 @@ void RadioStationListViewController::PlayRadio(const std::shared_ptr<RadioInfo>&
         return;
     const bool sameSource = m_curentRadio.lock() == source;
     if (sameSource && source->curRadio() == radio && g_playListType == PlayListRadio) {
-        PlayMgr::shareInstance()->PlayOrPause();
+        RadioStationPlay::toggle();
         return;
     }
     if (m_radioData)
         m_radioData->saveRadioToDB(radio);
     m_curentRadio = source;
-    RadioStationPlay::start(radio, source);
+    RadioStationPlay::start(radio, source, RadioStationPlay::From::StationGrid);
 }

@@ -3,11 +3,11 @@
 #include "catalogue/RadioInfo.h"
 #include "commonview/NowPlayIconWaveView.h"
 #include "foundation/MXCommonTools.h"
-#include "foundation/UIFontMXFont.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayQueueMgr.h"
 #include "screens/home/HomeArtwork.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -53,11 +53,12 @@ RadioStationListViewControllerNormalCell::RadioStationListViewControllerNormalCe
     m_labelText->setTextAlignment(Qt::AlignCenter);
     m_labelText->setUserInteractionEnabled(false);
     m_labelText->setAutoresizingMask(FlexibleTopMargin | FlexibleWidth);
+    // The names are written in the label's own face, not the application's.
     if (recommended) {
-        m_labelText->setFont(UIFontMXFont::MXFontWithSize(20));
+        m_labelText->setFont(ui::Font::systemFont(20));
         m_labelText->setTextColor(MXCommonTools::colorWithHexString(QStringLiteral("#333333")));
     } else {
-        m_labelText->setFont(UIFontMXFont::MXFontWithSize(18));
+        m_labelText->setFont(ui::Font::systemFont(18));
         m_labelText->setTextColor(Qt::white);
         m_labelText->setBackgroundColor(QColor(0, 0, 0, 153));
     }

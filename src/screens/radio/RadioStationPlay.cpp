@@ -9,7 +9,6 @@
 #include "playback/CasualSongListArray.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
-#include "playback/PlayMgr.h"
 #include "playback/PlayOperators.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RadioHistoryList.h"
@@ -25,6 +24,8 @@ void playThreadProc(const SongInfoPtr& song)
         return;
     song->changeSongURLForListen();
     if (!song->songURL().isEmpty()) {
+        if (PlayEngine* engine = PlayEngine::instance())
+            engine->setMusicDuration(song->duration());
         PlayOperators::playFileToMainThread(song, true);
         return;
     }
@@ -36,14 +37,21 @@ void playThreadProc(const SongInfoPtr& song)
 
 } // namespace
 
-void RadioStationPlay::start(const std::shared_ptr<RadioInfo>& station, const std::shared_ptr<RadioData>& source)
+void RadioStationPlay::toggle()
+{
+    if (PlayEngine* engine = PlayEngine::instance())
+        engine->playOrPauseAudio();
+}
+
+void RadioStationPlay::start(const std::shared_ptr<RadioInfo>& station, const std::shared_ptr<RadioData>& source,
+                             From from)
 {
     g_isFirstPlayLocalMusic = false;
     g_isFirstClickPlaylMusic = true;
     if (!station || !source)
         return;
-    if (source->curRadio() == station && g_playListType == PlayListRadio) {
-        PlayMgr::shareInstance()->PlayOrPause();
+    if (from == From::HomeStrip && source->curRadio() == station && g_playListType == PlayListRadio) {
+        toggle();
         return;
     }
     // The station's song is fetched and its address renewed first: the engine readies meanwhile.
@@ -64,7 +72,8 @@ void RadioStationPlay::start(const std::shared_ptr<RadioInfo>& station, const st
     if (!list || list->curPlayIndex() + 1 >= list->startIndex()) {
         source->requestCasualSongs();
         RadioHistoryList::radioHistoryList()->clearAllSongs();
-        mgr->notifyQueueContentChanged();
+        if (from == From::HomeStrip)
+            mgr->notifyQueueContentChanged();
         return;
     }
     const qint32 index = list->curPlayIndex() + 1;

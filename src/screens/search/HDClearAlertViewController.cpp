@@ -6,6 +6,7 @@
 #include "foundation/UIFontMXFont.h"
 #include "screens/search/HDAlertViewdelegate.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -43,12 +44,12 @@ HDClearAlertViewController::HDClearAlertViewController()
                               | ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
     image(body, QRectF(0, 0, 382, 55), "alertForCreaterHeadImage.png", QColor(0x28, 0x9a, 0xbf));
     image(body, QRectF(51, 0, 90, 55), "alertHeadAddTagImageForAlert.png", Qt::transparent);
-    auto* head = new ui::Label(QRectF(151, 10, 180, 35));
-    head->setText(QStringLiteral("删除提示"));
-    head->setFont(QFont(QString(), 18));
-    head->setTextColor(Qt::white);
-    head->setBackgroundColor(Qt::transparent);
-    body->addSubview(head);
+    m_headLable = new ui::Label(QRectF(151, 10, 180, 35));
+    m_headLable->setText(QStringLiteral("删除提示"));
+    m_headLable->setFont(ui::Font::systemFont(18));
+    m_headLable->setTextColor(Qt::white);
+    m_headLable->setBackgroundColor(Qt::transparent);
+    body->addSubview(m_headLable);
     m_messageLabel = new ui::Label(QRectF(23, 85, 336, 45));
     m_messageLabel->setText(QStringLiteral("确定清空搜索历史吗？"));
     m_messageLabel->setTextAlignment(Qt::AlignCenter);

@@ -27,12 +27,14 @@ public:
     ui::View* view() const { return m_view; }
     ui::Button* OkButton() const { return m_okButton; }
     ui::Button* CancelButton() const { return m_cancelButton; }
+    ui::Label* headLable() const { return m_headLable; }
     ui::Label* MessageLabel() const { return m_messageLabel; }
 
 private:
     QPointer<ui::View> m_view;
     ui::Button* m_okButton = nullptr;
     ui::Button* m_cancelButton = nullptr;
+    ui::Label* m_headLable = nullptr;
     ui::Label* m_messageLabel = nullptr;
     HDAlertViewdelegate* m_alertdelegate = nullptr;
 };

@@ -15,7 +15,7 @@
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/PlayFlags.h"
-#include "playback/musicplayengine.h"
+#include "playback/PlayEngine.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/mv/MVScreenParts.h"
 #include "screens/search/HDSearchViewController.h"
@@ -118,11 +118,10 @@ void HDSearchMusicViewController::viewDidLoad()
     for (int type : {4, 10, 2, 1})
         m_pvEdit->AddRightButtonWithType(type);
     for (PageHeadView* bar : {m_pvNormal, m_pvEdit}) {
-        bar->setLeftSpace(30);
-        bar->setRightSpace(30);
         bar->setDelegate(this);
         bar->ReLayoutSubView();
     }
+    setPageHead();
     m_phmv->AddPageHeadView(m_pvNormal);
     m_phmv->AddPageHeadView(m_pvEdit);
     view()->addSubview(m_phmv);
@@ -258,6 +257,11 @@ void HDSearchMusicViewController::updateSingerHeadImage(const QVariantList& entr
         m_simpleTableView->refreshSingerHeadImageView(entry);
 }
 
+void HDSearchMusicViewController::respondGetSingerHeadImageSuccess(const QVariant& object)
+{
+    updateSingerHeadImage(object.toList());
+}
+
 void HDSearchMusicViewController::didRequestDataError(const QString& error)
 {
     onNetError(error);
@@ -294,11 +298,8 @@ void HDSearchMusicViewController::didClickRow(int row, const CellInfoPtr& info)
     if (!song || !*song)
         return;
     if (MXCommonTools::isPlayingSong(*song) && !g_isFirstPlayLocalMusic) {
-        auto engine = musicplayengine::CreateSingleton();
-        if (engine->isPlaying())
-            engine->pauseAudio();
-        else
-            engine->playAudio();
+        if (PlayEngine* engine = PlayEngine::instance())
+            engine->playOrPauseAudio();
     } else {
         QList<SongInfoPtr> songs;
         for (const CellInfo::Object& o : m_simpleTableView->allSongs())
@@ -392,12 +393,23 @@ void HDSearchMusicViewController::PageHeadViewTypeButtonTouhcUpInside(PageHeadVi
     }
 }
 
+// Both bars keep 30 points at their ends, whatever spacing style the orientation gives them.
+void HDSearchMusicViewController::setPageHead()
+{
+    for (PageHeadView* bar : {m_pvNormal, m_pvEdit}) {
+        bar->setLeftSpace(30);
+        bar->setRightSpace(30);
+        bar->ReLayoutSubView();
+    }
+}
+
 void HDSearchMusicViewController::relayout(int style, qreal width)
 {
     if (!m_phmv)
         return;
     m_phmv->SetSpaceStyle(style);
     m_phmv->setFrame(0, 0, width, 50);
+    setPageHead();
     m_simpleTableView->refreshNow();
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue/KeySearchSingerInfo.h"
 #include "commonview/HDSimpleTableViewDelegate.h"
 #include "commonview/PageHeadViewDelegate.h"
+#include "onlinelist/SingerHeadImageDelegate.h"
 #include "screens/home/HDNetListMainControllerBase.h"
 
 #include "commonview/HDTipsView.h"
@@ -23,7 +24,10 @@ class View;
 // keyword names a singer, play on tap (the song now playing pauses and resumes instead), an edit
 // mode for play-later, caching and adding to a list, and "music_search_return" after every
 // handled page so that the container's counts follow. Main thread only.
-class HDSearchMusicViewController : public HDNetListMainControllerBase, public HDSimpleTableViewDelegate, public PageHeadViewDelegate {
+class HDSearchMusicViewController : public HDNetListMainControllerBase,
+                                    public HDSimpleTableViewDelegate,
+                                    public PageHeadViewDelegate,
+                                    public SingerHeadImageDelegate {
     Q_OBJECT
 public:
     struct SingerPage {
@@ -62,6 +66,9 @@ public:
     void didClickRow(int row, const CellInfoPtr& info) override;
     void didClickRowWhenEdit(int row, const CellInfoPtr& info) override;
     void PageHeadViewTypeButtonTouhcUpInside(PageHeadView* bar, ui::Button* button, int type) override;
+    // The singer picture source's answer handed over directly: [singer name, picture bytes]. The
+    // page is not the source's delegate; its notice brings the same answer.
+    void respondGetSingerHeadImageSuccess(const QVariant& object) override;
 
     void relayoutPortrait() override;
     void relayoutLanscape() override;
@@ -78,6 +85,7 @@ private:
     void loadSingerPicture();
     void updateSingerHeadImage(const QVariantList& entry);
     void leaveEditMode(PageHeadView* bar);
+    void setPageHead();
     QList<SongInfoPtr> selectedSongs() const;
     void showTips();
     void removeTips();

@@ -13,6 +13,7 @@
 #include "onlinelist/HDNetListData.h"
 #include "onlinelist/SingerMessageViewHeadImageData.h"
 #include "platform/AppThreads.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/UrlOpener.h"
 #include "screens/mv/MVArtwork.h"
@@ -470,16 +471,13 @@ void HDSearchViewController::clickControll(ui::Button* button)
         return;
     const QPointer<HDSearchViewController> self(this);
     const QPointer<ui::Button> b(button);
-    QMetaObject::invokeMethod(
-        this,
-        [self, b, tag] {
-            if (!self)
-                return;
-            if (b)
-                b->setBackgroundColor(Qt::transparent);
-            self->toSearchPageView(tag);
-        },
-        Qt::QueuedConnection);
+    platform::Clock::shared()->schedule(kHotKeywordDelayMs, this, [self, b, tag] {
+        if (!self)
+            return;
+        if (b)
+            b->setBackgroundColor(Qt::transparent);
+        self->toSearchPageView(tag);
+    });
 }
 
 void HDSearchViewController::toSearchPageView(int tag)

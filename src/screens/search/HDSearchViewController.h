@@ -56,6 +56,8 @@ public:
 
     static constexpr int kActivityPageTag = 13800;
     static constexpr int kMaxHotRows = 8;
+    // A hot keyword searches this long after its tap, once the tap has run its course.
+    static constexpr qint64 kHotKeywordDelayMs = 10;
 
     // The current activity, asked on a worker thread (none by default, so no banner).
     static void setActivitySource(ActivitySource source);

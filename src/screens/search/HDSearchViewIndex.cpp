@@ -30,6 +30,11 @@ ui::Label* tabLabel(ui::View* parent, qreal x, qreal w, qreal size, const QStrin
 
 } // namespace
 
+QString HDSearchViewIndex::tabStem(const ui::Button* tab)
+{
+    return tab->tag() == 11 ? QStringLiteral("musicBtn") : QStringLiteral("MVBtn");
+}
+
 QString HDSearchViewIndex::songCode(const QString& keyword) { return QStringLiteral("keysearch_@@@_%1").arg(keyword); }
 
 QString HDSearchViewIndex::mvCode(const QString& keyword) { return keyword + QStringLiteral("mv_search|"); }
@@ -55,13 +60,20 @@ ui::Button* HDSearchViewIndex::tabButton(qreal x, int tag, const QString& title,
 {
     auto* b = new ui::Button(QRectF(x, 0, 150, 50));
     b->setTag(tag);
-    const QString stem = tag == 11 ? QStringLiteral("musicBtn") : QStringLiteral("MVBtn");
+    const QString stem = tabStem(b);
     b->setBackgroundImage(MVArtwork::image(stem + QStringLiteral("_normal.png")));
     b->setBackgroundImage(MVArtwork::image(stem + QStringLiteral("_click.png")), ui::Control::Selected);
     tabLabel(b, 35, tag == 11 ? 45 : 40, 22, title);
     *count = tabLabel(b, tag == 11 ? 80 : 75, tag == 11 ? 70 : 75, 13, QStringLiteral("(0)"));
     b->addTarget(ui::Control::TouchUpInside, [this, tag] { switchView(tag == 12 ? 1 : 0); }, this);
     return b;
+}
+
+// The chosen tab looks pressed in every state, the other one plain.
+void HDSearchViewIndex::showChosen(ui::Button* chosen, ui::Button* other)
+{
+    chosen->setBackgroundImage(MVArtwork::image(tabStem(chosen) + QStringLiteral("_click.png")));
+    other->setBackgroundImage(MVArtwork::image(tabStem(other) + QStringLiteral("_normal.png")));
 }
 
 void HDSearchViewIndex::viewDidLoad()
@@ -93,6 +105,7 @@ void HDSearchViewIndex::switchView(int index)
     if (index == 0) {
         m_musicBtn->setSelected(true);
         m_mvBtn->setSelected(false);
+        showChosen(m_musicBtn, m_mvBtn);
         reg->setUinqueCode(songCode(m_keyword), 18, nullptr);
         if (!m_musicViewControl) {
             m_musicViewControl = HDNetListMainControllerBase::make<HDSearchMusicViewController>(QString());
@@ -105,9 +118,9 @@ void HDSearchViewIndex::switchView(int index)
     } else if (index == 1) {
         m_musicBtn->setSelected(false);
         m_mvBtn->setSelected(true);
-        const qint32 tID = reg->curDataItem() ? reg->curDataItem()->tID : 0;
+        showChosen(m_mvBtn, m_musicBtn);
         reg->setUinqueCode(mvCode(m_keyword), 20, nullptr);
-        reg->setTID(tID, m_keyword, 20);
+        reg->setTID(reg->curDataItem() ? reg->curDataItem()->tID : 0, m_keyword, 20);
         StatisticMgr::statisticMgr()->setCurPageClass(10);
         if (!m_mvViewControl) {
             m_mvViewControl = HDNetListMainControllerBase::make<HDSearchMVViewController>(QStringLiteral("searchMV"));

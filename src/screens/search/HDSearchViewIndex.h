@@ -42,6 +42,9 @@ protected:
 
 private:
     ui::Button* tabButton(qreal x, int tag, const QString& title, ui::Label** count);
+    // The name the tab's pictures begin with.
+    static QString tabStem(const ui::Button* tab);
+    static void showChosen(ui::Button* chosen, ui::Button* other);
 
     QString m_keyword;
     ui::Button* m_musicBtn = nullptr;

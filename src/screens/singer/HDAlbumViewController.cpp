@@ -13,6 +13,7 @@
 #include "screens/home/HomeTiles.h"
 #include "screens/shell/MubixHDRootViewController.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
+#include "settings/ServiceEnvironment.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -175,7 +176,7 @@ void HDAlbumViewController::doNewSongsRequestFail()
 {
     if (m_isRequstSource)
         return;
-    if (!MXCommonTools::connectedToNetwork()) {
+    if (!ServiceEnvironment::instance()->isNetConnected()) {
         if (m_errorView) {
             view()->addSubview(m_errorView);
             m_errorView->setHidden(false);

@@ -276,10 +276,8 @@ void HDSingerTableView::clickBtn(const MXButton* sender)
     auto registry = HDNetListData::shareNetListData();
     registry->setUinqueCode(code, 13, nullptr);
     registry->setTID(singer->singerId.toInt(), QString(), 0);
-    auto page = HDRazOdezoListViewController::openSingerList(singer->singerName, singer->singerId.toInt(),
-                                                             singer->singerSongCount.toInt(),
-                                                             singer->singerAlbumCount.toInt(), code, singer->imgURL);
-    if (const QImage head = m_icons.memory(singer->imgURL); !head.isNull())
-        page->setHeadeViewImage(head);
+    HDRazOdezoListViewController::openSingerList(singer->singerName, singer->singerId.toInt(),
+                                                 singer->singerSongCount.toInt(), singer->singerAlbumCount.toInt(),
+                                                 code, m_icons.memory(singer->imgURL));
     HDSingerListViewController::SingerCanClick = false;
 }

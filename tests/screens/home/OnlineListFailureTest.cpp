@@ -42,6 +42,17 @@ protected:
         return detail;
     }
     int listRequests() const { return service.requestCount(kListPath); }
+    // The album tab of singer 1001, its list current in the registry.
+    std::shared_ptr<HDAlbumViewController> openAlbums()
+    {
+        auto registry = HDNetListData::shareNetListData();
+        registry->setUinqueCode(QStringLiteral("1001albums"), 14, nullptr);
+        registry->setTID(1001, QString(), 0);
+        auto albums = HDNetListMainControllerBase::make<HDAlbumViewController>(QStringLiteral("Singer"), 1001);
+        page = albums;
+        root()->addSubview(albums->view());
+        return albums;
+    }
 
     // An address on which nothing listens any more.
     static QString closedServiceUrl()
@@ -332,12 +343,7 @@ TEST_F(OnlineListFailure, SingerAlbumsShowTheFailureWhenBothAnswersAreUnusable)
 {
     const QString path = QStringLiteral("/new/app/i/singer.php");
     service.route("GET", path, FakeService::Reply::json(R"({"status":1,"data":[{"albumid":)"));
-    auto registry = HDNetListData::shareNetListData();
-    registry->setUinqueCode(QStringLiteral("1001albums"), 14, nullptr);
-    registry->setTID(1001, QString(), 0);
-    auto albums = HDNetListMainControllerBase::make<HDAlbumViewController>(QStringLiteral("Singer"), 1001);
-    page = albums;
-    root()->addSubview(albums->view());
+    auto albums = openAlbums();
     advance(500);
     EXPECT_GE(service.requestCount(path), 2) << "the list's address, then its origin";
     ASSERT_TRUE(albums->errorView());
@@ -387,4 +393,40 @@ TEST_F(OnlineListFailure, TheBannerAndGridErrorStripsLieWhereTheirScreensPutThem
         EXPECT_EQ(label->frame(), QRectF(0, 0, c.labelWidth, 150));
     }
     banner->view()->removeFromSuperview();
+}
+
+// A singer's album tab whose list cannot be used asks its origin while the network poller last
+// found the network up, and shows the failure at once while it found it down, whatever the
+// device's route says at that moment.
+TEST_F(OnlineListFailure, SingerAlbumsAskTheOriginByThePollersAnswer)
+{
+    const QString path = QStringLiteral("/new/app/i/singer.php");
+    service.route("GET", path, FakeService::Reply::json(R"({"status":1,"data":[{"albumid":)"));
+    const struct {
+        const char* name;
+        bool pollerUp;
+        bool routeUp;
+        int requests;
+    } cases[] = {
+        {"the poller found the network up, the route is gone since", true, false, 2},
+        {"the poller found the network down, the route is back since", false, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.clearLog();
+        HDNetListData::reset();
+        environment->connected = c.pollerUp;
+        if (c.routeUp)
+            reachability->setWifi();
+        else
+            reachability->setOffline();
+        auto albums = openAlbums();
+        advance(500);
+        EXPECT_EQ(service.requestCount(path), c.requests) << "the list's address, then its origin";
+        ASSERT_TRUE(albums->errorView());
+        EXPECT_FALSE(albums->errorView()->isHidden());
+        albums->view()->removeFromSuperview();
+        page.reset();
+    }
+    setOnline(true);
 }

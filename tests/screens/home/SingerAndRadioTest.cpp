@@ -9,6 +9,7 @@
 #include "commonview/SecondTagViewHDCell.h"
 #include "onlinelist/RadioPlayer.h"
 #include "platform/NotificationCenter.h"
+#include "playback/CasualSongListArray.h"
 #include "playback/PlayQueueMgr.h"
 #include "playback/RadioQueuePlayer.h"
 #include "playback/RadioSongPlayQueue.h"
@@ -24,6 +25,7 @@
 #include "screens/singer/HDSingerTableView.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -145,6 +147,50 @@ TEST_F(SingerAndRadio, SingerCategoryToAlbumToPlay)
     EXPECT_EQ(PlayQueueMgr::playQueueMgr()->curPlayQueue()->songs().size(), album->tableView()->cellInfos().size());
 }
 
+// A singer's page opens on the picture the singer table holds, and nothing else: its header's
+// name and introduction, and the singer's own picture, come as the page loads them.
+TEST_F(SingerAndRadio, ASingerPageOpensWithOnlyThePictureTheTableHolds)
+{
+    serveDemo();
+    auto tab = std::make_shared<HDSingerTabView>();
+    page = tab;
+    root()->addSubview(tab->view());
+    advance(800);
+    HDSingerTableView* table = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(processEventsUntil([&] { return table->singerResponer() != nullptr; }));
+    table->refreshNow();
+    SingerListTableViewCellItem* hot = firstTile(table->tableView(), {0, 0});
+    ASSERT_TRUE(hot);
+    // The hot tile's picture arrives from the service and is then held by the table.
+    ASSERT_TRUE(processEventsUntil([&] { return !hot->itemBtnOne()->backgroundImageForState(0).isNull(); }, 10000));
+    const QImage held = hot->itemBtnOne()->backgroundImageForState(0);
+
+    const struct {
+        const char* name;
+        ui::IndexPath tile;
+        bool pictureHeld;
+    } cases[] = {
+        {"a hot singer, whose picture the table holds", {0, 0}, true},
+        {"a singer of a later section, shown without a picture", {1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HDSingerListViewController::SingerCanClick = true;
+        SingerListTableViewCellItem* tile = firstTile(table->tableView(), c.tile);
+        ASSERT_TRUE(tile);
+        const size_t before = pushed.size();
+        tap(tile->itemBtnOne());
+        ASSERT_EQ(pushed.size(), before + 1);
+        auto singer = lastPushed<HDRazOdezoListViewController>();
+        ASSERT_TRUE(singer && singer->headerPanel());
+        EXPECT_TRUE(singer->headerPanel()->titleLabel()->text().isEmpty())
+            << "the name comes with the singer's introduction";
+        EXPECT_EQ(singer->headerPanel()->headImageView()->image() == held, c.pictureHeld);
+        singer->view()->removeFromSuperview();
+    }
+}
+
 // The radio tab lists the classes, shows a class's stations and plays one.
 TEST_F(SingerAndRadio, RadioTabPlaysAStation)
 {
@@ -229,6 +275,122 @@ TEST_F(SingerAndRadio, RadioTabPlaysAStation)
     radio.reset();
     page.reset();
     EXPECT_FALSE(tip);
+}
+
+// A station tile of the radio tab pauses or resumes the station that plays only when the grid
+// started it last, from the same source; any other tap goes on with the station's next fetched
+// song, whose length the engine is given before it plays, or, with none left, asks for more
+// without announcing a change of the play queue.
+TEST_F(SingerAndRadio, TheStationGridTogglesOnlyTheStationItStartedLast)
+{
+    serveDemo();
+    auto player = std::make_shared<RecordingRadioPlayer>();
+    RadioData::setRadioPlayer(player);
+    int queueChanges = 0;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("play_queue_content_changed"), this,
+        [&queueChanges](const QString&, const QVariantMap&) { ++queueChanges; });
+    const std::shared_ptr<void> restore(nullptr, [this](void*) {
+        settleWork();
+        RadioData::setRadioPlayer(nullptr);
+        platform::NotificationCenter::defaultCenter()->removeObserver(this);
+        CasualSongListArray::reset();
+    });
+    auto grid = std::make_shared<RadioStationListViewController>();
+    page = grid;
+    root()->addSubview(grid->view());
+    const auto normal = RadioData::create();
+    const auto recommended = RadioData::create();
+    grid->setRadioData(normal);
+    grid->setRecommendRadioData(recommended);
+    const auto station = [](qint32 id) {
+        auto radio = std::make_shared<RadioInfo>();
+        radio->radioID = id;
+        radio->name = QStringLiteral("Station %1").arg(id);
+        return radio;
+    };
+    const RadioInfoPtr a = station(901), b = station(902), fresh = station(903);
+    // Songs already fetched for a and b, with addresses of their own.
+    for (qint32 id : {901, 902}) {
+        auto list = std::make_shared<CasualSongList>();
+        list->setSongListName(QString::number(id));
+        for (int i = 0; i < 4; ++i) {
+            auto song = std::make_shared<SongInfo>();
+            song->setFileName(QStringLiteral("%1 - song %2").arg(id).arg(i));
+            song->setSongURL(QStringLiteral("http://127.0.0.1:9/%1-%2.mp3").arg(id).arg(i));
+            song->setSongURLCheckTime(QDateTime::fromMSecsSinceEpoch(clock->nowMs()));
+            song->setDuration(100 + 10 * i + id % 10);
+            list->addSong(song);
+        }
+        list->setStartIndex(4);
+        list->setCurPlayIndex(-1);
+        CasualSongListArray::casualSongListArray()->addCasualSongList(list);
+    }
+
+    const struct {
+        const char* name;
+        RadioInfoPtr radio;
+        std::shared_ptr<RadioData> source;
+        int listType; // the kind of list that plays before the tap
+        bool toggled;
+    } taps[] = {
+        {"a first start", a, normal, PlayListOnline, false},
+        {"the station started last, tapped again", a, normal, PlayListRadio, true},
+        {"a station of the recommended row", b, recommended, PlayListRadio, false},
+        {"the first station, its source no longer the one started last", a, normal, PlayListRadio, false},
+        {"that station again", a, normal, PlayListRadio, true},
+        {"that station, once another list took over", a, normal, PlayListOnline, false},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.name);
+        g_playListType = t.listType;
+        // The engine plays nothing here: its toggle plays on.
+        const qsizetype toggles = engine.calls().count(QStringLiteral("play"));
+        const qsizetype plays = engine.plays().size();
+        grid->PlayRadio(t.radio, t.source);
+        EXPECT_EQ(engine.calls().count(QStringLiteral("play")) - toggles, t.toggled ? 1 : 0);
+        if (t.toggled) {
+            EXPECT_EQ(engine.plays().size(), plays);
+            continue;
+        }
+        ASSERT_TRUE(processEventsUntil([&] { return engine.plays().size() == plays + 1; }));
+        const SongInfoPtr song = engine.plays().last().song;
+        const auto list = CasualSongListArray::casualSongListArray()->songListForName(QString::number(t.radio->radioID));
+        EXPECT_EQ(song, list->songInfoForIndex(list->curPlayIndex())) << "the station's next fetched song";
+        EXPECT_EQ(engine.duration.load(), song->duration());
+    }
+
+    // A station with no song fetched yet asks for its songs; the queue stays as it is until
+    // they come.
+    const int changes = queueChanges;
+    grid->PlayRadio(fresh, normal);
+    EXPECT_EQ(queueChanges, changes);
+    EXPECT_EQ(normal->curRadio(), fresh);
+    ASSERT_TRUE(processEventsUntil([&] {
+        std::lock_guard lock(player->mutex);
+        return !player->built.isEmpty();
+    }));
+}
+
+// A station tile writes the station's name in the label's own face: 18 pt white on the square
+// tiles, 20 pt dark under the round ones.
+TEST_F(SingerAndRadio, StationTilesWriteTheNameInTheLabelsOwnFace)
+{
+    const struct {
+        const char* name;
+        bool recommended;
+        qreal size;
+        QColor colour;
+    } tiles[] = {
+        {"a square tile", false, 18, Qt::white},
+        {"a recommended tile", true, 20, QColor(0x33, 0x33, 0x33)},
+    };
+    for (const auto& t : tiles) {
+        SCOPED_TRACE(t.name);
+        RadioStationListViewControllerNormalCell tile(QRectF(0, 0, 150, t.recommended ? 195 : 150), t.recommended);
+        EXPECT_EQ(tile.labelText()->font(), ui::Font::systemFont(t.size));
+        EXPECT_EQ(tile.labelText()->textColor(), t.colour);
+    }
 }
 
 // The grid operations of the singer table and the album screen: the frame and content size of

@@ -83,6 +83,25 @@ TEST_F(MVScreenTest, TheVideoGridsKeepTheirTable)
     cache->removeCellItemIndex();
     EXPECT_EQ(cache->cancelSelected(), -2);
     EXPECT_EQ(cache->selectedCellIndexPathRow(), -1);
+
+    // Both grids tell their listener the tile opened, after the player is up.
+    cache->setEditStation(false);
+    grid->setControlDelegate(&owner);
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } opens[] = {
+        {"kept videos", [&] { cache->clickBtn(0); }},
+        {"a category", [&] { grid->clickBtn(0); }},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.name);
+        owner.heard.clear();
+        o.open();
+        EXPECT_TRUE(HDMovieViewController::presented());
+        EXPECT_EQ(owner.heard, QStringList{"open 0"});
+        HDMovieViewController::presented()->returnToMain();
+    }
 }
 
 // The player's cache and keep paths: the tracker's hash becomes a plain file name, the cache

@@ -10,11 +10,16 @@
 #include "catalogue/SearchPromptProtocol.h"
 #include "catalogue/TestPicture.h"
 #include "catalogue/VivirPicDataRead.h"
+#include "commonview/HDSearchSimpleTableView.h"
 #include "library/BookMarkManager.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/HDNetListData.h"
+#include "platform/ManualClock.h"
+#include "playback/FakePlayEngine.h"
+#include "playback/PlayFlags.h"
 #include "platform/NotificationCenter.h"
+#include "screens/mv/MVArtwork.h"
 #include "screens/search/HDClearAlertViewController.h"
 #include "screens/search/HDSearchMusicViewController.h"
 #include "screens/search/HDSearchViewController.h"
@@ -22,10 +27,13 @@
 #include "screens/search/HDSearchViewIndex.h"
 #include "screens/search/NetSearchDataDelegate.h"
 #include "screens/search/SearchBoxControlClass.h"
+#include "screens/search/SearchViewCellHD.h"
 #include "screens/search/VivirSearchData.h"
 #include "screens/search/ZoreSearchData.h"
 #include "settings/HttpRequest.h"
 #include "ui/Button.h"
+#include "ui/Font.h"
+#include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/Touch.h"
@@ -139,6 +147,44 @@ TEST_F(SearchPageTest, HotKeywordsFillRowsOfThree)
     ASSERT_TRUE(window->savePng(renderPath(QStringLiteral("screens"), QStringLiteral("SearchHot.png"))));
 }
 
+// A hot keyword searches a hundredth of a second after its tap, as a hot keyword search (source
+// 3); a button past the end of the keywords does nothing.
+TEST_F(SearchPageTest, AHotKeywordSearchesAHundredthOfASecondAfterItsTap)
+{
+    const struct {
+        const char* name;
+        int row;
+        int button;
+        QString keyword; // empty: no search
+    } taps[] = {
+        {"the second keyword", 0, 1, QStringLiteral("h2")},
+        {"a button of the last row past the keywords", 1, 1, QString()},
+    };
+    for (const auto& t : taps) {
+        SCOPED_TRACE(t.name);
+        auto clock = std::make_shared<platform::ManualClock>();
+        platform::Clock::setInstance(clock);
+        const std::shared_ptr<void> restore(nullptr, [](void*) { platform::Clock::setInstance(nullptr); });
+        page->cancelSearchView();
+        auto* row = static_cast<SearchViewCellHD*>(table()->cellForRow(ui::IndexPath{0, t.row}));
+        ASSERT_TRUE(row);
+        page->clickControll(row->button(t.button));
+        QApplication::processEvents();
+        clock->advance(HDSearchViewController::kHotKeywordDelayMs - 1);
+        EXPECT_FALSE(page->searchViewIndex()) << "not before its time";
+        clock->advance(1);
+        EXPECT_EQ(page->searchViewIndex() != nullptr, !t.keyword.isEmpty());
+        if (t.keyword.isEmpty())
+            continue;
+        EXPECT_EQ(field()->text(), t.keyword);
+        const HDDataItemPtr item = HDNetListData::shareNetListData()->curDataItem();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->tName, t.keyword);
+        EXPECT_EQ(item->ctype, 3);
+        settleWork();
+    }
+}
+
 // A suggestion list for "ab" that arrives after the field reads "abc" is cached, never shown;
 // typing back to "ab" shows it from the cache without asking again.
 TEST_F(SearchPageTest, ALateSuggestionForAnOlderTextIsNotShown)
@@ -230,6 +276,8 @@ TEST_F(SearchPageTest, TheHistoryListsSearchesAndIsClearedOnlyOnOk)
 
     page->didSelectRow(table(), ui::IndexPath{0, 2});
     ASSERT_TRUE(page->alertView());
+    EXPECT_EQ(page->alertView()->headLable()->text(), QStringLiteral("删除提示"));
+    EXPECT_EQ(page->alertView()->headLable()->font(), ui::Font::systemFont(18)) << "the system's font at 18 points";
     page->alertView()->CancelButton()->sendActionsForControlEvents(ui::Control::TouchUpInside);
     EXPECT_FALSE(page->alertView());
     EXPECT_EQ(rows(), 3);
@@ -276,6 +324,62 @@ TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
     songs->didViewClick(ui::Touch{});
     ASSERT_TRUE(processEventsUntil([&] { return songs->result() && songs->result()->songs.size() == 1; }))
         << "the retry fills the result";
+}
+
+// A tap on the song that plays pauses or resumes it through the engine's own toggle, once a song
+// has been asked for since the start; any other tap plays the song through the list.
+TEST_F(SearchPageTest, TheSongThatPlaysIsToggledOnTheEngine)
+{
+    FakePlayEngine engine;
+    PlayEngine::setInstance(&engine);
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) {
+        settleWork();
+        PlayEngine::setInstance(nullptr);
+        g_isFirstPlayLocalMusic = false;
+    });
+    service.route("GET", QStringLiteral("/new/app/i/search.php"),
+                  FakeService::Reply::json(R"({"status":1,"error":"","recordcount":2,"songdata":[)"
+                                           R"({"filename":"A - One","hash":"0123456789abcdef0123456789abcdef",)"
+                                           R"("size":1,"bitrate":128,"extname":"mp3","timelength":10},)"
+                                           R"({"filename":"A - Two","hash":"fedcba9876543210fedcba9876543210",)"
+                                           R"("size":1,"bitrate":128,"extname":"mp3","timelength":10}]})"));
+    search(QStringLiteral("Tune"));
+    ASSERT_TRUE(page->searchViewIndex());
+    HDSearchMusicViewController* songs = page->searchViewIndex()->musicViewControl();
+    ASSERT_TRUE(songs);
+    ASSERT_TRUE(processEventsUntil([&] { return songs->tableView()->cellInfos().size() == 2; }));
+    const QList<CellInfoPtr> rows = songs->tableView()->cellInfos();
+    const SongInfoPtr playing = std::get<SongInfoPtr>(rows[0]->m_object());
+
+    const struct {
+        const char* name;
+        int row;
+        bool firstPlay;
+        bool toggled;
+    } cases[] = {
+        {"the song that plays", 0, false, true},
+        {"the song that plays, before any song was asked for", 0, true, false},
+        {"another song", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settleWork();
+        engine.setCurPlaySongInfo(playing);
+        g_playListType = PlayListOnline;
+        g_isFirstPlayLocalMusic = c.firstPlay;
+        // The engine plays nothing here: its toggle plays on.
+        const qsizetype toggles = engine.calls().count(QStringLiteral("play"));
+        const qsizetype plays = engine.plays().size();
+        songs->didClickRow(c.row, rows[c.row]);
+        EXPECT_EQ(engine.calls().count(QStringLiteral("play")) - toggles, c.toggled ? 1 : 0);
+        // A song played through the list reaches the engine from a thread of its own.
+        if (!c.toggled) {
+            EXPECT_TRUE(processEventsUntil([&] { return engine.plays().size() == plays + 1; }));
+        }
+        EXPECT_EQ(engine.plays().size(), c.toggled ? plays : plays + 1);
+        EXPECT_FALSE(g_isFirstPlayLocalMusic);
+        EXPECT_EQ(g_playListType, PlayListOnline);
+    }
 }
 
 // The activity banner's picture is kept in the image cache and never fetched again once there,
@@ -331,6 +435,32 @@ TEST_F(SearchPageTest, ResultPagesPutUpABubbleOnTheNextTurn)
     EXPECT_EQ(songs->loadingTip()->superview(), songs->view());
     EXPECT_EQ(videos->loadingTip()->superview(), videos->view());
     EXPECT_EQ(videos->cellInfos(), videos->cellItems());
+}
+
+// The chosen result tab looks pressed in every state, its normal picture too; the other tab
+// shows its plain picture.
+TEST_F(SearchPageTest, TheChosenResultTabLooksPressedInEveryState)
+{
+    service.route("GET", QStringLiteral("/new/app/i/search.php"), FakeService::Reply::json(R"({"status":0})"));
+    search(QStringLiteral("Tune"));
+    HDSearchViewIndex* results = page->searchViewIndex();
+    ASSERT_TRUE(results);
+    const auto picture = [](const char* name) { return MVArtwork::image(QString::fromLatin1(name)); };
+    const struct {
+        int index;
+        const char* music;
+        const char* mv;
+    } tabs[] = {
+        {1, "musicBtn_normal.png", "MVBtn_click.png"},
+        {0, "musicBtn_click.png", "MVBtn_normal.png"},
+    };
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.index);
+        results->switchView(t.index);
+        EXPECT_EQ(results->musicBtn()->backgroundImageForState(ui::Control::Normal), picture(t.music));
+        EXPECT_EQ(results->mvBtn()->backgroundImageForState(ui::Control::Normal), picture(t.mv));
+        EXPECT_EQ(results->musicBtn()->isSelected(), t.index == 0);
+    }
 }
 
 // The older keyword source: an instance of its own that asks the same service and tells its
