@@ -14,10 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <future>
+#include <sys/statvfs.h>
 #include <utility>
 
 namespace {
@@ -409,10 +409,11 @@ TEST(UploadRoutes, ShowAnswersWithTheOwnersFile)
     shown.actionShow(QStringLiteral("it%27s%201.mp3"));
     EXPECT_EQ(shown.reply().headers.value("Content-Type"), "audio/mpeg");
 
-    const QStorageInfo disk(home.path());
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(home.path()).constData(), &disk), 0);
     constexpr double kGigabyte = 1024.0 * 1024.0 * 1024.0;
-    EXPECT_DOUBLE_EQ(FileResource::totalDiskSpace(), double(disk.bytesTotal()) / kGigabyte);
+    EXPECT_DOUBLE_EQ(FileResource::totalDiskSpace(), double(disk.f_blocks) * double(disk.f_frsize) / kGigabyte);
     // Others write to the disk meanwhile: the free space is compared loosely.
-    EXPECT_NEAR(FileResource::freeDiskSpace(), double(disk.bytesAvailable()) / kGigabyte, 0.5);
+    EXPECT_NEAR(FileResource::freeDiskSpace(), double(disk.f_bavail) * double(disk.f_frsize) / kGigabyte, 0.5);
     EXPECT_LE(FileResource::freeDiskSpace(), FileResource::totalDiskSpace());
 }
