@@ -1,6 +1,7 @@
 #include "DownloadFixture.h"
 
 #include "library/ResultSet.h"
+#include "support/ChildTestRun.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -63,6 +64,7 @@ TEST_F(DownloadTest, KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical)
     DataPersistenceFactory::reset();
 
     QProcess child;
+    leaveTheShardToThisProcess();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildHome), home.path());
     env.insert(QString::fromLatin1(kChildUrls), urls.join(QLatin1Char(' ')));
@@ -82,7 +84,9 @@ TEST_F(DownloadTest, KilledInTheMiddleOfDownloadsItResumesAndEndsByteIdentical)
         },
         60000);
     std::fputs(childLog.constData(), stderr);
-    ::kill(pid_t(child.processId()), SIGKILL);
+    // A child that has ended has no process id: kill(0) would end this test's whole process group.
+    if (const pid_t pid = pid_t(child.processId()); pid > 0)
+        ::kill(pid, SIGKILL);
     child.waitForFinished();
     ASSERT_TRUE(midway);
     const qint64 cutAt = QFileInfo(secondTemp).size();

@@ -6,6 +6,7 @@
 #include "p2p/common/CBlockRanges.h"
 #include "p2p/common/StringUtil.h"
 #include "p2p/mvproxy/MVSourceInfo.h"
+#include "support/ChildTestRun.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ pid_t startChild(const std::string& out)
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     setenv("MUBIX_RESUME_OUT", out.c_str(), 1);
+    leaveTheShardToThisProcess();
     std::vector<std::string> args = {self, "--gtest_filter=ResumeAfterKillChild.*"};
     std::vector<char*> argv;
     for (auto& a : args)

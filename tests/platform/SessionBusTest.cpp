@@ -1,5 +1,6 @@
 #include "support/SessionBus.h"
 #include "support/ProcessEvents.h"
+#include "support/ChildTestRun.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,6 +46,7 @@ TEST(SessionBus, EndsWithATestProcessThatIsKilled)
 {
     // Its output goes to files, so that no closed pipe ends the daemon by chance.
     QTemporaryDir dir;
+    leaveTheShardToThisProcess();
     QProcess test;
     test.setStandardOutputFile(dir.filePath("out"));
     test.setStandardErrorFile(dir.filePath("err"));
