@@ -2,6 +2,7 @@
 
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
+#include "support/SettleWork.h"
 #include "support/TempHome.h"
 
 #include "catalogue/DownLoadUrlProtocol.h"
@@ -146,9 +147,12 @@ protected:
         DataPersistenceFactory::dataPersistence()->initDataPersistence();
         DBVersionControl::makeChangeOnDBTable();
     }
+    // The work a test left (a failed request's report, a write of the settings) ends before the home
+    // goes: a file written into the home while it is removed leaves the folder behind.
     void TearDown() override
     {
         DownloadMgr::resetInstance();
+        endWork();
         DataPersistenceFactory::reset();
     }
 
