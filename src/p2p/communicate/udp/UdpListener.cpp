@@ -3,7 +3,9 @@
 #include "p2p/common/Clock.h"
 
 #include <cassert>
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 namespace communicate::detail {
 
@@ -18,6 +20,9 @@ bool UdpListener::Start(UdpSocket* socket)
     assert(socket && !running_);
     stop_ = false;
     socket_ = socket;
+    // Without the pipe a stop waits out the current wait, which every quit of the application did.
+    if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0)
+        wake_[0] = wake_[1] = -1;
     running_ = thread_.Start(&UdpListener::ListenThread, this);
     return running_;
 }
@@ -27,8 +32,17 @@ void UdpListener::Stop()
     if (!running_)
         return;
     stop_ = true;
+    if (wake_[1] != -1) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t written = write(wake_[1], &byte, 1);
+    }
     thread_.Stop(true);
     running_ = false;
+    for (int& fd : wake_) {
+        if (fd != -1)
+            close(fd);
+        fd = -1;
+    }
 }
 
 uint32_t UdpListener::ListenThread(void* self)
@@ -45,8 +59,8 @@ void UdpListener::Listen()
             Sleep(100);
             continue;
         }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && notify_)
+        pollfd p[2] = {{fd, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (poll(p, wake_[0] != -1 ? 2 : 1, 100) > 0 && (p[0].revents & POLLIN) && notify_)
             notify_(context_, socket_);
     }
     socket_ = nullptr;

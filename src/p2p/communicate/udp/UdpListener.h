@@ -27,6 +27,8 @@ private:
 
     std::atomic<bool> stop_{false};
     bool running_ = false;
+    // Written to by Stop, so that a wait for the socket ends at once instead of at its 100 ms.
+    int wake_[2] = {-1, -1};
     common::Thread thread_;
     UdpSocket* socket_ = nullptr;
     void* context_ = nullptr;
