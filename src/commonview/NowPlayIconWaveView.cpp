@@ -1,24 +1,21 @@
 #include "commonview/NowPlayIconWaveView.h"
 
 #include "commonview/UIViewez.h"
+#include "platform/AppThreads.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 
 #include <QRandomGenerator>
 
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
-#include <thread>
 
-// The hand-off between the worker and the main thread. The worker holds the lock from posting
-// an update until it waits, so the update runs only once the worker waits for it. The icon may
-// go at any time: it marks the pacer gone, which wakes and ends its worker.
+// What the worker and the icon share. The icon may go at any time: it marks the pacer gone, and
+// the worker ends at the top of its next cycle.
 struct NowPlayIconWaveView::Pacer {
     std::mutex lock;
-    std::condition_variable signal;
     std::atomic<bool> randomWave{false};
     bool workerAlive = false; // under lock
-    bool answered = false;    // under lock
     bool gone = false;        // under lock
 };
 
@@ -35,7 +32,6 @@ NowPlayIconWaveView::~NowPlayIconWaveView()
     std::lock_guard l(m_pacer->lock);
     m_pacer->gone = true;
     m_pacer->randomWave = false;
-    m_pacer->signal.notify_all();
 }
 
 void NowPlayIconWaveView::initView()
@@ -81,8 +77,9 @@ void NowPlayIconWaveView::StartRandomWave()
     // A worker that is still pausing carries on; a second one would double the pace.
     if (m_pacer->workerAlive)
         return;
-    m_pacer->workerAlive = true;
-    std::thread(RandomWaveRun, m_pacer, QPointer<NowPlayIconWaveView>(this)).detach();
+    // One of the application's threads, so that its end joins the worker.
+    m_pacer->workerAlive = platform::AppThreads::start(
+        [pacer = m_pacer, icon = QPointer<NowPlayIconWaveView>(this)] { RandomWaveRun(pacer, icon); });
 }
 
 void NowPlayIconWaveView::StopRandomWave() { m_pacer->randomWave = false; }
@@ -110,22 +107,21 @@ void NowPlayIconWaveView::RandomWaveRun(const std::shared_ptr<Pacer>& pacer, QPo
 {
     const std::shared_ptr<platform::Clock> clock = platform::Clock::shared();
     for (;;) {
-        std::unique_lock l(pacer->lock);
-        if (!pacer->randomWave || pacer->gone) {
-            pacer->workerAlive = false;
-            return;
+        {
+            // While the application ends, calls to the main thread are dropped: the worker ends.
+            std::lock_guard l(pacer->lock);
+            if (!pacer->randomWave || pacer->gone || platform::mainThreadClosing()) {
+                pacer->workerAlive = false;
+                return;
+            }
         }
-        pacer->answered = false;
         // The pointer is read on the main thread only, where the icon lives and dies.
-        platform::performOnMain([pacer, icon] {
-            std::lock_guard m(pacer->lock);
-            if (icon)
-                icon->randomizeWaves();
-            pacer->answered = true;
-            pacer->signal.notify_all();
-        });
-        pacer->signal.wait(l, [&] { return pacer->answered || pacer->gone; });
-        l.unlock();
+        platform::performOnMain(
+            [icon] {
+                if (icon)
+                    icon->randomizeWaves();
+            },
+            true);
         clock->sleepFor(kCyclePauseMs);
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/UiFixture.h"
 
 #include "commonview/NowPlayIconWaveView.h"
+#include "platform/AppThreads.h"
 #include "support/ProcessEvents.h"
 #include "ui/Renderer.h"
 
@@ -132,6 +133,20 @@ TEST_F(WaveIcon, AnIconThatGoesWhileItsWorkerWaitsIsNeverTouchedAgain)
     clock->advance(NowPlayIconWaveView::kCyclePauseMs);
     EXPECT_TRUE(processEventsUntil([this] { return clock->sleepingThreads() == 0; }));
 
+}
+
+// The application's end joins a worker whose icon still waves: it ends at once, its sleep cut and
+// its call to the main thread dropped, and the icon keeps the levels it had.
+TEST_F(WaveIcon, TheApplicationsEndEndsTheWorkerOfAWavingIcon)
+{
+    make();
+    icon->StartRandomWave();
+    const QList<QRectF> before = levels();
+    ASSERT_TRUE(nextUpdate(before));
+    ASSERT_EQ(clock->sleepingThreads(), 1);
+    platform::AppThreads::joinAll();
+    EXPECT_EQ(clock->sleepingThreads(), 0) << "the worker outlived the end";
+    EXPECT_TRUE(icon->isRandomWave());
 }
 
 } // namespace
