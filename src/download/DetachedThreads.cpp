@@ -1,9 +1,9 @@
 #include "download/DetachedThreads.h"
 
+#include "platform/AppThreads.h"
+
 #include <QCoreApplication>
 #include <QThread>
-
-#include <thread>
 
 namespace {
 
@@ -17,37 +17,43 @@ bool onMainThread()
 bool DetachedThreads::run(std::function<void()> job)
 {
     {
-        std::lock_guard<std::mutex> l(m_lock);
-        if (m_stopping)
+        std::lock_guard<std::mutex> l(m_state->lock);
+        if (m_state->stopping)
             return false;
-        ++m_running;
+        ++m_state->running;
     }
-    std::thread([this, job = std::move(job)] {
-        job();
-        std::lock_guard<std::mutex> l(m_lock);
-        --m_running;
-        m_done.notify_all();
-    }).detach();
-    return true;
+    const std::shared_ptr<State> state = m_state;
+    const auto leave = [state] {
+        std::lock_guard<std::mutex> l(state->lock);
+        --state->running;
+        state->done.notify_all();
+    };
+    if (platform::AppThreads::start([leave, job = std::move(job)] {
+            job();
+            leave();
+        }))
+        return true;
+    leave();
+    return false;
 }
 
 void DetachedThreads::stop()
 {
-    std::lock_guard<std::mutex> l(m_lock);
-    m_stopping = true;
+    std::lock_guard<std::mutex> l(m_state->lock);
+    m_state->stopping = true;
 }
 
 void DetachedThreads::stopAndWait(const std::function<bool()>& idle)
 {
-    std::unique_lock<std::mutex> l(m_lock);
-    m_stopping = true;
-    while (m_running > 0 || (idle && !idle())) {
+    std::unique_lock<std::mutex> l(m_state->lock);
+    m_state->stopping = true;
+    while (m_state->running > 0 || (idle && !idle())) {
         if (onMainThread()) {
             l.unlock();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             l.lock();
         } else {
-            m_done.wait_for(l, std::chrono::milliseconds(10));
+            m_state->done.wait_for(l, std::chrono::milliseconds(10));
         }
     }
 }

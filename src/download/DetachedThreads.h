@@ -2,17 +2,20 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
-// Threads that are started and left to run on their own, counted so that the owner can refuse
-// new ones and wait for the running ones before it goes away.
+// Threads that do one step each on their own (the application's threads, which its end joins),
+// counted so that the owner can refuse new ones and wait for the running ones before it goes
+// away.
 class DetachedThreads {
 public:
     DetachedThreads() = default;
     DetachedThreads(const DetachedThreads&) = delete;
     DetachedThreads& operator=(const DetachedThreads&) = delete;
 
-    // Runs job on a new detached thread; false (and nothing runs) once stopping.
+    // Runs job on a new thread; false (and nothing runs) once stopping, or while the application
+    // ends.
     bool run(std::function<void()> job);
     // Refuses new threads from now on.
     void stop();
@@ -21,8 +24,13 @@ public:
     void stopAndWait(const std::function<bool()>& idle = {});
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    int m_running = 0;
-    bool m_stopping = false;
+    // Shared with the threads: a thread still leaving its count behind when the owner has stopped
+    // waiting for it must not meet a freed lock.
+    struct State {
+        std::mutex lock;
+        std::condition_variable done;
+        int running = 0;
+        bool stopping = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
