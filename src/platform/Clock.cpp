@@ -4,6 +4,8 @@
 #include "platform/SystemClock.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -17,14 +19,44 @@ Clock::TimerId Clock::nextTimerId()
     return next++;
 }
 
-void Clock::setInstance(std::shared_ptr<Clock> clock) { ClockInstance::set(std::move(clock)); }
-
 namespace {
 
 std::atomic<bool> g_sleepsCut{false};
 thread_local bool t_cutAtTheEnd = false;
 
+// Every clock that has been the shared one, for as long as it lives: a thread keeps the clock it
+// took while it sleeps, so a clock replaced since (a test's, or the system clock a test replaced)
+// may still hold sleepers that the end has to wake.
+std::mutex g_clocksMutex;
+std::vector<std::weak_ptr<Clock>> g_clocks;
+
+void remember(const std::shared_ptr<Clock>& clock)
+{
+    if (!clock)
+        return;
+    std::lock_guard lock(g_clocksMutex);
+    std::erase_if(g_clocks, [](const std::weak_ptr<Clock>& c) { return c.expired(); });
+    g_clocks.push_back(clock);
+}
+
+std::vector<std::shared_ptr<Clock>> clocksAlive()
+{
+    std::vector<std::shared_ptr<Clock>> alive{Clock::shared()};
+    std::lock_guard lock(g_clocksMutex);
+    for (const std::weak_ptr<Clock>& c : g_clocks)
+        if (std::shared_ptr<Clock> clock = c.lock(); clock && clock != alive.front())
+            alive.push_back(std::move(clock));
+    return alive;
+}
+
 } // namespace
+
+void Clock::setInstance(std::shared_ptr<Clock> clock)
+{
+    remember(ClockInstance::current());
+    remember(clock);
+    ClockInstance::set(std::move(clock));
+}
 
 void Clock::letEndCutSleeps() { t_cutAtTheEnd = true; }
 
@@ -32,7 +64,8 @@ void Clock::setSleepsCut(bool cut)
 {
     g_sleepsCut = cut;
     if (cut)
-        shared()->wakeSleepers();
+        for (const std::shared_ptr<Clock>& clock : clocksAlive())
+            clock->wakeSleepers();
 }
 
 bool Clock::sleepCut() { return t_cutAtTheEnd && g_sleepsCut; }

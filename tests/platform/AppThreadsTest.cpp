@@ -21,18 +21,22 @@ struct ClockInUse {
 } // namespace
 
 // The end joins its threads wherever they are: asleep on the clock for a minute (the real clock, or
-// a test's that nobody moves), or waiting for a call on a main thread that no longer turns.
+// a test's that nobody moves, or a clock replaced since the thread took it), or waiting for a call
+// on a main thread that no longer turns.
 TEST(AppThreads, TheEndJoinsThreadsAsleepOrWaitingForTheMainThread)
 {
-    for (const bool manual : {false, true}) {
-        SCOPED_TRACE(manual ? "manual clock" : "system clock");
-        const ClockInUse clock(manual ? std::shared_ptr<platform::Clock>(std::make_shared<platform::ManualClock>())
-                                      : nullptr);
+    enum Sleep { OnTheSystemClock, OnAManualClock, OnAClockReplacedSince };
+    for (const Sleep sleep : {OnTheSystemClock, OnAManualClock, OnAClockReplacedSince}) {
+        SCOPED_TRACE(sleep);
+        const ClockInUse clock(sleep == OnTheSystemClock
+                                   ? nullptr
+                                   : std::shared_ptr<platform::Clock>(std::make_shared<platform::ManualClock>()));
         std::atomic<int> ended{0};
         std::atomic<bool> asleep{false};
         ASSERT_TRUE(platform::AppThreads::start([&] {
+            const std::shared_ptr<platform::Clock> taken = platform::Clock::shared();
             asleep = true;
-            platform::Clock::shared()->sleepFor(60000);
+            taken->sleepFor(60000);
             ++ended;
         }));
         ASSERT_TRUE(platform::AppThreads::start([&] {
@@ -41,6 +45,8 @@ TEST(AppThreads, TheEndJoinsThreadsAsleepOrWaitingForTheMainThread)
         }));
         while (!asleep)
             std::this_thread::yield();
+        if (sleep == OnAClockReplacedSince)
+            platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
         platform::AppThreads::joinAll();
         EXPECT_EQ(ended, 2);
         EXPECT_EQ(platform::AppThreads::count(), 0);
