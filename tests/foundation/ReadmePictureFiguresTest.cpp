@@ -1,3 +1,4 @@
+#include "catalogue/TestPicture.h"
 #include "foundation/JpegSegments.h"
 #include "foundation/PictureDecodeCost.h"
 #include "foundation/PictureDecoder.h"
@@ -47,11 +48,7 @@ std::string bmp24()
 {
     QImage image(16, 16, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes.toStdString();
+    return pictureBytes(image, "BMP").toStdString();
 }
 
 // A BMP of 32 bits a pixel whose fourth byte is alpha, as its version 4 header's masks say: Qt
