@@ -41,14 +41,15 @@ export QT_QPA_PLATFORM=offscreen
 # project's is found here after the runs came from a test that wrote into the user's home.
 # They also get an empty temporary folder of their own, so that nothing two runs on one machine
 # write meets, and a runtime folder of their own (without one, Qt makes "runtime-<user>" in the
-# temporary folder). Whatever is in the temporary folder or among the executables after the runs
+# temporary folder); gtest keeps the output its death tests capture in TEST_TMPDIR (/tmp without
+# it), so that is the same folder. Whatever is in the temporary folder or among the executables after the runs
 # was left there by a test.
 test_home="$(mktemp -d)"
 test_tmp="$(mktemp -d)"
 test_runtime="$(mktemp -d)"
 export HOME="$test_home" XDG_DATA_HOME="$test_home/.local/share" XDG_CONFIG_HOME="$test_home/.config" \
   XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state" XDG_RUNTIME_DIR="$test_runtime" \
-  TMPDIR="$test_tmp"
+  TMPDIR="$test_tmp" TEST_TMPDIR="$test_tmp"
 unset MUBIX_HOME MUBIX_DEMO_ACCOUNTS MUBIX_TEST_RENDERS
 executables_before="$(find build/tests | sort)"
 
@@ -63,36 +64,8 @@ ctest --test-dir build -j "$(nproc)" -L '^(layers|fuzz|scripts)$' --output-on-fa
 # tests_per_shard tests keep the longest executable off the end of the run. The shards run side by
 # side; a failure names the executable, its shard, its seed and its failed tests.
 tests_per_shard=60
-whole_run() {
-  local exe="$1" shard="$2" shards="$3" log
-  log="$PWD/build/whole-runs/$(basename "$exe").$shard.log"
-  # From the executables' folder, as CTest runs them: what a test writes beside itself stays there.
-  if (cd "$(dirname "$exe")" && GTEST_TOTAL_SHARDS="$shards" GTEST_SHARD_INDEX="$shard" \
-      timeout 900 "./$(basename "$exe")" --gtest_shuffle) >"$log" 2>&1; then
-    return 0
-  fi
-  # Run again with GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX set as here, and --gtest_shuffle
-  # --gtest_random_seed=<the seed>.
-  echo "FAILED as one shuffled process: $exe, shard $shard of $shards" \
-    "($(grep -o 'seed of [0-9]*' "$log" | head -n 1)), log in $log"
-  local failed
-  failed="$(grep -E '^\[  FAILED  \]' "$log" | sort -u || true)"
-  [ -z "$failed" ] || echo "$failed"
-  # A crash, the timeout or a report after the tests (a sanitizer's) ends the log with something
-  # other than gtest's summary, whether or not a test failed before: the log's end shows it.
-  if [ -z "$failed" ] || ! closes_with_summary "$log"; then
-    echo "The log's end:"
-    tail -n 20 "$log"
-  fi
-  return 1
-}
-# Whether the log's last run ends with gtest's summary: its "... ran." line followed only by the
-# summary's own lines (passed, skipped and failed tests, their counts, the disabled ones).
-closes_with_summary() {
-  awk '/^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran\./ { ran = 1; closed = 1; next }
-       ran && !/^(\[  (PASSED  |SKIPPED |FAILED  )\] .*| *[0-9]+ FAILED TESTS?| *[0-9]+ FAILED TEST SUITES?| *YOU HAVE [0-9]+ DISABLED TESTS?| *)$/ { closed = 0 }
-       END { exit !(ran && closed) }' "$1"
-}
+# whole_run and closes_with_summary.
+source scripts/whole-run.sh
 # "<executable> <shard> <shards>" for every shard, the largest executables first (the screens'
 # tests take longest), so that no long shard starts last.
 shards_to_run() {
@@ -105,14 +78,14 @@ shards_to_run() {
       for ((shard = 0; shard < shards; shard++)); do echo "$exe $shard $shards"; done
     done
 }
-export -f whole_run closes_with_summary
+export -f whole_run closes_with_summary test_left_running
 rm -rf build/whole-runs
 mkdir -p build/whole-runs
 # Twice as many as there are processors: most tests spend most of their time waiting (for a
 # service, a timer, a sound played in real time), and on two processors one shard a processor
 # left them idle for more than half of the run.
 if ! shards_to_run | xargs -P "$(( 2 * $(nproc) ))" -L 1 bash -c 'whole_run "$1" "$2" "$3"' _; then
-  echo "Some tests fail when the tests of their executable share processes in a shuffled order."
+  whole_runs_verdict build/whole-runs
   exit 1
 fi
 
