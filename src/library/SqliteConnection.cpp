@@ -49,9 +49,10 @@ sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
         logFailure(nullptr, "prepare", sql);
         return nullptr;
     }
+    // A cached statement keeps its last bindings: bindAll binds every parameter again before
+    // the statement runs.
     if (sqlite3_stmt* cached = m_cache.value(sql)) {
         sqlite3_reset(cached);
-        sqlite3_clear_bindings(cached);
         return cached;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -80,6 +81,8 @@ bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
                   sqlite3_bind_parameter_count(stmt), sqlite3_sql(stmt));
         return false;
     }
+    m_bound.clear();
+    m_bound.reserve(size_t(args.size()));
     for (int i = 0; i < args.size(); ++i) {
         const QVariant& v = args.at(i);
         const int index = i + 1;
@@ -98,14 +101,14 @@ bool SqliteConnection::bindAll(sqlite3_stmt* stmt, const QVariantList& args)
         case QMetaType::Double:
         case QMetaType::Float: rc = sqlite3_bind_double(stmt, index, v.toDouble()); break;
         case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            const QByteArray& b = m_bound.emplace_back(v.toByteArray());
+            rc = sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_STATIC);
             break;
         }
         default: {
             // A missing text goes in as the empty text, as the escaping of texts always did.
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            const QByteArray& t = m_bound.emplace_back(v.toString().toUtf8());
+            rc = sqlite3_bind_text(stmt, index, t.constData(), int(t.size()), SQLITE_STATIC);
             break;
         }
         }

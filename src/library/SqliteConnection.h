@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <vector>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -44,4 +46,7 @@ private:
 
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_cache;
+    // The texts and blobs bound to the last statement. SQLite reads them in place at the step
+    // instead of copying each one at the binding, so they live until the next binding.
+    std::vector<QByteArray> m_bound;
 };
