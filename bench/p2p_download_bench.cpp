@@ -110,10 +110,76 @@ double MiBPerSecond(double seconds) { return static_cast<double>(kFileSize) / (1
 // Each fetch a file of its own (a hash id the peers have not been asked for, a URL of its own).
 int g_fetches = 0;
 
-// The engine fetching the whole file from the origin and the two peers; the seconds from the
-// range asked to its last byte (starting the engine, making the buffer and comparing the bytes
-// are not the download), and the share of the file that came from the peers.
-bool engineFetch(double& seconds, double& peerShare)
+// The application's segment download: six ranges of 64 KiB asked at once, the next one asked as
+// each one completes. The engine gives every range a request of its own (at most three at once
+// to the origin), where a single range of the whole file has one request at a time.
+constexpr int32_t kWindowRange = 64 * 1024;
+constexpr int kWindowRanges = 6;
+
+// A range of a windowed fetch: its bytes go into the whole file's buffer (the engine gives their
+// place in the file), its end is counted.
+struct RangeReceiver : mubix_p2p::IDownloadSegmentListener {
+    RangeReceiver(Receiver& file, int& endedRanges)
+        : whole(file)
+        , ended(endedRanges)
+    {
+    }
+    void OnRecvBuffer(const unsigned char* data, int32_t length, int32_t index) override
+    {
+        std::memcpy(&whole.bytes[static_cast<size_t>(index)], data, static_cast<size_t>(length));
+    }
+    void OnComplete() override
+    {
+        std::lock_guard<std::mutex> hold(whole.lock);
+        ++ended;
+        whole.changed.notify_all();
+    }
+    void OnFailed(mubix_p2p::KDownErrorCode) override { OnComplete(); }
+    Receiver& whole;
+    int& ended;
+    int64_t begin = 0;
+};
+
+// Asks the ranges of the file six at a time until every one has ended; false when one did not
+// end within the bound.
+bool fetchInWindow(mubix_p2p::CFtpManager& engine, const std::string& url, Receiver& whole)
+{
+    const auto ranges = static_cast<int>((kFileSize + kWindowRange - 1) / kWindowRange);
+    int ended = 0, asked = 0;
+    std::vector<std::unique_ptr<RangeReceiver>> receivers;
+    const auto ask = [&] {
+        auto r = std::make_unique<RangeReceiver>(whole, ended);
+        r->begin = int64_t(asked) * kWindowRange;
+        const auto length = static_cast<int32_t>(std::min<int64_t>(kWindowRange, int64_t(kFileSize) - r->begin));
+        engine.AddDownloadSegment(url, r->begin, length, r.get());
+        receivers.push_back(std::move(r));
+        ++asked;
+    };
+    for (int i = 0; i < kWindowRanges && asked < ranges; ++i)
+        ask();
+    std::unique_lock<std::mutex> hold(whole.lock);
+    while (ended < ranges) {
+        const int before = ended;
+        if (!whole.changed.wait_for(hold, std::chrono::seconds(120), [&] { return ended > before; }))
+            break;
+        for (int n = ended - before; n > 0 && asked < ranges; --n) {
+            hold.unlock();
+            ask();
+            hold.lock();
+        }
+    }
+    const bool all = ended == ranges;
+    hold.unlock();
+    for (const auto& r : receivers)
+        engine.RemoveDownloadSegment(url, r->begin, kWindowRange);
+    return all;
+}
+
+// The engine fetching the whole file from the origin and the two peers, as one range or in the
+// application's window; the seconds from the first range asked to the last byte (starting the
+// engine, making the buffer and comparing the bytes are not the download), and the share of the
+// file that came from the peers.
+bool engineFetch(double& seconds, double& peerShare, bool windowed)
 {
     Rig& r = rig();
     const int round = g_fetches++;
@@ -132,16 +198,21 @@ bool engineFetch(double& seconds, double& peerShare)
     const int64_t before = r.p2p.blocksServed(0) + r.p2p.blocksServed(1);
     Receiver receiver(kFileSize);
     const auto start = std::chrono::steady_clock::now();
-    engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize), &receiver);
-    std::unique_lock<std::mutex> hold(receiver.lock);
-    receiver.changed.wait_for(hold, std::chrono::seconds(120), [&] { return receiver.done; });
-    hold.unlock();
+    bool ended = true;
+    if (windowed) {
+        ended = fetchInWindow(engine, params.CloudURL, receiver);
+    } else {
+        engine.AddDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize), &receiver);
+        std::unique_lock<std::mutex> hold(receiver.lock);
+        ended = receiver.changed.wait_for(hold, std::chrono::seconds(120), [&] { return receiver.done; });
+    }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int64_t peerBlocks = r.p2p.blocksServed(0) + r.p2p.blocksServed(1) - before;
     peerShare = 100.0 * static_cast<double>(peerBlocks) * 1024 / static_cast<double>(kFileSize);
-    engine.RemoveDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize));
+    if (!windowed)
+        engine.RemoveDownloadSegment(params.CloudURL, 0, static_cast<int32_t>(kFileSize));
     engine.Stop();
-    return receiver.bytes == *file();
+    return ended && receiver.bytes == *file();
 }
 
 // aria2c fetching the same file from the origin alone with 4 connections.
@@ -162,20 +233,22 @@ bool aria2cFetch(double& seconds)
 
 // The engine with two peers beside aria2c with four connections, both from the origin whose
 // connections each get the given rate (0: loopback speed; 2048 KiB/s: what a CDN gives one
-// connection). Each round runs both, in turns, so a busy spell of the shared machine falls on
-// both alike.
+// connection), the engine asked for the whole file as one range or in the application's window
+// of ranges. Each round runs both, in turns, so a busy spell of the shared machine falls on both
+// alike.
 void BM_EngineBesideAria2c(benchmark::State& state)
 {
     rig().origin.SetRatePerConnection(state.range(0) * 1024);
+    const bool windowed = state.range(1) != 0;
     std::vector<double> engine, aria2c, shares;
     for (auto _ : state) {
         double e = 0, a = 0, share = 0;
         const bool engineFirst = engine.size() % 2 == 0;
-        if (engineFirst && !engineFetch(e, share))
+        if (engineFirst && !engineFetch(e, share, windowed))
             state.SkipWithError("the engine's file arrived wrong");
         if (!aria2cFetch(a))
             state.SkipWithError("aria2c failed (is Debian's aria2 installed?)");
-        if (!engineFirst && !engineFetch(e, share))
+        if (!engineFirst && !engineFetch(e, share, windowed))
             state.SkipWithError("the engine's file arrived wrong");
         engine.push_back(e);
         aria2c.push_back(a);
@@ -188,9 +261,10 @@ void BM_EngineBesideAria2c(benchmark::State& state)
     state.counters["peer_share_%"] = median(shares);
 }
 BENCHMARK(BM_EngineBesideAria2c)
-    ->ArgName("origin_KiB_per_s_per_connection")
-    ->Arg(0)
-    ->Arg(2048)
+    ->ArgNames({"origin_KiB_per_s_per_connection", "window"})
+    ->Args({0, 0})
+    ->Args({2048, 0})
+    ->Args({2048, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(bench::iterations(5));
