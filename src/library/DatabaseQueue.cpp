@@ -1,5 +1,7 @@
 #include "library/DatabaseQueue.h"
 
+#include "platform/HeldLock.h"
+
 #include <QtGlobal>
 
 #include <exception>
@@ -74,6 +76,8 @@ void DatabaseQueue::run()
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
+        // The main thread waits for tasks (sync()): a task must not wait for it.
+        const platform::HeldLock held("a task of the database queue");
         task();
     }
 }

@@ -91,7 +91,8 @@ bool saveAndCommit(const QString& path, const Fill& fill, QString* why)
 // usual umask) and could only narrow it afterwards; where the system has no unnamed temporary
 // files, another user could open the file by its name in between and read what comes later. A
 // QTemporaryFile is created with the owner-only mode from the start; it takes the target's place
-// by rename once every byte is written, or goes when anything fails.
+// by rename once every byte is written, or goes when anything fails. Nothing waits for the disk
+// here (QSaveFile's commit does).
 bool writeOwnerOnly(const QString& path, const Fill& fill, QString* why)
 {
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
@@ -109,12 +110,12 @@ bool writeOwnerOnly(const QString& path, const Fill& fill, QString* why)
     return true;
 }
 
-bool replaceWhole(const QString& path, KeptFile::Access access, QString* error, const Fill& fill)
+using Replace = bool (*)(const QString&, const Fill&, QString*);
+
+bool replaceWhole(const QString& path, Replace replace, QString* error, const Fill& fill)
 {
     QString why;
-    const bool written =
-        access == KeptFile::Access::OwnerOnly ? writeOwnerOnly(path, fill, &why) : saveAndCommit(path, fill, &why);
-    if (written)
+    if (replace(path, fill, &why))
         return true;
     qCWarning(lcPlatform, "%s not written, the old file stays: %s", qPrintable(path), qPrintable(why));
     if (error)
@@ -139,18 +140,32 @@ KeptFile::Found notOpened(const QString& path, const char* step)
     return KeptFile::Found::Nothing;
 }
 
+Replace replaceFor(KeptFile::Access access)
+{
+    return access == KeptFile::Access::OwnerOnly ? writeOwnerOnly : saveAndCommit;
+}
+
+Fill allOf(const QByteArray& data)
+{
+    return [&data](QFileDevice& file, QString* why) { return writeAll(file, data, why); };
+}
+
 } // namespace
 
 bool KeptFile::write(const QString& path, const QByteArray& data, QString* error, Access access)
 {
-    return replaceWhole(path, access, error,
-                        [&](QFileDevice& file, QString* why) { return writeAll(file, data, why); });
+    return replaceWhole(path, replaceFor(access), error, allOf(data));
+}
+
+bool KeptFile::writeUnsynced(const QString& path, const QByteArray& data, QString* error)
+{
+    return replaceWhole(path, writeOwnerOnly, error, allOf(data));
 }
 
 bool KeptFile::copy(const QString& from, const QString& to, QString* error, Access access)
 {
     QFile source(from);
-    return replaceWhole(to, access, error, [&](QFileDevice& file, QString* why) {
+    return replaceWhole(to, replaceFor(access), error, [&](QFileDevice& file, QString* why) {
         if (!source.open(QIODevice::ReadOnly)) {
             *why = QStringLiteral("%1 not read: %2").arg(from, source.errorString());
             return false;

@@ -26,6 +26,11 @@ public:
     // moment, before its first byte either.
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr,
                       Access access = Access::Default);
+    // Replaces the file at path with data as write() does, without waiting for the bytes to
+    // reach the disk: for a file kept only for readers of the moment (a cover other programs
+    // show), which a power cut may take but which no reader sees half written. Created readable
+    // by its owner alone.
+    static bool writeUnsynced(const QString& path, const QByteArray& data, QString* error = nullptr);
     // Replaces the file at to with a copy of the file at from, read piece by piece; access as
     // for write.
     static bool copy(const QString& from, const QString& to, QString* error = nullptr, Access access = Access::Default);

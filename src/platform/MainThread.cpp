@@ -1,6 +1,8 @@
 #include "platform/MainThread.h"
 
 #include "platform/HandedOff.h"
+#include "platform/HeldLock.h"
+#include "platform/MainCallCut.h"
 #include "platform/PlatformLog.h"
 
 #include <QCoreApplication>
@@ -35,6 +37,14 @@ void setCallState(WaitedCall& call, WaitedCall::State state)
     g_changed.notify_all();
 }
 
+void logDropped()
+{
+    if (g_closing)
+        qCWarning(lcPlatform, "a call to the main thread was dropped: the application is ending");
+    else
+        qCWarning(lcPlatform, "a call to the main thread was dropped: its caller's work was given up");
+}
+
 } // namespace
 
 bool isMainThread()
@@ -55,7 +65,9 @@ void postToMain(std::function<void()> fn)
 
 // A waiting call is waited for here rather than through a blocking connection: the end of the
 // application waits for worker threads, and a worker blocked on a main thread that no longer
-// delivers calls would hold that end up for ever.
+// delivers calls would hold that end up for ever. For the same reason a cut of the caller's
+// (MainCallCut) ends the wait, and a caller that holds what the main thread may wait for
+// (HeldLock) must not wait at all.
 void performOnMain(std::function<void()> fn, bool wait)
 {
     if (isMainThread()) {
@@ -66,12 +78,13 @@ void performOnMain(std::function<void()> fn, bool wait)
         postToMain(std::move(fn));
         return;
     }
+    HeldLock::checkNoneHeld("a waited call to the main thread");
     auto* app = QCoreApplication::instance();
     const auto call = std::make_shared<WaitedCall>();
     {
         std::lock_guard lock(g_mutex);
-        if (g_closing) {
-            qCWarning(lcPlatform, "a call to the main thread was dropped: the application is ending");
+        if (g_closing || MainCallCut::cutHere()) {
+            logDropped();
             return;
         }
     }
@@ -90,12 +103,25 @@ void performOnMain(std::function<void()> fn, bool wait)
         }),
         Qt::QueuedConnection);
     std::unique_lock lock(g_mutex);
-    g_changed.wait(
-        lock, [&] { return call->state == WaitedCall::Over || (g_closing && call->state == WaitedCall::Waiting); });
+    g_changed.wait(lock, [&] {
+        return call->state == WaitedCall::Over
+            || (call->state == WaitedCall::Waiting && (g_closing || MainCallCut::cutHere()));
+    });
     if (call->state == WaitedCall::Waiting) {
         call->state = WaitedCall::Abandoned;
-        qCWarning(lcPlatform, "a call to the main thread was dropped: the application is ending");
+        logDropped();
     }
+}
+
+// Here, where the waits' lock lives. The lock is taken and let go so that a waiter that has just
+// found its wait not over is waiting by the time it is woken.
+void MainCallCut::cut()
+{
+    m_cut = true;
+    {
+        std::lock_guard lock(g_mutex);
+    }
+    g_changed.notify_all();
 }
 
 bool mainThreadClosing()

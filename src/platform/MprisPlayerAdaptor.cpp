@@ -1,10 +1,8 @@
 #include "platform/MprisPlayerAdaptor.h"
 
-#include "platform/AppHome.h"
-#include "platform/KeptFile.h"
+#include "platform/NowPlayingCoverFile.h"
 #include "platform/RemoteControlCenter.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QUrl>
@@ -57,14 +55,9 @@ QVariantMap MprisPlayerAdaptor::metadata() const
         m.insert(QStringLiteral("mpris:length"), lengthUs());
     const QImage cover = now.value(QLatin1String(RemoteControlCenter::kArtwork)).value<QImage>();
     if (!cover.isNull()) {
-        // Clients read the cover from a file. It is written as a kept file is, a new file taking
-        // the path's place, so that whatever stood there is never opened: a FIFO's open for
-        // writing would wait for a reader, on the main thread.
-        const QString path = AppHome::cachesPath() + QStringLiteral("/nowplaying-cover.png");
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (cover.save(&buffer, "PNG") && KeptFile::write(path, png))
+        // Clients read the cover from a file.
+        const QString path = NowPlayingCoverFile::instance().pathFor(cover);
+        if (!path.isNull())
             m.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(path).toString());
     }
     return m;

@@ -1,5 +1,6 @@
 #include "platform/MainThread.h"
 
+#include "platform/HeldLock.h"
 #include "support/ProcessEvents.h"
 
 #include <QThread>
@@ -69,4 +70,22 @@ TEST(MainThread, QueuedCallFromAWorkerRunsLaterOnTheMainLoop)
     worker.join();
     EXPECT_FALSE(ran.load());
     EXPECT_TRUE(processEventsUntil([&] { return ran.load(); }));
+}
+
+// A thread that holds what the main thread may wait for (a lock registered as such) and waits for
+// the main thread would wait for good once the main thread waits for it: under the tests such a
+// wait ends the process at once, naming the lock, whether or not the two meet this time.
+TEST(MainThread, AWaitedCallUnderAHeldLockFailsAtOnceNamingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto waitUnderLock = [] {
+        std::thread worker([] {
+            const platform::HeldLock held("the test's lock");
+            performOnMain([] {}, true);
+        });
+        // A call that is waited for is run, so that a process that did not end goes on.
+        processEventsUntil([] { return false; }, 200);
+        worker.join();
+    };
+    EXPECT_DEATH(waitUnderLock(), "a waited call to the main thread from a thread that holds the test's lock");
 }

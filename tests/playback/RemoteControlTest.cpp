@@ -32,11 +32,33 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using platform::RemoteControlCenter;
+
+namespace {
+// The waits for the disk of each thread (fsync, fdatasync), from Qt's files as from ours.
+thread_local int t_diskWaits = 0;
+template <typename Fn> Fn realCall(const char* name) { return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name)); }
+} // namespace
+
+extern "C" int fsync(int fd)
+{
+    ++t_diskWaits;
+    static const auto real = realCall<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    ++t_diskWaits;
+    static const auto real = realCall<int (*)(int)>("fdatasync");
+    return real(fd);
+}
 
 namespace {
 template <typename T> std::vector<T> asVector(const QList<T>& list) { return std::vector<T>(list.begin(), list.end()); }
@@ -191,6 +213,55 @@ TEST_F(RemoteControl, TheCoverFileTakesThePlaceOfAFifoUnopened)
     EXPECT_EQ(QUrl(metadata.value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile(), path);
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(QImage(path).pixelColor(1, 1), QColor(Qt::darkCyan));
+}
+
+// Each build of the metadata asks for the cover file on the main thread: it is written only when
+// the cover changed or its file went, and nothing there waits for the disk.
+TEST_F(RemoteControl, TheCoverFileIsWrittenOnlyWhenItChangedWithoutWaitingForTheDisk)
+{
+    const QString folder = platform::AppHome::cachesPath();
+    const QString path = folder + QStringLiteral("/nowplaying-cover.png");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(
+        ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    // The files that came to stand at the path since the last call: made, written or renamed there.
+    const auto written = [&] {
+        int count = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (char* at = events; at < events + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                count += event->len && QString::fromUtf8(event->name) == QStringLiteral("nowplaying-cover.png");
+                at += sizeof(inotify_event) + event->len;
+            }
+        return count;
+    };
+    QObject owner;
+    const platform::MprisPlayerAdaptor adaptor(&owner);
+    const auto show = [&](const QImage& cover) {
+        RemoteControlCenter::defaultCenter()->setNowPlayingInfo(
+            {{QLatin1String(RemoteControlCenter::kTitle), QStringLiteral("song")},
+             {QLatin1String(RemoteControlCenter::kArtwork), cover}});
+        return QUrl(adaptor.metadata().value(QStringLiteral("mpris:artUrl")).toString()).toLocalFile();
+    };
+    QImage cyan(64, 32, QImage::Format_RGB32);
+    cyan.fill(Qt::darkCyan);
+    QImage red = cyan;
+    red.fill(Qt::red);
+    t_diskWaits = 0;
+    for (int build = 0; build < 5; ++build)
+        EXPECT_EQ(show(cyan), path);
+    EXPECT_EQ(show(cyan.copy()), path) << "the same picture in another image";
+    EXPECT_EQ(written(), 1);
+    EXPECT_EQ(show(red), path);
+    EXPECT_EQ(written(), 1);
+    EXPECT_EQ(QImage(path).pixelColor(1, 1), QColor(Qt::red));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(show(red), path);
+    EXPECT_EQ(written(), 1) << "the file that went is written again";
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(t_diskWaits, 0) << "the main thread waited for the disk";
+    ::close(watch);
 }
 
 // What a client hears of the Seeked signal.
@@ -514,7 +585,11 @@ TEST_F(RemoteControlOnTheEngine, ASeekWhilePausedStaysPausedAndStopStopsAtTheSta
     const Move moves[] = {
         {"the play bar or the lyrics", [&] { engine->setAudioCurTime(4); }, 4},
         {"Seek", [&] { callPlayer(client, kPlayer, "Seek", {qlonglong(-2000000)}); }, 2},
-        {"SetPosition", [&] { callPlayer(client, kPlayer, "SetPosition", {QVariant::fromValue(track), qlonglong(6000000)}); }, 6},
+        {"SetPosition",
+         [&] {
+             callPlayer(client, kPlayer, "SetPosition", {QVariant::fromValue(track), qlonglong(6000000)});
+         },
+         6},
     };
     for (const Move& m : moves) {
         SCOPED_TRACE(m.by);

@@ -44,6 +44,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // View code off the main thread ends the test there, in this process and its children.
     qputenv("MUBIX_VIEW_THREAD_CHECK", "abort");
+    // So does a wait for the main thread from a thread that holds what the main thread waits for.
+    qputenv("MUBIX_WAIT_CHECK", "abort");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // The application's peer-to-peer network starts on fixed ports; test processes run side by
