@@ -6,6 +6,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
 
 namespace platform {
 
@@ -23,6 +27,17 @@ QString heldBy(const QString& home, QLockFile& file)
                                 .arg(pid);
     qWarning("%s", qPrintable(message));
     return message;
+}
+
+// A lock of a process of this machine that has ended, which QLockFile found stale but could not
+// remove (the home takes no writes any more).
+bool leftByAnEndedProcess(QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host, app;
+    if (!file.getLockInfo(&pid, &host, &app) || pid <= 0 || host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
@@ -60,6 +75,11 @@ InstanceLock::Outcome InstanceLock::lockAt(const QString& path)
     if (m_file->tryLock(0))
         return Outcome::Locked;
     const QLockFile::LockError error = m_file->error();
+    if (error == QLockFile::LockFailedError && leftByAnEndedProcess(*m_file)) {
+        m_file.reset();
+        qCWarning(lcPlatform, "InstanceLock: the lock file %s of a process that ended cannot be removed", qPrintable(path));
+        return Outcome::CannotWrite;
+    }
     if (error == QLockFile::LockFailedError) {
         m_message = heldBy(m_home, *m_file);
         m_file.reset();
