@@ -91,10 +91,17 @@ void SqliteDataPersistence::setBundledDatabasePath(const QString& path)
 
 void SqliteDataPersistence::initDataPersistence()
 {
+    bool wasThere = false;
     {
         QMutexLocker l(&m_lock);
         m_setAsidePath.clear();
-        m_fileWasThere = QFile::exists(databasePath());
+        wasThere = m_fileWasThere = QFile::exists(databasePath());
+    }
+    // SQLite would make an empty file that the full disk keeps empty, which the next start would
+    // take for a damaged library of the user's: the library stays unopened.
+    if (!wasThere && platform::AppHome::writeState() != platform::AppHome::WriteState::Writable) {
+        qWarning("Database: %s is not made: the home takes no writes", qPrintable(databasePath()));
+        return;
     }
     placePreparedFile(databasePath(), bundledDatabasePath());
     requestSerializedMode();

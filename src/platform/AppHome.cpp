@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -48,12 +49,15 @@ constexpr double kGigabyte = 1024.0 * 1024 * 1024;
 // path that exists (before the first start, the home itself does not). The mount table that Qt's
 // storage lookup reads names no mount for the root of a changed-root system or of some
 // containers, and its "unknown" of -1 read as a full disk, which refused every download.
-bool homeFileSystem(struct statvfs& fs)
+bool homeFileSystem(struct statvfs& fs, QString* folder = nullptr)
 {
     QString at = AppHome::path();
     for (;;) {
-        if (::statvfs(QFile::encodeName(at).constData(), &fs) == 0)
+        if (::statvfs(QFile::encodeName(at).constData(), &fs) == 0) {
+            if (folder)
+                *folder = at;
             return true;
+        }
         const QString up = QFileInfo(at).path();
         if (up == at) {
             qCWarning(lcPlatform) << "the file system of the home is unknown:" << AppHome::path();
@@ -75,6 +79,19 @@ double AppHome::totalGigabytes()
 {
     struct statvfs fs {};
     return homeFileSystem(fs) ? double(fs.f_blocks) * double(fs.f_frsize) / kGigabyte : 0;
+}
+
+AppHome::WriteState AppHome::writeState()
+{
+    struct statvfs fs {};
+    QString folder;
+    if (!homeFileSystem(fs, &folder))
+        return WriteState::Writable; // unknown: the writes themselves tell
+    if ((fs.f_flag & ST_RDONLY) != 0 || ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return WriteState::ReadOnly;
+    if (double(fs.f_bavail) * double(fs.f_frsize) < double(kFullBelowBytes))
+        return WriteState::Full;
+    return WriteState::Writable;
 }
 
 QString AppHome::libraryPath() { return path() + QStringLiteral("/Library"); }

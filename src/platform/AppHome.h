@@ -19,6 +19,11 @@ public:
     static double freeGigabytes();
     // Size of the home's file system in gigabytes.
     static double totalGigabytes();
+    // Whether the home takes what the application keeps: its file system is mounted read-only or
+    // its folder may not be written (ReadOnly), less than kFullBelowBytes are free (Full), or not.
+    enum class WriteState { Writable, ReadOnly, Full };
+    static constexpr qint64 kFullBelowBytes = 1024 * 1024;
+    static WriteState writeState();
 
     // Creates the folders that the platform gives every application before it starts.
     static bool ensureBaseFolders();

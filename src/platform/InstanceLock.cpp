@@ -1,10 +1,46 @@
 #include "platform/InstanceLock.h"
 
 #include "platform/AppHome.h"
+#include "platform/PlatformLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <csignal>
 
 namespace platform {
+
+namespace {
+
+// The refusal of a second instance, naming the process that holds the lock.
+QString heldBy(const QString& home, QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host, app;
+    file.getLockInfo(&pid, &host, &app);
+    const QString message = QStringLiteral("mubixHD is already running with the home %1 (process %2); "
+                                           "only one instance may use a home at a time.")
+                                .arg(home)
+                                .arg(pid);
+    qWarning("%s", qPrintable(message));
+    return message;
+}
+
+// A lock of a process of this machine that has ended, which QLockFile found stale but could not
+// remove (the home takes no writes any more).
+bool leftByAnEndedProcess(QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host, app;
+    if (!file.getLockInfo(&pid, &host, &app) || pid <= 0 || host != QSysInfo::machineHostName())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
 
 InstanceLock::InstanceLock(const QString& home)
     : m_home(home.isEmpty() ? AppHome::path() : home)
@@ -13,39 +49,98 @@ InstanceLock::InstanceLock(const QString& home)
 
 InstanceLock::~InstanceLock() = default;
 
-void InstanceLock::release() { m_file.reset(); }
+void InstanceLock::release()
+{
+    m_file.reset();
+    m_inHome = false;
+}
+
+QString InstanceLock::lockFile() const { return m_file && m_file->isLocked() ? m_file->fileName() : QString(); }
+
+QString InstanceLock::runtimeLockPath(const QString& home)
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::tempPath();
+    const QByteArray name = QDir::cleanPath(QFileInfo(home).absoluteFilePath()).toUtf8();
+    const QByteArray hash = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(16);
+    return folder + QStringLiteral("/mubixHD-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
+}
+
+InstanceLock::Outcome InstanceLock::lockAt(const QString& path)
+{
+    m_file = std::make_unique<QLockFile>(path);
+    // A running holder never gives up the lock, so it is never stale by age, only by death.
+    m_file->setStaleLockTime(0);
+    if (m_file->tryLock(0))
+        return Outcome::Locked;
+    const QLockFile::LockError error = m_file->error();
+    if (error == QLockFile::LockFailedError && leftByAnEndedProcess(*m_file)) {
+        m_file.reset();
+        qCWarning(lcPlatform, "InstanceLock: the lock file %s of a process that ended cannot be removed", qPrintable(path));
+        return Outcome::CannotWrite;
+    }
+    if (error == QLockFile::LockFailedError) {
+        m_message = heldBy(m_home, *m_file);
+        m_file.reset();
+        return Outcome::HeldByAnother;
+    }
+    m_file.reset();
+    qCWarning(lcPlatform, "InstanceLock: the lock file %s cannot be written (error %d)", qPrintable(path), int(error));
+    return Outcome::CannotWrite;
+}
+
+bool InstanceLock::heldInRuntimeFolder()
+{
+    const QString path = runtimeLockPath(m_home);
+    if (!QFileInfo::exists(path))
+        return false;
+    QLockFile other(path);
+    other.setStaleLockTime(0);
+    if (other.tryLock(0))
+        return false; // left by an instance that died; unlocking removes it
+    if (other.error() != QLockFile::LockFailedError)
+        return false;
+    m_message = heldBy(m_home, other);
+    return true;
+}
 
 bool InstanceLock::tryLock()
 {
     if (m_file && m_file->isLocked())
         return true;
     m_message.clear();
-    if (!QDir().mkpath(m_home)) {
-        m_message = QStringLiteral("Cannot create the home folder %1.").arg(m_home);
-        return false;
+    m_inHome = false;
+    if (QDir().mkpath(m_home)) {
+        switch (lockAt(m_home + QLatin1Char('/') + QLatin1String(kFileName))) {
+        case Outcome::Locked:
+            if (heldInRuntimeFolder()) {
+                m_file.reset();
+                return false;
+            }
+            m_inHome = true;
+            return true;
+        case Outcome::HeldByAnother:
+            return false;
+        case Outcome::CannotWrite:
+            break;
+        }
+    } else {
+        qCWarning(lcPlatform, "InstanceLock: the home folder %s cannot be made", qPrintable(m_home));
     }
-    m_file = std::make_unique<QLockFile>(m_home + QLatin1Char('/') + QLatin1String(kFileName));
-    // A running holder never gives up the lock, so it is never stale by age, only by death.
-    m_file->setStaleLockTime(0);
-    if (m_file->tryLock(0))
+    switch (lockAt(runtimeLockPath(m_home))) {
+    case Outcome::Locked:
+        qCWarning(lcPlatform, "InstanceLock: the home %s cannot be written; its lock is %s", qPrintable(m_home),
+                  qPrintable(m_file->fileName()));
         return true;
-    qint64 pid = 0;
-    QString host, app;
-    switch (m_file->error()) {
-    case QLockFile::LockFailedError:
-        m_file->getLockInfo(&pid, &host, &app);
-        m_message = QStringLiteral("mubixHD is already running with the home %1 (process %2); "
-                                   "only one instance may use a home at a time.")
-                        .arg(m_home)
-                        .arg(pid);
-        break;
-    default:
-        m_message = QStringLiteral("Cannot lock the home %1: the lock file %2 cannot be written.")
-                        .arg(m_home, m_file->fileName());
+    case Outcome::HeldByAnother:
+        return false;
+    case Outcome::CannotWrite:
         break;
     }
-    qWarning("%s", qPrintable(m_message));
-    return false;
+    qCWarning(lcPlatform, "InstanceLock: no lock file can be written for the home %s; running without one",
+              qPrintable(m_home));
+    return true;
 }
 
 } // namespace platform

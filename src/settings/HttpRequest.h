@@ -42,6 +42,10 @@ public:
     QList<Header> requestHeaders() const { return m_requestHeaders; }
     void setTimeOutSeconds(int seconds) { m_timeOutSeconds = seconds; }
     int timeOutSeconds() const { return m_timeOutSeconds; }
+    // The longest the whole exchange may take, however its bytes trickle in, in seconds (0, the
+    // default: no such bound, only the inactivity time-out).
+    void setWholeExchangeSeconds(int seconds) { m_wholeExchangeSeconds = seconds; }
+    int wholeExchangeSeconds() const { return m_wholeExchangeSeconds; }
     // The most bytes a reply may carry, counted as they arrive: past it the transfer stops and
     // the request fails ("reply too large"). Set it to the bound of the reader the reply goes to,
     // so that nothing is received that the reader would refuse.
@@ -137,6 +141,7 @@ private:
     QByteArray m_postBody;
     QList<Header> m_requestHeaders;
     int m_timeOutSeconds = kDefaultTimeOutSeconds;
+    int m_wholeExchangeSeconds = 0;
     qint64 m_maxResponseBytes = kDefaultMaxResponseBytes;
     bool m_isNeedCheckIP = true;
     bool m_carriesPicture = false;

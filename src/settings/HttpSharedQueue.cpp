@@ -30,9 +30,19 @@ struct Transfer {
     bool overflow = false;
     bool lengthChecked = false;
     qint64 deadline = 0;
+    // The end of the whole exchange, when the request sets one (0: none).
+    qint64 end = 0;
 };
 
 qint64 nowMs() { return platform::Clock::shared()->monotonicMs(); }
+
+// The inactivity time-out counts from the last bytes, within the whole exchange's end.
+void renewDeadline(Transfer& t)
+{
+    t.deadline = nowMs() + t.request->timeOutSeconds() * 1000LL;
+    if (t.end > 0)
+        t.deadline = std::min(t.deadline, t.end);
+}
 
 // Requests handed over and not yet completed, across every instance of the queue.
 std::atomic<int> pendingRequests{0};
@@ -117,7 +127,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     }
     const QByteArray block(data, qsizetype(n));
     t->outcome.body.append(block);
-    t->deadline = nowMs() + t->request->timeOutSeconds() * 1000LL;
+    renewDeadline(*t);
     t->request->deliverBlock(block);
     return n;
 }
@@ -148,7 +158,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         t->outcome.headers.clear();
     else if (line.kind == HttpHeadReader::Line::Field)
         t->outcome.headers.append({line.name, line.value});
-    t->deadline = nowMs() + t->request->timeOutSeconds() * 1000LL;
+    renewDeadline(*t);
     return n;
 }
 
@@ -184,7 +194,9 @@ CURL* makeEasy(Transfer& t)
     t.headers = curl_slist_append(t.headers, "User-Agent: " + r.effectiveUserAgent());
     t.headers = curl_slist_append(t.headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
-    t.deadline = nowMs() + r.timeOutSeconds() * 1000LL;
+    if (r.wholeExchangeSeconds() > 0)
+        t.end = nowMs() + r.wholeExchangeSeconds() * 1000LL;
+    renewDeadline(t);
     return easy;
 }
 

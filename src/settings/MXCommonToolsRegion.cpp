@@ -40,7 +40,10 @@ int MXCommonTools::isChinaUserHttpRequest(const QString& baseUrl)
 
     auto request = HttpRequest::create(url);
     request->setIsNeedCheckIP(false);
-    request->setTimeOutSeconds(CdnProtocol::cndprotocol()->TimeOutDate());
+    // Every check waits for the first question: a reply that drips ends at the time-out as well.
+    const int timeOut = CdnProtocol::cndprotocol()->TimeOutDate();
+    request->setTimeOutSeconds(timeOut);
+    request->setWholeExchangeSeconds(timeOut);
     request->SetMXUserAgent(QStringLiteral("CheckChinaUser"));
     request->setMaxResponseBytes(JsonReply::kSmall.bytes);
     request->startSynchronous();

@@ -1,10 +1,15 @@
 #include "settings/MXConfigure.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "settings/OperationQueue.h"
 #include "settings/ServiceEnvironment.h"
+#include "settings/SettingsLog.h"
 
 #include <QString>
+
+#include <algorithm>
 
 using ConfigureInstance = platform::SharedInstance<MXConfigure, MXConfigure>;
 
@@ -15,30 +20,62 @@ void MXConfigure::reset() { ConfigureInstance::set(nullptr); }
 
 void MXConfigure::MakeChinaUserFlag()
 {
-    const auto unsettled = [this] {
-        const int flag = m_chinaUserFlag;
-        return flag == Unknown || flag == Undetermined;
-    };
     // The question blocks its thread; the main thread leaves it to the next check elsewhere.
-    if (!unsettled() || platform::isMainThread())
+    if (platform::isMainThread())
+        return;
+    const int flag = m_chinaUserFlag;
+    if (flag == Undetermined) {
+        askAgainWhenDue();
+        return;
+    }
+    if (flag != Unknown)
         return;
     std::lock_guard lock(m_lock);
-    if (!unsettled() || !ServiceEnvironment::instance()->isNetConnected())
+    // Checks that waited here for another's question take its answer, or its pause.
+    askWhileStill(Unknown);
+}
+
+void MXConfigure::askWhileStill(int flag)
+{
+    if (m_chinaUserFlag != flag || !ServiceEnvironment::instance()->isNetConnected())
         return;
-    switch (MXCommonTools::isChinaUser()) {
-    case Inside: m_chinaUserFlag = Inside; break;
-    case Outside: m_chinaUserFlag = Outside; break;
-    default: m_chinaUserFlag = Undetermined; break;
+    const int answer = MXCommonTools::isChinaUser();
+    if (answer == Inside || answer == Outside) {
+        m_chinaUserFlag = answer;
+        return;
     }
+    m_chinaUserFlag = Undetermined;
+    m_askAgainAtMs = platform::Clock::shared()->monotonicMs() + m_pauseMs;
+    qCWarning(lcSettings, "MXConfigure: the service region is undetermined (no answer, none kept); "
+                          "asked again in %lld s",
+              m_pauseMs / 1000);
+    m_pauseMs = std::min(m_pauseMs * 2, kLongestPauseMs);
+}
+
+// Requests go out meanwhile, so none waits for the question: it runs on the global queue, one at
+// a time, once the pause after the last one is over.
+void MXConfigure::askAgainWhenDue()
+{
+    if (platform::Clock::shared()->monotonicMs() < m_askAgainAtMs || m_askingAgain.exchange(true))
+        return;
+    OperationQueue::dispatchGlobal([self = shared_from_this()] {
+        {
+            std::lock_guard lock(self->m_lock);
+            if (platform::Clock::shared()->monotonicMs() >= self->m_askAgainAtMs)
+                self->askWhileStill(Undetermined);
+        }
+        self->m_askingAgain = false;
+    });
 }
 
 bool MXConfigure::CanUseNet()
 {
     MakeChinaUserFlag();
-    if (m_chinaUserFlag == Inside)
+    const int flag = m_chinaUserFlag;
+    if (flag == Inside)
         return true;
     m_accountType = AccountType();
-    return m_accountType == 1;
+    return m_accountType == 1 || flag == Undetermined;
 }
 
 int MXConfigure::AccountType() const

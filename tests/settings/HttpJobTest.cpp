@@ -252,7 +252,7 @@ TEST_F(HttpJob, GatesRefuseWithTheirTextsOnTheThreadTheCallerAskedFor)
         {"offline mode", true, true, false, R"({"status":1,"flag":1})", {}, "tag", QStringLiteral("只能在wifi下连网")},
         {"offline mode, allowed", true, true, true, R"({"status":1,"flag":1})", {}, "tag", {}},
         {"outside the region", true, false, false, outside, {}, "tag", QStringLiteral("境外IP受限")},
-        {"region undetermined", true, false, false, {}, {}, "tag", QStringLiteral("未能连接到服务器")},
+        {"region undetermined", true, false, false, {}, {}, "tag", {}},
         {"outside, exempt account", true, false, false, outside, QStringLiteral("vexmoru58"), "tag", {}},
         {"outside, other account", true, false, false, outside, QStringLiteral("Vexmoru58"), "tag",
          QStringLiteral("境外IP受限")},

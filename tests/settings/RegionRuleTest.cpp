@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 
 #include "foundation/MXCommonTools.h"
+#include "platform/ManualClock.h"
 #include "platform/ManualReachability.h"
 #include "settings/HttpRequest.h"
 #include "settings/MXConfigure.h"
@@ -14,6 +15,7 @@
 #include <QThreadPool>
 
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 namespace {
@@ -86,6 +88,24 @@ TEST_F(RegionRule, AnAnswerIsReadUpToWhatItsReaderTakesAndNoFurther)
     }
 }
 
+// Every check waits for the first question, so its answer may take the time-out in all, however
+// its bytes trickle in: one that drips a byte a second of the clock is no answer.
+TEST_F(RegionRule, ADrippingAnswerEndsAtTheTimeOut)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    FakeService::Reply drip = FakeService::Reply::json(QByteArray(R"({"status":1,"flag":"1"})") + QByteArray(40, ' '));
+    drip.chunkSize = 1;
+    drip.chunkDelayMs = 30;
+    service.route("GET", "/check/isCn", drip);
+    auto answer = std::async(std::launch::async,
+                             [this] { return MXCommonTools::isChinaUserHttpRequest(service.url("/check/isCn")); });
+    // The clock moves a second for every few bytes: never the time-out between two of them.
+    while (answer.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        clock->advance(1000);
+    EXPECT_EQ(answer.get(), MXConfigure::Unknown);
+}
+
 TEST_F(RegionRule, WithoutConfigurationTheBuiltInAddressIsAsked)
 {
     EXPECT_EQ(offMain([] { return MXCommonTools::isChinaUser(); }), MXConfigure::Inside);
@@ -136,26 +156,82 @@ TEST_F(RegionRule, FlagSettlesOnceWhileConnectedAndExemptAccountsPass)
     EXPECT_EQ(service.requestCount("/check/isCn"), 1) << "an answer is final";
 }
 
-TEST_F(RegionRule, UndeterminedFlagIsAskedAgainUntilAnswered)
+// A region service that gives no answer leaves the flag undetermined, which keeps no request
+// back; it is asked again after a pause that doubles up to its longest, on the global queue,
+// never by a check that waits for it.
+TEST_F(RegionRule, UndeterminedFlagPassesAndIsAskedAgainAfterGrowingPauses)
 {
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
     const auto rule = MXConfigure::ShareConfigure();
-    service.route("GET", "/check/isCn", FakeService::Reply::text("", 503));
-    EXPECT_FALSE(offMain([&] { return rule->CanUseNet(); }));
+    service.route("GET", "/check/isCn", FakeService::Reply::text("", 500));
+    const auto check = [&] {
+        const bool canUse = offMain([&] { return rule->CanUseNet(); });
+        EXPECT_TRUE(settleWork());
+        return canUse;
+    };
+    EXPECT_TRUE(check());
     EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Undetermined);
-    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":1})");
-    EXPECT_TRUE(offMain([&] { return rule->CanUseNet(); }));
-    EXPECT_TRUE(offMain([&] { return rule->CanUseNet(); }));
-    EXPECT_EQ(service.requestCount("/check/isCn"), 2);
+    ASSERT_EQ(service.requestCount("/check/isCn"), 1);
+
+    // A check every two seconds: the questions come after pauses of 2, 4, 8 ... s, then 300 s
+    // apart.
+    QList<qint64> askedAt;
+    for (qint64 second = 2; second <= 1200; second += 2) {
+        clock->advance(2000);
+        const int before = service.requestCount("/check/isCn");
+        EXPECT_TRUE(check()) << second;
+        if (service.requestCount("/check/isCn") > before)
+            askedAt.append(second);
+    }
+    EXPECT_EQ(askedAt, (QList<qint64>{2, 6, 14, 30, 62, 126, 254, 510, 810, 1110}));
+    EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Undetermined);
+
+    // The answer, once it comes, settles the flag for good.
+    ServiceRoutes::region(service, "/check/isCn", R"({"status":1,"flag":0})");
+    clock->advance(MXConfigure::kLongestPauseMs);
+    EXPECT_TRUE(check()) << "the check that finds the pause over does not wait for the question";
+    EXPECT_EQ(rule->chinaUserFlag(), MXConfigure::Outside);
+    EXPECT_FALSE(check());
+    clock->advance(MXConfigure::kLongestPauseMs);
+    EXPECT_FALSE(check());
+    EXPECT_EQ(service.requestCount("/check/isCn"), 12);
+}
+
+// A home that kept its region answer uses it while the service gives none; without one, the
+// device is not taken to be outside.
+TEST_F(RegionRule, WithoutAnAnswerTheKeptOneHolds)
+{
+    for (const auto& [kept, flag, canUse] : {std::tuple{MXConfigure::Unknown, MXConfigure::Undetermined, true},
+                                             std::tuple{MXConfigure::Inside, MXConfigure::Inside, true},
+                                             std::tuple{MXConfigure::Outside, MXConfigure::Outside, false}}) {
+        SCOPED_TRACE(kept);
+        MXConfigure::reset();
+        ConfigProtocol::saveChinaIp(kept);
+        service.route("GET", "/check/isCn", FakeService::Reply::text("", 500));
+        const auto rule = MXConfigure::ShareConfigure();
+        EXPECT_EQ(offMain([&] { return rule->CanUseNet(); }), canUse);
+        EXPECT_EQ(rule->chinaUserFlag(), flag);
+    }
 }
 
 TEST_F(RegionRule, ConcurrentChecksShareOneQuestion)
 {
-    std::vector<std::thread> workers;
-    for (int i = 0; i < 4; ++i)
-        workers.emplace_back([] { MXConfigure::ShareConfigure()->CanUseNet(); });
-    for (auto& w : workers)
-        w.join();
-    EXPECT_EQ(service.requestCount("/check/isCn"), 1);
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered);
+        MXConfigure::reset();
+        ConfigProtocol::saveChinaIp(MXConfigure::Unknown);
+        service.clearLog();
+        if (!answered)
+            service.route("GET", "/check/isCn", FakeService::Reply::text("", 500));
+        std::vector<std::thread> workers;
+        for (int i = 0; i < 4; ++i)
+            workers.emplace_back([] { EXPECT_TRUE(MXConfigure::ShareConfigure()->CanUseNet()); });
+        for (auto& w : workers)
+            w.join();
+        EXPECT_TRUE(settleWork());
+        EXPECT_EQ(service.requestCount("/check/isCn"), 1);
+    }
 }
 
 TEST_F(RegionRule, ClientRequestsAskTheRuleUnlessToldNot)

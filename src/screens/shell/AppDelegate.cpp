@@ -369,7 +369,7 @@ void AppDelegate::startupThreadProc(std::stop_token stop)
     // The songs downloaded before a damaged library was set aside are still in their folder; a
     // start cut short while it listed them (a quit among them) leaves the rest to the next one.
     DownloadFolderSongs::relistWhenOwed(stop);
-    LibraryNotice::tell(DBVersionControl::lastProblem());
+    LibraryNotice::tell(DBVersionControl::lastProblem(), platform::AppHome::writeState());
     step(QStringLiteral("database"));
     DownloadMgr::downloadMgr()->allDownTaskFromDB();
     step(QStringLiteral("downloads"));

@@ -25,14 +25,27 @@ QString LibraryNotice::text(DBVersionControl::Problem problem)
     return {};
 }
 
-void LibraryNotice::tell(DBVersionControl::Problem problem)
+QString LibraryNotice::text(platform::AppHome::WriteState home)
 {
-    const QString message = text(problem);
+    switch (home) {
+    case platform::AppHome::WriteState::Writable: return {};
+    case platform::AppHome::WriteState::ReadOnly:
+        return QStringLiteral("磁盘只能读取：在线歌曲照常播放，但设置、列表、下载和缓存都无法保存");
+    case platform::AppHome::WriteState::Full:
+        return QStringLiteral("磁盘空间已满：在线歌曲照常播放，但设置、列表、下载和缓存都无法保存");
+    }
+    return {};
+}
+
+void LibraryNotice::tell(DBVersionControl::Problem problem, platform::AppHome::WriteState home)
+{
+    const QString disk = text(home);
+    const QString message = disk.isEmpty() ? text(problem) : disk;
     if (message.isEmpty())
         return;
     qCWarning(lcShell) << "Library notice shown:" << message;
-    const bool rebuilt =
-        problem == DBVersionControl::Problem::SetAside || problem == DBVersionControl::Problem::SetAsideSongsUnlisted;
+    const bool rebuilt = disk.isEmpty()
+        && (problem == DBVersionControl::Problem::SetAside || problem == DBVersionControl::Problem::SetAsideSongsUnlisted);
     // Queued, so that from the start-up thread it runs once start() has made the window. The
     // notice of a rebuilt library stays owed to the next start until it is on the screen.
     platform::performOnMain([message, rebuilt] {

@@ -169,8 +169,11 @@ TEST_F(AppEvents, TheRegionQuestionSettlesTheFlagAndReportsTheStartOnce)
             region->setChinaUserFlag(c.flag);
             network->connected = c.connected;
             offMain([&] { app.setChinaUser(); });
-            EXPECT_EQ(service.requestCount(QStringLiteral("/check/isCn")), c.questions);
-            EXPECT_EQ(region->chinaUserFlag(), c.settled);
+            // An undetermined flag is asked again on the global queue.
+            EXPECT_TRUE(processEventsUntil([&] {
+                return service.requestCount(QStringLiteral("/check/isCn")) == c.questions
+                    && region->chinaUserFlag() == c.settled;
+            })) << service.requestCount(QStringLiteral("/check/isCn")) << " " << region->chinaUserFlag();
             // The report leaves on its own thread while the flag says inside.
             if (*c.reports) {
                 EXPECT_TRUE(monitor.waitFor(14, c.reports)) << monitor.states(14);
