@@ -414,17 +414,20 @@ TEST_F(NowPlayingTest, APushClosesTheLyricSearchPanel)
     ASSERT_TRUE(panel);
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
     ASSERT_TRUE(processEventsUntil([&] { return !screen->searchPanel(); }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(panel);
     EXPECT_FALSE(screen->panelOpen());
+    // Gone once it has risen away.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel.isNull();
+    }));
     screen->SearchLyricEvent();
     EXPECT_TRUE(screen->searchPanel());
     MusicPlayViewHD::resetInstance();
 }
 
 // A song queued to play next shows the play-next icon, readable on the light row, in place of
-// its number.
-TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
+// its number; the row ends in the song lists' separator.
+TEST_F(NowPlayingTest, APlayNextRowShowsItsIconAboveTheSeparator)
 {
     auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
     const SongInfoPtr later = demoSong(8);
@@ -443,6 +446,22 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
     const QColor ink = drawn.pixelColor(onDisc.toPoint());
     EXPECT_LT(ink.red(), 100) << "the icon stands out from the row";
     EXPECT_GT(ink.blue(), 150);
+    // The row ends in the song lists' separator: a dark line over a light one, the row wide.
+    ui::View* separator = nullptr;
+    for (ui::View* v : row->contentView()->subviews())
+        if (qobject_cast<ui::ImageView*>(v) && v->height() == 2)
+            separator = v;
+    ASSERT_TRUE(separator) << "no separator picture";
+    EXPECT_EQ(separator->width(), row->contentView()->width());
+    const qreal scale = drawn.devicePixelRatio();
+    const qreal top = separator->convertPoint(QPointF(0, 0), row).y();
+    for (const qreal x : {2.0, row->width() / 2, row->width() - 2}) {
+        SCOPED_TRACE(x);
+        const QColor dark = drawn.pixelColor(int(x * scale), int((top + 0.5) * scale));
+        const QColor light = drawn.pixelColor(int(x * scale), int((top + 1.5) * scale));
+        EXPECT_EQ(dark.rgb(), QColor(0xDC, 0xD8, 0xD2).rgb());
+        EXPECT_EQ(light.rgb(), QColor(Qt::white).rgb());
+    }
 }
 
 TEST_F(NowPlayingTest, TheListPanelMovesToAPointKeepingItsSize)
