@@ -172,23 +172,36 @@ TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
 // A start with the page remembered: the page is built before the login's sync brings the lists
 // the user keeps in the cloud. Each list shows its songs once they come, and the covers are asked
 // for then.
+// The default list's songs are not among those the sync awaits before its last lists' notice:
+// they come after it (at every start of a user with the default list alone), and still show.
 TEST_F(CloudListsScreen, TheListsKeptInTheCloudShowTheirSongsAfterTheLoginsSync)
 {
-    otherDeviceAddsList(42, "晚安");
     otherDeviceAddsSong(42, 1, "Kept - one.mp3", 1);
-    otherDeviceAddsSong(42, 2, "Kept - two.mp3", 2);
-    CloudMusicMenguData::resetInstance(); // a new start holds nothing
-    controller()->setHooks(hooks());
-    HDNetCollectionViewController& screen = open();
-    EXPECT_TRUE(tiles().isEmpty());
-    netCollectionListMusicIsPlayed = false; // as a login leaves it
-    LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
-    finish();
-    EXPECT_EQ(tiles(), (QStringList{"默认收藏 1", "晚安 1"}));
-    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "云存储空间：2首/1000首");
-    auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
-    for (const QString& list : {QStringLiteral("默认收藏"), QStringLiteral("晚安")})
-        EXPECT_TRUE(covers->getCollectionItemInfoForListName(list)) << "no cover asked for " << list.toStdString();
+    for (const bool ownList : {false, true}) {
+        SCOPED_TRACE(ownList ? "with an own list" : "the default list alone");
+        if (ownList) {
+            otherDeviceAddsList(42, "晚安");
+            otherDeviceAddsSong(42, 2, "Kept - two.mp3", 2);
+        }
+        CloudMusicMenguData::resetInstance(); // a new start holds nothing
+        HDNeCollectionHeadImageData::resetInstance();
+        controller()->setHooks(hooks());
+        HDNetCollectionViewController& screen = open();
+        EXPECT_TRUE(tiles().isEmpty());
+        netCollectionListMusicIsPlayed = false; // as a login leaves it
+        LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
+        finish();
+        const QStringList shown = ownList ? QStringList{"默认收藏 1", "晚安 1"} : QStringList{"默认收藏 1"};
+        EXPECT_EQ(tiles(), shown);
+        EXPECT_EQ(screen.headView()->sizeLabel()->text(), QStringLiteral("云存储空间：%1首/1000首").arg(shown.size()));
+        auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+        for (const QString& tile : shown) {
+            const QString list = tile.section(' ', 0, 0);
+            EXPECT_TRUE(covers->getCollectionItemInfoForListName(list)) << "no cover asked for " << list.toStdString();
+        }
+        page->view()->removeFromSuperview();
+        page.reset();
+    }
 }
 
 TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
