@@ -288,6 +288,44 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "歌单 0"}));
 }
 
+// A tap on the row of the song the engine holds pauses or plays it on through the engine's own
+// toggle; the song restored at start, which no one has asked for yet, is played through the list.
+TEST_F(CloudListsScreen, ATapOnTheHeldSongTogglesItOnTheEngineUnlessItWasOnlyRestored)
+{
+    InstalledFakePlayEngine engine;
+    controller()->addNetCloctionList("歌单");
+    finish();
+    HDaddMusicData::getHDaddMusicDataInstance()->addMoreMusicsToCollectionListOnThread(
+        {onlineSong("a - one", 1), onlineSong("b - two", 2)}, "歌单");
+    finish();
+    HDNetCollectionViewController& screen = open();
+    screen.returnNextViewItemTag(1);
+    ASSERT_TRUE(pushed);
+    root()->addSubview(pushed->view());
+    advance(300);
+    const auto rows = pushed->tableView()->cellInfos();
+    ASSERT_EQ(rows.size(), 2);
+    auto held = std::make_shared<SongInfo>();
+    held->setFileName(QStringLiteral("a - one"));
+    engine.setCurPlaySongInfo(held);
+
+    g_isFirstPlayLocalMusic = false;
+    engine.playing = false;
+    pushed->didClickRow(0, rows[0]);
+    engine.playing = true;
+    pushed->didClickRow(0, rows[0]);
+    EXPECT_EQ(engine.calls(), (QStringList{"play", "pause"}));
+    EXPECT_TRUE(engine.plays().isEmpty());
+
+    g_isFirstPlayLocalMusic = true; // as the queue restored at start leaves it
+    engine.playing = false;
+    pushed->didClickRow(0, rows[0]);
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(engine.plays().first().song->fileName(), "a - one");
+    EXPECT_FALSE(g_isFirstPlayLocalMusic);
+    EXPECT_EQ(engine.calls().count("play"), 1) << "the restored song was toggled";
+}
+
 // The list page's removal from a local list of its title, and the stop of the song that plays
 // when it is the one removed.
 TEST_F(CloudListsScreen, TheListPageRemovesRowsFromItsLocalListAndStopsTheirSong)
