@@ -19,6 +19,7 @@
 #include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/shell/TestPageOneViewController.h"
+#include "ui/Animator.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -401,6 +402,54 @@ TEST_F(NowPlayingTest, AChosenLyricComesWithoutASearchingTip)
     ASSERT_TRUE(processEventsUntil([&] { return !two->curLyricFileName().isEmpty(); }));
     EXPECT_EQ(screen->lyricTwoViewTips()->alpha(), 0);
     MusicPlayViewHD::resetInstance();
+}
+
+// A panel comes over a dimming that fades in: it drops from above the top edge to 20 pt below its
+// place and settles there. Closed, it is no panel at once and takes no taps; it rises 60 pt while
+// the dimming fades out, then both go.
+TEST_F(NowPlayingTest, APanelDropsInOverTheFadingDimmingAndRisesAsItGoes)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        MusicPlayViewHD::resetInstance();
+        ui::Animator::instance()->reset();
+        platform::Clock::setInstance(nullptr);
+    });
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    screen->SearchLyricEvent();
+    QPointer<SearchLyricHD> panel = screen->searchPanel();
+    ASSERT_TRUE(panel);
+    const QList<ui::View*> layers = screen->subviews();
+    const qsizetype at = layers.indexOf(panel.data());
+    ASSERT_GT(at, 0);
+    QPointer<ui::View> dimming = layers.at(at - 1);
+    const qreal restY = 72;
+    EXPECT_EQ(panel->presentedFrame().y(), -panel->height());
+    EXPECT_EQ(dimming->opacity(), 0);
+    // The screen moves in frames of 16 ms: it may trail the clock by one.
+    clock->advance(250);
+    EXPECT_NEAR(panel->presentedFrame().y(), restY + 20, 1);
+    EXPECT_NEAR(dimming->opacity(), 1, 0.05);
+    clock->advance(200 + 16);
+    EXPECT_EQ(panel->presentedFrame().y(), restY);
+    EXPECT_EQ(dimming->opacity(), 1);
+
+    screen->SearchLyricHDClose(panel);
+    EXPECT_FALSE(screen->searchPanel());
+    EXPECT_FALSE(screen->panelOpen());
+    EXPECT_FALSE(panel->isUserInteractionEnabled());
+    EXPECT_FALSE(dimming->isUserInteractionEnabled());
+    clock->advance(100);
+    EXPECT_LT(panel->presentedFrame().y(), restY);
+    EXPECT_GT(panel->presentedFrame().y(), restY - 60);
+    EXPECT_GT(dimming->opacity(), 0);
+    EXPECT_LT(dimming->opacity(), 1);
+    clock->advance(100 + 16);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(dimming.isNull());
 }
 
 // A push message about to open its page closes the lyric search panel with the dimming, so the
