@@ -256,6 +256,7 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
         for (const CloudListInfo& list : reply->listInfos) {
             if (list.listName != kDefaultListName && list.listID != 1) {
                 own.append(list);
+                ++m_customlist;
                 wanted.append(list);
             } else if (list.listID == 1) {
                 m_defaultList = {list};
@@ -263,10 +264,6 @@ void CloudMusicMenguData::onListInfos(const QByteArray& data)
             }
         }
         m_customList = own;
-        // Every list whose files are asked for is awaited, the default list's too: the notice
-        // that the sync is complete must come after the last of them, or a screen built from
-        // this notice shows that list without its songs, and the size total lacks them.
-        m_customlist += int(wanted.size());
         m_listsSinceSyncStart = true;
     }
     for (const CloudListInfo& list : wanted)
@@ -279,6 +276,7 @@ void CloudMusicMenguData::onFiles(const QByteArray& data, const QString& tag)
     const QString name = tag.left(tag.indexOf(kTagFiles));
     const auto reply = CloudListSync::tokenOneCloudListInfos(data);
     bool done = false;
+    bool late = false;
     {
         QMutexLocker lock(&m_lock);
         if (!reply || !isGood(reply->errorCode)) {
@@ -289,14 +287,19 @@ void CloudMusicMenguData::onFiles(const QByteArray& data, const QString& tag)
             m_listInfoDict.insert(name, reply->fileInfos);
             for (const CloudListFile& file : reply->fileInfos)
                 m_totalServerFileSize += file.fileSize;
+            late = m_customlist < 0;
         }
-        if (m_customlist == 0) {
+        done = m_customlist == 0;
+        // The count awaits the own lists only, so the files of one list (the default list's, at
+        // every start) come after the sync's last notice: their sizes join the total all the same,
+        // and the songs' notice brings them to the screens already built from that notice.
+        if (done || late)
             m_totalFileSize = m_totalServerFileSize;
-            done = true;
-        }
     }
     if (done)
         post(kRefreshList);
+    if (late)
+        post(kRefreshMusic);
 }
 
 // ---- edits ----

@@ -134,7 +134,7 @@ private:
     QString m_userID;
     QString m_listID;
     QString m_errReason;
-    int m_customlist = 0; // files replies the running sync still awaits
+    int m_customlist = 0;               // files replies of own lists the running sync still awaits
     bool m_listsSinceSyncStart = false; // a list-info reply was applied since the last sync start
     QList<std::shared_ptr<SongInfo>> m_addinfoArray;
     quint64 m_totalFileSize = 0;

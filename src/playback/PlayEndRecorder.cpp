@@ -68,7 +68,8 @@ void PlayEndRecorder::sendPlayFinishLog(quint32 errorCode)
 {
     PlayEngine* engine = PlayEngine::instance();
     const SongInfoPtr current = engine ? engine->curPlaySongInfo() : nullptr;
-    if (!current || current->strFileHash().isEmpty())
+    // A hash never given is null; one given empty (a song record without its hash) still counts.
+    if (!current || current->strFileHash().isNull())
         return;
     const SongInfo& song = *current;
     MubixPlayEndAciton record;

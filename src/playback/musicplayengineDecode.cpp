@@ -437,7 +437,9 @@ void musicplayengine::enqueueBuffer()
                 || (st == AS_STOPPED && m_stopReason == AS_STOPPING_TEMPORARILY)) {
                 const bool userPaused = UserHandle::userHandle()->isUserPausePlay();
                 // A song held whole cannot run dry for the network: its queue starts with the
-                // first buffer rather than once the parser has filled the cushion.
+                // first buffer rather than once the parser has filled the cushion. Nor does it
+                // end here: its last buffers are still to be parsed and played, and it ends when
+                // its queue has played them (the running-state change), not when its bytes are in.
                 const bool heldWhole = st == AS_WAITING_FOR_DATA && m_isStreamReadCompleted;
                 if (st == AS_FLUSHING_EOF || used == kNumAQBufs - 1 || packetsQueued >= kStartPackets || heldWhole) {
                     // State 2 takes its place in line before the lock is left (see

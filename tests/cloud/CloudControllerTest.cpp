@@ -34,7 +34,7 @@ quint16 commandOf(const QByteArray& request)
 
 using CloudController = CloudServiceTest;
 
-TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsWithItsListAndItsSongs)
+TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndItsSongsComeWithTheSongsNotice)
 {
     sync("42");
     EXPECT_EQ(controller()->userID(), "42");
@@ -42,7 +42,9 @@ TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsWithItsListAndItsSon
     EXPECT_EQ(controller()->DefaultList()[0].listID, 1u);
     EXPECT_TRUE(controller()->CustomList().isEmpty());
     EXPECT_TRUE(controller()->ListInfoDict().contains(CloudMusicMenguData::kDefaultListName));
-    EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshList), 2);
+    // The list-info reply's notice; the default list's files come after it, with the songs' notice.
+    EXPECT_EQ(notices.entries(), (QStringList{CloudMusicMenguData::kRefreshList, CloudMusicMenguData::kRefreshMusic}));
+    EXPECT_EQ(controller()->customlist(), -1);
     // Version, list infos, the default list's files: each went to the configured endpoint.
     QList<quint16> commands;
     for (const auto& request : service.requestsTo(kPath)) {
@@ -54,17 +56,21 @@ TEST_F(CloudController, FirstSyncHoldsTheDefaultListAndPostsWithItsListAndItsSon
 }
 
 // A start: the service holds the user's lists and songs and the controller holds nothing. The
-// notice that ends the sync comes once the songs of every list are held, so a screen built on it
-// shows them all, and the size total counts them all.
+// sync awaits the files of the own lists: the reply that brings that count to 0 posts the lists'
+// notice (after the list-info reply's), and the one after it, whichever list it is of (the default
+// list's alone), takes the count to -1 and posts no lists' notice but the songs' notice. So the
+// last notice of either kind comes with the songs of every list held and counted in the size total.
 TEST_F(CloudController, TheSyncsLastNoticeComesWithTheSongsOfEveryList)
 {
     struct Case {
         const char* name;
         qint32 user;
         QStringList ownLists;
+        int listNotices;
     };
-    for (const Case& c : {Case{"the default list alone", 51, {}}, Case{"own lists too", 52, {"A", "B"}}}) {
+    for (const Case& c : {Case{"the default list alone", 51, {}, 1}, Case{"own lists too", 52, {"A", "B"}, 2}}) {
         SCOPED_TRACE(c.name);
+        notices.clear();
         otherDeviceAddsSong(c.user, 1, "kept.mp3", 1);
         // The service numbers a user's own lists from 2, in the order they are made.
         for (int i = 0; i < c.ownLists.size(); ++i) {
@@ -73,13 +79,17 @@ TEST_F(CloudController, TheSyncsLastNoticeComesWithTheSongsOfEveryList)
         }
         std::mutex mutex;
         QList<quint32> heldAtNotice;
-        platform::NotificationCenter::defaultCenter()->addObserver(
-            CloudMusicMenguData::kRefreshList, &heldAtNotice, [&](const QString&, const QVariantMap&) {
-                std::lock_guard lock(mutex);
-                heldAtNotice.append(controller()->usedCount());
-            });
+        for (const QString& name : {CloudMusicMenguData::kRefreshList, CloudMusicMenguData::kRefreshMusic})
+            platform::NotificationCenter::defaultCenter()->addObserver(
+                name, &heldAtNotice, [&](const QString&, const QVariantMap&) {
+                    std::lock_guard lock(mutex);
+                    heldAtNotice.append(controller()->usedCount());
+                });
         sync(QString::number(c.user));
         platform::NotificationCenter::defaultCenter()->removeObserver(&heldAtNotice);
+        EXPECT_EQ(controller()->customlist(), -1);
+        EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshList), c.listNotices);
+        EXPECT_EQ(notices.count(CloudMusicMenguData::kRefreshMusic), 1);
         const quint32 songs = quint32(1 + c.ownLists.size());
         ASSERT_FALSE(heldAtNotice.isEmpty());
         EXPECT_EQ(heldAtNotice.last(), songs);

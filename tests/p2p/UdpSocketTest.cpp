@@ -1,12 +1,14 @@
 #include "HttpPeers.h"
 #include "LoopbackSocket.h"
 
+#include "p2p/communicate/udp/UdpListener.h"
 #include "p2p/communicate/udp/UdpSocket.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ifaddrs.h>
 #include <memory>
@@ -267,6 +269,55 @@ TEST_F(UdpRelayTest, WhatIsNotAWholeDatagramFromTheRelayIsRefused)
         EXPECT_EQ(from.addr, kLoop) << t.what;
         EXPECT_EQ(from.port, t.farPort) << t.what;
     }
+}
+
+struct Heard {
+    std::atomic<int> datagrams{0};
+    static void notify(void* context, UdpSocket* socket)
+    {
+        char buffer[UdpSocket::kMaxDatagram];
+        int size = sizeof buffer;
+        TSockAddr from;
+        if (socket->RecvBuffer(buffer, size, from))
+            ++static_cast<Heard*>(context)->datagrams;
+    }
+};
+
+// The listener hears what comes, and its stop wakes its wait on the socket instead of waiting it
+// out (a wait of 100 ms, which every quit of the application sat through). Each round stops a
+// listener that is waiting on a quiet socket; nearly every stop must end well inside that wait.
+TEST(UdpListenerTest, HearsDatagramsAndItsStopEndsTheWaitAtOnce)
+{
+    const auto socket = openSocket();
+    ASSERT_TRUE(socket);
+    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_NE(sender, -1);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(socket->GetPort()));
+
+    constexpr int kRounds = 10;
+    int quickStops = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        Heard heard;
+        UdpListener listener;
+        listener.SetReceivePackageNotify(&heard, &Heard::notify);
+        ASSERT_TRUE(listener.Start(socket.get()));
+        sendto(sender, "ping", 4, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+        while (heard.datagrams.load() < 1 && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(heard.datagrams.load(), 1) << "round " << round;
+        // Into a wait on the quiet socket.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto stopAt = std::chrono::steady_clock::now();
+        listener.Stop();
+        if (std::chrono::steady_clock::now() - stopAt < std::chrono::milliseconds(40))
+            ++quickStops;
+    }
+    close(sender);
+    EXPECT_GE(quickStops, kRounds - 2) << "the stops waited out the listener's wait";
 }
 
 } // namespace udp_socket_test

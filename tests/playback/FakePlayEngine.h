@@ -1,6 +1,8 @@
 #pragma once
 
 #include "playback/PlayEngine.h"
+#include "playback/PlayFlags.h"
+#include "support/SettleWork.h"
 
 #include <QList>
 #include <QMutex>
@@ -132,4 +134,17 @@ private:
     QString casualListName_;
     QList<PlayCall> m_plays;
     QStringList m_calls;
+};
+
+// The fake as the process's engine for a test's scope. At its end the work the test left (a play
+// handed to a thread of its own) settles before the engine goes, and no song counts as restored.
+class InstalledFakePlayEngine : public FakePlayEngine {
+public:
+    InstalledFakePlayEngine() { PlayEngine::setInstance(this); }
+    ~InstalledFakePlayEngine() override
+    {
+        settleWork();
+        PlayEngine::setInstance(nullptr);
+        g_isFirstPlayLocalMusic = false;
+    }
 };

@@ -1100,6 +1100,29 @@ TEST_F(PlayEndRecords, TheUsersPausesAndRequestsGiveRecordsForcedPausesNone)
     PlayEngine::instance()->stopLocalAudio();
 }
 
+// Only a song that was never given a hash has no play-end record: one given an empty hash has
+// its record at the user's pause.
+TEST_F(PlayEndRecords, ASongGivenAnEmptyHashHasItsRecordOneGivenNoneHasNone)
+{
+    for (const bool given : {false, true}) {
+        SCOPED_TRACE(given ? "an empty hash" : "no hash");
+        const SongInfoPtr song = localSong(QStringLiteral("a"), QStringLiteral("/x/mxmusic/a.mp3"), 30);
+        if (given)
+            song->setStrFileHash(QStringLiteral(""));
+        const qsizetype before = records().size();
+        engine->prePlay(song, false);
+        ASSERT_TRUE(playing()) << describe();
+        ASSERT_TRUE(waitForState(PlayStatePlaying)) << describe();
+        PlayEngine::instance()->pauseAudio();
+        ASSERT_TRUE(paused());
+        const QList<Line> lines = records();
+        ASSERT_EQ(lines.size(), before + (given ? 1 : 0));
+        if (given)
+            EXPECT_EQ(lines.last().hash, "");
+        PlayEngine::instance()->stopLocalAudio();
+    }
+}
+
 // Whoever hears of the user's pause finds the record of the play that it ended already handed over.
 TEST_F(PlayEndRecords, TheUsersPauseHandsItsRecordBeforeThePauseIsAnnounced)
 {

@@ -19,6 +19,7 @@
 #include "screens/nowplaying/PlayViewImage.h"
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/shell/TestPageOneViewController.h"
+#include "ui/Animator.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -403,6 +404,54 @@ TEST_F(NowPlayingTest, AChosenLyricComesWithoutASearchingTip)
     MusicPlayViewHD::resetInstance();
 }
 
+// A panel comes over a dimming that fades in: it drops from above the top edge to 20 pt below its
+// place and settles there. Closed, it is no panel at once and takes no taps; it rises 60 pt while
+// the dimming fades out, then both go.
+TEST_F(NowPlayingTest, APanelDropsInOverTheFadingDimmingAndRisesAsItGoes)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const std::shared_ptr<void> restore(nullptr, [](void*) {
+        MusicPlayViewHD::resetInstance();
+        ui::Animator::instance()->reset();
+        platform::Clock::setInstance(nullptr);
+    });
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    screen->SearchLyricEvent();
+    QPointer<SearchLyricHD> panel = screen->searchPanel();
+    ASSERT_TRUE(panel);
+    const QList<ui::View*> layers = screen->subviews();
+    const qsizetype at = layers.indexOf(panel.data());
+    ASSERT_GT(at, 0);
+    QPointer<ui::View> dimming = layers.at(at - 1);
+    const qreal restY = 72;
+    EXPECT_EQ(panel->presentedFrame().y(), -panel->height());
+    EXPECT_EQ(dimming->opacity(), 0);
+    // The screen moves in frames of 16 ms: it may trail the clock by one.
+    clock->advance(250);
+    EXPECT_NEAR(panel->presentedFrame().y(), restY + 20, 1);
+    EXPECT_NEAR(dimming->opacity(), 1, 0.05);
+    clock->advance(200 + 16);
+    EXPECT_EQ(panel->presentedFrame().y(), restY);
+    EXPECT_EQ(dimming->opacity(), 1);
+
+    screen->SearchLyricHDClose(panel);
+    EXPECT_FALSE(screen->searchPanel());
+    EXPECT_FALSE(screen->panelOpen());
+    EXPECT_FALSE(panel->isUserInteractionEnabled());
+    EXPECT_FALSE(dimming->isUserInteractionEnabled());
+    clock->advance(100);
+    EXPECT_LT(panel->presentedFrame().y(), restY);
+    EXPECT_GT(panel->presentedFrame().y(), restY - 60);
+    EXPECT_GT(dimming->opacity(), 0);
+    EXPECT_LT(dimming->opacity(), 1);
+    clock->advance(100 + 16);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(dimming.isNull());
+}
+
 // A push message about to open its page closes the lyric search panel with the dimming, so the
 // screen shown again has none left over it and opens a new one.
 TEST_F(NowPlayingTest, APushClosesTheLyricSearchPanel)
@@ -414,17 +463,20 @@ TEST_F(NowPlayingTest, APushClosesTheLyricSearchPanel)
     ASSERT_TRUE(panel);
     platform::NotificationCenter::defaultCenter()->post(QStringLiteral("push_view_need_skip"));
     ASSERT_TRUE(processEventsUntil([&] { return !screen->searchPanel(); }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(panel);
     EXPECT_FALSE(screen->panelOpen());
+    // Gone once it has risen away.
+    ASSERT_TRUE(processEventsUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel.isNull();
+    }));
     screen->SearchLyricEvent();
     EXPECT_TRUE(screen->searchPanel());
     MusicPlayViewHD::resetInstance();
 }
 
 // A song queued to play next shows the play-next icon, readable on the light row, in place of
-// its number.
-TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
+// its number; the row ends in the song lists' separator.
+TEST_F(NowPlayingTest, APlayNextRowShowsItsIconAboveTheSeparator)
 {
     auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
     const SongInfoPtr later = demoSong(8);
@@ -443,6 +495,22 @@ TEST_F(NowPlayingTest, APlayNextRowShowsItsIcon)
     const QColor ink = drawn.pixelColor(onDisc.toPoint());
     EXPECT_LT(ink.red(), 100) << "the icon stands out from the row";
     EXPECT_GT(ink.blue(), 150);
+    // The row ends in the song lists' separator: a dark line over a light one, the row wide.
+    ui::View* separator = nullptr;
+    for (ui::View* v : row->contentView()->subviews())
+        if (qobject_cast<ui::ImageView*>(v) && v->height() == 2)
+            separator = v;
+    ASSERT_TRUE(separator) << "no separator picture";
+    EXPECT_EQ(separator->width(), row->contentView()->width());
+    const qreal scale = drawn.devicePixelRatio();
+    const qreal top = separator->convertPoint(QPointF(0, 0), row).y();
+    for (const qreal x : {2.0, row->width() / 2, row->width() - 2}) {
+        SCOPED_TRACE(x);
+        const QColor dark = drawn.pixelColor(int(x * scale), int((top + 0.5) * scale));
+        const QColor light = drawn.pixelColor(int(x * scale), int((top + 1.5) * scale));
+        EXPECT_EQ(dark.rgb(), QColor(0xDC, 0xD8, 0xD2).rgb());
+        EXPECT_EQ(light.rgb(), QColor(Qt::white).rgb());
+    }
 }
 
 TEST_F(NowPlayingTest, TheListPanelMovesToAPointKeepingItsSize)

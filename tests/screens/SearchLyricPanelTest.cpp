@@ -4,9 +4,9 @@
 
 #include "screens/nowplaying/SearchLyricHD.h"
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
+#include "ui/Button.h"
 #include "ui/Renderer.h"
 #include "ui/TableView.h"
-#include "ui/Button.h"
 #include "ui/TextField.h"
 
 namespace {
@@ -70,9 +70,9 @@ TEST_F(SearchLyricPanel, SaysWhenNothingMatches)
     EXPECT_FALSE(panel.isShowingResults());
 }
 
-// A search the service refuses ends the busy state without a word, as a lost connection does; it
-// is no answer that nothing matched.
-TEST_F(SearchLyricPanel, ARefusedSearchEndsQuietly)
+// A search the service refuses is asked once more; refused again, it ends the busy state without a
+// word, as a lost connection does: it is no answer that nothing matched.
+TEST_F(SearchLyricPanel, ARefusedSearchIsAskedAgainThenEndsQuietly)
 {
     service.route("GET", QString::fromLatin1(DemoLyrics::kPath), FakeService::Reply::text("busy", 503));
     SearchLyricHD panel(QRectF(0, 0, 520, 420));
@@ -80,8 +80,46 @@ TEST_F(SearchLyricPanel, ARefusedSearchEndsQuietly)
     panel.SearchLyricOnNet();
     ASSERT_TRUE(processEventsUntil([&] { return panel.tipText() != QStringLiteral("正在搜索歌词"); }));
     EXPECT_TRUE(panel.tipText().isEmpty()) << panel.tipText().toStdString();
-    EXPECT_EQ(service.requestCount(QString::fromLatin1(DemoLyrics::kPath)), 1);
+    EXPECT_EQ(service.requestCount(QString::fromLatin1(DemoLyrics::kPath)), 2);
     EXPECT_FALSE(panel.isShowingResults());
+}
+
+// The search is a job of the service: gzip asked, its tag in the user agent, and a first failure
+// (a refusal, a connection closed unanswered) is asked again and its answer shown.
+TEST_F(SearchLyricPanel, ASearchThatFailsOnceShowsTheSecondAnswer)
+{
+    const QString path = QString::fromLatin1(DemoLyrics::kPath);
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "refused");
+        service.clearLog();
+        auto asked = std::make_shared<int>(0);
+        service.route("GET", path, [this, asked, closed](const FakeService::Request& r) {
+            if ((*asked)++ == 0) {
+                FakeService::Reply failed = FakeService::Reply::text("busy", 503);
+                failed.closeUnanswered = closed;
+                return failed;
+            }
+            std::map<std::string, std::string> query;
+            for (auto it = r.query.begin(); it != r.query.end(); ++it)
+                query.emplace(it.key().toStdString(), it.value().toStdString());
+            const DemoLyrics::Answer answer = DemoLyrics::answer(catalogue, query);
+            FakeService::Reply reply = FakeService::Reply::json(QByteArray::fromStdString(answer.body), answer.status);
+            reply.gzip = true;
+            return reply;
+        });
+        SearchLyricHD panel(QRectF(0, 0, 520, 420));
+        panel.setSongText(QStringLiteral("Demo Tone 3"));
+        panel.SearchLyricOnNet();
+        ASSERT_TRUE(processEventsUntil([&] { return panel.isShowingResults(); }));
+        EXPECT_EQ(panel.resultTable()->numberOfRowsInSection(0), 1);
+        const auto requests = service.requestsTo(path);
+        ASSERT_EQ(requests.size(), 2);
+        for (const auto& r : requests) {
+            EXPECT_EQ(r.headers.value(QStringLiteral("accept-encoding")), QStringLiteral("gzip"));
+            EXPECT_TRUE(r.headers.value(QStringLiteral("user-agent")).endsWith(QStringLiteral("-Lyric")))
+                << r.headers.value(QStringLiteral("user-agent")).toStdString();
+        }
+    }
 }
 
 // The singer-picture search reports the picture event while the network is up: found (a stored

@@ -231,6 +231,9 @@ bool MVProxy::CheckRequestRanges(const communicate::HeaderList& headers, ByteRan
             return false;
         const std::string a = communicate::detail::TrimString(asked.substr(0, dash));
         const std::string b = communicate::detail::TrimString(asked.substr(dash + 1));
+        // "bytes=-N" asks for the last N bytes (the index of a video at its end): they are
+        // answered (206), not the whole video from its start, which the player would have to
+        // wait out, and the proxy fetch from the origin, before the bytes it asked for came.
         if (a.empty()) {
             range.suffix = ReadCount(b);
             return range.suffix >= 0;

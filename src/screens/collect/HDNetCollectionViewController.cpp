@@ -100,6 +100,13 @@ void HDNetCollectionViewController::registerNotifications()
             },
             true);
     });
+    // Songs that came after the sync's last notice (the default list's): the tiles count them.
+    center->addObserver(CloudMusicMenguData::kRefreshMusic, this, [self](const QString&, const QVariantMap&) {
+        platform::performOnMain([self] {
+            if (self)
+                self->setHDCollectiListData();
+        });
+    });
     center->addObserver(CloudMusicMenguData::kSyncFailed, this, [self](const QString&, const QVariantMap& info) {
         const QString text = info.value(QStringLiteral("object")).toString();
         platform::performOnMain(

@@ -15,7 +15,6 @@
 #include "platform/NotificationCenter.h"
 #include "playback/PlayEngine.h"
 #include "playback/PlayFlags.h"
-#include "playback/PlayMgr.h"
 #include "playback/RandomPlayQueue.h"
 #include "screens/collect/CollectLog.h"
 #include "screens/collect/HDAddMusicAlertViewController.h"
@@ -216,8 +215,11 @@ void HDnetCollectionPlaylistView::didClickRow(int row, const CellInfoPtr& selCel
         return;
     PlayEngine* engine = PlayEngine::instance();
     const SongInfoPtr current = engine ? engine->curPlaySongInfo() : nullptr;
-    if (current && current->fileName() == CloudSongMaker::titleOf(file->fileName))
-        PlayMgr::shareInstance()->PlayOrPause();
+    // The song that plays, or is paused, is toggled by the engine itself. The song restored at
+    // start is only named to the engine, not opened: until a song has been asked for, its row
+    // plays it through the list, or the tap would do nothing.
+    if (current && current->fileName() == CloudSongMaker::titleOf(file->fileName) && !g_isFirstPlayLocalMusic)
+        engine->playOrPauseAudio();
     else
         playFrom(row);
     g_isFirstPlayLocalMusic = false;

@@ -864,36 +864,93 @@ void MusicPlayViewHD::AddtoCollectEvent()
     if (m_searchPanel || m_addDialog)
         return;
     const SongInfoPtr song = currentQueueSong();
-    m_alertMaskView = new ui::View(bounds());
-    m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
-    addSubview(m_alertMaskView);
     auto dialog = std::make_unique<HDAddMusicAlertViewController>();
     dialog->setAddAlertViewBackColorAlpha();
     dialog->pushSongs(song ? QList<SongInfoPtr>{song} : QList<SongInfoPtr>{});
     dialog->setRemoveRequest([this](AddAlertBase*) { RemoveAlertViewController(); });
     dialog->view()->setFrame(bounds());
-    addSubview(dialog->view());
+    ui::View* view = dialog->view();
     m_addDialog = std::move(dialog);
+    ShowAlertView(view);
 }
 
+// The dimming fades in (0.25 s) while the panel drops from above the top edge to 20 pt below
+// its place (0.25 s) and settles there (0.2 s).
+void MusicPlayViewHD::ShowAlertView(ui::View* panel)
+{
+    m_alertMaskView = new ui::View(bounds());
+    m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
+    m_alertMaskView->setAlpha(0);
+    addSubview(m_alertMaskView);
+    addSubview(panel);
+    const QRectF rest = panel->frame();
+    panel->setFrame(QRectF(QPointF(rest.x(), -rest.height()), rest.size()));
+    const QPointer<ui::View> mask = m_alertMaskView;
+    const QPointer<ui::View> body = panel;
+    ui::Animation::animate(kPanelInSeconds, [mask] {
+        if (mask)
+            mask->setAlpha(1);
+    });
+    ui::Animation::animate(
+        kPanelInSeconds,
+        [body, rest] {
+            if (body)
+                body->setFrame(rest.translated(0, kPanelOvershoot));
+        },
+        [body, rest](bool) {
+            if (body)
+                ui::Animation::animate(kPanelSettleSeconds, [body, rest] {
+                    if (body)
+                        body->setFrame(rest);
+                });
+        });
+}
+
+// The panel is closed at once (another may open, and the look counts down again): its view rises
+// 60 pt while the dimming fades out (0.2 s), then both go, and the dialog behind the view with
+// them. The panel may ask for its closing from inside its own handler, so nothing of it is
+// deleted here.
 void MusicPlayViewHD::RemoveAlertViewController()
 {
+    QPointer<QObject> owner;
+    QPointer<ui::View> panel;
     if (m_addDialog) {
-        // The dialog may ask for its removal from inside its own handler.
-        if (m_addDialog->view())
-            m_addDialog->view()->removeFromSuperview();
-        m_addDialog.release()->deleteLater();
+        panel = m_addDialog->view();
+        // Goes with the screen should the screen go first.
+        m_addDialog->setParent(this);
+        owner = m_addDialog.release();
     }
     if (m_searchPanel) {
-        // The panel may ask for its closing from inside its own handler.
-        m_searchPanel->removeFromSuperview();
-        m_searchPanel->deleteLater();
+        panel = m_searchPanel;
+        owner = m_searchPanel;
         m_searchPanel = nullptr;
     }
-    delete m_alertMaskView;
+    const QPointer<ui::View> mask = m_alertMaskView;
     m_alertMaskView = nullptr;
     setAutoSimplify(true);
     setSimplify(false);
+    if (!mask && !panel && !owner)
+        return;
+    // Going, they take no taps: those reach the screen under them.
+    for (ui::View* going : {mask.data(), panel.data()})
+        if (going)
+            going->setUserInteractionEnabled(false);
+    const QRectF from = panel ? panel->frame() : QRectF();
+    ui::Animation::animate(
+        kPanelOutSeconds,
+        [mask, panel, from] {
+            if (mask)
+                mask->setAlpha(0);
+            if (panel)
+                panel->setFrame(from.translated(0, -kPanelRise));
+        },
+        [mask, panel, owner](bool) {
+            if (panel)
+                panel->removeFromSuperview();
+            if (owner)
+                owner->deleteLater();
+            delete mask.data();
+        });
 }
 
 namespace {
@@ -936,13 +993,10 @@ void MusicPlayViewHD::SearchLyricEvent()
 {
     if (m_searchPanel)
         return;
-    m_alertMaskView = new ui::View(bounds());
-    m_alertMaskView->setBackgroundColor(QColor(0, 0, 0, 77));
-    addSubview(m_alertMaskView);
     m_searchPanel = new SearchLyricHD(QRectF((width() - 520) / 2, 72, 520, 420));
     m_searchPanel->setDelegate(this);
     SetSearchLyricText();
-    addSubview(m_searchPanel);
+    ShowAlertView(m_searchPanel);
 }
 
 // The open lyric search panel names the current song; it is filled again when the song changes.

@@ -45,6 +45,12 @@ class MusicPlayViewHD : public ui::View,
 public:
     static constexpr qint64 kSimplifyDelayMs = 5000;
     static constexpr double kLookSeconds = 0.25;
+    // How a panel comes (drops past its place, settles) and goes (rises while the dimming fades).
+    static constexpr double kPanelInSeconds = 0.25;
+    static constexpr double kPanelSettleSeconds = 0.2;
+    static constexpr qreal kPanelOvershoot = 20;
+    static constexpr double kPanelOutSeconds = 0.2;
+    static constexpr qreal kPanelRise = 60;
     // The right panel: its size and its two styles (SetRightFuncViewStyle).
     static constexpr qreal kRightPanelWidth = 87;
     static constexpr qreal kRightPanelHeight = 348;
@@ -112,6 +118,8 @@ public:
     void SearchLyricEvent();
     void SetSearchLyricText();
     void RemoveAlertViewController();
+    // Shows a panel over the dimming, sliding it in from above the top edge.
+    void ShowAlertView(ui::View* panel);
     void receivePushNotificationNeedSkip();
     static void playFirstMusicAfterImport();
     // A short tip over the screen (over the root screen when it is not shown), for 2 s; any

@@ -1,5 +1,6 @@
 #include "screens/nowplaying/PlayListViewHDCell.h"
 
+#include "commonview/SongRowArtwork.h"
 #include "foundation/UIColorColorEx.h"
 #include "screens/nowplaying/PlayViewImage.h"
 #include "ui/Font.h"
@@ -22,11 +23,12 @@ PlayListViewHDCell::PlayListViewHDCell(const QString& identifier, qreal width, q
     m_labelText = new ui::Label(QRectF(57, 11, width - 78, 22));
     m_labelText->setFont(ui::Font::systemFont(17));
     m_labelText->setAutoresizingMask(FlexibleWidth);
-    auto* separator = new ui::View(QRectF(0, height - 2, width, 2));
-    separator->setBackgroundColor(QColor(0xe5, 0xe5, 0xe5));
+    // The song lists' separator: a dark line over a light one, stretched to the row's width.
+    auto* separator = new ui::ImageView(QRectF(0, height - 2, width, 2));
+    separator->setImage(SongRowArtwork::named(QStringLiteral("simpleTableViewSeparator.png")));
     separator->setAutoresizingMask(FlexibleWidth);
     for (ui::View* v : {m_imgBackView, static_cast<ui::View*>(m_insertPlayIcon), static_cast<ui::View*>(m_labelIndex),
-                        static_cast<ui::View*>(m_labelText), separator})
+                        static_cast<ui::View*>(m_labelText), static_cast<ui::View*>(separator)})
         contentView()->addSubview(v);
     setIsHeight(false);
     setIsInsertPlay(false);

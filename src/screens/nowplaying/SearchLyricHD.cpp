@@ -1,13 +1,14 @@
 #include "screens/nowplaying/SearchLyricHD.h"
 
 #include "commonview/HDTipsView.h"
+#include "commonview/JobRelay.h"
 #include "lyrics/LyricProtocol.h"
 #include "platform/Clock.h"
 #include "playback/musicplayengine.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/SearchLyricHDDelegate.h"
 #include "screens/nowplaying/SongImageLogic.h"
-#include "settings/HttpRequest.h"
+#include "settings/OperationQueue.h"
 #include "statistic/RealtimeMonitor.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
@@ -68,6 +69,7 @@ ui::TextField* field(const QRectF& frame, const QString& placeholder)
 
 SearchLyricHD::SearchLyricHD(const QRectF& frame)
     : ui::View(frame)
+    , m_httpQueue(std::make_unique<OperationQueue>())
 {
     const qreal W = frame.width();
     const qreal H = frame.height();
@@ -132,10 +134,6 @@ SearchLyricHD::~SearchLyricHD()
         delete m_tipsView;
     if (m_songImgThread)
         SongImageLogic::ShareInstance()->CancelGetSongImage(m_songImgThread);
-    if (m_request) {
-        m_request->setCompletionHandler({});
-        m_request->setFailedHandler({});
-    }
 }
 
 QString SearchLyricHD::singerText() const { return m_singerTextField->text(); }
@@ -191,35 +189,26 @@ void SearchLyricHD::SearchLyricOnNet()
     const auto engine = musicplayengine::CreateSingleton();
     const SongInfoPtr playing = engine->curPlaySongInfo();
     const int length = int(engine->audioDuration() * 1000);
-    m_request = HttpRequest::create(
-        LyricProtocol::requestSearchURL(keyword, playing ? playing->strFileHash() : QString(), length));
-    m_request->SetMXUserAgent(QStringLiteral("Lyric"));
-    m_request->addRequestHeader("Accept-Encoding", "gzip");
-    m_request->setMaxResponseBytes(LyricProtocol::kMaxReplyBytes);
+    const QString url = LyricProtocol::requestSearchURL(keyword, playing ? playing->strFileHash() : QString(), length);
+    // An HTTP job of the service: gzip asked, asked once more after a failure, its answer on the
+    // main thread while the panel lives. A failure or a refusal ends the search without a word.
     QPointer<SearchLyricHD> self(this);
-    m_request->setCompletionHandler([self](HttpRequest& request) {
-        if (!self)
-            return;
-        // Only a reply of status 200 is an answer; any other ends the search as a failure does.
-        if (request.responseStatusCode() == 200) {
-            self->handleReceiveLyric(request.responseData());
-            return;
-        }
-        qCWarning(lcNowPlaying) << "lyric search answered" << request.responseStatusCode();
-        self->m_request.reset();
-        self->UnLockUserTouch();
-    });
-    m_request->setFailedHandler([self](HttpRequest& request) {
-        qCWarning(lcNowPlaying) << "lyric search failed:" << request.errorText();
-        if (self)
-            self->UnLockUserTouch();
-    });
-    m_request->startAsynchronous();
+    JobRelay::send(
+        *m_httpQueue, url, QStringLiteral("Lyric"), QStringLiteral("vlr_search"), m_alive,
+        [self](const QByteArray& reply) {
+            if (self)
+                self->handleReceiveLyric(reply);
+        },
+        [self](const QString& error) {
+            qCWarning(lcNowPlaying) << "lyric search failed:" << error;
+            if (self)
+                self->UnLockUserTouch();
+        },
+        LyricProtocol::kMaxReplyBytes);
 }
 
 void SearchLyricHD::handleReceiveLyric(const QByteArray& reply)
 {
-    m_request.reset();
     m_lsr = LyricProtocol::tokenLyricSearchContent(reply);
     if (m_lsr && m_lsr->itemCount > 0) {
         m_resultTable->reloadData();

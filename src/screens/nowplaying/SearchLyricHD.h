@@ -2,9 +2,9 @@
 
 #include "lyrics/LyricSearchResponse.h"
 #include "screens/nowplaying/SongImageLogicThreadDelegate.h"
-#include "ui/TextFieldDelegate.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
+#include "ui/TextFieldDelegate.h"
 #include "ui/View.h"
 
 #include <memory>
@@ -16,7 +16,7 @@ class TableView;
 class TextField;
 } // namespace ui
 class HDTipsView;
-class HttpRequest;
+class OperationQueue;
 class SearchLyricHDDelegate;
 class SongImageLogicThread;
 
@@ -94,7 +94,9 @@ private:
     HDTipsView* m_tipsView;
     std::optional<LyricSearchResponse> m_lsr;
     int m_selectRow = -1;
-    std::shared_ptr<HttpRequest> m_request;
+    // Runs the search jobs; m_alive expires with the panel, so a late answer finds nothing.
+    std::unique_ptr<OperationQueue> m_httpQueue;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::shared_ptr<SongImageLogicThread> m_songImgThread;
     SearchLyricHDDelegate* m_delegate = nullptr;
     quint64 m_tipGeneration = 0;

@@ -1,13 +1,14 @@
 #include "screens/shell/AppTips.h"
 
 #include "commonview/HDTipsView.h"
+#include "commonview/HDdelectAlertView.h"
 #include "lyrics/LyricFlags.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "screens/collect/HDaddMusicData.h"
 #include "screens/nowplaying/MusicPlayViewHD.h"
 #include "screens/shell/ScreenInfo.h"
-#include "ui/AlertView.h"
+#include "ui/View.h"
 
 AppTips::AppTips(std::function<ui::View*()> host)
     : m_host(std::move(host))
@@ -92,8 +93,7 @@ void AppTips::showTip(const QString& text, qint64 forMs)
     tip->setTipContent(text, HDTipsView::Normal);
     tip->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin | ui::View::FlexibleTopMargin
                              | ui::View::FlexibleBottomMargin);
-    // A tip is read, not tapped: the screen under it keeps its taps.
-    tip->setUserInteractionEnabled(false);
+    // Like any view, the bubble takes the taps that land on it while it shows.
     parent->addSubview(tip);
     m_clock = platform::Clock::shared();
     m_removal = m_clock->schedule(forMs, this, [this] {
@@ -102,10 +102,25 @@ void AppTips::showTip(const QString& text, qint64 forMs)
     });
 }
 
-// One OK button; the alert takes itself away when tapped, and a new notice shows a new one.
+// The framed dialog of the root screen with its OK button only. A new notice replaces the alert
+// held: one still on the screen goes with it, since its buttons answer to the alert dropped.
 void AppTips::netlistFileSizeLimit()
 {
-    auto* alert = new ui::AlertView(kQuotaTitle, kQuotaMessage, nullptr, QStringLiteral("确定"));
-    if (!alert->show())
-        delete alert;
+    if (m_hDdelectAlertView && m_hDdelectAlertView->view())
+        delete m_hDdelectAlertView->view();
+    m_hDdelectAlertView = std::make_unique<HDdelectAlertView>(kQuotaMessage);
+    m_hDdelectAlertView->setDelegate(this);
+    m_hDdelectAlertView->setDelectAlertTitle(kQuotaMessage);
+    m_hDdelectAlertView->setHeadLableStr(kQuotaTitle);
+    m_hDdelectAlertView->sethideCancelBtn();
+    m_hDdelectAlertView->showHdDelectAlerView();
 }
+
+void AppTips::doDelectAlertViewOkBtn(ui::Button*)
+{
+    if (m_hDdelectAlertView)
+        m_hDdelectAlertView->hideHdDelectAlerView();
+}
+
+// The button is hidden; a tap cannot reach it.
+void AppTips::doDelectAlertViewCancelBtn(ui::Button*) { doDelectAlertViewOkBtn(nullptr); }

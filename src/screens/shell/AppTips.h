@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commonview/HDdelectAlertViewDelegate.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -7,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class HDTipsView;
+class HDdelectAlertView;
 namespace ui {
 class View;
 }
@@ -19,7 +22,7 @@ class View;
 // quota alert of the cloud lists; and the refusal to queue songs while a station plays, which the
 // add worker's overlay shows.
 // Tips may be asked for from any thread; they show on the main thread.
-class AppTips : public QObject {
+class AppTips : public QObject, public HDdelectAlertViewDelegate {
     Q_OBJECT
 public:
     static constexpr qint64 kTipMs = 2000;
@@ -35,8 +38,13 @@ public:
     void showTipsViewOnMain(const QString& text, qint64 forMs = kTipMs);
     void removeTipsOnMain();
     HDTipsView* loadingTip() const { return m_loadingTip.data(); }
+    // The quota alert last shown (hidden by its OK, kept until the next notice), or null.
+    HDdelectAlertView* hDdelectAlertView() const { return m_hDdelectAlertView.get(); }
     // Observes "net_list_fize_size_limit" and "cannot_play_later_for_radio_playing".
     void registerNotifications();
+
+    void doDelectAlertViewOkBtn(ui::Button* sender) override;
+    void doDelectAlertViewCancelBtn(ui::Button* sender) override;
 
 private:
     void showTip(const QString& text, qint64 forMs);
@@ -46,6 +54,7 @@ private:
     void removeTip();
 
     QPointer<HDTipsView> m_loadingTip;
+    std::unique_ptr<HDdelectAlertView> m_hDdelectAlertView;
     platform::Clock::TimerId m_removal = 0;
     std::shared_ptr<platform::Clock> m_clock;
 };

@@ -29,7 +29,6 @@ ui::Label* makeLabel(const QRectF& frame, const QString& text, const QFont& font
     label->setText(text);
     label->setFont(font);
     label->setTextColor(color);
-    label->setTextAlignment(Qt::AlignCenter);
     return label;
 }
 
@@ -73,12 +72,14 @@ void MXSleepTimerController::viewDidLoad()
     body->addSubview(m_rounderView);
     const QPointF dialCentre(m_rounderView->width() / 2, m_rounderView->height() / 2);
 
+    // The countdown keeps the label's own alignment; the caption under it is centred.
     m_timeLabel = makeLabel(QRectF(0, 0, 160, 40), QString(), ui::Font::systemFont(40), hex("#333333"));
     m_timeLabel->setCenter(dialCentre);
     setTimeLabelCountDownTime(0);
     m_rounderView->addSubview(m_timeLabel);
     auto* units = makeLabel(QRectF(0, 0, 140, 25), QStringLiteral("时       分       秒"), ui::Font::systemFont(17),
                             hex("#666666"));
+    units->setTextAlignment(Qt::AlignCenter);
     units->setCenter(dialCentre + QPointF(0, 30));
     m_rounderView->addSubview(units);
 

@@ -172,23 +172,36 @@ TEST_F(CloudListsScreen, CloudNamesFollowTheCloudRules)
 // A start with the page remembered: the page is built before the login's sync brings the lists
 // the user keeps in the cloud. Each list shows its songs once they come, and the covers are asked
 // for then.
+// The default list's songs are not among those the sync awaits before its last lists' notice:
+// they come after it (at every start of a user with the default list alone), and still show.
 TEST_F(CloudListsScreen, TheListsKeptInTheCloudShowTheirSongsAfterTheLoginsSync)
 {
-    otherDeviceAddsList(42, "晚安");
     otherDeviceAddsSong(42, 1, "Kept - one.mp3", 1);
-    otherDeviceAddsSong(42, 2, "Kept - two.mp3", 2);
-    CloudMusicMenguData::resetInstance(); // a new start holds nothing
-    controller()->setHooks(hooks());
-    HDNetCollectionViewController& screen = open();
-    EXPECT_TRUE(tiles().isEmpty());
-    netCollectionListMusicIsPlayed = false; // as a login leaves it
-    LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
-    finish();
-    EXPECT_EQ(tiles(), (QStringList{"默认收藏 1", "晚安 1"}));
-    EXPECT_EQ(screen.headView()->sizeLabel()->text(), "云存储空间：2首/1000首");
-    auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
-    for (const QString& list : {QStringLiteral("默认收藏"), QStringLiteral("晚安")})
-        EXPECT_TRUE(covers->getCollectionItemInfoForListName(list)) << "no cover asked for " << list.toStdString();
+    for (const bool ownList : {false, true}) {
+        SCOPED_TRACE(ownList ? "with an own list" : "the default list alone");
+        if (ownList) {
+            otherDeviceAddsList(42, "晚安");
+            otherDeviceAddsSong(42, 2, "Kept - two.mp3", 2);
+        }
+        CloudMusicMenguData::resetInstance(); // a new start holds nothing
+        HDNeCollectionHeadImageData::resetInstance();
+        controller()->setHooks(hooks());
+        HDNetCollectionViewController& screen = open();
+        EXPECT_TRUE(tiles().isEmpty());
+        netCollectionListMusicIsPlayed = false; // as a login leaves it
+        LoginOutcome::syncCloudLists(QString::fromLatin1(kUser));
+        finish();
+        const QStringList shown = ownList ? QStringList{"默认收藏 1", "晚安 1"} : QStringList{"默认收藏 1"};
+        EXPECT_EQ(tiles(), shown);
+        EXPECT_EQ(screen.headView()->sizeLabel()->text(), QStringLiteral("云存储空间：%1首/1000首").arg(shown.size()));
+        auto* covers = HDNeCollectionHeadImageData::gethdNeCollectionHeadImageDataInstance();
+        for (const QString& tile : shown) {
+            const QString list = tile.section(' ', 0, 0);
+            EXPECT_TRUE(covers->getCollectionItemInfoForListName(list)) << "no cover asked for " << list.toStdString();
+        }
+        page->view()->removeFromSuperview();
+        page.reset();
+    }
 }
 
 TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
@@ -273,6 +286,44 @@ TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)
     EXPECT_TRUE(pushed->noMusicView());
     screen.topViewWillAppear();
     EXPECT_EQ(tiles(), (QStringList{"默认收藏 0", "歌单 0"}));
+}
+
+// A tap on the row of the song the engine holds pauses or plays it on through the engine's own
+// toggle; the song restored at start, which no one has asked for yet, is played through the list.
+TEST_F(CloudListsScreen, ATapOnTheHeldSongTogglesItOnTheEngineUnlessItWasOnlyRestored)
+{
+    InstalledFakePlayEngine engine;
+    controller()->addNetCloctionList("歌单");
+    finish();
+    HDaddMusicData::getHDaddMusicDataInstance()->addMoreMusicsToCollectionListOnThread(
+        {onlineSong("a - one", 1), onlineSong("b - two", 2)}, "歌单");
+    finish();
+    HDNetCollectionViewController& screen = open();
+    screen.returnNextViewItemTag(1);
+    ASSERT_TRUE(pushed);
+    root()->addSubview(pushed->view());
+    advance(300);
+    const auto rows = pushed->tableView()->cellInfos();
+    ASSERT_EQ(rows.size(), 2);
+    auto held = std::make_shared<SongInfo>();
+    held->setFileName(QStringLiteral("a - one"));
+    engine.setCurPlaySongInfo(held);
+
+    g_isFirstPlayLocalMusic = false;
+    engine.playing = false;
+    pushed->didClickRow(0, rows[0]);
+    engine.playing = true;
+    pushed->didClickRow(0, rows[0]);
+    EXPECT_EQ(engine.calls(), (QStringList{"play", "pause"}));
+    EXPECT_TRUE(engine.plays().isEmpty());
+
+    g_isFirstPlayLocalMusic = true; // as the queue restored at start leaves it
+    engine.playing = false;
+    pushed->didClickRow(0, rows[0]);
+    ASSERT_TRUE(processEventsUntil([&] { return !engine.plays().isEmpty(); }));
+    EXPECT_EQ(engine.plays().first().song->fileName(), "a - one");
+    EXPECT_FALSE(g_isFirstPlayLocalMusic);
+    EXPECT_EQ(engine.calls().count("play"), 1) << "the restored song was toggled";
 }
 
 // The list page's removal from a local list of its title, and the stop of the song that plays

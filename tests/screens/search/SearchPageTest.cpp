@@ -330,13 +330,7 @@ TEST_F(SearchPageTest, AnUnreadableResultShowsTheFailureAndItsRetry)
 // has been asked for since the start; any other tap plays the song through the list.
 TEST_F(SearchPageTest, TheSongThatPlaysIsToggledOnTheEngine)
 {
-    FakePlayEngine engine;
-    PlayEngine::setInstance(&engine);
-    const std::shared_ptr<void> uninstall(nullptr, [](void*) {
-        settleWork();
-        PlayEngine::setInstance(nullptr);
-        g_isFirstPlayLocalMusic = false;
-    });
+    InstalledFakePlayEngine engine;
     service.route("GET", QStringLiteral("/new/app/i/search.php"),
                   FakeService::Reply::json(R"({"status":1,"error":"","recordcount":2,"songdata":[)"
                                            R"({"filename":"A - One","hash":"0123456789abcdef0123456789abcdef",)"

@@ -4,6 +4,7 @@
 
 #include "account/LoginFlags.h"
 #include "commonview/HDTipsView.h"
+#include "commonview/HDdelectAlertView.h"
 #include "commonview/HDtipsViewController.h"
 #include "screens/collect/HDNeCollectionHeadImageData.h"
 #include "screens/collect/HDaddMusicData.h"
@@ -18,7 +19,8 @@
 #include "support/MonitorSink.h"
 #include "support/OffMain.h"
 #include "support/ProcessEvents.h"
-#include "ui/AlertView.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 
 #include <QFontMetricsF>
 
@@ -67,6 +69,27 @@ TEST_F(AppEvents, ANewTipReplacesTheOldOneAndStaysTwoSecondsFromItsOwnStart)
     EXPECT_FALSE(tipShown());
 }
 
+// The bubble is a view like any other: while it shows, a tap on it does not reach the button under
+// it; once it is gone, the button answers.
+TEST_F(AppEvents, TheTipTakesTheTapsThatLandOnIt)
+{
+    int taps = 0;
+    auto* under = new ui::Button(QRectF(0, 0, 120, 60));
+    under->setCenter(QPointF(512, 384));
+    under->addTarget(
+        ui::Control::TouchUpInside, [&] { ++taps; }, under);
+    root()->addSubview(under);
+    tips->showTipsViewOnMain(QStringLiteral("已加入\"我喜欢\"列表"));
+    ASSERT_TRUE(processEventsUntil([&] { return tipShown(); }));
+    tap(QPointF(512, 384));
+    EXPECT_EQ(taps, 0) << "the tap went through the bubble";
+    clock->advance(AppTips::kTipMs);
+    ASSERT_FALSE(tipShown());
+    tap(QPointF(512, 384));
+    EXPECT_EQ(taps, 1);
+    delete under;
+}
+
 // The add-to-list worker's overlay (an import's progress sheet among them) goes when any tip of
 // the application shows, not only when its own callers take it away.
 TEST_F(AppEvents, ATipTakesTheAddWorkersOverlayAway)
@@ -90,17 +113,42 @@ TEST_F(AppEvents, NoticesFromWorkerThreadsShowOnTheMainThread)
     ASSERT_TRUE(processEventsUntil([&] { return addWorkerTip() == AppTips::kRadioPlaying; }));
     EXPECT_FALSE(tipShown()) << "not the application's bubble";
     EXPECT_EQ(workerTipForASecond(*clock, AppTips::kRadioPlaying), "");
+}
 
-    std::thread([] { platform::NotificationCenter::defaultCenter()->post(QStringLiteral("net_list_fize_size_limit")); })
-        .join();
-    const auto alertShown = [&] {
-        for (ui::View* v : window->overlayView()->subviews())
-            if (qobject_cast<ui::AlertView*>(v))
-                return true;
-        return false;
+// The cloud lists' quota notice, from any thread, shows the framed dialog on the root screen with
+// its OK button only; a second notice replaces the first, and OK hides it.
+TEST_F(AppEvents, TheQuotaNoticeShowsTheFramedAlertOnTheRootScreen)
+{
+    const auto notice = [] {
+        std::thread([] {
+            platform::NotificationCenter::defaultCenter()->post(QStringLiteral("net_list_fize_size_limit"));
+        }).join();
     };
-    ASSERT_TRUE(processEventsUntil(alertShown));
+    const auto onRoot = [&](HDdelectAlertView* alert) {
+        return alert && alert->view() && alert->view()->superview() == root();
+    };
+    notice();
+    ASSERT_TRUE(processEventsUntil([&] { return onRoot(tips->hDdelectAlertView()); }));
+    HDdelectAlertView* first = tips->hDdelectAlertView();
+    EXPECT_EQ(first->headLable()->text(), AppTips::kQuotaTitle);
+    EXPECT_EQ(first->MessageLabel()->text(), AppTips::kQuotaMessage);
+    EXPECT_TRUE(first->CancelButton()->isHidden());
+    EXPECT_FALSE(first->OkButton()->isHidden());
+    clock->advance(1000);
     render("quota_alert");
+
+    QPointer<ui::View> firstView = first->view();
+    notice();
+    ASSERT_TRUE(processEventsUntil([&] { return tips->hDdelectAlertView() != first; }));
+    EXPECT_TRUE(onRoot(tips->hDdelectAlertView()));
+    EXPECT_TRUE(firstView.isNull()) << "the replaced alert stays on the screen";
+
+    QPointer<ui::View> second = tips->hDdelectAlertView()->view();
+    clock->advance(1000);
+    ui::Button* ok = tips->hDdelectAlertView()->OkButton();
+    tap(ok->convertPoint(ok->bounds().center(), nullptr));
+    clock->advance(1000);
+    EXPECT_TRUE(!second || !second->superview()) << "OK leaves the alert shown";
 }
 
 TEST_F(AppEvents, BackgroundMarksACleanPointAndForegroundTakesItBack)

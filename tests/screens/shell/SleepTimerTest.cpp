@@ -97,6 +97,24 @@ TEST_F(SleepTimer, DialTakesTouchesOnTheRingOnly)
     EXPECT_EQ(timer()->timerInterval(), 2640);
 }
 
+// The countdown is a label of the dial's middle that keeps a label's own (left) alignment, its
+// digits starting at the label's left edge; only the unit caption under it is centred.
+TEST_F(SleepTimer, TheCountdownKeepsTheLabelsAlignmentAndTheCaptionIsCentred)
+{
+    ConfigProtocol::setFirstSleepTimerTipHasShown();
+    openPanel();
+    ui::Label* countdown = panel->timeLabel();
+    EXPECT_EQ(countdown->textAlignment(), ui::Label(QRectF()).textAlignment());
+    EXPECT_EQ(countdown->frame(), QRectF(134.5 - 80, 134.5 - 20, 160, 40));
+    ui::Label* caption = nullptr;
+    for (ui::View* v : dial->subviews())
+        if (auto* label = qobject_cast<ui::Label*>(v); label && label->text().startsWith(QStringLiteral("时")))
+            caption = label;
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->textAlignment(), Qt::AlignHCenter);
+    render("sleep_timer_countdown");
+}
+
 TEST_F(SleepTimer, DraggingRoundTheRingCountsTurnsUpToTwo)
 {
     ConfigProtocol::setFirstSleepTimerTipHasShown();

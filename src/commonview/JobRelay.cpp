@@ -1,8 +1,8 @@
-#include "screens/home/JobRelay.h"
+#include "commonview/JobRelay.h"
 
 #include "catalogue/CatalogueJson.h"
+#include "commonview/CommonViewLog.h"
 #include "platform/MainThread.h"
-#include "screens/home/HomeLog.h"
 #include "settings/OperationQueue.h"
 #include "settings/httpthread.h"
 
@@ -14,11 +14,11 @@ JobRelay::JobRelay(std::weak_ptr<void> guard, OnData onData, OnError onError)
 }
 
 void JobRelay::send(OperationQueue& queue, const QString& url, const QString& userAgent, const QString& message,
-                    std::weak_ptr<void> guard, OnData onData, OnError onError)
+                    std::weak_ptr<void> guard, OnData onData, OnError onError, qint64 maxReplyBytes)
 {
     auto relay = std::shared_ptr<JobRelay>(new JobRelay(std::move(guard), std::move(onData), std::move(onError)));
     auto job = httpthread::initGzipWithRequest(url);
-    job->setMaxResponseBytes(CatalogueJson::kMaxReplyBytes);
+    job->setMaxResponseBytes(maxReplyBytes > 0 ? maxReplyBytes : CatalogueJson::kMaxReplyBytes);
     job->setUserAgent(userAgent);
     job->setMessgage(message);
     job->setHttpdelegate(relay);
@@ -37,7 +37,7 @@ void JobRelay::didReceiveData(const QByteArray& data, const QString&)
 
 void JobRelay::netError(const QString& error, const QString& message)
 {
-    qCWarning(lcHome) << "request" << message << "failed:" << error;
+    qCWarning(lcCommonView) << "request" << message << "failed:" << error;
     platform::performOnMain([self = shared_from_this(), error] {
         if (self->m_guard.expired())
             return;
