@@ -7,7 +7,10 @@
 # comments, attributes, entry-namespaces, nested-namespaces; ProbeConfig), and each of the other XML and lyric shapes a probe can give
 # (account-attributes and settings-attributes: Documents/userMessageInfo.plist or
 # MubixConfigPlist.plist with 200,000 attributes on its root, put there before the start;
-# singer-list-attributes: the singer image list with 100,000 on its root; lyric-words: every
+# settings-trues: MubixConfigPlist.plist of 32 MiB, one array of <true/>, put there before the
+# start; singer-list-attributes: the singer image list with 100,000 on its root;
+# singer-list-siblings and singer-list-entries: the singer image list grown to some 8 MiB by
+# empty sibling elements or by image entries (MUBIX_DEMO_SINGER_LIST); lyric-words: every
 # lyric one row of 400,000 words; lyric-word-characters: every lyric one word of 4,000,000
 # letters; lyric-bounds: every lyric 500 rows of 200 words of 73 letters, 8.2 MB of text that
 # meets each bound a lyric's rows, words and row length once had alone; lyric-largest: every
@@ -48,11 +51,13 @@ startDisplayAndBus
 serviceSettings() { # mode
   case "$1" in
     singer-list-attributes) echo MUBIX_DEMO_SINGER_LIST_ATTRIBUTES=100000 ;;
+    singer-list-siblings) echo MUBIX_DEMO_SINGER_LIST=siblings ;;
+    singer-list-entries) echo MUBIX_DEMO_SINGER_LIST=entries ;;
     lyric-words) echo MUBIX_DEMO_LYRIC_WORDS=400000 ;;
     lyric-word-characters) echo MUBIX_DEMO_LYRIC_WORD_CHARACTERS=4000000 ;;
     lyric-bounds) echo MUBIX_DEMO_LYRIC_ROWS=500 MUBIX_DEMO_LYRIC_WORDS=200 MUBIX_DEMO_LYRIC_WORD_CHARACTERS=73 ;;
     lyric-largest) echo MUBIX_DEMO_LYRIC_ROWS=1994 MUBIX_DEMO_LYRIC_WORDS=5 MUBIX_DEMO_LYRIC_WORD_CHARACTERS=16 ;;
-    account-attributes | settings-attributes) echo MUBIX_DEMO_CONFIG= ;;
+    account-attributes | settings-attributes | settings-trues) echo MUBIX_DEMO_CONFIG= ;;
     *) echo MUBIX_DEMO_CONFIG="$1" ${PROBE_CONFIG_BYTES:+MUBIX_DEMO_CONFIG_BYTES=$PROBE_CONFIG_BYTES} ;;
   esac
 }
@@ -150,10 +155,19 @@ for mode in ${PROBE_MODES:-plain entities comments}; do
   case "$mode" in
     account-attributes) hostileSettingsFile userMessageInfo.plist "$home" ;;
     settings-attributes) hostileSettingsFile MubixConfigPlist.plist "$home" ;;
+    settings-trues) # one array of as many <true/> as the largest settings file holds
+      mkdir -p "$home/Documents"
+      python3 - "$home/Documents/MubixConfigPlist.plist" <<'PY'
+import sys
+head, tail = '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0">\n<array>', "</array>\n</plist>\n"
+count = (32 * 1024 * 1024 - len(head) - len(tail)) // len("<true/>")
+open(sys.argv[1], "w").write(head + "<true/>" * count + tail)
+PY
+      ;;
   esac
   run "$mode" "$home" "$mode"
   case "$mode" in
-    account-attributes | settings-attributes | singer-list-attributes | lyric-*) ;;
+    account-attributes | settings-* | singer-list-* | lyric-*) ;;
     *) # The served document, left where a start reads it first.
       port=$(freePort)
       startService "$mode" "$work/$mode.fetch.log" "$port"

@@ -36,6 +36,30 @@ const xmlNode* childNamed(const xmlNode* parent, const char* name)
     return nullptr;
 }
 
+// The marks of the document that may each start a node of its tree: a reply with more of them
+// would make the parser build more than the list may cost. The count stops past the bound.
+qint64 nodeMarks(const QByteArray& xml)
+{
+    qint64 marks = 0;
+    for (const char c : xml) {
+        marks += c == '<' || c == '&' || c == '=';
+        if (marks > FullImageResponseHD::kMaxNodeMarks)
+            break;
+    }
+    return marks;
+}
+
+// Why the reader does not build the list, or empty.
+QString refusalOf(const QByteArray& xml)
+{
+    const QString markup = platform::XmlMarkupBounds::refusal(xml);
+    if (!markup.isEmpty())
+        return markup;
+    if (nodeMarks(xml) > FullImageResponseHD::kMaxNodeMarks)
+        return QStringLiteral("more than %1 marks of markup").arg(FullImageResponseHD::kMaxNodeMarks);
+    return {};
+}
+
 } // namespace
 
 FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
@@ -43,10 +67,10 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     status = -1;
     if (xml.isEmpty() || xml.size() > CatalogueJson::kMaxReplyBytes)
         return;
-    // The parser spends its work on a start tag before anything of ours sees it: the markup is
-    // counted first. The parser is told the bytes are UTF-8, whatever the list declares, so the
-    // count is made on what it reads.
-    const QString refusal = platform::XmlMarkupBounds::refusal(xml);
+    // The parser spends its work on a start tag, and builds the whole tree, before anything of
+    // ours sees it: the markup is counted first. The parser is told the bytes are UTF-8, whatever
+    // the list declares, so the count is made on what it reads.
+    const QString refusal = refusalOf(xml);
     if (!refusal.isEmpty()) {
         qCWarning(lcCatalogue, "singer image list of %lld bytes refused: %s", qlonglong(xml.size()),
                   qPrintable(refusal));
@@ -69,13 +93,25 @@ FullImageResponseHD::FullImageResponseHD(const QByteArray& xml)
     if (!infos)
         return;
     // Entries are read as the document has them: file name first, singer second.
+    qint64 characters = 0;
     for (const xmlNode* entry = infos->children; entry; entry = entry->next) {
         const xmlNode* nameNode = entry->children;
         const QString fileName = content(nameNode);
         if (singer.isEmpty() && nameNode)
             singer = content(nameNode->next);
-        if (fileName.size() >= kFolderNameLength)
-            urls.append(base + QStringLiteral("softimage/") + fileName.left(kFolderNameLength) + u'/' + fileName);
+        if (fileName.size() < kFolderNameLength)
+            continue;
+        QString url = base + QStringLiteral("softimage/") + fileName.left(kFolderNameLength) + u'/' + fileName;
+        characters += url.size();
+        if (characters + singer.size() > kMaxCharacters) {
+            qCWarning(lcCatalogue, "singer image list of %lld bytes refused: its addresses hold more than %lld characters",
+                      qlonglong(xml.size()), qlonglong(kMaxCharacters));
+            singer.clear();
+            urls.clear();
+            status = -1;
+            return;
+        }
+        urls.append(std::move(url));
     }
     status = 0;
 }

@@ -1,5 +1,6 @@
 #include "foundation/fileengine.h"
 
+#include "foundation/FoundationLog.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
 #include "platform/FileName.h"
@@ -194,6 +195,16 @@ bool fileengine::DeleteFileAtPath(const QString& path)
     return QFile::remove(path);
 }
 
+bool fileengine::DeleteKeptFileAtPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        qCWarning(lcFoundation) << "a folder stands where a kept file belongs; left as it is:" << path;
+        return false;
+    }
+    return !path.isEmpty() && QFile::remove(path);
+}
+
 bool fileengine::CopyTo(const QString& source, const QString& target)
 {
     const QFileInfo targetInfo(target);
@@ -261,7 +272,7 @@ bool fileengine::writeFileToLyricPath(const QByteArray& data, const QString& nam
 {
     const QString path = fileIn(kept().lyric, name);
     if (exists(path))
-        DeleteFileAtPath(path);
+        DeleteKeptFileAtPath(path);
     return writeAtomically(path, data);
 }
 
@@ -315,7 +326,7 @@ void fileengine::removeOutdateBannerimages(const QStringList& current)
         return;
     for (const QString& entry : entries) {
         if (!current.contains(entry))
-            DeleteFileAtPath(folder + u'/' + entry);
+            DeleteKeptFileAtPath(folder + u'/' + entry);
     }
 }
 

@@ -49,6 +49,11 @@ public:
     static bool isFileExistByFullPath(const QString& path);
     // Removes a file, or a folder with its contents.
     static bool DeleteFileAtPath(const QString& path);
+    // Removes what stands at the path of a file the application keeps in one of its folders (a
+    // lyric, a banner), unless it is a folder: the application writes only files there, so a
+    // folder and what it holds are someone else's and stay (logged). A FIFO, device or link is
+    // removed, never opened. True when something was removed.
+    static bool DeleteKeptFileAtPath(const QString& path);
     // Copies a file or a folder; fails when the target exists.
     static bool CopyTo(const QString& source, const QString& target);
 

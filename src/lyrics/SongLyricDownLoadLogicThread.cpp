@@ -30,7 +30,7 @@ QString plainName(QString name)
 // A kept lyric that does not read would answer every later request with nothing to show; it is
 // dropped so the lyric is asked for again. It is read only from a regular file, no larger than a
 // lyric file may be: a FIFO's open would wait for a writer and its reads might never end, on the
-// main thread.
+// main thread. A folder at its path is left with what it holds: the application never made it.
 bool keptLyricReads(const QString& name)
 {
     using platform::KeptFile;
@@ -42,7 +42,7 @@ bool keptLyricReads(const QString& name)
     if (found == KeptFile::Found::File && !vlr::textOfFile(bytes).isNull())
         return true;
     qCWarning(lcLyrics) << "kept lyric does not read; dropped:" << name;
-    fileengine::DeleteFileAtPath(path);
+    fileengine::DeleteKeptFileAtPath(path);
     return false;
 }
 

@@ -173,25 +173,46 @@ void writeValue(QXmlStreamWriter& xml, const QVariant& value)
 
 } // namespace
 
-QVariant PropertyList::parse(const QByteArray& data, QString* error)
+namespace {
+
+const QString kNoDictRoot = QStringLiteral("the root is not a <dict>");
+
+// Reads up to the start tag of the property list's value; false, with the reader's error, when
+// the document holds none.
+bool readToValue(QXmlStreamReader& xml)
+{
+    if (!PlainXml::readToRoot(xml)) {
+        if (!xml.hasError())
+            xml.raiseError(QStringLiteral("empty document"));
+        return false;
+    }
+    if (xml.name() != QLatin1String("plist")) {
+        xml.raiseError(QStringLiteral("not a property list"));
+        return false;
+    }
+    if (!xml.readNextStartElement()) {
+        if (!xml.hasError())
+            xml.raiseError(QStringLiteral("empty <plist>"));
+        return false;
+    }
+    return true;
+}
+
+// With dictRoot, a value other than a dict is refused at its start tag, before anything of it is
+// built.
+QVariant parseDocument(const QByteArray& data, QString* error, bool dictRoot)
 {
     QXmlStreamReader xml;
     PlainXml::open(xml, data);
     QVariant result;
-    if (PlainXml::readToRoot(xml)) {
-        if (xml.name() == QLatin1String("plist")) {
-            if (xml.readNextStartElement()) {
-                result = readValue(xml, 0);
-                if (!xml.hasError())
-                    xml.skipCurrentElement();
-            } else if (!xml.hasError()) {
-                xml.raiseError(QStringLiteral("empty <plist>"));
-            }
+    if (readToValue(xml)) {
+        if (dictRoot && xml.name() != QLatin1String("dict")) {
+            xml.raiseError(kNoDictRoot);
         } else {
-            xml.raiseError(QStringLiteral("not a property list"));
+            result = readValue(xml, 0);
+            if (!xml.hasError())
+                xml.skipCurrentElement();
         }
-    } else if (!xml.hasError()) {
-        xml.raiseError(QStringLiteral("empty document"));
     }
     if (xml.hasError()) {
         if (error)
@@ -200,6 +221,10 @@ QVariant PropertyList::parse(const QByteArray& data, QString* error)
     }
     return result;
 }
+
+} // namespace
+
+QVariant PropertyList::parse(const QByteArray& data, QString* error) { return parseDocument(data, error, false); }
 
 QByteArray PropertyList::serialize(const QVariant& value)
 {
@@ -227,13 +252,26 @@ struct Limits {
     bool dictRoot = false;
 };
 
-// Why the opened file is refused before or after parsing; empty when it is not.
-QString refusal(const QFile& file, const QVariant& value, const Limits& limits)
+// The bytes of a file's head in which its root is looked for first.
+constexpr qint64 kHeadBytes = 64 * 1024;
+
+// Whether the root value starts within the file's head and is no dict: such a file is refused
+// without reading the rest of it. A head that is cut before the root's start tag, or does not
+// read, tells nothing; the whole file's read answers then.
+bool headHasOtherRoot(QFile& file)
+{
+    QXmlStreamReader xml;
+    PlainXml::open(xml, file.peek(kHeadBytes));
+    return readToValue(xml) && xml.name() != QLatin1String("dict");
+}
+
+// Why the opened file is refused before it is read whole; empty when it is not.
+QString refusal(QFile& file, const Limits& limits)
 {
     if (limits.maxBytes >= 0 && file.size() > limits.maxBytes)
         return QStringLiteral("%1 bytes, more than a settings file holds (%2)").arg(file.size()).arg(limits.maxBytes);
-    if (limits.dictRoot && value.isValid() && value.typeId() != QMetaType::QVariantMap)
-        return QStringLiteral("the root is not a <dict>");
+    if (limits.dictRoot && headHasOtherRoot(file))
+        return kNoDictRoot;
     return {};
 }
 
@@ -248,13 +286,10 @@ QVariant readFile(const QString& path, QString* error, Outcome& outcome, const L
         outcome = Outcome::Unopened;
         return {};
     }
-    QString problem = refusal(file, {}, limits);
+    QString problem = refusal(file, limits);
     QVariant value;
-    if (problem.isEmpty()) {
-        value = PropertyList::parse(file.readAll(), &problem);
-        if (value.isValid())
-            problem = refusal(file, value, limits);
-    }
+    if (problem.isEmpty())
+        value = parseDocument(file.readAll(), &problem, limits.dictRoot);
     outcome = problem.isEmpty() ? Outcome::Read : Outcome::Refused;
     if (problem.isEmpty())
         return value;

@@ -31,7 +31,8 @@ public:
     // nested too deeply, larger than kMaxSettingsBytes, or with a root other than a dict) is first
     // renamed beside itself to "<file name>.refused-<UTC date and time>", so what was refused is
     // kept. The caller keeps every save of that file out of the time between the read and the
-    // rename.
+    // rename. A root other than a dict is refused at its start tag, nothing of it built, and when
+    // it starts within the file's first bytes, the rest of the file is not read.
     static QVariant readSettings(const QString& path, QString* error = nullptr);
     // Writes the whole file atomically: a reader sees the old file or the new one, never a part.
     // On any write error (a full disk) the old file stays whole and the answer is false.

@@ -91,6 +91,42 @@ TEST(SingerImageTest, ListsPastTheParsersBoundsAreRefused)
     }
 }
 
+// The reader builds a tree of the whole list and an address for each entry that repeats the
+// folder's text: a list of as many marks of markup, or whose addresses hold as many characters,
+// as it takes is read; one more of either is refused before it is built.
+TEST(SingerImageTest, ListsPastWhatTheReaderBuildsAreRefused)
+{
+    const QByteArray entry = "<ImageInfos><ImageInfo><n>abcdefgh</n></ImageInfo></ImageInfos>";
+    const auto list = [&](const QByteArray& folder, qint64 siblings) {
+        return "<r><FileDir>" + folder + "</FileDir>" + entry + QByteArray("<a/>").repeated(siblings) + "</r>";
+    };
+    const qint64 ownMarks = list("d/", 0).count('<');
+    const qsizetype addressBeyondFolder = qsizetype(QByteArray("softimage/abcdefgh/abcdefgh").size());
+    const struct {
+        const char* name;
+        QByteArray xml;
+        bool read;
+    } cases[] = {
+        {"as many marks as taken", list("d/", FullImageResponseHD::kMaxNodeMarks - ownMarks), true},
+        {"one mark more", list("d/", FullImageResponseHD::kMaxNodeMarks - ownMarks + 1), false},
+        {"attributes and references count", list("d/" + QByteArray("=").repeated(8) + "&amp;", FullImageResponseHD::kMaxNodeMarks - ownMarks - 8), false},
+        {"an address as long as taken",
+         list(QByteArray(FullImageResponseHD::kMaxCharacters - addressBeyondFolder, 'd'), 0), true},
+        {"one character more", list(QByteArray(FullImageResponseHD::kMaxCharacters - addressBeyondFolder + 1, 'd'), 0),
+         false},
+        {"a long folder for many entries",
+         "<r><FileDir>" + QByteArray(2000, 'd') + "</FileDir><ImageInfos>"
+             + QByteArray("<i><n>abcdefgh</n></i>").repeated(200) + "</ImageInfos></r>",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FullImageResponseHD reply(c.xml);
+        EXPECT_EQ(reply.status, c.read ? 0 : -1);
+        EXPECT_EQ(reply.urls.size(), c.read ? 1 : 0);
+    }
+}
+
 TEST(SingerImageTest, DeeplyNestedListsStopAtTheParsersDepthLimit)
 {
     const QByteArray deep = "<r><FileDir>d/</FileDir><ImageInfos><ImageInfo>" + QByteArray("<n>").repeated(100000)

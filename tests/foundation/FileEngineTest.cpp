@@ -129,6 +129,30 @@ TEST_F(FileEngineTest, OutdatedBannersGoOnlyOnceThirtyAreKept)
     }
 }
 
+// A folder where the application keeps only files is someone else's: the roads that remove what
+// they wrote there leave it, with what it holds.
+TEST_F(FileEngineTest, FoldersAtKeptFilePathsAreLeftWithWhatTheyHold)
+{
+    const QString lyric = docs("Caches/mxLyric/song.vlr");
+    ASSERT_TRUE(QDir().mkpath(lyric));
+    writeFile(lyric + "/mine.txt", "user's");
+    EXPECT_FALSE(fileengine::writeFileToLyricPath("lyric", "song.vlr"));
+    EXPECT_EQ(contents(lyric + "/mine.txt"), "user's");
+
+    const QString banners = docs("Caches/mxBannerImage");
+    for (int i = 0; i < 30; ++i)
+        fileengine::writeFileToBannerImagePath("b", QString("banner%1.png").arg(i));
+    ASSERT_TRUE(QDir().mkpath(banners + "/album"));
+    writeFile(banners + "/album/mine.png", "user's");
+    fileengine::removeOutdateBannerimages({"banner3.png"});
+    EXPECT_EQ(QDir(banners).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"album", "banner3.png"}));
+    EXPECT_EQ(contents(banners + "/album/mine.png"), "user's");
+
+    EXPECT_FALSE(fileengine::DeleteKeptFileAtPath(banners + "/album"));
+    EXPECT_TRUE(fileengine::DeleteKeptFileAtPath(banners + "/banner3.png"));
+    EXPECT_FALSE(fileengine::DeleteKeptFileAtPath(banners + "/banner3.png"));
+}
+
 TEST_F(FileEngineTest, BannerFilesRoundTrip)
 {
     EXPECT_FALSE(fileengine::isBannerFileExist("top.jpg"));

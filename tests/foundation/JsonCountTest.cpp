@@ -126,6 +126,23 @@ TEST(JsonCount, CountsWhatTheReaderBuildsOfEachShape)
         expectSameCount(shape.document, shape.name);
 }
 
+// The walk passes over blanks and texts many bytes at a time: runs of every length up to a few
+// blocks, with a character of each UTF-8 length, an escape or the closing quote at every place in
+// a block, count as the reader reads them.
+TEST(JsonCount, CountsLongRunsOfBlanksAndTextsAsTheReaderDoes)
+{
+    const QByteArray pieces[] = {"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\\\"", "\\u00e9", "\\\\", "x"};
+    QByteArray document = "[";
+    for (int length = 0; length <= 40; ++length) {
+        for (const QByteArray& piece : pieces) {
+            document += QByteArray(length % 7, ' ') + '"' + QByteArray(length, 'a') + piece + QByteArray(length % 5, 'b')
+                + '"' + QByteArray(length, '\n') + ",\t" + QByteArray(length, ' ');
+        }
+    }
+    document += "0" + QByteArray(40, ' ') + "]" + QByteArray(33, '\r');
+    expectSameCount(document, "long runs");
+}
+
 TEST(JsonCount, CountsWhatTheReaderBuildsOfRandomDocuments)
 {
     for (unsigned seed = 1; seed <= 300; ++seed)

@@ -107,6 +107,17 @@ qint64 mostPixelsTaken(const Header& kind, const Shape& shape)
     return qint64(taken.width()) * taken.height();
 }
 
+// Whether the largest picture of the kind in the shape whose pixels are no more than the figure's
+// is taken.
+bool takenAtFigure(const Header& kind, const Shape& shape, double millions)
+{
+    const auto pixels = [&](int side) { return qint64(shape(side).width()) * shape(side).height(); };
+    int side = 1024;
+    while (pixels(side + 1) <= qint64(millions * 1e6))
+        ++side;
+    return PictureDecodeCost::mostBytes(sized(kind, shape(side))) <= PictureDecoder::kMaxDecodeBytes;
+}
+
 // The words of a phrase, its shapes' figures captured, and the shapes in their order.
 std::pair<QRegularExpression, std::vector<Shape>> figuresIn(const QString& phrase)
 {
@@ -135,8 +146,9 @@ QString readme()
 } // namespace
 
 // Every figure the README gives of the pictures refused for what their decoding holds is what the
-// decoder's own reckoning gives, to the tenth of a million pixels, for the kind of picture as its
-// reader reads it and the shape the README names. Each phrase is said once.
+// decoder's own reckoning gives, rounded down to the tenth of a million pixels, for the kind of
+// picture as its reader reads it and the shape the README names: a picture of the kind and shape
+// at the figure is taken. Each phrase is said once.
 TEST(ReadmePictureFigures, AreWhatTheDecodersReckoningGives)
 {
     Header fullColour = headerOf(ProgressiveJpeg::componentsApart(16, 16));
@@ -176,8 +188,10 @@ TEST(ReadmePictureFigures, AreWhatTheDecodersReckoningGives)
         EXPECT_FALSE(matches.hasNext()) << "the README says it twice";
         for (std::size_t i = 0; i < order.size(); ++i) {
             const qint64 reckoned = mostPixelsTaken(figure.kind, order[i]);
-            EXPECT_DOUBLE_EQ(said.captured(int(i) + 1).toDouble(), std::round(double(reckoned) / 100'000) / 10)
+            const double millions = said.captured(int(i) + 1).toDouble();
+            EXPECT_DOUBLE_EQ(millions, std::floor(double(reckoned) / 100'000) / 10)
                 << "figure " << i + 1 << ": " << reckoned << " pixels";
+            EXPECT_TRUE(takenAtFigure(figure.kind, order[i], millions)) << "figure " << i + 1 << ": " << millions;
         }
     }
 }

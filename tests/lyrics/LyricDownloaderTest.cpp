@@ -178,6 +178,25 @@ TEST_F(LyricDownloader, AKeptFileThatDoesNotReadIsAskedForAgain)
     }
 }
 
+// A folder at a kept lyric's path was never the application's: it stays with what it holds, and
+// the lyric, which cannot be kept there, is not found.
+TEST_F(LyricDownloader, AFolderAtAKeptLyricsPathStaysWithWhatItHolds)
+{
+    const QString folder = fileengine::lyricPath() + QStringLiteral("/Demo Band - Demo Tone 1.vlr");
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inner")));
+    writeLyric(QStringLiteral("Demo Band - Demo Tone 1.vlr/inner/mine.txt"), "user's");
+    Recorder recorder;
+    SongLyricDownLoadLogic::ShareInstance()->GetSongLyric(songOf(QStringLiteral("Demo Band - Demo Tone 1"), 215.5),
+                                                          &recorder);
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.results[0].code, 2);
+    EXPECT_TRUE(recorder.results[0].name.isNull());
+    EXPECT_EQ(lyricRequests(), 1);
+    QFile mine(folder + QStringLiteral("/inner/mine.txt"));
+    ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mine.readAll(), "user's");
+}
+
 // On a full disk the lyric is not found: no file, or a cut one, is left, and once there is room
 // the next request fetches it.
 TEST_F(LyricDownloader, ALyricThatCannotBeWrittenFailsAndIsFetchedOnceThereIsRoom)

@@ -88,6 +88,19 @@ QByteArray nested(const char* element, int depth, const QByteArray& inner = {})
     return "<plist>" + open.repeated(depth) + inner + close.repeated(depth) + "</plist>";
 }
 
+// A settings file of these bytes at path, then read as one: refused, with the reason said.
+QString refusedSettings(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QString error;
+    EXPECT_FALSE(PropertyList::readSettings(path, &error).isValid());
+    EXPECT_FALSE(error.isEmpty());
+    return error;
+}
+
 } // namespace
 
 TEST(PropertyList, DeepNestingIsRefusedNotOverflowingTheStack)
@@ -165,13 +178,7 @@ TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
         QTemporaryDir dir;
         const QString path = dir.filePath("userMessageInfo.plist");
         for (int copy = 0; copy < 2; ++copy) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.file);
-            file.close();
-            QString error;
-            EXPECT_FALSE(PropertyList::readSettings(path, &error).isValid());
-            EXPECT_FALSE(error.isEmpty());
+            refusedSettings(path, c.file);
             EXPECT_FALSE(QFile::exists(path));
         }
         const QStringList aside = QDir(dir.path()).entryList({"userMessageInfo.plist.refused-*"}, QDir::Files);
@@ -187,6 +194,34 @@ TEST(PropertyList, SettingsFilesOfAnotherRootOrARunawaySizeAreSetAsideWhole)
     const QString list = dir.filePath("list.plist");
     ASSERT_TRUE(PropertyList::write(list, QVariantList{"a"}));
     EXPECT_EQ(PropertyList::read(list), QVariant(QVariantList{"a"}));
+}
+
+// A settings file's root is looked at before anything of it is built: one that is no dictionary
+// is refused there, what follows unread, whether it would read or not (an unknown element, or,
+// past the file's first bytes, markup past a reader's bound), while a dictionary is read whole.
+TEST(PropertyList, ASettingsFileIsRefusedAtARootOtherThanADict)
+{
+    const QByteArray unknown = "<unknown/>";
+    const QByteArray pastBound = QByteArray::fromStdString(
+        ProbeConfig::withAttributes("<true/>", std::size_t(platform::XmlMarkupBounds::kMaxAttributes) + 1));
+    const QByteArray trues = QByteArray("<true/>").repeated(20000);
+    const struct {
+        const char* name;
+        QByteArray file;
+        const char* error;
+    } cases[] = {
+        {"array root, then no value", "<plist><array>" + unknown + "</array></plist>", "the root is not a <dict>"},
+        {"array root, then past a bound", "<plist><array>" + trues + pastBound + "</array></plist>",
+         "the root is not a <dict>"},
+        {"dict root, then past a bound", "<plist><dict><key>k</key><array>" + trues + pastBound + "</array></dict></plist>",
+         "markup past a reader's bound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString error = refusedSettings(dir.filePath("settings.plist"), c.file);
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+    }
 }
 
 TEST(PropertyList, ReadsTheFormatWrittenByOtherTools)

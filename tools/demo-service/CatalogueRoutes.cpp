@@ -471,10 +471,19 @@ void installHome(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         const std::string name = DemoText::md5Hex("singer-image:" + singer);
         std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Response><FileDir>"
             + DemoText::xml(c->demo().url("/singerimg/")) + "</FileDir><ImageInfos>";
-        for (int i = 1; i <= 2; ++i)
-            xml += "<ImageInfo><FileName>" + name + "_" + std::to_string(i) + ".bmp</FileName><SingerName>"
+        const auto entry = [&](std::size_t i) {
+            return "<ImageInfo><FileName>" + name + "_" + std::to_string(i) + ".bmp</FileName><SingerName>"
                 + DemoText::xml(singer) + "</SingerName></ImageInfo>";
-        xml += "</ImageInfos></Response>";
+        };
+        // A probe's list grows to just under the 8 MiB the client takes of it.
+        constexpr std::size_t kGrownBytes = (std::size_t(8) << 20) - 1024;
+        const std::string& growth = c->demo().singerListGrowth();
+        for (std::size_t i = 1; i <= 2 || (growth == "entries" && xml.size() < kGrownBytes); ++i)
+            xml += entry(i);
+        xml += "</ImageInfos>";
+        while (growth == "siblings" && xml.size() < kGrownBytes)
+            xml += "<a/>";
+        xml += "</Response>";
         if (const std::size_t attributes = c->demo().singerListAttributes())
             xml = ProbeConfig::withAttributes(xml, attributes);
         res.set_content(xml, "text/xml; charset=utf-8");

@@ -80,6 +80,10 @@ public:
     // 0 serves it as it is.
     std::size_t singerListAttributes() const { return m_singerListAttributes; }
     void setSingerListAttributes(std::size_t count) { m_singerListAttributes = count; }
+    // What the singer image list is grown by to some 8 MiB, for a probe: "siblings" (empty
+    // elements after its entries) or "entries" (more image entries); empty serves it as it is.
+    const std::string& singerListGrowth() const { return m_singerListGrowth; }
+    void setSingerListGrowth(const std::string& growth) { m_singerListGrowth = growth; }
 
     // The answer given in place of the songs of the library's song lists, for a probe
     // (ProbeLists::forMode); empty or "plain" serves their own songs.
@@ -127,6 +131,7 @@ private:
     std::size_t m_lyricRows = 1;
     std::size_t m_lyricWordCharacters = 0;
     std::size_t m_singerListAttributes = 0;
+    std::string m_singerListGrowth;
     std::string m_listMode;
     std::string m_splashMode;
     std::string m_trackerSalt = "vormelt";

@@ -30,6 +30,10 @@ constexpr int kHeavyQuality = 75;
 // that makes it weigh just under 4 MiB too.
 constexpr int kLargeSide = 3000;
 constexpr int kLargeGrain = 88;
+// The largest picture one and a half times as wide as it is high within the README's figure for
+// such a progressive JPEG of 4:2:0 colour (8.5 million pixels).
+constexpr int kFigureWidth = 3570;
+constexpr int kFigureHeight = 2380;
 constexpr const char* kScansMode = "scans-";
 constexpr size_t kLongBytes = size_t(100) << 20;
 constexpr int kSegmentedSide = 2048;
@@ -322,7 +326,7 @@ std::string ProbePictures::withLongChunk(const std::string& png, const char* typ
 
 const char* ProbePictures::modeNames()
 {
-    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, large, "
+    return "oversized, deep, long, ico, ico-256, palette, grey16, interlaced, scans-N, progressive, heavy, large, figure, "
            "truncated, comments-N, app1-N, hidden-frame, stuffed-N, components-apart, ztxt-N, itxt-N, idat-N, "
            "empty-idat-N, text-after-N, chunks-after-N, splt, pcal, scal, wide, wider or html";
 }
@@ -350,6 +354,8 @@ std::optional<ProbePictures::Answer> ProbePictures::forMode(const std::string& m
         return jpegAnswer(ProgressiveJpeg::grainy(kProgressiveSide, kProgressiveSide, kHeavyGrain, kHeavyQuality));
     if (mode == "large")
         return jpegAnswer(ProgressiveJpeg::grainy(kLargeSide, kLargeSide, kLargeGrain, kHeavyQuality));
+    if (mode == "figure")
+        return jpegAnswer(ProgressiveJpeg::grainy(kFigureWidth, kFigureHeight, kLargeGrain, kHeavyQuality));
     if (mode == "truncated") {
         const std::string whole = ProgressiveJpeg::bytes(kDeepSide, kDeepSide, ProgressiveJpeg::Grey);
         return jpegAnswer(whole.substr(0, whole.size() / 2));

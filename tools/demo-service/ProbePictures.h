@@ -25,6 +25,8 @@
 // - "heavy": a 3900 × 3900 progressive JPEG of 4:2:0 colour and a photograph's grain, just under
 //   the 4 MiB a picture reply may carry;
 // - "large": the same at 3000 × 3000, whose decoding fits the bytes a decode may hold;
+// - "figure": the same at 3570 × 2380, the largest picture of that shape within the README's
+//   figure for it;
 // - "truncated": the first half of a grey 4096 × 4096 progressive JPEG;
 // - "comments-N" and "app1-N" (N a number): a 2048 × 2048 progressive JPEG of 4:2:0 colour with N
 //   empty comment (or APP1) segments of four bytes each in front of its frame header;

@@ -167,6 +167,14 @@ int main(int argc, char** argv)
     // MUBIX_DEMO_SINGER_LIST_ATTRIBUTES gives the singer image list's root that many attributes.
     catalogue.setSingerListAttributes(
         std::size_t(std::strtoull(envOr("MUBIX_DEMO_SINGER_LIST_ATTRIBUTES", "0").c_str(), nullptr, 10)));
+    // MUBIX_DEMO_SINGER_LIST grows the singer image list to some 8 MiB: "siblings" or "entries".
+    const std::string singerList = envOr("MUBIX_DEMO_SINGER_LIST", "");
+    if (!singerList.empty() && singerList != "siblings" && singerList != "entries") {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_SINGER_LIST must be siblings or entries, not %s\n",
+                     singerList.c_str());
+        return 2;
+    }
+    catalogue.setSingerListGrowth(singerList);
 
     // MUBIX_DEMO_LISTS names the answer given in place of the songs of the library's lists
     // (ProbeLists).
