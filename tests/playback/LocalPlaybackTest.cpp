@@ -1117,8 +1117,9 @@ TEST_F(PlayEndRecords, ASongGivenAnEmptyHashHasItsRecordOneGivenNoneHasNone)
         ASSERT_TRUE(paused());
         const QList<Line> lines = records();
         ASSERT_EQ(lines.size(), before + (given ? 1 : 0));
-        if (given)
+        if (given) {
             EXPECT_EQ(lines.last().hash, "");
+        }
         PlayEngine::instance()->stopLocalAudio();
     }
 }
