@@ -76,8 +76,9 @@ MISSING="" setup >/dev/null
 : >"$CALLS"
 MISSING="" setup >/dev/null
 [ "$(calls dpkg-query)" = 0 ] || fail "setup.sh asked dpkg again with nothing changed since it found everything"
-# A package removed since: dpkg's database is newer than the check.
-dpkg_changes 5
+# A package removed since: dpkg's database is newer than the check (for the rest of the checks,
+# which each expect dpkg to be asked, however slow the machine).
+dpkg_changes 3600
 : >"$CALLS"
 MISSING="mpv" setup >/dev/null 2>&1 || fail "setup.sh failed when a package was removed"
 grep -q "^apt-get install.* mpv " "$CALLS" || fail "setup.sh did not see a package removed since its last check"
@@ -101,6 +102,7 @@ USER_ID=1000 MISSING="clang-14" setup clang-14 libclang-rt-14-dev >/dev/null 2>&
 grep -qx "apt-get install -y -q --no-install-recommends clang-14 (frontend noninteractive)" "$CALLS" ||
   fail "setup.sh did not install the missing one of the packages named: $(grep apt-get "$CALLS" || echo none)"
 # A fresh machine: dpkg knows none of them; every one is installed and the script goes on.
+rm -rf "$setup_checkout/build"
 : >"$CALLS"
 if (MISSING=all setup >/dev/null 2>&1 && echo "went on" >>"$CALLS"); then :; else
   fail "setup.sh failed on a machine where dpkg knows none of the packages"
