@@ -1,6 +1,7 @@
 // Process start to the first paint of the window: the application (build/mubixHD, its root
-// screen) beside a minimal Qt program that shows an empty window of the same size and links the
-// same libraries (bench_startup_minimal_window). Each iteration starts the program afresh and
+// screen) beside a minimal Qt program that shows an empty window of the same size and links Qt
+// Widgets alone (bench_startup_minimal_window): the libraries the application loads before its
+// window are part of its start. Each iteration starts the program afresh and
 // waits for the "painted" line it writes at its first paint. The application runs in a home of
 // its own that an unmeasured first start has set up, against a service address that refuses
 // connections, so nothing it waits for lies outside the machine.

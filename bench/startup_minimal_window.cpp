@@ -1,5 +1,5 @@
-// The anchor of the start-up benchmark: an empty window of the application's size, built like
-// the benchmark executables against the application's libraries, that quits at its first paint.
+// The anchor of the start-up benchmark: an empty window of the application's size, a program of
+// Qt Widgets alone, that quits at its first paint.
 #include "ui/FirstPaintProbe.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 # Fails when an executable or library links a library whose name matches LIBRARIES (a regular
 # expression): what is loaded only when first needed must not come in with the start. Qt WebEngine
-# comes with the web view plugin when the first page opens in the window; FFmpeg with the first
-# call into it (playback/FFmpegLoader).
+# comes with the web view plugin when the first page opens in the window; FFmpeg and libcurl with
+# the first call into them (platform/LazyLibraries).
 #   cmake -DEXECUTABLE=<file> -DLIBRARIES=<regex> -P CheckNotLinked.cmake
 cmake_minimum_required(VERSION 3.20)
 execute_process(COMMAND readelf -d "${EXECUTABLE}" OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)

@@ -23,16 +23,7 @@ shift || true
 parallel="${FUZZ_PARALLEL:-1}"
 
 # clang and its fuzzer runtime from Debian's packages, when missing.
-needed=()
-for p in clang-14 libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || needed+=("$p")
-done
-if [ ${#needed[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${needed[@]}"
-fi
+scripts/setup.sh clang-14 libclang-rt-14-dev
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

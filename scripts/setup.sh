@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the application and the tests need from Debian 12's packages.
 # Only packages that are missing are installed, so a prepared machine starts at once.
+#   scripts/setup.sh [package...]     (with packages named, those instead of the project's list)
 set -euo pipefail
 # Whatever step fails says which one it was: a set-up that ends with no word leaves a new user
 # nothing to go on.
@@ -30,10 +31,33 @@ packages=(
   # tab there (xdotool) to measure the application's memory on it.
   xvfb
   xdotool
+  # xvfb-run, which shows the window where there is no desktop session (the README names it),
+  # needs xauth: Xvfb only recommends it.
+  xauth
   # The fuzz targets that read their input through libFuzzer's data provider (its header) are
   # built in the normal build too, where their seeds are replayed.
   libclang-rt-14-dev
 )
+
+[ $# -eq 0 ] || packages=("$@")
+
+# A stamp of the last time every package of the project's list was found installed. While dpkg's
+# database has not changed since, nothing can have been removed, so a later start skips dpkg's
+# answer (a few tenths of a second on every run of the README's commands).
+stamp=""
+if [ $# -eq 0 ]; then
+  stamp="$(dirname "$0")/../build/.setup-checked"
+  dpkg_status="${DPKG_ADMINDIR:-/var/lib/dpkg}/status"
+  listed="${packages[*]}"
+  if [ -f "$stamp" ] && [ "$stamp" -nt "$dpkg_status" ] && [ "$(<"$stamp")" = "$listed" ]; then
+    exit 0
+  fi
+fi
+stamp_checked() {
+  [ -z "$stamp" ] && return 0
+  mkdir -p "$(dirname "$stamp")"
+  echo "$listed" >"$stamp"
+}
 
 # One question to dpkg for every package ("ii" is installed and without error): a process for each
 # took seconds on every start.
@@ -50,7 +74,10 @@ missing=()
 for p in "${packages[@]}"; do
   [[ $installed == *" $p "* ]] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  stamp_checked
+  exit 0
+fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -59,5 +86,8 @@ if [ -n "$sudo" ] && ! command -v sudo >/dev/null; then
   echo "scripts/setup.sh: these packages are missing and installing them needs root (no sudo here): ${missing[*]}" >&2
   exit 1
 fi
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Through env: sudo resets the environment, and apt-get's debconf would try its dialogs (and, at a
+# terminal, could stop on a question) without DEBIAN_FRONTEND.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+stamp_checked

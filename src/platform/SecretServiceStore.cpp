@@ -1,5 +1,6 @@
 #include "platform/SecretServiceStore.h"
 
+#include "platform/LazyLibraries.h"
 #include "platform/PlatformLog.h"
 
 #include <QDBusConnection>
@@ -22,9 +23,45 @@ const SecretSchema* schema()
                                    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
                                     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                   0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
     return &s;
 }
+
+// libsecret is loaded with the first call into it: with GIO it needs it was a tenth of the start
+// before main(), and only a desktop whose Secret Service runs is asked.
+void* secretFunction(const char* name)
+{
+    static LazyLibraries libsecret("libsecret", {"libsecret-1.so.0"});
+    return libsecret.function(name);
+}
+
+#define MUBIX_SECRET(name) reinterpret_cast<decltype(&name)>(secretFunction(#name))
+
+// The attributes that name a password: its service and its account.
+class Attributes {
+public:
+    Attributes(const QByteArray& service, const QByteArray& account)
+        : m_table(g_hash_table_new(g_str_hash, g_str_equal))
+    {
+        g_hash_table_insert(m_table, const_cast<char*>("service"), const_cast<char*>(service.constData()));
+        g_hash_table_insert(m_table, const_cast<char*>("account"), const_cast<char*>(account.constData()));
+    }
+    ~Attributes() { g_hash_table_unref(m_table); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+
+    GHashTable* table() const { return m_table; }
+
+private:
+    GHashTable* m_table;
+};
 
 // Logs the failure (never the secret) and frees it; true when there was none.
 bool succeeded(GError* error, const char* what)
@@ -50,8 +87,9 @@ bool SecretServiceStore::store(const QString& service, const QString& account, c
     GError* error = nullptr;
     const QByteArray s = service.toUtf8(), a = account.toUtf8(), value = secret.toUtf8();
     const QByteArray label = "mubixHD password for " + a;
-    secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(), nullptr,
-                               &error, "service", s.constData(), "account", a.constData(), nullptr);
+    MUBIX_SECRET(secret_password_storev_sync)
+    (schema(), Attributes(s, a).table(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(), nullptr,
+     &error);
     return succeeded(error, "store");
 }
 
@@ -59,12 +97,11 @@ QString SecretServiceStore::lookup(const QString& service, const QString& accoun
 {
     GError* error = nullptr;
     const QByteArray s = service.toUtf8(), a = account.toUtf8();
-    gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.constData(), "account",
-                                               a.constData(), nullptr);
+    gchar* found = MUBIX_SECRET(secret_password_lookupv_sync)(schema(), Attributes(s, a).table(), nullptr, &error);
     if (!succeeded(error, "lookup") || !found)
         return {};
     const QString text = QString::fromUtf8(found);
-    secret_password_free(found);
+    MUBIX_SECRET(secret_password_free)(found);
     return text;
 }
 
@@ -72,8 +109,7 @@ bool SecretServiceStore::remove(const QString& service, const QString& account)
 {
     GError* error = nullptr;
     const QByteArray s = service.toUtf8(), a = account.toUtf8();
-    secret_password_clear_sync(schema(), nullptr, &error, "service", s.constData(), "account", a.constData(),
-                               nullptr);
+    MUBIX_SECRET(secret_password_clearv_sync)(schema(), Attributes(s, a).table(), nullptr, &error);
     return succeeded(error, "remove");
 }
 

@@ -5,6 +5,8 @@
 // calls on FFmpeg's functions, and FFmpeg's libraries never bind to these.
 #include "playback/FFmpegLoader.h"
 
+#include "platform/LazyLibraries.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -18,11 +20,7 @@ extern "C" {
 // Some of these are deprecated in FFmpeg's headers; the application's calls are what they are.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-// Looks the function up once (a function's static is initialised once, whichever thread comes
-// first) and calls it with the forwarder's arguments.
-#define MUBIX_FFMPEG_FORWARD(name, ...)                                                                                \
-    static const auto real = reinterpret_cast<decltype(&name)>(FFmpegLoader::function(#name));                         \
-    return real(__VA_ARGS__)
+#define MUBIX_FFMPEG_FORWARD(name, ...) MUBIX_LAZY_FORWARD(FFmpegLoader::function, name, __VA_ARGS__)
 
 AVBufferRef* av_buffer_alloc(size_t size) { MUBIX_FFMPEG_FORWARD(av_buffer_alloc, size); }
 

@@ -1,6 +1,6 @@
 #include "playback/FFmpegLoader.h"
 
-#include "playback/PlaybackLog.h"
+#include "platform/LazyLibraries.h"
 
 extern "C" {
 #include <libavcodec/version_major.h>
@@ -11,51 +11,23 @@ extern "C" {
 
 #include <QByteArray>
 
-#include <dlfcn.h>
-#include <iterator>
-
 namespace {
 
-struct Library {
-    const char* stem;
-    int major;
-};
-
-// Dependencies first; the names are the sonames of the ABI the headers describe.
-constexpr Library kLibraries[] = {
-    {"avutil", LIBAVUTIL_VERSION_MAJOR},
-    {"swresample", LIBSWRESAMPLE_VERSION_MAJOR},
-    {"avcodec", LIBAVCODEC_VERSION_MAJOR},
-    {"avformat", LIBAVFORMAT_VERSION_MAJOR},
-};
-constexpr int kLibraryCount = int(std::size(kLibraries));
-
-// Loaded once, by the first thread that asks; the others wait for it.
-struct Handles {
-    void* handles[kLibraryCount] = {};
-
-    Handles()
-    {
-        for (int i = 0; i < kLibraryCount; ++i) {
-            const QByteArray soname =
-                QByteArray("lib") + kLibraries[i].stem + ".so." + QByteArray::number(kLibraries[i].major);
-            // Local: FFmpeg's names stay out of the process's global scope.
-            handles[i] = dlopen(soname.constData(), RTLD_NOW | RTLD_LOCAL);
-            if (!handles[i])
-                qFatal("FFmpeg could not be loaded: %s", dlerror());
-        }
-        qCInfo(lcPlayback) << "FFmpeg loaded";
-    }
-};
+// The sonames of the ABI the headers describe.
+QByteArray soname(const char* stem, int major) { return QByteArray("lib") + stem + ".so." + QByteArray::number(major); }
 
 } // namespace
 
 void* FFmpegLoader::function(const char* name)
 {
-    static const Handles libraries;
-    for (void* handle : libraries.handles) {
-        if (void* found = dlsym(handle, name))
-            return found;
-    }
-    qFatal("FFmpeg has no function %s", name);
+    static const QByteArray sonames[] = {
+        soname("avutil", LIBAVUTIL_VERSION_MAJOR),
+        soname("swresample", LIBSWRESAMPLE_VERSION_MAJOR),
+        soname("avcodec", LIBAVCODEC_VERSION_MAJOR),
+        soname("avformat", LIBAVFORMAT_VERSION_MAJOR),
+    };
+    // Dependencies first.
+    static LazyLibraries libraries(
+        "FFmpeg", {sonames[0].constData(), sonames[1].constData(), sonames[2].constData(), sonames[3].constData()});
+    return libraries.function(name);
 }

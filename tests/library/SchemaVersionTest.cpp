@@ -2,6 +2,7 @@
 #include "onlinelist/RecentRadioStore.h"
 #include "platform/AppBundle.h"
 #include "support/LogCapture.h"
+#include "support/OwnMountNamespace.h"
 #include "support/TestData.h"
 
 #include <QCryptographicHash>
@@ -222,14 +223,24 @@ TEST(SchemaVersions, ALibraryThatCannotBeBroughtUpStaysInUseAndSaysWhy)
 }
 
 // A file on a read-only file system opens for reading: the library shows as it is, no step or
-// set-aside is tried, and the start-up says so. Needs a file system the test can make read-only.
+// set-aside is tried, and the start-up says so. The test mounts a file system of its own on the
+// library's folder, in namespaces of its own where this process may not mount.
 TEST(SchemaVersions, AReadOnlyLibraryIsShownAsItIsAndSaysSo)
 {
     LibraryDb lib(LibraryDb::Start::None);
     const QString documents = lib.home.file(QStringLiteral("Documents"));
     const QByteArray folder = QFile::encodeName(documents);
-    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=4m") != 0)
-        GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=4m") != 0) {
+        const int error = errno;
+        ASSERT_FALSE(ownMountNamespace::inside()) << "cannot mount in namespaces of its own: " << std::strerror(error);
+        ASSERT_EQ(error, EPERM) << std::strerror(error);
+        const ownMountNamespace::Run run =
+            ownMountNamespace::rerun("SchemaVersions.AReadOnlyLibraryIsShownAsItIsAndSaysSo");
+        if (!run.started)
+            GTEST_SKIP() << "this machine makes no user namespaces, and only root may mount here: " << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+        return;
+    }
     struct Unmount {
         QByteArray folder;
         ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }

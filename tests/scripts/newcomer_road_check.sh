@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The scripts of the README's first command, each run in a checkout of stubs: setup.sh asks dpkg
-# once about every package and installs only what is missing; build.sh configures only a build
-# folder that is new or of another build type; run-app.sh builds push-send beside the
-# application and the demo service, and hands its arguments to the application.
+# once about every package, and not again until dpkg's database changes, and installs only what is
+# missing, through sudo for a user other than root, without questions; build.sh configures only a
+# build folder that is new or of another build type; run-app.sh says at once, before any install
+# or build, that it needs a display, builds push-send beside the application and the demo
+# service, and hands its arguments to the application.
 #   newcomer_road_check.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -41,8 +43,14 @@ done
 exit "$unknown"
 STUB
 # apt-get notes what it is asked; FAIL_APT makes it fail as an unreachable mirror does.
-printf '#!/usr/bin/env bash\necho "apt-get $*" >>"$CALLS"\n[ -z "${FAIL_APT:-}" ] || { echo "E: Failed to fetch" >&2; exit 100; }\n' >"$work/bin/apt-get"
-printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/bin/sudo"
+# apt-get notes what it is asked and whether debconf would ask questions; FAIL_APT makes it fail
+# as an unreachable mirror does.
+printf '#!/usr/bin/env bash\necho "apt-get $* (frontend ${DEBIAN_FRONTEND:-dialog})" >>"$CALLS"\n[ -z "${FAIL_APT:-}" ] || { echo "E: Failed to fetch" >&2; exit 100; }\n' >"$work/bin/apt-get"
+# sudo resets the environment as Debian's does (env_reset), keeping only the path; it notes that
+# it was asked.
+printf '#!/usr/bin/env bash\necho "sudo $1" >>"$CALLS"\nexec env -i PATH="$PATH" CALLS="$CALLS" "$@"\n' >"$work/bin/sudo"
+# id answers as for the user USER_ID names (root when unset).
+printf '#!/usr/bin/env bash\n[ "$*" = "-u" ] && { echo "${USER_ID:-0}"; exit 0; }\nexec /usr/bin/id "$@"\n' >"$work/bin/id"
 printf '#!/usr/bin/env bash\necho "cmake $*" >>"$CALLS"\n' >"$work/bin/cmake"
 printf '#!/usr/bin/env bash\necho "ninja $*" >>"$CALLS"\n' >"$work/bin/ninja"
 chmod +x "$work/bin/"*
@@ -50,33 +58,69 @@ export PATH="$work/bin:$PATH" CALLS="$work/calls"
 
 calls() { grep -c "^$1" "$CALLS" || true; }
 
-# setup.sh with nothing missing, then with two packages missing.
+# setup.sh in a checkout of its own (it keeps a stamp of its check in the build folder), against
+# a dpkg database of stubs whose changes it watches.
+setup_checkout="$work/setup"
+mkdir -p "$setup_checkout/scripts" "$work/dpkg"
+cp "$source_dir/scripts/setup.sh" "$setup_checkout/scripts/"
+export DPKG_ADMINDIR="$work/dpkg"
+touch "$DPKG_ADMINDIR/status"
+setup() { bash "$setup_checkout/scripts/setup.sh" "$@"; }
+dpkg_changes() { touch -d "@$(($(date +%s) + $1))" "$DPKG_ADMINDIR/status"; }
+
+# With nothing missing dpkg is asked once; not again while its database stays as it was.
 : >"$CALLS"
-MISSING="" bash "$source_dir/scripts/setup.sh" >/dev/null
+MISSING="" setup >/dev/null
 [ "$(calls dpkg-query)" = 1 ] || fail "setup.sh asked dpkg $(calls dpkg-query) times with nothing missing, not once"
 [ "$(calls apt-get)" = 0 ] || fail "setup.sh ran apt-get with nothing missing"
 : >"$CALLS"
-MISSING="xdotool mpv" bash "$source_dir/scripts/setup.sh" >/dev/null 2>&1 ||
-  fail "setup.sh failed when dpkg knew none of two packages"
-grep -qx "apt-get install -y -q --no-install-recommends mpv xdotool" "$CALLS" ||
-  fail "setup.sh did not install exactly the two missing packages: $(grep install "$CALLS" || echo none)"
-# A fresh machine: dpkg knows none of them; every one is installed and the script goes on.
+MISSING="" setup >/dev/null
+[ "$(calls dpkg-query)" = 0 ] || fail "setup.sh asked dpkg again with nothing changed since it found everything"
+# A package removed since: dpkg's database is newer than the check (for the rest of the checks,
+# which each expect dpkg to be asked, however slow the machine).
+dpkg_changes 3600
 : >"$CALLS"
-if (MISSING=all bash "$source_dir/scripts/setup.sh" >/dev/null 2>&1 && echo "went on" >>"$CALLS"); then :; else
+MISSING="mpv" setup >/dev/null 2>&1 || fail "setup.sh failed when a package was removed"
+grep -q "^apt-get install.* mpv " "$CALLS" || fail "setup.sh did not see a package removed since its last check"
+rm -rf "$setup_checkout/build"
+
+# Two packages missing, for root and for another user (through sudo, which resets the
+# environment): exactly those are installed, and apt-get asks nothing.
+for user_id in 0 1000; do
+  : >"$CALLS"
+  USER_ID=$user_id MISSING="xdotool mpv" setup >/dev/null 2>&1 ||
+    fail "setup.sh failed for user $user_id when dpkg knew none of two packages"
+  grep -qx "apt-get install -y -q --no-install-recommends mpv xdotool (frontend noninteractive)" "$CALLS" ||
+    fail "setup.sh for user $user_id did not install exactly the two missing packages without questions:" \
+      "$(grep apt-get "$CALLS" || echo none)"
+  [ "$(calls sudo)" = "$((user_id == 0 ? 0 : 2))" ] || fail "setup.sh for user $user_id ran sudo $(calls sudo) times"
+done
+# The fuzz build's compiler, named to setup.sh by scripts/fuzz.sh, the same way.
+: >"$CALLS"
+USER_ID=1000 MISSING="clang-14" setup clang-14 libclang-rt-14-dev >/dev/null 2>&1 ||
+  fail "setup.sh failed for named packages"
+grep -qx "apt-get install -y -q --no-install-recommends clang-14 (frontend noninteractive)" "$CALLS" ||
+  fail "setup.sh did not install the missing one of the packages named: $(grep apt-get "$CALLS" || echo none)"
+# A fresh machine: dpkg knows none of them; every one is installed and the script goes on.
+rm -rf "$setup_checkout/build"
+: >"$CALLS"
+if (MISSING=all setup >/dev/null 2>&1 && echo "went on" >>"$CALLS"); then :; else
   fail "setup.sh failed on a machine where dpkg knows none of the packages"
 fi
 packages=$(sed -n '/^packages=(/,/^)/p' "$source_dir/scripts/setup.sh" | sed 's/#.*//' | tr -s ' \n' '\n' | grep -v '^packages=($\|^)$\|^$' | sort)
-asked=$(grep "^apt-get install" "$CALLS" | tr ' ' '\n' | grep -v '^apt-get$\|^install$\|^-' | sort || true)
+asked=$(grep "^apt-get install" "$CALLS" | sed 's/ (frontend.*//' | tr ' ' '\n' | grep -v '^apt-get$\|^install$\|^-' | sort || true)
 [ -n "$packages" ] && [ "$packages" = "$asked" ] ||
   fail "setup.sh on a fresh machine did not ask for every package: $(grep install "$CALLS" || echo none)"
 grep -qx "went on" "$CALLS" || fail "setup.sh did not go on after installing"
 # A failing step says which one failed.
+rm -rf "$setup_checkout/build"
 : >"$CALLS"
-if said=$(FAIL_APT=1 MISSING="mpv" bash "$source_dir/scripts/setup.sh" 2>&1 >/dev/null); then
+if said=$(FAIL_APT=1 MISSING="mpv" setup 2>&1 >/dev/null); then
   fail "setup.sh succeeded while apt-get failed"
 elif [[ $said != *"apt-get"*"failed"* ]]; then
   fail "setup.sh failed without saying what failed: $said"
 fi
+unset DPKG_ADMINDIR
 
 # build.sh in a new folder, in one configured for its build type, and in one of another type.
 checkout="$work/checkout"
@@ -107,11 +151,21 @@ printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 chmod +x "$road/scripts/"*.sh "$road/build/mubixHD" "$road/build/tools/demo-service/demo-service"
 : >"$CALLS"
-bash "$road/scripts/run-app.sh" --from-check >/dev/null
+DISPLAY=:98 bash "$road/scripts/run-app.sh" --from-check >/dev/null
 for target in mubixHD demo-service push-send; do
   grep -q "^build.sh.* $target\( \|$\)" "$CALLS" || fail "run-app.sh does not build $target: $(grep build.sh "$CALLS")"
 done
 grep -qx "mubixHD --from-check" "$CALLS" || fail "run-app.sh did not start the application with its arguments"
+# Without a display it stops before the install and the build, saying what to run instead.
+printf '#!/usr/bin/env bash\necho "setup.sh $*" >>"$CALLS"\n' >"$road/scripts/setup.sh"
+: >"$CALLS"
+if said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$road/scripts/run-app.sh" 2>&1); then
+  fail "run-app.sh went on without a display"
+elif [ -s "$CALLS" ]; then
+  fail "run-app.sh without a display ran: $(cat "$CALLS")"
+elif [[ $said != *"display"*"xvfb-run -a scripts/run-app.sh"* ]]; then
+  fail "run-app.sh without a display did not say to run it under xvfb-run: $said"
+fi
 
 [ "$failures" = 0 ] && echo "newcomer road: every check passed"
 exit "$((failures > 0))"

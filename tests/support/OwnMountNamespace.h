@@ -1,0 +1,68 @@
+#pragma once
+
+#include "support/ChildTestRun.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <cstdlib>
+#include <string>
+
+// A test that mounts a file system (a read-only one, say) may do so as root, and any user may in
+// a user and mount namespace of its own, where he is root of his own mounts: such a test, when
+// this process may not mount, runs itself again in a child inside such namespaces (util-linux's
+// unshare), and the child's mounts are gone with it.
+namespace ownMountNamespace {
+
+constexpr const char* kInsideVariable = "MUBIX_TEST_OWN_MOUNT_NAMESPACE";
+
+// Whether this process is such a child: there a mount that fails is the test's failure.
+inline bool inside() { return std::getenv(kInsideVariable) != nullptr; }
+
+struct Run {
+    bool started = false; // false when this machine makes no user namespaces (output says why)
+    bool passed = false;  // the test ran in the child and passed
+    std::string output;
+};
+
+inline Run runInChild(const char* program, const QStringList& arguments, int waitMs)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kInsideVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QString::fromLatin1(program), arguments);
+    if (!child.waitForFinished(waitMs)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    Run run;
+    run.output = child.readAll().toStdString();
+    run.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return run;
+}
+
+// Runs the test named "Suite.Name" of this executable in a child inside namespaces of its own.
+inline Run rerun(const char* testName)
+{
+    const QStringList unshare{QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                              QStringLiteral("--")};
+    // The namespaces alone first: a machine that makes none (a container's rules, a kernel
+    // setting) is told from a failure of the test.
+    Run run = runInChild("unshare", unshare + QStringList{QStringLiteral("true")}, 10000);
+    if (!run.passed)
+        return run;
+    leaveTheShardToThisProcess();
+    run = runInChild("unshare",
+                     unshare
+                         + QStringList{QCoreApplication::applicationFilePath(),
+                                       QStringLiteral("--gtest_filter=%1").arg(QLatin1String(testName))},
+                     120000);
+    run.started = true;
+    // A test skipped in the child did not run.
+    run.passed = run.passed && run.output.find("[  PASSED  ] 1 test") != std::string::npos;
+    return run;
+}
+
+} // namespace ownMountNamespace
