@@ -382,12 +382,7 @@ void HDSimpleTableView::showFlags(HDSimpleTableViewCell* cell, bool hq, bool isN
 
 void HDSimpleTableView::fitSequenceLabel(ui::Label* label, bool shrink)
 {
-    // Shrinks the text, a point at a time, until it fits the label's width.
-    int size = 14;
-    QFont font = UIFontMXFont::MXFontWithSize(size);
-    while (shrink && size > 6 && QFontMetricsF(font).horizontalAdvance(label->text()) > label->width())
-        font = UIFontMXFont::MXFontWithSize(--size);
-    label->setFont(font);
+    label->setFontFittingWidth(&UIFontMXFont::MXFontWithSize, 14, shrink ? 6 : 14);
 }
 
 void HDSimpleTableView::fillRowBasics(HDSimpleTableViewCell* cell, int row, const CellInfoPtr& temp, int sequence)

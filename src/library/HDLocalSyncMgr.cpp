@@ -6,6 +6,7 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/HDitoolsMonitorData.h"
+#include "library/LibraryLog.h"
 #include "library/LibraryFlags.h"
 #include "library/ManageAllMusic.h"
 #include "library/ManageMusicPlayList.h"
@@ -80,8 +81,10 @@ void HDLocalSyncMgr::startSyncIpodInfo()
     m_isMusicListUpdating = true;
     m_cancel = true;
     {
+        // The device rows go in the writer's transaction, with the new ones in their place: a
+        // list read meanwhile (the local music list filled at start-up, while the start-up
+        // import reads the folder) shows the songs the library holds, not none.
         QMutexLocker l(&m_threadLock);
-        ManageAllMusic::deleteAllIPodMusic();
         syncIpodMusic();
     }
     startMusicsToDBThread();
@@ -166,8 +169,13 @@ void HDLocalSyncMgr::musicsToDBThreadProc()
 
 void HDLocalSyncMgr::writeDeviceSongs(const QList<MusicInfoPtr>& songs, const std::atomic<bool>* cancel)
 {
-    // All rows in one transaction; a row that fails is left out and the import goes on.
+    // The old device rows go and the new ones come in one transaction; a row that fails is left
+    // out and the import goes on.
     DataPersistenceFactory::dataPersistence()->runInTransaction([&](SqliteConnection& c) {
+        if (!ManageAllMusic::deleteMusicByAttributionOn(c, ManageAllMusic::OriginDevice)) {
+            qCWarning(lcLibrary) << "music folder import: the old rows were not deleted; the table keeps them";
+            return false;
+        }
         for (const MusicInfoPtr& m : songs) {
             if (cancel && *cancel)
                 break;

@@ -40,7 +40,8 @@ public:
     // Blocks until a running writer has finished; for shutdown and tests.
     void waitForWriter();
 
-    // Inserts the device rows of the songs in one transaction, stopping early on a cancel.
+    // Replaces the device rows with those of the songs in one transaction, stopping early on a
+    // cancel.
     static void writeDeviceSongs(const QList<MusicInfoPtr>& songs, const std::atomic<bool>* cancel = nullptr);
 
     // The user action log records each import here once a later area installs it.

@@ -10,6 +10,7 @@ namespace {
 
 const QString kUnknownSinger = QStringLiteral("未知");
 const QString kShareSongsDir = QStringLiteral("/ShareSongs/");
+const char* const kDeleteByAttribution = "DELETE FROM '%1' WHERE musicattribution = ?";
 
 const QStringList& columns()
 {
@@ -363,7 +364,12 @@ bool ManageAllMusic::deleteAllIPodMusic() { return deleteMusicByAttributionID(Or
 
 bool ManageAllMusic::deleteMusicByAttributionID(int code)
 {
-    return database()->executeUpdate(allMusicSql("DELETE FROM '%1' WHERE musicattribution = ?"), {code});
+    return database()->executeUpdate(allMusicSql(kDeleteByAttribution), {code});
+}
+
+bool ManageAllMusic::deleteMusicByAttributionOn(SqliteConnection& connection, int code)
+{
+    return connection.exec(allMusicSql(kDeleteByAttribution), {code});
 }
 
 bool ManageAllMusic::deleteMusicByName(const QString& name)

@@ -120,6 +120,9 @@ public:
     static bool deleteAllOldShareSongsWithTransaction();
     // The shared-songs delete on a connection the caller holds inside a transaction.
     static bool deleteAllOldShareSongsOn(SqliteConnection& connection);
+    // The delete of every row of one origin, on a connection the caller holds inside a
+    // transaction.
+    static bool deleteMusicByAttributionOn(SqliteConnection& connection, int code);
 
     // --- listings ---
     static QList<ManageAllMusicPtr> findMusicBy(const QString& column, const QString& value);

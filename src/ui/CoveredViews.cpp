@@ -22,6 +22,18 @@ void CoveredViews::cover(const View* top)
     }
 }
 
+void CoveredViews::presentOver(View* page, View* host)
+{
+    if (View* beside = host->superview()) {
+        page->setFrame(host->frame());
+        beside->addSubview(page);
+    } else {
+        page->setFrame(host->bounds());
+        host->addSubview(page);
+    }
+    cover(page);
+}
+
 void CoveredViews::lift()
 {
     const QList<QPointer<View>> covered = std::exchange(m_covered, {});

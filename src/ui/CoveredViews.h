@@ -22,6 +22,11 @@ public:
 
     // Covers the siblings below top, lifting any earlier cover first.
     void cover(const View* top);
+    // Presents page as a full-screen page over host and covers what lies beneath it. The page
+    // lies beside host, above it in host's superview (the window's root view for the root
+    // screen), so that what is later laid on host (tips, sheets) stays beneath the page and
+    // leaves its taps alone. A host with no superview takes the page as its top subview.
+    void presentOver(View* page, View* host);
     void lift();
 
 private:

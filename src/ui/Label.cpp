@@ -45,6 +45,14 @@ void Label::setFont(const QFont& font)
     update();
 }
 
+void Label::setFontFittingWidth(const std::function<QFont(qreal)>& fontOfSize, int size, int minimum)
+{
+    QFont font = fontOfSize(size);
+    while (size > minimum && QFontMetricsF(font).horizontalAdvance(m_text) > width())
+        font = fontOfSize(--size);
+    setFont(font);
+}
+
 void Label::setTextColor(const QColor& color)
 {
     checkMainThread(Q_FUNC_INFO);

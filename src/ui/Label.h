@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include <functional>
+
 namespace ui {
 
 // Text in one font and colour. One line (the default) is cut with "…" when too long; any other
@@ -30,6 +32,9 @@ public:
     void setText(const QString& text);
     QFont font() const { return m_font; }
     void setFont(const QFont& font);
+    // Sets the face fontOfSize makes at size, or, when the text is wider than the label, at the
+    // largest size down to minimum (a point at a time) at which it fits.
+    void setFontFittingWidth(const std::function<QFont(qreal)>& fontOfSize, int size, int minimum);
     QColor textColor() const { return m_color; }
     void setTextColor(const QColor& color);
     QColor highlightedTextColor() const { return m_highlightedColor; }

@@ -471,6 +471,32 @@ TEST(DeviceImport, ReadPausesInTheBackground)
     ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 1; }, 10000));
 }
 
+// A list read while an import reads the folder (the local music list at start-up) finds the
+// rows of the last import: the old rows go with the new ones coming, in the writer's transaction.
+TEST(DeviceImport, TheOldRowsStayUntilTheNewOnesAreWritten)
+{
+    ImportEnv env;
+    makeTaggedMp3(env.music + QStringLiteral("/a.mp3"), QStringLiteral("A"), QStringLiteral("S"));
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    env.importAndWait(posts);
+    ASSERT_EQ(ManageAllMusic::iPodcount(), 1);
+    makeTaggedMp3(env.music + QStringLiteral("/b.mp3"), QStringLiteral("B"), QStringLiteral("S"));
+    std::atomic<bool> background{true};
+    HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
+    std::thread requester([] { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
+    // The read waits at the first file while the application is in the background.
+    processEventsUntil([] { return false; }, 100);
+    EXPECT_TRUE(HDLocalSyncMgr::localSyncMgr()->isMusicListUpdating());
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 1) << "the library's songs went while the folder was read";
+    EXPECT_EQ(ManageAllMusic::findMusicsONIpadByOwer(ManageAllMusic::OriginDevice).size(), 1);
+    background = false;
+    requester.join();
+    ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
+    HDLocalSyncMgr::localSyncMgr()->waitForWriter();
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 2);
+}
+
 // Refilling the dictionary alone reads the library as it is (an "Unknown Artist" stays) and
 // leaves the table, the import's own list and the notifications alone.
 TEST(DeviceImport, RefillingTheDictionaryAloneLeavesTheTable)

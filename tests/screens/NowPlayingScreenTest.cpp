@@ -474,6 +474,29 @@ TEST_F(NowPlayingTest, APushClosesTheLyricSearchPanel)
     MusicPlayViewHD::resetInstance();
 }
 
+// Every row of a long queue shows its whole position: from 1000 up in a smaller size that fits
+// the label, below it in the row's own size.
+TEST_F(NowPlayingTest, EveryRowOfALongQueueShowsItsWholePosition)
+{
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    QList<SongInfoPtr> songs;
+    for (int i = 0; i < 12000; ++i)
+        songs << demoSong(8);
+    queue->addSongs(songs);
+    PlayListViewHD list(QRectF(0, 0, 1024, 768));
+    for (const int row : {998, 999, 1000, 9999, 11999}) {
+        SCOPED_TRACE(row);
+        queue->setCurPlayIndex(row);
+        list.RefreshView();
+        list.ScrollToNowPlay();
+        auto* cell = qobject_cast<PlayListViewHDCell*>(list.tableView()->cellForRow({0, row}));
+        ASSERT_TRUE(cell);
+        const ui::Label* label = cell->labelIndex();
+        EXPECT_EQ(label->displayText(label->width()), QString::number(row + 1));
+        EXPECT_EQ(label->font() == ui::Font::systemFont(PlayListViewHDCell::kIndexFontSize), row + 1 < 1000);
+    }
+}
+
 // A song queued to play next shows the play-next icon, readable on the light row, in place of
 // its number; the row ends in the song lists' separator.
 TEST_F(NowPlayingTest, APlayNextRowShowsItsIconAboveTheSeparator)

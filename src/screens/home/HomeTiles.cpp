@@ -25,14 +25,16 @@ bool HomeTiles::isOnScreen(const ui::View* view)
         return false;
     QRectF shown = view->bounds();
     const ui::View* v = view;
+    // Not visible: hidden, or covered by a full-screen page presented over the root screen (the
+    // now-playing screen), which leaves the views beneath it unpainted.
     for (; v->superview(); v = v->superview()) {
-        if (v->isHidden())
+        if (!v->isVisible())
             return false;
         shown = v->convertRect(shown, v->superview()) & v->superview()->bounds();
         if (shown.isEmpty())
             return false;
     }
-    return v == window->rootView() && !v->isHidden();
+    return v == window->rootView() && v->isVisible();
 }
 
 QRectF HomeTiles::sectionFrame()

@@ -137,7 +137,7 @@ bool HDLocalMusicListViewController::handleHeadButton(PageHeadView* bar, ui::But
 {
     if (type == Synchronize) {
         HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
-        HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+        startImportOffMain();
         return true;
     }
     if (type != Delete)
@@ -258,8 +258,16 @@ void HDLocalMusicListViewController::iPodMediaLibraryChanged()
         return;
     g_isStart = true;
     HDaddMusicData::getHDaddMusicDataInstance()->showTipsForIpodListSyIng();
-    HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo();
+    startImportOffMain();
     PlayFailedIpodItems::playFailedIpodItems()->removeAllItems();
+}
+
+void HDLocalMusicListViewController::startImportOffMain()
+{
+    // The import reads the whole music folder (every file's tags) on the thread that asks for
+    // it: on the main thread, no tap on any screen was answered for the whole read, seconds
+    // for a library of thousands of songs.
+    OperationQueue::dispatchGlobal([] { HDLocalSyncMgr::localSyncMgr()->startSyncIpodInfo(); });
 }
 
 void HDLocalMusicListViewController::importWritten()

@@ -73,6 +73,7 @@ private:
     void importWritten();
     void importEnded();
     static int knownDeviceSongs();
+    static void startImportOffMain();
 
     std::unique_ptr<HDdelectAlertView> m_delectAlert;
     QList<SongInfoPtr> m_toDelete;

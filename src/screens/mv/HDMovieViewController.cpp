@@ -93,9 +93,9 @@ std::shared_ptr<HDMovieViewController> HDMovieViewController::present(const MVLi
     auto player = std::make_shared<HDMovieViewController>(item, fromWhere);
     presentedSlot() = player;
     if (ui::View* root = RootScreen::view()) {
-        ui::View* v = player->view();
-        v->setFrame(root->bounds());
-        root->addSubview(v);
+        // Presented over the root screen, not inside its view: the tips and sheets laid on that
+        // view meanwhile (an import's) stay beneath the player and leave its taps alone.
+        player->m_covered.presentOver(player->view(), root);
         player->m_keyCatcher->becomeFirstResponder();
     } else {
         qCWarning(lcMVScreens) << "no root screen to show the video player over";
@@ -112,8 +112,10 @@ void HDMovieViewController::dismissPresented()
 {
     const std::shared_ptr<HDMovieViewController> player = std::move(presentedSlot());
     // Out of the window, the view goes with its controller.
-    if (player && player->isViewLoaded())
+    if (player && player->isViewLoaded()) {
         player->view()->removeFromSuperview();
+        player->m_covered.lift();
+    }
 }
 
 HDMovieViewController::HDMovieViewController(const MVList& item, const QString& fromWhere)
@@ -860,6 +862,7 @@ void HDMovieViewController::myMovieFinishedCallback(MoviePlayer::FinishReason re
     BackPlayRegisView::initBackPlay();
     g_isEnter = false;
     view()->removeFromSuperview();
+    m_covered.lift();
     // The root screen kept its orientation while the player lay over it: it turns now to the
     // window's shape.
     ui::Window::attemptRotationToDeviceOrientation();

@@ -5,6 +5,7 @@
 #include "playback/MoviePlayer.h"
 #include "screens/mv/MVAddressResolver.h"
 #include "screens/shell/MubixHDViewController.h"
+#include "ui/CoveredViews.h"
 
 #include <QPointer>
 
@@ -213,4 +214,6 @@ private:
     double m_lastPosition = -1;
     QMetaObject::Connection m_appState;
     std::unique_ptr<HDdelectAlertView> m_cacheNotFinish;
+    // The root screen's views beneath the player, unpainted while it shows.
+    ui::CoveredViews m_covered;
 };

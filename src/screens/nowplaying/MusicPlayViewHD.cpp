@@ -392,17 +392,10 @@ void MusicPlayViewHD::buildNoneTipView()
 void MusicPlayViewHD::present(ui::View* host)
 {
     // A page presented over the root screen is no view of it: the tips and sheets the root
-    // screen's view later holds stay under the page and leave its taps alone.
-    if (ui::View* beside = host->superview()) {
-        setFrame(host->frame());
-        beside->addSubview(this);
-    } else {
-        setFrame(host->bounds());
-        host->addSubview(this);
-    }
+    // screen's view later holds stay under the page and leave its taps alone. The screen's
+    // picture is opaque and fills the host: what lies beneath is not painted.
+    m_covered.presentOver(this, host);
     g_shown = this;
-    // The screen's picture is opaque and fills the host: what lies beneath is not painted.
-    m_covered.cover(this);
     g_isPlayView = true;
     g_isEnter = true;
     showEnginePosition();

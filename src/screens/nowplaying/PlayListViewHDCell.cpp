@@ -19,7 +19,7 @@ PlayListViewHDCell::PlayListViewHDCell(const QString& identifier, qreal width, q
     m_insertPlayIcon = new ui::ImageView(QRectF(20, (height - 22) / 2, 22, 22));
     m_insertPlayIcon->setImage(PlayViewImage::named(QStringLiteral("insertPlayIcon.png")));
     m_labelIndex = new ui::Label(QRectF(20, 11, 33, 22));
-    m_labelIndex->setFont(ui::Font::systemFont(15));
+    m_labelIndex->setFont(ui::Font::systemFont(kIndexFontSize));
     m_labelText = new ui::Label(QRectF(57, 11, width - 78, 22));
     m_labelText->setFont(ui::Font::systemFont(17));
     m_labelText->setAutoresizingMask(FlexibleWidth);
@@ -40,7 +40,13 @@ void PlayListViewHDCell::setSong(const SongInfoPtr& song)
     m_labelText->setText(song ? song->musictitle() : QString());
 }
 
-void PlayListViewHDCell::setRowIndex(int index) { m_labelIndex->setText(QString::number(index)); }
+void PlayListViewHDCell::setRowIndex(int index)
+{
+    m_labelIndex->setText(QString::number(index));
+    // The label is as wide as three digits: a position from 1000 up takes a smaller size that
+    // shows it whole, instead of its first digits and an ellipsis.
+    m_labelIndex->setFontFittingWidth(&ui::Font::systemFont, kIndexFontSize, kIndexFontMinimum);
+}
 
 void PlayListViewHDCell::setIsHeight(bool playing)
 {

@@ -13,6 +13,10 @@ class Label;
 class PlayListViewHDCell : public ui::TableViewCell {
     Q_OBJECT
 public:
+    // The position's size, and the smallest it shrinks to for a long one.
+    static constexpr int kIndexFontSize = 15;
+    static constexpr int kIndexFontMinimum = 8;
+
     explicit PlayListViewHDCell(const QString& identifier, qreal width, qreal height);
 
     void setSong(const SongInfoPtr& song);

@@ -20,6 +20,7 @@
 #include "screens/home/RangeView.h"
 #include "screens/home/SonglistView.h"
 #include "support/FakeService.h"
+#include "ui/CoveredViews.h"
 #include "ui/ImageView.h"
 #include "ui/Renderer.h"
 #include "ui/ScrollView.h"
@@ -128,6 +129,27 @@ TEST(HomeStandIns, AreDrawnAtTheSizeTheScreenShowsThem)
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_LT(ink.width(), button.width() * 0.65) << ink.width() << " of " << button.width();
     EXPECT_LT(ink.height(), button.height() * 0.5) << ink.height() << " of " << button.height();
+}
+
+// A tile beneath a full-screen page presented over the root screen (the now-playing screen) is not
+// on screen; it is again once the page has gone.
+TEST_F(LibraryHome, ATileUnderAPagePresentedOverTheRootScreenIsNotOnScreen)
+{
+    auto* rootScreen = new ui::View(root()->bounds());
+    root()->addSubview(rootScreen);
+    auto* tile = new ui::View(QRectF(100, 100, 150, 150));
+    rootScreen->addSubview(tile);
+    ASSERT_TRUE(HomeTiles::isOnScreen(tile));
+    auto* page = new ui::View(QRectF());
+    page->setBackgroundColor(Qt::black);
+    ui::CoveredViews covered;
+    covered.presentOver(page, rootScreen);
+    EXPECT_FALSE(HomeTiles::isOnScreen(tile));
+    page->removeFromSuperview();
+    covered.lift();
+    EXPECT_TRUE(HomeTiles::isOnScreen(tile));
+    delete page;
+    delete rootScreen;
 }
 
 // The home as a user first sees it, then a song list opened from its tile and a song played.

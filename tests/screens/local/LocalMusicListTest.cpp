@@ -18,6 +18,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QScopeGuard>
+#include <QThread>
+
+#include <atomic>
 
 namespace {
 
@@ -379,10 +382,15 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
     ASSERT_FALSE(g_isStart) << "nothing to import yet";
     makeTaggedMp3(music + QStringLiteral("/New.mp3"), QStringLiteral("New"), QString());
     const auto library = DeviceMusicLibrary::defaultMediaLibrary();
-    // The import reads the folder on the thread that asks for it and says so there.
-    int reads = 0;
-    platform::NotificationCenter::defaultCenter()->addObserver(QStringLiteral("ipod_music_synch_finish"), &reads,
-                                                               [&reads](const QString&, const QVariantMap&) { ++reads; });
+    // The import reads the folder on the thread that asks for it and says so there: never the
+    // main thread, which answers no tap while the folder is read.
+    std::atomic<int> reads = 0;
+    std::atomic<bool> readOnMain = false;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("ipod_music_synch_finish"), &reads, [&reads, &readOnMain](const QString&, const QVariantMap&) {
+            readOnMain = readOnMain || QThread::currentThread() == qApp->thread();
+            ++reads;
+        });
     const auto unobserve = qScopeGuard([&reads] { platform::NotificationCenter::defaultCenter()->removeObserver(&reads); });
 
     const struct {
@@ -399,10 +407,13 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
         page->mediaLibraryChanged();
         advance(Page::kLibraryQuietMs - 10);
         EXPECT_EQ(reads, 0) << "not before 5 s have passed since the last change";
-        // The main loop is not turned: the import's end, on its own thread, cannot have come yet.
         clock->advance(10);
         const bool imports = !c.background && !c.importRuns;
-        EXPECT_EQ(reads, imports ? 1 : 0);
+        if (imports)
+            EXPECT_TRUE(processEventsUntil([&] { return reads == 1; }));
+        else
+            EXPECT_EQ(reads, 0);
+        EXPECT_FALSE(readOnMain) << "the music folder was read on the main thread";
         if (!imports) {
             EXPECT_EQ(g_isStart, c.importRuns);
             g_isStart = false;
@@ -416,6 +427,25 @@ TEST_F(LocalMusicList, AMusicFolderChangeImportsFiveSecondsAfterTheLastChange)
     advance(Page::kLibraryQuietMs);
     EXPECT_EQ(reads, 1) << "the library's change signal does not reach the page";
     EXPECT_FALSE(g_isStart);
+}
+
+// The sync button's import reads the music folder off the main thread, and the list shows the
+// new song once it is written.
+TEST_F(LocalMusicList, TheSyncButtonReadsTheMusicFolderOffTheMainThread)
+{
+    Page* page = open();
+    advance(Page::kImportCheckDelayMs);
+    ASSERT_TRUE(settleWork()) << "the page's first count of the music folder is done";
+    makeTaggedMp3(music + QStringLiteral("/New.mp3"), QStringLiteral("New"), QString());
+    std::atomic<bool> readOnMain = true;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        QStringLiteral("ipod_music_synch_finish"), &readOnMain,
+        [&readOnMain](const QString&, const QVariantMap&) { readOnMain = QThread::currentThread() == qApp->thread(); });
+    const auto unobserve = qScopeGuard([&readOnMain] { platform::NotificationCenter::defaultCenter()->removeObserver(&readOnMain); });
+    page->PageHeadViewTypeButtonTouhcUpInside(page->pv_normal(), nullptr, LocalSongListPage::Synchronize);
+    EXPECT_EQ(addWorkerTip(), QStringLiteral("iPod同步中，请稍候..."));
+    ASSERT_TRUE(processEventsUntil([&] { return rowTitles(page->table()).contains(QStringLiteral("New")); }));
+    EXPECT_FALSE(readOnMain) << "the music folder was read on the main thread";
 }
 
 // The list's check after an import counts the library off the main thread; finding the counts

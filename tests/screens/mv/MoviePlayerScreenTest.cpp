@@ -3,6 +3,7 @@
 #include "commonview/ActivityIndicatorView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/NavigationBar.h"
+#include "commonview/RootScreen.h"
 #include "foundation/MXCommonTools.h"
 #include "platform/ManualClock.h"
 #include "platform/NotificationCenter.h"
@@ -13,6 +14,7 @@
 #include "screens/nowplaying/PlaySlider.h"
 #include "screens/nowplaying/PlayViewFlags.h"
 #include "screens/shell/MubixHDRootViewController.h"
+#include "../ShownTips.h"
 #include "support/MonitorSink.h"
 #include "support/OffMain.h"
 #include "support/WindowTap.h"
@@ -490,4 +492,28 @@ TEST_F(MVScreenTest, RemoteControlAndTheBackgroundDriveThePlayer)
     // Leaving hands the events back to the music's handler.
     player->returnToMain();
     EXPECT_TRUE(center->hasReceiver());
+}
+
+// The player is presented over the root screen, not laid inside its view: an import's sheet laid
+// on the root screen while a video plays stays beneath the player, whose picture takes the taps
+// (a tap on the shown controls hides them).
+TEST_F(MVScreenTest, AnImportSheetOnTheRootScreenLiesBeneathThePlayer)
+{
+    auto* rootScreen = new ui::View(window->rootView()->bounds());
+    window->rootView()->addSubview(rootScreen);
+    RootScreen::setViewSource([rootScreen] { return rootScreen; });
+    auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
+    ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
+    ui::View* controls = player->playerView();
+    ASSERT_FALSE(controls->isHidden());
+    HDaddMusicData* worker = HDaddMusicData::getHDaddMusicDataInstance();
+    worker->showTipsForIpodListSyIng();
+    ASSERT_EQ(addWorkerTip(), QStringLiteral("iPod同步中，请稍候..."));
+    tapInWindow(*window, QPointF(512, 256));
+    EXPECT_TRUE(controls->isHidden()) << "the tap on the picture went to the import's sheet";
+    player->returnToMain();
+    EXPECT_TRUE(rootScreen->isVisible()) << "the root screen stays unpainted after the player left";
+    worker->removeTipViewOnController();
+    RootScreen::setViewSource({});
+    player.reset();
 }
