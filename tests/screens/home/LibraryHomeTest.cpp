@@ -140,15 +140,15 @@ TEST_F(LibraryHome, ATileUnderAPagePresentedOverTheRootScreenIsNotOnScreen)
     auto* tile = new ui::View(QRectF(100, 100, 150, 150));
     rootScreen->addSubview(tile);
     ASSERT_TRUE(HomeTiles::isOnScreen(tile));
-    auto* page = new ui::View(QRectF());
-    page->setBackgroundColor(Qt::black);
+    auto* presented = new ui::View(QRectF());
+    presented->setBackgroundColor(Qt::black);
     ui::CoveredViews covered;
-    covered.presentOver(page, rootScreen);
+    covered.presentOver(presented, rootScreen);
     EXPECT_FALSE(HomeTiles::isOnScreen(tile));
-    page->removeFromSuperview();
+    presented->removeFromSuperview();
     covered.lift();
     EXPECT_TRUE(HomeTiles::isOnScreen(tile));
-    delete page;
+    delete presented;
     delete rootScreen;
 }
 
