@@ -75,6 +75,9 @@ void Label::setText(const QString& text)
 void Label::setFont(const QFont& font)
 {
     checkMainThread(Q_FUNC_INFO);
+    // Set again at every step of a lyric's highlight: the same font keeps what was laid out.
+    if (font == m_font)
+        return;
     m_font = font;
     forgetShown();
     update();
@@ -107,6 +110,8 @@ void Label::setTextAlignment(Qt::Alignment alignment)
 
 void Label::setNumberOfLines(int lines)
 {
+    if (qMax(0, lines) == m_lines)
+        return;
     m_lines = qMax(0, lines);
     forgetShown();
     update();
@@ -126,6 +131,8 @@ void Label::setShadowOffset(const QPointF& offset)
 
 void Label::setLineBreakMode(LineBreakMode mode)
 {
+    if (mode == m_lineBreakMode)
+        return;
     m_lineBreakMode = mode;
     forgetShown();
     update();
