@@ -1,6 +1,8 @@
 #include "foundation/fileengine.h"
 
 #include "foundation/FoundationLog.h"
+#include "foundation/PictureDecoder.h"
+
 #include "foundation/MXCommonTools.h"
 #include "platform/AppHome.h"
 #include "platform/FileName.h"
@@ -71,6 +73,13 @@ QByteArray readFile(const QString& path)
         return {};
     QByteArray data = file.readAll();
     return data.isNull() ? QByteArray("", 0) : data;
+}
+
+// A kept picture's bytes, only from a regular file and no more than a picture may hold: what
+// else stands at its path (a FIFO a writer keeps there) is neither opened nor waited on.
+QByteArray readPicture(const QString& path)
+{
+    return path.isEmpty() ? QByteArray() : platform::KeptFile::readRegular(path, PictureDecoder::kMaxBytes);
 }
 
 bool exists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
@@ -299,7 +308,7 @@ QString fileengine::pathFromImagePath(const QString& name)
     return exists(asGiven) ? asGiven : QStringLiteral("");
 }
 
-QByteArray fileengine::readDataFromImagePath(const QString& name) { return readFile(pathFromImagePath(name)); }
+QByteArray fileengine::readDataFromImagePath(const QString& name) { return readPicture(pathFromImagePath(name)); }
 
 QByteArray fileengine::readDataFromMxImagePath(const QString& name) { return readDataFromImagePath(name); }
 
@@ -308,7 +317,7 @@ void fileengine::writeFileToBannerImagePath(const QByteArray& data, const QStrin
     writeAtomically(bannerFile(name), data);
 }
 
-QByteArray fileengine::readDataFromBannerImagePath(const QString& name) { return readFile(bannerFile(name)); }
+QByteArray fileengine::readDataFromBannerImagePath(const QString& name) { return readPicture(bannerFile(name)); }
 
 QString fileengine::pathFromBannerImagePath(const QString& name)
 {

@@ -144,8 +144,10 @@ void SingerMessageViewHeadImageData::loadSingerMessage(const QString& singerId, 
 
 void SingerMessageViewHeadImageData::loadSingerImage(const QString& singerName)
 {
-    if (PictureDecoder::isPictureFile(fileengine::pathFromImagePath(cacheFileName(singerName)))) {
-        announceSingerImage(singerName, fileengine::readDataFromImagePath(cacheFileName(singerName)));
+    // Read once: what is checked is what is announced, whatever took the file's place meanwhile.
+    const QByteArray kept = fileengine::readDataFromImagePath(cacheFileName(singerName));
+    if (PictureDecoder::isPicture(kept)) {
+        announceSingerImage(singerName, kept);
         return;
     }
     const QString lookup = SingerImageProtocol::requestURL(singerName, singerName);

@@ -1,10 +1,12 @@
 #include "platform/MprisService.h"
 
 #include "platform/MainThread.h"
+#include "platform/PlatformLog.h"
 #include "platform/MprisPlayerAdaptor.h"
 #include "platform/MprisRootAdaptor.h"
 #include "platform/RemoteControlCenter.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QPointer>
 
@@ -67,7 +69,16 @@ void MprisService::stop()
 {
     if (!m_registered)
         return;
-    m_bus.unregisterService(QLatin1String(kServiceName));
+    // The quit waits no longer than this for the bus to let the name go: one that stopped
+    // answering held it for the whole time-out of a call (25 s), and the bus frees the name
+    // anyway when the application's connection ends.
+    constexpr int kReleaseTimeoutMs = 500;
+    QDBusConnectionInterface* bus = m_bus.interface();
+    const int timeout = bus->timeout();
+    bus->setTimeout(kReleaseTimeoutMs);
+    if (!m_bus.unregisterService(QLatin1String(kServiceName)))
+        qCWarning(lcPlatform) << "media controls: the bus did not release their name:" << m_bus.lastError().message();
+    bus->setTimeout(timeout);
     m_bus.unregisterObject(QLatin1String(kObjectPath));
     m_registered = false;
 }

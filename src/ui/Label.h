@@ -3,6 +3,9 @@
 #include "ui/View.h"
 
 #include <QFont>
+#include <QList>
+
+#include <utility>
 
 #include <functional>
 
@@ -62,6 +65,16 @@ protected:
 private:
     int textFlags() const;
     QString truncatedLines(qreal width) const;
+    // displayText for a width, kept until the text or how it is laid out changes: working it out
+    // shapes the whole text, and a row of a lyric is painted at every step of its highlight.
+    const QString& shownText(qreal width) const;
+    void forgetShown();
+    // Draws shown as drawText does; of a long line only the stretch the painter's clip leaves on
+    // show, so that a paint costs what is seen, not the whole line.
+    void drawShown(QPainter* painter, const QRectF& rect, int flags, const QString& shown) const;
+    // Where the stretches of a long line begin: (index, x from the line's start), every some
+    // characters, found once for the line; none when it is to be drawn whole.
+    void markStretches(const QString& shown, QPaintDevice* device) const;
 
     QString m_text;
     QFont m_font;
@@ -73,6 +86,11 @@ private:
     int m_lines = 1;
     LineBreakMode m_lineBreakMode = LineBreakMode::TruncateTail;
     bool m_highlighted = false;
+    mutable qreal m_shownWidth = -1;
+    mutable QString m_shown;
+    mutable QString m_markedText;
+    mutable qreal m_markedAdvance = 0;
+    mutable QList<std::pair<int, qreal>> m_marks;
 };
 
 } // namespace ui

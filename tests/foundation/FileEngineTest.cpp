@@ -5,6 +5,7 @@
 #include "platform/PropertyList.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
+#include "support/OpenWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +115,37 @@ TEST_F(FileEngineTest, ImageStoredWithUpperCaseIsFoundByItsExactName)
     EXPECT_TRUE(missing.isEmpty());
     EXPECT_FALSE(missing.isNull());
     EXPECT_TRUE(fileengine::readDataFromImagePath("none.png").isNull());
+}
+
+// A kept picture's bytes come only from a regular file: a FIFO that a writer holds open and
+// feeds without end at its path is not opened, so its read neither waits nor grows with what is
+// fed. Read, it would never end while the writer holds it.
+TEST_F(FileEngineTest, KeptPictureBytesComeOnlyFromARegularFile)
+{
+    const struct {
+        const char* what;
+        QString path;
+        std::function<QByteArray()> read;
+    } roads[] = {
+        {"picture", docs("Caches/mxImage/fed.png"), [] { return fileengine::readDataFromImagePath("fed.png"); }},
+        {"banner", docs("Caches/mxBannerImage/fed.png"), [] { return fileengine::readDataFromBannerImagePath("fed.png"); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        const QByteArray name = QFile::encodeName(road.path);
+        ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        const int writer = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        ASSERT_GT(::write(writer, "\x89PNG", 4), 0);
+        OpenWatch watch(road.path);
+        std::future<QByteArray> read = std::async(std::launch::async, road.read);
+        const bool ended = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        ::close(writer); // ends a read that waits on it
+        EXPECT_TRUE(ended) << "the read waits on the FIFO";
+        EXPECT_TRUE(read.get().isNull());
+        EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
+        ::unlink(name.constData());
+    }
 }
 
 TEST_F(FileEngineTest, OutdatedBannersGoOnlyOnceThirtyAreKept)

@@ -610,3 +610,85 @@ TEST(NetworkTest, AnInvalidRequestClosesTheConnectionUnansweredWhateverItsHostLi
     }
     a.net.RemoveHttpResponseProcessor(route.get());
 }
+
+namespace {
+
+void sendAll(int fd, const std::string& bytes)
+{
+    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+}
+
+std::string postHead(const std::string& host, const std::string& length)
+{
+    return "POST /mv/fixed HTTP/1.1\r\nHost: " + host + "\r\n" + length + "\r\n\r\n";
+}
+
+// The status line of the server's answer, once it came and the connection closed.
+std::string refusalOf(int fd)
+{
+    bool closed = false;
+    const std::string got = readUntil(fd, std::string(), closed);
+    EXPECT_TRUE(closed) << "the refused connection stays open";
+    return got.substr(0, got.find("\r\n"));
+}
+
+} // namespace
+
+// The request bodies of all the local server's connections share one budget: a body that cannot
+// fit beside those held is refused from its head with 503, one that could never fit with 413,
+// and a chunked one once it outgrows the room left; each refused connection closes, and neither
+// a body held nor one refused keeps a player's GET out. A body that ends gives its room back.
+TEST(NetworkTest, RequestBodiesShareOneBudgetAndOthersAreRefusedFromTheirHeads)
+{
+    Service a(23);
+    RefCounterDeleter<HttpResponseProcessor> route(makeRoute("/mv/", "r"));
+    a.net.AddHttpResponseProcessor(route.get());
+    const std::string host = a.net.GetHttpServerHost();
+    const std::string base = "http://" + host;
+    constexpr int kMiB = 1 << 20;
+
+    // Three of the four MiB are held by a body that has not come yet.
+    const int holder = connectToServer(host);
+    sendAll(holder, postHead(host, "Content-Length: " + std::to_string(3 * kMiB)) + std::string(1000, 'h'));
+    // A player's GET is answered beside it, and once it is the holder's head was read too (its
+    // bytes came first, on a connection accepted before).
+    EXPECT_EQ(fetch(base + "/mv/fixed").body, "r");
+
+    const int beside = connectToServer(host);
+    sendAll(beside, postHead(host, "Content-Length: " + std::to_string(2 * kMiB)));
+    EXPECT_EQ(refusalOf(beside), "HTTP/1.1 503 Service Unavailable");
+    close(beside);
+
+    const int whole = connectToServer(host);
+    sendAll(whole, postHead(host, "Content-Length: " + std::to_string(5 * kMiB)));
+    EXPECT_EQ(refusalOf(whole), "HTTP/1.1 413 Payload Too Large");
+    close(whole);
+
+    const int chunked = connectToServer(host);
+    sendAll(chunked, postHead(host, "Transfer-Encoding: chunked"));
+    const std::string chunk = "10000\r\n" + std::string(0x10000, 'c') + "\r\n";
+    size_t sent = 0;
+    pollfd p{chunked, POLLIN, 0};
+    while (sent < size_t(64) * kMiB && poll(&p, 1, 0) == 0) {
+        const ssize_t n = send(chunked, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += size_t(n);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(refusalOf(chunked), "HTTP/1.1 503 Service Unavailable");
+    close(chunked);
+
+    EXPECT_EQ(fetch(base + "/mv/fixed").body, "r");
+
+    // The held body ends its request, and its room serves the next.
+    sendAll(holder, std::string(3 * kMiB - 1000, 'h'));
+    bool closed = false;
+    EXPECT_NE(readUntil(holder, "\r\n\r\nr", closed).find("200 OK"), std::string::npos);
+    const int next = connectToServer(host);
+    sendAll(next, postHead(host, "Content-Length: " + std::to_string(4 * kMiB)) + std::string(4 * kMiB, 'n'));
+    EXPECT_NE(readUntil(next, "\r\n\r\nr", closed).find("200 OK"), std::string::npos);
+    close(next);
+    close(holder);
+    a.net.RemoveHttpResponseProcessor(route.get());
+}

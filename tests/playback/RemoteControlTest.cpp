@@ -26,6 +26,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <future>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -148,6 +151,21 @@ TEST_F(RemoteControl, PlayPauseOverTheSessionBusPausesAndResumes)
     BackPlayRegisView::initBackPlay();
     call(client, player, "Previous");
     EXPECT_EQ(engine.plays().size(), 2);
+}
+
+// Leaving the bus waits only briefly for a bus that stopped answering (here stopped by a signal):
+// the release of the name held the quit for the whole time-out of a call, 25 s.
+TEST_F(RemoteControl, StoppingWaitsBrieflyForABusThatDoesNotAnswer)
+{
+    SessionBus bus;
+    ASSERT_TRUE(bus.ok());
+    platform::MprisService service;
+    ASSERT_TRUE(service.start(bus.connect("player")));
+    ASSERT_EQ(::kill(pid_t(bus.daemonPid()), SIGSTOP), 0);
+    auto stopped = std::async(std::launch::async, [&] { service.stop(); });
+    const auto status = stopped.wait_for(std::chrono::seconds(10));
+    ::kill(pid_t(bus.daemonPid()), SIGCONT);
+    EXPECT_EQ(status, std::future_status::ready);
 }
 
 TEST_F(RemoteControl, EventsAndStatesMapToControlsAndInformation)

@@ -10,9 +10,11 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPicture>
 #include <QPixmap>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <thread>
 
 using ui::Renderer;
@@ -359,3 +361,54 @@ TEST_F(RenderTest, ARoundViewCutsItsChildrenToItsCircleAsTheWindowDoes)
 }
 
 } // namespace
+
+// A line far wider than what is on show (a lyric's row as wide as its text, under the narrow
+// window that clips it) is drawn by the stretch on show: a paint holds a few hundred of its
+// characters, not all of them, and shows the pixels of the line drawn whole.
+TEST_F(RenderTest, ALongLineIsDrawnByTheStretchOnShowAsItLooksWhole)
+{
+    struct OpenLabel : ui::Label {
+        using ui::Label::draw;
+        using ui::Label::Label;
+    };
+    const QString text = QStringLiteral("歌词 lyric words, ").repeated(300);
+    OpenLabel label;
+    label.setText(text);
+    label.setTextColor(Qt::black);
+    const QRectF line(0, 0, label.sizeThatFits(QSizeF()).width(), 30);
+    label.setFrame(line);
+    const QSize window(300, 30);
+    const auto paint = [&](QPaintDevice* device, qreal offset, const std::function<void(QPainter&)>& draw) {
+        QPainter painter(device);
+        painter.translate(-offset, 0);
+        painter.setClipRect(QRectF(QPointF(offset, 0), window));
+        draw(painter);
+    };
+    for (const qreal offset : {0.0, line.width() / 2, line.width() - window.width()}) {
+        SCOPED_TRACE(offset);
+        QImage stretch(window, QImage::Format_ARGB32_Premultiplied);
+        QImage whole(window, QImage::Format_ARGB32_Premultiplied);
+        stretch.fill(Qt::white);
+        whole.fill(Qt::white);
+        paint(&stretch, offset, [&](QPainter& p) { label.draw(&p, line); });
+        paint(&whole, offset, [&](QPainter& p) {
+            p.setFont(label.font());
+            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+        });
+        int differing = 0, ink = 0;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x) {
+                differing += std::abs(qGray(stretch.pixel(x, y)) - qGray(whole.pixel(x, y))) > 48;
+                ink += qGray(whole.pixel(x, y)) < 128;
+            }
+        EXPECT_GT(ink, 100) << "the window shows text";
+        EXPECT_LE(differing, 10);
+        QPicture drawing, drawnWhole;
+        paint(&drawing, offset, [&](QPainter& p) { label.draw(&p, line); });
+        paint(&drawnWhole, offset, [&](QPainter& p) {
+            p.setFont(label.font());
+            p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
+        });
+        EXPECT_LT(drawing.size() * 10, drawnWhole.size()) << "the paint holds the whole line";
+    }
+}

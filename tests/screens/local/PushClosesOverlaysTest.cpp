@@ -174,9 +174,8 @@ protected:
 // window when a push message opens its page: nothing stays over the new page.
 TEST_F(PushClosesOverlays, APushMessageLeavesNothingOverThePageItOpens)
 {
-    QDBusConnection app = bus.connect(QStringLiteral("app"));
     PushReceiver receiver([](const QVariantMap& p) { PushEntry::didReceiveRemoteNotification(p); });
-    ASSERT_TRUE(receiver.start(app));
+    ASSERT_TRUE(receiver.start([&](const QString& name) { return bus.connect(name); }));
     RecentPlayList::recentPlayList()->addRecentPlayItem(song(QStringLiteral("Played")), 1);
     MyFavorPlayList::myFavorPlayList()->addFavorItem(song(QStringLiteral("Loved")));
     song(QStringLiteral("Kept"));

@@ -179,9 +179,8 @@ TEST_F(PushHandling, PayloadsArriveOverTheSessionBusWhileTheWindowTakesTouches)
 {
     SessionBus bus;
     ASSERT_TRUE(bus.ok());
-    QDBusConnection app = bus.connect(QStringLiteral("app"));
     PushReceiver receiver([](const QVariantMap& p) { PushEntry::didReceiveRemoteNotification(p); });
-    ASSERT_TRUE(receiver.start(app));
+    ASSERT_TRUE(receiver.start([&](const QString& name) { return bus.connect(name); }));
     active = false;
     int received = 0;
     platform::NotificationCenter::defaultCenter()->addObserver(

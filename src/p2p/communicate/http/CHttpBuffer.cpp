@@ -12,8 +12,8 @@ bool CHttpBuffer::EnsureBuffer(unsigned long length)
     if (capacity_ - size_ >= length)
         return true;
     // Room doubles, so a body that arrives in many pieces is not copied again for each piece.
-    const size_t capacity =
-        capacity_ == 0 ? length : std::max<size_t>((size_ + length + 1023) / 1024 * 1024, capacity_ * 2);
+    const size_t needed = (size_ + length + 1023) / 1024 * 1024;
+    const size_t capacity = capacity_ == 0 ? length : exact_ ? needed : std::max<size_t>(needed, capacity_ * 2);
     std::unique_ptr<char[]> grown(new char[capacity]);
     if (size_)
         std::memcpy(grown.get(), data_.get(), size_);

@@ -12,6 +12,10 @@ class CHttpBuffer {
 public:
     CHttpBuffer() { EnsureBuffer(1); }
 
+    // Room grows to what is asked alone instead of doubling: for a buffer whose room is counted
+    // against a bound before it grows, where more room than asked would pass the bound.
+    void SetExactGrowth(bool exact) { exact_ = exact; }
+
     long Add(const void* data, unsigned long length);
     bool EnsureBuffer(unsigned long length);
     // Room for length more bytes at the end, to be filled in place (a socket receives straight
@@ -25,7 +29,8 @@ public:
     void Insert(unsigned long offset, const void* data, unsigned long length);
     void Remove(unsigned long length, unsigned long offset = 0);
     void Clear() { size_ = 0; }
-    // Exchanges the contents (and the room) of two buffers without copying.
+    // Exchanges the contents (and the room) of two buffers without copying; each keeps its way
+    // of growing.
     void Swap(CHttpBuffer& other)
     {
         data_.swap(other.data_);
@@ -41,6 +46,7 @@ private:
     std::unique_ptr<char[]> data_; // not initialised: received bytes are written over it
     size_t size_ = 0;
     size_t capacity_ = 0;
+    bool exact_ = false;
 };
 
 } // namespace communicate::detail

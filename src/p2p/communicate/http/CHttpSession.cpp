@@ -30,8 +30,10 @@ const char* reasonText(int code)
     case 307: return "Temporary Redirect";
     case 400: return "Bad Request";
     case 404: return "Not Found";
+    case 413: return "Payload Too Large";
     case 500: return "Internal Server Error";
     case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
     default: return "";
     }
 }
@@ -60,6 +62,8 @@ CHttpSession::~CHttpSession()
     for (int end : m_Pipe)
         if (end != -1)
             close(end);
+    if (m_BodyBudget)
+        m_BodyBudget->Give(m_BudgetHeld);
 }
 
 void CHttpSession::SetStreamReply(THttpStreamReply* reply)
@@ -296,6 +300,8 @@ bool CHttpSession::ParseBuffer(int received, THttpPackage& package)
 
 bool CHttpSession::ParseMessage(int received, THttpPackage& package)
 {
+    if (m_BodyRefused)
+        return false;
     const int header = m_HeaderParser.ResolveHeader(m_ReceiveBuffer);
     if (header == 1)
         return false;
@@ -316,8 +322,13 @@ bool CHttpSession::ParseMessage(int received, THttpPackage& package)
             m_ReceiveBuffer.Remove(after, static_cast<unsigned long>(h.headerSize));
         }
     }
-    if (m_Chunked)
+    if (m_Chunked) {
+        // Room for what the pieces come to is made once (no more than their bytes), not for each
+        // piece, in a buffer that grows only as asked.
+        if (m_BodyBudget)
+            m_ReceiveBuffer.EnsureBuffer(static_cast<unsigned long>(m_Chunked->PendingInput()));
         DrainChunked();
+    }
 
     const bool streamMode = m_StreamReply && h.httpVerb == HV_RESPONSE && h.responseCode / 100 != 3;
     if (streamMode) {
@@ -329,6 +340,8 @@ bool CHttpSession::ParseMessage(int received, THttpPackage& package)
             return false;
     }
     if (h.httpVerb == HV_NULL)
+        return false;
+    if (m_BodyBudget && h.httpVerb != HV_RESPONSE && !BudgetRequest())
         return false;
     if (!streamMode && h.contentLength > kMaxHeldBody) {
         TraceAlways("http body of %d bytes is larger than allowed", h.contentLength);
@@ -364,6 +377,8 @@ bool CHttpSession::ParseMessage(int received, THttpPackage& package)
     ReadBody(streamMode, outOfTurn, package);
     const int taken = streamMode ? h.headerSize : h.packageSize;
     m_ReceiveBuffer.Remove(std::min<unsigned long>(static_cast<unsigned long>(taken), m_ReceiveBuffer.GetLength()));
+    if (m_BodyBudget)
+        ReleaseRequestRoom();
     package.responseCode = h.responseCode;
     package.httpVerb = h.httpVerb;
     package.version = h.version;
@@ -379,6 +394,64 @@ bool CHttpSession::ParseMessage(int received, THttpPackage& package)
         m_HeaderParser.Clear();
     }
     return true;
+}
+
+int CHttpSession::LimitReceive(int most) const
+{
+    const THeaderParser& h = m_HeaderParser;
+    if (!m_BodyBudget || !h.headOK || h.httpVerb == HV_RESPONSE || h.contentLength < 0)
+        return most;
+    const long rest = static_cast<long>(h.packageSize) - static_cast<long>(m_ReceiveBuffer.GetLength());
+    return rest > 0 ? static_cast<int>(std::min<long>(most, rest)) : most;
+}
+
+bool CHttpSession::BudgetRequest()
+{
+    const THeaderParser& h = m_HeaderParser;
+    // The body is counted, not the head (bounded by itself): a request without one takes none of
+    // the budget, so bodies held back never keep a player's requests out. One of known length is
+    // counted whole from its head on; one of unknown length (chunked, or up to the connection's
+    // end) by the room it has grown to.
+    const bool known = h.contentLength >= 0;
+    const size_t head = static_cast<size_t>(h.headerSize);
+    const size_t message = known ? head + static_cast<size_t>(h.contentLength) : 0;
+    const size_t room = m_ReceiveBuffer.GetCapacity();
+    const size_t want = known ? static_cast<size_t>(h.contentLength) : room > head ? room - head : 0;
+    if (want <= m_BudgetHeld)
+        return true;
+    if (want > m_BodyBudget->Capacity() || !m_BodyBudget->Take(want - m_BudgetHeld)) {
+        TraceAlways("http server: a request of %zu bytes finds no room in the %zu its connections share",
+                    want, m_BodyBudget->Capacity());
+        RefuseBody(want > m_BodyBudget->Capacity() ? 413 : 503);
+        return false;
+    }
+    m_BudgetHeld = want;
+    // The whole message is received into room made for it once (LimitReceive keeps every read
+    // within it), not into room that doubles as it comes.
+    if (known && m_ReceiveBuffer.GetLength() < message)
+        m_ReceiveBuffer.EnsureBuffer(message - m_ReceiveBuffer.GetLength());
+    return true;
+}
+
+void CHttpSession::RefuseBody(int status)
+{
+    m_BodyRefused = true;
+    m_RefusalUnsent = true;
+    m_Chunked.reset();
+    CHttpBuffer().Swap(m_ReceiveBuffer);
+    m_BodyBudget->Give(m_BudgetHeld);
+    m_BudgetHeld = 0;
+    m_State = 2; // the refusal answers the request
+    RefuseRequest(status);
+}
+
+void CHttpSession::ReleaseRequestRoom()
+{
+    if (m_ReceiveBuffer.GetLength() != 0 || m_BudgetHeld == 0)
+        return;
+    CHttpBuffer().Swap(m_ReceiveBuffer);
+    m_BodyBudget->Give(m_BudgetHeld);
+    m_BudgetHeld = 0;
 }
 
 void CHttpSession::ReadBody(bool streamMode, bool outOfTurn, THttpPackage& package)

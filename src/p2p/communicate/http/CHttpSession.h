@@ -4,6 +4,7 @@
 #include "p2p/communicate/http/CHttpBuffer.h"
 #include "p2p/communicate/http/CHttpMultipart.h"
 #include "p2p/communicate/http/HttpChunked.h"
+#include "p2p/communicate/http/RequestBodyBudget.h"
 #include "p2p/communicate/http/THeaderParser.h"
 #include "p2p/communicate/http/THttpPackage.h"
 #include "p2p/communicate/http/THttpResponseOperator.h"
@@ -52,6 +53,20 @@ public:
     // The descriptor of the socket that direct send writes to (-1 once it is closed), for a
     // writer that waits for it to take bytes.
     void SetSendDescriptor(std::function<int()> descriptor) { m_SendDescriptor = std::move(descriptor); }
+    // A local server's connection: what its requests hold comes out of the budget all of them
+    // share, and a request whose message does not fit is refused from its head, before its body
+    // is read (413 when it could never fit, 503 while others hold the room).
+    void SetBodyBudget(std::shared_ptr<RequestBodyBudget> budget)
+    {
+        m_BodyBudget = std::move(budget);
+        m_ReceiveBuffer.SetExactGrowth(true);
+    }
+    // Whether a request was just refused for want of room: its answer waits to go out, and the
+    // connection is to be read no further.
+    bool TakeBodyRefusal() { return std::exchange(m_RefusalUnsent, false); }
+    // The most to receive at once: no more than the request under way still lacks, so that the
+    // room made for it at its head is all it takes.
+    int LimitReceive(int most) const;
     int64_t GetSessionID() const { return m_SessionID; }
     void SetQueries(const HeaderList& queries) { m_Multipart.SetHttpQueries(queries); }
     void SetUploadFile(const THttpUploadFile& file) { m_Multipart.SetUploadFile(file); }
@@ -152,6 +167,12 @@ public:
 
 private:
     bool ParseMessage(int received, THttpPackage& package);
+    // Holds what the request under way takes (its whole message when its length is known, and
+    // the room its buffer has) out of the budget; false when it was refused for want of it.
+    bool BudgetRequest();
+    void RefuseBody(int status);
+    // Gives the room of a request read back once nothing more waits in the buffer.
+    void ReleaseRequestRoom();
     static void MoveInto(CHttpBuffer& to, CHttpBuffer& from);
     // False when the worker has nothing to do for it: the socket took every byte and more are to come.
     bool WriteResponseBody(const void* data, int length);
@@ -209,6 +230,10 @@ private:
     bool m_MultipartSending = false;
     bool m_DropLeftAll = false;
     bool m_BodyCut = false;
+    std::shared_ptr<RequestBodyBudget> m_BodyBudget;
+    size_t m_BudgetHeld = 0;
+    bool m_BodyRefused = false;  // the rest of the connection is not read
+    bool m_RefusalUnsent = false;
     std::function<void()> m_OutputWakeup;
     DirectSend m_DirectSend;
     std::function<int()> m_SendDescriptor;

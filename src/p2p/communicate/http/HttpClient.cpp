@@ -343,6 +343,7 @@ void HttpClient::AcceptNotify(void* context, int descriptor, const TInAddr& peer
     pack->sessionId = GenerateSerial(descriptor);
     pack->session = std::make_unique<CHttpSession>();
     pack->session->SetSessionID(pack->sessionId);
+    pack->session->SetBodyBudget(self->requestBudget_);
     pack->onServerWorker = true;
     // Output written on the server's worker goes out in the sweep that ends its pass; only other
     // threads need to end its wait.
@@ -434,7 +435,8 @@ void HttpClient::Receive(const PackPtr& pack)
         for (;;) {
             // A body that can go to its file from the socket directly is not read here at all.
             const bool spliced = session.SpliceReady();
-            const int most = session.IsStreamStarting() ? kFirstPiece : spliced ? kSplicePiece : kReadPiece;
+            const int most =
+                session.LimitReceive(session.IsStreamStarting() ? kFirstPiece : spliced ? kSplicePiece : kReadPiece);
             char* into = spliced ? nullptr : session.GetReceiveSpace(most);
             int n = 0;
             if (spliced) {
@@ -479,7 +481,9 @@ void HttpClient::Receive(const PackPtr& pack)
         for (;;) {
             THttpPackage package;
             if (!session.ParseBuffer(total, package)) {
-                if (session.NeedBreak())
+                if (session.TakeBodyRefusal())
+                    SendRefusal(*pack);
+                else if (session.NeedBreak())
                     pack->socket->Shutdown();
                 break;
             }
@@ -502,9 +506,7 @@ void HttpClient::Receive(const PackPtr& pack)
                     // before it) closes the connection below instead, as every invalid one does.
                     TraceAlways("http server: a request without exactly one Host line, answered 400");
                     session.RefuseRequest(400);
-                    pack->socket->ShutdownRecv();
-                    pack->needNewSend = true;
-                    pack->socket->SetNeedSending(true);
+                    SendRefusal(*pack);
                     break;
                 }
                 pack->serial = GenerateSerial(pack->socket->GetSocket());
@@ -528,6 +530,14 @@ void HttpClient::Receive(const PackPtr& pack)
     }
     for (const TReceivePackageBuffer& buffer : delivered)
         Deliver(buffer);
+}
+
+// The connection is read no further: the refusal its session holds goes out, and it closes.
+void HttpClient::SendRefusal(CHttpPack& pack)
+{
+    pack.socket->ShutdownRecv();
+    pack.needNewSend = true;
+    pack.socket->SetNeedSending(true);
 }
 
 void HttpClient::Deliver(const TReceivePackageBuffer& buffer)

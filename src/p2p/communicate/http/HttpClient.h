@@ -144,12 +144,17 @@ private:
     void Sweep(bool serverWorker);
     CTcpWorker& WorkerOf(const CHttpPack& pack) { return pack.onServerWorker ? serverWorker_ : worker_; }
     void Deliver(const TReceivePackageBuffer& buffer);
+    static void SendRefusal(CHttpPack& pack);
     TReceivePackageBuffer MakeBuffer(const CHttpPack& pack, THttpPackage& package) const;
 
     std::map<int, PackPtr> table_;
     common::Locker tableLock_;
     CTcpWorker worker_;       // outgoing requests
     CTcpWorker serverWorker_; // the local server: its listening socket and accepted connections
+    // What the request bodies of the local server's connections hold together. The only bodies
+    // it is sent are peers' command envelopes of some kilobytes; its route serves GETs.
+    static constexpr size_t kRequestBodyBudget = 4 * 1024 * 1024;
+    std::shared_ptr<RequestBodyBudget> requestBudget_ = std::make_shared<RequestBodyBudget>(kRequestBodyBudget);
     CTcpListener listener_;
     ReceiveNotify notify_ = nullptr;
     void* context_ = nullptr;
