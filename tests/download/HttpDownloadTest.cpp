@@ -6,6 +6,7 @@
 
 #include "support/LogCapture.h"
 
+#include "download/SongFileRequest.h"
 #include "library/ManageAllMusic.h"
 #include "settings/ServiceHost.h"
 #include "library/ResultSet.h"
@@ -19,7 +20,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 class HttpDownloadTest : public DownloadTest {
 protected:
@@ -499,4 +503,36 @@ TEST_F(HttpDownloadTest, TheNextTaskStartsAfterTheFinishedSongIsTold)
     const qsizetype told = notices.reasons.indexOf(DownloadNotice::Finished);
     EXPECT_LT(told, notices.reasons.lastIndexOf(DownloadNotice::Started));
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
+}
+
+// A transfer stalled after its first bytes ends at the cancel (the quit cancels every request),
+// not at curl's next look at it, up to a second later.
+TEST_F(HttpDownloadTest, ACancelEndsAStalledTransferAtOnce)
+{
+    std::promise<void> resume;
+    const std::shared_future<void> resumed = resume.get_future().share();
+    FakeService::Reply stall;
+    stall.body = songBytes(600000);
+    stall.dropAfter = 20000;
+    stall.beforeDrop = [resumed] { resumed.wait_for(std::chrono::seconds(30)); };
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/stall.mp3"), stall);
+    SongFileRequest request(nullptr, service.url("/songs/stall.mp3"), home.file(QStringLiteral("stall.part")),
+                            home.file(QStringLiteral("stall.mp3")));
+    std::atomic<qint64> received{0};
+    request.setReceived([&](qint64 n) { received += n; });
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        request.run();
+        ended = true;
+    });
+    const bool stalled = processEventsUntil([&] { return received >= 20000; }, 10000);
+    // curl has gone back to its wait on the socket, after its look at the first bytes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    request.cancel();
+    const bool endedAtOnce = processEventsUntil([&] { return ended.load(); }, 400);
+    resume.set_value();
+    worker.join();
+    ASSERT_TRUE(stalled) << "the first bytes never came";
+    EXPECT_TRUE(endedAtOnce) << "the transfer went on waiting after the cancel";
+    EXPECT_TRUE(request.isCancelled());
 }
