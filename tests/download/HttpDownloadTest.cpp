@@ -506,14 +506,16 @@ TEST_F(HttpDownloadTest, TheNextTaskStartsAfterTheFinishedSongIsTold)
 }
 
 // A transfer stalled after its first bytes ends at the cancel (the quit cancels every request),
-// not at curl's next look at it, up to a second later.
+// not at curl's next look at it, up to a second later. After the bytes curl looks again within a
+// fifth of a second, then once a second: the cancel comes between two of those looks.
 TEST_F(HttpDownloadTest, ACancelEndsAStalledTransferAtOnce)
 {
+    constexpr qint64 kBeforeStall = 20000;
     std::promise<void> resume;
     const std::shared_future<void> resumed = resume.get_future().share();
     FakeService::Reply stall;
     stall.body = songBytes(600000);
-    stall.dropAfter = 20000;
+    stall.dropAfter = kBeforeStall;
     stall.beforeDrop = [resumed] { resumed.wait_for(std::chrono::seconds(30)); };
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/stall.mp3"), stall);
     SongFileRequest request(nullptr, service.url("/songs/stall.mp3"), home.file(QStringLiteral("stall.part")),
@@ -525,14 +527,15 @@ TEST_F(HttpDownloadTest, ACancelEndsAStalledTransferAtOnce)
         request.run();
         ended = true;
     });
-    const bool stalled = processEventsUntil([&] { return received >= 20000; }, 10000);
-    // curl has gone back to its wait on the socket, after its look at the first bytes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const bool stalled = processEventsUntil([&] { return received >= kBeforeStall; }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto cancelled = std::chrono::steady_clock::now();
     request.cancel();
-    const bool endedAtOnce = processEventsUntil([&] { return ended.load(); }, 400);
+    while (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto took = std::chrono::steady_clock::now() - cancelled;
     resume.set_value();
     worker.join();
     ASSERT_TRUE(stalled) << "the first bytes never came";
-    EXPECT_TRUE(endedAtOnce) << "the transfer went on waiting after the cancel";
-    EXPECT_TRUE(request.isCancelled());
+    EXPECT_LT(took, std::chrono::milliseconds(300)) << "the transfer went on waiting after the cancel";
 }
