@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,26 @@ void quitOnSignals(QApplication& app)
     std::_Exit(status);
 }
 
+// Qt ends the process with exit() from inside the main loop when its connection to the display
+// breaks (the X server went). The application's end never runs then, and the static objects go
+// while its threads still use them: the push receiver's call on the session bus, whose connection
+// had gone before it, crashed the process, and the crash's report held it for seconds, a SIGTERM
+// meanwhile unheard. An exit() before main() has ended the application ends the process here, at
+// once, with exit()'s status. What the application keeps is on disk already: the queue keeper's
+// copy of the play queue, committed rows, downloads that resume from their partial files.
+std::atomic<bool> g_applicationEnded{false};
+
+void endAtOnceUnlessTheApplicationEnded(int status, void* lock)
+{
+    if (g_applicationEnded)
+        return;
+    std::fprintf(stderr, "mubixHD: ended from inside the main loop (status %d), without the application's end\n",
+                 status);
+    static_cast<platform::InstanceLock*>(lock)->release();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,6 +102,7 @@ int main(int argc, char** argv)
         return 1;
     }
     quitOnSignals(app);
+    on_exit(endAtOnceUnlessTheApplicationEnded, &instanceLock);
 
     // Every subsystem comes up in one order; the window shows the root screen when start() returns.
     AppDelegate delegate;
@@ -94,6 +116,7 @@ int main(int argc, char** argv)
         platform::WebView::leaveToTheProcessEnd();
     // Threads and timers end while the objects they use are there, before static ones go.
     delegate.shutdown();
+    g_applicationEnded = true;
     if (endsWithoutTheEngine)
         endWithoutTheWebEngineTeardown(instanceLock, status);
     return status;

@@ -27,6 +27,9 @@ namespace {
 
 // Seconds without a byte after which a transfer counts as timed out.
 constexpr long kStallSeconds = 10;
+// The longest wait on the transfer's sockets; curl shortens it to its own next time-out, and a
+// cancel wakes it.
+constexpr int kPollMs = 1000;
 constexpr long kMaxRedirects = 5;
 // Bytes written between two starts of the disk's write-back of the file.
 constexpr qint64 kWritebackStep = 1 << 20;
@@ -221,9 +224,14 @@ void SongFileRequest::addHeader(const QByteArray& name, const QByteArray& value)
 void SongFileRequest::cancel()
 {
     m_cancelled = true;
-    std::lock_guard<std::mutex> l(m_reportLock);
-    m_progress = nullptr;
-    m_finished = nullptr;
+    {
+        std::lock_guard<std::mutex> l(m_reportLock);
+        m_progress = nullptr;
+        m_finished = nullptr;
+    }
+    std::lock_guard<std::mutex> l(m_wakeLock);
+    if (m_multi)
+        curl_multi_wakeup(static_cast<CURLM*>(m_multi));
 }
 
 void SongFileRequest::reportReceived(qint64 bytes)
@@ -348,7 +356,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode code = curl_easy_perform(t.curl);
+    const CURLcode code = CURLcode(perform(t.curl));
 
     char* effective = nullptr;
     if (curl_easy_getinfo(t.curl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
@@ -384,6 +392,53 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         outcome.errorText = QStringLiteral("empty answer");
     }
     return outcome;
+}
+
+// The transfer checks for a cancel before each wait on its sockets, and cancel() wakes the wait:
+// a stalled transfer ends at the cancel, not at curl's next progress call up to a second later.
+int SongFileRequest::perform(void* easy)
+{
+    const std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+        qCWarning(lcDownload) << "song request" << m_url << "not started: curl gave no transfer";
+        return CURLE_OUT_OF_MEMORY;
+    }
+    {
+        std::lock_guard<std::mutex> l(m_wakeLock);
+        m_multi = multi.get();
+    }
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        if (m_cancelled) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (const CURLMcode failed = curl_multi_perform(multi.get(), &running)) {
+            qCWarning(lcDownload) << "song request" << m_url << "stopped:" << curl_multi_strerror(failed);
+            result = CURLE_RECV_ERROR;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        if (!done && running == 0) {
+            qCWarning(lcDownload) << "song request" << m_url << "ended without a result";
+            result = CURLE_GOT_NOTHING;
+            break;
+        }
+        if (!done)
+            curl_multi_poll(multi.get(), nullptr, 0, kPollMs, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> l(m_wakeLock);
+        m_multi = nullptr;
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
 }
 
 // A finished body is the file only at the size announced (by the song, else by the answer) and,

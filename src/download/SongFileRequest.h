@@ -76,7 +76,7 @@ public:
     static QByteArray songFileMd5(const SongInfo& song);
     // An extra request header; set before the request runs.
     void addHeader(const QByteArray& name, const QByteArray& value);
-    // Drops the progress and finish reports and stops the transfer at its next block.
+    // Drops the progress and finish reports and stops the transfer at once, a stalled one too.
     void cancel();
     bool isCancelled() const { return m_cancelled; }
     // Neither cancelled nor past its end.
@@ -93,6 +93,8 @@ private:
     void reportReceived(qint64 bytes);
     void reportFinished(const Outcome& outcome);
     Outcome transfer();
+    // curl's transfer of the easy handle, on a multi handle whose wait cancel() wakes.
+    int perform(void* easy);
     Outcome checkFile(qint64 announced);
     Outcome placeFile();
 
@@ -108,6 +110,8 @@ private:
     bool m_bodyOnDisk = false; // the whole body reached the disk as the transfer ended
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_ended{false};
+    std::mutex m_wakeLock; // guards m_multi
+    void* m_multi = nullptr; // the transfer's multi handle while it runs
     std::mutex m_reportLock; // guards the two reports
     Progress m_progress;
     Finished m_finished;

@@ -148,13 +148,19 @@ QString DeviceMusicLibrary::fileForAssetURL(const QString& url) const
     return file;
 }
 
-QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery() const
+QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery(std::stop_token stop) const
 {
     QStringList files = filesOf(musicFolder());
     std::sort(files.begin(), files.end());
 
     QList<Item> items;
-    for (const QString& path : std::as_const(files)) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (stop.stop_requested()) {
+            qCInfo(lcLibrary) << "music folder: read stopped," << files.size() - i << "of" << files.size()
+                              << "files unread";
+            break;
+        }
+        const QString& path = files.at(i);
         // Read-only: a file opened for writing signals a change to the folder watch when it
         // closes, which would start the next import of an unchanged folder.
         TagLib::FileStream stream(QFile::encodeName(path).constData(), true);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 class QSocketNotifier;
 namespace platform {
@@ -35,8 +36,9 @@ public:
     QString musicFolder() const;
     void setMusicFolder(const QString& path);
 
-    // A snapshot of every song of the folder, in path order; safe from any thread.
-    QList<Item> songsQuery() const;
+    // A snapshot of every song of the folder, in path order; safe from any thread. A stop asked
+    // for ends the read between two files, with the songs read so far.
+    QList<Item> songsQuery(std::stop_token stop = {}) const;
     int songCount() const;
 
     static QString assetURLForPath(const QString& path);

@@ -6,15 +6,19 @@
 #include "library/DataPersistenceFactory.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/HDitoolsMonitorData.h"
-#include "library/LibraryLog.h"
 #include "library/LibraryFlags.h"
+#include "library/LibraryLog.h"
 #include "library/ManageAllMusic.h"
 #include "library/ManageMusicPlayList.h"
 #include "library/MyMusicData.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
+#include <condition_variable>
+
 namespace {
+
+constexpr std::chrono::milliseconds kBackgroundPoll{10};
 
 QMutex g_recorderMutex;
 std::function<void()> g_recorder;
@@ -23,6 +27,19 @@ std::function<void()> g_recorder;
 ManageAllMusic::NewRow deviceRow(const MusicInfo& m)
 {
     return ManageAllMusic::NewRow::ofSong(m, m.fileURL(), ManageAllMusic::OriginDevice, QDateTime());
+}
+
+// The read pauses while the application is in the background; false when the imports were
+// stopped meanwhile, which ends the wait at once.
+bool waitForForeground(const std::stop_token& stop)
+{
+    std::mutex mutex;
+    std::condition_variable_any stopped;
+    std::unique_lock lock(mutex);
+    while (HDitoolsMonitorData::isInBackground())
+        if (stopped.wait_for(lock, stop, kBackgroundPoll, [&stop] { return stop.stop_requested(); }))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -58,6 +75,33 @@ void HDLocalSyncMgr::waitForWriter()
         writer.join();
 }
 
+void HDLocalSyncMgr::stopImports()
+{
+    std::lock_guard lock(m_stopLock);
+    m_stop.request_stop();
+}
+
+void HDLocalSyncMgr::openImports()
+{
+    std::lock_guard lock(m_stopLock);
+    if (m_stop.stop_requested())
+        m_stop = std::stop_source();
+}
+
+std::stop_token HDLocalSyncMgr::importStop() const
+{
+    std::lock_guard lock(m_stopLock);
+    return m_stop.get_token();
+}
+
+void HDLocalSyncMgr::endStoppedImport()
+{
+    qCInfo(lcLibrary) << "device-library import stopped before its songs were written; the next one writes them";
+    m_isSyncing = false;
+    m_isMusicListUpdating = false;
+    g_isFinishedWriteBase = true;
+}
+
 void HDLocalSyncMgr::postEnd()
 {
     platform::NotificationCenter::postToDefaultCenter(g_isIpodSyndingForPlayView ? "ipod_music_synchfinish_for_playView"
@@ -66,6 +110,10 @@ void HDLocalSyncMgr::postEnd()
 
 void HDLocalSyncMgr::startSyncIpodInfo()
 {
+    if (importStop().stop_requested()) {
+        qCInfo(lcLibrary) << "device-library import not started: the application is ending";
+        return;
+    }
     if (isWriterRunning()) {
         postEnd();
         if (!g_isIpodSyndingForPlayView)
@@ -80,18 +128,24 @@ void HDLocalSyncMgr::startSyncIpodInfo()
     m_isSyncing = true;
     m_isMusicListUpdating = true;
     m_cancel = true;
+    bool read = false;
     {
         // The device rows go in the writer's transaction, with the new ones in their place: a
         // list read meanwhile (the local music list filled at start-up, while the start-up
         // import reads the folder) shows the songs the library holds, not none.
         QMutexLocker l(&m_threadLock);
-        syncIpodMusic();
+        read = syncIpodMusic();
+    }
+    if (!read) {
+        endStoppedImport();
+        return;
     }
     startMusicsToDBThread();
 }
 
-void HDLocalSyncMgr::syncIpodMusic()
+bool HDLocalSyncMgr::syncIpodMusic()
 {
+    const std::stop_token stop = importStop();
     const auto lists = AppSongLists::instance();
     m_ipodMusics.clear();
     {
@@ -104,10 +158,9 @@ void HDLocalSyncMgr::syncIpodMusic()
             recorder();
     }
     QMap<QString, MusicInfoPtr> byURL;
-    for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery()) {
-        // The read pauses while the application is in the background.
-        while (HDitoolsMonitorData::isInBackground())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const DeviceMusicLibrary::Item& item : DeviceMusicLibrary::defaultMediaLibrary()->songsQuery(stop)) {
+        if (!waitForForeground(stop))
+            return false;
         auto m = std::make_shared<MusicInfo>();
         QString artist = item.artist;
         if (artist.startsWith(QLatin1String("Unknown Artist")))
@@ -124,12 +177,15 @@ void HDLocalSyncMgr::syncIpodMusic()
         byURL.insert(item.assetURL, m);
         m_ipodMusics.append(m);
     }
+    if (stop.stop_requested())
+        return false;
     {
         QMutexLocker l(&lists->downloadListLock());
         lists->musicList() = byURL;
     }
     m_isMusicListUpdating = false;
     postEnd();
+    return true;
 }
 
 void HDLocalSyncMgr::startMusicsToDBThread()
@@ -156,18 +212,23 @@ void HDLocalSyncMgr::insertMusicToDBInMainThread(const MusicInfoPtr& music)
 
 void HDLocalSyncMgr::musicsToDBThreadProc()
 {
-    writeDeviceSongs(m_ipodMusics, &m_cancel);
+    const std::stop_token stop = importStop();
+    writeDeviceSongs(m_ipodMusics, &m_cancel, stop);
     m_isSyncing = false;
     MyMusicData::setipodmusicList();
     g_isFinishedWriteBase = true;
     platform::performOnMain(
         [] { platform::NotificationCenter::postToDefaultCenter("ipod_music_synch_data_already_to_db"); }, false);
-    HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish();
+    if (stop.stop_requested())
+        qCInfo(lcLibrary) << "device-library import: the count after it is left out, the application is ending";
+    else
+        HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish();
     QMutexLocker l(&m_threadLock);
     m_writerRunning = false;
 }
 
-void HDLocalSyncMgr::writeDeviceSongs(const QList<MusicInfoPtr>& songs, const std::atomic<bool>* cancel)
+void HDLocalSyncMgr::writeDeviceSongs(const QList<MusicInfoPtr>& songs, const std::atomic<bool>* cancel,
+                                      std::stop_token stop)
 {
     // The old device rows go and the new ones come in one transaction; a row that fails is left
     // out and the import goes on.
@@ -177,7 +238,7 @@ void HDLocalSyncMgr::writeDeviceSongs(const QList<MusicInfoPtr>& songs, const st
             return false;
         }
         for (const MusicInfoPtr& m : songs) {
-            if (cancel && *cancel)
+            if ((cancel && *cancel) || stop.stop_requested())
                 break;
             ManageAllMusic::insertOn(c, deviceRow(*m));
         }

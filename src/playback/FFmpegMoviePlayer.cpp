@@ -467,20 +467,29 @@ std::unique_ptr<MoviePlayer> MoviePlayer::create()
 
 void MoviePlayer::setFactory(Factory factory) { factorySlot() = std::move(factory); }
 
-double MoviePlayer::probeDuration(const QString& address)
+double MoviePlayer::probeDuration(const QString& address, std::stop_token stop)
 {
-    AVFormatContext* format = nullptr;
+    AVFormatContext* format = avformat_alloc_context();
+    if (!format)
+        return -1;
+    // FFmpeg asks between its waits on the network (a tenth of a second each), so a stop ends an
+    // address that stalls at once rather than at the read time-out.
+    const auto stopped = [](void* token) { return static_cast<std::stop_token*>(token)->stop_requested() ? 1 : 0; };
+    format->interrupt_callback = {stopped, &stop};
     AVDictionary* options = nullptr;
     av_dict_set(&options, "rw_timeout", "15000000", 0);
     const QByteArray url = address.toUtf8();
-    const int opened = avformat_open_input(&format, url.constData(), nullptr, &options);
+    const int opened = avformat_open_input(&format, url.constData(), nullptr, &options); // frees format on failure
     av_dict_free(&options);
     if (opened < 0) {
-        qCWarning(lcPlayback) << "cannot read the length of" << address << "error" << opened;
+        if (stop.stop_requested())
+            qCInfo(lcPlayback) << "the length of" << address << "was not read: stopped";
+        else
+            qCWarning(lcPlayback) << "cannot read the length of" << address << "error" << opened;
         return -1;
     }
     double seconds = -1;
-    if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration > 0)
+    if (avformat_find_stream_info(format, nullptr) >= 0 && format->duration > 0 && !stop.stop_requested())
         seconds = double(format->duration) / AV_TIME_BASE;
     avformat_close_input(&format);
     return seconds;

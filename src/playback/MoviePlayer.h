@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 // A player of one music video (a file path or an http address): pictures as images for a view,
@@ -52,5 +53,6 @@ public:
     static std::unique_ptr<MoviePlayer> create();
     static void setFactory(Factory factory);
     // The length of a video in seconds as its container states it, or -1; blocks (any thread).
-    static double probeDuration(const QString& address);
+    // A stop asked for ends the read at once, however long the address takes to answer (-1).
+    static double probeDuration(const QString& address, std::stop_token stop = {});
 };

@@ -6,6 +6,7 @@
 
 #include "support/LogCapture.h"
 
+#include "download/SongFileRequest.h"
 #include "library/ManageAllMusic.h"
 #include "settings/ServiceHost.h"
 #include "library/ResultSet.h"
@@ -19,7 +20,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 class HttpDownloadTest : public DownloadTest {
 protected:
@@ -499,4 +503,39 @@ TEST_F(HttpDownloadTest, TheNextTaskStartsAfterTheFinishedSongIsTold)
     const qsizetype told = notices.reasons.indexOf(DownloadNotice::Finished);
     EXPECT_LT(told, notices.reasons.lastIndexOf(DownloadNotice::Started));
     EXPECT_EQ(fileAt(MXCommonTools::targetFilePath(QStringLiteral("Second.mp3"))), second);
+}
+
+// A transfer stalled after its first bytes ends at the cancel (the quit cancels every request),
+// not at curl's next look at it, up to a second later. After the bytes curl looks again within a
+// fifth of a second, then once a second: the cancel comes between two of those looks.
+TEST_F(HttpDownloadTest, ACancelEndsAStalledTransferAtOnce)
+{
+    constexpr qint64 kBeforeStall = 20000;
+    std::promise<void> resume;
+    const std::shared_future<void> resumed = resume.get_future().share();
+    FakeService::Reply stall;
+    stall.body = songBytes(600000);
+    stall.dropAfter = kBeforeStall;
+    stall.beforeDrop = [resumed] { resumed.wait_for(std::chrono::seconds(30)); };
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/stall.mp3"), stall);
+    SongFileRequest request(nullptr, service.url("/songs/stall.mp3"), home.file(QStringLiteral("stall.part")),
+                            home.file(QStringLiteral("stall.mp3")));
+    std::atomic<qint64> received{0};
+    request.setReceived([&](qint64 n) { received += n; });
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        request.run();
+        ended = true;
+    });
+    const bool stalled = processEventsUntil([&] { return received >= kBeforeStall; }, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto cancelled = std::chrono::steady_clock::now();
+    request.cancel();
+    while (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto took = std::chrono::steady_clock::now() - cancelled;
+    resume.set_value();
+    worker.join();
+    ASSERT_TRUE(stalled) << "the first bytes never came";
+    EXPECT_LT(took, std::chrono::milliseconds(300)) << "the transfer went on waiting after the cancel";
 }

@@ -19,8 +19,10 @@
 
 #include <taglib/textidentificationframe.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include <cstdio>
 #include <unistd.h>
@@ -58,6 +60,7 @@ struct ImportEnv : LibraryDb {
         HDitoolsMonitorData::setTipPresenter([this](const QString& t) { tips << t; });
         g_isIpodSyndingForPlayView = false;
         g_isStart = false;
+        HDLocalSyncMgr::localSyncMgr()->openImports(); // as the application's start does
     }
     ~ImportEnv()
     {
@@ -495,6 +498,48 @@ TEST(DeviceImport, TheOldRowsStayUntilTheNewOnesAreWritten)
     ASSERT_TRUE(processEventsUntil([&] { return posts.count("ipod_music_synch_data_already_to_db") == 2; }, 10000));
     HDLocalSyncMgr::localSyncMgr()->waitForWriter();
     EXPECT_EQ(ManageAllMusic::iPodcount(), 2);
+}
+
+// The application's end stops an import paused in the background at once: the requester
+// returns without the read's notice and without writing, the import is idle again, and no import
+// starts until imports are opened again; then one runs whole.
+TEST(DeviceImport, AStopEndsAPausedImportAndHoldsOffTheNextUntilOpened)
+{
+    ImportEnv env;
+    for (const char* name : {"a", "b", "c"})
+        makeTaggedMp3(env.music + QStringLiteral("/%1.mp3").arg(QLatin1String(name)), QLatin1String(name),
+                      QStringLiteral("S"));
+    std::atomic<bool> background{true};
+    HDitoolsMonitorData::setBackgroundTest([&] { return background.load(); });
+    Posts posts;
+    g_isFinishedWriteBase = true;
+    const auto sync = HDLocalSyncMgr::localSyncMgr();
+    std::atomic<bool> returned{false};
+    std::thread requester([&] {
+        sync->startSyncIpodInfo();
+        returned = true;
+    });
+    ASSERT_TRUE(processEventsUntil([&] { return sync->isMusicListUpdating(); }));
+    EXPECT_FALSE(processEventsUntil([&] { return returned.load(); }, 50)) << "the read did not pause";
+    sync->stopImports();
+    const bool ended = processEventsUntil([&] { return returned.load(); }, 10000);
+    background = false; // lets an import that did not stop end, so the test goes on
+    requester.join();
+    ASSERT_TRUE(ended) << "the stop did not end the pause";
+    sync->waitForWriter();
+    EXPECT_EQ(posts.count("ipod_music_synch_finish"), 0);
+    EXPECT_EQ(posts.count("ipod_music_synch_data_already_to_db"), 0);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 0);
+    EXPECT_FALSE(sync->isSynching());
+    EXPECT_FALSE(sync->isMusicListUpdating());
+    EXPECT_TRUE(g_isFinishedWriteBase);
+
+    sync->startSyncIpodInfo();
+    EXPECT_FALSE(sync->isWriterRunning());
+    EXPECT_TRUE(posts.names.isEmpty()) << "an import started after the stop";
+    sync->openImports();
+    env.importAndWait(posts);
+    EXPECT_EQ(ManageAllMusic::iPodcount(), 3);
 }
 
 // Refilling the dictionary alone reads the library as it is (an "Unknown Artist" stays) and

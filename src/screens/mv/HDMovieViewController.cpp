@@ -139,6 +139,7 @@ HDMovieViewController::~HDMovieViewController()
     if (m_mvPlayer)
         m_mvPlayer->setListener({});
     m_mvPlayer.reset();
+    m_readsStop.request_stop();
     if (m_lookup.joinable())
         m_lookup.join();
     if (m_probe.joinable())
@@ -367,8 +368,8 @@ void HDMovieViewController::startLookup()
     const MVList item = m_curMVItem;
     const bool connected = ServiceEnvironment::instance()->isNetConnected();
     m_titleLabel->setText(MVAddressResolver::title(item));
-    m_lookup = std::thread([weak, item, connected] {
-        const MVAddressResolver::Result result = MVAddressResolver::resolve(item, connected);
+    m_lookup = std::thread([weak, item, connected, stop = m_readsStop.get_token()] {
+        const MVAddressResolver::Result result = MVAddressResolver::resolve(item, connected, stop);
         platform::performOnMain([weak, result] {
             if (auto self = weak.lock())
                 self->lookedUp(result);
@@ -564,8 +565,8 @@ void HDMovieViewController::probeAgain()
         return;
     }
     const std::weak_ptr<HDMovieViewController> weak = weak_from_this();
-    m_probe = std::thread([weak, address] {
-        const double seconds = MoviePlayer::probeDuration(address);
+    m_probe = std::thread([weak, address, stop = m_readsStop.get_token()] {
+        const double seconds = MoviePlayer::probeDuration(address, stop);
         platform::performOnMain([weak, seconds] {
             if (auto self = weak.lock()) {
                 if (seconds > 0)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stop_token>
 #include <thread>
 
 class ActivityIndicatorView;
@@ -183,6 +184,9 @@ private:
     quint64 m_toastTimer = 0;
     std::thread m_lookup;
     std::thread m_probe;
+    // Asked to stop as the controller goes: the lookup's and the probe's reads of the video's
+    // length end at once, so the join waits for no stalled origin.
+    std::stop_source m_readsStop;
     std::atomic<bool> m_probing{false};
 
     ui::View* m_playerView = nullptr;

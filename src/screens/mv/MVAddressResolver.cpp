@@ -49,7 +49,7 @@ QString MVAddressResolver::clockText(int minute, int second)
     return QStringLiteral("%1:%2").arg(minute, 2, 10, QLatin1Char('0')).arg(second, 2, 10, QLatin1Char('0'));
 }
 
-MVAddressResolver::Result MVAddressResolver::resolve(const MVList& item, bool connected)
+MVAddressResolver::Result MVAddressResolver::resolve(const MVList& item, bool connected, std::stop_token stop)
 {
     Result r;
     const QString kept = cleanHash(keptMVHash(item.hash));
@@ -75,9 +75,11 @@ MVAddressResolver::Result MVAddressResolver::resolve(const MVList& item, bool co
     }
     r.savePath = MXCommonTools::tempMVPath(r.mvHash);
     QDir().mkpath(QFileInfo(r.savePath).absolutePath());
-    const double probed = MoviePlayer::probeDuration(info->downurl);
+    const double probed = MoviePlayer::probeDuration(info->downurl, stop);
     r.movieLength = probed > 0 ? int(probed) - 1 : 0;
     r.timelength = r.movieLength;
+    if (stop.stop_requested())
+        return r; // nobody waits for the address any more
     // A video opened during start-up may come before the proxy is bound: it waits a little for
     // the bind, and plays from its origin (uncached) when there is still no proxy.
     if (!MVProxyServer::waitForBind(kBindWaitMs)) {

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <stop_token>
+
 // The road from a music video of a list to a playable address: the kept file in the MV folder
 // when the kept-video store has the video, else the video tracker's answer handed to the
 // loopback proxy. resolve() blocks (database, tracker, proxy and a length probe) and runs on a
@@ -30,7 +32,8 @@ public:
     // How long a lookup waits for the proxy's start-up bind before it plays from the origin.
     static constexpr int kBindWaitMs = 10000;
 
-    static Result resolve(const MVList& item, bool connected);
+    // A stop asked for ends the length probe at once; the video then has no known length.
+    static Result resolve(const MVList& item, bool connected, std::stop_token stop = {});
 
     // The kept file's tracker hash for a catalogue hash, or an empty text (bound query).
     static QString keptMVHash(const QString& fileHash);

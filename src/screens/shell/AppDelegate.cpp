@@ -161,6 +161,7 @@ void AppDelegate::start()
     // the skin.
     SkinManager::installCurrentSkinNameSource();
     StatisticReporters::installImportRecorder();
+    HDLocalSyncMgr::localSyncMgr()->openImports(); // stopped by an earlier shutdown in this process
     g_isFinishedWriteBase = true;
     // The database, the music folder and the shared songs come up on the start-up thread, so
     // the window never waits for the disk.
@@ -558,6 +559,11 @@ void AppDelegate::shutdown()
     // of downloaded songs, is not what the quit waits for.
     m_startupThread.request_stop();
     qCInfo(lcShell) << "Quitting: the start-up work is asked to stop";
+    // A device-library import stops between two songs, whichever thread reads it (the start-up
+    // thread, the now-playing screen's, a screen's on the operation pool), also in its pause while
+    // the window is minimised, and none starts from now on.
+    if (m_clock)
+        HDLocalSyncMgr::localSyncMgr()->stopImports();
     // Whatever a start-up still waits for on the service ends now, however slowly it answers:
     // the configuration fetch and the MV proxy's binding behind it fail at once and bind nothing,
     // so the threads joined below, and the operation pool at the application's end, are not held.
@@ -575,9 +581,8 @@ void AppDelegate::shutdown()
     waitForStartupThread();
     // The greeting, the login at launch and the steps handed off taps end now, before what they
     // use goes: their calls to the main thread are dropped and their sleeps cut short meanwhile.
-    // A device-library import one of them began is stopped with the writer below.
     platform::AppThreads::joinAll();
-    // The device-library writer the start-up thread began stops between two rows and is joined.
+    // The device-library writer stops between two rows, keeping those written, and is joined.
     if (m_clock) {
         const auto sync = HDLocalSyncMgr::localSyncMgr();
         sync->cancelMusicsToDB();

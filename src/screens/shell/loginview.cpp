@@ -5,6 +5,7 @@
 #include "platform/AudioSession.h"
 #include "platform/AudioSink.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
 #include "screens/shell/ShellLog.h"
 #include "settings/ConfigProtocol.h"
 
@@ -102,8 +103,21 @@ qint64 loginview::playbackgrounbSound(const QString& path)
     }
     const qint64 available = pcm.samples.size() / qint64(sizeof(qint16) * pcm.channels);
     const qint64 frames = std::min<qint64>(available, qint64(pcm.sampleRate) * kPlaySeconds);
-    sink->write(reinterpret_cast<const qint16*>(pcm.samples.constData()), frames);
-    platform::Clock::shared()->sleepFor(kPlaySeconds * 1000);
+    // A tenth of a second at a time: the output takes the sound as fast as it plays it, and the
+    // application's end, which closes the main thread to calls while it joins this thread, stops
+    // the greeting between two pieces rather than after its seconds.
+    const auto* samples = reinterpret_cast<const qint16*>(pcm.samples.constData());
+    const qint64 piece = std::max<qint64>(1, pcm.sampleRate / 10);
+    qint64 written = 0;
+    while (written < frames && !platform::mainThreadClosing()) {
+        const qint64 n = std::min(piece, frames - written);
+        sink->write(samples + written * pcm.channels, n);
+        written += n;
+    }
+    if (written == frames)
+        platform::Clock::shared()->sleepFor(kPlaySeconds * 1000);
+    else
+        qCInfo(lcShell) << "Greeting stopped: the application is ending";
     sink->reset();
-    return frames;
+    return written;
 }

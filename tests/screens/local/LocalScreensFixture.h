@@ -55,6 +55,7 @@ protected:
         DeviceMusicLibrary::defaultMediaLibrary()->setMusicFolder(music);
         g_isStart = false;
         g_isFinishedWriteBase = true; // as after start-up
+        HDLocalSyncMgr::localSyncMgr()->openImports();
         ui::Image::setSearchPaths({platform::AppBundle::path() + QStringLiteral("/images")});
         LocalScreenHooks::setPush([this](const LocalScreenHooks::Page& page) { pushed << page; });
         LocalScreenHooks::setPop([this] { ++pops; });

@@ -517,3 +517,19 @@ TEST_F(MVScreenTest, AnImportSheetOnTheRootScreenLiesBeneathThePlayer)
     RootScreen::setViewSource({});
     player.reset();
 }
+
+// The origin takes the length probe's request and never answers: the player's end (leaving it,
+// or the quit letting it go) ends the probe at once instead of after its 15 s read time-out.
+TEST_F(MVScreenTest, ThePlayersEndStopsALengthProbeThatTheOriginHoldsUp)
+{
+    FakeService::Reply hang;
+    hang.hang = true;
+    service.route(QStringLiteral("GET"), QStringLiteral("/v.mp4"), hang);
+    const std::weak_ptr<HDMovieViewController> shown = HDMovieViewController::present(item(), QStringLiteral("搜索"));
+    ASSERT_TRUE(processEventsUntil([&] { return service.requestCount(QStringLiteral("/v.mp4")) > 0; }, 10000));
+    const auto began = std::chrono::steady_clock::now();
+    HDMovieViewController::dismissPresented();
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_TRUE(shown.expired());
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the player's end waited for the probe's read time-out";
+}

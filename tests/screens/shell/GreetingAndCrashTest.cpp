@@ -2,6 +2,7 @@
 
 #include "platform/AudioSink.h"
 #include "platform/CaptureAudioSink.h"
+#include "platform/MainThread.h"
 #include "screens/shell/CrashHandler.h"
 #include "screens/shell/loginview.h"
 #include "support/ProcessEvents.h"
@@ -10,9 +11,11 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -74,6 +77,33 @@ TEST_F(Greeting, PlaysAShortSoundWholeAndCutsALongOneAtThreeSeconds)
     EXPECT_EQ(playOnThread(*clock, write(wav(6))), 3 * 8000);
     EXPECT_EQ(playOnThread(*clock, write("RIFF....WAVE")), 0);
     EXPECT_EQ(playOnThread(*clock, home->file("missing.wav")), 0);
+}
+
+// The application's end closes the main thread to calls while it joins the greeting's thread:
+// the sound stops between two of its pieces, and the quit does not wait out its seconds.
+TEST_F(Greeting, TheApplicationsEndStopsTheSoundBetweenTwoPieces)
+{
+    const auto capture = std::make_shared<platform::CaptureAudioSink::Capture>();
+    platform::AudioSink::setFactory(platform::CaptureAudioSink::factory(capture, 1.0));
+    const QString path = write(wav(6));
+    std::atomic<qint64> frames{-1};
+    std::thread t([&] { frames = loginview::playbackgrounbSound(path); });
+    ASSERT_TRUE(processEventsUntil([&] { return capture->frames() > 0; }));
+    bool stopped = false;
+    platform::whileMainThreadClosed([&] {
+        for (int ms = 0; ms < 2000 && frames < 0; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stopped = frames >= 0;
+    });
+    // A greeting that played on ends once its sleep on the clock is over.
+    while (frames < 0) {
+        clock->advance(loginview::kPlaySeconds * 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    t.join();
+    EXPECT_TRUE(stopped) << "the greeting played on while the application ended";
+    EXPECT_LT(frames, 3 * 8000);
+    EXPECT_EQ(capture->frames(), frames);
 }
 
 TEST_F(Greeting, SettingOffStartsNothingAndTheBundleSoundPlays)
