@@ -88,3 +88,5 @@ CURLMcode curl_multi_wakeup(CURLM* multi) { MUBIX_CURL_FORWARD(curl_multi_wakeup
 CURLMsg* curl_multi_info_read(CURLM* multi, int* queued) { MUBIX_CURL_FORWARD(curl_multi_info_read, multi, queued); }
 
 CURLMcode curl_multi_cleanup(CURLM* multi) { MUBIX_CURL_FORWARD(curl_multi_cleanup, multi); }
+
+const char* curl_multi_strerror(CURLMcode code) { MUBIX_CURL_FORWARD(curl_multi_strerror, code); }
