@@ -377,17 +377,17 @@ TEST_F(RenderTest, ALongLineIsDrawnByTheStretchOnShowAsItLooksWhole)
     label.setTextColor(Qt::black);
     const QRectF line(0, 0, label.sizeThatFits(QSizeF()).width(), 30);
     label.setFrame(line);
-    const QSize window(300, 30);
+    const QSize shown(300, 30);
     const auto paint = [&](QPaintDevice* device, qreal offset, const std::function<void(QPainter&)>& draw) {
         QPainter painter(device);
         painter.translate(-offset, 0);
-        painter.setClipRect(QRectF(QPointF(offset, 0), window));
+        painter.setClipRect(QRectF(QPointF(offset, 0), shown));
         draw(painter);
     };
-    for (const qreal offset : {0.0, line.width() / 2, line.width() - window.width()}) {
+    for (const qreal offset : {0.0, line.width() / 2, line.width() - shown.width()}) {
         SCOPED_TRACE(offset);
-        QImage stretch(window, QImage::Format_ARGB32_Premultiplied);
-        QImage whole(window, QImage::Format_ARGB32_Premultiplied);
+        QImage stretch(shown, QImage::Format_ARGB32_Premultiplied);
+        QImage whole(shown, QImage::Format_ARGB32_Premultiplied);
         stretch.fill(Qt::white);
         whole.fill(Qt::white);
         paint(&stretch, offset, [&](QPainter& p) { label.draw(&p, line); });
@@ -396,12 +396,12 @@ TEST_F(RenderTest, ALongLineIsDrawnByTheStretchOnShowAsItLooksWhole)
             p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
         });
         int differing = 0, ink = 0;
-        for (int y = 0; y < window.height(); ++y)
-            for (int x = 0; x < window.width(); ++x) {
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
                 differing += std::abs(qGray(stretch.pixel(x, y)) - qGray(whole.pixel(x, y))) > 48;
                 ink += qGray(whole.pixel(x, y)) < 128;
             }
-        EXPECT_GT(ink, 100) << "the window shows text";
+        EXPECT_GT(ink, 100) << "the stretch on show has text";
         EXPECT_LE(differing, 10);
         QPicture drawing, drawnWhole;
         paint(&drawing, offset, [&](QPainter& p) { label.draw(&p, line); });
