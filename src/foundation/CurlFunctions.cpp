@@ -17,7 +17,7 @@ namespace {
 
 void* curlFunction(const char* name)
 {
-    static LazyLibraries libcurl("libcurl", {"libcurl.so.4"});
+    static LazyLibraries& libcurl = *new LazyLibraries("libcurl", {"libcurl.so.4"});
     return libcurl.function(name);
 }
 

@@ -7,7 +7,10 @@
 // Shared libraries the application loads with the first call into them instead of linking them:
 // a library linked is loaded, relocated and initialised (with every library it needs) before
 // main() runs, whether or not the start calls it. The functions the application calls are
-// forwarders (FFmpegFunctions.cpp, CurlFunctions.cpp) to the functions looked up here.
+// forwarders (FFmpegFunctions.cpp, CurlFunctions.cpp) to the functions looked up here. An
+// instance is made once and never destroyed: a static object's destructor calls a forwarder
+// (a connection pool's cleanup) while the statics go, and its first call there still looks the
+// function up.
 class LazyLibraries {
 public:
     // The libraries by soname, those others need first; what names them in a message.

@@ -38,7 +38,7 @@ const SecretSchema* schema()
 // before main(), and only a desktop whose Secret Service runs is asked.
 void* secretFunction(const char* name)
 {
-    static LazyLibraries libsecret("libsecret", {"libsecret-1.so.0"});
+    static LazyLibraries& libsecret = *new LazyLibraries("libsecret", {"libsecret-1.so.0"});
     return libsecret.function(name);
 }
 

@@ -27,7 +27,7 @@ void* FFmpegLoader::function(const char* name)
         soname("avformat", LIBAVFORMAT_VERSION_MAJOR),
     };
     // Dependencies first.
-    static LazyLibraries libraries(
+    static LazyLibraries& libraries = *new LazyLibraries(
         "FFmpeg", {sonames[0].constData(), sonames[1].constData(), sonames[2].constData(), sonames[3].constData()});
     return libraries.function(name);
 }
