@@ -36,9 +36,12 @@ QRectF gridFrame(bool portrait)
     return portrait ? QRectF(0, 110, 768 - 205, 1024 - 225) : QRectF(0, 110, 1024 - 255, 768 - 225);
 }
 
-QRectF placeholderFrame(bool portrait)
+// The table screens' placeholder frame is W − 195 wide, but this page is narrower (W − 205 in portrait,
+// H − 255 in landscape): the art, centred on the placeholder, stood 5 or 30 pt right of the page's
+// centre. The placeholder takes the page's own width instead, keeping its top and height.
+QRectF placeholderFrame(bool portrait, qreal pageWidth)
 {
-    return portrait ? QRectF(0, 111, 768 - 195, 1024 - 226) : QRectF(0, 111, 1024 - 195, 768 - 226);
+    return QRectF(0, 111, pageWidth, portrait ? 1024 - 226 : 768 - 226);
 }
 
 } // namespace
@@ -147,7 +150,7 @@ void HDMyLocalCollectionViewController::setHDCollectiListData()
             m_noMusic->removeFromSuperview();
             m_noMusic->deleteLater();
         }
-        m_noMusic = new HDLocalPlayListNoMusicView(placeholderFrame(ScreenInfo::isPortrait()), 0);
+        m_noMusic = new HDLocalPlayListNoMusicView(placeholderFrame(ScreenInfo::isPortrait(), view()->width()), 0);
         m_noMusic->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
                                        | ui::View::FlexibleBottomMargin);
         view()->addSubview(m_noMusic);

@@ -57,8 +57,10 @@ ui::View* SharedMenuSheet::meunMainView(const QRectF& rect)
     auto* background = new ui::ImageView;
     const QImage bg = ui::Image::named(QStringLiteral("menuBg.png"));
     background->setImage(bg);
+    // Without the bundle's picture a flat colour stands in, opaque: a see-through one let the
+    // lyric lines beneath show through the panel from its top edge down.
     if (bg.isNull())
-        background->setBackgroundColor(QColor(0x22, 0x22, 0x22, 235));
+        background->setBackgroundColor(QColor(0x22, 0x22, 0x22));
     container->addSubview(background);
 
     const qreal gap = (W - 3 * kItemWidth) / 4;

@@ -273,7 +273,9 @@ void MXSleepTimerController::dialTouch(const ui::Touch& touch)
 void MXSleepTimerController::showCourseTip()
 {
     if (!m_tipBackgound) {
-        m_tipBackgound = new ui::View(QRectF(0, 0, m_backgroundView->width() - 3, m_backgroundView->height() - 3));
+        // The whole panel: a layer 3 pt short of the right and bottom edges left a bright strip on
+        // those two sides only.
+        m_tipBackgound = new ui::View(m_backgroundView->bounds());
         m_tipBackgound->setBackgroundColor(QColor(0, 0, 0, 128));
         m_tipBackgound->setUserInteractionEnabled(false);
         m_backgroundView->addSubview(m_tipBackgound);
@@ -282,7 +284,10 @@ void MXSleepTimerController::showCourseTip()
     image->setImage(ui::Image::named(QStringLiteral("instruction.png")));
     image->setCenter(QPointF(m_tipBackgound->width() / 2 + 50, m_tipBackgound->height() / 2 - 115));
     m_tipBackgound->addSubview(image);
-    auto* label = new ui::Label(QRectF(image->frame().x() + image->width() / 2, image->frame().y() + 10, 200, 80));
+    // Centred beneath the arrow, which fills the picture's upper half: from the picture's centre the
+    // text ran over the arrow's head and out past the panel's right edge.
+    auto* label = new ui::Label(QRectF(image->center().x() - 100, image->frame().y() + 70, 200, 80));
+    label->setTextAlignment(Qt::AlignCenter);
     label->setText(QStringLiteral("滑动圆圈可调整时间"));
     label->setTextColor(Qt::white);
     label->setFont(ui::Font::systemFont(17));

@@ -1,14 +1,18 @@
 #include "LocalScreensFixture.h"
 
 #include "account/LoginFlags.h"
+#include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
 #include "download/DownloadMgr.h"
 #include "screens/download/HDDownMgrTableView.h"
 #include "screens/download/HDDownMgrViewController.h"
+#include "screens/local/HDMyLocalCollectionViewController.h"
 #include "screens/local/LocalSongDeletion.h"
+#include "screens/local/LocalSongListPage.h"
 #include "screens/local/PersistenceViewController.h"
 #include "screens/shell/EmptyTabPage.h"
+#include "ui/ImageView.h"
 
 #include <thread>
 
@@ -32,6 +36,15 @@ protected:
         return hub;
     }
     static QString cellText(Hub* hub, int cell) { return hub->secondView()->cellOnIndex(cell)->txtTip(); }
+    static HDLocalPlayListNoMusicView* placeholderIn(ui::View* view)
+    {
+        if (auto* placeholder = dynamic_cast<HDLocalPlayListNoMusicView*>(view))
+            return placeholder;
+        for (ui::View* child : view->subviews())
+            if (auto* found = placeholderIn(child))
+                return found;
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -170,6 +183,31 @@ TEST_F(MineHub, DownloadBadgeCountsQueuedDownloadsUntilTheCellIsOpened)
     ++allTasks;
     center->post(QStringLiteral("DOWNLOAD_INFO"), {{QStringLiteral("DOWNLOAD_NOTIFY_REASON"), 3}});
     EXPECT_EQ(cell->numTip(), 0);
+}
+
+// The hub makes its page narrower than the screen's width less the side column; the empty list's
+// art stands on the middle of the page it is seen in, as the first start shows it.
+TEST_F(MineHub, AnEmptyListsArtIsCentredOnThePage)
+{
+    Hub* hub = openHub();
+    for (int cell : {int(Hub::LocalMusic), int(Hub::Favourites), int(Hub::LocalLists), int(Hub::Recent)}) {
+        SCOPED_TRACE(cell);
+        hub->secondView()->SetSelectedIndex(cell);
+        advance(1000);
+        // A later fill, as at the first start when the import ends: the hub has narrowed the page.
+        auto* controller = &*hub->contentController();
+        if (auto* list = dynamic_cast<LocalSongListPage*>(controller))
+            list->fillContent();
+        else if (auto* grid = dynamic_cast<HDMyLocalCollectionViewController*>(controller))
+            grid->setHDCollectiListData();
+        advance(1000);
+        ui::View* page = controller->view();
+        HDLocalPlayListNoMusicView* placeholder = placeholderIn(page);
+        ASSERT_NE(placeholder, nullptr);
+        const QRectF art = placeholder->pictureView()->convertRect(placeholder->pictureView()->bounds(), page);
+        EXPECT_EQ(art.center().x(), page->width() / 2);
+    }
+    render(QStringLiteral("mine_hub_empty_recent"));
 }
 
 TEST_F(MineHub, PortraitNarrowsTheStrip)

@@ -86,6 +86,19 @@ TEST_F(ShareMenu, FourTargetsMakeTwoRowsOverTheCancelButton)
     render(QStringLiteral("share_menu"));
 }
 
+// The panel hides what lies beneath it (the now-playing screen's lyric lines) over its whole
+// rectangle, from its top edge down.
+TEST_F(ShareMenu, ThePanelIsOpaque)
+{
+    SharedMenuSheet* sheet = show(2);
+    const QImage drawn = ui::Renderer::render(sheet->menuMainView());
+    int seeThrough = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            seeThrough += qAlpha(drawn.pixel(x, y)) != 255;
+    EXPECT_EQ(seeThrough, 0);
+}
+
 TEST_F(ShareMenu, ATargetIsReportedAfterTheSlideCancelAndOutsideReportNothing)
 {
     QPointer<SharedMenuSheet> sheet = show(2);

@@ -5,6 +5,7 @@
 #include "screens/shell/MXSleepTimerController.h"
 #include "screens/shell/SleepTimerManager.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Renderer.h"
 
@@ -132,6 +133,44 @@ TEST_F(SleepTimer, DraggingRoundTheRingCountsTurnsUpToTwo)
     EXPECT_EQ(shown(), "02:00:00");
     window->renderImage(); // the colours are those of the last drawing
     EXPECT_EQ(dial->fontColor(), QColor("#67c4e8"));
+}
+
+// The first-use tip dims the whole panel evenly, and its words stand inside the panel, clear of
+// the arrow's drawn pixels.
+TEST_F(SleepTimer, TheTipCoversThePanelAndItsWordsKeepOffTheArrow)
+{
+    openPanel();
+    ui::View* layer = panel->tipLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->frame(), panel->backgroundView()->bounds());
+    ui::ImageView* arrow = nullptr;
+    ui::Label* words = nullptr;
+    for (ui::View* child : layer->subviews()) {
+        arrow = arrow ? arrow : dynamic_cast<ui::ImageView*>(child);
+        words = words ? words : dynamic_cast<ui::Label*>(child);
+    }
+    ASSERT_TRUE(arrow && words);
+    ASSERT_EQ(words->text(), QStringLiteral("滑动圆圈可调整时间"));
+    const QImage arrowDrawn = ui::Renderer::render(arrow);
+    const QImage wordsDrawn = ui::Renderer::render(words);
+    const qreal scale = wordsDrawn.devicePixelRatio();
+    int inked = 0, outside = 0, overArrow = 0;
+    for (int x = 0; x < wordsDrawn.width(); ++x)
+        for (int y = 0; y < wordsDrawn.height(); ++y) {
+            if (qAlpha(wordsDrawn.pixel(x, y)) == 0)
+                continue;
+            ++inked;
+            const QPointF at = words->frame().topLeft() + QPointF(x, y) / scale;
+            if (!layer->bounds().contains(at))
+                ++outside;
+            const QPoint onArrow = ((at - arrow->frame().topLeft()) * arrowDrawn.devicePixelRatio()).toPoint();
+            if (arrowDrawn.rect().contains(onArrow) && qAlpha(arrowDrawn.pixel(onArrow)) != 0)
+                ++overArrow;
+        }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(overArrow, 0);
+    render(QStringLiteral("sleep_timer_tip"));
 }
 
 TEST_F(SleepTimer, StartPauseAndTheTickFollowTheTimer)
