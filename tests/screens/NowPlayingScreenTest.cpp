@@ -8,6 +8,7 @@
 #include "lyrics/MultilineLyric.h"
 #include "lyrics/TowlineLyric.h"
 #include "platform/IdleTimer.h"
+#include "platform/MainThread.h"
 #include "platform/ManualClock.h"
 #include "playback/PlayQueueBase.h"
 #include "playback/PlayState.h"
@@ -95,6 +96,60 @@ TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
     EXPECT_FALSE(g_isPlayView);
     EXPECT_FALSE(g_isEnter);
     MusicPlayViewHD::resetInstance();
+}
+
+// Repeat one chooses the same record again, as the play controls choose any song: the screen's
+// singer picture and the bar's stay on screen, with no bare background and no default head between
+// the song's end and the same picture's new answer.
+TEST_F(NowPlayingTest, ChoosingTheSameSongAgainKeepsItsPicture)
+{
+    constexpr int kSongSeconds = 30;
+    storeSingerPicture();
+    serveToneSong(service, kSongSeconds);
+    MusicPlayViewHD* screen = MusicPlayViewHD::ShareInstance();
+    screen->present(window->rootView());
+    PlayBarViewHD* bar = screen->playBar();
+    const QImage defaultHead = PlayViewImage::named(QStringLiteral("playbar_userhead_default.png"));
+    auto barShowsPicture = [&] {
+        const QImage head = bar->singerImageShow()->imageForState(ui::Button::Normal);
+        return !head.isNull() && head != defaultHead;
+    };
+    ui::ImageView* picture = screen->musicImageViewTop();
+
+    const SongInfoPtr song = demoSong(kSongSeconds);
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(song);
+    queue->setCurPlayIndex(0);
+    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
+    musicplayengine::CreateSingleton()->prePlay(song, true);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return !picture->image().isNull() && picture->opacity() == 1 && barShowsPicture();
+    })) << "the song's picture first";
+
+    // The screen and the bar take the notice on the main thread; this observer's turn comes after.
+    bool handled = false;
+    int observer = 0;
+    auto center = platform::NotificationCenter::defaultCenter();
+    center->addObserver(QStringLiteral("show_current_song_title"), &observer,
+                        [&handled](const QString&, const QVariantMap&) {
+                            platform::performOnMain([&handled] { handled = true; });
+                        });
+    const std::shared_ptr<void> unobserve(nullptr, [&](void*) { center->removeObserver(&observer); });
+    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
+    ASSERT_TRUE(processEventsUntil([&] { return handled; }));
+    EXPECT_FALSE(picture->image().isNull()) << "the screen's picture went away";
+    EXPECT_EQ(picture->opacity(), 1);
+    EXPECT_TRUE(barShowsPicture()) << "the bar showed the default head";
+    ASSERT_TRUE(window->savePng(output(QStringLiteral("NowPlayingSameSongChosenAgain.png"))));
+
+    // Another song chosen still clears both, as before.
+    queue->addSong(demoSong(kSongSeconds));
+    queue->setCurPlayIndex(1);
+    handled = false;
+    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
+    ASSERT_TRUE(processEventsUntil([&] { return handled; }));
+    EXPECT_TRUE(picture->image().isNull());
+    EXPECT_FALSE(barShowsPicture());
 }
 
 TEST_F(NowPlayingTest, TheOffsetButtonsMoveTheLyricOfTheFile)

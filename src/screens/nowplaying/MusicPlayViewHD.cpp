@@ -695,9 +695,12 @@ void MusicPlayViewHD::NotiPlayStateChange(int cur)
         ShowVlrTip(kSearching);
 }
 
+// A restart of the record whose picture shows (repeat one) keeps it: clearing it would blink the
+// bare background until the same picture faded in again.
 void MusicPlayViewHD::showCurrentSongTitle()
 {
-    SetSingerImage(QImage());
+    if (!showsPictureOf(currentQueueSong()))
+        SetSingerImage(QImage());
     ReSongView();
     SetSearchLyricText();
 }
@@ -711,19 +714,33 @@ void MusicPlayViewHD::showNoMusic()
     setShowNoneTipView(true);
 }
 
-void MusicPlayViewHD::showSingerPicture(const QString& image)
+bool MusicPlayViewHD::showsPictureOf(const SongInfoPtr& song) const
+{
+    return song && song == m_pictureSong && !m_musicImageViewTop->image().isNull();
+}
+
+// The same record's picture again (repeat one) replaces the shown one without fading from nothing.
+void MusicPlayViewHD::showSingerPicture(const QString& image, const SongInfoPtr& song)
 {
     const quint64 ticket = ++m_singerImageTicket;
     PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), m_musicImageViewTop->size().toSize(), this,
-                                   [this, ticket](const QImage& picture) {
-                                       if (ticket == m_singerImageTicket)
-                                           SetSingerImage(picture);
+                                   [this, ticket, song](const QImage& picture) {
+                                       if (ticket != m_singerImageTicket)
+                                           return;
+                                       if (!picture.isNull() && showsPictureOf(song)) {
+                                           m_musicImageViewTop->setImage(picture);
+                                           return;
+                                       }
+                                       SetSingerImage(picture);
+                                       if (!picture.isNull())
+                                           m_pictureSong = song;
                                    });
 }
 
 void MusicPlayViewHD::SetSingerImage(const QImage& image)
 {
     ++m_singerImageTicket;
+    m_pictureSong.reset();
     m_musicImageViewTop->setImage(image);
     m_musicImageViewTop->setAlpha(0);
     ui::Animation::animate(kLookSeconds, [this] { m_musicImageViewTop->setAlpha(1); });
@@ -738,7 +755,7 @@ void MusicPlayViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImage
     RealtimeMonitor::reportWhenConnected(kPictureEvent, error == 0 ? 1 : 0, 0);
     // No singer picture: the base background shows.
     if (error == 0)
-        showSingerPicture(image);
+        showSingerPicture(image, request->song());
     else
         SetSingerImage(QImage());
 }

@@ -182,9 +182,11 @@ protected:
     void didMoveToSuperview() override;
 
 private:
-    // Shows the kept singer picture of that image-folder name, decoded off the main thread at the
-    // size of the screen, unless another picture is set meanwhile.
-    void showSingerPicture(const QString& image);
+    // Shows the kept singer picture of that image-folder name, the song's, decoded off the main
+    // thread at the size of the screen, unless another picture is set meanwhile.
+    void showSingerPicture(const QString& image, const SongInfoPtr& song);
+    // True when the song's own picture is on screen: a restart of that record keeps it.
+    bool showsPictureOf(const SongInfoPtr& song) const;
     // The artist of the song's record in the device library, or empty.
     static QString libraryArtist(const SongInfoPtr& song);
     void initView();
@@ -239,6 +241,9 @@ private:
     // Counts the singer pictures set or asked for: a decode that comes back after a newer one is
     // dropped.
     quint64 m_singerImageTicket = 0;
+    // The song whose own found picture is on screen; null for the base background or a picture
+    // chosen in the lyric search panel.
+    SongInfoPtr m_pictureSong;
     std::shared_ptr<SongLyricDownLoadLogicThread> m_lyricDownLoad;
     platform::Clock::TimerId m_simplifyTimer = 0;
     QList<QMetaObject::Connection> m_panelWatch;

@@ -210,7 +210,10 @@ void PlayBarViewHD::registerNotify()
                             if (title.isNull())
                                 return;
                             onMain([text = title.toString()](PlayBarViewHD& bar) {
-                                bar.setDefaultSingerImage();
+                                // A restart of the same record (repeat one) keeps its picture
+                                // rather than blinking the default head.
+                                if (!bar.showsPictureOf(currentQueueSong()))
+                                    bar.setDefaultSingerImage();
                                 bar.setMusicTitle(text);
                                 bar.resetDownloadProgressUI();
                             });
@@ -526,13 +529,15 @@ void PlayBarViewHD::SongImageLogicThreadResult(const std::shared_ptr<SongImageLo
     const quint64 ticket = ++m_singerImageTicket;
     const QSize side(kSingerPictureSide, kSingerPictureSide);
     PictureDecodeQueue::decodeFile(fileengine::pathFromImagePath(image), side, this,
-                                   [this, ticket, side](const QImage& picture) {
+                                   [this, ticket, side, song = request->song()](const QImage& picture) {
                                        if (ticket != m_singerImageTicket)
                                            return;
-                                       if (picture.isNull())
+                                       if (picture.isNull()) {
                                            setDefaultSingerImage();
-                                       else
-                                           setSingerImage(imageWithImage(picture, side));
+                                           return;
+                                       }
+                                       setSingerImage(imageWithImage(picture, side));
+                                       m_pictureSong = song;
                                    });
 }
 
@@ -559,8 +564,14 @@ void PlayBarViewHD::setSingerImage(const QImage& image)
 void PlayBarViewHD::setDefaultSingerImage()
 {
     ++m_singerImageTicket;
+    m_pictureSong.reset();
     setImageFrameDefault();
     m_singerImageShow->setImage(PlayViewImage::named(kDefaultHead));
+}
+
+bool PlayBarViewHD::showsPictureOf(const SongInfoPtr& song) const
+{
+    return song && song == m_pictureSong;
 }
 
 void PlayBarViewHD::setImageFrameDefault()

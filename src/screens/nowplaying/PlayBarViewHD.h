@@ -16,6 +16,7 @@ class HDtipsViewController;
 class PlayBarViewHDDelegate;
 class PlaySlider;
 class SongImageLogicThread;
+class SongInfo;
 
 // The play bar: the singer's picture, the title, the times or the buffering text, the position
 // slider over the download bar, and the play-mode, previous, play/pause, next, volume and queue
@@ -96,6 +97,8 @@ private:
     void playstate(bool play);
     void setSingerImage(const QImage& image);
     void setDefaultSingerImage();
+    // True when the song's own found picture is on the bar: a restart of that record keeps it.
+    bool showsPictureOf(const std::shared_ptr<SongInfo>& song) const;
     void setImageFrame();
     void setImageFrameDefault();
     void stepButtonPause(ui::Button* button);
@@ -126,6 +129,8 @@ private:
     // Counts the singer pictures set or asked for: a decode that comes back after a newer one is
     // dropped.
     quint64 m_singerImageTicket = 0;
+    // The song whose found picture the bar shows; null for the default head.
+    std::shared_ptr<SongInfo> m_pictureSong;
     // The play-mode tip while it is shown.
     std::unique_ptr<HDtipsViewController> m_tips;
     int m_modeIndex = 0;
