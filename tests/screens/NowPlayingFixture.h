@@ -11,6 +11,7 @@
 #include "DemoLyrics.h"
 #include "catalogue/CatalogueConfig.h"
 #include "catalogue/DownLoadUrlProtocol.h"
+#include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "library/SingerPicManager.h"
 #include "library/SongInfo.h"
@@ -68,6 +69,18 @@ inline SongInfoPtr demoSong(double seconds)
     song->setStoreType(1);
     song->setDuration(seconds);
     return song;
+}
+
+// Starts the song as a list does: a normal queue of that song alone, the title first, then the
+// engine. Answers the queue.
+inline auto startAsAListDoes(const SongInfoPtr& song)
+{
+    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
+    queue->addSong(song);
+    queue->setCurPlayIndex(0);
+    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
+    musicplayengine::CreateSingleton()->prePlay(song, true);
+    return queue;
 }
 
 // Every song address the service is asked for leads to one tone of that many seconds (a length

@@ -60,12 +60,7 @@ TEST_F(NowPlayingTest, TheLyricFollowsThePlayingSong)
     EXPECT_FALSE(screen->noneTipView()->superview() == nullptr) << "no song yet";
 
     const SongInfoPtr song = demoSong(kSongSeconds);
-    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
-    queue->addSong(song);
-    queue->setCurPlayIndex(0);
-    // As a list starts a song: the title first, then the engine.
-    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
-    musicplayengine::CreateSingleton()->prePlay(song, true);
+    startAsAListDoes(song);
 
     TowlineLyric* two = screen->twolineLyric();
     ASSERT_TRUE(processEventsUntil([&] { return two->nowRow() >= 1 && two->oneVlrMaskView()->width() > 0; }, 15000))
@@ -117,11 +112,7 @@ TEST_F(NowPlayingTest, ChoosingTheSameSongAgainKeepsItsPicture)
     ui::ImageView* picture = screen->musicImageViewTop();
 
     const SongInfoPtr song = demoSong(kSongSeconds);
-    auto queue = PlayQueueMgr::playQueueMgr()->buildPlayQueue(PlayQueueBase::TypeNormal);
-    queue->addSong(song);
-    queue->setCurPlayIndex(0);
-    MXCommonTools::notifyShowCurrentSongTitle(song->musictitle());
-    musicplayengine::CreateSingleton()->prePlay(song, true);
+    const auto queue = startAsAListDoes(song);
     ASSERT_TRUE(processEventsUntil([&] {
         return !picture->image().isNull() && picture->opacity() == 1 && barShowsPicture();
     })) << "the song's picture first";
