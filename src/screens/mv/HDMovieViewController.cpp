@@ -116,6 +116,13 @@ void HDMovieViewController::dismissPresented()
         player->view()->removeFromSuperview();
         player->m_covered.lift();
     }
+    // The flags the player raised go with it, as at its own end: the root screen turns again and
+    // the sound is no longer held for a video.
+    if (player) {
+        g_isplaymv = false;
+        g_isEnter = false;
+        ui::Window::attemptRotationToDeviceOrientation();
+    }
 }
 
 HDMovieViewController::HDMovieViewController(const MVList& item, const QString& fromWhere)

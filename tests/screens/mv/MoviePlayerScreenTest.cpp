@@ -532,4 +532,6 @@ TEST_F(MVScreenTest, ThePlayersEndStopsALengthProbeThatTheOriginHoldsUp)
     const auto took = std::chrono::steady_clock::now() - began;
     EXPECT_TRUE(shown.expired());
     EXPECT_LT(took, std::chrono::seconds(5)) << "the player's end waited for the probe's read time-out";
+    EXPECT_FALSE(g_isplaymv);
+    EXPECT_FALSE(g_isEnter) << "the root screen would never turn again";
 }
