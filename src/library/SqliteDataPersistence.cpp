@@ -63,6 +63,43 @@ QString damagedName(const QString& path)
     return name;
 }
 
+// While the library is open its commits go to a write-ahead log: a commit waits for one sync of
+// the log, where the rollback journal waits for four (the journal twice, the file, the folder).
+// Every commit still reaches the disk before it returns (synchronous FULL, which the log would
+// otherwise relax to syncing at checkpoints only), so a power cut keeps every commit made and
+// leaves none half-done. A file that can only be read keeps its journal, as does one whose log
+// cannot be made (the log's index is a file beside it): commits then work as before. An empty
+// file is left as it is: the schema check sets it aside unwritten. True when the log is in use.
+bool writeAheadWhileOpen(SqliteConnection& c)
+{
+    if (c.isReadOnly())
+        return false;
+    const QList<QVariantMap> pages = c.query(QStringLiteral("PRAGMA page_count"));
+    if (pages.isEmpty() || pages.first().first().toLongLong() == 0)
+        return false;
+    if (!c.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+        qWarning("Database: the commits' wait for the disk could not be set");
+    const QList<QVariantMap> mode = c.query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!mode.isEmpty() && mode.first().first().toString() == QLatin1String("wal"))
+        return true;
+    qWarning("Database: no write-ahead log (%s); commits go through the rollback journal",
+             qPrintable(c.lastErrorMessage()));
+    return false;
+}
+
+// The file closes with the log emptied into it and the rollback journal's mode written back, as
+// the prepared file has it: SQLite opens a file in the log's mode only beside the log's index,
+// which a home on a read-only file system cannot make, so that such a home opens the library
+// after a clean end. (After a crash the log and its index are both left there, and SQLite reads
+// them without writing.)
+void rollbackJournalAtClose(SqliteConnection& c)
+{
+    const QList<QVariantMap> mode = c.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    if (mode.isEmpty() || mode.first().first().toString() != QLatin1String("delete"))
+        qWarning("Database: closed with its write-ahead log (%s); a read-only home opens it only beside the log",
+                 qPrintable(c.lastErrorMessage()));
+}
+
 } // namespace
 
 SqliteDataPersistence::SqliteDataPersistence() = default;
@@ -120,18 +157,23 @@ bool SqliteDataPersistence::openAndCheck(QString* problem)
     QMutexLocker l(&m_lock);
     m_queue.reset();
     m_connection.reset();
+    m_writeAhead = false;
     auto connection = std::make_shared<SqliteConnection>();
     auto queue = std::make_shared<DatabaseQueue>();
     bool opened = false;
     bool healthy = false;
+    bool writeAhead = false;
     queue->sync([&] {
         opened = connection->open(path);
         if (!opened)
             *problem = connection->lastErrorMessage();
         else
             healthy = connection->quickCheck(problem);
+        if (healthy)
+            writeAhead = writeAheadWhileOpen(*connection);
     });
     if (opened) {
+        m_writeAhead = writeAhead;
         m_connection = connection;
         m_queue = queue;
     }
@@ -183,7 +225,12 @@ void SqliteDataPersistence::close()
     QMutexLocker l(&m_lock);
     if (m_queue && m_connection) {
         auto connection = m_connection;
-        m_queue->sync([connection] { connection->close(); });
+        const bool writeAhead = std::exchange(m_writeAhead, false);
+        m_queue->sync([connection, writeAhead] {
+            if (writeAhead)
+                rollbackJournalAtClose(*connection);
+            connection->close();
+        });
     }
     m_queue.reset();
     m_connection.reset();
@@ -344,6 +391,15 @@ bool SqliteDataPersistence::backup()
     return onQueue<bool>(false, [&path](SqliteConnection& c) {
         if (c.lastErrorCode() != SQLITE_OK) {
             qWarning("Database: no backup after a failed statement (%s)", qPrintable(c.lastErrorMessage()));
+            return false;
+        }
+        // The commits still in the write-ahead log go into the file first: a copy of the file
+        // alone would leave them out.
+        bool ran = false;
+        const QList<QVariantMap> checkpoint = c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, &ran);
+        if (!ran || checkpoint.value(0).value(QStringLiteral("busy")).toInt() != 0) {
+            qWarning("Database: no backup, the write-ahead log was not emptied into the file (%s)",
+                     qPrintable(c.lastErrorMessage()));
             return false;
         }
         return platform::KeptFile::copy(path, backupPath());

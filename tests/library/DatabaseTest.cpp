@@ -8,6 +8,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/LogGate.h"
+#include "support/OwnMountNamespace.h"
 #include "support/ProcessEvents.h"
 
 #include <QDateTime>
@@ -15,9 +16,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <random>
+#include <sys/mount.h>
 #include <thread>
 
 TEST(Database, StatementsBeforeOpeningFail)
@@ -474,7 +478,9 @@ TEST(Database, MalformedFileMakesWayForTheBackup)
         EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM kept")), 2) << "a sound file stays";
 
         // Every page but the first turns to noise, and the change counter moves on so that the
-        // open connection reads the pages afresh.
+        // open connection reads the pages afresh (which it does by that counter in the rollback
+        // journal's mode, not in the write-ahead log's).
+        ASSERT_TRUE(db->executeUpdate(QStringLiteral("PRAGMA journal_mode=DELETE")));
         QByteArray damaged;
         {
             QFile f(path);
@@ -496,5 +502,59 @@ TEST(Database, MalformedFileMakesWayForTheBackup)
         const QStringList kept = QDir(QFileInfo(path).path()).entryList({QStringLiteral("mubix2.sqlite.damaged-*")});
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(QFileInfo(QFileInfo(path).path() + QLatin1Char('/') + kept.first()).size(), damaged.size());
+    }
+}
+
+// The library writes through a write-ahead log while it is open. A home on a read-only file
+// system still opens it as the last run left it: closed (the file alone) or cut short (the file
+// with its log and the log's index, every commit in them).
+TEST(Database, AReadOnlyHomeOpensTheLibraryClosedOrCutShort)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    const QString documents = lib.home.file(QStringLiteral("Documents"));
+    QDir().mkpath(documents);
+    const QByteArray folder = QFile::encodeName(documents);
+    if (!ownMountNamespace::mountTmpfs(folder, "Database.AReadOnlyHomeOpensTheLibraryClosedOrCutShort", "size=8m"))
+        return;
+    struct Unmount {
+        QByteArray folder;
+        ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+    } unmount{folder};
+    const QString path = SqliteDataPersistence::databasePath();
+    const QString aside = lib.home.file(QStringLiteral("aside"));
+    const QStringList files{QStringLiteral("mubix2.sqlite"), QStringLiteral("mubix2.sqlite-wal"),
+                            QStringLiteral("mubix2.sqlite-shm")};
+    for (const bool cutShort : {false, true}) {
+        SCOPED_TRACE(cutShort ? "cut short" : "closed");
+        ASSERT_EQ(::mount("tmpfs", folder.constData(), nullptr, MS_REMOUNT, nullptr), 0) << std::strerror(errno);
+        for (const QString& f : files)
+            QFile::remove(documents + QLatin1Char('/') + f);
+        {
+            LibraryDb::db()->initDataPersistence();
+            ASSERT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('a')")));
+            ASSERT_TRUE(LibraryDb::db()->exeTransactionCode(QStringLiteral("INSERT INTO playlist (listname) VALUES ('b')")));
+            if (cutShort) {
+                // The files as a process that ended without closing the library leaves them.
+                QDir(aside).removeRecursively();
+                QDir().mkpath(aside);
+                for (const QString& f : files)
+                    ASSERT_TRUE(QFile::copy(documents + QLatin1Char('/') + f, aside + QLatin1Char('/') + f)) << f.toStdString();
+            }
+            DataPersistenceFactory::reset();
+        }
+        if (cutShort) {
+            for (const QString& f : files) {
+                QFile::remove(documents + QLatin1Char('/') + f);
+                ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + f, documents + QLatin1Char('/') + f)) << f.toStdString();
+            }
+        }
+        EXPECT_EQ(QFile::exists(path + QStringLiteral("-wal")), cutShort);
+        ASSERT_EQ(::mount("tmpfs", folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+
+        LibraryDb::db()->initDataPersistence();
+        EXPECT_TRUE(LibraryDb::db()->isReadOnly());
+        EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist WHERE listname IN ('a', 'b')")), 2);
+        DataPersistenceFactory::reset();
     }
 }

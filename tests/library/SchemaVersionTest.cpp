@@ -36,6 +36,26 @@ QByteArray digestOf(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
 }
 
+// The schema and every row of the open library: what a start may change, leaving out the file's
+// own counters, which each open and close of the file moves on.
+QByteArray contentsOfLibrary()
+{
+    QByteArray text;
+    const auto db = LibraryDb::db();
+    auto objects = db->executeQuery(QStringLiteral("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"));
+    while (objects && objects->next()) {
+        const QString name = objects->queryStringValue(QStringLiteral("name"));
+        text += name.toUtf8() + ": " + objects->queryStringValue(QStringLiteral("sql")).toUtf8() + '\n';
+        if (objects->queryStringValue(QStringLiteral("type")) != QLatin1String("table"))
+            continue;
+        auto rows = db->executeQuery(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
+        for (const QVariantMap& row : rows ? rows->rows() : QList<QVariantMap>())
+            for (auto v = row.cbegin(); v != row.cend(); ++v)
+                text += v.key().toUtf8() + '=' + v.value().toString().toUtf8() + ';';
+    }
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5);
+}
+
 // Opens an installation whose database file was written by the given script, then starts twice.
 struct Installation {
     explicit Installation(const QString& script)
@@ -82,10 +102,10 @@ TEST(SchemaVersions, DeliveredFileReachesCurrentVersionWithRowsIntact)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM listen_cache")), 1);
 
     // A second start changes nothing.
-    const QByteArray migrated = digestOf(SqliteDataPersistence::databasePath());
+    const QByteArray migrated = contentsOfLibrary();
     install.start();
+    EXPECT_EQ(contentsOfLibrary(), migrated);
     LibraryDb::db()->close();
-    EXPECT_EQ(digestOf(SqliteDataPersistence::databasePath()), migrated);
 }
 
 TEST(SchemaVersions, MiddleVersionRunsOnlyTheLaterSteps)
@@ -230,17 +250,8 @@ TEST(SchemaVersions, AReadOnlyLibraryIsShownAsItIsAndSaysSo)
     LibraryDb lib(LibraryDb::Start::None);
     const QString documents = lib.home.file(QStringLiteral("Documents"));
     const QByteArray folder = QFile::encodeName(documents);
-    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=4m") != 0) {
-        const int error = errno;
-        ASSERT_FALSE(ownMountNamespace::inside()) << "cannot mount in namespaces of its own: " << std::strerror(error);
-        ASSERT_EQ(error, EPERM) << std::strerror(error);
-        const ownMountNamespace::Run run =
-            ownMountNamespace::rerun("SchemaVersions.AReadOnlyLibraryIsShownAsItIsAndSaysSo");
-        if (!run.started)
-            GTEST_SKIP() << "this machine makes no user namespaces, and only root may mount here: " << run.output;
-        EXPECT_TRUE(run.passed) << run.output;
+    if (!ownMountNamespace::mountTmpfs(folder, "SchemaVersions.AReadOnlyLibraryIsShownAsItIsAndSaysSo", "size=4m"))
         return;
-    }
     struct Unmount {
         QByteArray folder;
         ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }

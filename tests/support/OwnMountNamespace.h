@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <sys/mount.h>
 
 // A test that mounts a file system (a read-only one, say) may do so as root, and any user may in
 // a user and mount namespace of its own, where he is root of his own mounts: such a test, when
@@ -63,6 +67,27 @@ inline Run rerun(const char* testName)
     // A test skipped in the child did not run.
     run.passed = run.passed && run.output.find("[  PASSED  ] 1 test") != std::string::npos;
     return run;
+}
+
+// Mounts a tmpfs of its own (with the given options) on the folder for the test named
+// "Suite.Name": true when it is mounted here. Where this process may not mount, the test runs in
+// a child inside namespaces of its own and its outcome is this test's (skipped where the machine
+// makes no namespaces): false, and the caller returns.
+inline bool mountTmpfs(const QByteArray& folder, const char* testName, const char* options)
+{
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, options) == 0)
+        return true;
+    const int error = errno;
+    if (inside() || error != EPERM) {
+        ADD_FAILURE() << "cannot mount a tmpfs on " << folder.constData() << ": " << std::strerror(error);
+        return false;
+    }
+    const Run run = rerun(testName);
+    if (!run.started)
+        [&run] { GTEST_SKIP() << "this machine makes no user namespaces, and only root may mount here: " << run.output; }();
+    else
+        EXPECT_TRUE(run.passed) << run.output;
+    return false;
 }
 
 } // namespace ownMountNamespace
