@@ -105,7 +105,7 @@ private:
     mutable QMutex m_lock; // guards creating and replacing the queue and connection
     std::shared_ptr<DatabaseQueue> m_queue;
     std::shared_ptr<SqliteConnection> m_connection;
-    QString m_setAsidePath; // guarded by m_lock
+    QString m_setAsidePath;      // guarded by m_lock
     bool m_fileWasThere = false; // the file opened was there before this start; guarded by m_lock
     bool m_writeAhead = false;   // the open file's commits go to its write-ahead log; guarded by m_lock
 };

@@ -532,20 +532,23 @@ TEST(Database, AReadOnlyHomeOpensTheLibraryClosedOrCutShort)
         {
             LibraryDb::db()->initDataPersistence();
             ASSERT_TRUE(LibraryDb::db()->executeUpdate(QStringLiteral("INSERT INTO playlist (listname) VALUES ('a')")));
-            ASSERT_TRUE(LibraryDb::db()->exeTransactionCode(QStringLiteral("INSERT INTO playlist (listname) VALUES ('b')")));
+            ASSERT_TRUE(
+                LibraryDb::db()->exeTransactionCode(QStringLiteral("INSERT INTO playlist (listname) VALUES ('b')")));
             if (cutShort) {
                 // The files as a process that ended without closing the library leaves them.
                 QDir(aside).removeRecursively();
                 QDir().mkpath(aside);
                 for (const QString& f : files)
-                    ASSERT_TRUE(QFile::copy(documents + QLatin1Char('/') + f, aside + QLatin1Char('/') + f)) << f.toStdString();
+                    ASSERT_TRUE(QFile::copy(documents + QLatin1Char('/') + f, aside + QLatin1Char('/') + f))
+                        << f.toStdString();
             }
             DataPersistenceFactory::reset();
         }
         if (cutShort) {
             for (const QString& f : files) {
                 QFile::remove(documents + QLatin1Char('/') + f);
-                ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + f, documents + QLatin1Char('/') + f)) << f.toStdString();
+                ASSERT_TRUE(QFile::copy(aside + QLatin1Char('/') + f, documents + QLatin1Char('/') + f))
+                    << f.toStdString();
             }
         }
         EXPECT_EQ(QFile::exists(path + QStringLiteral("-wal")), cutShort);

@@ -84,7 +84,9 @@ inline bool mountTmpfs(const QByteArray& folder, const char* testName, const cha
     }
     const Run run = rerun(testName);
     if (!run.started)
-        [&run] { GTEST_SKIP() << "this machine makes no user namespaces, and only root may mount here: " << run.output; }();
+        [&run] {
+            GTEST_SKIP() << "this machine makes no user namespaces, and only root may mount here: " << run.output;
+        }();
     else
         EXPECT_TRUE(run.passed) << run.output;
     return false;
