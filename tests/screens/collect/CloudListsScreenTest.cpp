@@ -233,9 +233,9 @@ TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
 // middle of the page it is seen in.
 TEST_F(CloudListsScreen, AnEmptyPagesArtIsCentredOnThePage)
 {
-    const auto artCentre = [](HDLocalPlayListNoMusicView* placeholder, ui::View* page) {
+    const auto artCentre = [](HDLocalPlayListNoMusicView* placeholder, ui::View* seenIn) {
         ui::ImageView* art = placeholder->pictureView();
-        return art->convertRect(art->bounds(), page).center().x();
+        return art->convertRect(art->bounds(), seenIn).center().x();
     };
     logout();
     HDNetCollectionViewController& screen = open();
