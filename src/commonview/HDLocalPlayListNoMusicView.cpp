@@ -34,6 +34,11 @@ HDLocalPlayListNoMusicView::HDLocalPlayListNoMusicView(const QRectF& frame, int 
     initNoMusicView(style);
 }
 
+QRectF HDLocalPlayListNoMusicView::frameOnPage(const QRectF& frame, const ui::View* page)
+{
+    return QRectF(frame.x(), frame.y(), page->width(), frame.height());
+}
+
 void HDLocalPlayListNoMusicView::initNoMusicView(int style)
 {
     setAutoresizingMask(FlexibleLeftMargin | FlexibleWidth | FlexibleRightMargin | FlexibleHeight

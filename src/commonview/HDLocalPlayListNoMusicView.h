@@ -16,6 +16,11 @@ class HDLocalPlayListNoMusicView : public ui::View {
     Q_OBJECT
 public:
     HDLocalPlayListNoMusicView(const QRectF& frame, int style);
+    // A list page's placeholder frame (its top and height), as wide as the page now is. The pages
+    // give it the screen's width less the side column, but the hub narrows its pages after they
+    // are built, and the art is centred on the width the placeholder is made at: at the screen's
+    // width it stood 30 pt right of the page's centre.
+    static QRectF frameOnPage(const QRectF& frame, const ui::View* page);
 
     void ClickAddMusicBtn();
 

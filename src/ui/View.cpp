@@ -405,7 +405,7 @@ QPointF View::fromSuperviewModel(const QPointF& point) const
 // Touches find views where their model values put them, not where an animation shows them.
 View* View::hitTest(const QPointF& point)
 {
-    if (m_hidden || !m_interaction || m_alpha < 0.01 || !pointInside(point))
+    if (m_hidden || !m_interaction || (m_alpha < 0.01 && !m_touchesWhenClear) || !pointInside(point))
         return nullptr;
     for (qsizetype i = m_subviews.size(); i-- > 0;) {
         View* child = m_subviews[i];

@@ -66,6 +66,9 @@ public:
     void setTag(int tag) { m_tag = tag; }
     bool isUserInteractionEnabled() const { return m_interaction; }
     void setUserInteractionEnabled(bool enabled) { m_interaction = enabled; }
+    // A clear view (opacity below 0.01) takes no touches, as a hidden one; with this on it still
+    // takes those that land on it, for controls faded out of sight but kept in their place.
+    void setTakesTouchesWhenClear(bool on) { m_touchesWhenClear = on; }
     int autoresizingMask() const { return m_autoresizing; }
     void setAutoresizingMask(int mask) { m_autoresizing = mask; }
     bool autoresizesSubviews() const { return m_autoresizesSubviews; }
@@ -155,6 +158,7 @@ private:
     bool m_hidden = false;
     bool m_clips = false;
     bool m_interaction = true;
+    bool m_touchesWhenClear = false;
     bool m_autoresizesSubviews = true;
     bool m_layoutPending = false;
     int m_tag = 0;

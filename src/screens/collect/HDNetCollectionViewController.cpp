@@ -247,7 +247,9 @@ void HDNetCollectionViewController::setHDCollectiListData()
     m_grid->endAddCellInfo();
     delete m_noMusic;
     if (m_items.isEmpty()) {
-        m_noMusic = new HDLocalPlayListNoMusicView(emptyFrame(MubixHDRootViewController::isScreenPortrait()), 0);
+        m_noMusic = new HDLocalPlayListNoMusicView(
+            HDLocalPlayListNoMusicView::frameOnPage(emptyFrame(MubixHDRootViewController::isScreenPortrait()), view()),
+            0);
         view()->addSubview(m_noMusic);
     } else {
         m_grid->setHidden(false);

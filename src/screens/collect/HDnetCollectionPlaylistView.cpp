@@ -179,7 +179,8 @@ void HDnetCollectionPlaylistView::addToolsHeadView()
 void HDnetCollectionPlaylistView::addNoMusicView()
 {
     delete m_noMusic;
-    m_noMusic = new HDLocalPlayListNoMusicView(tableFrame(MubixHDRootViewController::isScreenPortrait()), 4);
+    m_noMusic = new HDLocalPlayListNoMusicView(
+        HDLocalPlayListNoMusicView::frameOnPage(tableFrame(MubixHDRootViewController::isScreenPortrait()), view()), 4);
     m_noMusic->setDelegate(this);
     view()->addSubview(m_noMusic);
 }

@@ -36,12 +36,9 @@ QRectF gridFrame(bool portrait)
     return portrait ? QRectF(0, 110, 768 - 205, 1024 - 225) : QRectF(0, 110, 1024 - 255, 768 - 225);
 }
 
-// The table screens' placeholder frame is W − 195 wide, but this page is narrower (W − 205 in portrait,
-// H − 255 in landscape): the art, centred on the placeholder, stood 5 or 30 pt right of the page's
-// centre. The placeholder takes the page's own width instead, keeping its top and height.
-QRectF placeholderFrame(bool portrait, qreal pageWidth)
+QRectF placeholderFrame(bool portrait)
 {
-    return QRectF(0, 111, pageWidth, portrait ? 1024 - 226 : 768 - 226);
+    return portrait ? QRectF(0, 111, 768 - 195, 1024 - 226) : QRectF(0, 111, 1024 - 195, 768 - 226);
 }
 
 } // namespace
@@ -150,7 +147,8 @@ void HDMyLocalCollectionViewController::setHDCollectiListData()
             m_noMusic->removeFromSuperview();
             m_noMusic->deleteLater();
         }
-        m_noMusic = new HDLocalPlayListNoMusicView(placeholderFrame(ScreenInfo::isPortrait(), view()->width()), 0);
+        m_noMusic = new HDLocalPlayListNoMusicView(
+            HDLocalPlayListNoMusicView::frameOnPage(placeholderFrame(ScreenInfo::isPortrait()), view()), 0);
         m_noMusic->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
                                        | ui::View::FlexibleBottomMargin);
         view()->addSubview(m_noMusic);

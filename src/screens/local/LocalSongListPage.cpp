@@ -107,16 +107,6 @@ QRectF LocalSongListPage::tableFrame() const
     return QRectF(0, kTableTop, s.width() - kColumn, s.height() - kBelowPage - kTableTop);
 }
 
-// The table's frame, but as wide as the page is now: the hub narrows the page after it is built (the
-// table follows by resizing), and the placeholder's art is centred on the width it is made at, so
-// at the screen's width it stood 30 pt right of the page's centre.
-QRectF LocalSongListPage::noMusicFrame()
-{
-    QRectF frame = tableFrame();
-    frame.setWidth(view()->width());
-    return frame;
-}
-
 void LocalSongListPage::viewDidLoad()
 {
     m_isSelectAll = true;
@@ -315,7 +305,7 @@ void LocalSongListPage::addNoMusicView()
         m_noMusic->removeFromSuperview();
         m_noMusic->deleteLater();
     }
-    m_noMusic = new HDLocalPlayListNoMusicView(noMusicFrame(), noMusicStyle());
+    m_noMusic = new HDLocalPlayListNoMusicView(HDLocalPlayListNoMusicView::frameOnPage(tableFrame(), view()), noMusicStyle());
     m_noMusic->setAutoresizingMask(ui::View::FlexibleLeftMargin | ui::View::FlexibleRightMargin
                                    | ui::View::FlexibleBottomMargin);
     if (auto* host = dynamic_cast<HDLocalPlayListNoMusicViewDelegate*>(this))

@@ -114,7 +114,6 @@ protected:
     // firstPlayRestarts the remembered song of the last run starts the list from the row.
     void playRow(int row, const CellInfoPtr& cellInfo, bool firstPlayRestarts);
     QRectF tableFrame() const;
-    QRectF noMusicFrame();
     // Download button: the selected songs go to the download manager from a worker thread, and
     // edit mode ends; with nothing selected, the tip.
     void downloadSelection(PageHeadView* bar);

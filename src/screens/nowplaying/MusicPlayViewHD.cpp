@@ -229,6 +229,7 @@ void MusicPlayViewHD::buildTopIcons()
 {
     m_topIconView = new ui::View(QRectF(0, 25, 370, 71));
     m_topIconView->setAutoresizingMask(FlexibleRightMargin | FlexibleBottomMargin);
+    m_topIconView->setTakesTouchesWhenClear(true);
     ui::Button* back = button(QRectF(34, 0, 63, 63), QStringLiteral("back"));
     back->addTarget(
         ui::Control::TouchUpInside, [this] { Back(); }, this);
@@ -287,6 +288,7 @@ void MusicPlayViewHD::buildRightPanel()
     m_rightFunctionView = new ui::View(
         QRectF(W - kRightPanelWidth, H / 2 - 30 - kRightPanelHeight / 2, kRightPanelWidth, kRightPanelHeight));
     m_rightFunctionView->setAutoresizingMask(FlexibleLeftMargin);
+    m_rightFunctionView->setTakesTouchesWhenClear(true);
     buildRightMoreView();
     buildRightIconView();
     m_rightFunctionView->addSubview(m_rightMoreView);
@@ -549,8 +551,10 @@ void MusicPlayViewHD::scheduleSimplify()
 }
 
 // A touch on a control keeps the full look and reaches the control. In the simplified look the
-// controls are clear and the bar lies below the edge, so they take no touch: a tap there lands on
-// the pictures or the lyric and only brings the full look back, never pausing or skipping a song.
+// button row and the right panel are clear but in their place: a tap on one of their buttons brings
+// the full look back and the button acts, one between them only brings the full look back. The bar
+// lies below the edge: a tap where it was lands on the pictures or the lyric and toggles the look,
+// never pausing or skipping a song.
 bool MusicPlayViewHD::touchTogglesLook(ui::View* touched) const
 {
     auto* self = const_cast<MusicPlayViewHD*>(this);

@@ -4,6 +4,7 @@
 
 #include "commonview/CollectionListHeadView.h"
 #include "commonview/HDEditSimpleTableView.h"
+#include "commonview/HDLocalPlayListNoMusicView.h"
 #include "commonview/HDTipsView.h"
 #include "commonview/HDdelectAlertView.h"
 #include "commonview/PageHeadManagerView.h"
@@ -17,6 +18,7 @@
 #include "screens/local/PlayListTextFiledView.h"
 #include "screens/shell/AppTips.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -224,6 +226,29 @@ TEST_F(CloudListsScreen, SyncShowsItsOutcomeAndLoggedOutShowsNothing)
     screen.PageHeadViewTypeButtonTouhcUpInside(nullptr, nullptr, HDNetCollectionViewController::NewList);
     EXPECT_EQ(shownTip(), "您还没登录");
     EXPECT_FALSE(screen.nameDialog());
+}
+
+// The cloud lists page is narrower than the screen less the side column (the hub's width), and a
+// list page may be shown narrower than it was built: the art of the empty page stands on the
+// middle of the page it is seen in.
+TEST_F(CloudListsScreen, AnEmptyPagesArtIsCentredOnThePage)
+{
+    const auto artCentre = [](HDLocalPlayListNoMusicView* placeholder, ui::View* seenIn) {
+        ui::ImageView* art = placeholder->pictureView();
+        return art->convertRect(art->bounds(), seenIn).center().x();
+    };
+    logout();
+    HDNetCollectionViewController& screen = open();
+    platform::NotificationCenter::defaultCenter()->post(CloudMusicMenguData::kRefreshList);
+    ASSERT_TRUE(screen.noMusicView());
+    EXPECT_EQ(artCentre(screen.noMusicView(), screen.view()), screen.view()->width() / 2) << "the lists page";
+
+    HDnetCollectionPlaylistView listPage(QStringLiteral("晚上"));
+    ui::View* listView = listPage.view();
+    listView->setFrame(QRectF(listView->frame().topLeft(), QSizeF(listView->width() - 60, listView->height())));
+    listPage.topViewWillAppear(); // a list with no songs
+    ASSERT_TRUE(listPage.noMusicView());
+    EXPECT_EQ(artCentre(listPage.noMusicView(), listView), listView->width() / 2) << "a list's page";
 }
 
 TEST_F(CloudListsScreen, OpeningAListShowsItsSongsAndRemovesSelectedOnes)

@@ -183,20 +183,21 @@ TEST_F(NowPlayingPanels, ATipBubbleOrTheDownloadDialogDoesNotHoldOffTheSimplifie
 
 // A listener who keeps using the controls keeps them: each touch on a control restarts the count
 // to the simplified look, so taps 1.8 s apart all act and the controls never go in between. While
-// the simplified look is on, a tap where a control lies (the bar below the edge, the clear panels)
-// only brings the full look back: the control does not act.
+// the simplified look is on, a tap where a control of the bar lay (below the edge now) only brings
+// the full look back; a control of the clear right panel acts at once.
 TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
 {
     struct Case {
         const char* name;
         ui::Button* button;
         std::function<int()> state;
+        bool actsWhenWoken;
     };
     PlayBarViewHD* bar = screen->playBar();
     const Case cases[] = {
-        {"play and pause", bar->playOrPause(), [bar] { return int(bar->playOrPause()->isSelected()); }},
-        {"play mode", bar->playmode(), [bar] { return bar->modeIndex(); }},
-        {"lyric layout", screen->btLyricType(), [&] { return screen->lyricType(); }},
+        {"play and pause", bar->playOrPause(), [bar] { return int(bar->playOrPause()->isSelected()); }, false},
+        {"play mode", bar->playmode(), [bar] { return bar->modeIndex(); }, false},
+        {"lyric layout", screen->btLyricType(), [&] { return screen->lyricType(); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,7 +214,10 @@ TEST_F(NowPlayingPanels, TapsOnTheControlsActAndKeepTheFullLook)
         const int asleep = c.state();
         tapPlace();
         EXPECT_FALSE(screen->simplify()) << "the tap brings the full look back";
-        EXPECT_EQ(c.state(), asleep) << "the tap that woke the screen acted";
+        if (c.actsWhenWoken)
+            EXPECT_NE(c.state(), asleep) << "the clear control did not act";
+        else
+            EXPECT_EQ(c.state(), asleep) << "the tap that woke the screen acted";
         clock->advance(1800);
         for (int i = 1; i <= 12; ++i) {
             const int before = c.state();
@@ -286,4 +290,60 @@ TEST_F(NowPlayingPanels, TheComposerGetsAPictureOfTheScreen)
     const QRect place = round->convertRect(round->bounds(), nullptr).toAlignedRect() & shown.rect();
     ASSERT_FALSE(place.isEmpty());
     EXPECT_LE(differingIn(place), place.width()) << "the picture's corners: only the circle's rim may differ";
+}
+
+
+// The simplified look fades the button row and the right panel but leaves them in place: the first
+// tap on back, add, download or the lyric search brings the full look back and acts, however long
+// the screen was left alone. A tap between the clear buttons only brings the full look back.
+TEST_F(NowPlayingPanels, AClearControlActsAtTheFirstTapOfTheSimplifiedLook)
+{
+    ui::Button* back = qobject_cast<ui::Button*>(screen->topIconView()->subviews().value(0));
+    ui::Button* search = nullptr;
+    for (ui::View* v : screen->rightMoreView()->subviews())
+        if (auto* b = qobject_cast<ui::Button*>(v); b && !search)
+            search = b;
+    ASSERT_TRUE(back && search);
+    struct Case {
+        const char* name;
+        ui::Button* button;
+        std::function<bool()> acted;
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"back", back, [&] { return !screen->superview(); }, [&] { screen->present(window->rootView()); }},
+        {"add", screen->buttonCollect(), [&] { return screen->addDialog() != nullptr; },
+         [&] { screen->RemoveAlertViewController(); }},
+        {"download", screen->buttonDownload(), [&] { return downloadDialog() != nullptr; },
+         [&] {
+             settle();
+             if (HDDownTip* dialog = downloadDialog())
+                 tap(dialog->cancelButton());
+         }},
+        {"lyric search", search, [&] { return screen->searchPanel() != nullptr; },
+         [&] { screen->SearchLyricHDClose(screen->searchPanel()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        clock->advance(MusicPlayViewHD::kSimplifyDelayMs * 3);
+        settle();
+        ASSERT_TRUE(screen->simplify());
+        // Where the finger lands: the button's place, not where its fading shows it.
+        const QPointF place = c.button->convertPoint(c.button->bounds().center(), nullptr);
+        finger(QEvent::MouseButtonPress, place, Qt::LeftButton);
+        finger(QEvent::MouseButtonRelease, place, Qt::NoButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(c.acted()) << "the first tap only woke the screen";
+        EXPECT_FALSE(screen->simplify());
+        c.undo();
+    }
+    settle();
+    clock->advance(MusicPlayViewHD::kSimplifyDelayMs);
+    ASSERT_TRUE(screen->simplify());
+    const QPointF between = screen->topIconView()->convertPoint(QPointF(113, 10), nullptr);
+    finger(QEvent::MouseButtonPress, between, Qt::LeftButton);
+    finger(QEvent::MouseButtonRelease, between, Qt::NoButton);
+    EXPECT_FALSE(screen->simplify()) << "a tap inside the clear row brings the full look back";
+    EXPECT_EQ(screen->superview(), window->rootView());
 }
