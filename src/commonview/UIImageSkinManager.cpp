@@ -6,6 +6,7 @@
 #include "commonview/SkinResources.h"
 #include "foundation/GraphicTool.h"
 #include "foundation/MXCommonTools.h"
+#include "foundation/PictureDecoder.h"
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIImageUtil.h"
 #include "foundation/fileengine.h"
@@ -53,8 +54,11 @@ QImage currentKeptImage(const QString& path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || info.lastModified() < oldestCurrentFile())
         return {};
-    // A file that no longer decodes is made again rather than answered as no image.
-    return QImage(path);
+    // A file that no longer decodes is made again rather than answered as no image. Its bytes
+    // come only from a regular file of a picture's size: what else stands at the path (a FIFO a
+    // writer feeds) is neither opened nor waited on, and is replaced by the file made again.
+    const QByteArray bytes = platform::KeptFile::readRegular(path, PictureDecoder::kMaxBytes);
+    return bytes.isEmpty() ? QImage() : QImage::fromData(bytes, "PNG");
 }
 
 // Each pixel takes the skin colour's hue and saturation at its own lightness shifted by the

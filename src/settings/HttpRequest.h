@@ -27,6 +27,12 @@ public:
 
     // Inactivity time-out when nobody sets one, in seconds.
     static constexpr int kDefaultTimeOutSeconds = 10;
+    // The least rate of a reply, in bytes a second on average from the request's start, once its
+    // time-out has passed since then: a reply that drips (a byte each second never lets the
+    // inactivity time-out pass) ends as a silent one does, an honest slow one goes on. Requests
+    // of this client carry answers bounded in size (lists, pictures, lyrics); songs and
+    // downloads are read elsewhere, bounded by their progress alone.
+    static constexpr qint64 kLeastBytesPerSecond = 1024;
     // A reply body may not grow beyond this unless the caller sets another bound.
     static constexpr qint64 kDefaultMaxResponseBytes = 64LL * 1024 * 1024;
 

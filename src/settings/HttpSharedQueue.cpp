@@ -32,16 +32,29 @@ struct Transfer {
     qint64 deadline = 0;
     // The end of the whole exchange, when the request sets one (0: none).
     qint64 end = 0;
+    // When the transfer began, and the bytes of the reply (head and body) received since.
+    qint64 start = 0;
+    qint64 received = 0;
+    // Whether the deadline is the least rate's rather than the inactivity time-out's.
+    bool slow = false;
 };
 
 qint64 nowMs() { return platform::Clock::shared()->monotonicMs(); }
 
-// The inactivity time-out counts from the last bytes, within the whole exchange's end.
-void renewDeadline(Transfer& t)
+// The inactivity time-out counts from the last bytes, within the whole exchange's end. A reply
+// whose bytes only trickle in never lets the inactivity time-out pass: once the time-out has
+// passed since the start, the bytes received must keep up the least rate
+// (HttpRequest::kLeastBytesPerSecond) on average, so a reply that drips ends as an idle one does.
+void renewDeadline(Transfer& t, qint64 bytes = 0)
 {
-    t.deadline = nowMs() + t.request->timeOutSeconds() * 1000LL;
+    const qint64 timeOutMs = t.request->timeOutSeconds() * 1000LL;
+    t.received += bytes;
+    const qint64 idleEnd = nowMs() + timeOutMs;
+    const qint64 rateEnd = t.start + timeOutMs + t.received * 1000 / HttpRequest::kLeastBytesPerSecond;
+    t.deadline = std::min(idleEnd, rateEnd);
     if (t.end > 0)
         t.deadline = std::min(t.deadline, t.end);
+    t.slow = t.deadline == rateEnd && rateEnd < idleEnd;
 }
 
 // Requests handed over and not yet completed, across every instance of the queue.
@@ -127,7 +140,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     }
     const QByteArray block(data, qsizetype(n));
     t->outcome.body.append(block);
-    renewDeadline(*t);
+    renewDeadline(*t, qint64(n));
     t->request->deliverBlock(block);
     return n;
 }
@@ -158,7 +171,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         t->outcome.headers.clear();
     else if (line.kind == HttpHeadReader::Line::Field)
         t->outcome.headers.append({line.name, line.value});
-    renewDeadline(*t);
+    renewDeadline(*t, qint64(n));
     return n;
 }
 
@@ -194,8 +207,9 @@ CURL* makeEasy(Transfer& t)
     t.headers = curl_slist_append(t.headers, "User-Agent: " + r.effectiveUserAgent());
     t.headers = curl_slist_append(t.headers, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.headers);
+    t.start = nowMs();
     if (r.wholeExchangeSeconds() > 0)
-        t.end = nowMs() + r.wholeExchangeSeconds() * 1000LL;
+        t.end = t.start + r.wholeExchangeSeconds() * 1000LL;
     renewDeadline(t);
     return easy;
 }
@@ -278,7 +292,12 @@ struct HttpSharedQueue::Loop {
         const qint64 now = nowMs();
         for (auto it = active.begin(); it != active.end();) {
             CURL* easy = it->first;
-            const bool expired = it->second->deadline <= now;
+            const Transfer& t = *it->second;
+            const bool expired = t.deadline <= now;
+            if (expired && t.slow)
+                qCInfo(lcSettings, "HTTP %s: %lld bytes in %lld ms, slower than %lld bytes a second",
+                       qPrintable(loggableUrl(t.request->url())), qlonglong(t.received), qlonglong(now - t.start),
+                       qlonglong(HttpRequest::kLeastBytesPerSecond));
             ++it;
             if (expired)
                 fail(easy, QStringLiteral("timed out"));

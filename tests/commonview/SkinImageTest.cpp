@@ -3,11 +3,17 @@
 #include "commonview/UIImageSkinManager.h"
 #include "foundation/GraphicTool.h"
 #include "foundation/UIColorColorEx.h"
+#include "support/OpenWatch.h"
 #include "ui/View.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +214,32 @@ TEST_F(SkinImages, TintedImageIsKeptAndReusedWhileCurrent)
     broken.close();
     EXPECT_TRUE(
         samePixels(UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor), first));
+}
+
+// A FIFO that a writer holds open and feeds at a kept tinted file's path is neither opened nor
+// waited on: the image is tinted anew and kept in its place. Read, it would never end while the
+// writer holds it.
+TEST_F(SkinImages, AFifoAtAKeptFilesPathIsNotReadAndIsReplaced)
+{
+    const QImage first = UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor);
+    const QString path = keptFile(QStringLiteral("icon.png"));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+    const int writer = ::open(name.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    ASSERT_GT(::write(writer, "\x89PNG", 4), 0);
+    OpenWatch watch(path);
+    std::future<QImage> read = std::async(std::launch::async, [] {
+        return UIImageSkinManager::imageNamed(QStringLiteral("icon.png"), UIImageSkinManager::BarColor);
+    });
+    const bool ended = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(writer); // ends a read that waits on it
+    EXPECT_TRUE(ended) << "the read waits on the FIFO";
+    EXPECT_TRUE(samePixels(read.get(), first));
+    EXPECT_EQ(watch.opens(), 0) << "the FIFO was opened";
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(samePixels(QImage(path), first));
 }
 
 TEST_F(SkinImages, DoubleResolutionImageTintsAtItsPixelSize)

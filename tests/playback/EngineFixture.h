@@ -15,8 +15,10 @@
 #include "settings/ConfigProtocol.h"
 #include "settings/MXConfigure.h"
 #include "settings/ServiceHost.h"
+#include "statistic/RealtimeMonitor.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
+#include "support/SettleWork.h"
 #include "support/TempHome.h"
 #include "support/Unshared.h"
 
@@ -67,6 +69,12 @@ protected:
         // Their threads end with them, as at the application's end.
         PreCache::reset();
         LocalPlayback::reset();
+        // What the engine handed to the global queue ends before the home goes: a stream's first
+        // report makes the monitor there, which reads the server configuration, copying the
+        // bundle's into the home, and would otherwise do so while the home is being removed
+        // (leaving it behind) or after. The monitor made for this test goes with it.
+        EXPECT_TRUE(endWork());
+        RealtimeMonitor::resetInstance();
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);

@@ -607,6 +607,63 @@ TEST_F(HttpClient, RequestsOnTheCallersThreadEndOnTheClockAndOnTheClientsClose)
     EXPECT_TRUE(HttpSharedQueue::idle());
 }
 
+// A reply whose bytes keep trickling in never lets the inactivity time-out pass: it ends as a
+// silent one does once it falls behind the least rate, counted on the platform clock from its
+// start, while one as long but above that rate is read to its end, however long it takes.
+TEST_F(HttpClient, AReplyThatFallsBehindTheLeastRateEndsAndAnHonestSlowOneGoesOn)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    const qint64 least = HttpRequest::kLeastBytesPerSecond;
+    const qint64 timeOutMs = HttpRequest::kDefaultTimeOutSeconds * 1000LL;
+    struct Case {
+        const char* name;
+        int bytes;
+        int chunk;
+        qint64 bytesPerSecond; // on the clock
+        bool ends;
+        qint64 endsAtMs; // on the clock, from the start
+    };
+    // 64 KiB: 64 s at the least rate.
+    const std::vector<Case> cases = {
+        {"a byte a second", 200, 1, 1, true, timeOutMs},
+        {"at half the least rate", 64 * 1024, 256, least / 2, true, 2 * timeOutMs},
+        {"at the least rate", 64 * 1024, 1024, least, false, 0},
+        {"at four times the least rate", 64 * 1024, 4096, 4 * least, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray body(c.bytes, 'd');
+        FakeService::Reply reply = FakeService::Reply::text(body);
+        reply.chunkSize = c.chunk;
+        reply.chunkDelayMs = 5;
+        service.route("GET", "/trickle", reply);
+        auto request = HttpRequest::create(service.url("/trickle"));
+        request->setIsNeedCheckIP(false);
+        // The clock moves with the bytes, at the case's rate.
+        request->setDidUnicomData([&clock, &c](const QByteArray& block) {
+            clock->advance(block.size() * 1000 / c.bytesPerSecond);
+        });
+        const qint64 start = clock->monotonicMs();
+        bool reported = false;
+        request->setFailedHandler([&](HttpRequest&) { reported = true; });
+        request->setCompletionHandler([&](HttpRequest&) { reported = true; });
+        request->startAsynchronous();
+        ASSERT_TRUE(processEventsUntil([&] { return reported; }));
+        const qint64 endedAt = clock->monotonicMs() - start;
+        EXPECT_EQ(request->failed(), c.ends) << request->errorText().toStdString();
+        if (c.ends) {
+            EXPECT_EQ(request->errorText(), QStringLiteral("timed out"));
+            // Never before the rule allows; soon after, give or take the bytes read in one go.
+            EXPECT_GE(endedAt, c.endsAtMs);
+            EXPECT_LE(endedAt, c.endsAtMs + 5000);
+        } else {
+            EXPECT_EQ(request->responseData(), body);
+            EXPECT_GT(endedAt, timeOutMs) << "read past the time-out";
+        }
+    }
+}
+
 // A cancelled request reads no further, wherever it runs: the service sees its answer abandoned
 // long before the claimed length, a synchronous caller wakes with the failure "cancelled", and no
 // handler is called. One cancelled before it starts never reaches the service.
