@@ -7,8 +7,8 @@
 # no two folders include each other (whatever their tiers): every arrow between folders points
 # one way. platform and ui form the toolkit library (ui above platform) and include nothing of the
 # application; p2p includes only itself and nothing of Qt; only download bridges to p2p. webview
-# is the web engine plugin: it includes only the platform's interface, and nothing includes it
-# (the platform loads it at run time).
+# (the web engine) and audiodevices (the sound devices) are plugins: each includes only itself and
+# the platform's interfaces, and nothing includes it (the platform loads it at run time).
 cmake_minimum_required(VERSION 3.20)
 
 set(APP_TIERS
@@ -22,6 +22,7 @@ set(APP_TIERS
     "commonview screens"
     "app")
 set(TOOLKIT_TIERS "platform" "ui")
+set(PLUGINS "webview" "audiodevices")
 
 # Rank of a folder within its library, and the library's name; "" when the folder is unplaced.
 function(layer_of folder out_lib out_rank)
@@ -45,8 +46,8 @@ function(layer_of folder out_lib out_rank)
     set(lib p2p)
     set(rank 0)
   endif()
-  if(folder STREQUAL "webview")
-    set(lib webview)
+  if(folder IN_LIST PLUGINS)
+    set(lib plugin)
     set(rank 0)
   endif()
   set(${out_lib} "${lib}" PARENT_SCOPE)
@@ -62,10 +63,10 @@ function(border_breach from to out)
     set(why "\"${to}\" has no place in the layer table")
   elseif(from_lib STREQUAL "p2p" AND NOT to_lib STREQUAL "p2p")
     set(why "p2p includes only itself")
-  elseif(from_lib STREQUAL "webview" AND NOT to STREQUAL "platform" AND NOT to STREQUAL "webview")
-    set(why "the web view plugin includes only the platform's interface")
-  elseif(to_lib STREQUAL "webview" AND NOT from_lib STREQUAL "webview")
-    set(why "the web view plugin is loaded at run time, never included")
+  elseif(from_lib STREQUAL "plugin" AND NOT to STREQUAL "platform" AND NOT to STREQUAL from)
+    set(why "a plugin includes only itself and the platform's interfaces")
+  elseif(to_lib STREQUAL "plugin" AND NOT to STREQUAL from)
+    set(why "a plugin is loaded at run time, never included")
   elseif(from_lib STREQUAL "toolkit" AND NOT to_lib STREQUAL "toolkit")
     set(why "the toolkit includes nothing of the application or p2p")
   elseif(to_lib STREQUAL "p2p" AND NOT from STREQUAL "download" AND NOT from_lib STREQUAL "p2p")
@@ -141,6 +142,7 @@ function(self_test work)
       "ui/A.cpp|#include \"platform/B.h\"|pass"
       "download/A.cpp|#include \"p2p/B.h\"|pass"
       "webview/A.cpp|#include \"platform/B.h\"|pass"
+      "audiodevices/A.cpp|#include \"audiodevices/B.h\"|pass"
       "p2p/A.cpp|#include <vector>|pass"
       "library/A.cpp|#include \"A.h\"|pass"
       "account/A.cpp|#include \"catalogue/B.h\"|catalogue/B.cpp|#include \"catalogue/B.h\"|pass"
@@ -156,6 +158,8 @@ function(self_test work)
       "webview/A.cpp|#include \"ui/B.h\"|fail"
       "screens/A.cpp|#include \"webview/B.h\"|fail"
       "platform/A.cpp|#include \"webview/B.h\"|fail"
+      "audiodevices/A.cpp|#include \"webview/B.h\"|fail"
+      "playback/A.cpp|#include \"audiodevices/B.h\"|fail"
       "unplaced/A.cpp|#include <vector>|fail"
       "account/A.cpp|#include \"cloud/B.h\"|cloud/B.cpp|#include \"account/A.h\"|fail"
       "commonview/A.h|#include \"screens/home/B.h\"|screens/home/B.cpp|#include \"commonview/A.h\"|fail")

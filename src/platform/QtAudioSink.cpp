@@ -1,14 +1,11 @@
 #include "platform/QtAudioSink.h"
 
+#include "platform/AudioDevices.h"
 #include "platform/HandedOff.h"
 #include "platform/MainThread.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
 #include <QCoreApplication>
 #include <QIODevice>
-#include <QMediaDevices>
 
 #include <chrono>
 #include <cstring>
@@ -60,7 +57,7 @@ void QtAudioSink::onMainSoon(std::function<void()> fn)
 bool QtAudioSink::deviceAvailable()
 {
     bool available = false;
-    performOnMain([&] { available = !QMediaDevices::defaultAudioOutput().isNull(); }, true);
+    performOnMain([&] { available = !AudioDevices::instance().defaultOutput().isEmpty(); }, true);
     return available;
 }
 
@@ -79,18 +76,12 @@ bool QtAudioSink::open(int sampleRate, int channels)
     bool ok = false;
     performOnMain(
         [&] {
-            QAudioFormat format;
-            format.setSampleRate(sampleRate);
-            format.setChannelCount(channels);
-            format.setSampleFormat(QAudioFormat::Int16);
-            const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-            if (device.isNull() || !device.isFormatSupported(format))
-                return;
             m_feed = new QtAudioSinkFeed(this);
             m_feed->open(QIODevice::ReadOnly);
-            m_device = new QAudioSink(device, format);
-            m_device->start(m_feed);
-            ok = m_device->error() == QAudio::NoError;
+            m_device = AudioDevices::instance().startOutput(PcmFormat{sampleRate, channels}, m_feed);
+            if (!m_device)
+                return;
+            ok = m_device->error() == 0;
             std::lock_guard<std::mutex> l(m_mutex);
             m_sampleRate = sampleRate;
             m_deviceBufferBytes = m_device->bufferSize();
@@ -175,11 +166,8 @@ void QtAudioSink::closeDevice()
 {
     performOnMain(
         [this] {
-            if (m_device)
-                m_device->stop();
-            delete m_device;
+            m_device.reset();
             delete m_feed;
-            m_device = nullptr;
             m_feed = nullptr;
         },
         true);

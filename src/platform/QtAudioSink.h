@@ -6,16 +6,17 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
-class QAudioSink;
 class QObject;
 
 namespace platform {
 
+class AudioStream;
 class QtAudioSinkFeed;
 
-// The system's audio output through Qt Multimedia. The device lives on the main thread and pulls
+// The system's default audio output (AudioDevices). The device lives on the main thread and pulls
 // samples from a small queue that write() fills; write() blocks while a quarter second waits.
 class QtAudioSink : public AudioSink {
 public:
@@ -50,7 +51,7 @@ private:
     quint64 m_resets = 0;
     int m_sampleRate = 0;
     qint64 m_deviceBufferBytes = 0; // what the device holds after pulling, learnt at open
-    QAudioSink* m_device = nullptr; // main thread only
+    std::unique_ptr<AudioStream> m_device; // main thread only
     QtAudioSinkFeed* m_feed = nullptr;
     QObject* m_mainContext; // lives on the main thread; queued device calls target it
 };

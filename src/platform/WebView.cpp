@@ -1,11 +1,10 @@
 #include "platform/WebView.h"
 
 #include "platform/PlatformLog.h"
+#include "platform/PluginPath.h"
 #include "platform/WebViewPlugin.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QPluginLoader>
 
@@ -23,21 +22,6 @@ WebView::Factory& factory()
 {
     static WebView::Factory f;
     return f;
-}
-
-// The plugins folder beside the executable, or in a folder above it: test executables sit in
-// sub-folders of the build tree.
-QString pluginPath()
-{
-    QDir dir(QCoreApplication::applicationDirPath());
-    for (int level = 0; level < 4; ++level) {
-        const QString candidate = dir.filePath(QStringLiteral("plugins/") + QLatin1String(kPluginFile));
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-        if (!dir.cdUp())
-            break;
-    }
-    return {};
 }
 
 // The web engine draws its pages through a context shared with the window's. Qt makes that
@@ -71,7 +55,7 @@ WebViewPlugin* plugin()
     if (tried)
         return loaded;
     tried = true;
-    const QString path = pluginPath();
+    const QString path = pluginPath(kPluginFile);
     if (path.isEmpty()) {
         qCWarning(lcPlatform) << "no web view plugin beside the executable; pages open in the desktop browser";
         return nullptr;

@@ -1,10 +1,8 @@
 #include "playback/OutputDeviceWatch.h"
 
+#include "platform/AudioDevices.h"
 #include "platform/AudioSession.h"
 #include "playback/PlaybackLog.h"
-
-#include <QAudioDevice>
-#include <QMediaDevices>
 
 OutputDeviceWatch::OutputDeviceWatch(QObject* parent)
     : QObject(parent)
@@ -15,19 +13,17 @@ OutputDeviceWatch::~OutputDeviceWatch() = default;
 
 void OutputDeviceWatch::start()
 {
-    if (m_devices)
+    if (m_started)
         return;
-    m_devices = new QMediaDevices(this);
-    connect(m_devices, &QMediaDevices::audioOutputsChanged, this, [this] { look(); });
+    m_started = true;
+    platform::AudioDevices::instance().watchOutputs(this, [this] { look(); });
     look();
 }
 
 void OutputDeviceWatch::look()
 {
-    QList<QByteArray> ids;
-    for (const QAudioDevice& device : QMediaDevices::audioOutputs())
-        ids.append(device.id());
-    outputsChanged(ids, QMediaDevices::defaultAudioOutput().id());
+    const platform::AudioDevices& devices = platform::AudioDevices::instance();
+    outputsChanged(devices.outputs(), devices.defaultOutput());
 }
 
 void OutputDeviceWatch::outputsChanged(const QList<QByteArray>& outputs, const QByteArray& defaultOutput)

@@ -4,8 +4,6 @@
 #include <QList>
 #include <QObject>
 
-class QMediaDevices;
-
 // Turns the system's audio outputs coming and going into the audio session's route changes: the
 // output in use going away is "old device unavailable" (playback pauses), a new output appearing
 // is "new device available". The output in use is the default one at the last look. Lives on the
@@ -24,7 +22,7 @@ public:
 private:
     void look();
 
-    QMediaDevices* m_devices = nullptr;
+    bool m_started = false;
     QList<QByteArray> m_outputs;
     QByteArray m_inUse;
     bool m_known = false;

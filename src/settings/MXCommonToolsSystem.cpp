@@ -6,17 +6,17 @@
 #include "foundation/FoundationLog.h"
 #include "foundation/NSStringMD5.h"
 #include "foundation/UIDeviceBHIExtensi.h"
+#include "platform/AudioDevices.h"
 #include "platform/Clock.h"
 #include "platform/DeviceInfo.h"
+#include "platform/MainThread.h"
 #include "platform/Reachability.h"
 #include "settings/ConfigProtocol.h"
 
-#include <QAudioDevice>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMediaDevices>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -256,7 +256,14 @@ bool MXCommonTools::boolMediaFile(const QString& path)
     return kinds.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
 }
 
-bool MXCommonTools::isUserQuiet() { return QMediaDevices::defaultAudioOutput().description().isEmpty(); }
+// The devices are asked on the main thread.
+bool MXCommonTools::isUserQuiet()
+{
+    bool quiet = true;
+    platform::performOnMain(
+        [&] { quiet = platform::AudioDevices::instance().defaultOutputDescription().isEmpty(); }, true);
+    return quiet;
+}
 
 // --- Images ---------------------------------------------------------------------------------
 

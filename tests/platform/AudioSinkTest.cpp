@@ -1,3 +1,4 @@
+#include "platform/AudioDevices.h"
 #include "platform/CaptureAudioSink.h"
 #include "platform/NullAudioSink.h"
 #include "platform/QtAudioSink.h"
@@ -96,4 +97,12 @@ TEST(QtAudioSinkTest, PauseAndResumeFromAWorkerNeverWaitForTheMainThread)
         worker.join();
     }
     QCoreApplication::processEvents(); // calls still queued for the destroyed sink are dropped
+}
+
+TEST(AudioDevicesTest, TheDevicesComeFromThePluginLoadedWithTheFirstCall)
+{
+    const platform::AudioDevices& devices = platform::AudioDevices::instance();
+    EXPECT_TRUE(platform::AudioDevices::loaded()) << "the plugin was not found beside the tests";
+    const QByteArray output = devices.defaultOutput();
+    EXPECT_TRUE(output.isEmpty() || devices.outputs().contains(output)) << output.constData();
 }

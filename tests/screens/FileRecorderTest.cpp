@@ -1,3 +1,4 @@
+#include "platform/AudioDevices.h"
 #include "screens/nowplaying/AudioOutput.h"
 #include "screens/nowplaying/AudioRecorder.h"
 #include "screens/nowplaying/RecordAudioBLL.h"
@@ -5,9 +6,7 @@
 #include "screens/nowplaying/SampleGenerator.h"
 #include "support/LogCapture.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -171,7 +170,7 @@ TEST_F(FileRecorder, AFileThatCannotBeMadeStartsNothing)
 
 TEST(FileRecorderDevice, WithoutAnInputDeviceNoRecordingStartsAndNoFileIsLeft)
 {
-    if (!QMediaDevices::defaultAudioInput().isNull())
+    if (platform::AudioDevices::instance().hasDefaultInput())
         GTEST_SKIP() << "this machine has an audio input";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("take.m4a"));
@@ -204,7 +203,7 @@ struct Ramp : SampleGenerator {
 TEST(SampleOutput, RendersTheGeneratorsSamplesAndSilenceWhenItFails)
 {
     AudioOutput output;
-    EXPECT_EQ(output.audioFormat().sampleRate(), 8000);
+    EXPECT_EQ(output.audioFormat().sampleRate, 8000);
     QByteArray data(7, 'x');
     EXPECT_EQ(output.playCallback(data.data(), data.size()), 6) << "whole frames only";
     EXPECT_EQ(data, QByteArray(6, '\0') + 'x') << "silence without a generator";
@@ -222,7 +221,7 @@ TEST(SampleOutput, RendersTheGeneratorsSamplesAndSilenceWhenItFails)
 
 TEST(SampleOutput, WithoutAnOutputDeviceStartFailsAndTheProcessGoesOn)
 {
-    if (!QMediaDevices::defaultAudioOutput().isNull())
+    if (!platform::AudioDevices::instance().defaultOutput().isEmpty())
         GTEST_SKIP() << "this machine has an audio output";
     LogCapture log("mubix.nowplaying");
     AudioOutput output;

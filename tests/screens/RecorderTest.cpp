@@ -1,11 +1,10 @@
+#include "platform/AudioDevices.h"
 #include "platform/AudioSession.h"
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
 #include "screens/nowplaying/MXRecordSoundBaseSettingDelegate.h"
 
 #include <QFile>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -30,7 +29,7 @@ QByteArray tone(qint16 amplitude)
 
 TEST(Recorder, WithoutAnInputDeviceStartFailsAndStaysIdle)
 {
-    if (!QMediaDevices::defaultAudioInput().isNull())
+    if (platform::AudioDevices::instance().hasDefaultInput())
         GTEST_SKIP() << "this machine has an audio input";
     MXRecordSound recorder;
     EXPECT_EQ(recorder.start(), MXRecordSound::kNoInputDevice);

@@ -1,11 +1,10 @@
 #include "screens/nowplaying/AudioInputSource.h"
 
+#include "platform/AudioDevices.h"
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include <QIODevice>
 
 AudioInputSource::AudioInputSource() = default;
 
@@ -14,15 +13,14 @@ AudioInputSource::~AudioInputSource() { stop(); }
 bool AudioInputSource::start(Consumer consumer)
 {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
+    m_source = platform::AudioDevices::instance().startInput(MXRecordSound::dataFormat(), 0);
+    if (!m_source) {
         qCWarning(lcNowPlaying) << "no audio input to record from";
         return false;
     }
-    m_source = std::make_unique<QAudioSource>(device, MXRecordSound::dataFormat());
-    m_input = m_source->start();
+    m_input = m_source->input();
     if (!m_input) {
-        qCWarning(lcNowPlaying) << "the audio input did not start:" << m_source->error();
+        qCWarning(lcNowPlaying) << "the audio input did not start: error" << m_source->error();
         m_source.reset();
         return false;
     }

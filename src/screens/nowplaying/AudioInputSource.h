@@ -6,10 +6,13 @@
 
 #include <memory>
 
-class QAudioSource;
 class QIODevice;
 
-// The default audio input through Qt Multimedia. Without an input device start() fails.
+namespace platform {
+class AudioStream;
+}
+
+// The default audio input of the system. Without an input device start() fails.
 class AudioInputSource : public QObject, public RecordInputSource {
     Q_OBJECT
 public:
@@ -22,7 +25,7 @@ public:
 private:
     void readAvailable();
 
-    std::unique_ptr<QAudioSource> m_source;
+    std::unique_ptr<platform::AudioStream> m_source;
     QIODevice* m_input = nullptr;
     Consumer m_consumer;
 };

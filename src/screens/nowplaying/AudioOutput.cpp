@@ -1,13 +1,11 @@
 #include "screens/nowplaying/AudioOutput.h"
 
+#include "platform/AudioDevices.h"
 #include "screens/nowplaying/AudioOutputFeed.h"
 #include "screens/nowplaying/MXRecordSound.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 #include "screens/nowplaying/SampleGenerator.h"
 
-#include <QAudioDevice>
-#include <QAudioSink>
-#include <QMediaDevices>
 
 #include <cstring>
 
@@ -16,7 +14,7 @@ AudioOutput::AudioOutput()
 {
 }
 
-AudioOutput::AudioOutput(const QAudioFormat& format)
+AudioOutput::AudioOutput(const platform::PcmFormat& format)
     : m_format(format)
 {
 }
@@ -31,21 +29,20 @@ void AudioOutput::displayErrorAndExit(const QString& step, int status)
 bool AudioOutput::start()
 {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
+    platform::AudioDevices& devices = platform::AudioDevices::instance();
+    if (devices.defaultOutput().isEmpty()) {
         displayErrorAndExit(QStringLiteral("AudioComponentFindNext"), 0);
         return false;
     }
-    if (!m_format.isValid() || !device.isFormatSupported(m_format)) {
+    if (!m_format.isValid() || !devices.outputTakes(m_format)) {
         displayErrorAndExit(QStringLiteral("AudioUnitSetProperty StreamFormat"), kFormatNotSupported);
         return false;
     }
     m_feed = std::make_unique<AudioOutputFeed>(this);
     m_feed->open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, m_format);
-    m_sink->start(m_feed.get());
-    if (m_sink->error() != QAudio::NoError) {
-        displayErrorAndExit(QStringLiteral("AudioOutputUnitStart"), int(m_sink->error()));
+    m_sink = devices.startOutput(m_format, m_feed.get());
+    if (!m_sink || m_sink->error() != 0) {
+        displayErrorAndExit(QStringLiteral("AudioOutputUnitStart"), m_sink ? m_sink->error() : 0);
         stop();
         return false;
     }
@@ -54,8 +51,6 @@ bool AudioOutput::start()
 
 void AudioOutput::stop()
 {
-    if (m_sink)
-        m_sink->stop();
     m_sink.reset();
     m_feed.reset();
 }

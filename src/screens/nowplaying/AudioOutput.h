@@ -1,13 +1,17 @@
 #pragma once
 
-#include <QAudioFormat>
+#include "platform/PcmFormat.h"
+
 #include <QString>
 
 #include <memory>
 
 class AudioOutputFeed;
-class QAudioSink;
 class SampleGenerator;
+
+namespace platform {
+class AudioStream;
+}
 
 // Plays what a sample generator makes through the default audio output. start() reports a step
 // that fails and leaves the output stopped; unlike the platform code it stands in for, it never
@@ -19,10 +23,10 @@ public:
 
     // 16-bit mono at 8000 Hz, the recorder's format.
     AudioOutput();
-    explicit AudioOutput(const QAudioFormat& format);
+    explicit AudioOutput(const platform::PcmFormat& format);
     ~AudioOutput();
 
-    QAudioFormat audioFormat() const { return m_format; }
+    platform::PcmFormat audioFormat() const { return m_format; }
     std::shared_ptr<SampleGenerator> sampleDelegate() const { return m_sampleDelegate; }
     void setSampleDelegate(std::shared_ptr<SampleGenerator> generator) { m_sampleDelegate = std::move(generator); }
 
@@ -40,9 +44,9 @@ public:
 private:
     void stop();
 
-    QAudioFormat m_format;
+    platform::PcmFormat m_format;
     std::shared_ptr<SampleGenerator> m_sampleDelegate;
     std::unique_ptr<AudioOutputFeed> m_feed;
-    std::unique_ptr<QAudioSink> m_sink;
+    std::unique_ptr<platform::AudioStream> m_sink;
     int m_lastStatus = 0;
 };

@@ -1,12 +1,11 @@
 #include "screens/nowplaying/MXRecordSound.h"
 
 #include "screens/nowplaying/MXRecordSoundBaseSetting.h"
+#include "platform/AudioDevices.h"
 #include "platform/AudioSession.h"
 #include "screens/nowplaying/NowPlayingLog.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include <QIODevice>
 
 MXRecordSound::MXRecordSound()
     : m_setting(std::make_shared<MXRecordSoundBaseSetting>())
@@ -22,25 +21,16 @@ MXRecordSound::~MXRecordSound()
 
 void MXRecordSound::setSetting(std::shared_ptr<MXRecordSoundBaseSetting> setting) { m_setting = std::move(setting); }
 
-QAudioFormat MXRecordSound::dataFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(8000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
+platform::PcmFormat MXRecordSound::dataFormat() { return platform::PcmFormat{8000, 1}; }
 
 int MXRecordSound::audioQueueInit()
 {
     platform::AudioSession::sharedInstance()->setCategory(QStringLiteral("AVAudioSessionCategoryRecord"));
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
+    if (!platform::AudioDevices::instance().hasDefaultInput()) {
         qCWarning(lcNowPlaying) << "no audio input to record from";
         return kNoInputDevice;
     }
-    m_queue = std::make_unique<QAudioSource>(device, dataFormat());
-    m_queue->setBufferSize(3 * kFrameSize);
+    m_queueReady = true;
     m_pending.clear();
     m_run = false;
     m_setting->onAudioQueueInit(this);
@@ -50,7 +40,7 @@ int MXRecordSound::audioQueueInit()
 int MXRecordSound::start()
 {
     m_setting->preStartRecord(this);
-    if (!m_queue) {
+    if (!m_queueReady) {
         if (const int status = audioQueueInit(); status != kNoError)
             return status;
     }
@@ -59,9 +49,10 @@ int MXRecordSound::start()
     if (m_input) {
         m_queue->resume();
     } else {
-        m_input = m_queue->start();
+        m_queue = platform::AudioDevices::instance().startInput(dataFormat(), 3 * kFrameSize);
+        m_input = m_queue ? m_queue->input() : nullptr;
         if (!m_input) {
-            qCWarning(lcNowPlaying) << "the audio input did not start:" << m_queue->error();
+            qCWarning(lcNowPlaying) << "the audio input did not start: error" << (m_queue ? m_queue->error() : 0);
             ClearaudioQueue();
             return kStartFailed;
         }
@@ -97,6 +88,7 @@ void MXRecordSound::ClearaudioQueue()
     m_run = false;
     m_input = nullptr;
     m_queue.reset();
+    m_queueReady = false;
     m_pending.clear();
     m_recordState = Idle;
     m_setting->onClearaudioQueue(this);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAudioFormat>
+#include "platform/PcmFormat.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -9,8 +10,11 @@
 #include <utility>
 
 class MXRecordSoundBaseSetting;
-class QAudioSource;
 class QIODevice;
+
+namespace platform {
+class AudioStream;
+}
 
 // Records 16-bit mono sound at 8000 Hz from the default audio input and hands every buffer of
 // 1000 bytes to its setting. Without an input device start() fails with kNoInputDevice and the
@@ -32,7 +36,7 @@ public:
     void setSetting(std::shared_ptr<MXRecordSoundBaseSetting> setting);
     int recordState() const { return m_recordState; }
     bool isRunning() const { return m_run; }
-    static QAudioFormat dataFormat();
+    static platform::PcmFormat dataFormat();
 
     int start();
     int stop();
@@ -49,7 +53,8 @@ private:
     void readAvailable();
 
     std::shared_ptr<MXRecordSoundBaseSetting> m_setting;
-    std::unique_ptr<QAudioSource> m_queue;
+    bool m_queueReady = false; // an input was there at the last init
+    std::unique_ptr<platform::AudioStream> m_queue; // recording or paused
     QIODevice* m_input = nullptr;
     QByteArray m_pending;
     std::atomic<int> m_recordState{Idle};
