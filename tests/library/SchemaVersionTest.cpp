@@ -36,6 +36,18 @@ QByteArray digestOf(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5);
 }
 
+// SQLite's count of the transactions that changed the file (its header's "file change counter").
+quint32 commitsOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+        return 0;
+    const QByteArray b = f.read(4);
+    return b.size() == 4 ? quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8 |
+                               quint32(quint8(b[3]))
+                         : 0;
+}
+
 // Opens an installation whose database file was written by the given script, then starts twice.
 struct Installation {
     explicit Installation(const QString& script)
@@ -155,6 +167,20 @@ TEST(SchemaVersions, VersionTableWithoutRowGetsOneSoStepsRunOnce)
 
 // A first start on a full disk can add the task table's later columns and still miss the copy
 // table and the version: the next start makes the copy table with every row.
+// A new library takes every step, in one commit: each commit waits for the disk several times,
+// and a first start's steps one by one held the window's first writes back on a busy disk.
+TEST(SchemaVersions, TheStepsOfANewLibraryGoToTheFileInOneCommit)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
+    const QString path = SqliteDataPersistence::databasePath();
+    const quint32 before = commitsOf(path);
+    install.start();
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    LibraryDb::db()->close();
+    EXPECT_EQ(commitsOf(path) - before, 1u);
+}
+
 TEST(SchemaVersions, TheCopyOfTheTaskRowsIsMadeAtTheStartAfterOneThatCouldNotMakeIt)
 {
     LibraryDb lib(LibraryDb::Start::None);
