@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <future>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -74,4 +75,18 @@ TEST(DemoRouterQueue, ABoundPortHoldsAStartsBurstOfConnectionsUntilTheServiceRun
         EXPECT_EQ(connectionsTaken(port, 32), 32);
         router.start(); // ends with the router, closing the port
     }
+}
+
+// A stop that comes (a signal) while the service still makes its catalogue, bound but not yet
+// serving, ends it as soon as it would serve.
+TEST(DemoRouterQueue, AStopBeforeTheServiceServesEndsItsRun)
+{
+    DemoRouter router;
+    ASSERT_GT(router.bind(0), 0);
+    router.stop();
+    auto run = std::async(std::launch::async, [&router] { return router.run(); });
+    const bool ended = run.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!ended)
+        router.stop(); // serving now: this one ends it
+    EXPECT_TRUE(ended);
 }

@@ -77,11 +77,22 @@ int DemoRouter::bind(int port)
     return ok ? port : -1;
 }
 
-bool DemoRouter::run() { return m_server.listen_after_bind(); }
+bool DemoRouter::run()
+{
+    m_entering = true;
+    if (m_stopAsked) {
+        m_entering = false;
+        return true;
+    }
+    const bool served = m_server.listen_after_bind();
+    m_entering = false;
+    return served;
+}
 
 void DemoRouter::start()
 {
     m_ended = false;
+    m_stopAsked = false;
     m_thread = std::thread([this] {
         run();
         m_ended = true;
@@ -92,6 +103,12 @@ void DemoRouter::start()
 
 void DemoRouter::stop()
 {
+    m_stopAsked = true;
+    m_server.stop();
+    // httplib's stop does nothing to a server not yet serving: a run() that had passed its look at
+    // the flag is stopped once it serves (or has failed to).
+    while (m_entering && !m_server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_server.stop();
     if (m_thread.joinable())
         m_thread.join();
