@@ -1,4 +1,5 @@
 #include "DemoRouter.h"
+#include "support/FreePorts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,6 @@
 #include <vector>
 
 namespace {
-
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof at;
-    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-                    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &len) == 0;
-    close(fd);
-    return ok ? ntohs(at.sin_port) : -1;
-}
 
 // Opens count connections to the loopback port at once and says how many the kernel completed
 // within two seconds. One it drops from a full queue would only be tried again after a second,
@@ -70,7 +58,7 @@ TEST(DemoRouterQueue, ABoundPortHoldsAStartsBurstOfConnectionsUntilTheServiceRun
     for (const bool named : {false, true}) {
         SCOPED_TRACE(named ? "a port named" : "a free port picked");
         DemoRouter router;
-        const int port = router.bind(named ? freePort() : 0);
+        const int port = router.bind(named ? freeTcpPort() : 0);
         ASSERT_GT(port, 0);
         EXPECT_EQ(connectionsTaken(port, 32), 32);
         router.start(); // ends with the router, closing the port
