@@ -23,8 +23,6 @@ case "${QT_QPA_PLATFORM:-}" in
     ;;
 esac
 
-scripts/setup.sh
-
 demo_service=build/tools/demo-service/demo-service
 demo=""
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
@@ -33,10 +31,39 @@ start_demo_service() {
   demo=$!
   demo_started="$(stat -c %.9Y.%s "$demo_service")"
 }
-# The service of the last build starts beside this build (its start takes seconds, a build with
-# nothing to do one); the build's own, if it made a new one, replaces it.
+# The service of the last build starts beside the set-up's check and the build (its start takes
+# longer than a build with nothing to do); the build's own, if it made a new one, replaces it.
 [ ! -x "$demo_service" ] || start_demo_service
-scripts/build.sh mubixHD demo-service push-send
+
+scripts/setup.sh
+
+# A build with nothing to do still takes tenths of a second (CMake's look at the source folders
+# for files added or removed, Ninja's at every input). It is skipped while the last build here
+# ended well and nothing that could change what it builds has changed since it began: no file or
+# folder of the checkout is newer (an edit, a pull or a switch of branch writes the files it
+# changes; a file added or removed changes its folder), nor the build folder's configuration, nor
+# dpkg's database (the system's libraries and headers), and what it built is all there.
+targets=(mubixHD demo-service push-send)
+built=(build/mubixHD "$demo_service" build/tools/push-send/push-send)
+stamp=build/.run-app-built
+built_as="${BUILD_TYPE:-RelWithDebInfo} ${targets[*]}"
+up_to_date() {
+  [ -f "$stamp" ] && [ "$(<"$stamp")" = "$built_as" ] || return 1
+  local f
+  for f in "${built[@]}"; do [ -x "$f" ] || return 1; done
+  for f in build/CMakeCache.txt build/build.ninja "${DPKG_ADMINDIR:-/var/lib/dpkg}/status"; do
+    [ ! "$f" -nt "$stamp" ] || return 1
+  done
+  [ -z "$(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)" ]
+}
+if ! up_to_date; then
+  # The stamp is taken before the build, so that a change made while it runs is newer than the
+  # stamp; it stands only once the build has ended well.
+  rm -f "$stamp"
+  echo "$built_as" >"$stamp.next"
+  scripts/build.sh "${targets[@]}"
+  mv "$stamp.next" "$stamp"
+fi
 if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service")" != "$demo_started" ]; }; then
   if [ -n "$demo" ]; then
     kill $demo 2>/dev/null || true
@@ -46,8 +73,9 @@ if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_ser
 fi
 
 if [ -n "$demo" ]; then
-  # The service makes its songs (or reads those it kept) before it listens; the application asks
-  # it at once.
+  # The service binds its port first thing, then makes its songs (or reads those it kept): the
+  # application's requests wait for them in the port's queue. Only a service just started may
+  # not be listening yet (the loading of its libraries).
   hostport=${MUBIX_SERVICE:-http://127.0.0.1:8090}
   hostport=${hostport#http://}
   hostport=${hostport%%/*}

@@ -128,12 +128,23 @@ DBVersionControl::Problem DBVersionControl::bringUp()
 
 bool DBVersionControl::migrate()
 {
-    int version = 0;
-    if (!isVersionTableExist())
-        addVersionTable();
-    else
-        version = dbVersion();
-    makeTableChange(version);
+    const auto steps = [] {
+        int version = 0;
+        if (!isVersionTableExist())
+            addVersionTable();
+        else
+            version = dbVersion();
+        makeTableChange(version);
+    };
+    // The steps go to the file in one transaction. A new library takes every step, and a commit
+    // of each (two dozen) waited for the disk three or four times: on a busy disk seconds, which
+    // the window's own first writes queued behind. A step that fails is left out as before; the
+    // others are kept. Where no transaction can be opened, they run one by one.
+    if (!db()->runInTransaction([&steps](SqliteConnection&) {
+            steps();
+            return true;
+        }))
+        steps();
     return reachedCurrentVersion();
 }
 

@@ -27,6 +27,8 @@ public:
     // True when SQLite could open the file for reading only (a read-only file or file system):
     // every write on the connection then fails.
     bool isReadOnly() const;
+    // True while a transaction is open on the connection.
+    bool inTransaction() const;
 
     // Runs a statement that returns no rows; true when it ran to completion.
     bool exec(const QString& sql, const QVariantList& args = {});

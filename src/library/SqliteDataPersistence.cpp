@@ -333,18 +333,28 @@ std::unique_ptr<ResultSet> SqliteDataPersistence::executeQueryNew(const QString&
 bool SqliteDataPersistence::runInTransaction(const std::function<bool(SqliteConnection&)>& fn)
 {
     return onQueue<bool>(false, [&](SqliteConnection& c) {
-        if (!c.exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")))
+        // Inside a transaction already open (a batch of steps run as one), fn runs as a savepoint
+        // of it: rolled back alone, or kept with the rest.
+        const bool nested = c.inTransaction();
+        const QString begin = nested ? QStringLiteral("SAVEPOINT nested") : QStringLiteral("BEGIN EXCLUSIVE TRANSACTION");
+        const QString commit = nested ? QStringLiteral("RELEASE nested") : QStringLiteral("COMMIT TRANSACTION");
+        const auto rollback = [&c, nested] {
+            c.exec(nested ? QStringLiteral("ROLLBACK TO nested") : QStringLiteral("ROLLBACK TRANSACTION"));
+            if (nested)
+                c.exec(QStringLiteral("RELEASE nested"));
+        };
+        if (!c.exec(begin))
             return false;
         bool ok = false;
         try {
             ok = fn(c);
         } catch (...) {
-            c.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+            rollback();
             throw;
         }
-        if (ok && c.exec(QStringLiteral("COMMIT TRANSACTION")))
+        if (ok && c.exec(commit))
             return true;
-        c.exec(QStringLiteral("ROLLBACK TRANSACTION"));
+        rollback();
         return false;
     });
 }

@@ -134,6 +134,30 @@ TEST(Database, ManyThreadsShareTheOneConnection)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM t")), 300);
 }
 
+// A transaction task inside another one (a step of a batch run as one) is a part of it: rolled back
+// alone when it fails, kept with the rest when it ends well.
+TEST(Database, TransactionTaskInsideAnotherIsRolledBackAloneOrKeptWithIt)
+{
+    LibraryDb lib;
+    const auto db = LibraryDb::db();
+    ASSERT_TRUE(db->executeUpdate(QStringLiteral("CREATE TABLE t (a integer)")));
+    bool innerFailed = false;
+    bool innerKept = false;
+    EXPECT_TRUE(db->runInTransaction([&](SqliteConnection& c) {
+        c.exec(QStringLiteral("INSERT INTO t VALUES (1)"));
+        innerFailed = !db->runInTransaction([](SqliteConnection& inner) {
+            inner.exec(QStringLiteral("INSERT INTO t VALUES (2)"));
+            return false;
+        });
+        innerKept = db->runInTransaction(
+            [](SqliteConnection& inner) { return inner.exec(QStringLiteral("INSERT INTO t VALUES (3)")); });
+        return true;
+    }));
+    EXPECT_TRUE(innerFailed);
+    EXPECT_TRUE(innerKept);
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT group_concat(a) = '1,3' FROM t")), 1);
+}
+
 TEST(Database, TransactionTaskIsNotInterleavedWithOtherThreads)
 {
     LibraryDb lib;

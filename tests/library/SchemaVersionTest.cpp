@@ -56,6 +56,18 @@ QByteArray contentsOfLibrary()
     return QCryptographicHash::hash(text, QCryptographicHash::Md5);
 }
 
+// SQLite's count of the transactions that changed the file (its header's "file change counter").
+quint32 commitsOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+        return 0;
+    const QByteArray b = f.read(4);
+    return b.size() == 4 ? quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8 |
+                               quint32(quint8(b[3]))
+                         : 0;
+}
+
 // Opens an installation whose database file was written by the given script, then starts twice.
 struct Installation {
     explicit Installation(const QString& script)
@@ -171,6 +183,20 @@ TEST(SchemaVersions, VersionTableWithoutRowGetsOneSoStepsRunOnce)
     EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM BookMark")), 2);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM DownTaskCopy")), 2);
+}
+
+// A new library takes every step, in one commit: each commit waits for the disk several times,
+// and a first start's steps one by one held the window's first writes back on a busy disk.
+TEST(SchemaVersions, TheStepsOfANewLibraryGoToTheFileInOneCommit)
+{
+    LibraryDb lib(LibraryDb::Start::None);
+    Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
+    const QString path = SqliteDataPersistence::databasePath();
+    const quint32 before = commitsOf(path);
+    install.start();
+    EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
+    LibraryDb::db()->close();
+    EXPECT_EQ(commitsOf(path) - before, 1u);
 }
 
 // A first start on a full disk can add the task table's later columns and still miss the copy

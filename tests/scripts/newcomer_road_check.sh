@@ -156,6 +156,71 @@ for target in mubixHD demo-service push-send; do
   grep -q "^build.sh.* $target\( \|$\)" "$CALLS" || fail "run-app.sh does not build $target: $(grep build.sh "$CALLS")"
 done
 grep -qx "mubixHD --from-check" "$CALLS" || fail "run-app.sh did not start the application with its arguments"
+# A later run builds nothing while nothing that could change the build has changed since the
+# last build that ended well began; after any such change, or a build that failed, it builds.
+mkdir -p "$road/src/a" "$road/build/tools/push-send"
+echo "add_subdirectory(src)" >"$road/CMakeLists.txt"
+echo "int a;" >"$road/src/a/a.cpp"
+printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
+chmod +x "$road/build/tools/push-send/push-send"
+# The stub build notes its call; CHANGE_DURING_BUILD edits a source while it runs, FAIL_BUILD fails.
+cat >"$road/scripts/build.sh" <<'STUB'
+#!/usr/bin/env bash
+echo "build.sh $*" >>"$CALLS"
+[ -z "${CHANGE_DURING_BUILD:-}" ] || { sleep 0.05; echo "int b;" >>"$ROAD/src/a/a.cpp"; }
+[ -z "${FAIL_BUILD:-}" ] || exit 1
+STUB
+export ROAD="$road" DPKG_ADMINDIR="$work/dpkg"
+dpkg_changes -3600
+# Runs run-app.sh once; says "built" or "not built". Afterwards the files it found unchanged, and
+# its stamp, are made a while old, as on a later start: what changes next is newer than both.
+builds() {
+  : >"$CALLS"
+  DISPLAY=:98 bash "$road/scripts/run-app.sh" >/dev/null 2>&1 || echo "failed" >>"$CALLS"
+  grep -q "^mubixHD\|^failed" "$CALLS" || echo "run-app.sh did not start the application" >&2
+  local stamp="$road/build/.run-app-built"
+  if [ -f "$stamp" ]; then
+    find "$road" "$DPKG_ADMINDIR" ! -newer "$stamp" ! -path "$stamp" -exec touch -h -d "@$(($(date +%s) - 3600))" {} +
+    touch -d "@$(($(date +%s) - 60))" "$stamp"
+  fi
+  if grep -q "^build.sh" "$CALLS"; then echo built; else echo "not built"; fi
+}
+expect_build() { # what; expected
+  local got
+  got=$(builds)
+  [ "$got" = "$2" ] || fail "run-app.sh $1: $got, not $2"
+}
+expect_build "on its first run" built
+expect_build "with nothing changed" "not built"
+echo "int a2;" >>"$road/src/a/a.cpp"
+expect_build "after a source was edited" built
+expect_build "after the build of that edit" "not built"
+rm "$road/src/a/a.cpp"
+expect_build "after a source was removed" built
+touch "$road/src/a/new.cpp" && touch -d "@$(($(date +%s) - 3600))" "$road/src/a/new.cpp"
+expect_build "after a source was added (with an old time, as a copy keeps it)" built
+echo "# changed" >>"$road/CMakeLists.txt"
+expect_build "after a CMake file was edited" built
+echo "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo" >"$road/build/CMakeCache.txt"
+expect_build "after the build folder was configured again" built
+dpkg_changes 0
+expect_build "after dpkg's database changed" built
+rm "$road/build/tools/push-send/push-send"
+expect_build "after what it built was removed" built
+printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
+chmod +x "$road/build/tools/push-send/push-send"
+BUILD_TYPE=Debug expect_build "for another build type" built
+expect_build "back from another build type" built
+echo "int c;" >>"$road/src/a/new.cpp"
+CHANGE_DURING_BUILD=1 expect_build "while a source is edited during its build" built
+expect_build "after a source was edited during the last build" built
+echo "int d;" >>"$road/src/a/new.cpp"
+FAIL_BUILD=1 expect_build "with a build that fails" built
+grep -q "^failed" "$CALLS" || fail "run-app.sh went on after a failed build"
+expect_build "after a build that failed" built
+expect_build "after that build ended well" "not built"
+unset DPKG_ADMINDIR
+
 # Without a display it stops before the install and the build, saying what to run instead.
 printf '#!/usr/bin/env bash\necho "setup.sh $*" >>"$CALLS"\n' >"$road/scripts/setup.sh"
 : >"$CALLS"

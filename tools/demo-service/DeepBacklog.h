@@ -9,6 +9,14 @@
 #include <cstring>
 #include <string>
 
+// Listening again on a listening socket only sets the length of its queue: as deep as the system
+// allows.
+inline void deepenQueue(socket_t listening, int port)
+{
+    if (::listen(listening, SOMAXCONN) != 0)
+        std::fprintf(stderr, "port %d keeps a queue of five connections: %s\n", port, std::strerror(errno));
+}
+
 // Binds an HTTP server to any free port of host with as deep a queue of connections
 // waiting to be accepted as the system allows; the port, or -1. httplib listens with a queue of
 // five, far less than a real service: a client that opens many connections at once loses the
@@ -23,8 +31,7 @@ inline int bindWithDeepBacklog(httplib::Server& server, const std::string& host)
     });
     const int result = server.bind_to_any_port(host);
     server.set_socket_options(httplib::default_socket_options);
-    // Listening again on the listening socket only sets the length of its queue.
-    if (result > 0 && ::listen(bound, SOMAXCONN) != 0)
-        std::fprintf(stderr, "port %d keeps a queue of five connections: %s\n", result, std::strerror(errno));
+    if (result > 0)
+        deepenQueue(bound, result);
     return result;
 }

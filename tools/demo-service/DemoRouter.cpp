@@ -1,5 +1,7 @@
 #include "DemoRouter.h"
 
+#include "DeepBacklog.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -52,26 +54,45 @@ void DemoRouter::handlePrefix(const std::string& prefix, Handler handler)
 
 int DemoRouter::bind(int port)
 {
+    // The port is bound before the service has made its catalogue, so that a client started
+    // beside it connects at once: its connections wait in the queue until run() takes them, and
+    // httplib's queue of five would lose the rest of a start's burst to the kernel's retries,
+    // seconds apart.
     if (port == 0)
-        return m_server.bind_to_any_port("127.0.0.1");
+        return bindWithDeepBacklog(m_server, "127.0.0.1");
     // A port named by the caller is taken only while no one listens there. httplib's own options
     // let every server that asks share a port (SO_REUSEPORT): a probe whose free port was taken
     // in between would get half its requests answered by the other server, and never know.
-    m_server.set_socket_options([](socket_t sock) {
+    socket_t bound = INVALID_SOCKET;
+    m_server.set_socket_options([&bound](socket_t sock) {
         int yes = 1;
         if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0)
             std::perror("demo-service: SO_REUSEADDR");
+        bound = sock;
     });
-    const bool bound = m_server.bind_to_port("127.0.0.1", port);
+    const bool ok = m_server.bind_to_port("127.0.0.1", port);
     m_server.set_socket_options(httplib::default_socket_options);
-    return bound ? port : -1;
+    if (ok)
+        deepenQueue(bound, port);
+    return ok ? port : -1;
 }
 
-bool DemoRouter::run() { return m_server.listen_after_bind(); }
+bool DemoRouter::run()
+{
+    m_entering = true;
+    if (m_stopAsked) {
+        m_entering = false;
+        return true;
+    }
+    const bool served = m_server.listen_after_bind();
+    m_entering = false;
+    return served;
+}
 
 void DemoRouter::start()
 {
     m_ended = false;
+    m_stopAsked = false;
     m_thread = std::thread([this] {
         run();
         m_ended = true;
@@ -82,6 +103,12 @@ void DemoRouter::start()
 
 void DemoRouter::stop()
 {
+    m_stopAsked = true;
+    m_server.stop();
+    // httplib's stop does nothing to a server not yet serving: a run() that had passed its look at
+    // the flag is stopped once it serves (or has failed to).
+    while (m_entering && !m_server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_server.stop();
     if (m_thread.joinable())
         m_thread.join();

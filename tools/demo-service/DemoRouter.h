@@ -32,10 +32,12 @@ public:
 
     // Binds 127.0.0.1 only; port 0 picks a free port. The bound port, or -1.
     int bind(int port);
-    // Serves until stop(); returns false when it could not serve.
+    // Serves until stop(); returns false when it could not serve. After a stop() it returns at
+    // once: a stop may come (a signal) while the service still makes its catalogue.
     bool run();
     // Serves on a thread of its own; returns once requests are accepted (or serving failed).
     void start();
+    // Ends run(), also one that is only about to serve.
     void stop();
 
     // Writes one line per request to stderr.
@@ -58,6 +60,8 @@ private:
     std::vector<std::pair<std::string, Handler>> m_prefixes;
     std::thread m_thread;
     std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_stopAsked{false};
+    std::atomic<bool> m_entering{false};
     bool m_logging = false;
     std::shared_ptr<const std::string> m_pictureBody;
     std::string m_pictureType;

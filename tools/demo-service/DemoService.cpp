@@ -41,6 +41,8 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     QQRoutes::install(m_router, m_catalogue);
 }
 
+void DemoService::catalogueMade() { m_rights = RightsRoutes::catalogueRights(m_catalogue); }
+
 void DemoService::setBaseUrl(const std::string& baseUrl)
 {
     m_catalogue.setBaseUrl(baseUrl);

@@ -24,6 +24,10 @@ public:
     // service hands out name http://127.0.0.1:<bound port>. The bound port, or -1.
     int bind(int port);
 
+    // The songs' rights follow the catalogue's songs: after songs made once the service was
+    // built (a service that binds before it makes them), before it runs.
+    void catalogueMade();
+
     DemoCatalogue& catalogue() { return m_catalogue; }
     DemoRouter& router() { return m_router; }
     // The reports the statistics services took.

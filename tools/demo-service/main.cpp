@@ -89,6 +89,30 @@ std::string hashId(const std::string& hex)
     return id;
 }
 
+// The songs (made, or read where an earlier start of this executable kept them), the videos,
+// and the peer-to-peer command server with two peers holding every song, named in the
+// configuration's "p2pserver".
+void makeCatalogue(DemoCatalogue& catalogue, DemoP2PNetwork& p2p)
+{
+    const KeptSongs kept(executableFolder() + "/media/songs", executableStamp());
+    if (!catalogue.makeSongs(&kept))
+        std::fprintf(stderr, "demo-service: serving without songs\n");
+    if (!catalogue.loadVideos(envOr("MUBIX_DEMO_VIDEOS", executableFolder() + "/media")))
+        std::fprintf(stderr, "demo-service: serving without music videos\n");
+
+    if (p2p.start(std::atoi(envOr("MUBIX_P2P_PORT", "0").c_str()))) {
+        p2p.addPeer(5001);
+        p2p.addPeer(5002);
+        for (const DemoSong& song : catalogue.songs())
+            p2p.addFile(hashId(song.hash), std::make_shared<const std::string>(song.mp3));
+        catalogue.setP2PServerList(p2p.serverList());
+    } else {
+        std::fprintf(stderr, "demo-service: no peer-to-peer command server\n");
+    }
+    // A new version on every start: the client replaces a document cached by an earlier run.
+    catalogue.setConfigVersion(int(std::time(nullptr) & 0x7fffffff));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,26 +139,6 @@ int main(int argc, char** argv)
 
     DemoCatalogue catalogue = DemoCatalogue::standard();
     catalogue.setTrackerSalt(envOr("MUBIX_TRACKER_SALT", catalogue.trackerSalt()));
-    const KeptSongs kept(executableFolder() + "/media/songs", executableStamp());
-    if (!catalogue.makeSongs(&kept))
-        std::fprintf(stderr, "demo-service: serving without songs\n");
-    if (!catalogue.loadVideos(envOr("MUBIX_DEMO_VIDEOS", executableFolder() + "/media")))
-        std::fprintf(stderr, "demo-service: serving without music videos\n");
-
-    // The peer-to-peer command server and two peers holding every song, named in the
-    // configuration's "p2pserver".
-    DemoP2PNetwork p2p;
-    if (p2p.start(std::atoi(envOr("MUBIX_P2P_PORT", "0").c_str()))) {
-        p2p.addPeer(5001);
-        p2p.addPeer(5002);
-        for (const DemoSong& song : catalogue.songs())
-            p2p.addFile(hashId(song.hash), std::make_shared<const std::string>(song.mp3));
-        catalogue.setP2PServerList(p2p.serverList());
-    } else {
-        std::fprintf(stderr, "demo-service: no peer-to-peer command server\n");
-    }
-    // A new version on every start: the client replaces a document cached by an earlier run.
-    catalogue.setConfigVersion(int(std::time(nullptr) & 0x7fffffff));
     // MUBIX_DEMO_CONFIG_BYTES grows the configuration document to that size (ProbeConfig).
     const std::string configBytes = envOr("MUBIX_DEMO_CONFIG_BYTES", "0");
     if (configBytes.find_first_not_of("0123456789") != std::string::npos || configBytes.size() > 12) {
@@ -211,6 +215,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "demo-service: cannot listen on 127.0.0.1:%d\n", *port);
         return 1;
     }
+
+    // The songs, the videos and the peers come after the port is bound: a client started beside
+    // the service connects at once, and its requests wait in the queue until the service runs.
+    DemoP2PNetwork p2p;
+    makeCatalogue(service.catalogue(), p2p);
+    service.catalogueMade();
     service.router().setLogging(true);
     // MUBIX_DEMO_PICTURES names an answer given in place of every picture (ProbePictures).
     const std::string pictures = envOr("MUBIX_DEMO_PICTURES", "");
