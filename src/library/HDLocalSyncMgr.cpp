@@ -222,7 +222,7 @@ void HDLocalSyncMgr::musicsToDBThreadProc()
     if (stop.stop_requested())
         qCInfo(lcLibrary) << "device-library import: the count after it is left out, the application is ending";
     else
-        HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish();
+        HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(stop);
     QMutexLocker l(&m_threadLock);
     m_writerRunning = false;
 }
