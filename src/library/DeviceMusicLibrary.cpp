@@ -188,7 +188,7 @@ QList<DeviceMusicLibrary::Item> DeviceMusicLibrary::songsQuery(std::stop_token s
     return items;
 }
 
-int DeviceMusicLibrary::songCount() const { return int(songsQuery().size()); }
+int DeviceMusicLibrary::songCount(std::stop_token stop) const { return int(songsQuery(stop).size()); }
 
 void DeviceMusicLibrary::beginGeneratingLibraryChangeNotifications()
 {

@@ -39,7 +39,7 @@ public:
     // A snapshot of every song of the folder, in path order; safe from any thread. A stop asked
     // for ends the read between two files, with the songs read so far.
     QList<Item> songsQuery(std::stop_token stop = {}) const;
-    int songCount() const;
+    int songCount(std::stop_token stop = {}) const;
 
     static QString assetURLForPath(const QString& path);
     // The file of an asset URL, or a null QString for another text.

@@ -222,7 +222,7 @@ void HDLocalSyncMgr::musicsToDBThreadProc()
     if (stop.stop_requested())
         qCInfo(lcLibrary) << "device-library import: the count after it is left out, the application is ending";
     else
-        HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish();
+        HDitoolsMonitorData::getHDitoolsMonitorDataInstance()->syinFinish(stop);
     QMutexLocker l(&m_threadLock);
     m_writerRunning = false;
 }
@@ -237,11 +237,8 @@ void HDLocalSyncMgr::writeDeviceSongs(const QList<MusicInfoPtr>& songs, const st
             qCWarning(lcLibrary) << "music folder import: the old rows were not deleted; the table keeps them";
             return false;
         }
-        for (const MusicInfoPtr& m : songs) {
-            if ((cancel && *cancel) || stop.stop_requested())
-                break;
-            ManageAllMusic::insertOn(c, deviceRow(*m));
-        }
+        ManageAllMusic::insertSongsOn(c, songs, ManageAllMusic::OriginDevice,
+                                      [&] { return (cancel && *cancel) || stop.stop_requested(); });
         return true;
     });
 }

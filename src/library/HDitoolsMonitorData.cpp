@@ -5,6 +5,7 @@
 #include "library/AppSongLists.h"
 #include "library/DeviceMusicLibrary.h"
 #include "library/LibraryFlags.h"
+#include "library/LibraryLog.h"
 #include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 
@@ -84,7 +85,7 @@ void HDitoolsMonitorData::iPodMediaLibraryChanged()
         platform::NotificationCenter::defaultCenter()->post(QStringLiteral("ipod_itools_senddatafinish"));
 }
 
-void HDitoolsMonitorData::syinFinish()
+void HDitoolsMonitorData::syinFinish(std::stop_token stop)
 {
     g_isStart = false;
     int known = 0;
@@ -93,7 +94,12 @@ void HDitoolsMonitorData::syinFinish()
         QMutexLocker l(&lists->downloadListLock());
         known = int(lists->musicList().size());
     }
-    if (known == DeviceMusicLibrary::defaultMediaLibrary()->songCount())
+    const int inFolder = DeviceMusicLibrary::defaultMediaLibrary()->songCount(stop);
+    if (stop.stop_requested()) {
+        qCInfo(lcLibrary) << "device-library import: the count after it was stopped, the application is ending";
+        return;
+    }
+    if (known == inFolder)
         // Not awaited: a writer waiting for the main thread could hold up a main thread that
         // waits for the writer.
         platform::performOnMain([this] { removeIpodSyinTipsOnMain(); }, false);

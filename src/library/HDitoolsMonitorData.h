@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <stop_token>
 
 // Watches the device's music library: after the library has been quiet for 5 s it posts
 // "ipod_itools_senddatafinish" so that an observer asks for a new import; after each import it
@@ -22,8 +23,10 @@ public:
     void removeNotify();
     void didMediaLibraryChanged();
     void iPodMediaLibraryChanged();
-    // Called by the import's writer thread when it has finished.
-    void syinFinish();
+    // Called by the import's writer thread when it has finished. The count reads the music
+    // folder again; a stop asked for (the application ending) ends it between two files, and a
+    // count cut short is compared with nothing.
+    void syinFinish(std::stop_token stop = {});
     void removeIpodSyinTipsOnMain();
 
     // The application's tip over the current screen, installed by the screens; and whether the

@@ -2,6 +2,7 @@
 
 #include "library/DataPersistenceFactory.h"
 #include "library/SqliteConnection.h"
+#include "library/SqliteStatement.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "ui/AlertView.h"
@@ -334,6 +335,47 @@ bool ManageAllMusic::addMusicWithTransaction(const NewRow& row)
 bool ManageAllMusic::insertOn(SqliteConnection& connection, const NewRow& row)
 {
     return connection.exec(insertSql(), insertArgs(row));
+}
+
+namespace {
+
+// The insert of a song that holds no sizes and no high-quality hash, as a device song: the
+// values that are the same on every such row are the statement's own.
+const char* kInsertPlain = "INSERT INTO '%1' (musicname, singer, albumname, musicpath, musichash, "
+                           "musicid,musictime,musicattribution,filesize,bitrate,Mp3FileSize,M4aFileSize,AddedTime,"
+                           "SuperMp3Hash,SuperMp3FileSize) VALUES (?1,?2,?3,?4,'',0,?5,?6,0,0,0,0,?7,'',0)";
+
+bool holdsNoSizes(const MusicInfo& m)
+{
+    return m.fileSize() == 0 && m.bitrate() == 0 && m.mp3FileSize() == 0 && m.m4aFileSize() == 0
+        && m.superMp3Size() == 0 && m.superMp3Hash().isEmpty();
+}
+
+} // namespace
+
+int ManageAllMusic::insertSongsOn(SqliteConnection& connection, const QList<MusicInfoPtr>& songs, int origin,
+                                  const std::function<bool()>& stopped)
+{
+    static const QString plainSql = allMusicSql(kInsertPlain);
+    SqliteStatement plain(connection, plainSql);
+    plain.bindInt(6, origin);
+    const std::shared_ptr<platform::Clock> clock = platform::Clock::shared();
+    int written = 0;
+    for (const MusicInfoPtr& m : songs) {
+        if (stopped())
+            break;
+        if (!holdsNoSizes(*m)) {
+            written += insertOn(connection, NewRow::ofSong(*m, m->fileURL(), origin, QDateTime())) ? 1 : 0;
+            continue;
+        }
+        const bool ran = plain.run([&](SqliteStatement& s) {
+            return s.bindText(1, m->songName()) && s.bindText(2, m->artist()) && s.bindText(3, m->album())
+                && s.bindText(4, m->fileURL()) && s.bindDouble(5, m->duration())
+                && s.bindDouble(7, clock->nowSeconds());
+        });
+        written += ran ? 1 : 0;
+    }
+    return written;
 }
 
 bool ManageAllMusic::upDataMusicName(const QString& name, const QString& singer, const QString& album,

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ResultSet;
@@ -105,6 +106,11 @@ public:
     static bool addMusicWithTransaction(const NewRow& row);
     // The insert on a connection the caller already holds inside a transaction.
     static bool insertOn(SqliteConnection& connection, const NewRow& row);
+    // The rows of many songs (each at its file URL, added now, with an empty hash) on a
+    // connection inside the caller's transaction, in order, until stopped() says so; a row that
+    // fails is logged and left out. Returns the rows written.
+    static int insertSongsOn(SqliteConnection& connection, const QList<MusicInfoPtr>& songs, int origin,
+                             const std::function<bool()>& stopped);
     static bool upDataMusicName(const QString& name, const QString& singer, const QString& album, const QString& path,
                                 const QString& hash, qint32 musicId, double musicTime);
     static bool upDataMusicArtist(const QString& path, const QString& singer);

@@ -66,9 +66,14 @@ sqlite3_stmt* SqliteConnection::prepared(const QString& sql)
     if (!stmt)
         return nullptr; // only blanks or a comment
     if (m_cache.size() >= kStatementCacheSize) {
-        for (sqlite3_stmt* s : std::as_const(m_cache))
-            sqlite3_finalize(s);
-        m_cache.clear();
+        for (auto it = m_cache.begin(); it != m_cache.end();) {
+            if (m_pinned.contains(it.value())) {
+                ++it;
+                continue;
+            }
+            sqlite3_finalize(it.value());
+            it = m_cache.erase(it);
+        }
     }
     m_cache.insert(sql, stmt);
     return stmt;

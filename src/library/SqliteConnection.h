@@ -43,11 +43,15 @@ public:
     bool quickCheck(QString* problem);
 
 private:
+    friend class SqliteStatement; // runs the cached statements of a batch
+
     sqlite3_stmt* prepared(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& args);
 
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_cache;
+    // The statements a live SqliteStatement runs: a full cache keeps them when it empties.
+    QList<sqlite3_stmt*> m_pinned;
     // The texts and blobs bound to the last statement. SQLite reads them in place at the step
     // instead of copying each one at the binding, so they live until the next binding.
     std::vector<QByteArray> m_bound;

@@ -4,6 +4,7 @@
 #include "library/DownloadFolderSongs.h"
 #include "library/LibraryRebuild.h"
 #include "library/SqliteConnection.h"
+#include "library/SqliteStatement.h"
 #include "platform/ManualClock.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
@@ -583,5 +584,35 @@ TEST(Database, AReadOnlyHomeOpensTheLibraryClosedOrCutShort)
         EXPECT_TRUE(LibraryDb::db()->isReadOnly());
         EXPECT_EQ(lib.count(QStringLiteral("SELECT count(*) FROM playlist WHERE listname IN ('a', 'b')")), 2);
         DataPersistenceFactory::reset();
+    }
+}
+
+// A statement that a batch runs stays prepared while other statements fill the connection's
+// cache and empty it; a value bound once stays for every run, texts longer than the last
+// included.
+TEST(Database, ABatchStatementOutlivesAFullStatementCache)
+{
+    TempHome home;
+    SqliteConnection c;
+    ASSERT_TRUE(c.open(home.file(QStringLiteral("batch.sqlite"))));
+    ASSERT_TRUE(c.exec(QStringLiteral("CREATE TABLE t (name TEXT, kind INTEGER, n INTEGER)")));
+    SqliteStatement insert(c, QStringLiteral("INSERT INTO t (name, kind, n) VALUES (?1, ?2, ?3)"));
+    ASSERT_TRUE(insert.isValid());
+    ASSERT_TRUE(insert.bindInt(2, 7));
+    const QStringList names = {QStringLiteral("short"), QStringLiteral("a name longer than the one before it"),
+                               QString(), QStringLiteral("ü")};
+    for (int i = 0; i < names.size(); ++i) {
+        for (int k = 0; k < 70; ++k) // more texts than the cache holds
+            ASSERT_TRUE(c.exec(QStringLiteral("SELECT %1").arg(i * 100 + k)));
+        ASSERT_TRUE(insert.run([&](SqliteStatement& s) { return s.bindText(1, names.at(i)) && s.bindInt(3, i); }));
+    }
+    bool ok = false;
+    const QList<QVariantMap> rows = c.query(QStringLiteral("SELECT name, kind, n FROM t ORDER BY n"), {}, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(rows.at(i).value(QStringLiteral("name")).toString(),
+                  names.at(i).isNull() ? QString("") : names.at(i));
+        EXPECT_EQ(rows.at(i).value(QStringLiteral("kind")).toInt(), 7);
     }
 }

@@ -586,3 +586,25 @@ TEST(DeviceImport, RefillingTheDictionaryAloneLeavesTheTable)
     EXPECT_EQ(ManageAllMusic::iPodcount(), 0);
     EXPECT_TRUE(posts.names.isEmpty());
 }
+
+// The count after an import reads the music folder again; the application's end stops it between
+// two files, and a count cut short is compared with nothing (no tip, no new import asked for).
+TEST(DeviceImport, TheCountAfterAnImportEndsWithTheStop)
+{
+    ImportEnv env;
+    for (const char* name : {"a", "b"})
+        makeTaggedMp3(env.music + QStringLiteral("/%1.mp3").arg(QLatin1String(name)), QLatin1String(name),
+                      QStringLiteral("S"));
+    QCoreApplication::sendPostedEvents(); // the tip of an earlier test's import
+    env.tips.clear();
+    Posts posts;
+    const auto watcher = HDitoolsMonitorData::getHDitoolsMonitorDataInstance();
+    std::stop_source ending;
+    ending.request_stop();
+    watcher->syinFinish(ending.get_token());
+    EXPECT_FALSE(processEventsUntil([&] { return !env.tips.isEmpty() || !posts.names.isEmpty(); }, 100))
+        << env.tips.join(QLatin1Char(',')).toStdString() << posts.names.join(QLatin1Char(',')).toStdString();
+
+    watcher->syinFinish(); // the dictionary is empty: the counts differ
+    EXPECT_EQ(posts.count("ipod_itools_senddatafinish"), 1);
+}

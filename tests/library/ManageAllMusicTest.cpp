@@ -4,12 +4,14 @@
 #include "library/AppSongLists.h"
 #include "library/CacheDBManager.h"
 #include "library/ManageAllMusic.h"
+#include "library/SqliteConnection.h"
 #include "platform/AppHome.h"
 #include "platform/ManualClock.h"
 #include "support/LogCapture.h"
 #include "ui/UiFixture.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -317,4 +319,87 @@ TEST_F(AllMusicFind, AnUnknownIdShowsTheAlert)
     EXPECT_EQ(alert->message(), QStringLiteral("Can not find!"));
     EXPECT_EQ(alert->numberOfButtons(), 1);
     EXPECT_EQ(alert->buttonTitleAtIndex(0), QStringLiteral("OK"));
+}
+
+namespace {
+
+MusicInfoPtr song(const QString& name, const QString& singer, const QString& album, const QString& url,
+                  quint32 fileSize = 0, const QString& superHash = QString())
+{
+    auto m = std::make_shared<MusicInfo>();
+    m->setSongName(name);
+    m->setArtist(singer);
+    m->setAlbum(album);
+    m->setFileURL(url);
+    m->setDuration(183.5);
+    m->setFileSize(fileSize);
+    m->setBitrate(fileSize ? 320 : 0);
+    m->setSuperMp3Hash(superHash);
+    return m;
+}
+
+// Every stored value of the rows of one origin with its storage class, a line a row in insert
+// order.
+QStringList storedRows(int origin)
+{
+    QStringList columns;
+    for (const char* c :
+         {"musicname", "singer", "albumname", "musicpath", "singerpicpath", "musichash", "musicid", "musictime",
+          "filesize", "bitrate", "Mp3FileSize", "M4aFileSize", "AddedTime", "SuperMp3Hash", "SuperMp3FileSize"})
+        columns << QStringLiteral("quote(%1) || ' ' || typeof(%1)").arg(QLatin1String(c));
+    auto rs = LibraryDb::db()->executeQuery(
+        QStringLiteral("SELECT %1 AS r FROM allmusic WHERE musicattribution = ? ORDER BY rowid")
+            .arg(columns.join(QStringLiteral(" || ' | ' || "))),
+        {origin});
+    QStringList rows;
+    while (rs && rs->next())
+        rows << rs->queryStringValue(QStringLiteral("r"));
+    return rows;
+}
+
+} // namespace
+
+// Songs written many at a time are stored value for value, storage class included, as the
+// insert of one row stores them: texts of every kind, missing texts, and songs that hold sizes.
+TEST(AllMusic, ManySongsAtATimeAreStoredAsOneByOne)
+{
+    LibraryDb lib;
+    auto clock = std::make_shared<platform::ManualClock>(1700000000123);
+    platform::Clock::setInstance(clock);
+    const auto restore = qScopeGuard([] { platform::Clock::setInstance(nullptr); });
+    const QList<MusicInfoPtr> songs = {
+        song(QStringLiteral("Plain"), QStringLiteral("Singer"), QStringLiteral("Album"),
+             QStringLiteral("ipod-library://item/m/a.mp3")),
+        song(QStringLiteral("歌 \U0001F3B5 é"), QString(), QString(), QStringLiteral("ipod-library://item/m/歌.mp3")),
+        song(QChar(0xD83C) + QStringLiteral(" a lone half of a pair"), QStringLiteral("S"), QStringLiteral("A"),
+             QStringLiteral("ipod-library://item/m/e.mp3")),
+        song(QStringLiteral("It's"), QStringLiteral(""), QStringLiteral("x'); DROP TABLE allmusic; --"),
+             QStringLiteral("ipod-library://item/m/b.mp3")),
+        song(QStringLiteral("Sized"), QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("/d/c.mp3"), 4000000,
+             QStringLiteral("hq")),
+        song(QStringLiteral("A much longer song name than any before it, to need more room"), QStringLiteral("S"),
+             QStringLiteral("A"), QStringLiteral("ipod-library://item/m/d.mp3")),
+    };
+    for (const MusicInfoPtr& m : songs)
+        ASSERT_TRUE(ManageAllMusic::createWithMusicName(
+            ManageAllMusic::NewRow::ofSong(*m, m->fileURL(), ManageAllMusic::OriginOnlineRef, QDateTime())));
+    int written = 0;
+    ASSERT_TRUE(LibraryDb::db()->runInTransaction([&](SqliteConnection& c) {
+        written = ManageAllMusic::insertSongsOn(c, songs, ManageAllMusic::OriginDevice, [] { return false; });
+        return true;
+    }));
+    EXPECT_EQ(written, songs.size());
+    const QStringList one = storedRows(ManageAllMusic::OriginOnlineRef);
+    EXPECT_EQ(one.size(), songs.size());
+    EXPECT_EQ(storedRows(ManageAllMusic::OriginDevice).join('\n').toStdString(), one.join('\n').toStdString());
+    EXPECT_TRUE(one.first().contains(QLatin1String("1700000000.123 real")));
+
+    int asked = 0;
+    LibraryDb::db()->runInTransaction([&](SqliteConnection& c) {
+        written = ManageAllMusic::insertSongsOn(c, songs, ManageAllMusic::OriginOffline, [&] { return ++asked > 2; });
+        return true;
+    });
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(storedRows(ManageAllMusic::OriginOffline).join('\n').toStdString(),
+              one.mid(0, 2).join('\n').toStdString());
 }
