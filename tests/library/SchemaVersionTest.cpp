@@ -56,16 +56,25 @@ QByteArray contentsOfLibrary()
     return QCryptographicHash::hash(text, QCryptographicHash::Md5);
 }
 
-// SQLite's count of the transactions that changed the file (its header's "file change counter").
-quint32 commitsOf(const QString& path)
+// The commits in the library's write-ahead log: the frames that end a transaction (their header
+// holds the file's size after the commit; the other frames of a transaction hold 0).
+int commitsInLog(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+    QFile f(path + QStringLiteral("-wal"));
+    if (!f.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray b = f.read(4);
-    return b.size() == 4 ? quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16 | quint32(quint8(b[2])) << 8 |
-                               quint32(quint8(b[3]))
-                         : 0;
+    const QByteArray log = f.readAll();
+    const auto word = [&](qsizetype at) {
+        return quint32(quint8(log[at])) << 24 | quint32(quint8(log[at + 1])) << 16 |
+               quint32(quint8(log[at + 2])) << 8 | quint32(quint8(log[at + 3]));
+    };
+    if (log.size() < 32)
+        return 0;
+    const qsizetype frame = 24 + qsizetype(word(8));
+    int commits = 0;
+    for (qsizetype at = 32; at + frame <= log.size(); at += frame)
+        commits += word(at + 4) != 0;
+    return commits;
 }
 
 // Opens an installation whose database file was written by the given script, then starts twice.
@@ -191,12 +200,9 @@ TEST(SchemaVersions, TheStepsOfANewLibraryGoToTheFileInOneCommit)
 {
     LibraryDb lib(LibraryDb::Start::None);
     Installation install(deliveredSchema() + LibraryDb::readFile(data("rows_v0.sql")));
-    const QString path = SqliteDataPersistence::databasePath();
-    const quint32 before = commitsOf(path);
     install.start();
+    EXPECT_EQ(commitsInLog(SqliteDataPersistence::databasePath()), 1);
     EXPECT_EQ(lib.count(QStringLiteral("SELECT Version FROM db_version")), 18);
-    LibraryDb::db()->close();
-    EXPECT_EQ(commitsOf(path) - before, 1u);
 }
 
 // A first start on a full disk can add the task table's later columns and still miss the copy
