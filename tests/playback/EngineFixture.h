@@ -17,6 +17,7 @@
 #include "settings/ServiceHost.h"
 #include "support/FakeService.h"
 #include "support/ProcessEvents.h"
+#include "support/SettleWork.h"
 #include "support/TempHome.h"
 #include "support/Unshared.h"
 
@@ -67,6 +68,10 @@ protected:
         // Their threads end with them, as at the application's end.
         PreCache::reset();
         LocalPlayback::reset();
+        // A song played leaves reports on the global queue (the first makes the monitor, which
+        // reads the server configuration from the home): they end here, while this test's home
+        // is still there, not in the next test's or in a folder already removed.
+        EXPECT_TRUE(endWork());
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);
