@@ -25,6 +25,8 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTcpServer>
 #include <QUrlQuery>
 #include <QWindow>
@@ -132,6 +134,15 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
     ui::NativeViewHost* host = page->webView()->host();
     ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/a")); }, 60000));
     ASSERT_TRUE(processEventsUntil([&] { return shows(host, QColor(0xc0, 0x30, 0x30)); }, 30000));
+    // Drawn by the software scene: through the display's OpenGL the page stayed black on a 16-bit
+    // X screen.
+    int scenes = 0;
+    for (QWindow* w : QGuiApplication::allWindows())
+        if (auto* scene = qobject_cast<QQuickWindow*>(w); scene && scene->rendererInterface()) {
+            ++scenes;
+            EXPECT_EQ(scene->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        }
+    EXPECT_GT(scenes, 0);
     // The link the user takes becomes the page's address; no load on the way is told as failed.
     tapPage(host);
     ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/b")); }, 60000));
