@@ -5,23 +5,14 @@
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
-server=""
+source "$(dirname "$0")/own_display.sh"
 cleanup() {
-  [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  end_own_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-for tool in Xvfb dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
-done
-
-# A display of its own: Xvfb picks a free number and writes it to the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1100x800x24 >"$work/xvfb.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n 1 "$work/display")"
-[ "$display" != ":" ] || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+command -v dbus-run-session >/dev/null || { echo "FAILED: dbus-run-session is missing (scripts/setup.sh installs it)"; exit 1; }
+start_own_display 24
 
 # Inside its own session bus: the application connects to the display and takes its home's lock
 # (after its connection to the display is made), then the display goes.

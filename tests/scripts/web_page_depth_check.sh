@@ -6,21 +6,13 @@
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
-server=""
+source "$(dirname "$0")/own_display.sh"
 cleanup() {
-  [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  end_own_display
   rm -rf "$work"
 }
 trap cleanup EXIT
-command -v Xvfb >/dev/null || { echo "FAILED: Xvfb is missing (scripts/setup.sh installs it)"; exit 1; }
-
-# A display of its own: Xvfb picks a free number and writes it to the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1100x800x16 >"$work/xvfb.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-display=":$(head -n 1 "$work/display")"
-[ "$display" != ":" ] || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+start_own_display 16
 
 mkdir -p "$work/tmp" "$work/runtime"
 if ! (cd "$build_dir/tests" && DISPLAY="$display" QT_QPA_PLATFORM=xcb TMPDIR="$work/tmp" TEST_TMPDIR="$work/tmp" \

@@ -1,0 +1,22 @@
+# shellcheck shell=bash
+# Sourced by the checks that need an X screen of their own. They set `work` (a temporary folder)
+# and call `end_own_display` from their trap.
+server=""
+
+# Starts Xvfb on a free number at the given depth (bits a pixel) and sets `display` and `server`:
+# Xvfb picks the number and writes it to the descriptor given.
+start_own_display() {
+  local depth="$1"
+  command -v Xvfb >/dev/null || { echo "FAILED: Xvfb is missing (scripts/setup.sh installs it)"; exit 1; }
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "1100x800x$depth" >"$work/xvfb.log" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  display=":$(head -n 1 "$work/display")"
+  [ "$display" != ":" ] || { echo "FAILED: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+}
+
+end_own_display() {
+  [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
+  server=""
+}
