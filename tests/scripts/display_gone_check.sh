@@ -4,13 +4,7 @@
 #   display_gone_check.sh BUILD_DIR
 set -euo pipefail
 build_dir=$1
-work=$(mktemp -d)
 source "$(dirname "$0")/own_display.sh"
-cleanup() {
-  end_own_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 command -v dbus-run-session >/dev/null || { echo "FAILED: dbus-run-session is missing (scripts/setup.sh installs it)"; exit 1; }
 start_own_display 24
 

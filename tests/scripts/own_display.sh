@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# Sourced by the checks that need an X screen of their own. They set `work` (a temporary folder)
-# and call `end_own_display` from their trap.
+# Sourced by the checks that need an X screen of their own: it makes their temporary folder
+# (`work`) and ends the screen and removes the folder when they exit.
 server=""
+work=$(mktemp -d)
 
 # Starts Xvfb on a free number at the given depth (bits a pixel) and sets `display` and `server`:
 # Xvfb picks the number and writes it to the descriptor given.
@@ -20,3 +21,5 @@ end_own_display() {
   [ -z "$server" ] || { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
   server=""
 }
+
+trap 'end_own_display; rm -rf "$work"' EXIT

@@ -5,13 +5,7 @@
 #   web_page_depth_check.sh BUILD_DIR
 set -euo pipefail
 build_dir=$1
-work=$(mktemp -d)
 source "$(dirname "$0")/own_display.sh"
-cleanup() {
-  end_own_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
 start_own_display 16
 
 mkdir -p "$work/tmp" "$work/runtime"
