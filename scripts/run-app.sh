@@ -39,29 +39,34 @@ scripts/setup.sh
 
 # A build with nothing to do still takes tenths of a second (CMake's look at the source folders
 # for files added or removed, Ninja's at every input). It is skipped while the last build here
-# ended well and nothing that could change what it builds has changed since it began: no file or
-# folder of the checkout is newer (an edit, a pull or a switch of branch writes the files it
-# changes; a file added or removed changes its folder), nor the build folder's configuration, nor
-# dpkg's database (the system's libraries and headers), and what it built is all there.
+# ended well and nothing that could change what it builds has changed since: no file or folder of
+# the checkout is newer than its start (an edit, a pull or a switch of branch writes the files it
+# changes; a file added or removed changes its folder), nor dpkg's database (the system's
+# libraries and headers); the build folder's configuration is no newer than its end (the build's
+# own configure writes it while it runs: a configure after it is the user's); and what it built
+# is all there.
 targets=(mubixHD demo-service push-send)
 built=(build/mubixHD "$demo_service" build/tools/push-send/push-send)
 stamp=build/.run-app-built
+ended=build/.run-app-ended
 built_as="${BUILD_TYPE:-RelWithDebInfo} ${targets[*]}"
 up_to_date() {
-  [ -f "$stamp" ] && [ "$(<"$stamp")" = "$built_as" ] || return 1
+  [ -f "$stamp" ] && [ -f "$ended" ] && [ "$(<"$stamp")" = "$built_as" ] || return 1
   local f
   for f in "${built[@]}"; do [ -x "$f" ] || return 1; done
-  for f in build/CMakeCache.txt build/build.ninja "${DPKG_ADMINDIR:-/var/lib/dpkg}/status"; do
-    [ ! "$f" -nt "$stamp" ] || return 1
+  for f in build/CMakeCache.txt build/build.ninja; do
+    [ ! "$f" -nt "$ended" ] || return 1
   done
+  [ ! "${DPKG_ADMINDIR:-/var/lib/dpkg}/status" -nt "$stamp" ] || return 1
   [ -z "$(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)" ]
 }
 if ! up_to_date; then
   # The stamp is taken before the build, so that a change made while it runs is newer than the
-  # stamp; it stands only once the build has ended well.
-  rm -f "$stamp"
+  # stamp; it stands only once the build has ended well, and the mark of its end with it.
+  rm -f "$stamp" "$ended"
   echo "$built_as" >"$stamp.next"
   scripts/build.sh "${targets[@]}"
+  touch "$ended"
   mv "$stamp.next" "$stamp"
 fi
 if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service")" != "$demo_started" ]; }; then

@@ -163,10 +163,12 @@ echo "add_subdirectory(src)" >"$road/CMakeLists.txt"
 echo "int a;" >"$road/src/a/a.cpp"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
 chmod +x "$road/build/tools/push-send/push-send"
-# The stub build notes its call; CHANGE_DURING_BUILD edits a source while it runs, FAIL_BUILD fails.
+# The stub build notes its call; CONFIGURE writes the build folder's configuration as a first
+# configure does, CHANGE_DURING_BUILD edits a source while it runs, FAIL_BUILD fails.
 cat >"$road/scripts/build.sh" <<'STUB'
 #!/usr/bin/env bash
 echo "build.sh $*" >>"$CALLS"
+[ -z "${CONFIGURE:-}" ] || { sleep 0.05; echo "CMAKE_BUILD_TYPE:STRING=RelWithDebInfo" >"$ROAD/build/CMakeCache.txt"; : >"$ROAD/build/build.ninja"; }
 [ -z "${CHANGE_DURING_BUILD:-}" ] || { sleep 0.05; echo "int b;" >>"$ROAD/src/a/a.cpp"; }
 [ -z "${FAIL_BUILD:-}" ] || exit 1
 STUB
@@ -219,6 +221,10 @@ FAIL_BUILD=1 expect_build "with a build that fails" built
 grep -q "^failed" "$CALLS" || fail "run-app.sh went on after a failed build"
 expect_build "after a build that failed" built
 expect_build "after that build ended well" "not built"
+# A first run in a build folder not yet configured: the build configures it, after the stamp.
+rm -f "$road/build/CMakeCache.txt" "$road/build/build.ninja" "$road/build/.run-app-built"
+CONFIGURE=1 expect_build "in a build folder not yet configured" built
+expect_build "on the run after a first configure" "not built"
 unset DPKG_ADMINDIR
 
 # Without a display it stops before the install and the build, saying what to run instead.
