@@ -2,7 +2,9 @@
 # Installs what is missing, builds the application, the demo service and push-send (not the tests
 # and benchmarks), and runs the application against the demo service.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# Every process the script starts before the application's lies on the way to the window (under
+# load a few hundredths of a second each): what the shell can do itself, it does.
+if [[ $0 == */* ]]; then cd "${0%/*}/.."; else cd ..; fi
 
 # The window needs a display (a platform of Qt's that shows none, such as offscreen, is the
 # user's choice). Without one Qt ends the application at its start, which a new machine met only
@@ -29,13 +31,10 @@ trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
   "$demo_service" &
   demo=$!
-  demo_started="$(stat -c %.9Y.%s "$demo_service")"
 }
 # The service of the last build starts beside the set-up's check and the build (its start takes
 # longer than a build with nothing to do); the build's own, if it made a new one, replaces it.
 [ ! -x "$demo_service" ] || start_demo_service
-
-scripts/setup.sh
 
 # A build with nothing to do still takes tenths of a second (CMake's look at the source folders
 # for files added or removed, Ninja's at every input). It is skipped while the last build here
@@ -58,18 +57,29 @@ up_to_date() {
     [ ! "$f" -nt "$ended" ] || return 1
   done
   [ ! "${DPKG_ADMINDIR:-/var/lib/dpkg}/status" -nt "$stamp" ] || return 1
-  [ -z "$(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)" ]
+  [ -n "$changed" ] && ! IFS= read -r -u "$changed" _
 }
-if ! up_to_date; then
+# The look through the checkout for what is newer than the stamp runs beside the set-up's check
+# (it reads the checkout, the set-up only dpkg's database, which is looked at after it).
+changed=""
+[ ! -f "$stamp" ] || exec {changed}< <(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)
+scripts/setup.sh
+if up_to_date; then
+  exec {changed}<&-
+else
+  [ -z "$changed" ] || exec {changed}<&-
   # The stamp is taken before the build, so that a change made while it runs is newer than the
   # stamp; it stands only once the build has ended well, and the mark of its end with it.
   rm -f "$stamp" "$ended"
   echo "$built_as" >"$stamp.next"
+  service_before="$(stat -c %.9Y.%s "$demo_service" 2>/dev/null || true)"
   scripts/build.sh "${targets[@]}"
   touch "$ended"
   mv "$stamp.next" "$stamp"
+  # A service the build made anew replaces the one started from the last build.
+  [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service")" = "$service_before" ] || restart_service=1
 fi
-if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service")" != "$demo_started" ]; }; then
+if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ -n "${restart_service:-}" ]; }; then
   if [ -n "$demo" ]; then
     kill $demo 2>/dev/null || true
     wait $demo 2>/dev/null || true
@@ -85,10 +95,19 @@ if [ -n "$demo" ]; then
   hostport=${hostport#http://}
   hostport=${hostport%%/*}
   [[ $hostport == *:* ]] || hostport=$hostport:80
-  for _ in $(seq 200); do
+  # Asked every hundredth of a second, for ten seconds at most. The pause is a read that times
+  # out on a pipe that no one writes (the script holds its write end too): a sleep process for
+  # each pause took three times as long under load.
+  tick=""
+  for ((try = 0; try < 1000; try++)); do
     kill -0 $demo 2>/dev/null || break
-    (exec 3<>"/dev/tcp/${hostport%:*}/${hostport##*:}") 2>/dev/null && break
-    sleep 0.05
+    if { exec 3<>"/dev/tcp/${hostport%:*}/${hostport##*:}"; } 2>/dev/null; then
+      exec 3>&-
+      break
+    fi
+    [ -n "$tick" ] || exec {tick}<> <(:)
+    read -r -t 0.01 -u "$tick" _ || true
   done
+  [ -z "$tick" ] || exec {tick}<&-
 fi
 build/mubixHD "$@"

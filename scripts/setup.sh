@@ -46,7 +46,10 @@ packages=(
 # answer (a few tenths of a second on every run of the README's commands).
 stamp=""
 if [ $# -eq 0 ]; then
-  stamp="$(dirname "$0")/../build/.setup-checked"
+  # The checkout's folder without a dirname process: the check is on the way to the window.
+  scripts_dir=.
+  if [[ $0 == */* ]]; then scripts_dir=${0%/*}; fi
+  stamp="$scripts_dir/../build/.setup-checked"
   dpkg_status="${DPKG_ADMINDIR:-/var/lib/dpkg}/status"
   listed="${packages[*]}"
   if [ -f "$stamp" ] && [ "$stamp" -nt "$dpkg_status" ] && [ "$(<"$stamp")" = "$listed" ]; then
