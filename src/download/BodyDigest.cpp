@@ -57,6 +57,12 @@ void BodyDigest::append(const char* data, qint64 length)
         push({QByteArray(data, length), false});
 }
 
+void BodyDigest::append(QByteArray block)
+{
+    if (!block.isEmpty())
+        push({std::move(block), false});
+}
+
 void BodyDigest::restart() { push({QByteArray(), true}); }
 
 QByteArray BodyDigest::finish()

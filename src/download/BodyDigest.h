@@ -23,6 +23,8 @@ public:
     // A block written at the end of the file. Waits while many bytes are still to be hashed, so
     // a slow hash holds the transfer back instead of filling the memory.
     void append(const char* data, qint64 length);
+    // As above, taking the block without a copy.
+    void append(QByteArray block);
     // The file was emptied: the digest starts again from its first byte.
     void restart();
     // The digest of every byte, once all were taken; empty when the held bytes could not be read.

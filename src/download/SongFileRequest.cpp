@@ -1,6 +1,7 @@
 #include "download/SongFileRequest.h"
 
 #include "download/BodyDigest.h"
+#include "download/BodyFile.h"
 #include "download/DownloadLog.h"
 #include "foundation/HttpHeadReader.h"
 #include "foundation/MXCommonTools.h"
@@ -15,9 +16,6 @@
 
 #include <curl/curl.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,28 +29,16 @@ constexpr long kStallSeconds = 10;
 // cancel wakes it.
 constexpr int kPollMs = 1000;
 constexpr long kMaxRedirects = 5;
-// Bytes written between two starts of the disk's write-back of the file.
-constexpr qint64 kWritebackStep = 1 << 20;
-
-struct FileCloser {
-    void operator()(FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
 
 // The state of one transfer shared with curl's callbacks.
 struct Transfer {
     CURL* curl = nullptr;
-    std::unique_ptr<FILE, FileCloser> file;
+    std::optional<BodyFile> file;
     qint64 offset = 0; // bytes of the temporary file the range continues
     qint64 askedFrom = 0; // the byte the request asked from (the offset goes to 0 with a wrong range)
     bool started = false;
     bool badStatus = false;
     int writeErrno = 0;
-    qint64 sinceWriteback = 0; // bytes written since the write-back was last started
-    BodyDigest* digest = nullptr; // of the file, when the song's digest is known
     QByteArray contentRange;   // of the answer being received
     qint64 announced = -1;     // the whole size the answer named
     qint64 answeredFrom = -1;  // the first byte of a 206 that did not continue the file
@@ -64,14 +50,11 @@ struct Transfer {
 
 bool emptyFile(Transfer& t)
 {
-    if (std::fflush(t.file.get()) != 0 || ::ftruncate(fileno(t.file.get()), 0) != 0) {
-        t.writeErrno = errno;
+    if (!t.file->empty()) {
+        t.writeErrno = t.file->error();
         return false;
     }
-    std::rewind(t.file.get());
     t.offset = 0;
-    if (t.digest)
-        t.digest->restart();
     return true;
 }
 
@@ -120,18 +103,6 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-// The finished file waits for the disk before it is placed; the write-back started as the bytes
-// arrive leaves that wait only the last ones, instead of the whole file.
-void startWriteback(Transfer& t, qint64 written)
-{
-    t.sinceWriteback += written;
-    if (t.sinceWriteback < kWritebackStep)
-        return;
-    t.sinceWriteback = 0;
-    if (::sync_file_range(fileno(t.file.get()), 0, 0, SYNC_FILE_RANGE_WRITE) != 0)
-        qCDebug(lcDownload) << "write-back not started:" << std::strerror(errno);
-}
-
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
     auto& t = *static_cast<Transfer*>(user);
@@ -140,13 +111,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
         return 0;
     if (!t.started && !beginBody(t))
         return t.badStatus ? n : 0;
-    if (std::fwrite(data, 1, n, t.file.get()) != n) {
-        t.writeErrno = errno ? errno : ENOSPC;
+    if (!t.file->append(data, qsizetype(n))) {
+        t.writeErrno = t.file->error();
         return 0;
     }
-    if (t.digest)
-        t.digest->append(data, qint64(n));
-    startWriteback(t, qint64(n));
     t.received(qint64(n));
     return n;
 }
@@ -306,24 +274,20 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     outcome.finalUrl = m_url;
     m_bodyOnDisk = false;
     QDir().mkpath(QFileInfo(m_tempPath).absolutePath());
+    std::optional<BodyDigest> digest; // outlives the file, which hands it the blocks it writes
     Transfer t;
     t.cancelled = &m_cancelled;
     t.progress = [this](double f) { reportProgress(f); };
     t.received = [this](qint64 n) { reportReceived(n); };
-    t.file.reset(std::fopen(QFile::encodeName(m_tempPath).constData(), "ab"));
-    if (!t.file) {
+    if (!t.file.emplace(m_tempPath).open()) {
         outcome.error = WriteFailed;
-        outcome.errorText = QStringLiteral("cannot open %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(errno)));
+        outcome.errorText = QStringLiteral("cannot open %1: %2").arg(m_tempPath, QString::fromLocal8Bit(std::strerror(t.file->error())));
         return outcome;
     }
-    // Large blocks reach the disk in few writes.
-    std::setvbuf(t.file.get(), nullptr, _IOFBF, 1 << 20);
-    std::fseek(t.file.get(), 0, SEEK_END);
-    t.offset = std::ftell(t.file.get());
+    t.offset = t.file->size();
     t.askedFrom = t.offset;
-    std::optional<BodyDigest> digest;
     if (!m_expectedMd5.isEmpty())
-        t.digest = &digest.emplace(m_tempPath, t.offset);
+        t.file->setDigest(&digest.emplace(m_tempPath, t.offset));
 
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     t.curl = curl.get();
@@ -363,8 +327,10 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         outcome.finalUrl = QString::fromUtf8(effective);
     long status = 0;
     curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-    if (code == CURLE_OK && std::fflush(t.file.get()) != 0)
-        t.writeErrno = errno;
+    // Every byte that arrived goes to the file, the resumed part of a cut transfer too.
+    if (!t.writeErrno && !t.file->flush())
+        t.writeErrno = t.file->error();
+    t.file->setDigest(nullptr);
     // A whole body goes to the disk while its digest's thread takes in the last blocks, rather
     // than after it: the wait for the disk and the hash's lag behind the transfer overlap.
     if (code == CURLE_OK && t.started && !t.writeErrno)
@@ -382,7 +348,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
         outcome.errorText = QStringLiteral("HTTP status %1").arg(status);
         // A range the service cannot give means the partial file is of no use.
         if (status == 416)
-            t.file.reset(std::fopen(QFile::encodeName(m_tempPath).constData(), "wb"));
+            t.file->empty();
     } else if (code != CURLE_OK) {
         outcome.error = m_cancelled ? Cancelled : errorOf(code);
         outcome.errorText = QString::fromUtf8(curl_easy_strerror(code));

@@ -1,3 +1,5 @@
+#include "DownloadFixture.h"
+
 #include "download/BodyDigest.h"
 
 #include <QCryptographicHash>
@@ -46,11 +48,7 @@ TEST(BodyDigest, IsTheDigestOfWhatTheFileHoldsAfterTheAppends)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QString::fromLatin1(c.name));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(held.left(c.heldOnDisk));
-        f.close();
+        const QString path = fileHolding(dir, c.name, held.left(c.heldOnDisk));
         BodyDigest digest(path, c.heldClaimed);
         for (qint64 at = 0; at < body.size(); at += kBlock) {
             if (at == c.restartAt)

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <future>
 #include <utility>
@@ -37,6 +38,16 @@ inline QByteArray songBytes(qsizetype size, int seed = 1)
     for (qsizetype i = 0; i < size; ++i)
         b[i] = char(((i * 7919) >> 5) + seed * 31);
     return b;
+}
+
+// A file named in the folder that holds the bytes, as a partial file does before a transfer.
+inline QString fileHolding(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "not written: " << path.toStdString();
+    return path;
 }
 
 // An online mp3 song whose address needs no renewal.
