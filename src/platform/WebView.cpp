@@ -41,6 +41,12 @@ void shareContextsForTheEngine()
     qt_gl_set_global_share_context(context);
 }
 
+SharedMemoryProbe::State& sharedMemorySlot()
+{
+    static SharedMemoryProbe::State state = SharedMemoryProbe::State::Usable;
+    return state;
+}
+
 WebViewPlugin*& loadedPlugin()
 {
     static WebViewPlugin* loaded = nullptr;
@@ -72,11 +78,19 @@ WebViewPlugin* plugin()
 
 std::unique_ptr<WebView> WebView::create(QWidget* parent)
 {
+    sharedMemorySlot() = SharedMemoryProbe::State::Usable;
     if (factory())
         return factory()(parent);
+    // Asked before every view, the first loading the engine: one made without the shared memory
+    // would end the process.
+    sharedMemorySlot() = SharedMemoryProbe::check(SharedMemoryProbe::folder());
+    if (sharedMemorySlot() != SharedMemoryProbe::State::Usable)
+        return nullptr;
     WebViewPlugin* p = plugin();
     return p ? p->createWebView(parent) : nullptr;
 }
+
+SharedMemoryProbe::State WebView::sharedMemory() { return sharedMemorySlot(); }
 
 void WebView::setFactory(Factory f) { factory() = std::move(f); }
 

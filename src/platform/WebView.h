@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SharedMemoryProbe.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -42,9 +44,14 @@ public:
     virtual QString title() const = 0;
 
     // A new view from the web engine plugin, which the first call loads; null when there is no
-    // plugin or it does not load (said once in the log). The plugin lies in a "plugins" folder
-    // beside the executable or above it, as the build tree places it.
+    // plugin or it does not load (said once in the log), or when the engine could not make its
+    // shared memory now (see SharedMemoryProbe; asked again at every call, as the user may free
+    // it). The plugin lies in a "plugins" folder beside the executable or above it, as the build
+    // tree places it.
     static std::unique_ptr<WebView> create(QWidget* parent);
+    // What the last create() found of the engine's shared memory: not Usable when that is why it
+    // made no view.
+    static SharedMemoryProbe::State sharedMemory();
     // Tests may put another maker behind create(); an empty one restores the plugin.
     static void setFactory(Factory factory);
     // Whether the web engine plugin was loaded in this process (a page was shown in the window).

@@ -27,6 +27,19 @@ constexpr const char* kLoadFailedText = "网络获取失败，请重试";
 constexpr const char* kNoBrowserText = "没有可用的浏览器，无法打开网页\n";
 constexpr const char* kNoMailText = "没有可用的邮件程序，无法发送邮件";
 
+// Why the web engine cannot show the page, in the words of the disk notices.
+QString engineProblemText(platform::SharedMemoryProbe::State problem)
+{
+    switch (problem) {
+    case platform::SharedMemoryProbe::State::ReadOnly:
+        return QStringLiteral("系统共享内存（/dev/shm）只能读取：网页无法显示，歌曲照常播放");
+    case platform::SharedMemoryProbe::State::Full:
+        return QStringLiteral("系统共享内存（/dev/shm）空间已满：网页无法显示，歌曲照常播放");
+    default:
+        return QStringLiteral("系统共享内存（/dev/shm）无法使用：网页无法显示，歌曲照常播放");
+    }
+}
+
 ui::ImageView* bar(const QRectF& frame, const QString& image, int mask)
 {
     auto* v = new ui::ImageView(frame);
@@ -188,6 +201,7 @@ void ActivityViewController::buildWebArea(ui::View* page)
     connect(m_webView, &ActivityWebView::didStopLoad, this, &ActivityViewController::webViewDidStopLoad);
     connect(m_webView, &ActivityWebView::didFailOpen, this, &ActivityViewController::webViewDidFailOpen);
     connect(m_webView, &ActivityWebView::didFailOpenMail, this, &ActivityViewController::webViewDidFailOpenMail);
+    connect(m_webView, &ActivityWebView::didFailEngine, this, &ActivityViewController::webViewDidFailEngine);
 }
 
 QRectF ActivityViewController::webFrame()
@@ -283,6 +297,15 @@ void ActivityViewController::webViewDidFailOpen()
     removeTips();
     m_refreshBtn->setUserInteractionEnabled(true);
     m_addressLabel->setText(QString::fromUtf8(kNoBrowserText) + m_webView->currentUrl());
+}
+
+// The web engine cannot run here: the area says why, rather than blaming the network; refresh
+// asks the engine again.
+void ActivityViewController::webViewDidFailEngine()
+{
+    removeTips();
+    m_refreshBtn->setUserInteractionEnabled(true);
+    m_addressLabel->setText(engineProblemText(m_webView->engineProblem()));
 }
 
 void ActivityViewController::webViewDidFailOpenMail() { showNotice(QString::fromUtf8(kNoMailText)); }

@@ -1,4 +1,5 @@
 #include "ShareScreenFixture.h"
+#include "StandInSharedMemory.h"
 
 #include "commonview/HDTipsView.h"
 #include "commonview/NetErroViewBase.h"
@@ -106,4 +107,35 @@ TEST_F(ActivityPage, TheSearchPageLeavesOtherPagesOpenTheOthersCloseThem)
     ActivityPages::open(QStringLiteral("http://a/3"), QString(), ActivityPages::kSettingsTag);
     ASSERT_EQ(pagesOnRoot().size(), 1);
     EXPECT_EQ(pagesOnRoot().constFirst()->tag(), ActivityPages::kSettingsTag);
+}
+
+// Where the web engine could not make its shared memory (here a read-only folder standing in for
+// /dev/shm) it would end the whole process at its first page: the engine is not loaded, and the
+// page says why in the window, neither blaming the network nor handing the page to a browser that
+// would meet the same. Refresh asks again, and says so again while nothing has changed.
+TEST_F(ActivityPage, WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine)
+{
+    StandInSharedMemory shm(home->file(QStringLiteral("shm")),
+                            "ActivityPage.WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine");
+    if (!shm.mounted())
+        return;
+    platform::WebView::setFactory({}); // the plugin's road
+
+    const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QStringLiteral("活动"),
+                                          ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    const QString readOnly = QStringLiteral("系统共享内存（/dev/shm）只能读取：网页无法显示，歌曲照常播放");
+    for (const bool refreshed : {false, true}) {
+        SCOPED_TRACE(refreshed ? "refreshed" : "opened");
+        if (refreshed)
+            tap(centreOf(page->refreshButton()));
+        EXPECT_FALSE(page->webView()->showsInWindow());
+        EXPECT_EQ(page->webView()->engineProblem(), platform::SharedMemoryProbe::State::ReadOnly);
+        EXPECT_EQ(page->addressLabel()->text(), readOnly);
+        EXPECT_FALSE(page->errorView());
+        EXPECT_FALSE(page->tipsView());
+        EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
+        EXPECT_TRUE(browser->opened().isEmpty());
+    }
+    render(QStringLiteral("activity_page_without_engine"));
 }
