@@ -9,6 +9,7 @@
 #include "commonview/Toolbar.h"
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
+#include "platform/WebView.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/share/ShareImages.h"
 #include "screens/shell/TipBubbleView.h"
@@ -28,13 +29,16 @@ constexpr const char* kNoBrowserText = "没有可用的浏览器，无法打开�
 constexpr const char* kNoMailText = "没有可用的邮件程序，无法发送邮件";
 
 // Why the web engine cannot show the page, in the words of the disk notices.
-QString engineProblemText(platform::SharedMemoryProbe::State problem)
+QString engineProblemText(platform::WebView::EngineProblem problem)
 {
+    using Problem = platform::WebView::EngineProblem;
     switch (problem) {
-    case platform::SharedMemoryProbe::State::ReadOnly:
+    case Problem::SharedMemoryReadOnly:
         return QStringLiteral("系统共享内存（/dev/shm）只能读取：网页无法显示，歌曲照常播放");
-    case platform::SharedMemoryProbe::State::Full:
+    case Problem::SharedMemoryFull:
         return QStringLiteral("系统共享内存（/dev/shm）空间已满：网页无法显示，歌曲照常播放");
+    case Problem::FilesMissing:
+        return QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放");
     default:
         return QStringLiteral("系统共享内存（/dev/shm）无法使用：网页无法显示，歌曲照常播放");
     }

@@ -21,7 +21,7 @@ ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject*
 void ActivityWebView::makeEngine()
 {
     m_engine = platform::WebView::create(ui::NativeViewHost::nativeParent());
-    m_engineProblem = m_engine ? platform::SharedMemoryProbe::State::Usable : platform::WebView::sharedMemory();
+    m_engineProblem = m_engine ? platform::WebView::EngineProblem::None : platform::WebView::engineProblem();
     m_engineJustAsked = true;
     if (!m_engine)
         return;
@@ -147,7 +147,7 @@ QString ActivityWebView::pageTitle() const { return m_engine ? m_engine->title()
 
 void ActivityWebView::open()
 {
-    if (m_engineProblem != platform::SharedMemoryProbe::State::Usable) {
+    if (m_engineProblem != platform::WebView::EngineProblem::None) {
         openInEngine();
         return;
     }
@@ -160,7 +160,7 @@ void ActivityWebView::open()
     Q_EMIT didFailOpen();
 }
 
-// The engine is asked again (its shared memory may have been freed); the page loads in it, or
+// The engine is asked again (its shared memory may have been freed, its files installed); the page loads in it, or
 // says again why it cannot.
 void ActivityWebView::openInEngine()
 {
@@ -172,7 +172,7 @@ void ActivityWebView::openInEngine()
         m_engine->load(QUrl(url));
         return;
     }
-    if (m_engineProblem == platform::SharedMemoryProbe::State::Usable) {
+    if (m_engineProblem == platform::WebView::EngineProblem::None) {
         open(); // the engine is gone (its plugin did not load): the browser takes the page
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SharedMemoryProbe.h"
+#include "platform/WebView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,9 +12,6 @@
 #include <functional>
 #include <memory>
 
-namespace platform {
-class WebView;
-}
 namespace ui {
 class NativeViewHost;
 class View;
@@ -24,7 +21,7 @@ class View;
 // place (a native view over the area) and keeps its own history; without one the address goes
 // to the desktop browser (the platform URL opener, which takes only http and https) and the area
 // keeps the history of what it opened: back and forward open the neighbouring address again.
-// Where the web engine cannot run (its shared memory cannot be made) the page is not handed to
+// Where the web engine cannot run (its files are missing or its shared memory cannot be made) the page is not handed to
 // the browser, which would meet the same: each load says why it failed, and tries the engine again.
 class ActivityWebView : public QObject {
     Q_OBJECT
@@ -40,7 +37,7 @@ public:
     // Whether pages show in the window (else they go to the browser).
     bool showsInWindow() const { return m_engine != nullptr; }
     // What kept the web engine from showing the page in the window: Usable when nothing did.
-    platform::SharedMemoryProbe::State engineProblem() const { return m_engineProblem; }
+    platform::WebView::EngineProblem engineProblem() const { return m_engineProblem; }
     ui::NativeViewHost* host() const { return m_host; }
 
     void loadUrl(const QString& url);
@@ -75,7 +72,7 @@ private:
     void openMail(const QUrl& url);
 
     std::unique_ptr<platform::WebView> m_engine;
-    platform::SharedMemoryProbe::State m_engineProblem = platform::SharedMemoryProbe::State::Usable;
+    platform::WebView::EngineProblem m_engineProblem = platform::WebView::EngineProblem::None;
     QPointer<ui::View> m_parent; // where a view of the engine goes, over m_frame
     QRectF m_frame;
     bool m_engineJustAsked = false;

@@ -10,6 +10,7 @@
 #include "ui/Label.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 
 using ActivityPage = ShareScreenTest;
@@ -130,7 +131,7 @@ TEST_F(ActivityPage, WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine)
         if (refreshed)
             tap(centreOf(page->refreshButton()));
         EXPECT_FALSE(page->webView()->showsInWindow());
-        EXPECT_EQ(page->webView()->engineProblem(), platform::SharedMemoryProbe::State::ReadOnly);
+        EXPECT_EQ(page->webView()->engineProblem(), platform::WebView::EngineProblem::SharedMemoryReadOnly);
         EXPECT_EQ(page->addressLabel()->text(), readOnly);
         EXPECT_FALSE(page->errorView());
         EXPECT_FALSE(page->tipsView());
@@ -138,4 +139,23 @@ TEST_F(ActivityPage, WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine)
         EXPECT_TRUE(browser->opened().isEmpty());
     }
     render(QStringLiteral("activity_page_without_engine"));
+}
+
+// Where the web engine's helper process is not installed, the engine would end the whole process
+// at its first page: it is not loaded, and the page says so.
+TEST_F(ActivityPage, WhereTheWebEngineIsNotInstalledThePageSaysSo)
+{
+    const QByteArray was = qgetenv("QTWEBENGINEPROCESS_PATH");
+    const bool wasSet = qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH");
+    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(home->file(QStringLiteral("none/QtWebEngineProcess"))));
+    platform::WebView::setFactory({}); // the plugin's road
+    const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QString(), ActivityPages::kPushTag);
+    if (wasSet)
+        qputenv("QTWEBENGINEPROCESS_PATH", was);
+    else
+        qunsetenv("QTWEBENGINEPROCESS_PATH");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->webView()->showsInWindow());
+    EXPECT_EQ(page->addressLabel()->text(), QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放"));
+    EXPECT_TRUE(browser->opened().isEmpty());
 }
