@@ -1,4 +1,5 @@
 #include "platform/WebEngineFiles.h"
+#include "support/SetVariable.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -8,32 +9,6 @@
 using platform::WebEngineFiles;
 
 namespace {
-
-// Sets an environment variable for the life of the object, then puts back what was there.
-class SetVariable {
-public:
-    SetVariable(const char* name, const QString& value)
-        : m_name(name)
-        , m_was(qgetenv(name))
-        , m_wasSet(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~SetVariable()
-    {
-        if (m_wasSet)
-            qputenv(m_name, m_was);
-        else
-            qunsetenv(m_name);
-    }
-    SetVariable(const SetVariable&) = delete;
-    SetVariable& operator=(const SetVariable&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_was;
-    bool m_wasSet;
-};
 
 void touch(const QString& path)
 {
@@ -67,8 +42,8 @@ TEST(WebEngineFiles, NamesTheFirstFileTheEngineWouldEndTheProcessWithout)
         QFile::remove(resources + QStringLiteral("/qtwebengine_resources.pak"));
         if (c.resourcesThere)
             touch(resources + QStringLiteral("/qtwebengine_resources.pak"));
-        SetVariable process("QTWEBENGINEPROCESS_PATH", c.helperAt);
-        SetVariable pak("QTWEBENGINE_RESOURCES_PATH", resources);
+        SetVariable process("QTWEBENGINEPROCESS_PATH", QFile::encodeName(c.helperAt));
+        SetVariable pak("QTWEBENGINE_RESOURCES_PATH", QFile::encodeName(resources));
         EXPECT_EQ(WebEngineFiles::missing(), c.missing);
     }
 }

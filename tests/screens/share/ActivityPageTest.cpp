@@ -6,6 +6,7 @@
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/shell/AppTips.h"
+#include "support/SetVariable.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -145,15 +146,9 @@ TEST_F(ActivityPage, WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine)
 // at its first page: it is not loaded, and the page says so.
 TEST_F(ActivityPage, WhereTheWebEngineIsNotInstalledThePageSaysSo)
 {
-    const QByteArray was = qgetenv("QTWEBENGINEPROCESS_PATH");
-    const bool wasSet = qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH");
-    qputenv("QTWEBENGINEPROCESS_PATH", QFile::encodeName(home->file(QStringLiteral("none/QtWebEngineProcess"))));
+    SetVariable helper("QTWEBENGINEPROCESS_PATH", QFile::encodeName(home->file(QStringLiteral("none/QtWebEngineProcess"))));
     platform::WebView::setFactory({}); // the plugin's road
     const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QString(), ActivityPages::kPushTag);
-    if (wasSet)
-        qputenv("QTWEBENGINEPROCESS_PATH", was);
-    else
-        qunsetenv("QTWEBENGINEPROCESS_PATH");
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->webView()->showsInWindow());
     EXPECT_EQ(page->addressLabel()->text(), QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放"));
