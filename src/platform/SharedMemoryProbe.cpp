@@ -26,21 +26,18 @@ SharedMemoryProbe::State stateOfError(int error)
     switch (error) {
     case EROFS:
     case EACCES:
-    case EPERM:
-        return SharedMemoryProbe::State::ReadOnly;
+    case EPERM: return SharedMemoryProbe::State::ReadOnly;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return SharedMemoryProbe::State::Full;
-    default:
-        return SharedMemoryProbe::State::Unusable;
+    case EFBIG: return SharedMemoryProbe::State::Full;
+    default: return SharedMemoryProbe::State::Unusable;
     }
 }
 
 SharedMemoryProbe::State failed(const QString& folder, const char* step, int error)
 {
-    qCWarning(lcPlatform).noquote() << "the web engine is not loaded: its shared memory folder" << folder
-                                    << "cannot" << step << std::strerror(error);
+    qCWarning(lcPlatform).noquote() << "the web engine is not loaded: its shared memory folder" << folder << "cannot"
+                                    << step << std::strerror(error);
     return stateOfError(error);
 }
 

@@ -31,11 +31,11 @@ QStringList helperPlaces()
 QStringList resourcePlaces()
 {
     const QString set = qEnvironmentVariable("QTWEBENGINE_RESOURCES_PATH");
-    const QStringList folders =
-        !set.isEmpty() ? QStringList{set}
-                       : QStringList{QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources"),
-                                     QLibraryInfo::path(QLibraryInfo::DataPath), QCoreApplication::applicationDirPath(),
-                                     QDir::homePath() + QStringLiteral("/.") + QCoreApplication::applicationName()};
+    const QStringList folders = !set.isEmpty()
+        ? QStringList{set}
+        : QStringList{QLibraryInfo::path(QLibraryInfo::DataPath) + QStringLiteral("/resources"),
+                      QLibraryInfo::path(QLibraryInfo::DataPath), QCoreApplication::applicationDirPath(),
+                      QDir::homePath() + QStringLiteral("/.") + QCoreApplication::applicationName()};
     QStringList places;
     for (const QString& folder : folders)
         places << folder + QLatin1Char('/') + QLatin1String(kResources);
@@ -46,7 +46,8 @@ bool anyThere(const QStringList& places, const char* what)
 {
     if (std::any_of(places.cbegin(), places.cend(), [](const QString& p) { return QFileInfo(p).isFile(); }))
         return true;
-    qCWarning(lcPlatform).noquote() << "the web engine is not loaded: no" << what << "in" << places.join(QStringLiteral(", "));
+    qCWarning(lcPlatform).noquote() << "the web engine is not loaded: no" << what << "in"
+                                    << places.join(QStringLiteral(", "));
     return false;
 }
 

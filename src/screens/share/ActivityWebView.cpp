@@ -160,12 +160,13 @@ void ActivityWebView::open()
     Q_EMIT didFailOpen();
 }
 
-// The engine is asked again (its shared memory may have been freed, its files installed); the page loads in it, or
-// says again why it cannot.
+// The engine is asked again (its shared memory may have been freed, its files installed): the
+// page loads in it, or says again why it cannot.
 void ActivityWebView::openInEngine()
 {
     const QString url = currentUrl(); // from the history: a new engine names no address yet
-    if (!m_engineJustAsked) // the first load follows the page's making, which has just asked
+    // The first load follows the page's making, which has just asked.
+    if (!m_engineJustAsked)
         makeEngine();
     m_engineJustAsked = false;
     if (m_engine) {

@@ -146,11 +146,13 @@ TEST_F(ActivityPage, WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine)
 // at its first page: it is not loaded, and the page says so.
 TEST_F(ActivityPage, WhereTheWebEngineIsNotInstalledThePageSaysSo)
 {
-    SetVariable helper("QTWEBENGINEPROCESS_PATH", QFile::encodeName(home->file(QStringLiteral("none/QtWebEngineProcess"))));
+    SetVariable helper("QTWEBENGINEPROCESS_PATH",
+                       QFile::encodeName(home->file(QStringLiteral("none/QtWebEngineProcess"))));
     platform::WebView::setFactory({}); // the plugin's road
     const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QString(), ActivityPages::kPushTag);
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->webView()->showsInWindow());
-    EXPECT_EQ(page->addressLabel()->text(), QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放"));
+    EXPECT_EQ(page->addressLabel()->text(),
+              QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放"));
     EXPECT_TRUE(browser->opened().isEmpty());
 }
