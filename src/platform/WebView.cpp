@@ -2,6 +2,8 @@
 
 #include "platform/PlatformLog.h"
 #include "platform/PluginPath.h"
+#include "platform/SharedMemoryProbe.h"
+#include "platform/WebEngineFiles.h"
 #include "platform/WebViewPlugin.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,26 @@ void shareContextsForTheEngine()
     qt_gl_set_global_share_context(context);
 }
 
+WebView::EngineProblem& problemSlot()
+{
+    static WebView::EngineProblem problem = WebView::EngineProblem::None;
+    return problem;
+}
+
+// What the engine needs before it is loaded or makes a view: either missing ends the process.
+WebView::EngineProblem engineProblemNow()
+{
+    if (!WebEngineFiles::missing().isEmpty())
+        return WebView::EngineProblem::FilesMissing;
+    switch (SharedMemoryProbe::check(SharedMemoryProbe::folder())) {
+    case SharedMemoryProbe::State::Usable: return WebView::EngineProblem::None;
+    case SharedMemoryProbe::State::ReadOnly: return WebView::EngineProblem::SharedMemoryReadOnly;
+    case SharedMemoryProbe::State::Full: return WebView::EngineProblem::SharedMemoryFull;
+    case SharedMemoryProbe::State::Unusable: break;
+    }
+    return WebView::EngineProblem::SharedMemoryUnusable;
+}
+
 WebViewPlugin*& loadedPlugin()
 {
     static WebViewPlugin* loaded = nullptr;
@@ -72,11 +94,17 @@ WebViewPlugin* plugin()
 
 std::unique_ptr<WebView> WebView::create(QWidget* parent)
 {
+    problemSlot() = EngineProblem::None;
     if (factory())
         return factory()(parent);
+    problemSlot() = engineProblemNow();
+    if (problemSlot() != EngineProblem::None)
+        return nullptr;
     WebViewPlugin* p = plugin();
     return p ? p->createWebView(parent) : nullptr;
 }
+
+WebView::EngineProblem WebView::engineProblem() { return problemSlot(); }
 
 void WebView::setFactory(Factory f) { factory() = std::move(f); }
 

@@ -26,6 +26,9 @@ public:
         std::function<bool(const QUrl& url)> shouldNavigate;
     };
     using Factory = std::function<std::unique_ptr<WebView>(QWidget* parent)>;
+    // What keeps the web engine from running here: it would end the whole process at its first
+    // page (or, short of shared memory, fail its pages as if the network had).
+    enum class EngineProblem { None, SharedMemoryReadOnly, SharedMemoryFull, SharedMemoryUnusable, FilesMissing };
 
     virtual ~WebView() = default;
 
@@ -42,9 +45,13 @@ public:
     virtual QString title() const = 0;
 
     // A new view from the web engine plugin, which the first call loads; null when there is no
-    // plugin or it does not load (said once in the log). The plugin lies in a "plugins" folder
-    // beside the executable or above it, as the build tree places it.
+    // plugin or it does not load (said once in the log), or when the engine could not run now
+    // (engineProblem(): its files or its shared memory, looked at before every view, as the user
+    // may mend them meanwhile). The plugin lies in a "plugins" folder beside the executable or
+    // above it, as the build tree places it.
     static std::unique_ptr<WebView> create(QWidget* parent);
+    // Why the last create() made no view, when it was the engine's problem; else None.
+    static EngineProblem engineProblem();
     // Tests may put another maker behind create(); an empty one restores the plugin.
     static void setFactory(Factory factory);
     // Whether the web engine plugin was loaded in this process (a page was shown in the window).

@@ -9,6 +9,7 @@
 #include "commonview/Toolbar.h"
 #include "foundation/UIColorColorEx.h"
 #include "foundation/UIFontMXFont.h"
+#include "platform/WebView.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/share/ShareImages.h"
 #include "screens/shell/TipBubbleView.h"
@@ -26,6 +27,22 @@ constexpr const char* kLoadingText = "加载中...";
 constexpr const char* kLoadFailedText = "网络获取失败，请重试";
 constexpr const char* kNoBrowserText = "没有可用的浏览器，无法打开网页\n";
 constexpr const char* kNoMailText = "没有可用的邮件程序，无法发送邮件";
+
+// Why the web engine cannot show the page, in the words of the disk notices.
+QString engineProblemText(platform::WebView::EngineProblem problem)
+{
+    using Problem = platform::WebView::EngineProblem;
+    switch (problem) {
+    case Problem::SharedMemoryReadOnly:
+        return QStringLiteral("系统共享内存（/dev/shm）只能读取：网页无法显示，歌曲照常播放");
+    case Problem::SharedMemoryFull:
+        return QStringLiteral("系统共享内存（/dev/shm）空间已满：网页无法显示，歌曲照常播放");
+    case Problem::FilesMissing:
+        return QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放");
+    default:
+        return QStringLiteral("系统共享内存（/dev/shm）无法使用：网页无法显示，歌曲照常播放");
+    }
+}
 
 ui::ImageView* bar(const QRectF& frame, const QString& image, int mask)
 {
@@ -188,6 +205,7 @@ void ActivityViewController::buildWebArea(ui::View* page)
     connect(m_webView, &ActivityWebView::didStopLoad, this, &ActivityViewController::webViewDidStopLoad);
     connect(m_webView, &ActivityWebView::didFailOpen, this, &ActivityViewController::webViewDidFailOpen);
     connect(m_webView, &ActivityWebView::didFailOpenMail, this, &ActivityViewController::webViewDidFailOpenMail);
+    connect(m_webView, &ActivityWebView::didFailEngine, this, &ActivityViewController::webViewDidFailEngine);
 }
 
 QRectF ActivityViewController::webFrame()
@@ -283,6 +301,15 @@ void ActivityViewController::webViewDidFailOpen()
     removeTips();
     m_refreshBtn->setUserInteractionEnabled(true);
     m_addressLabel->setText(QString::fromUtf8(kNoBrowserText) + m_webView->currentUrl());
+}
+
+// The web engine cannot run here: the area says why, rather than blaming the network; refresh
+// asks the engine again.
+void ActivityViewController::webViewDidFailEngine()
+{
+    removeTips();
+    m_refreshBtn->setUserInteractionEnabled(true);
+    m_addressLabel->setText(engineProblemText(m_webView->engineProblem()));
 }
 
 void ActivityViewController::webViewDidFailOpenMail() { showNotice(QString::fromUtf8(kNoMailText)); }

@@ -60,6 +60,7 @@ public:
     void webViewDidStopLoad();
     void webViewDidFailOpen();
     void webViewDidFailOpenMail();
+    void webViewDidFailEngine();
 
     bool isAuthorisation() const { return !m_returnAddress.isEmpty(); }
     ui::View* titleBar() const { return m_titleBar; }

@@ -10,15 +10,32 @@
 
 ActivityWebView::ActivityWebView(ui::View* parent, const QRectF& frame, QObject* owner)
     : QObject(owner)
-    , m_engine(platform::WebView::create(ui::NativeViewHost::nativeParent()))
+    , m_parent(parent)
+    , m_frame(frame)
 {
+    makeEngine();
+}
+
+// A view of the web engine over the area when one can be had; else engineProblem() says whether
+// the engine could not run here (the page then says so) or there is none (pages go to the browser).
+void ActivityWebView::makeEngine()
+{
+    m_engine = platform::WebView::create(ui::NativeViewHost::nativeParent());
+    m_engineProblem = m_engine ? platform::WebView::EngineProblem::None : platform::WebView::engineProblem();
+    m_engineJustAsked = true;
     if (!m_engine)
         return;
-    m_host = new ui::NativeViewHost(frame);
+    m_host = new ui::NativeViewHost(m_frame);
     m_host->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     m_host->setHidden(true); // until the first page has loaded, the loading tip shows
     m_host->setWidget(m_engine->widget());
-    parent->addSubview(m_host);
+    if (m_parent)
+        m_parent->addSubview(m_host);
+    listenToEngine();
+}
+
+void ActivityWebView::listenToEngine()
+{
     platform::WebView::Listener listener;
     QPointer<ActivityWebView> self(this);
     listener.loadStarted = [self] {
@@ -130,6 +147,10 @@ QString ActivityWebView::pageTitle() const { return m_engine ? m_engine->title()
 
 void ActivityWebView::open()
 {
+    if (m_engineProblem != platform::WebView::EngineProblem::None) {
+        openInEngine();
+        return;
+    }
     Q_EMIT didStartLoad();
     if (platform::UrlOpener::open(currentUrl())) {
         Q_EMIT didFinishLoad();
@@ -137,4 +158,25 @@ void ActivityWebView::open()
     }
     qCWarning(lcShareScreens) << "activity page not opened:" << currentUrl();
     Q_EMIT didFailOpen();
+}
+
+// The engine is asked again (its shared memory may have been freed, its files installed): the
+// page loads in it, or says again why it cannot.
+void ActivityWebView::openInEngine()
+{
+    const QString url = currentUrl(); // from the history: a new engine names no address yet
+    // The first load follows the page's making, which has just asked.
+    if (!m_engineJustAsked)
+        makeEngine();
+    m_engineJustAsked = false;
+    if (m_engine) {
+        m_engine->load(QUrl(url));
+        return;
+    }
+    if (m_engineProblem == platform::WebView::EngineProblem::None) {
+        open(); // the engine is gone (its plugin did not load): the browser takes the page
+        return;
+    }
+    qCWarning(lcShareScreens) << "activity page not shown: the web engine cannot run here";
+    Q_EMIT didFailEngine();
 }

@@ -1,14 +1,17 @@
 #include "ShareScreenFixture.h"
+#include "StandInSharedMemory.h"
 
 #include "commonview/HDTipsView.h"
 #include "commonview/NetErroViewBase.h"
 #include "screens/share/ActivityViewController.h"
 #include "screens/share/ActivityWebView.h"
 #include "screens/shell/AppTips.h"
+#include "support/SetVariable.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 
 using ActivityPage = ShareScreenTest;
@@ -106,4 +109,50 @@ TEST_F(ActivityPage, TheSearchPageLeavesOtherPagesOpenTheOthersCloseThem)
     ActivityPages::open(QStringLiteral("http://a/3"), QString(), ActivityPages::kSettingsTag);
     ASSERT_EQ(pagesOnRoot().size(), 1);
     EXPECT_EQ(pagesOnRoot().constFirst()->tag(), ActivityPages::kSettingsTag);
+}
+
+// Where the web engine could not make its shared memory (here a read-only folder standing in for
+// /dev/shm) it would end the whole process at its first page: the engine is not loaded, and the
+// page says why in the window, neither blaming the network nor handing the page to a browser that
+// would meet the same. Refresh asks again, and says so again while nothing has changed.
+TEST_F(ActivityPage, WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine)
+{
+    StandInSharedMemory shm(home->file(QStringLiteral("shm")),
+                            "ActivityPage.WhereTheWebEngineCannotRunThePageSaysWhyAndLoadsNoEngine");
+    if (!shm.mounted())
+        return;
+    platform::WebView::setFactory({}); // the plugin's road
+
+    const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QStringLiteral("活动"),
+                                          ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    const QString readOnly = QStringLiteral("系统共享内存（/dev/shm）只能读取：网页无法显示，歌曲照常播放");
+    for (const bool refreshed : {false, true}) {
+        SCOPED_TRACE(refreshed ? "refreshed" : "opened");
+        if (refreshed)
+            tap(centreOf(page->refreshButton()));
+        EXPECT_FALSE(page->webView()->showsInWindow());
+        EXPECT_EQ(page->webView()->engineProblem(), platform::WebView::EngineProblem::SharedMemoryReadOnly);
+        EXPECT_EQ(page->addressLabel()->text(), readOnly);
+        EXPECT_FALSE(page->errorView());
+        EXPECT_FALSE(page->tipsView());
+        EXPECT_TRUE(page->refreshButton()->isUserInteractionEnabled());
+        EXPECT_TRUE(browser->opened().isEmpty());
+    }
+    render(QStringLiteral("activity_page_without_engine"));
+}
+
+// Where the web engine's helper process is not installed, the engine would end the whole process
+// at its first page: it is not loaded, and the page says so.
+TEST_F(ActivityPage, WhereTheWebEngineIsNotInstalledThePageSaysSo)
+{
+    SetVariable helper("QTWEBENGINEPROCESS_PATH",
+                       QFile::encodeName(home->file(QStringLiteral("none/QtWebEngineProcess"))));
+    platform::WebView::setFactory({}); // the plugin's road
+    const auto page = ActivityPages::open(QStringLiteral("https://example.org/a"), QString(), ActivityPages::kPushTag);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->webView()->showsInWindow());
+    EXPECT_EQ(page->addressLabel()->text(),
+              QStringLiteral("网页组件（Qt WebEngine）未完整安装：网页无法显示，歌曲照常播放"));
+    EXPECT_TRUE(browser->opened().isEmpty());
 }

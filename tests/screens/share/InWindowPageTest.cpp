@@ -1,4 +1,5 @@
 #include "ShareScreenFixture.h"
+#include "StandInSharedMemory.h"
 
 #include "commonview/NavigationBar.h"
 #include "commonview/NavigationItem.h"
@@ -168,6 +169,32 @@ TEST_F(InWindowPage, AnActivityPageShowsInPlaceAndKeepsItsHistory)
     // Closing the page takes its native view off the window.
     tap(centreOf(page->closeButton()));
     EXPECT_FALSE(host->widget() && host->widget()->isVisible());
+}
+
+// A page opened while the web engine could not run (its shared memory read-only) shows in the window
+// once the user refreshes it with the shared memory writable again: the address it was opened at.
+TEST_F(InWindowPage, APageOpenedWithoutTheEngineShowsInPlaceOnceRefreshFindsItsSharedMemory)
+{
+    StandInSharedMemory shm(home->file(QStringLiteral("shm")),
+                            "InWindowPage.APageOpenedWithoutTheEngineShowsInPlaceOnceRefreshFindsItsSharedMemory");
+    if (!shm.mounted())
+        return;
+    const auto page = ActivityPages::open(service.url(QStringLiteral("/a")), QStringLiteral("活动"),
+                                          ActivityPages::kSettingsTag);
+    ASSERT_TRUE(page);
+    ASSERT_FALSE(page->webView()->showsInWindow());
+    ASSERT_FALSE(page->addressLabel()->text().isEmpty());
+
+    shm.setWritable(true);
+    tap(centreOf(page->refreshButton()));
+    ASSERT_TRUE(page->webView()->showsInWindow());
+    follow(page);
+    ASSERT_TRUE(processEventsUntil([&] { return finishedLoading(QStringLiteral("/a")); }, 60000));
+    EXPECT_TRUE(processEventsUntil([&] { return shows(page->webView()->host(), QColor(0xc0, 0x30, 0x30)); }, 30000));
+    EXPECT_TRUE(page->addressLabel()->text().isEmpty());
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(browser->opened().isEmpty());
+    tap(centreOf(page->closeButton()));
 }
 
 // The page's engine draws through OpenGL: it shows in a window of its own over the web area, so
