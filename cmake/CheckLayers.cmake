@@ -7,8 +7,8 @@
 # no two folders include each other (whatever their tiers): every arrow between folders points
 # one way. platform and ui form the toolkit library (ui above platform) and include nothing of the
 # application; p2p includes only itself and nothing of Qt; only download bridges to p2p. webview
-# (the web engine) and audiodevices (the sound devices) are plugins: each includes only itself and
-# the platform's interfaces, and nothing includes it (the platform loads it at run time).
+# (the web engine), audiodevices (the sound devices) and httpserver (the loopback HTTP server) are
+# plugins: each includes only itself and the platform's interfaces, and nothing includes it (the platform loads it at run time).
 cmake_minimum_required(VERSION 3.20)
 
 set(APP_TIERS
@@ -22,7 +22,7 @@ set(APP_TIERS
     "commonview screens"
     "app")
 set(TOOLKIT_TIERS "platform" "ui")
-set(PLUGINS "webview" "audiodevices")
+set(PLUGINS "webview" "audiodevices" "httpserver")
 
 # Rank of a folder within its library, and the library's name; "" when the folder is unplaced.
 function(layer_of folder out_lib out_rank)

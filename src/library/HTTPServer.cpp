@@ -4,12 +4,12 @@
 
 #include "platform/Singleton.h"
 
-#include "library/ConnectionTaskQueue.h"
 #include "library/FileResource.h"
 #include "library/UploadBodyReader.h"
 #include "library/WebFileResourceDelegate.h"
 #include "platform/AppBundle.h"
 #include "platform/AppHome.h"
+#include "platform/LoopbackHttpServer.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDir>
@@ -19,13 +19,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cstdlib>
 #include <thread>
 
 struct HTTPServer::Impl {
@@ -33,7 +32,7 @@ struct HTTPServer::Impl {
     // Held while a request uses the delegate; recursive so a delegate may replace itself.
     QRecursiveMutex delegateInUse;
     WebFileResourceDelegate* delegate = nullptr;
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<platform::LoopbackHttpServer> server;
     std::thread thread;
     int port = 0;
     QString documentRoot; // cleaned, without a trailing "/"
@@ -41,44 +40,27 @@ struct HTTPServer::Impl {
 
 namespace {
 
-// The library hands a multipart body only to its own part parser, in part-sized bits; the upload
-// routes read the raw body in their own pieces, so the request is read as a plain one. The
-// request is the connection's own (not const), only the reader's view of it is.
-bool readRawBody(const httplib::Request& req, const httplib::ContentReader& reader, httplib::ContentReceiver receiver)
-{
-    auto& headers = const_cast<httplib::Request&>(req).headers;
-    const auto type = headers.find("Content-Type");
-    const bool multipart = type != headers.end() && req.is_multipart_form_data();
-    std::string saved;
-    if (multipart)
-        saved = std::exchange(type->second, "application/octet-stream");
-    const bool read = reader(std::move(receiver));
-    if (multipart)
-        type->second = saved;
-    return read;
-}
-
 // A GET or HEAD outside the upload routes: the document root's file, or not found.
-void httpResponseForURI(const QString& path, const httplib::Request& req, httplib::Response& res)
+void httpResponseForURI(const QString& path, platform::HttpExchange& exchange)
 {
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        res.status = 404;
+        exchange.setStatus(404);
         return;
     }
-    const QByteArray body = req.method == "HEAD" ? QByteArray() : file.readAll();
-    res.status = 200;
-    res.set_content(body.toStdString(), QMimeDatabase().mimeTypeForFile(path).name().toStdString());
+    const QByteArray body = exchange.method() == "HEAD" ? QByteArray() : file.readAll();
+    exchange.setStatus(200);
+    exchange.setContent(body, QMimeDatabase().mimeTypeForFile(path).name().toUtf8());
 }
 
-void writeReply(const FileResource::Reply& reply, httplib::Response& res)
+void writeReply(const FileResource::Reply& reply, platform::HttpExchange& exchange)
 {
-    res.status = reply.status;
+    exchange.setStatus(reply.status);
     for (auto it = reply.headers.cbegin(); it != reply.headers.cend(); ++it)
         if (it.key() != "Content-Type")
-            res.set_header(it.key().toStdString(), it.value().toStdString());
-    res.set_content(reply.body.toStdString(), reply.headers.value("Content-Type", "text/plain").toStdString());
-    res.set_header("Connection", "close");
+            exchange.setHeader(it.key(), it.value());
+    exchange.setContent(reply.body, reply.headers.value("Content-Type", "text/plain"));
+    exchange.setHeader("Connection", "close");
 }
 
 } // namespace
@@ -110,37 +92,35 @@ int HTTPServer::port() const { return d->port; }
 bool HTTPServer::start(int port)
 {
     stop();
-    auto server = std::make_unique<httplib::Server>();
-    server->set_payload_max_length(kMaxBodyBytes);
+    std::unique_ptr<platform::LoopbackHttpServer> server = platform::LoopbackHttpServer::create();
+    if (!server)
+        return false;
+    platform::LoopbackHttpServer::Handlers handlers;
     // Only requests addressed to this server: a web page that rebinds its name to 127.0.0.1
     // names itself in the Host header, and is answered nothing of the user's files.
-    server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        const QByteArray host =
-            req.has_header("Host") ? QByteArray::fromStdString(req.get_header_value("Host")) : QByteArray();
+    handlers.answeredBeforeRouting = [this](platform::HttpExchange& exchange) {
+        const QByteArray host = exchange.header("Host");
         if (LoopbackHost::isOwn(host, this->port()))
-            return httplib::Server::HandlerResponse::Unhandled;
+            return false;
         qWarning("Upload server: refused a request for host %s", host.constData());
-        res.status = 403;
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    // The upload page learns that its uploads are over when the last connection has closed.
-    server->new_task_queue = [] {
-        return new ConnectionTaskQueue(CPPHTTPLIB_THREAD_POOL_COUNT,
-                                       [] { platform::NotificationCenter::postToDefaultCenter("UploadingFinished"); });
+        exchange.setStatus(403);
+        return true;
     };
+    // The upload page learns that its uploads are over when the last connection has closed.
+    handlers.lastConnectionClosed = [] { platform::NotificationCenter::postToDefaultCenter("UploadingFinished"); };
 
-    auto route = [this](const httplib::Request& req, httplib::Response& res, FileResource::Request request) {
-        request.method = QString::fromStdString(req.method);
-        request.path = QString::fromStdString(req.path);
-        if (req.version != "HTTP/1.1") {
-            res.status = 505;
+    auto route = [this](platform::HttpExchange& exchange, FileResource::Request request) {
+        request.method = QString::fromUtf8(exchange.method());
+        request.path = QString::fromUtf8(exchange.path());
+        if (exchange.version() != "HTTP/1.1") {
+            exchange.setStatus(505);
             return;
         }
         if (!FileResource::canHandle(request.path)) {
-            if (req.method == "GET" || req.method == "HEAD")
-                httpResponseForURI(filePathForURI(QString::fromStdString(req.target)), req, res);
+            if (exchange.method() == "GET" || exchange.method() == "HEAD")
+                httpResponseForURI(filePathForURI(QString::fromUtf8(exchange.target())), exchange);
             else
-                res.status = 405;
+                exchange.setStatus(405);
             return;
         }
         QMutexLocker inUse(&d->delegateInUse);
@@ -148,49 +128,47 @@ bool HTTPServer::start(int port)
         const FileResource::Reply reply = resource.handleRequest(request);
         inUse.unlock();
         if (reply.answered)
-            writeReply(reply, res);
+            writeReply(reply, exchange);
         else
-            res.status = 404; // a request no route answers
+            exchange.setStatus(404); // a request no route answers
     };
 
-    server->Get(".*", [route](const httplib::Request& req, httplib::Response& res) { route(req, res, {}); });
-    server->Post(".*",
-                 [route](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-                     const uint64_t total = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
-                     UploadBodyReader body(QByteArray::fromStdString(req.get_header_value("Content-Type")), total);
-                     const bool read = readRawBody(req, reader, [&body](const char* data, size_t length) {
-                         return body.append(data, qsizetype(length));
-                     });
-                     if (!read || !body.finish()) {
-                         qWarning("Upload server: the body of %s could not be read or stored", req.path.c_str());
-                         body.discard();
-                         res.status = 500;
-                         return;
-                     }
-                     FileResource::Request request;
-                     request.params = body.formFields();
-                     request.uploadName = body.fileName();
-                     request.uploadTempPath = body.tempPath();
-                     route(req, res, request);
-                     // An upload that no one took over leaves no file behind.
-                     body.discard();
-                 });
+    handlers.get = [route](platform::HttpExchange& exchange) { route(exchange, {}); };
+    handlers.post = [route](platform::HttpExchange& exchange) {
+        const QByteArray declared = exchange.header("Content-Length");
+        const uint64_t total = std::strtoull(declared.constData(), nullptr, 10);
+        UploadBodyReader body(exchange.header("Content-Type"), total);
+        const bool read = exchange.readBody(
+            [&body](const char* data, size_t length) { return body.append(data, qsizetype(length)); });
+        if (!read || !body.finish()) {
+            qWarning("Upload server: the body of %s could not be read or stored", exchange.path().constData());
+            body.discard();
+            exchange.setStatus(500);
+            return;
+        }
+        FileResource::Request request;
+        request.params = body.formFields();
+        request.uploadName = body.fileName();
+        request.uploadTempPath = body.tempPath();
+        route(exchange, request);
+        // An upload that no one took over leaves no file behind.
+        body.discard();
+    };
 
-    const int bound =
-        port == 0 ? server->bind_to_any_port("127.0.0.1") : (server->bind_to_port("127.0.0.1", port) ? port : -1);
+    const int bound = server->bind(port, kMaxBodyBytes, std::move(handlers));
     if (bound <= 0)
         return false;
     QMutexLocker l(&d->mutex);
     d->port = bound;
     d->server = std::move(server);
-    httplib::Server* raw = d->server.get();
-    d->thread = std::thread([raw] { raw->listen_after_bind(); });
+    platform::LoopbackHttpServer* raw = d->server.get();
+    d->thread = std::thread([raw] { raw->serve(); });
     return true;
 }
 
 void HTTPServer::stop()
 {
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<platform::LoopbackHttpServer> server;
     std::thread thread;
     {
         QMutexLocker l(&d->mutex);

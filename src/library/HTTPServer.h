@@ -22,7 +22,8 @@ public:
     // this returns.
     void setFileResourceDelegate(WebFileResourceDelegate* delegate);
 
-    // Starts listening on 127.0.0.1 (port 0 takes a free port); false when it could not bind.
+    // Starts listening on 127.0.0.1 (port 0 takes a free port); false when it could not bind or
+    // the HTTP server plugin, which the first start loads, is missing.
     bool start(int port = 0);
     int port() const;
     void stop();

@@ -2,12 +2,18 @@
 
 #include "foundation/LoopbackHost.h"
 #include "platform/Clock.h"
+#include "share/LoopbackConnection.h"
 #include "share/ShareLog.h"
 
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,46 +68,68 @@ LoopbackReturn::~LoopbackReturn() { stop(); }
 bool LoopbackReturn::listen(Handler onReturn)
 {
     stop();
-    m_server = new QTcpServer(this);
-    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
-        qCWarning(lcShare) << "login return: no loopback port:" << m_server->errorString();
-        stop();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(fd, SOMAXCONN) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        qCWarning(lcShare, "login return: no loopback port: %s", std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
+    m_socket = fd;
+    m_port = ntohs(address.sin_port);
     m_state = randomState();
     m_onReturn = std::move(onReturn);
-    connect(m_server, &QTcpServer::newConnection, this, [this] {
-        while (m_server && m_server->hasPendingConnections()) {
-            QTcpSocket* socket = m_server->nextPendingConnection();
-            socket->setParent(this); // outlives the server, which closes on the return
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRequest(socket); });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            // A browser's spare connection, or a page that never finishes its request, would
-            // otherwise hold its socket for as long as the application runs.
-            platform::Clock::shared()->schedule(kConnectionTimeoutMs, socket, [socket] {
-                qCInfo(lcShare, "login return: a connection closed after %d ms", kConnectionTimeoutMs);
-                socket->abort();
-                socket->deleteLater();
-            });
-        }
-    });
+    m_acceptor = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_acceptor, &QSocketNotifier::activated, this, &LoopbackReturn::acceptPending);
     return true;
+}
+
+void LoopbackReturn::acceptPending()
+{
+    while (m_socket >= 0) {
+        const int fd = ::accept4(m_socket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                qCWarning(lcShare, "login return: a connection could not be accepted: %s", std::strerror(errno));
+            return;
+        }
+        // The connection outlives the server, which closes on the return.
+        auto* connection =
+            new LoopbackConnection(fd, kMaxHead, [this](LoopbackConnection* c) { onRequest(c); }, this);
+        // A browser's spare connection, or a page that never finishes its request, would
+        // otherwise hold its socket for as long as the application runs.
+        platform::Clock::shared()->schedule(kConnectionTimeoutMs, connection, [connection] {
+            qCInfo(lcShare, "login return: a connection closed after %d ms", kConnectionTimeoutMs);
+            connection->abort();
+        });
+    }
 }
 
 void LoopbackReturn::stop()
 {
-    if (m_server) {
-        m_server->close();
-        m_server->deleteLater();
+    if (m_acceptor) {
+        m_acceptor->setEnabled(false);
+        m_acceptor->deleteLater();
     }
-    m_server = nullptr;
+    m_acceptor = nullptr;
+    if (m_socket >= 0)
+        ::close(m_socket);
+    m_socket = -1;
+    m_port = 0;
 }
 
-bool LoopbackReturn::isListening() const { return !m_server.isNull(); }
+bool LoopbackReturn::isListening() const { return m_socket >= 0; }
 
 QString LoopbackReturn::address(const QString& scheme) const
 {
-    return scheme + QStringLiteral("127.0.0.1:%1/").arg(m_server ? m_server->serverPort() : 0);
+    return scheme + QStringLiteral("127.0.0.1:%1/").arg(m_port);
 }
 
 LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& bytes, const QString& state, int port)
@@ -126,17 +154,17 @@ LoopbackReturn::Request LoopbackReturn::readRequest(const QByteArray& bytes, con
     return request;
 }
 
-void LoopbackReturn::onRequest(QTcpSocket* socket)
+void LoopbackReturn::onRequest(LoopbackConnection* connection)
 {
-    const Request request = readRequest(socket->peek(kMaxHead), m_state, m_server ? m_server->serverPort() : 0);
+    const Request request = readRequest(connection->received(), m_state, m_port);
     if (!request.complete)
         return;
-    if (!m_server || !request.isReturn) {
+    if (!isListening() || !request.isReturn) {
         // Not our return (a stray request, or a state we never sent): the login waits on.
-        answerBrowser(socket, 400, QStringLiteral("unknown request"));
+        answerBrowser(connection, 400, QStringLiteral("unknown request"));
         return;
     }
-    answerBrowser(socket, 200, QStringLiteral("授权完成，请回到应用。"));
+    answerBrowser(connection, 200, QStringLiteral("授权完成，请回到应用。"));
     stop();
     Handler onReturn = std::move(m_onReturn);
     m_onReturn = nullptr;
@@ -144,12 +172,11 @@ void LoopbackReturn::onRequest(QTcpSocket* socket)
         onReturn(request.query);
 }
 
-void LoopbackReturn::answerBrowser(QTcpSocket* socket, int status, const QString& text)
+void LoopbackReturn::answerBrowser(LoopbackConnection* connection, int status, const QString& text)
 {
     const QByteArray body =
         "<html><head><meta charset=\"utf-8\"></head><body><p>" + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request")
-                  + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
-                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket->disconnectFromHost();
+    connection->answer("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request")
+                       + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+                       + QByteArray::number(body.size()) + "\r\n\r\n" + body);
 }

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-class QTcpServer;
-class QTcpSocket;
+class LoopbackConnection;
+class QSocketNotifier;
 
 // The return address of a login on the platform's page (in the window or the browser): a
 // one-shot HTTP server on a loopback port, with a random "state" value. Only a GET of "/" that
@@ -47,10 +47,14 @@ public:
     static constexpr int kConnectionTimeoutMs = 15000;
 
 private:
-    void onRequest(QTcpSocket* socket);
-    static void answerBrowser(QTcpSocket* socket, int status, const QString& text);
+    void acceptPending();
+    void onRequest(LoopbackConnection* connection);
+    static void answerBrowser(LoopbackConnection* connection, int status, const QString& text);
 
-    QPointer<QTcpServer> m_server;
+    // The listening socket and its notifier while listening.
+    int m_socket = -1;
+    int m_port = 0;
+    QPointer<QSocketNotifier> m_acceptor;
     QString m_state;
     Handler m_onReturn;
 };

@@ -106,3 +106,25 @@ TEST_F(LoopbackReturnTest, ConnectionsThatNeverFinishARequestAreClosedAfterTheTi
     EXPECT_TRUE(exchange(head(ownHost())).startsWith("HTTP/1.1 200 "));
     EXPECT_TRUE(returned);
 }
+
+// The head is read as it comes: a return sent in pieces completes once whole, and bytes that
+// reach the head's limit without ending it are refused, the login waiting on.
+TEST_F(LoopbackReturnTest, TheHeadIsReadAsItComesUpToItsLimit)
+{
+    auto unconnected = [](const QTcpSocket& socket) { return socket.state() == QAbstractSocket::UnconnectedState; };
+    const QByteArray endless = "GET /?state=" + server.state().toLatin1() + "&pad="
+        + QByteArray(LoopbackReturn::kMaxHead, 'a').left(LoopbackReturn::kMaxHead - 17 - server.state().size());
+    ASSERT_EQ(endless.size(), LoopbackReturn::kMaxHead);
+    auto refused = connectAndSend(endless);
+    ASSERT_TRUE(processEventsUntil([&] { return unconnected(*refused); }));
+    EXPECT_TRUE(refused->readAll().startsWith("HTTP/1.1 400 "));
+    EXPECT_FALSE(returned);
+
+    const QByteArray request = head(ownHost());
+    auto pieces = connectAndSend(request.left(20));
+    EXPECT_FALSE(processEventsUntil([&] { return unconnected(*pieces); }, 200)) << "answered half a head";
+    pieces->write(request.mid(20));
+    ASSERT_TRUE(processEventsUntil([&] { return unconnected(*pieces); }));
+    EXPECT_TRUE(pieces->readAll().startsWith("HTTP/1.1 200 "));
+    EXPECT_TRUE(returned);
+}

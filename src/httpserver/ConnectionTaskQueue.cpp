@@ -1,4 +1,4 @@
-#include "library/ConnectionTaskQueue.h"
+#include "httpserver/ConnectionTaskQueue.h"
 
 ConnectionTaskQueue::ConnectionTaskQueue(size_t threads, std::function<void()> lastClosed)
     : m_pool(std::make_unique<httplib::ThreadPool>(threads))

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-// The upload server's queue of connection tasks: each task serves one connection from its accept
+// The HTTP server's queue of connection tasks: each task serves one connection from its accept
 // to its close. It counts the connections under way and tells lastClosed (on the thread of the
 // task that ended) when the last one has closed.
 class ConnectionTaskQueue : public httplib::TaskQueue {

@@ -1,0 +1,63 @@
+#include "platform/LoopbackHttpServer.h"
+
+#include "platform/PlatformLog.h"
+#include "platform/PluginPath.h"
+
+#include <QMutex>
+#include <QPluginLoader>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kServerPluginFile = "libmubix_httpserver.so";
+
+QMutex& serverPluginLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+LoopbackHttpServerPlugin*& loadedServerPlugin()
+{
+    static LoopbackHttpServerPlugin* loaded = nullptr;
+    return loaded;
+}
+
+// Loaded once; a plugin that is missing or does not load is not tried again. The loader and the
+// plugin stay until the process ends: servers made from it may live as long.
+LoopbackHttpServerPlugin* serverPlugin()
+{
+    QMutexLocker hold(&serverPluginLock());
+    static bool tried = false;
+    if (tried)
+        return loadedServerPlugin();
+    tried = true;
+    const QString path = pluginPath(kServerPluginFile);
+    if (path.isEmpty()) {
+        qCWarning(lcPlatform) << "no HTTP server plugin beside the executable; nothing is served";
+        return nullptr;
+    }
+    static QPluginLoader loader(path);
+    loadedServerPlugin() = qobject_cast<LoopbackHttpServerPlugin*>(loader.instance());
+    if (!loadedServerPlugin())
+        qCWarning(lcPlatform) << "the HTTP server plugin did not load:" << loader.errorString()
+                              << "; nothing is served";
+    return loadedServerPlugin();
+}
+
+} // namespace
+
+std::unique_ptr<LoopbackHttpServer> LoopbackHttpServer::create()
+{
+    LoopbackHttpServerPlugin* p = serverPlugin();
+    return p ? p->createServer() : nullptr;
+}
+
+bool LoopbackHttpServer::loaded()
+{
+    QMutexLocker hold(&serverPluginLock());
+    return loadedServerPlugin() != nullptr;
+}
+
+} // namespace platform
