@@ -26,6 +26,8 @@ case "${QT_QPA_PLATFORM:-}" in
 esac
 
 demo_service=build/tools/demo-service/demo-service
+# The service's front loads the service itself from this module beside it.
+demo_module=build/tools/demo-service/demo-service-routes.so
 demo=""
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
@@ -45,7 +47,7 @@ start_demo_service() {
 # own configure writes it while it runs: a configure after it is the user's); and what it built
 # is all there.
 targets=(mubixHD demo-service push-send)
-built=(build/mubixHD "$demo_service" build/tools/push-send/push-send)
+built=(build/mubixHD "$demo_service" "$demo_module" build/tools/push-send/push-send)
 stamp=build/.run-app-built
 ended=build/.run-app-ended
 built_as="${BUILD_TYPE:-RelWithDebInfo} ${targets[*]}"
@@ -72,12 +74,12 @@ else
   # stamp; it stands only once the build has ended well, and the mark of its end with it.
   rm -f "$stamp" "$ended"
   echo "$built_as" >"$stamp.next"
-  service_before="$(stat -c %.9Y.%s "$demo_service" 2>/dev/null || true)"
+  service_before="$(stat -c %.9Y.%s "$demo_service" "$demo_module" 2>/dev/null || true)"
   scripts/build.sh "${targets[@]}"
   touch "$ended"
   mv "$stamp.next" "$stamp"
   # A service the build made anew replaces the one started from the last build.
-  [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service")" = "$service_before" ] || restart_service=1
+  [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service" "$demo_module")" = "$service_before" ] || restart_service=1
 fi
 if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ -n "${restart_service:-}" ]; }; then
   if [ -n "$demo" ]; then

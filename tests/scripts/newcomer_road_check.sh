@@ -162,7 +162,8 @@ mkdir -p "$road/src/a" "$road/build/tools/push-send"
 echo "add_subdirectory(src)" >"$road/CMakeLists.txt"
 echo "int a;" >"$road/src/a/a.cpp"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
-chmod +x "$road/build/tools/push-send/push-send"
+: >"$road/build/tools/demo-service/demo-service-routes.so"
+chmod +x "$road/build/tools/push-send/push-send" "$road/build/tools/demo-service/demo-service-routes.so"
 # The stub build notes its call; CONFIGURE writes the build folder's configuration as a first
 # configure does, CHANGE_DURING_BUILD edits a source while it runs, FAIL_BUILD fails.
 cat >"$road/scripts/build.sh" <<'STUB'
@@ -210,7 +211,8 @@ expect_build "after dpkg's database changed" built
 rm "$road/build/tools/push-send/push-send"
 expect_build "after what it built was removed" built
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
-chmod +x "$road/build/tools/push-send/push-send"
+: >"$road/build/tools/demo-service/demo-service-routes.so"
+chmod +x "$road/build/tools/push-send/push-send" "$road/build/tools/demo-service/demo-service-routes.so"
 BUILD_TYPE=Debug expect_build "for another build type" built
 expect_build "back from another build type" built
 echo "int c;" >>"$road/src/a/new.cpp"
