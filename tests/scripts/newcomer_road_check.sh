@@ -145,7 +145,7 @@ echo "CMAKE_BUILD_TYPE:STRING=Debug" >"$checkout/build/CMakeCache.txt"
 road="$work/road"
 mkdir -p "$road/scripts" "$road/build/tools/demo-service"
 cp "$source_dir/scripts/run-app.sh" "$road/scripts/"
-printf '#!/usr/bin/env bash\n' >"$road/scripts/setup.sh"
+printf '#!/usr/bin/env bash\necho "setup.sh $*" >>"$CALLS"\n' >"$road/scripts/setup.sh"
 printf '#!/usr/bin/env bash\necho "build.sh $*" >>"$CALLS"\n' >"$road/scripts/build.sh"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
@@ -186,7 +186,15 @@ builds() {
     find "$road" "$DPKG_ADMINDIR" ! -newer "$stamp" ! -path "$stamp" -exec touch -h -d "@$(($(date +%s) - 3600))" {} +
     touch -d "@$(($(date +%s) - 60))" "$stamp"
   fi
-  if grep -q "^build.sh" "$CALLS"; then echo built; else echo "not built"; fi
+  # The set-up's check comes before every build; a run that builds nothing needs none (the last
+  # build began after it, and neither its list nor dpkg's database has changed since).
+  local first
+  first=$(grep -m1 -o "^setup.sh\|^build.sh" "$CALLS" || true)
+  case "$first" in
+    setup.sh) if grep -q "^build.sh" "$CALLS"; then echo built; else echo "not built, but checked the set-up"; fi ;;
+    build.sh) echo "built without the set-up's check" ;;
+    *) echo "not built" ;;
+  esac
 }
 expect_build() { # what; expected
   local got
