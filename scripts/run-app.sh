@@ -25,14 +25,23 @@ case "${QT_QPA_PLATFORM:-}" in
     ;;
 esac
 
+# The look through the checkout for what is newer than the stamp of the last build (below) is
+# the longest of the script's checks, some three thousand files and folders: it starts first, and
+# runs beside the service's start.
+stamp=build/.run-app-built
+changed=""
+[ ! -f "$stamp" ] || exec {changed}< <(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)
+
 demo_service=build/tools/demo-service/demo-service
+# The service's front loads the service itself from this module beside it.
+demo_module=build/tools/demo-service/demo-service-routes.so
 demo=""
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
   "$demo_service" &
   demo=$!
 }
-# The service of the last build starts beside the set-up's check and the build (its start takes
+# The service of the last build starts beside the checks and the build (its start takes
 # longer than a build with nothing to do); the build's own, if it made a new one, replaces it.
 [ ! -x "$demo_service" ] || start_demo_service
 
@@ -45,8 +54,7 @@ start_demo_service() {
 # own configure writes it while it runs: a configure after it is the user's); and what it built
 # is all there.
 targets=(mubixHD demo-service push-send)
-built=(build/mubixHD "$demo_service" build/tools/push-send/push-send)
-stamp=build/.run-app-built
+built=(build/mubixHD "$demo_service" "$demo_module" build/tools/push-send/push-send)
 ended=build/.run-app-ended
 built_as="${BUILD_TYPE:-RelWithDebInfo} ${targets[*]}"
 up_to_date() {
@@ -59,25 +67,24 @@ up_to_date() {
   [ ! "${DPKG_ADMINDIR:-/var/lib/dpkg}/status" -nt "$stamp" ] || return 1
   [ -n "$changed" ] && ! IFS= read -r -u "$changed" _
 }
-# The look through the checkout for what is newer than the stamp runs beside the set-up's check
-# (it reads the checkout, the set-up only dpkg's database, which is looked at after it).
-changed=""
-[ ! -f "$stamp" ] || exec {changed}< <(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)
-scripts/setup.sh
+# The set-up's check is needed only where the build is not up to date: the last build that ended
+# well started after it had found every package, and neither its list of packages (a file of the
+# checkout) nor dpkg's database has changed since.
 if up_to_date; then
   exec {changed}<&-
 else
   [ -z "$changed" ] || exec {changed}<&-
+  scripts/setup.sh
   # The stamp is taken before the build, so that a change made while it runs is newer than the
   # stamp; it stands only once the build has ended well, and the mark of its end with it.
   rm -f "$stamp" "$ended"
   echo "$built_as" >"$stamp.next"
-  service_before="$(stat -c %.9Y.%s "$demo_service" 2>/dev/null || true)"
+  service_before="$(stat -c %.9Y.%s "$demo_service" "$demo_module" 2>/dev/null || true)"
   scripts/build.sh "${targets[@]}"
   touch "$ended"
   mv "$stamp.next" "$stamp"
   # A service the build made anew replaces the one started from the last build.
-  [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service")" = "$service_before" ] || restart_service=1
+  [ -z "$demo" ] || [ "$(stat -c %.9Y.%s "$demo_service" "$demo_module")" = "$service_before" ] || restart_service=1
 fi
 if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ -n "${restart_service:-}" ]; }; then
   if [ -n "$demo" ]; then

@@ -1,3 +1,4 @@
+#include "DeepBacklog.h"
 #include "DemoRouter.h"
 #include "support/FreePorts.h"
 
@@ -63,6 +64,30 @@ TEST(DemoRouterQueue, ABoundPortHoldsAStartsBurstOfConnectionsUntilTheServiceRun
         EXPECT_EQ(connectionsTaken(port, 32), 32);
         router.start(); // ends with the router, closing the port
     }
+}
+
+// The service's front binds the port before it loads the routes, which then serve on its server:
+// what came meanwhile waits in the queue and is answered once they run.
+TEST(DemoRouterQueue, APortBoundBeforeTheRoutesLoadIsServedByThem)
+{
+    httplib::Server server;
+    const int port = bindServicePort(server, 0);
+    ASSERT_GT(port, 0);
+    httplib::Client client("127.0.0.1", port);
+    auto early = std::async(std::launch::async, [&client] { return client.Get("/early"); });
+    EXPECT_EQ(connectionsTaken(port, 32), 32);
+    {
+        DemoRouter router(server);
+        router.handle("/early", "", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("served", "text/plain");
+        });
+        router.start();
+        const httplib::Result answer = early.get();
+        ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->body, "served");
+    }
+    EXPECT_FALSE(server.is_running()) << "the router stops the server it was handed";
 }
 
 // A stop that comes (a signal) while the service still makes its catalogue, bound but not yet

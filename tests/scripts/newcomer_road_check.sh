@@ -145,7 +145,7 @@ echo "CMAKE_BUILD_TYPE:STRING=Debug" >"$checkout/build/CMakeCache.txt"
 road="$work/road"
 mkdir -p "$road/scripts" "$road/build/tools/demo-service"
 cp "$source_dir/scripts/run-app.sh" "$road/scripts/"
-printf '#!/usr/bin/env bash\n' >"$road/scripts/setup.sh"
+printf '#!/usr/bin/env bash\necho "setup.sh $*" >>"$CALLS"\n' >"$road/scripts/setup.sh"
 printf '#!/usr/bin/env bash\necho "build.sh $*" >>"$CALLS"\n' >"$road/scripts/build.sh"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
@@ -162,7 +162,8 @@ mkdir -p "$road/src/a" "$road/build/tools/push-send"
 echo "add_subdirectory(src)" >"$road/CMakeLists.txt"
 echo "int a;" >"$road/src/a/a.cpp"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
-chmod +x "$road/build/tools/push-send/push-send"
+: >"$road/build/tools/demo-service/demo-service-routes.so"
+chmod +x "$road/build/tools/push-send/push-send" "$road/build/tools/demo-service/demo-service-routes.so"
 # The stub build notes its call; CONFIGURE writes the build folder's configuration as a first
 # configure does, CHANGE_DURING_BUILD edits a source while it runs, FAIL_BUILD fails.
 cat >"$road/scripts/build.sh" <<'STUB'
@@ -185,7 +186,15 @@ builds() {
     find "$road" "$DPKG_ADMINDIR" ! -newer "$stamp" ! -path "$stamp" -exec touch -h -d "@$(($(date +%s) - 3600))" {} +
     touch -d "@$(($(date +%s) - 60))" "$stamp"
   fi
-  if grep -q "^build.sh" "$CALLS"; then echo built; else echo "not built"; fi
+  # The set-up's check comes before every build; a run that builds nothing needs none (the last
+  # build began after it, and neither its list nor dpkg's database has changed since).
+  local first
+  first=$(grep -m1 -o "^setup.sh\|^build.sh" "$CALLS" || true)
+  case "$first" in
+    setup.sh) if grep -q "^build.sh" "$CALLS"; then echo built; else echo "not built, but checked the set-up"; fi ;;
+    build.sh) echo "built without the set-up's check" ;;
+    *) echo "not built" ;;
+  esac
 }
 expect_build() { # what; expected
   local got
@@ -210,7 +219,8 @@ expect_build "after dpkg's database changed" built
 rm "$road/build/tools/push-send/push-send"
 expect_build "after what it built was removed" built
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/push-send/push-send"
-chmod +x "$road/build/tools/push-send/push-send"
+: >"$road/build/tools/demo-service/demo-service-routes.so"
+chmod +x "$road/build/tools/push-send/push-send" "$road/build/tools/demo-service/demo-service-routes.so"
 BUILD_TYPE=Debug expect_build "for another build type" built
 expect_build "back from another build type" built
 echo "int c;" >>"$road/src/a/new.cpp"

@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include <sys/socket.h>
-
 namespace {
 
 constexpr size_t kWorkers = 64;
@@ -26,6 +24,19 @@ std::string printable(const std::string& text)
 } // namespace
 
 DemoRouter::DemoRouter()
+    : m_ownServer(std::make_unique<httplib::Server>())
+    , m_server(*m_ownServer)
+{
+    setUp();
+}
+
+DemoRouter::DemoRouter(httplib::Server& bound)
+    : m_server(bound)
+{
+    setUp();
+}
+
+void DemoRouter::setUp()
 {
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); };
     m_server.Get(".*", handler);
@@ -34,10 +45,6 @@ DemoRouter::DemoRouter()
     // A grid of the library asks for a few dozen pictures at once, each on a kept-alive
     // connection: enough workers that none waits for another's connection to close.
     m_server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    // An answer goes out as two writes, its header and then its body; on a kept-alive connection
-    // Nagle's rule holds the body back until the client acknowledges the header, which a client
-    // that delays its acknowledgements does only after 40 ms.
-    m_server.set_tcp_nodelay(true);
 }
 
 DemoRouter::~DemoRouter() { stop(); }
@@ -52,30 +59,7 @@ void DemoRouter::handlePrefix(const std::string& prefix, Handler handler)
     m_prefixes.emplace_back(prefix, std::move(handler));
 }
 
-int DemoRouter::bind(int port)
-{
-    // The port is bound before the service has made its catalogue, so that a client started
-    // beside it connects at once: its connections wait in the queue until run() takes them, and
-    // httplib's queue of five would lose the rest of a start's burst to the kernel's retries,
-    // seconds apart.
-    if (port == 0)
-        return bindWithDeepBacklog(m_server, "127.0.0.1");
-    // A port named by the caller is taken only while no one listens there. httplib's own options
-    // let every server that asks share a port (SO_REUSEPORT): a probe whose free port was taken
-    // in between would get half its requests answered by the other server, and never know.
-    socket_t bound = INVALID_SOCKET;
-    m_server.set_socket_options([&bound](socket_t sock) {
-        int yes = 1;
-        if (setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0)
-            std::perror("demo-service: SO_REUSEADDR");
-        bound = sock;
-    });
-    const bool ok = m_server.bind_to_port("127.0.0.1", port);
-    m_server.set_socket_options(httplib::default_socket_options);
-    if (ok)
-        deepenQueue(bound, port);
-    return ok ? port : -1;
-}
+int DemoRouter::bind(int port) { return bindServicePort(m_server, port); }
 
 bool DemoRouter::run()
 {

@@ -20,6 +20,8 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     DemoRouter();
+    // Serves on a server bound elsewhere (bindServicePort), which outlives the router.
+    explicit DemoRouter(httplib::Server& bound);
     ~DemoRouter();
     DemoRouter(const DemoRouter&) = delete;
     DemoRouter& operator=(const DemoRouter&) = delete;
@@ -50,12 +52,14 @@ public:
     void setObserver(Handler observer) { m_observer = std::move(observer); }
 
 private:
+    void setUp();
     void dispatch(const httplib::Request& req, httplib::Response& res) const;
     const Handler* find(const httplib::Request& req) const;
     void log(const httplib::Request& req, const httplib::Response& res) const;
     void replacePicture(httplib::Response& res) const;
 
-    httplib::Server m_server;
+    std::unique_ptr<httplib::Server> m_ownServer;
+    httplib::Server& m_server;
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
     std::vector<std::pair<std::string, Handler>> m_prefixes;
     std::thread m_thread;

@@ -23,6 +23,21 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     , m_accounts(std::make_unique<DemoAccounts>(accountsPath, m_catalogue.baseUrl()))
     , m_rights(RightsRoutes::catalogueRights(m_catalogue))
 {
+    installRoutes();
+}
+
+DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPath, httplib::Server& bound)
+    : m_catalogue(std::move(catalogue))
+    , m_cloudLists(CloudListService::kDefaultQuota, CloudListService::pathBeside(accountsPath))
+    , m_router(bound)
+    , m_accounts(std::make_unique<DemoAccounts>(accountsPath, m_catalogue.baseUrl()))
+    , m_rights(RightsRoutes::catalogueRights(m_catalogue))
+{
+    installRoutes();
+}
+
+void DemoService::installRoutes()
+{
     AccountRoutes::install(m_router, *m_accounts);
     ConfigRoutes::install(m_router, m_catalogue);
     FeedbackRoutes::install(m_router);
@@ -50,9 +65,10 @@ void DemoService::setBaseUrl(const std::string& baseUrl)
     m_baseUrlFixed = true;
 }
 
-int DemoService::bind(int port)
+int DemoService::bind(int port) { return usePort(m_router.bind(port)); }
+
+int DemoService::usePort(int bound)
 {
-    const int bound = m_router.bind(port);
     if (bound > 0 && !m_baseUrlFixed) {
         m_catalogue.setBaseUrl("http://127.0.0.1:" + std::to_string(bound));
         m_accounts->setBaseUrl(m_catalogue.baseUrl());

@@ -17,12 +17,17 @@ public:
     // The accounts live in the file at accountsPath and the cloud lists in a file beside it
     // (CloudListService::pathBeside); an empty path keeps both in memory.
     explicit DemoService(DemoCatalogue catalogue, const std::string& accountsPath = {});
+    // Serves on a server bound elsewhere (bindServicePort, then usePort), which outlives the
+    // service.
+    DemoService(DemoCatalogue catalogue, const std::string& accountsPath, httplib::Server& bound);
 
     // The address clients reach the service at, when it is not the bound loopback port.
     void setBaseUrl(const std::string& baseUrl);
     // Binds 127.0.0.1:port (0 picks a free port). Unless a base URL was set, the addresses the
     // service hands out name http://127.0.0.1:<bound port>. The bound port, or -1.
     int bind(int port);
+    // As bind, for the port the server was bound to elsewhere (-1: it could not be); returns it.
+    int usePort(int bound);
 
     // The songs' rights follow the catalogue's songs: after songs made once the service was
     // built (a service that binds before it makes them), before it runs.
@@ -36,6 +41,8 @@ public:
     CloudListService& cloudLists() { return m_cloudLists; }
 
 private:
+    void installRoutes();
+
     DemoCatalogue m_catalogue;
     CloudListService m_cloudLists;
     DemoRouter m_router;

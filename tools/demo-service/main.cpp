@@ -1,35 +1,18 @@
-// The demo service: serves a small generated catalogue on the service host so that the
-// application has something to play without the real service.
-#include "ConfigRoutes.h"
-#include "DemoP2PNetwork.h"
-#include "DemoService.h"
-#include "KeptSongs.h"
-#include "ProbeConfig.h"
-#include "ProbeLists.h"
-#include "ProbePictures.h"
+// The demo service's front: binds the service's port first thing, with no more than httplib and
+// the C++ runtime loaded, and then loads the service itself (Qt, the application's library: some
+// fifty libraries more, a tenth of a second under load) from the module beside it and runs it on
+// the bound server. A client started beside the service connects at once; its requests wait in
+// the port's queue until the service runs.
+#include "DeepBacklog.h"
+#include "ServiceEntry.h"
 
-#include <QCoreApplication>
-
-#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <memory>
+#include <dlfcn.h>
 #include <optional>
-#include <pthread.h>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 namespace {
-
-std::string envOr(const char* name, const std::string& fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? std::string(value) : fallback;
-}
 
 // The port of an "http://127.0.0.1[:port]" or "http://localhost[:port]" base (0 for a free port
 // the service picks); nothing for any other host, since the service only listens on the loopback
@@ -55,71 +38,27 @@ std::optional<int> loopbackPort(std::string base)
     return port >= 0 && port < 65536 ? std::optional<int>(port) : std::nullopt;
 }
 
-std::string executablePath()
+// The service's entry in the module beside the executable; null (and why on stderr) when it
+// cannot be loaded.
+ServiceRun loadService()
 {
-    char path[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
-// The folder of the executable: the demo videos are made beside it at build time, and the songs
-// are kept beside them once made.
-std::string executableFolder()
-{
-    const std::string path = executablePath();
-    return path.substr(0, path.rfind('/'));
-}
-
-// The executable by its size and time of change: songs kept by another build are made again.
-std::string executableStamp()
-{
-    std::error_code error;
-    const std::filesystem::path path = executablePath();
-    const auto size = std::filesystem::file_size(path, error);
-    const auto changed = std::filesystem::last_write_time(path, error).time_since_epoch().count();
-    return std::to_string(size) + " " + std::to_string(changed);
-}
-
-// The 16 bytes of a hex hash.
-std::string hashId(const std::string& hex)
-{
-    std::string id;
-    for (size_t i = 0; i + 1 < hex.size() && id.size() < 16; i += 2)
-        id.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return id;
-}
-
-// The songs (made, or read where an earlier start of this executable kept them), the videos,
-// and the peer-to-peer command server with two peers holding every song, named in the
-// configuration's "p2pserver".
-void makeCatalogue(DemoCatalogue& catalogue, DemoP2PNetwork& p2p)
-{
-    const KeptSongs kept(executableFolder() + "/media/songs", executableStamp());
-    if (!catalogue.makeSongs(&kept))
-        std::fprintf(stderr, "demo-service: serving without songs\n");
-    if (!catalogue.loadVideos(envOr("MUBIX_DEMO_VIDEOS", executableFolder() + "/media")))
-        std::fprintf(stderr, "demo-service: serving without music videos\n");
-
-    if (p2p.start(std::atoi(envOr("MUBIX_P2P_PORT", "0").c_str()))) {
-        p2p.addPeer(5001);
-        p2p.addPeer(5002);
-        for (const DemoSong& song : catalogue.songs())
-            p2p.addFile(hashId(song.hash), std::make_shared<const std::string>(song.mp3));
-        catalogue.setP2PServerList(p2p.serverList());
-    } else {
-        std::fprintf(stderr, "demo-service: no peer-to-peer command server\n");
+    const std::string path = executableFolder() + "/" + kServiceModule;
+    // Kept loaded until the process ends: its threads and its statics live that long.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) {
+        std::fprintf(stderr, "demo-service: cannot load the service: %s\n", dlerror());
+        return nullptr;
     }
-    // A new version on every start: the client replaces a document cached by an earlier run.
-    catalogue.setConfigVersion(int(std::time(nullptr) & 0x7fffffff));
+    const auto run = reinterpret_cast<ServiceRun>(dlsym(module, kServiceRunName));
+    if (!run)
+        std::fprintf(stderr, "demo-service: %s has no %s: %s\n", path.c_str(), kServiceRunName, dlerror());
+    return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The application's bundle (the service addresses of its configuration) is found beside
-    // the executable, as the application finds it.
-    QCoreApplication app(argc, argv);
     const std::string base = envOr("MUBIX_SERVICE", "http://127.0.0.1:8090");
     const std::optional<int> port = loopbackPort(base);
     if (!port) {
@@ -130,129 +69,19 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // SIGINT and SIGTERM are taken by a thread of their own, which stops the server cleanly.
+    // SIGINT and SIGTERM are blocked before any thread starts, so that every thread inherits the
+    // mask and the service's own thread takes them with sigwait (one that comes while the service
+    // loads waits for it).
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    DemoCatalogue catalogue = DemoCatalogue::standard();
-    catalogue.setTrackerSalt(envOr("MUBIX_TRACKER_SALT", catalogue.trackerSalt()));
-    // MUBIX_DEMO_CONFIG_BYTES grows the configuration document to that size (ProbeConfig).
-    const std::string configBytes = envOr("MUBIX_DEMO_CONFIG_BYTES", "0");
-    if (configBytes.find_first_not_of("0123456789") != std::string::npos || configBytes.size() > 12) {
-        std::fprintf(stderr, "demo-service: MUBIX_DEMO_CONFIG_BYTES must be a number of bytes, not %s\n",
-                     configBytes.c_str());
-        return 2;
-    }
-    catalogue.setConfigBytes(std::stoull(configBytes));
-    if (catalogue.configBytes() > 0)
-        std::fprintf(stderr, "demo-service: the configuration document grown to %zu bytes\n", catalogue.configBytes());
-    // MUBIX_DEMO_CONFIG names the way the configuration document is changed (ProbeConfig).
-    const std::string configMode = envOr("MUBIX_DEMO_CONFIG", "");
-    if (!ProbeConfig::forMode(std::string(), configMode)) {
-        std::fprintf(stderr, "demo-service: MUBIX_DEMO_CONFIG must be one of %s, not %s\n", ProbeConfig::modeNames(),
-                     configMode.c_str());
-        return 2;
-    }
-    catalogue.setConfigMode(configMode);
-    if (!configMode.empty())
-        std::fprintf(stderr, "demo-service: the configuration document served as \"%s\"\n", configMode.c_str());
-
-    // MUBIX_DEMO_LYRIC_WORDS serves every lyric as MUBIX_DEMO_LYRIC_ROWS rows (one by default) of
-    // that many words (DemoLyrics).
-    catalogue.setLyricWords(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORDS", "0").c_str(), nullptr, 10)));
-    catalogue.setLyricRows(std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_ROWS", "1").c_str(), nullptr, 10)));
-    // MUBIX_DEMO_LYRIC_WORD_CHARACTERS serves every lyric as one word of that many letters, or
-    // with MUBIX_DEMO_LYRIC_WORDS each word of that many.
-    catalogue.setLyricWordCharacters(
-        std::size_t(std::strtoull(envOr("MUBIX_DEMO_LYRIC_WORD_CHARACTERS", "0").c_str(), nullptr, 10)));
-    // MUBIX_DEMO_SINGER_LIST_ATTRIBUTES gives the singer image list's root that many attributes.
-    catalogue.setSingerListAttributes(
-        std::size_t(std::strtoull(envOr("MUBIX_DEMO_SINGER_LIST_ATTRIBUTES", "0").c_str(), nullptr, 10)));
-    // MUBIX_DEMO_SINGER_LIST grows the singer image list to some 8 MiB: "siblings" or "entries".
-    const std::string singerList = envOr("MUBIX_DEMO_SINGER_LIST", "");
-    if (!singerList.empty() && singerList != "siblings" && singerList != "entries") {
-        std::fprintf(stderr, "demo-service: MUBIX_DEMO_SINGER_LIST must be siblings or entries, not %s\n",
-                     singerList.c_str());
-        return 2;
-    }
-    catalogue.setSingerListGrowth(singerList);
-
-    // MUBIX_DEMO_LISTS names the answer given in place of the songs of the library's lists
-    // (ProbeLists).
-    const std::string listMode = envOr("MUBIX_DEMO_LISTS", "");
-    if (!ProbeLists::isMode(listMode)) {
-        std::fprintf(stderr, "demo-service: MUBIX_DEMO_LISTS must be one of %s, not %s\n", ProbeLists::modeNames(),
-                     listMode.c_str());
-        return 2;
-    }
-    catalogue.setListMode(listMode);
-    if (!listMode.empty())
-        std::fprintf(stderr, "demo-service: the songs of the library's lists served as \"%s\"\n", listMode.c_str());
-
-    // MUBIX_DEMO_SPLASH names the launch splash reply the configuration offers
-    // (ConfigRoutes::splashReply); without it none is offered.
-    const std::string splashMode = envOr("MUBIX_DEMO_SPLASH", "");
-    if (!splashMode.empty() && !ConfigRoutes::splashReply(catalogue, splashMode)) {
-        std::fprintf(stderr, "demo-service: MUBIX_DEMO_SPLASH must be one of %s, not %s\n",
-                     ConfigRoutes::splashModeNames(), splashMode.c_str());
-        return 2;
-    }
-    catalogue.setSplashMode(splashMode);
-    if (!splashMode.empty())
-        std::fprintf(stderr, "demo-service: the launch splash served as \"%s\"\n", splashMode.c_str());
-
-    // Accounts and cloud lists outlive the service: a registered user logs in again after a
-    // restart and finds the songs of the lists.
-    const std::string accounts = DemoAccounts::defaultPath();
-    DemoService service(std::move(catalogue), accounts);
-    // On a port the service picks, the addresses it hands out name the port it bound.
-    if (*port != 0)
-        service.setBaseUrl(base);
-    if (service.bind(*port) < 0) {
-        std::fprintf(stderr, "demo-service: cannot listen on 127.0.0.1:%d\n", *port);
-        return 1;
-    }
-
-    // The songs, the videos and the peers come after the port is bound: a client started beside
-    // the service connects at once, and its requests wait in the queue until the service runs.
-    DemoP2PNetwork p2p;
-    makeCatalogue(service.catalogue(), p2p);
-    service.catalogueMade();
-    service.router().setLogging(true);
-    // MUBIX_DEMO_PICTURES names an answer given in place of every picture (ProbePictures).
-    const std::string pictures = envOr("MUBIX_DEMO_PICTURES", "");
-    if (!pictures.empty()) {
-        const std::optional<ProbePictures::Answer> answer = ProbePictures::forMode(pictures);
-        if (!answer) {
-            std::fprintf(stderr, "demo-service: MUBIX_DEMO_PICTURES must be %s, not %s\n", ProbePictures::modeNames(),
-                         pictures.c_str());
-            return 2;
-        }
-        service.router().setPictureAnswer(answer->body, answer->contentType);
-        std::fprintf(stderr, "demo-service: every picture answered with %zu bytes of %s (%s)\n", answer->body->size(),
-                     answer->contentType.c_str(), pictures.c_str());
-    }
-
-    std::thread stopper([&service, stopSignals] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        service.router().stop();
-    });
-    stopper.detach();
-
-    // One line per song on standard output: its hash first, for scripts and benchmarks.
-    for (const DemoSong& song : service.catalogue().songs())
-        std::printf("%s %s - %s\n", song.hash.c_str(), song.singer.c_str(), song.title.c_str());
-    std::fflush(stdout);
-    for (const std::string& name : service.catalogue().videoNames())
-        std::printf("video %s\n", service.catalogue().videoUrl(name).c_str());
-    std::fflush(stdout);
-    std::fprintf(stderr, "demo-service: serving %zu songs at %s, peers through udp port %d\n",
-                 service.catalogue().songs().size(), service.catalogue().baseUrl().c_str(), p2p.commandPort());
-    std::fprintf(stderr, "demo-service: accounts in %s (demo account \"%s\", password \"%s\")\n", accounts.c_str(),
-                 DemoAccounts::kDemoName, DemoAccounts::kDemoPassword);
-    return service.router().run() ? 0 : 1;
+    // A port that cannot be bound is reported by the service, after its look at its settings, as
+    // when it bound the port itself.
+    httplib::Server server;
+    const int bound = bindServicePort(server, *port);
+    const ServiceRun run = loadService();
+    return run ? run(argc, argv, server, *port, bound) : 1;
 }
