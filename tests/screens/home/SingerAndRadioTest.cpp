@@ -274,6 +274,27 @@ TEST_F(SingerAndRadio, ASingerTableLetGoWhileItsFailureIsToldEndsOnTheMainThread
     EXPECT_EQ(endedOn.load(), QCoreApplication::instance()->thread());
 }
 
+// The root's stacks take their pages' views with them at the quit, before the pages go: a singer
+// table whose error view went so is left no pointer to it, and ends without touching it.
+TEST_F(SingerAndRadio, ASingerTableOutlivingItsViewsLetsGoOfItsErrorView)
+{
+    FakeService service;
+    service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+    service.route("GET", QStringLiteral("/new/app/i/singer.php"), FakeService::Reply::text("busy", 500));
+    ServiceHost::setOverride(service.baseUrl());
+    auto tab = std::make_shared<HDSingerTabView>();
+    root()->addSubview(tab->view());
+    pump(800);
+    ASSERT_TRUE(tab->contentController());
+    HDSingerTableView* table = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(processEventsUntil([&] { return table->noNetAlert() != nullptr; }));
+
+    delete tab->view();
+    EXPECT_EQ(table->noNetAlert(), nullptr);
+    tab.reset();
+}
+
 // The radio tab lists the classes, shows a class's stations and plays one.
 TEST_F(SingerAndRadio, RadioTabPlaysAStation)
 {
