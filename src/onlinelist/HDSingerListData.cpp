@@ -128,8 +128,13 @@ void HDSingerListData::fail(const QString& error)
         HttpAllripForCDN();
         return;
     }
-    if (auto d = delegate())
-        d->GetNewSingerListDataErrReWithErrString(error);
+    // A request's failure arrives on a worker. The delegate is a screen: it is looked up and told
+    // on the main thread, so that no worker holds it meanwhile. A worker that did could be left
+    // with the last hold on a screen whose page had gone with its views, and end it there.
+    platform::performOnMain([self = shared_from_this(), error] {
+        if (auto d = self->delegate())
+            d->GetNewSingerListDataErrReWithErrString(error);
+    });
 }
 
 std::shared_ptr<HDSingerListResponer> HDSingerListData::tokenNewSingerListCommend(const QByteArray& data)

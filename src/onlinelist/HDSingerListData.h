@@ -28,7 +28,7 @@ struct HDSingerListResponer {
     qint32 stats = 0;
 };
 
-// Told of the list of the current class (main thread) or that it cannot be had.
+// Told, on the main thread, of the list of the current class or that it cannot be had.
 class HDSingerListDelegate {
 public:
     virtual ~HDSingerListDelegate() = default;

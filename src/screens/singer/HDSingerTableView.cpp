@@ -43,8 +43,9 @@ HDSingerTableView::HDSingerTableView(const QString& title)
 
 HDSingerTableView::~HDSingerTableView()
 {
+    // An error view no view shows belongs to nobody else.
     if (m_noNetAlert && !m_noNetAlert->superview())
-        delete m_noNetAlert;
+        delete m_noNetAlert.data();
 }
 
 void HDSingerTableView::viewDidLoad()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commonview/NetErrViewDelegate.h"
+#include "commonview/NetErroViewBase.h"
 #include "onlinelist/HDSingerListData.h"
 #include "screens/home/GridIconCache.h"
 #include "screens/shell/MubixHDViewController.h"
@@ -8,10 +9,10 @@
 #include "ui/TableViewDelegate.h"
 
 #include <QHash>
+#include <QPointer>
 
 class HDTipsView;
 class MXButton;
-class NetErroViewBase;
 namespace ui {
 class Button;
 class TableView;
@@ -84,5 +85,7 @@ private:
     std::shared_ptr<HDSingerListResponer> m_singerResponer;
     HDTipsView* m_loadingTip = nullptr;
     bool m_isNeedShow = false;
-    NetErroViewBase* m_noNetAlert = nullptr;
+    // In the table's view once shown, and deleted with it by whoever deletes that view: at the quit
+    // the root's stacks take their pages' views with them before the pages go.
+    QPointer<NetErroViewBase> m_noNetAlert;
 };

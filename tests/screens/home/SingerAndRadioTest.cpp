@@ -8,6 +8,7 @@
 #include "commonview/SecondTagViewHD.h"
 #include "commonview/SecondTagViewHDCell.h"
 #include "onlinelist/RadioPlayer.h"
+#include "platform/MainThread.h"
 #include "platform/NotificationCenter.h"
 #include "playback/CasualSongListArray.h"
 #include "playback/PlayQueueMgr.h"
@@ -24,6 +25,7 @@
 #include "screens/singer/HDSingerTabView.h"
 #include "screens/singer/HDSingerTableView.h"
 #include "screens/singer/SingerListTableViewCellItem.h"
+#include "support/FakeService.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 #include "ui/ImageView.h"
@@ -32,6 +34,9 @@
 #include "ui/TableViewCell.h"
 
 #include <QPointer>
+#include <QThread>
+
+#include <condition_variable>
 
 using SingerAndRadio = HomeScreenTest;
 
@@ -62,6 +67,43 @@ struct RecordingRadioPlayer : RadioPlayer {
     std::mutex mutex;
     QList<QPair<QString, QString>> built;
     int songs = 0;
+};
+
+
+// A connected network whose answer, once armed, holds the first worker that asks until the test
+// lets it go: a worker stopped at a known point of its work while the main thread goes on.
+class HoldingEnvironment : public ConnectedEnvironment {
+public:
+    bool isNetConnected() const override
+    {
+        if (!platform::isMainThread() && armed.exchange(false)) {
+            std::unique_lock lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return released; });
+        }
+        return true;
+    }
+    bool isHolding() const
+    {
+        std::lock_guard lock(mutex);
+        return held;
+    }
+    void release() const
+    {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }
+    mutable std::atomic<bool> armed{false};
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    mutable bool held = false;
+    mutable bool released = false;
 };
 
 } // namespace
@@ -189,6 +231,68 @@ TEST_F(SingerAndRadio, ASingerPageOpensWithOnlyThePictureTheTableHolds)
         EXPECT_EQ(singer->headerPanel()->headImageView()->image() == held, c.pictureHeld);
         singer->view()->removeFromSuperview();
     }
+}
+
+// A singer table whose list cannot be had, let go by its page while the failure is being told,
+// ends on the main thread with its page's views, never on the worker that met the failure.
+TEST_F(SingerAndRadio, ASingerTableLetGoWhileItsFailureIsToldEndsOnTheMainThread)
+{
+    auto holding = std::make_shared<HoldingEnvironment>();
+    ServiceEnvironment::setInstance(holding);
+    FakeService service;
+    std::atomic<int> asked{0};
+    service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+    // The CDN and then the origin fail, each asked twice; the first worker to ask for the network
+    // after the last answer is held.
+    service.route("GET", QStringLiteral("/new/app/i/singer.php"), [&](const FakeService::Request&) {
+        if (++asked == 4)
+            holding->armed = true;
+        return FakeService::Reply::text("busy", 500);
+    });
+    ServiceHost::setOverride(service.baseUrl());
+    struct Release {
+        const HoldingEnvironment& held;
+        ~Release() { held.release(); }
+    } release{*holding};
+
+    auto tab = std::make_shared<HDSingerTabView>();
+    root()->addSubview(tab->view());
+    pump(800);
+    ASSERT_TRUE(tab->contentController());
+    QPointer<HDSingerTableView> table = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(table);
+    std::atomic<QThread*> endedOn{nullptr};
+    QObject::connect(table, &QObject::destroyed, [&endedOn] { endedOn = QThread::currentThread(); });
+    ASSERT_TRUE(processEventsUntil([&] {
+        return holding->isHolding() || (table->noNetAlert() && !table->noNetAlert()->isHidden());
+    }));
+
+    tab->view()->removeFromSuperview();
+    tab.reset();
+    holding->release();
+    ASSERT_TRUE(processEventsUntil([&] { return endedOn.load() != nullptr; }));
+    EXPECT_EQ(endedOn.load(), QCoreApplication::instance()->thread());
+}
+
+// The root's stacks take their pages' views with them at the quit, before the pages go: a singer
+// table whose error view went so is left no pointer to it, and ends without touching it.
+TEST_F(SingerAndRadio, ASingerTableOutlivingItsViewsLetsGoOfItsErrorView)
+{
+    FakeService service;
+    service.route("GET", QStringLiteral("/check/isCn"), FakeService::Reply::json(R"({"status":1,"flag":"1"})"));
+    service.route("GET", QStringLiteral("/new/app/i/singer.php"), FakeService::Reply::text("busy", 500));
+    ServiceHost::setOverride(service.baseUrl());
+    auto tab = std::make_shared<HDSingerTabView>();
+    root()->addSubview(tab->view());
+    pump(800);
+    ASSERT_TRUE(tab->contentController());
+    HDSingerTableView* table = tab->contentController()->tableAt(0);
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(processEventsUntil([&] { return table->noNetAlert() != nullptr; }));
+
+    delete tab->view();
+    EXPECT_EQ(table->noNetAlert(), nullptr);
+    tab.reset();
 }
 
 // The radio tab lists the classes, shows a class's stations and plays one.
