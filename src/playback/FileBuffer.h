@@ -39,6 +39,9 @@ public:
     // The read position has reached the expected length (not merely the received one).
     bool isPlayDone() const;
     bool isBufferFilled() const;
+    // No more bytes will come: the expected length becomes the received one, so that a reader
+    // reaches the end of what arrived instead of waiting for the rest.
+    void endAtReceived() { m_bufferLen = m_size; }
     int bufferedLength() const;
     int bufferTotalLength() const;
     int playOffset() const { return m_playOffset; }

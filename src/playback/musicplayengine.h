@@ -331,6 +331,8 @@ private:
     // A stream cut before its announced length is asked again from where it stopped, a few times.
     bool scheduleResume();
     bool resumeIfScheduled();
+    // Ends the song's data at what a stream that cannot be resumed any further brought.
+    bool playWhatArrived();
     // Where the body of a resumed or handed-over stream starts; false when it cannot follow on.
     bool placeResumedBody();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
@@ -463,9 +465,10 @@ private:
     std::unique_ptr<HttpReadStream> m_stream;
     QMap<QByteArray, QByteArray> m_httpHeaders;
     bool m_hasHttpHeaders = false;
-    int m_resumeFrom = 0;     // the byte the current request asks from (0: the whole song)
-    int m_skipBytes = 0;      // bytes of the answer already held (a range answered from earlier)
-    int m_resumeAttempts = 0; // resumes in a row that brought nothing new
+    int m_resumeFrom = 0;           // the byte the current request asks from (0: the whole song)
+    int m_skipBytes = 0;            // bytes of the answer already held (a range answered from earlier)
+    int m_resumeAttempts = 0;       // resumes in a row that brought nothing new
+    bool m_resumedWithGain = false; // a resume of this song brought new bytes
     bool m_resumePending = false;
     int m_lastErrorCode = AS_NO_ERROR; // the failure of the current song, kept after its stream ends
     std::atomic<int> m_fileLength{0};

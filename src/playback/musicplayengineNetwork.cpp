@@ -242,7 +242,7 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     }
     switch (event) {
     case HttpReadStream::ErrorOccurred:
-        if (!scheduleResume())
+        if (!scheduleResume() && !playWhatArrived())
             failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the stream broke off and is not asked again");
         return;
     case HttpReadStream::EndEncountered: {
@@ -335,6 +335,32 @@ bool musicplayengine::scheduleResume()
     return true;
 }
 
+// A stream that brought bytes after a resume and then stops bringing any is not failed for the
+// bytes it lacks: the song's data ends where it stopped, and what arrived plays to that end (the
+// decode thread then ends the song as at any end of its data). Failing it dropped everything
+// held but not yet heard, the whole song when it had arrived within the tries, for a few bytes
+// short of its end. Nothing of it is kept in the listening cache, which holds only whole songs.
+// False when the stream never went on after a cut, or holds too little to play: it fails.
+bool musicplayengine::playWhatArrived()
+{
+    int held;
+    {
+        std::lock_guard<std::recursive_mutex> l(m_lock);
+        if (isFinishing() || m_bOnelineStop || m_resumeFrom <= 0 || !m_resumedWithGain)
+            return false;
+        std::lock_guard<std::mutex> f(m_fileBufferMutex);
+        held = m_listenBuffer.bufferedLength();
+        if (held < kTooShortToPlay)
+            return false;
+        m_listenBuffer.endAtReceived();
+        m_isStreamReadCompleted = true;
+        m_fileBufferReadyCondition.notify_all();
+    }
+    qCWarning(lcPlayback, "stream %s ends at byte %d of %d: the song plays what arrived",
+              qPrintable(loggableUrl(m_url)), held, m_fileLength.load());
+    return true;
+}
+
 // The new request replaces the cut one under the engine lock, so that the decode thread never
 // finds the song without a stream.
 bool musicplayengine::resumeIfScheduled()
@@ -423,8 +449,10 @@ void musicplayengine::handleBytes(const char* bytes, int length)
         length -= repeated;
         if (isFinishing() || length <= 0)
             return;
-        if (m_resumeFrom > 0)
+        if (m_resumeFrom > 0) {
             m_resumeAttempts = 0; // the resumed stream brings new bytes
+            m_resumedWithGain = true;
+        }
         const qint64 after = qint64(m_curReceiveLength) + length;
         if (after > kMaxSongBytes || (m_announcedLength > 0 && after > m_announcedLength)) {
             qCWarning(lcPlayback, "stream %s brings more than the %lld bytes announced: refused",
@@ -505,6 +533,7 @@ void musicplayengine::zeroOnlineParam(bool keepHeaders)
     m_resumeFrom = 0;
     m_skipBytes = 0;
     m_resumeAttempts = 0;
+    m_resumedWithGain = false;
     m_resumePending = false;
     m_bitRate = 0;
     m_dataOffset = 0;

@@ -1537,3 +1537,43 @@ TEST_F(ReceivedSongs, theNextSongStartsFromItsPreCachedBytes)
     EXPECT_EQ(cached.readAll(), files["b"]);
 }
 
+// A service that cuts every answer after a third of the bytes it answers, resumed ranges
+// included: each resume brings new bytes until the last two, which no answer ever carries. The
+// song is asked again while it gains and plays to the end of what arrived, however fast it
+// came, instead of failing a few bytes short and dropping everything not yet heard.
+struct ThirdsPace {
+    const char* name;
+    int chunkSize; // 0: each answer at once
+    int chunkDelayMs;
+};
+
+class CutIntoThirds : public EngineFixture, public ::testing::WithParamInterface<ThirdsPace> {};
+
+TEST_P(CutIntoThirds, playsWhatArrivedToItsEnd)
+{
+    const QByteArray file = ToneFiles::mp3(8);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/third.mp3"), [&](const FakeService::Request& r) {
+        const QString range = r.headers.value(QStringLiteral("range"));
+        const qint64 from =
+            range.startsWith(QStringLiteral("bytes=")) ? range.mid(6).section(QLatin1Char('-'), 0, 0).toLongLong() : 0;
+        return slowly(file, GetParam().chunkSize, GetParam().chunkDelayMs, from + (file.size() - from) / 3);
+    });
+    routeTracker(service.url(QStringLiteral("/songs/third.mp3")), 8);
+    engine->prePlay(onlineSong(QStringLiteral("third"), 8), true);
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 30000)) << describe();
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_NO_ERROR);
+    EXPECT_NEAR(capture->seconds(), 8.0, 0.06) << "all but the last frame, which lacks its two last bytes";
+    const QList<FakeService::Request> asked = service.requestsTo(QStringLiteral("/songs/third.mp3"));
+    EXPECT_EQ(asked.last().headers.value(QStringLiteral("range")),
+              QStringLiteral("bytes=%1-%2").arg(file.size() - 2).arg(file.size()));
+    EXPECT_LE(asked.size(), 30 + musicplayengine::kMaxResumes)
+        << "a third of what is left each time, then the tries without gain";
+    // Only whole songs are kept.
+    ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_INITIALIZED; }));
+    EXPECT_FALSE(CacheDBManager::isCacheMusicExist(QStringLiteral("third")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, CutIntoThirds,
+                         ::testing::Values(ThirdsPace{"atOnce", 0, 0}, ThirdsPace{"slowly", 4000, 50}),
+                         [](const auto& named) { return std::string(named.param.name); });
