@@ -5,8 +5,6 @@
 #include "platform/PlatformLog.h"
 #include "platform/PluginPath.h"
 
-#include <QPluginLoader>
-
 namespace platform {
 
 namespace {
@@ -23,17 +21,7 @@ AudioDevices*& loadedDevices()
 // plugin stay until the process ends: sinks and watches made from it may live as long.
 AudioDevices* devicesPlugin()
 {
-    const QString path = pluginPath(kDevicesPluginFile);
-    if (path.isEmpty()) {
-        qCWarning(lcPlatform) << "no audio devices plugin beside the executable; sound plays into nothing";
-        return nullptr;
-    }
-    static QPluginLoader loader(path);
-    auto* loaded = qobject_cast<AudioDevices*>(loader.instance());
-    if (!loaded)
-        qCWarning(lcPlatform) << "the audio devices plugin did not load:" << loader.errorString()
-                              << "; sound plays into nothing";
-    return loaded;
+    return qobject_cast<AudioDevices*>(loadPlugin(kDevicesPluginFile, "audio devices", "sound plays into nothing"));
 }
 
 } // namespace

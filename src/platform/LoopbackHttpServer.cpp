@@ -4,7 +4,6 @@
 #include "platform/PluginPath.h"
 
 #include <QMutex>
-#include <QPluginLoader>
 
 namespace platform {
 
@@ -33,16 +32,8 @@ LoopbackHttpServerPlugin* serverPlugin()
     if (tried)
         return loadedServerPlugin();
     tried = true;
-    const QString path = pluginPath(kServerPluginFile);
-    if (path.isEmpty()) {
-        qCWarning(lcPlatform) << "no HTTP server plugin beside the executable; nothing is served";
-        return nullptr;
-    }
-    static QPluginLoader loader(path);
-    loadedServerPlugin() = qobject_cast<LoopbackHttpServerPlugin*>(loader.instance());
-    if (!loadedServerPlugin())
-        qCWarning(lcPlatform) << "the HTTP server plugin did not load:" << loader.errorString()
-                              << "; nothing is served";
+    loadedServerPlugin() =
+        qobject_cast<LoopbackHttpServerPlugin*>(loadPlugin(kServerPluginFile, "HTTP server", "nothing is served"));
     return loadedServerPlugin();
 }
 

@@ -1,8 +1,11 @@
 #include "platform/PluginPath.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPluginLoader>
 
 namespace platform {
 
@@ -17,6 +20,20 @@ QString pluginPath(const char* file)
             break;
     }
     return {};
+}
+
+QObject* loadPlugin(const char* file, const char* what, const char* without)
+{
+    const QString path = pluginPath(file);
+    if (path.isEmpty()) {
+        qCWarning(lcPlatform, "no %s plugin beside the executable; %s", what, without);
+        return nullptr;
+    }
+    auto* loader = new QPluginLoader(path);
+    QObject* instance = loader->instance();
+    if (!instance)
+        qCWarning(lcPlatform, "the %s plugin did not load: %s; %s", what, qPrintable(loader->errorString()), without);
+    return instance;
 }
 
 } // namespace platform

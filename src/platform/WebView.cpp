@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QOpenGLContext>
-#include <QPluginLoader>
 
 // Qt's own hold on the context that the others share with (QtGui exports both).
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
@@ -77,16 +76,10 @@ WebViewPlugin* plugin()
     if (tried)
         return loaded;
     tried = true;
-    const QString path = pluginPath(kPluginFile);
-    if (path.isEmpty()) {
-        qCWarning(lcPlatform) << "no web view plugin beside the executable; pages open in the desktop browser";
-        return nullptr;
-    }
-    shareContextsForTheEngine();
-    static QPluginLoader loader(path);
-    loaded = qobject_cast<WebViewPlugin*>(loader.instance());
-    if (!loaded)
-        qCWarning(lcPlatform) << "the web view plugin did not load:" << loader.errorString();
+    // The shared context is made only where there is an engine to take it.
+    if (!pluginPath(kPluginFile).isEmpty())
+        shareContextsForTheEngine();
+    loaded = qobject_cast<WebViewPlugin*>(loadPlugin(kPluginFile, "web view", "pages open in the desktop browser"));
     return loaded;
 }
 
