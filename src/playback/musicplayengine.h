@@ -43,8 +43,11 @@ public:
     static constexpr int kNumAQBufs = 64;
     static constexpr int kAQMaxPacketDescs = 512;
     static constexpr int kReadPiece = 1200;
-    // A stream cut before its announced length is resumed this many times in a row without gain.
-    static constexpr int kMaxResumes = 3;
+    // A stream cut before its announced length is resumed this many times in a row without gain:
+    // the first at once, each later one after a pause that doubles from kResumePauseMs (1, 2, 4,
+    // 8 s), so that a connection lost for some seconds lets the song go on where it stopped.
+    static constexpr int kMaxResumes = 5;
+    static constexpr int kResumePauseMs = 1000;
     // A stream may not bring more than this (held in a file beyond the buffer's memory bound).
     static constexpr qint64 kMaxSongBytes = 512LL * 1024 * 1024;
     // A stream that ends with fewer bytes than this is no song: the next one follows, no failure.
@@ -199,6 +202,11 @@ public:
     // The failure of the song that plays (or last played), 0 when none; unlike errorCode it
     // outlives the stream, until the next song starts.
     int lastErrorCode() const;
+    // What the screens tell of a song whose stream broke off and could not be had again, once it
+    // ended short of its length (by more than a second of sound): the service's error answer or
+    // the network's failure, in the HTTP jobs' words. Empty for any other song; until the next
+    // song starts.
+    QString brokenOffMessage() const;
     int curReceiveLength() const { return m_curReceiveLength; }
     void setCurReceiveLength(int n) { m_curReceiveLength = n; }
     int fileLength() const { return m_fileLength; }
@@ -234,6 +242,8 @@ public:
     // data while one was asked for and waits for it (AwaitedAtTheEnd).
     enum class SeekStep { Taken, CarriedOut, AwaitedAtTheEnd };
     static void setSeekHook(std::function<void(SeekStep step, double seconds)> hook);
+    // For tests: the first pause between resumes that bring nothing (0 or less: kResumePauseMs).
+    static void setResumePause(int ms);
 
     // Where local songs go (file and device-library playback are not streamed here).
     // How the audio session is set up and claimed again at each play request (the audio session
@@ -331,8 +341,11 @@ private:
     // A stream cut before its announced length is asked again from where it stopped, a few times.
     bool scheduleResume();
     bool resumeIfScheduled();
+    // Keeps what the screens tell of a stream given up after its resumes (brokenOffMessage).
+    void noteBrokenOff(int status);
     // Ends the song's data at what a stream that cannot be resumed any further brought.
-    bool playWhatArrived();
+    // status: the HTTP status of the answer that broke off (0: none came).
+    bool playWhatArrived(int status);
     // Where the body of a resumed or handed-over stream starts; false when it cannot follow on.
     bool placeResumedBody();
     void handleReadFromStream(HttpReadStream* stream, int event, const char* bytes, int length);
@@ -470,6 +483,8 @@ private:
     int m_resumeAttempts = 0;       // resumes in a row that brought nothing new
     bool m_resumedWithGain = false; // a resume of this song brought new bytes
     bool m_resumePending = false;
+    qint64 m_resumeDueMs = 0; // a pending resume is not asked before (the clock's monotonic time)
+    QString m_brokenOffMessage; // brokenOffMessage(), under the engine lock
     int m_lastErrorCode = AS_NO_ERROR; // the failure of the current song, kept after its stream ends
     std::atomic<int> m_fileLength{0};
     // The song's length as the service gave it (the answer's Content-Length, else the song

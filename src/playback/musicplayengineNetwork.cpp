@@ -2,6 +2,7 @@
 #include "playback/musicplayengine.h"
 
 #include "foundation/HttpHeadReader.h"
+#include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "playback/AudioFileStream.h"
 #include "playback/EngineStatistics.h"
@@ -11,6 +12,7 @@
 #include "playback/PlaybackLog.h"
 #include "playback/PreCache.h"
 #include "settings/SettingsLog.h"
+#include "settings/httpthread.h"
 #include "statistic/RealtimeMonitor.h"
 
 #include <QFileInfo>
@@ -25,7 +27,14 @@ constexpr int kNetworkSliceMs = 50;
 constexpr int kIdleLookMs = 1000;
 // The monitor's event of the online stream: 0 ran dry, 1 ended.
 constexpr int kStreamEvent = 24;
+std::atomic<int> g_resumePauseMs{musicplayengine::kResumePauseMs};
+
+// The pause before the n-th resume in a row that brings nothing: none before the first (a cut
+// connection is mostly had again at once), then the base pause doubling.
+qint64 resumePauseMs(int attempt) { return attempt <= 1 ? 0 : qint64(g_resumePauseMs) << std::min(attempt - 2, 16); }
 } // namespace
+
+void musicplayengine::setResumePause(int ms) { g_resumePauseMs = ms > 0 ? ms : kResumePauseMs; }
 
 void musicplayengine::start()
 {
@@ -242,8 +251,12 @@ void musicplayengine::handleReadFromStream(HttpReadStream* stream, int event, co
     }
     switch (event) {
     case HttpReadStream::ErrorOccurred:
-        if (!scheduleResume() && !playWhatArrived())
+        if (scheduleResume())
+            return;
+        if (!playWhatArrived(stream->statusCode())) {
+            noteBrokenOff(stream->statusCode());
             failWithErrorCode(AS_AUDIO_DATA_NOT_FOUND, "the stream broke off and is not asked again");
+        }
         return;
     case HttpReadStream::EndEncountered: {
         int held;
@@ -331,8 +344,19 @@ bool musicplayengine::scheduleResume()
     ++m_resumeAttempts;
     m_resumeFrom = held;
     m_resumePending = true;
-    qCInfo(lcPlayback, "stream cut at byte %d of %d: asked again from there", held, m_fileLength.load());
+    const qint64 pause = resumePauseMs(m_resumeAttempts);
+    m_resumeDueMs = platform::Clock::shared()->monotonicMs() + pause;
+    qCInfo(lcPlayback, "stream cut at byte %d of %d: asked again from there in %lld ms", held, m_fileLength.load(),
+           pause);
     return true;
+}
+
+// The song ends short of its length: once it has, the screens say why (the service's error answer,
+// else the network's failure), as an HTTP job's failure says it.
+void musicplayengine::noteBrokenOff(int status)
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    m_brokenOffMessage = status >= 300 ? httpthread::kServerError.arg(status) : httpthread::kTimedOut;
 }
 
 // A stream that brought bytes after a resume and then stops bringing any is not failed for the
@@ -341,7 +365,7 @@ bool musicplayengine::scheduleResume()
 // held but not yet heard, the whole song when it had arrived within the tries, for a few bytes
 // short of its end. Nothing of it is kept in the listening cache, which holds only whole songs.
 // False when the stream never went on after a cut, or holds too little to play: it fails.
-bool musicplayengine::playWhatArrived()
+bool musicplayengine::playWhatArrived(int status)
 {
     int held;
     {
@@ -356,6 +380,10 @@ bool musicplayengine::playWhatArrived()
         m_isStreamReadCompleted = true;
         m_fileBufferReadyCondition.notify_all();
     }
+    // More than a second of sound missing: more bytes than the song holds for each second.
+    const int missing = m_fileLength - held;
+    if (missing > m_fileLength / std::max(m_musicDuration.load(), 1.0))
+        noteBrokenOff(status);
     qCWarning(lcPlayback, "stream %s ends at byte %d of %d: the song plays what arrived",
               qPrintable(loggableUrl(m_url)), held, m_fileLength.load());
     return true;
@@ -368,7 +396,7 @@ bool musicplayengine::resumeIfScheduled()
     std::unique_ptr<HttpReadStream> cut;
     {
         std::lock_guard<std::recursive_mutex> l(m_lock);
-        if (!m_resumePending)
+        if (!m_resumePending || platform::Clock::shared()->monotonicMs() < m_resumeDueMs)
             return false;
         m_resumePending = false;
         cut = std::move(m_stream);

@@ -70,6 +70,11 @@ void musicplayengine::playStep(SongInfoPtr song, bool)
         if (!isSongToPlay(song->fileName()))
             return;
         setCurPlaySongInfo(song);
+        {
+            // What the last song's broken stream left to tell is told by then.
+            std::lock_guard<std::recursive_mutex> l(m_lock);
+            m_brokenOffMessage.clear();
+        }
         m_playerMgr->changeStateNotify(PlayStateSongChosen);
     }
     playSongThreadProc(song);

@@ -45,6 +45,12 @@ int musicplayengine::lastErrorCode() const
     return m_lastErrorCode;
 }
 
+QString musicplayengine::brokenOffMessage() const
+{
+    std::lock_guard<std::recursive_mutex> l(m_lock);
+    return m_brokenOffMessage;
+}
+
 bool musicplayengine::isFinishing() const
 {
     std::lock_guard<std::recursive_mutex> l(m_lock);

@@ -59,6 +59,8 @@ protected:
         });
         engine = musicplayengine::CreateSingleton();
         engine->setSendProgressRealTime(true);
+        // A stream that breaks off is asked again without the pauses a lost connection gets.
+        musicplayengine::setResumePause(1);
     }
 
     void TearDown() override
@@ -78,6 +80,7 @@ protected:
         platform::NotificationCenter::defaultCenter()->removeObserver(this);
         platform::AudioSink::setFactory({});
         platform::Clock::setInstance(nullptr);
+        musicplayengine::setResumePause(0);
         ServiceHost::setOverride(QString());
     }
 

@@ -814,6 +814,120 @@ INSTANTIATE_TEST_SUITE_P(
                       CutAnswer{"fromAnEarlierByte", [](FakeService::Reply& r) { r.rangeFrom = r.body.size() / 2; }}),
     [](const auto& named) { return std::string(named.param.name); });
 
+// A connection lost as the stream broke off at 40 % comes back after three tries: the tries are
+// spread over the clock's time (at once, then 1 s and 2 s apart), and the song plays on from
+// where it stopped to its end instead of ending there.
+TEST_F(EngineFixture, aStreamCutWhileItsConnectionIsLostGoesOnWhenItComesBack)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    musicplayengine::setResumePause(musicplayengine::kResumePauseMs);
+    const QByteArray file = ToneFiles::mp3(30);
+    const qint64 cut = file.size() * 4 / 10;
+    std::mutex askedMutex;
+    QList<qint64> resumedAt; // the clock's time of each resume
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/lost.mp3"), [&](const FakeService::Request& r) {
+        FakeService::Reply reply = slowly(file, 0, 0);
+        if (r.headers.value(QStringLiteral("range")).isEmpty()) {
+            reply.dropAfter = cut;
+            return reply;
+        }
+        std::lock_guard<std::mutex> l(askedMutex);
+        resumedAt.append(clock->monotonicMs());
+        reply.closeUnanswered = resumedAt.size() <= 3;
+        return reply;
+    });
+    routeTracker(service.url(QStringLiteral("/songs/lost.mp3")), 30);
+    engine->prePlay(onlineSong(QStringLiteral("lost"), 30), true);
+    // The clock moves on only as the test looks.
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            clock->advance(50);
+            return sawState(PlayStateSongOver);
+        },
+        30000))
+        << describe();
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    EXPECT_NEAR(capture->seconds(), 30.0, 0.1) << "every frame heard once";
+    EXPECT_EQ(engine->brokenOffMessage(), QString()) << "nothing to tell of a song that played whole";
+    std::lock_guard<std::mutex> l(askedMutex);
+    ASSERT_EQ(resumedAt.size(), 4) << "three lost, the fourth answered";
+    EXPECT_GE(resumedAt[1] - resumedAt[0], musicplayengine::kResumePauseMs);
+    EXPECT_GE(resumedAt[2] - resumedAt[1], 2 * musicplayengine::kResumePauseMs);
+    EXPECT_GE(resumedAt[3] - resumedAt[2], 4 * musicplayengine::kResumePauseMs);
+}
+
+// A stream that breaks off at 40 % and cannot be had again ends its song, and the next one
+// follows; what the screens tell of it names what went wrong, in the words of a failed request.
+struct BrokenOff {
+    const char* name;
+    // How the resume-th resume (from 1) is answered.
+    std::function<void(FakeService::Reply&, qint64 cut, int resume)> resumed;
+    QString message;
+    double heard; // seconds of the 30 s song heard at most (what arrived, or less when dropped)
+};
+
+class BrokenOffStreams : public EngineFixture, public ::testing::WithParamInterface<BrokenOff> {
+protected:
+    void TearDown() override
+    {
+        HttpReadStream::setStallTimeout(HttpReadStream::kDefaultStallMs);
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_P(BrokenOffStreams, endTheSongAndSayWhy)
+{
+    const QByteArray file = ToneFiles::mp3(30);
+    const qint64 cut = file.size() * 4 / 10;
+    HttpReadStream::setStallTimeout(300);
+    std::atomic<int> resumes{0};
+    // The stream breaks off once the song sounds.
+    std::promise<void> sounds;
+    std::shared_future<void> sounding = sounds.get_future().share();
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/broken.mp3"), [&](const FakeService::Request& r) {
+        FakeService::Reply reply = slowly(file, 0, 0);
+        if (r.headers.value(QStringLiteral("range")).isEmpty()) {
+            reply.dropAfter = cut;
+            reply.beforeDrop = [sounding] { sounding.wait_for(std::chrono::seconds(20)); };
+        } else {
+            GetParam().resumed(reply, cut, ++resumes);
+        }
+        return reply;
+    });
+    routeTracker(service.url(QStringLiteral("/songs/broken.mp3")), 30);
+    engine->prePlay(onlineSong(QStringLiteral("broken"), 30), true);
+    const bool sounded = waitForState(PlayStateFirstSound);
+    sounds.set_value();
+    ASSERT_TRUE(sounded) << describe();
+    ASSERT_TRUE(waitForState(PlayStateSongOver, 20000)) << describe();
+    EXPECT_FALSE(sawState(PlayStateOnlineFailed)) << describe();
+    EXPECT_EQ(engine->brokenOffMessage(), GetParam().message);
+    EXPECT_LE(capture->seconds(), GetParam().heard + 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BrokenOffStreams,
+    ::testing::Values(
+        BrokenOff{"serverErrorOnTheResume",
+                  [](FakeService::Reply& r, qint64, int) {
+                      r.status = 500;
+                      r.body = "error";
+                  },
+                  QStringLiteral("服务器错误:500"), 12},
+        BrokenOff{"connectionClosedOnTheResume", [](FakeService::Reply& r, qint64, int) { r.closeUnanswered = true; },
+                  QStringLiteral("网络连接超时"), 12},
+        BrokenOff{"silentResume", [](FakeService::Reply& r, qint64, int) { r.delayMs = 1500; },
+                  QStringLiteral("网络连接超时"), 12},
+        // Each resume brings a little more and breaks off again, then nothing more comes: what
+        // arrived plays to its end.
+        BrokenOff{"resumesThatGainThenStop",
+                  [](FakeService::Reply& r, qint64 cut, int resume) {
+                      r.dropAfter = cut + 4096 * std::min(resume, 3);
+                  },
+                  QStringLiteral("网络连接超时"), 12.9}),
+    [](const auto& named) { return std::string(named.param.name); });
+
 TEST_F(EngineControls, aStreamCutWhilePlayingEndsTheSong)
 {
     const QByteArray file = ToneFiles::mp3(8);
@@ -1569,6 +1683,7 @@ TEST_P(CutIntoThirds, playsWhatArrivedToItsEnd)
               QStringLiteral("bytes=%1-%2").arg(file.size() - 2).arg(file.size()));
     EXPECT_LE(asked.size(), 30 + musicplayengine::kMaxResumes)
         << "a third of what is left each time, then the tries without gain";
+    EXPECT_EQ(engine->brokenOffMessage(), QString()) << "two bytes short is no song broken off";
     // Only whole songs are kept.
     ASSERT_TRUE(processEventsUntil([&] { return engine->state() == musicplayengine::AS_INITIALIZED; }));
     EXPECT_FALSE(CacheDBManager::isCacheMusicExist(QStringLiteral("third")));

@@ -13,6 +13,8 @@
 #include "screens/download/HDDownTip.h"
 #include "screens/nowplaying/PlayBarViewHD.h"
 #include "screens/nowplaying/PlayViewFlags.h"
+#include "screens/shell/AppDelegate.h"
+#include "screens/shell/AppTips.h"
 #include "screens/shell/MubixHDNavigationController.h"
 #include "screens/shell/MubixHDSettingView.h"
 #include "screens/shell/PageCache.h"
@@ -597,13 +599,28 @@ void MubixHDRootViewController::receivePushNotificationNeedSkip()
         handler();
 }
 
-// A song that ended moves on to the next by the play mode, off the main thread.
+// A song that ended moves on to the next by the play mode, off the main thread. One whose stream
+// broke off and could not be had again ended short: the tip says why as the next one starts,
+// where the song would otherwise stop in the middle without a word.
 void MubixHDRootViewController::playStateChange(const QVariantMap& info)
 {
     if (info.value(QStringLiteral("CurState")).toInt() != PlayStateSongOver)
         return;
     platform::performOnMain([] {
-        musicplayengine::CreateSingleton()->setNeedProgress(false);
+        const auto engine = musicplayengine::CreateSingleton();
+        engine->setNeedProgress(false);
+        tellBrokenOff(engine->brokenOffMessage());
         platform::AppThreads::start([] { PlayMgr::shareInstance()->playNextMusic(false); });
     });
+}
+
+void MubixHDRootViewController::tellBrokenOff(const QString& message)
+{
+    if (message.isEmpty())
+        return;
+    AppDelegate* app = AppDelegate::App();
+    if (app && app->tips())
+        app->tips()->showTipsViewOnMain(message);
+    else
+        qCInfo(lcShell) << "no application tip for the song that broke off:" << message;
 }

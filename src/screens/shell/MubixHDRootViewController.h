@@ -112,6 +112,8 @@ private:
     void updateUserHeadImage();
     void setUserLonginMessage();
     void playStateChange(const QVariantMap& info);
+    // The application's tip with what the engine tells of a song that broke off (nothing when empty).
+    static void tellBrokenOff(const QString& message);
 
     std::unique_ptr<PageCache> m_cache;
     QHash<QString, std::shared_ptr<MubixHDNavigationController>> m_controllers;
