@@ -712,9 +712,9 @@ TEST_F(EngineFixture, theNextSongComesOverTheLastOnesConnectionOrANewOneWhenItWa
     EXPECT_NE(b[1].remotePort, a[0].remotePort) << "a new connection";
 }
 
-// Failures of the stream: each is announced as state 17 while the queue never started. A stream
-// cut short is asked again from where it stopped a few times before it fails; a service that
-// never answers meets the stall time-out.
+// Failures of the stream: each is announced as state 17 while the queue never started, and the
+// next song follows after the next-song timer. A stream cut short is asked again from where it
+// stopped a few times before it fails; a service that never answers meets the stall time-out.
 struct StreamFailure {
     const char* name;
     int status;
@@ -749,9 +749,15 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
     service.route(QStringLiteral("GET"), QStringLiteral("/songs/bad.mp3"), reply);
     routeTracker(service.url(QStringLiteral("/songs/bad.mp3")), 4);
     HttpReadStream::setStallTimeout(300);
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
 
     engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
-    ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
+    // The clock moves on only as the test looks: the tries of a cut stream wait on it.
+    ASSERT_TRUE(processEventsUntil([&] {
+        clock->advance(1);
+        return sawState(PlayStateOnlineFailed);
+    })) << describe();
     EXPECT_TRUE(settleWork());
     EXPECT_FALSE(sawState(PlayStateFirstSound));
     EXPECT_FALSE(sawState(PlayStateSongOver));
@@ -759,6 +765,9 @@ TEST_P(StreamFailures, areAnnouncedAsFailedPlay)
     EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND);
     EXPECT_EQ(service.requestCount(QStringLiteral("/songs/bad.mp3")), f.requests);
     EXPECT_EQ(capture->frames(), 0);
+    // The list does not stop on a song that could not be had.
+    clock->advance(5000);
+    EXPECT_TRUE(waitForState(PlayStateSongOver)) << describe();
     engine->stopAudio();
     EXPECT_EQ(engine->state(), musicplayengine::AS_INITIALIZED);
     EXPECT_EQ(engine->lastErrorCode(), musicplayengine::AS_AUDIO_DATA_NOT_FOUND) << "kept for the screens";
@@ -773,6 +782,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamFailures,
                                            StreamFailure{"cutEarlyEveryTime", 200, 0.2, false, false,
                                                          1 + musicplayengine::kMaxResumes}),
                          [](const auto& named) { return std::string(named.param.name); });
+
+// Under repeat one a song that fails before it sounds is not left for the next one: the play
+// mode keeps to it, as after a file or an address that fails to open.
+TEST_F(EngineFixture, aFailedSongUnderRepeatOneStaysWithoutTheNextSong)
+{
+    auto clock = std::make_shared<platform::ManualClock>();
+    platform::Clock::setInstance(clock);
+    service.route(QStringLiteral("GET"), QStringLiteral("/songs/bad.mp3"), FakeService::Reply::text("gone", 404));
+    routeTracker(service.url(QStringLiteral("/songs/bad.mp3")), 4);
+    engine->setPlayMode(musicplayengine::kRepeatOne);
+    engine->prePlay(onlineSong(QStringLiteral("bad"), 4), true);
+    ASSERT_TRUE(waitForState(PlayStateOnlineFailed)) << describe();
+    clock->advance(5000);
+    EXPECT_TRUE(settleWork());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sawState(PlayStateSongOver)) << describe();
+}
 
 // A stream cut at 70 % of its announced length is asked again from the byte after the last one
 // held, however the service answers the range, and the song plays whole and is kept.
