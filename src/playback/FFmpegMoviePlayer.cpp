@@ -93,8 +93,10 @@ struct FFmpegMoviePlayer::Shared {
     double lastPts = 0;
     double seekTo = -1;
     // The clock: the sound's frames heard since clockFrames (or the wall time since wallStart
-    // while playing) on top of clockBase.
+    // while playing, without sound or once it has all played) on top of clockBase.
     std::unique_ptr<platform::AudioSink> sink;
+    std::atomic<qint64> framesWritten{0}; // by the decode thread, on the sink's count
+    bool soundOver = false;
     int sampleRate = 0;
     double clockBase = 0;
     qint64 clockFrames = 0;
@@ -105,7 +107,7 @@ struct FFmpegMoviePlayer::Shared {
 
     double clockLocked() const
     {
-        if (sink && sampleRate > 0)
+        if (sink && sampleRate > 0 && !soundOver)
             return clockBase + double(sink->framesPlayed() - clockFrames) / sampleRate;
         if (wallRunning)
             return clockBase + std::chrono::duration<double>(SteadyClock::now() - wallStart).count();
@@ -164,6 +166,7 @@ bool FFmpegMoviePlayer::Shared::writeSound(SwrContext* swr, const AVFrame* frame
     if (n <= 0)
         return true;
     sink->write(out.data(), n);
+    framesWritten += n;
     return !stopping;
 }
 
@@ -269,8 +272,11 @@ void FFmpegMoviePlayer::Shared::decode(const std::shared_ptr<Shared>& self)
                 if (c->ctx)
                     avcodec_flush_buffers(c->ctx);
             std::lock_guard hold(lock);
-            if (sink)
+            if (sink) {
                 sink->reset();
+                framesWritten = sink->framesPlayed();
+            }
+            soundOver = false;
             pictures.clear();
             endOfInput = false;
             input = true;
@@ -325,6 +331,15 @@ void FFmpegMoviePlayer::Shared::show(const std::shared_ptr<Shared>& self)
             }, self);
             hold.lock();
             continue;
+        }
+        if (endOfInput && sink && !soundOver && sink->framesPlayed() >= framesWritten) {
+            // Every sound that came has been heard, and pictures may lie beyond it (an input cut
+            // short ends with its sound's last piece undecodable): they go on by the wall clock
+            // from where the sound stopped, which would otherwise stand there without end.
+            const double at = clockLocked();
+            soundOver = true;
+            rebase(at);
+            wallRunning = state == State::Playing;
         }
         if (endOfInput && pictures.empty() && clockLocked() + 0.05 >= lastPts) {
             hold.unlock();
