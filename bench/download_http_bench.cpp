@@ -6,10 +6,8 @@
 #include "DemoService.h"
 
 #include "download/DownloadMgr.h"
-#include "foundation/MXCommonTools.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,12 +42,11 @@ void addSongs(DemoCatalogue& catalogue)
     for (int i = 0; i < kSongs; ++i) {
         DemoSong song;
         song.title = "bench " + std::to_string(i);
-        song.mp3.resize(kSongBytes);
-        for (size_t k = 0; k < song.mp3.size(); ++k)
-            song.mp3[k] = char((k * 2654435761u >> 13) + unsigned(i));
-        g_hashes << MXCommonTools::md5ToString(QCryptographicHash::hash(
-            QByteArrayView(song.mp3.data(), qsizetype(song.mp3.size())), QCryptographicHash::Md5));
-        song.hash = g_hashes.last().toStdString();
+        std::string mp3(kSongBytes, '\0');
+        for (size_t k = 0; k < mp3.size(); ++k)
+            mp3[k] = char((k * 2654435761u >> 13) + unsigned(i));
+        song.setFile(std::move(mp3));
+        g_hashes << QString::fromStdString(song.hash);
         catalogue.addSong(std::move(song));
     }
 }

@@ -1,9 +1,11 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # Installs what is missing, builds the application, the demo service and push-send (not the tests
 # and benchmarks), and runs the application against the demo service.
 set -euo pipefail
 # Every process the script starts before the application's lies on the way to the window (under
-# load a few hundredths of a second each): what the shell can do itself, it does.
+# load a few hundredths of a second each), and so does every fork of the shell (its pages are
+# copied as it writes them again): what the shell can do itself, it does, without a subshell. The
+# shell is named by its path for the same reason: env was one program more to start.
 if [[ $0 == */* ]]; then cd "${0%/*}/.."; else cd ..; fi
 
 # The window needs a display (a platform of Qt's that shows none, such as offscreen, is the
@@ -58,8 +60,8 @@ built=(build/mubixHD "$demo_service" "$demo_module" build/tools/push-send/push-s
 ended=build/.run-app-ended
 built_as="${BUILD_TYPE:-RelWithDebInfo} ${targets[*]}"
 up_to_date() {
-  [ -f "$stamp" ] && [ -f "$ended" ] && [ "$(<"$stamp")" = "$built_as" ] || return 1
   local f
+  [ -f "$stamp" ] && [ -f "$ended" ] && IFS= read -r f <"$stamp" && [ "$f" = "$built_as" ] || return 1
   for f in "${built[@]}"; do [ -x "$f" ] || return 1; done
   for f in build/CMakeCache.txt build/build.ninja; do
     [ ! "$f" -nt "$ended" ] || return 1

@@ -85,9 +85,9 @@ TEST_F(CatalogueRoutesTest, LibraryAndRanking)
     // Every hash of the catalogue is a song the tracker knows.
     const DemoSong* known = service().catalogue().songByHash(songs->songs[0]->strFileHash().toStdString());
     ASSERT_TRUE(known);
-    EXPECT_EQ(songs->songs[0]->fileSize(), known->mp3.size());
+    EXPECT_EQ(songs->songs[0]->fileSize(), known->fileSize);
     // The small-file command answers the same MP3, so the small file's size is the MP3's.
-    EXPECT_EQ(songs->songs[0]->m4aFileSize(), known->mp3.size());
+    EXPECT_EQ(songs->songs[0]->m4aFileSize(), known->fileSize);
 
     auto lists = NetListRecommendProtocol::TokenData(get(NetListRecommendProtocol::requestURL(1, 10)));
     ASSERT_TRUE(lists);

@@ -30,7 +30,7 @@ TEST(SongRanges, DemoServiceAndFakeAnswerRangesWithinTheFile)
     const DemoCatalogue& catalogue = sharedDemoService().catalogue();
     ASSERT_FALSE(catalogue.songs().empty());
     const DemoSong& song = catalogue.songs().front();
-    const std::string& file = song.mp3;
+    const std::string& file = *song.file->bytes();
     const long long size = static_cast<long long>(file.size());
     ASSERT_GT(size, 200);
 

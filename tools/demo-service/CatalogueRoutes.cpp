@@ -102,9 +102,9 @@ public:
         DemoJson o = DemoJson::object();
         o.add("filename", s.singer + " - " + s.title)
             .add("hash", s.hash)
-            .add("size", static_cast<long long>(s.mp3.size()))
+            .add("size", static_cast<long long>(s.fileSize))
             // The small-file command of the tracker answers the same MP3: its size is the small file's.
-            .add("m4asize", static_cast<long long>(s.mp3.size()))
+            .add("m4asize", static_cast<long long>(s.fileSize))
             .add("bitrate", s.bitRate / 1000)
             .add("extname", "mp3")
             .add("timelength", int(s.timeLength))
@@ -403,7 +403,7 @@ void installVideos(DemoRouter& router, std::shared_ptr<const Catalogue> c)
         DemoJson sd = DemoJson::object();
         // The first demo video when there is one, else the first song stands in for the video.
         const std::vector<std::string> videos = c->demo().videoNames();
-        const std::string* video = videos.empty() ? nullptr : c->demo().videoByName(videos.front());
+        const auto video = videos.empty() ? nullptr : c->demo().videoByName(videos.front());
         if (video)
             sd.add("hash", DemoText::md5Hex(*video))
                 .add("filesize", static_cast<long long>(video->size()))
@@ -412,7 +412,7 @@ void installVideos(DemoRouter& router, std::shared_ptr<const Catalogue> c)
                 .add("downurl", c->demo().videoUrl(videos.front()));
         else
             sd.add("hash", song.hash)
-                .add("filesize", static_cast<long long>(song.mp3.size()))
+                .add("filesize", static_cast<long long>(song.fileSize))
                 .add("timelength", int(song.timeLength))
                 .add("bitrate", song.bitRate / 1000)
                 .add("downurl", c->demo().songFileUrl(song));
@@ -525,11 +525,11 @@ void installRadio(DemoRouter& router, std::shared_ptr<const Catalogue> c)
                            .add("name", s.singer + " - " + s.title)
                            .add("filename", s.singer + " - " + s.title)
                            .add("hash", s.hash)
-                           .add("size", static_cast<long long>(s.mp3.size()))
+                           .add("size", static_cast<long long>(s.fileSize))
                            .add("ext", "mp3")
                            .add("time", int(s.timeLength))
                            .add("bitrate", s.bitRate / 1000)
-                           .add("m4asize", static_cast<long long>(s.mp3.size())));
+                           .add("m4asize", static_cast<long long>(s.fileSize)));
         }
         DemoJson group = DemoJson::object();
         group.add("fmid", intParam(req, "fmid0"))

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,15 @@ DemoSong song(std::string title, std::string singer, std::vector<int> notes, dou
     return s;
 }
 
+// The song's file made by maker; empty (and why on stderr) when it cannot be made.
+std::string make(ToneSongMaker& maker, const DemoSong& s)
+{
+    std::string mp3 = maker.make(s);
+    if (mp3.empty())
+        std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(), maker.error().c_str());
+    return mp3;
+}
+
 } // namespace
 
 DemoCatalogue DemoCatalogue::standard()
@@ -56,24 +66,31 @@ DemoCatalogue DemoCatalogue::standard()
 
 bool DemoCatalogue::makeSongs(const KeptSongs* kept)
 {
-    const bool read = kept && kept->read(m_songs);
+    const auto remake = [](const DemoSong& s) {
+        ToneSongMaker maker;
+        return make(maker, s);
+    };
+    if (kept && kept->read(m_songs, remake))
+        return true;
     for (DemoSong& s : m_songs) {
-        if (!read) {
-            ToneSongMaker maker;
-            std::string mp3 = maker.make(s);
-            if (mp3.empty()) {
-                std::fprintf(stderr, "demo-service: cannot make \"%s\": %s\n", s.title.c_str(), maker.error().c_str());
-                return false;
-            }
-            s.mp3 = std::move(mp3);
-            s.timeLength = maker.seconds();
-            s.bitRate = maker.bitRate();
-        }
-        s.hash = DemoText::md5Hex(s.mp3);
+        ToneSongMaker maker;
+        std::string mp3 = make(maker, s);
+        if (mp3.empty())
+            return false;
+        s.setFile(std::move(mp3));
+        s.timeLength = maker.seconds();
+        s.bitRate = maker.bitRate();
     }
-    if (kept && !read && !kept->write(m_songs))
+    if (kept && !kept->write(m_songs))
         std::fprintf(stderr, "demo-service: the songs made could not be kept for the next start\n");
     return true;
+}
+
+void DemoSong::setFile(std::string bytes)
+{
+    hash = DemoText::md5Hex(bytes);
+    fileSize = bytes.size();
+    file = LazyFile::held(std::move(bytes));
 }
 
 void DemoCatalogue::setBaseUrl(const std::string& baseUrl)
@@ -136,17 +153,24 @@ bool DemoCatalogue::loadVideos(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (entry.path().extension() != ".mp4")
             continue;
-        m_videos.emplace_back(entry.path().filename().string(), DemoFile::read(entry.path().string()));
+        // Opened now: a video whose file goes after the start is still served.
+        auto in = std::make_shared<std::ifstream>(entry.path(), std::ios::binary);
+        if (!*in) {
+            std::fprintf(stderr, "demo-service: cannot open the video %s\n", entry.path().c_str());
+            continue;
+        }
+        m_videos.emplace_back(entry.path().filename().string(),
+                              std::make_shared<const LazyFile>([in] { return DemoFile::read(*in); }));
     }
     std::sort(m_videos.begin(), m_videos.end());
     return !m_videos.empty();
 }
 
-const std::string* DemoCatalogue::videoByName(const std::string& name) const
+std::shared_ptr<const std::string> DemoCatalogue::videoByName(const std::string& name) const
 {
-    for (const auto& [n, bytes] : m_videos)
+    for (const auto& [n, file] : m_videos)
         if (n == name)
-            return &bytes;
+            return file->bytes();
     return nullptr;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "LazyFile.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +20,15 @@ struct DemoSong {
     std::vector<int> notes;   // MIDI note numbers, played one after the other
     double noteSeconds = 0.5; // length of one note
     std::string hash;         // md5 of the file, lower-case hex
-    std::string mp3;          // the file itself
-    double timeLength = 0;    // seconds
-    int bitRate = 0;          // bits per second
+    std::size_t fileSize = 0; // bytes of the file
+    // The file itself: made at hand, or read from where an earlier start kept it when first
+    // asked for.
+    std::shared_ptr<const LazyFile> file;
+    double timeLength = 0; // seconds
+    int bitRate = 0;       // bits per second
+
+    // Gives the song a file made at hand, with its size and hash.
+    void setFile(std::string bytes);
 };
 
 class DemoCatalogue {
@@ -29,7 +38,8 @@ public:
 
     // Generates every song's file and hash; false (with a message on stderr) when the MP3
     // encoder is missing, leaving the catalogue without files. With kept songs, the files are
-    // read from there when it holds them, and else made and kept there.
+    // taken from there when it holds them (each read when first asked for, and made again then
+    // if it is not the song kept), and else made and kept there.
     bool makeSongs(const KeptSongs* kept = nullptr);
 
     // The address the client reaches the service at, without a trailing "/".
@@ -43,9 +53,11 @@ public:
     // The server list text of the peer-to-peer command server ("p2pserver"); empty for none.
     void setP2PServerList(const std::string& list) { m_p2pServerList = list; }
     const std::string& p2pServerList() const { return m_p2pServerList; }
-    // The demo music videos (name -> MP4 bytes), loaded from a folder of "*.mp4" files.
+    // The demo music videos (name -> MP4 bytes), from a folder of "*.mp4" files: each is opened
+    // now and read when first asked for.
     bool loadVideos(const std::string& folder);
-    const std::string* videoByName(const std::string& name) const;
+    // The video's bytes; null for a name the catalogue lacks or a file that could not be read.
+    std::shared_ptr<const std::string> videoByName(const std::string& name) const;
     std::string videoUrl(const std::string& name) const { return url(kVideosPath + name); }
     std::vector<std::string> videoNames() const;
     // The song whose file has this hash (compared without case), or nullptr.
@@ -136,5 +148,5 @@ private:
     std::string m_splashMode;
     std::string m_trackerSalt = "vormelt";
     std::string m_p2pServerList;
-    std::vector<std::pair<std::string, std::string>> m_videos;
+    std::vector<std::pair<std::string, std::shared_ptr<const LazyFile>>> m_videos;
 };

@@ -33,9 +33,16 @@ std::vector<std::string> DemoFile::fields(const std::string& line)
 
 std::string DemoFile::read(const std::string& path)
 {
+    std::ifstream in(path, std::ios::binary);
+    return read(in);
+}
+
+std::string DemoFile::read(std::ifstream& in)
+{
     // One read of the size the file has: a character at a time took most of a start for the
     // demo videos.
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    in.clear();
+    in.seekg(0, std::ios::end);
     const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
     std::string bytes(std::size_t(std::max<std::streamoff>(size, 0)), '\0');
     in.seekg(0);

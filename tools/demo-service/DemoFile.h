@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ public:
     static std::vector<std::string> fields(const std::string& line);
     // The whole file at path; empty when it cannot be read.
     static std::string read(const std::string& path);
+    // The whole of a file opened earlier, from its start; empty when it cannot be read.
+    static std::string read(std::ifstream& in);
     // Writes text to a file beside path and puts it in path's place once it is whole, making
     // path's folder when missing; false when it could not (nothing is then left beside path).
     static bool writeWhole(const std::string& path, const std::string& text);

@@ -101,8 +101,13 @@ void DemoP2PNetwork::setBehaviour(int peer, Behaviour behaviour)
 
 void DemoP2PNetwork::addFile(const std::string& hashId16, std::shared_ptr<const std::string> bytes)
 {
+    addFile(hashId16, [bytes = std::move(bytes)] { return bytes; });
+}
+
+void DemoP2PNetwork::addFile(const std::string& hashId16, FileSource source)
+{
     std::lock_guard<std::mutex> hold(m_lock);
-    m_files[hashId16] = std::move(bytes);
+    m_files[hashId16] = std::move(source);
 }
 
 std::string DemoP2PNetwork::serverList() const { return ";18:127.0.0.1:" + std::to_string(m_commandPort); }
@@ -115,9 +120,16 @@ int64_t DemoP2PNetwork::blocksServed(int peer) const
 
 std::shared_ptr<const std::string> DemoP2PNetwork::fileFor(const unsigned char* hashId) const
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    auto it = m_files.find(std::string(reinterpret_cast<const char*>(hashId), 16));
-    return it == m_files.end() ? nullptr : it->second;
+    FileSource source;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto it = m_files.find(std::string(reinterpret_cast<const char*>(hashId), 16));
+        if (it == m_files.end())
+            return nullptr;
+        source = it->second;
+    }
+    // Outside the lock: a file read when first asked for takes a while.
+    return source();
 }
 
 void DemoP2PNetwork::send(int fd, int64_t serial, const std::vector<unsigned char>& body, const void* to,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,12 @@ public:
     // A new peer on a free loopback port; the index for the calls below.
     int addPeer(int32_t userId, Behaviour behaviour = Behaviour::Serve);
     void setBehaviour(int peer, Behaviour behaviour);
+    // Gives a file's bytes when a peer is first asked about it; null when there are none.
+    using FileSource = std::function<std::shared_ptr<const std::string>()>;
+
     // Every peer holds the file, addressed by its 16-byte hash id.
     void addFile(const std::string& hashId16, std::shared_ptr<const std::string> bytes);
+    void addFile(const std::string& hashId16, FileSource source);
 
     int commandPort() const { return m_commandPort; }
     // The server list text that points the network service at this command server.
@@ -65,7 +70,7 @@ private:
     int m_commandPort = 0;
     std::vector<std::unique_ptr<Peer>> m_peers;
     mutable std::mutex m_lock;
-    std::map<std::string, std::shared_ptr<const std::string>> m_files;
+    std::map<std::string, FileSource> m_files;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_searches{0};
     std::thread m_thread;

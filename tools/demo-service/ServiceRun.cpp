@@ -66,7 +66,7 @@ void makeCatalogue(DemoCatalogue& catalogue, DemoP2PNetwork& p2p)
         p2p.addPeer(5001);
         p2p.addPeer(5002);
         for (const DemoSong& song : catalogue.songs())
-            p2p.addFile(hashId(song.hash), std::make_shared<const std::string>(song.mp3));
+            p2p.addFile(hashId(song.hash), [file = song.file] { return file ? file->bytes() : nullptr; });
         catalogue.setP2PServerList(p2p.serverList());
     } else {
         std::fprintf(stderr, "demo-service: no peer-to-peer command server\n");

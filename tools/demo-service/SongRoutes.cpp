@@ -32,14 +32,20 @@ void SongRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
             res.set_content("not found\n", "text/plain");
             return;
         }
+        const std::shared_ptr<const std::string> bytes = song->file ? song->file->bytes() : nullptr;
+        if (!bytes) {
+            // Never a file other than the one the song's hash names (KeptSongs says why).
+            res.status = 503;
+            res.set_content("the song's file cannot be had\n", "text/plain");
+            return;
+        }
         // The status stays unset: the server answers 206 and cuts the asked range itself.
         res.set_header("Accept-Ranges", "bytes");
-        const std::string& bytes = song->mp3;
-        if (!ByteRangeAnswer::fit(req, res, bytes.size()))
+        if (!ByteRangeAnswer::fit(req, res, bytes->size()))
             return;
-        res.set_content_provider(bytes.size(), "audio/mpeg",
-                                 [&bytes](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     return sink.write(bytes.data() + offset, length);
+        res.set_content_provider(bytes->size(), "audio/mpeg",
+                                 [bytes](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     return sink.write(bytes->data() + offset, length);
                                  });
     });
 }

@@ -36,6 +36,6 @@ std::string TrackerRoutes::reply(const DemoCatalogue& catalogue, const std::stri
     char length[32];
     std::snprintf(length, sizeof length, "%.3f", song->timeLength);
     return std::string("{\"status\":1") + ",\"url\":" + DemoText::json(catalogue.songFileUrl(*song))
-        + ",\"fileSize\":" + std::to_string(song->mp3.size()) + ",\"bitRate\":" + std::to_string(song->bitRate)
+        + ",\"fileSize\":" + std::to_string(song->fileSize) + ",\"bitRate\":" + std::to_string(song->bitRate)
         + ",\"extName\":\"mp3\",\"timeLength\":" + length + ",\"isnew\":0}";
 }

@@ -10,7 +10,7 @@ void VideoRoutes::install(DemoRouter& router, const DemoCatalogue& catalogue)
 {
     router.handlePrefix(DemoCatalogue::kVideosPath, [&catalogue](const httplib::Request& req, httplib::Response& res) {
         const std::string name = req.path.substr(std::string(DemoCatalogue::kVideosPath).size());
-        const std::string* video = catalogue.videoByName(name);
+        const std::shared_ptr<const std::string> video = catalogue.videoByName(name);
         if (!video) {
             res.status = 404;
             res.set_content("not found\n", "text/plain");
