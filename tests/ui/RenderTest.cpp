@@ -167,6 +167,35 @@ TEST_F(RenderTest, ButtonsDrawTheImageOfTheirState)
     EXPECT_LT(qGreen(window->renderImage().pixel(20, 20)), 255); // darkened while pressed
 }
 
+// A state's look given as a source is made once, when the state first shows or is asked for; it
+// is the state's own look (a pressed one is not darkened), and one replaced before it was needed
+// is never made.
+TEST_F(RenderTest, AStateLookGivenAsASourceIsMadeWhenFirstNeeded)
+{
+    int pressedMade = 0, selectedMade = 0, replacedMade = 0;
+    auto* button = new ui::Button(QRectF(0, 0, 40, 40));
+    button->setBackgroundImage(solid(Qt::green, 4, 4));
+    button->setBackgroundImage([&] { return ++pressedMade, solid(Qt::blue, 4, 4); }, ui::Control::Highlighted);
+    button->setImage([&] { return ++selectedMade, solid(Qt::red, 4, 4); }, ui::Control::Selected);
+    button->setImage([&] { return ++replacedMade, QImage(); }, ui::Control::Disabled);
+    button->setImage(solid(Qt::gray, 4, 4), ui::Control::Disabled);
+    root()->addSubview(button);
+    EXPECT_EQ(window->renderImage().pixel(20, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(pressedMade + selectedMade, 0);
+
+    for (int press = 0; press < 2; ++press) {
+        button->setHighlighted(true);
+        EXPECT_EQ(window->renderImage().pixel(20, 20), qRgb(0, 0, 255));
+        button->setHighlighted(false);
+    }
+    EXPECT_EQ(pressedMade, 1);
+    EXPECT_EQ(selectedMade, 0);
+    EXPECT_EQ(button->imageForState(ui::Control::Selected).pixel(0, 0), QColor(Qt::red).rgba());
+    EXPECT_EQ(button->imageForState(ui::Control::Disabled).pixel(0, 0), QColor(Qt::gray).rgba());
+    EXPECT_EQ(selectedMade, 1);
+    EXPECT_EQ(replacedMade, 0);
+}
+
 TEST_F(RenderTest, ImagesComeFromTheImageFoldersAndViewsSaveAsPng)
 {
     QTemporaryDir dir;
