@@ -222,12 +222,13 @@ ui::Button* PageHeadView::ButtonWithType(int type)
     const TypedButton& kind = kTypedButtons[type];
     auto* button = new ui::Button(QRectF(0, 0, kind.width, kind.height));
     button->setImage(resImage(kind.image));
-    if (kind.second) {
-        button->setImage(resImage(kind.second),
+    // The pressed and selected looks are made when first shown.
+    if (const char* second = kind.second) {
+        button->setImage([second] { return resImage(second); },
                          type == kSelectAllType ? ui::Control::Selected : ui::Control::Highlighted);
     }
-    if (kind.background)
-        button->setBackgroundImage(resImage(kind.background), ui::Control::Highlighted);
+    if (const char* background = kind.background)
+        button->setBackgroundImage([background] { return resImage(background); }, ui::Control::Highlighted);
     button->setTitleColor(QColor::fromRgbF(0.42352941f, 0.42352941f, 0.42352941f, 1.0f));
     if (type == kSeparatorType)
         button->setEnabled(false);

@@ -50,21 +50,58 @@ QColor Button::titleColorForState(int state) const
     return color.isValid() ? color : QColor(Qt::white);
 }
 
+void Button::StateImages::set(int state, const QImage& image)
+{
+    m_sources.remove(state);
+    m_images.insert(state, image);
+}
+
+void Button::StateImages::set(int state, ImageSource source)
+{
+    m_images.remove(state);
+    m_sources.insert(state, std::move(source));
+}
+
+QImage Button::StateImages::value(int state)
+{
+    if (!contains(state))
+        state = Normal;
+    auto source = m_sources.find(state);
+    if (source != m_sources.end()) {
+        const ImageSource make = std::move(*source);
+        m_sources.erase(source);
+        m_images.insert(state, make ? make() : QImage());
+    }
+    return m_images.value(state);
+}
+
 void Button::setImage(const QImage& image, int state)
 {
-    m_images.insert(state, image);
+    m_images.set(state, image);
     refresh();
 }
 
-QImage Button::imageForState(int state) const { return lookup(m_images, state); }
+void Button::setImage(ImageSource source, int state)
+{
+    m_images.set(state, std::move(source));
+    refresh();
+}
+
+QImage Button::imageForState(int state) const { return m_images.value(state); }
 
 void Button::setBackgroundImage(const QImage& image, int state)
 {
-    m_backgrounds.insert(state, image);
+    m_backgrounds.set(state, image);
     refresh();
 }
 
-QImage Button::backgroundImageForState(int state) const { return lookup(m_backgrounds, state); }
+void Button::setBackgroundImage(ImageSource source, int state)
+{
+    m_backgrounds.set(state, std::move(source));
+    refresh();
+}
+
+QImage Button::backgroundImageForState(int state) const { return m_backgrounds.value(state); }
 
 void Button::setTitleEdgeInsets(const EdgeInsets& insets)
 {

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QImage>
 
+#include <functional>
+
 namespace ui {
 
 class ImageView;
@@ -13,10 +15,13 @@ class Label;
 
 // A control with a title, a title colour, an image and a background image per state. A state
 // without its own value shows the normal state's. The background image fills the button; the
-// image and the title sit side by side in the middle, moved by their edge insets.
+// image and the title sit side by side in the middle, moved by their edge insets. An image may be
+// given as a source that makes it when its state is first shown or asked for.
 class Button : public Control {
     Q_OBJECT
 public:
+    using ImageSource = std::function<QImage()>;
+
     explicit Button(const QRectF& frame = QRectF());
 
     void setTitle(const QString& title, int state = Normal);
@@ -24,8 +29,10 @@ public:
     void setTitleColor(const QColor& color, int state = Normal);
     QColor titleColorForState(int state) const;
     void setImage(const QImage& image, int state = Normal);
+    void setImage(ImageSource source, int state);
     QImage imageForState(int state) const;
     void setBackgroundImage(const QImage& image, int state = Normal);
+    void setBackgroundImage(ImageSource source, int state);
     QImage backgroundImageForState(int state) const;
 
     QString currentTitle() const { return titleForState(state()); }
@@ -50,14 +57,30 @@ protected:
     void draw(QPainter* painter, const QRectF& rect) override;
 
 private:
+    // The images of the states, each given or made by its source at its first use: the pressed
+    // and selected looks of a screen's buttons are mostly never seen, and decoding or drawing
+    // them all with the screen held up its first paint.
+    class StateImages {
+    public:
+        void set(int state, const QImage& image);
+        void set(int state, ImageSource source);
+        bool contains(int state) const { return m_images.contains(state) || m_sources.contains(state); }
+        // The state's own image, else the normal state's.
+        QImage value(int state);
+
+    private:
+        QHash<int, QImage> m_images;
+        QHash<int, ImageSource> m_sources;
+    };
+
     template <typename T> static T lookup(const QHash<int, T>& values, int state);
     void refresh();
     static QImage darkened(const QImage& image);
 
     QHash<int, QString> m_titles;
     QHash<int, QColor> m_titleColors;
-    QHash<int, QImage> m_images;
-    QHash<int, QImage> m_backgrounds;
+    mutable StateImages m_images;
+    mutable StateImages m_backgrounds;
     Label* m_titleLabel;
     ImageView* m_imageView;
     EdgeInsets m_titleInsets;

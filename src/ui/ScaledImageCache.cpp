@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ui {
 
 void ScaledImageCache::draw(QPainter* painter, const QRectF& target, const QImage& image)
@@ -21,11 +23,44 @@ void ScaledImageCache::draw(QPainter* painter, const QRectF& target, const QImag
         return;
     }
     if (m_key != image.cacheKey() || m_size != deviceSize) {
-        m_scaled = image.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled = smoothlyScaled(image, deviceSize);
         m_key = image.cacheKey();
         m_size = deviceSize;
     }
     painter->drawImage(target, m_scaled);
+}
+
+// The bars and backgrounds stretched across the window are narrow images whose columns are all
+// alike (a gradient from top to bottom). Widened, such an image has the pixels of one column
+// scaled to the height and repeated across, so only that column goes through the smooth scale:
+// scaling every pixel of the width was a tenth of the window's first paint.
+QImage ScaledImageCache::smoothlyScaled(const QImage& image, const QSize& size)
+{
+    if (size.width() < image.width() || image.width() < 2 || !columnsAlike(image))
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage column =
+        image.copy(0, 0, 1, image.height()).scaled(QSize(1, size.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled(size, column.format());
+    if (scaled.isNull())
+        return scaled;
+    scaled.setDevicePixelRatio(column.devicePixelRatio());
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(scaled.scanLine(y));
+        std::fill_n(row, size.width(), *reinterpret_cast<const quint32*>(column.constScanLine(y)));
+    }
+    return scaled;
+}
+
+bool ScaledImageCache::columnsAlike(const QImage& image)
+{
+    if (image.depth() != 32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        if (std::any_of(row + 1, row + image.width(), [first = row[0]](quint32 pixel) { return pixel != first; }))
+            return false;
+    }
+    return true;
 }
 
 void ScaledImageCache::drawVisiblePart(QPainter* painter, const QRectF& target, const QImage& image)

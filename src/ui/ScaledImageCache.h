@@ -19,6 +19,8 @@ private:
     static constexpr qint64 kMaxKeptPixels = 4 * 1024 * 1024;
 
     static void drawVisiblePart(QPainter* painter, const QRectF& target, const QImage& image);
+    static QImage smoothlyScaled(const QImage& image, const QSize& size);
+    static bool columnsAlike(const QImage& image);
 
     qint64 m_key = 0;
     QSize m_size;

@@ -167,6 +167,35 @@ TEST_F(RenderTest, ButtonsDrawTheImageOfTheirState)
     EXPECT_LT(qGreen(window->renderImage().pixel(20, 20)), 255); // darkened while pressed
 }
 
+// A state's look given as a source is made once, when the state first shows or is asked for; it
+// is the state's own look (a pressed one is not darkened), and one replaced before it was needed
+// is never made.
+TEST_F(RenderTest, AStateLookGivenAsASourceIsMadeWhenFirstNeeded)
+{
+    int pressedMade = 0, selectedMade = 0, replacedMade = 0;
+    auto* button = new ui::Button(QRectF(0, 0, 40, 40));
+    button->setBackgroundImage(solid(Qt::green, 4, 4));
+    button->setBackgroundImage([&] { return ++pressedMade, solid(Qt::blue, 4, 4); }, ui::Control::Highlighted);
+    button->setImage([&] { return ++selectedMade, solid(Qt::red, 4, 4); }, ui::Control::Selected);
+    button->setImage([&] { return ++replacedMade, QImage(); }, ui::Control::Disabled);
+    button->setImage(solid(Qt::gray, 4, 4), ui::Control::Disabled);
+    root()->addSubview(button);
+    EXPECT_EQ(window->renderImage().pixel(20, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(pressedMade + selectedMade, 0);
+
+    for (int press = 0; press < 2; ++press) {
+        button->setHighlighted(true);
+        EXPECT_EQ(window->renderImage().pixel(20, 20), qRgb(0, 0, 255));
+        button->setHighlighted(false);
+    }
+    EXPECT_EQ(pressedMade, 1);
+    EXPECT_EQ(selectedMade, 0);
+    EXPECT_EQ(button->imageForState(ui::Control::Selected).pixel(0, 0), QColor(Qt::red).rgba());
+    EXPECT_EQ(button->imageForState(ui::Control::Disabled).pixel(0, 0), QColor(Qt::gray).rgba());
+    EXPECT_EQ(selectedMade, 1);
+    EXPECT_EQ(replacedMade, 0);
+}
+
 TEST_F(RenderTest, ImagesComeFromTheImageFoldersAndViewsSaveAsPng)
 {
     QTemporaryDir dir;
@@ -228,6 +257,44 @@ TEST_F(RenderTest, StretchedImagesShowTheSamePixelsAsAPlainScaledDraw)
     Renderer::render(&view);
     view.setImage(solid(Qt::blue, 2, 2));
     EXPECT_EQ(Renderer::render(&view).pixel(20, 20), qRgb(0, 0, 255));
+}
+
+// Widening an image whose columns are all alike scales one column only; the view shows exactly
+// the pixels of the whole image smoothly scaled, whatever its format and alpha, and an image with
+// a single unlike pixel is still scaled whole.
+TEST_F(RenderTest, AWidenedImageShowsThePixelsOfASmoothScale)
+{
+    const auto gradient = [](QSize size, QImage::Format format, int alpha) {
+        QImage image(size, format);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixelColor(x, y, QColor(y * 255 / size.height(), 255 - y * 200 / size.height(), 40, alpha));
+        return image;
+    };
+    QImage spotted = gradient({16, 100}, QImage::Format_ARGB32_Premultiplied, 255);
+    spotted.setPixel(15, 99, qRgb(0, 0, 255));
+    struct Case { const char* name; QImage image; QSize shown; };
+    const Case cases[] = {
+        {"side bar", gradient({16, 100}, QImage::Format_RGB32, 255), {75, 673}},
+        {"play bar", gradient({16, 190}, QImage::Format_ARGB32_Premultiplied, 255), {1024, 97}},
+        {"flat colour", solid(QColor(20, 30, 40, 128), 4, 4), {700, 82}},
+        {"translucent", gradient({8, 30}, QImage::Format_ARGB32, 90), {300, 29}},
+        {"as wide", gradient({16, 40}, QImage::Format_ARGB32_Premultiplied, 200), {16, 90}},
+        {"narrowed", gradient({142, 2}, QImage::Format_ARGB32_Premultiplied, 255), {71, 1}},
+        {"one unlike pixel", spotted, {75, 300}},
+    };
+    for (const Case& c : cases) {
+        ui::ImageView view(QRectF(QPointF(0, 0), QSizeF(c.shown)));
+        view.setImage(c.image);
+        const QImage shown = Renderer::render(&view);
+
+        QImage expected(c.shown, shown.format());
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.drawImage(0, 0, c.image.scaled(c.shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.end();
+        EXPECT_EQ(shown, expected) << c.name;
+    }
 }
 
 // Draws what the views of this toolkit do not: a texture fill, a tiled pixmap and a nested clip

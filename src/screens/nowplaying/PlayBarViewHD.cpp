@@ -125,7 +125,9 @@ void PlayBarViewHD::createViews()
     m_playmode = imageButton(QRectF(540, 43, 30, 30), QStringLiteral("playbar_repeatList_nomal.png"), ModeTag);
     m_playListBtn = imageButton(QRectF(967, 40, 32, 32), QStringLiteral("playbar_playlist_nomal.png"), ListTag);
     m_playOrPause = imageButton(QRectF(648, 11, 75, 75), QStringLiteral("playbar_playbtn_nomal.png"), PlayTag);
-    m_playOrPause->setImage(PlayViewImage::named(QStringLiteral("playbar_pausebtn_nomal.png")), ui::Control::Selected);
+    // The pause look is made when a song first plays.
+    m_playOrPause->setImage([] { return PlayViewImage::named(QStringLiteral("playbar_pausebtn_nomal.png")); },
+                            ui::Control::Selected);
     m_preBtn = imageButton(QRectF(589, 28, 54, 54), QStringLiteral("playbar_prebtn_nomal.png"), PreTag);
     m_nextBtn = imageButton(QRectF(730, 28, 54, 54), QStringLiteral("playbar_nextbtn_nomal.png"), NextTag);
     m_voiceBtn = new ui::Button(QRectF(802, 43, 30, 30));

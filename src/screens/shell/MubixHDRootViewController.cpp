@@ -206,12 +206,12 @@ void MubixHDRootViewController::createLeftNavView()
     for (int i = 0; i < TabPages::Count; ++i) {
         const TabPages::Tab& tab = TabPages::tab(i);
         auto* button = new ui::Button(QRectF(5, 96 + 70 * i, 70, 70));
-        const QImage selected = ui::Image::named(QString::fromLatin1(tab.selectedImage));
-        const QImage hover = ui::Image::named(QStringLiteral("nav_icon_hover_bg.png"));
         button->setImage(ui::Image::named(QString::fromLatin1(tab.normalImage)));
+        // The selected look is decoded when first shown: only the current tab's shows at start.
+        const QString selected = QString::fromLatin1(tab.selectedImage);
         for (int state : {int(ui::Control::Highlighted), int(ui::Control::Selected)}) {
-            button->setImage(selected, state);
-            button->setBackgroundImage(hover, state);
+            button->setImage([selected] { return ui::Image::named(selected); }, state);
+            button->setBackgroundImage([] { return ui::Image::named(QStringLiteral("nav_icon_hover_bg.png")); }, state);
         }
         button->setImageEdgeInsets(ui::EdgeInsets{10, 20, 10, 20});
         button->setTag(TabPages::kFirstTag + i);
@@ -224,7 +224,8 @@ void MubixHDRootViewController::createLeftNavView()
     m_settingButton = new ui::Button(QRectF(5, m_leftNavView->height() - 79, 70, 70));
     m_settingButton->setAutoresizingMask(ui::View::FlexibleTopMargin | ui::View::FlexibleBottomMargin);
     m_settingButton->setImage(ui::Image::named(QStringLiteral("nav_setting_nomal.png")));
-    m_settingButton->setImage(ui::Image::named(QStringLiteral("nav_setting_click.png")), ui::Control::Highlighted);
+    m_settingButton->setImage([] { return ui::Image::named(QStringLiteral("nav_setting_click.png")); },
+                              ui::Control::Highlighted);
     m_settingButton->setImageEdgeInsets(ui::EdgeInsets{10, 20, 10, 20});
     m_settingButton->addTarget(
         ui::Control::TouchUpInside, [this] { onSettingClicked(); }, this);
