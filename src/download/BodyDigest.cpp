@@ -1,8 +1,8 @@
 #include "download/BodyDigest.h"
 
 #include "download/DownloadLog.h"
+#include "foundation/Md5Digest.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // The first `length` bytes of the file into the hash; false when the file holds fewer.
-bool hashHeld(const QString& path, qint64 length, QCryptographicHash& md5)
+bool hashHeld(const QString& path, qint64 length, Md5Digest& md5)
 {
     if (length <= 0)
         return true;
@@ -79,7 +79,7 @@ QByteArray BodyDigest::finish()
 
 void BodyDigest::run()
 {
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5Digest md5;
     bool whole = hashHeld(m_path, m_held, md5);
     for (;;) {
         Piece piece;

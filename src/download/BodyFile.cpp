@@ -2,6 +2,7 @@
 
 #include "download/BodyDigest.h"
 #include "download/DownloadLog.h"
+#include "platform/DiskSync.h"
 
 #include <QFile>
 
@@ -21,6 +22,8 @@ BodyFile::~BodyFile()
     if (m_fd < 0)
         return;
     flush();
+    // The thread syncs through the descriptor until it ends.
+    m_behind.reset();
     ::close(m_fd);
 }
 
@@ -34,6 +37,7 @@ bool BodyFile::open()
         return fail(errno);
     m_written = end;
     m_block.reserve(kBlock);
+    m_behind.emplace(m_path, m_fd, m_written);
     return true;
 }
 
@@ -72,6 +76,7 @@ bool BodyFile::writeBlock()
         m_written += n;
     }
     startWriteback(from, m_written - from);
+    noteWritten();
     if (m_digest)
         m_digest->append(std::exchange(m_block, QByteArray()));
     else
@@ -94,7 +99,23 @@ bool BodyFile::empty()
     if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0)
         return fail(m_fd < 0 ? EBADF : errno);
     m_written = 0;
+    noteWritten();
     if (m_digest)
         m_digest->restart();
     return true;
+}
+
+void BodyFile::noteWritten()
+{
+    if (m_behind)
+        m_behind->written(m_written);
+}
+
+bool BodyFile::syncToDisk()
+{
+    if (!flush())
+        return false;
+    // A sync behind that failed took the error with it: the file's own sync would not tell it.
+    const bool behind = !m_behind || m_behind->stop();
+    return platform::DiskSync::descriptor(m_fd, m_path) && behind;
 }

@@ -334,7 +334,7 @@ SongFileRequest::Outcome SongFileRequest::transfer()
     // A whole body goes to the disk while its digest's thread takes in the last blocks, rather
     // than after it: the wait for the disk and the hash's lag behind the transfer overlap.
     if (code == CURLE_OK && t.started && !t.writeErrno)
-        m_bodyOnDisk = platform::DiskSync::file(m_tempPath);
+        m_bodyOnDisk = t.file->syncToDisk();
     m_announcedSize = t.announced;
     m_bodyMd5 = digest ? digest->finish() : QByteArray();
     if (t.wrongRange && !t.writeErrno) {

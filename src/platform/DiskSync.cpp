@@ -41,6 +41,8 @@ bool syncPath(const QString& path, int flags, bool dataOnly)
 
 bool DiskSync::file(const QString& path) { return syncPath(path, O_RDONLY, true); }
 
+bool DiskSync::descriptor(int fd, const QString& path) { return syncDescriptor(fd, path, true); }
+
 // A folder's entries are its data; fdatasync is not defined on every file system for a folder,
 // fsync is.
 bool DiskSync::folderOf(const QString& path)

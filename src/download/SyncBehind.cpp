@@ -1,0 +1,72 @@
+#include "download/SyncBehind.h"
+
+#include "platform/DiskSync.h"
+
+#include <utility>
+
+SyncBehind::SyncBehind(QString path, int fd, qint64 end)
+    : m_path(std::move(path))
+    , m_fd(fd)
+    , m_written(end)
+    , m_synced(end)
+    , m_thread([this] { run(); })
+{
+}
+
+SyncBehind::~SyncBehind() { stop(); }
+
+void SyncBehind::written(qint64 end)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (end < m_written) {
+            // Emptied: what the file holds from now on is still to be synced.
+            ++m_emptied;
+            m_synced = end;
+        }
+        m_written = end;
+        if (!due())
+            return;
+    }
+    m_changed.notify_one();
+}
+
+qint64 SyncBehind::synced() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_synced;
+}
+
+bool SyncBehind::stop()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopping = true;
+    }
+    m_changed.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+    return !m_failed;
+}
+
+void SyncBehind::run()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        m_changed.wait(hold, [this] { return m_stopping || due(); });
+        if (m_stopping)
+            return;
+        const qint64 end = m_written;
+        const int emptied = m_emptied;
+        // The appending goes on meanwhile.
+        hold.unlock();
+        const bool synced = platform::DiskSync::descriptor(m_fd, m_path);
+        hold.lock();
+        if (!synced) {
+            m_failed = true;
+            return;
+        }
+        if (emptied == m_emptied)
+            m_synced = std::max(m_synced, end);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Brings a file that is being appended to onto the disk while the appending goes on: each time a
+// stretch of kStretch more bytes has been written, a thread of its own waits for the disk to hold
+// what the file has so far. The disk's write cache takes a whole song in a few milliseconds but
+// empties it only when a sync asks, so a single sync after the last byte waited for all of it;
+// behind the transfer the final sync finds at most the last stretch to wait for. One sync runs at
+// a time, so a slow disk is asked no more often than it answers.
+class SyncBehind {
+public:
+    static constexpr qint64 kStretch = 1024 * 1024;
+
+    // fd: the descriptor of the file at path, open until stop() returns; end: its length now.
+    SyncBehind(QString path, int fd, qint64 end);
+    ~SyncBehind();
+    SyncBehind(const SyncBehind&) = delete;
+    SyncBehind& operator=(const SyncBehind&) = delete;
+
+    // The file's length after a write, or after it was emptied.
+    void written(qint64 end);
+    // The bytes of the file known to be on the disk.
+    qint64 synced() const;
+    // Ends the thread once the sync it is in returns. False when a sync failed: the error is
+    // told only once, so a later sync of the file could report success over bytes that were lost.
+    bool stop();
+
+private:
+    void run();
+    bool due() const { return m_written - m_synced >= kStretch; }
+
+    const QString m_path;
+    const int m_fd;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    qint64 m_written;
+    qint64 m_synced;
+    int m_emptied = 0; // a sync of what the file held before it was emptied does not count
+    bool m_stopping = false;
+    bool m_failed = false;
+    std::thread m_thread;
+};
