@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueJson.h"
 #include "catalogue/NetListProtocol.h"
 #include "onlinelist/OnlineListLog.h"
+#include "onlinelist/TellDelegateOnMain.h"
 #include "platform/MainThread.h"
 #include "platform/Singleton.h"
 #include "settings/OperationQueue.h"
@@ -128,13 +129,8 @@ void HDSingerListData::fail(const QString& error)
         HttpAllripForCDN();
         return;
     }
-    // A request's failure arrives on a worker. The delegate is a screen: it is looked up and told
-    // on the main thread, so that no worker holds it meanwhile. A worker that did could be left
-    // with the last hold on a screen whose page had gone with its views, and end it there.
-    platform::performOnMain([self = shared_from_this(), error] {
-        if (auto d = self->delegate())
-            d->GetNewSingerListDataErrReWithErrString(error);
-    });
+    tellDelegateOnMain(shared_from_this(),
+                       [error](HDSingerListDelegate& d) { d.GetNewSingerListDataErrReWithErrString(error); });
 }
 
 std::shared_ptr<HDSingerListResponer> HDSingerListData::tokenNewSingerListCommend(const QByteArray& data)

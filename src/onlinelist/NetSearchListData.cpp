@@ -8,6 +8,7 @@
 #include "onlinelist/NetSearchListDataDelegate.h"
 #include "onlinelist/OlderListAddress.h"
 #include "onlinelist/OlderListReporter.h"
+#include "onlinelist/TellDelegateOnMain.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "settings/OperationQueue.h"
@@ -201,8 +202,8 @@ void NetSearchListData::didReceiveData(const QByteArray& data, const QString& me
 void NetSearchListData::netError(const QString& error, const QString& message)
 {
     Q_UNUSED(message);
-    if (auto d = delegate())
-        platform::performOnMain([d, error] { d->SearchListErrReWithErrString(error); });
+    tellDelegateOnMain(shared_from_this(),
+                       [error](NetSearchListDataDelegate& d) { d.SearchListErrReWithErrString(error); });
     const auto reporter = OlderListReporter::current();
     reporter->overlay(OlderListReporter::Overlay::Remove);
     reporter->keySearchResult(2);
@@ -212,8 +213,7 @@ void NetSearchListData::netError(const QString& error, const QString& message)
 
 void NetSearchListData::tellDataRe()
 {
-    if (auto d = delegate())
-        platform::performOnMain([d] { d->DataRe(); });
+    tellDelegateOnMain(shared_from_this(), [](NetSearchListDataDelegate& d) { d.DataRe(); });
 }
 
 qint64 NetSearchListData::elapsedMs() const

@@ -10,6 +10,7 @@
 #include "onlinelist/OlderListReporter.h"
 #include "onlinelist/RazOdezoListDataDelegate.h"
 #include "onlinelist/RazOdezoListParser.h"
+#include "onlinelist/TellDelegateOnMain.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "settings/OperationQueue.h"
@@ -109,8 +110,7 @@ void RazOdezoListData::HttpReNetList()
     isNetErro = false;
     if (billList(kMainKey)) {
         isMenuCallBack = true;
-        if (auto d = delegate())
-            platform::performOnMain([d] { d->NetListViewReData(); });
+        tellDelegateOnMain(shared_from_this(), [](RazOdezoListDataDelegate& d) { d.NetListViewReData(); });
         overlay(OlderListReporter::Overlay::Remove);
         return;
     }
@@ -290,7 +290,7 @@ void RazOdezoListData::storeReply(const QString& message, const QByteArray& data
             if (parsed)
                 m_billlists.insert(kMainKey, top);
         }
-        if (parsed && delegate())
+        if (parsed && hasDelegate())
             isMenuCallBack = true;
     }
     for (const Route& route : routes) {
@@ -328,8 +328,7 @@ void RazOdezoListData::netError(const QString& error, const QString& message)
 
 void RazOdezoListData::tellError(const QString& error)
 {
-    if (auto d = delegate())
-        platform::performOnMain([d, error] { d->RazOdezoErr(error); });
+    tellDelegateOnMain(shared_from_this(), [error](RazOdezoListDataDelegate& d) { d.RazOdezoErr(error); });
 }
 
 // --- What the screens read ---
@@ -417,6 +416,12 @@ std::shared_ptr<RazOdezoListDataDelegate> RazOdezoListData::delegate() const
 {
     std::lock_guard lock(m_lock);
     return m_delegate.lock();
+}
+
+bool RazOdezoListData::hasDelegate() const
+{
+    std::lock_guard lock(m_lock);
+    return !m_delegate.expired();
 }
 
 void RazOdezoListData::setDelegate(const std::shared_ptr<RazOdezoListDataDelegate>& d)

@@ -109,6 +109,8 @@ private:
     void storeReply(const QString& message, const QByteArray& data);
     void setLast(Level level, const BillListsPtr& list);
     void tellError(const QString& error);
+    // Whether a delegate is set, without taking a hold on it (as a worker must not).
+    bool hasDelegate() const;
 
     std::unique_ptr<OperationQueue> m_httpQueue;
     mutable std::mutex m_lock;

@@ -1,5 +1,4 @@
 #include "CatalogueServiceTest.h"
-#include "support/SettleWork.h"
 #include "library/DataPersistenceFactory.h"
 #include "onlinelist/NetSearchListData.h"
 #include "onlinelist/NetSearchListDataDelegate.h"
@@ -8,12 +7,17 @@
 #include "onlinelist/RazOdezoListDataDelegate.h"
 #include "onlinelist/RazOdezoListParser.h"
 #include "platform/AppBundle.h"
+#include "support/SettleWork.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <condition_variable>
+#include <thread>
 
 namespace {
 
@@ -52,14 +56,24 @@ public:
         return m_all;
     }
     bool has(const QString& entry) const { return all().contains(entry); }
+    // Waits, without turning the main loop, until a worker has reported the entry.
+    bool waitFor(const QString& entry) const
+    {
+        std::unique_lock l(m_lock);
+        return m_added.wait_for(l, std::chrono::milliseconds(kPatientWaitMs), [&] { return m_all.contains(entry); });
+    }
 
 private:
     void add(const QString& entry)
     {
-        std::lock_guard l(m_lock);
-        m_all.append(entry);
+        {
+            std::lock_guard l(m_lock);
+            m_all.append(entry);
+        }
+        m_added.notify_all();
     }
     mutable std::mutex m_lock;
+    mutable std::condition_variable m_added;
     QStringList m_all;
 };
 
@@ -69,6 +83,16 @@ struct OlderListScreen : RazOdezoListDataDelegate, NetSearchListDataDelegate {
     void RazOdezoErr(const QString& error) override { calls.append("error " + error); }
     void DataRe() override { calls.append("data"); }
     void SearchListErrReWithErrString(const QString& error) override { calls.append("search error " + error); }
+};
+
+// A screen that notes the thread it ends on.
+struct EndingScreen : OlderListScreen {
+    explicit EndingScreen(std::atomic<QThread*>& endsOn)
+        : endedOn(endsOn)
+    {
+    }
+    ~EndingScreen() override { endedOn = QThread::currentThread(); }
+    std::atomic<QThread*>& endedOn;
 };
 
 // An older list service: bill lists, song lists and singers on their own paths; the singer list
@@ -404,6 +428,44 @@ TEST_F(OlderListTest, LevelErrorsReachTheScreenAndTheFlags)
         EXPECT_EQ(RazOdezoListData::isNetErro.load(), c.netError);
         EXPECT_LE(service.requestCount("/bill"), 2); // one silent retry at most
         service.clearLog();
+    }
+}
+
+// A screen let go while a worker's word for it is on its way ends then, with its page, on the
+// main thread: the word on its way does not keep it. The main loop does not turn meanwhile, as at
+// the application's end, or while it is busy with other work.
+TEST_F(OlderListTest, AScreenLetGoWhileAWordForItIsOnItsWayEndsAtOnce)
+{
+    service.route("GET", "/search", FakeService::Reply::json(songReply(2, 2)));
+    struct Case {
+        const char* name;
+        std::function<void()> ask; // on a worker; what it asks of the service is refused there
+        QString reportedAfterTheWord;
+    };
+    const Case cases[] = {
+        {"level refused", [this] { data->HttpReRazOdezoList(entry("7", "Top"), false); }, "monitor 22 0"},
+        {"search results again", [this] { search->seatchMusic("Sun", 20, 1, 0); }, "overlay 3"},
+        {"search refused", [this] { search->seatchMusic("Rain", 20, 1, 0); }, "monitor 17 0"},
+    };
+    search->seatchMusic("Sun", 20, 1, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return screen->calls.contains("data"); }));
+    ASSERT_TRUE(settleWork());
+    env->connected = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports = std::make_shared<OlderListReports>();
+        OlderListReporter::install(reports);
+        std::atomic<QThread*> endedOn{nullptr};
+        auto page = std::make_shared<EndingScreen>(endedOn);
+        data->setDelegate(page);
+        search->setDelegate(page);
+
+        std::thread(c.ask).join();
+        // Reported after the word was sent to the main thread.
+        ASSERT_TRUE(reports->waitFor(c.reportedAfterTheWord));
+        page.reset();
+        EXPECT_EQ(endedOn.load(), QThread::currentThread());
+        ASSERT_TRUE(settleWork());
     }
 }
 
