@@ -465,15 +465,25 @@ TEST_F(HttpDownloadTest, StartingAnotherTaskPutsTheRunningOneBackBeforeItsStartI
     ASSERT_EQ(running->downStatus, DownTask::Running);
     notices.reasons.clear();
     notices.infos.clear();
+    // The running task's state when the start is told: the second song is small, so by the time
+    // this thread looks again it may have finished and the first started once more.
+    int runningStateWhenTold = -1;
+    platform::NotificationCenter::defaultCenter()->addObserver(
+        DownloadNotice::kName, this, [&](const QString&, const QVariantMap& info) {
+            if (DownloadNotice::reason(info) == DownloadNotice::Started && runningStateWhenTold == -1)
+                runningStateWhenTold = running->downStatus.load();
+        });
     mgr()->innerStartDownTask(other);
-    ASSERT_TRUE(processEventsUntil([this] { return notices.count(DownloadNotice::Started) == 1; }));
+    const bool told = processEventsUntil([this] { return notices.count(DownloadNotice::Started) == 1; });
+    platform::NotificationCenter::defaultCenter()->removeObserver(this);
+    ASSERT_TRUE(told);
     const qsizetype paused = notices.reasons.indexOf(DownloadNotice::Paused);
     const qsizetype started = notices.reasons.indexOf(DownloadNotice::Started);
     ASSERT_GE(paused, 0);
     EXPECT_LT(paused, started);
     EXPECT_EQ(DownloadNotice::task(notices.infos.at(paused)), running);
     EXPECT_EQ(DownloadNotice::task(notices.infos.at(started)), other);
-    EXPECT_EQ(running->downStatus, DownTask::Waiting);
+    EXPECT_EQ(runningStateWhenTold, DownTask::Waiting);
     ASSERT_TRUE(waitAllFinished());
 }
 
