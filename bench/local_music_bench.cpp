@@ -4,11 +4,13 @@
 #include "OffscreenBenchMain.h"
 
 #include "commonview/HDEditSimpleTableView.h"
+#include "foundation/MXCommonTools.h"
 #include "foundation/fileengine.h"
 #include "library/AppSongLists.h"
 #include "library/DBVersionControl.h"
 #include "library/DataPersistenceFactory.h"
 #include "library/ManageAllMusic.h"
+#include "library/SongInfo.h"
 #include "library/SqliteDataPersistence.h"
 #include "platform/AppHome.h"
 #include "screens/local/HDLocalMusicListViewController.h"
@@ -163,6 +165,23 @@ BENCHMARK(BM_LocalMusicScroll)
     ->Iterations(bench::iterations((kSongs * 50 - 562) / 48))
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// One iteration sorts the library's songs by title into the index letters' sections, as the
+// screen does on every fill and its edit list on every open.
+void BM_LocalMusicSortByTitle(benchmark::State& state)
+{
+    QList<SongInfoPtr> songs;
+    for (int i = 0; i < kSongs; ++i) {
+        auto song = std::make_shared<SongInfo>();
+        song->setMusictitle(titleOf((i * 7919) % kSongs));
+        songs << song;
+    }
+    qsizetype sorted = 0;
+    for (auto _ : state)
+        sorted = MXCommonTools::sortArrayAndForIndex(songs, QStringLiteral("musictitle")).songs.size();
+    state.counters["songs"] = double(sorted);
+}
+BENCHMARK(BM_LocalMusicSortByTitle)->Iterations(bench::iterations(20))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

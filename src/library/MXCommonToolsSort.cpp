@@ -4,6 +4,8 @@
 #include "library/SongInfo.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,11 +50,19 @@ QList<SongInfoPtr> withoutNulls(const QList<SongInfoPtr>& songs)
 // given when the record has no such key.
 QList<SongInfoPtr> sortedByKey(QList<SongInfoPtr> songs, const SongKey* key)
 {
-    if (key) {
-        std::stable_sort(songs.begin(), songs.end(), [key](const SongInfoPtr& a, const SongInfoPtr& b) {
-            return QVariant::compare(key->value(*a), key->value(*b)) == QPartialOrdering::Less;
-        });
-    }
+    if (!key)
+        return songs;
+    // Each song's value is read once: read anew for both sides of every comparison, the copies
+    // cost more than the sort itself over a library of thousands of songs.
+    std::vector<std::pair<QVariant, SongInfoPtr>> keyed;
+    keyed.reserve(size_t(songs.size()));
+    for (const SongInfoPtr& song : songs)
+        keyed.emplace_back(key->value(*song), song);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return QVariant::compare(a.first, b.first) == QPartialOrdering::Less;
+    });
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        songs[i] = keyed[size_t(i)].second;
     return songs;
 }
 

@@ -117,6 +117,24 @@ TEST(LetterIndexSortTest, AnyOtherKeySortsDescendingWithoutSections)
     EXPECT_TRUE(unknown.sectionStarts.isEmpty());
 }
 
+// The library hands its songs newest first: songs of one title stay in that order.
+TEST(LetterIndexSortTest, SongsOfOneTitleKeepTheOrderGiven)
+{
+    const QList<SongInfoPtr> songs = songsTitled({"b", "爱", "b", "a", "爱"});
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        songs[i]->setFileName(QString::number(i));
+    const auto fileNamesOf = [](const QList<SongInfoPtr>& sorted) {
+        QStringList names;
+        for (const SongInfoPtr& song : sorted)
+            names.append(song->fileName());
+        return names;
+    };
+    EXPECT_EQ(fileNamesOf(MXCommonTools::sortArrayAndForIndex(songs, "musictitle").songs),
+              QStringList({"3", "1", "4", "0", "2"}));
+    EXPECT_EQ(fileNamesOf(MXCommonTools::sortEditLocalListArray(songs, "musictitle")),
+              QStringList({"3", "1", "4", "0", "2"}));
+}
+
 TEST(LetterIndexSortTest, OlderFormsGroupLettersByCaseThenTheRest)
 {
     const QStringList texts{"张", "1a", "爱", "apple", "Apple", "bee", "#x"};
