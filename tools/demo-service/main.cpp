@@ -1,10 +1,11 @@
-// The demo service's front: binds the service's port first thing, with no more than httplib and
-// the C++ runtime loaded, and then loads the service itself (Qt, the application's library: some
-// fifty libraries more, a tenth of a second under load) from the module beside it and runs it on
-// the bound server. A client started beside the service connects at once; its requests wait in
-// the port's queue until the service runs.
-#include "DeepBacklog.h"
+// The demo service's front: binds the service's port first thing, with no more than the C++
+// runtime loaded, and then loads the service itself (the HTTP library with the TLS and compression
+// libraries it links, Qt, the application's library: some fifty libraries more, a tenth of a
+// second under load) from the module beside it and runs it on the listening socket. A client
+// started beside the service connects at once; its requests wait in the port's queue until the
+// service runs.
 #include "ServiceEntry.h"
+#include "ServicePort.h"
 
 #include <csignal>
 #include <cstdio>
@@ -80,8 +81,8 @@ int main(int argc, char** argv)
 
     // A port that cannot be bound is reported by the service, after its look at its settings, as
     // when it bound the port itself.
-    httplib::Server server;
-    const int bound = bindServicePort(server, *port);
+    int listening = -1;
+    const int bound = listenOnServicePort(*port, listening);
     const ServiceRun run = loadService();
-    return run ? run(argc, argv, server, *port, bound) : 1;
+    return run ? run(argc, argv, listening, *port, bound) : 1;
 }
