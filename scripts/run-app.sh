@@ -38,9 +38,12 @@ demo_service=build/tools/demo-service/demo-service
 # The service's front loads the service itself from this module beside it.
 demo_module=build/tools/demo-service/demo-service-routes.so
 demo=""
+# The script ends by becoming the application (below), which the service then ends with, however
+# it ends: the service asks the kernel for SIGTERM when the process that started it ends
+# (MUBIX_DEMO_PARENT). Until then, a script that fails ends it here.
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
-  "$demo_service" &
+  MUBIX_DEMO_PARENT=$$ "$demo_service" &
   demo=$!
 }
 # The service of the last build starts beside the checks and the build (its start takes
@@ -119,4 +122,6 @@ if [ -n "$demo" ]; then
   done
   [ -z "$tick" ] || exec {tick}<&-
 fi
-build/mubixHD "$@"
+# The application takes the script's process rather than a new one (a fork of the shell, and a
+# process more between the user and the application's status).
+exec build/mubixHD "$@"

@@ -156,6 +156,26 @@ for target in mubixHD demo-service push-send; do
   grep -q "^build.sh.* $target\( \|$\)" "$CALLS" || fail "run-app.sh does not build $target: $(grep build.sh "$CALLS")"
 done
 grep -qx "mubixHD --from-check" "$CALLS" || fail "run-app.sh did not start the application with its arguments"
+# It becomes the application: the user sees the application's status, and the service it started
+# is told to end with the application's process (the script's own).
+printf '#!/usr/bin/env bash\necho "demo-service parent=${MUBIX_DEMO_PARENT:-}" >>"$CALLS"\n' \
+  >"$road/build/tools/demo-service/demo-service"
+cat >"$road/build/mubixHD" <<'STUB'
+#!/usr/bin/env bash
+for _ in $(seq 100); do grep -q "^demo-service" "$CALLS" && break; sleep 0.05; done
+echo "mubixHD pid=$$ parent-in-env=${MUBIX_DEMO_PARENT:-}" >>"$CALLS"
+exit 3
+STUB
+: >"$CALLS"
+status=0
+DISPLAY=:98 bash "$road/scripts/run-app.sh" >/dev/null || status=$?
+[ "$status" = 3 ] || fail "run-app.sh ended with status $status, not the application's 3"
+app_pid=$(sed -n 's/^mubixHD pid=\([0-9]*\) .*/\1/p' "$CALLS")
+grep -qx "demo-service parent=$app_pid" "$CALLS" ||
+  fail "the service was not told to end with the application's process ($app_pid): $(cat "$CALLS")"
+grep -qx "mubixHD pid=$app_pid parent-in-env=" "$CALLS" || fail "the application was handed the service's MUBIX_DEMO_PARENT"
+printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
+printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 # A later run builds nothing while nothing that could change the build has changed since the
 # last build that ended well began; after any such change, or a build that failed, it builds.
 mkdir -p "$road/src/a" "$road/build/tools/push-send"

@@ -12,6 +12,8 @@
 #include <dlfcn.h>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,27 @@ std::optional<int> loopbackPort(std::string base)
 
 // The service's entry in the module beside the executable; null (and why on stderr) when it
 // cannot be loaded.
+// With MUBIX_DEMO_PARENT (the process id of the one that started it: scripts/run-app.sh, which
+// then becomes the application), the service ends with that process however it ends: the kernel
+// sends SIGTERM when it does. False when it had ended already (the service is then not wanted).
+bool endWithParent()
+{
+    const char* parent = std::getenv("MUBIX_DEMO_PARENT");
+    if (!parent || !*parent)
+        return true;
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+        std::perror("demo-service: the service will not end with the application: PR_SET_PDEATHSIG");
+        return true;
+    }
+    // A parent that ended before the request was made sent nothing: the service has been handed
+    // to another process already.
+    if (std::to_string(getppid()) != parent) {
+        std::fprintf(stderr, "demo-service: process %s, which started the service, has ended\n", parent);
+        return false;
+    }
+    return true;
+}
+
 ServiceRun loadService()
 {
     const std::string path = executableFolder() + "/" + kServiceModule;
@@ -78,6 +101,8 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!endWithParent())
+        return 0;
 
     // A port that cannot be bound is reported by the service, after its look at its settings, as
     // when it bound the port itself.
