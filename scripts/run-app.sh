@@ -28,11 +28,13 @@ case "${QT_QPA_PLATFORM:-}" in
 esac
 
 # The look through the checkout for what is newer than the stamp of the last build (below) is
-# the longest of the script's checks, some three thousand files and folders: it starts first, and
-# runs beside the service's start.
+# the longest of the script's checks, some three thousand files and folders, and the last thing
+# the window waits for: it starts first, and runs beside the service's start. It passes by the
+# fuzzers' seeds (a tenth of the checkout), which no build reads: only the fuzzers do, as they run.
 stamp=build/.run-app-built
 changed=""
-[ ! -f "$stamp" ] || exec {changed}< <(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)
+[ ! -f "$stamp" ] ||
+  exec {changed}< <(find . \( -path ./build -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit)
 
 demo_service=build/tools/demo-service/demo-service
 # The service's front loads the service itself from this module beside it.
