@@ -33,8 +33,11 @@ esac
 # fuzzers' seeds (a tenth of the checkout), which no build reads: only the fuzzers do, as they run.
 stamp=build/.run-app-built
 changed=""
-[ ! -f "$stamp" ] ||
+finder=""
+if [ -f "$stamp" ]; then
   exec {changed}< <(find . \( -path ./build -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit)
+  finder=$!
+fi
 
 demo_service=build/tools/demo-service/demo-service
 # The service's front loads the service itself from this module beside it.
@@ -125,5 +128,7 @@ if [ -n "$demo" ]; then
   [ -z "$tick" ] || exec {tick}<&-
 fi
 # The application takes the script's process rather than a new one (a fork of the shell, and a
-# process more between the user and the application's status).
+# process more between the user and the application's status). What the script started and no
+# longer needs is waited for first: the application would leave it a zombie while it runs.
+[ -z "$finder" ] || wait "$finder" 2>/dev/null || true
 exec build/mubixHD "$@"
