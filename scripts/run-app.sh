@@ -28,19 +28,27 @@ case "${QT_QPA_PLATFORM:-}" in
 esac
 
 # The look through the checkout for what is newer than the stamp of the last build (below) is
-# the longest of the script's checks, some three thousand files and folders: it starts first, and
-# runs beside the service's start.
+# the longest of the script's checks, some three thousand files and folders, and the last thing
+# the window waits for: it starts first, and runs beside the service's start. It passes by the
+# fuzzers' seeds (a tenth of the checkout), which no build reads: only the fuzzers do, as they run.
 stamp=build/.run-app-built
 changed=""
-[ ! -f "$stamp" ] || exec {changed}< <(find . \( -path ./build -o -path ./.git \) -prune -o -newer "$stamp" -print -quit)
+finder=""
+if [ -f "$stamp" ]; then
+  exec {changed}< <(find . \( -path ./build -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit)
+  finder=$!
+fi
 
 demo_service=build/tools/demo-service/demo-service
 # The service's front loads the service itself from this module beside it.
 demo_module=build/tools/demo-service/demo-service-routes.so
 demo=""
+# The script ends by becoming the application (below), which the service then ends with, however
+# it ends: the service asks the kernel for SIGTERM when the process that started it ends
+# (MUBIX_DEMO_PARENT). Until then, a script that fails ends it here.
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
-  "$demo_service" &
+  MUBIX_DEMO_PARENT=$$ "$demo_service" &
   demo=$!
 }
 # The service of the last build starts beside the checks and the build (its start takes
@@ -119,4 +127,8 @@ if [ -n "$demo" ]; then
   done
   [ -z "$tick" ] || exec {tick}<&-
 fi
-build/mubixHD "$@"
+# The application takes the script's process rather than a new one (a fork of the shell, and a
+# process more between the user and the application's status). What the script started and no
+# longer needs is waited for first: the application would leave it a zombie while it runs.
+[ -z "$finder" ] || wait "$finder" 2>/dev/null || true
+exec build/mubixHD "$@"

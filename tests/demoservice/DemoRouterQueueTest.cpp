@@ -1,5 +1,5 @@
-#include "DeepBacklog.h"
 #include "DemoRouter.h"
+#include "ServicePort.h"
 #include "support/FreePorts.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +49,19 @@ int connectionsTaken(int port, int count)
     return taken;
 }
 
+// Whether a connection to the loopback port is accepted (not refused).
+bool accepts(int port)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    close(fd);
+    return connected;
+}
+
 } // namespace
 
 // The demo service binds its port before it makes its catalogue, so that the application started
@@ -66,18 +79,19 @@ TEST(DemoRouterQueue, ABoundPortHoldsAStartsBurstOfConnectionsUntilTheServiceRun
     }
 }
 
-// The service's front binds the port before it loads the routes, which then serve on its server:
-// what came meanwhile waits in the queue and is answered once they run.
+// The service's front binds the port before it loads the routes (and the HTTP library), which
+// then serve on its listening socket: what came meanwhile waits in the queue and is answered once
+// they run.
 TEST(DemoRouterQueue, APortBoundBeforeTheRoutesLoadIsServedByThem)
 {
-    httplib::Server server;
-    const int port = bindServicePort(server, 0);
+    int listening = -1;
+    const int port = listenOnServicePort(0, listening);
     ASSERT_GT(port, 0);
     httplib::Client client("127.0.0.1", port);
     auto early = std::async(std::launch::async, [&client] { return client.Get("/early"); });
     EXPECT_EQ(connectionsTaken(port, 32), 32);
     {
-        DemoRouter router(server);
+        DemoRouter router(listening);
         router.handle("/early", "", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("served", "text/plain");
         });
@@ -87,7 +101,7 @@ TEST(DemoRouterQueue, APortBoundBeforeTheRoutesLoadIsServedByThem)
         EXPECT_EQ(answer->status, 200);
         EXPECT_EQ(answer->body, "served");
     }
-    EXPECT_FALSE(server.is_running()) << "the router stops the server it was handed";
+    EXPECT_FALSE(accepts(port)) << "the router closes the socket it was handed";
 }
 
 // A stop that comes (a signal) while the service still makes its catalogue, bound but not yet
@@ -102,4 +116,19 @@ TEST(DemoRouterQueue, AStopBeforeTheServiceServesEndsItsRun)
     if (!ended)
         router.stop(); // serving now: this one ends it
     EXPECT_TRUE(ended);
+}
+
+// A port named for the service is its alone: a second service asking for it is refused rather
+// than handed half the first one's connections.
+TEST(DemoRouterQueue, APortNamedIsNotSharedWithAnotherService)
+{
+    int first = -1;
+    const int port = listenOnServicePort(freeTcpPort(), first);
+    ASSERT_GT(port, 0);
+    int second = -1;
+    EXPECT_EQ(listenOnServicePort(port, second), -1);
+    EXPECT_EQ(second, -1);
+    close(first);
+    if (second >= 0)
+        close(second);
 }

@@ -156,6 +156,50 @@ for target in mubixHD demo-service push-send; do
   grep -q "^build.sh.* $target\( \|$\)" "$CALLS" || fail "run-app.sh does not build $target: $(grep build.sh "$CALLS")"
 done
 grep -qx "mubixHD --from-check" "$CALLS" || fail "run-app.sh did not start the application with its arguments"
+# It becomes the application: the user sees the application's status, the service it started is
+# told to end with the application's process (the script's own), and what else it started has
+# been waited for.
+printf '#!/usr/bin/env bash\necho "demo-service parent=${MUBIX_DEMO_PARENT:-}" >>"$CALLS"\n' \
+  >"$road/build/tools/demo-service/demo-service"
+# Its look for changes lingers after its last word, so that it ends once the script has become the
+# application; the application here is not a shell (bash reaps whatever children it is handed,
+# which would hide a zombie) but perl, which every Debian system has.
+mkdir -p "$work/slow-find"
+printf '#!/usr/bin/env bash\necho $$ >>"$FINDS"\n%q "$@"\nexec >&-\nsleep 0.3\n' "$(command -v find)" >"$work/slow-find/find"
+chmod +x "$work/slow-find/find"
+cat >"$road/build/mubixHD" <<'STUB'
+#!/usr/bin/perl
+use strict;
+use warnings;
+my $calls = $ENV{CALLS};
+sub said { open(my $in, '<', $calls) or return 0; return grep { /^demo-service/ } <$in>; }
+for (1 .. 100) { last if said(); select(undef, undef, undef, 0.05); }
+select(undef, undef, undef, 0.6);
+open(my $out, '>>', $calls) or die "$calls: $!";
+print $out "mubixHD pid=$$ parent-in-env=" . ($ENV{MUBIX_DEMO_PARENT} // '') . "\n";
+# Its children that have ended and not been waited for.
+for my $file (glob '/proc/[0-9]*/stat') {
+    open(my $in, '<', $file) or next;
+    my $stat = <$in> // next;
+    my ($pid) = $stat =~ /^(\d+)/;
+    my ($state, $parent) = (split ' ', substr($stat, rindex($stat, ')') + 2))[0, 1];
+    print $out "zombie $pid\n" if $state eq 'Z' && $parent == $$;
+}
+exit 3;
+STUB
+: >"$CALLS"
+status=0
+FINDS="$work/finds" PATH="$work/slow-find:$PATH" DISPLAY=:98 bash "$road/scripts/run-app.sh" >/dev/null || status=$?
+[ "$status" = 3 ] || fail "run-app.sh ended with status $status, not the application's 3"
+app_pid=$(sed -n 's/^mubixHD pid=\([0-9]*\) .*/\1/p' "$CALLS")
+grep -qx "demo-service parent=$app_pid" "$CALLS" ||
+  fail "the service was not told to end with the application's process ($app_pid): $(cat "$CALLS")"
+grep -qx "mubixHD pid=$app_pid parent-in-env=" "$CALLS" || fail "the application was handed the service's MUBIX_DEMO_PARENT"
+[ -s "$work/finds" ] || fail "run-app.sh did not look for changes"
+! grep -qxFf <(sed 's/^/zombie /' "$work/finds") "$CALLS" ||
+  fail "the application was handed the script's look for changes as a zombie child"
+printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
+printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 # A later run builds nothing while nothing that could change the build has changed since the
 # last build that ended well began; after any such change, or a build that failed, it builds.
 mkdir -p "$road/src/a" "$road/build/tools/push-send"

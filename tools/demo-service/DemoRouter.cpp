@@ -1,6 +1,6 @@
 #include "DemoRouter.h"
 
-#include "DeepBacklog.h"
+#include "ServicePort.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,16 +23,11 @@ std::string printable(const std::string& text)
 
 } // namespace
 
-DemoRouter::DemoRouter()
-    : m_ownServer(std::make_unique<httplib::Server>())
-    , m_server(*m_ownServer)
-{
-    setUp();
-}
+DemoRouter::DemoRouter() { setUp(); }
 
-DemoRouter::DemoRouter(httplib::Server& bound)
-    : m_server(bound)
+DemoRouter::DemoRouter(int listening)
 {
+    m_server.adopt(listening);
     setUp();
 }
 
@@ -59,7 +54,14 @@ void DemoRouter::handlePrefix(const std::string& prefix, Handler handler)
     m_prefixes.emplace_back(prefix, std::move(handler));
 }
 
-int DemoRouter::bind(int port) { return bindServicePort(m_server, port); }
+int DemoRouter::bind(int port)
+{
+    int listening = -1;
+    const int bound = listenOnServicePort(port, listening);
+    if (bound > 0)
+        m_server.adopt(listening);
+    return bound;
+}
 
 bool DemoRouter::run()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AdoptingServer.h"
+
 #include <httplib.h>
 
 #include <atomic>
@@ -20,8 +22,8 @@ public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     DemoRouter();
-    // Serves on a server bound elsewhere (bindServicePort), which outlives the router.
-    explicit DemoRouter(httplib::Server& bound);
+    // Serves on a socket listening already (listenOnServicePort), which it then owns.
+    explicit DemoRouter(int listening);
     ~DemoRouter();
     DemoRouter(const DemoRouter&) = delete;
     DemoRouter& operator=(const DemoRouter&) = delete;
@@ -58,8 +60,7 @@ private:
     void log(const httplib::Request& req, const httplib::Response& res) const;
     void replacePicture(httplib::Response& res) const;
 
-    std::unique_ptr<httplib::Server> m_ownServer;
-    httplib::Server& m_server;
+    AdoptingServer m_server;
     std::map<std::pair<std::string, std::string>, Handler> m_routes;
     std::vector<std::pair<std::string, Handler>> m_prefixes;
     std::thread m_thread;

@@ -26,10 +26,10 @@ DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPat
     installRoutes();
 }
 
-DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPath, httplib::Server& bound)
+DemoService::DemoService(DemoCatalogue catalogue, const std::string& accountsPath, int listening)
     : m_catalogue(std::move(catalogue))
     , m_cloudLists(CloudListService::kDefaultQuota, CloudListService::pathBeside(accountsPath))
-    , m_router(bound)
+    , m_router(listening)
     , m_accounts(std::make_unique<DemoAccounts>(accountsPath, m_catalogue.baseUrl()))
     , m_rights(RightsRoutes::catalogueRights(m_catalogue))
 {

@@ -17,9 +17,9 @@ public:
     // The accounts live in the file at accountsPath and the cloud lists in a file beside it
     // (CloudListService::pathBeside); an empty path keeps both in memory.
     explicit DemoService(DemoCatalogue catalogue, const std::string& accountsPath = {});
-    // Serves on a server bound elsewhere (bindServicePort, then usePort), which outlives the
-    // service.
-    DemoService(DemoCatalogue catalogue, const std::string& accountsPath, httplib::Server& bound);
+    // Serves on a socket listening already (listenOnServicePort, then usePort), which it then
+    // owns.
+    DemoService(DemoCatalogue catalogue, const std::string& accountsPath, int listening);
 
     // The address clients reach the service at, when it is not the bound loopback port.
     void setBaseUrl(const std::string& baseUrl);

@@ -1,23 +1,22 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <climits>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 // The demo service comes in two parts: a small front (main.cpp), which binds the service's port
-// with little more than the C++ runtime and httplib loaded, and the routes with Qt and the
+// with no more than the C++ runtime loaded, and the routes (with the HTTP library) with Qt and the
 // application's library, which it loads from the module beside it and runs on the bound server.
 // A client started beside the service connects while the loader still loads the rest.
 
 // The module's file name, beside the front's executable.
 inline constexpr const char* kServiceModule = "demo-service-routes.so";
-// The module's entry: serves on server, which the front bound to port (0: a free port) with the
-// bound port as the result (-1: it could not bind); the process's exit status.
+// The module's entry: serves on the socket listening, which the front bound to port (0: a free
+// port) with the bound port as the result (-1 for both: it could not bind); the process's exit
+// status.
 inline constexpr const char* kServiceRunName = "demoServiceRun";
-using ServiceRun = int (*)(int argc, char** argv, httplib::Server& server, int port, int bound);
+using ServiceRun = int (*)(int argc, char** argv, int listening, int port, int bound);
 
 inline std::string envOr(const char* name, const std::string& fallback)
 {

@@ -79,8 +79,8 @@ void makeCatalogue(DemoCatalogue& catalogue, DemoP2PNetwork& p2p)
 
 // The front blocked SIGINT and SIGTERM before any thread started; a thread of the service's own
 // takes them and stops the server cleanly.
-extern "C" __attribute__((visibility("default"))) int demoServiceRun(int argc, char** argv, httplib::Server& server,
-                                                                     int port, int bound)
+extern "C" __attribute__((visibility("default"))) int demoServiceRun(int argc, char** argv, int listening, int port,
+                                                                     int bound)
 {
     static_assert(std::is_same_v<decltype(&demoServiceRun), ServiceRun>);
     // The application's bundle (the service addresses of its configuration) is found beside
@@ -162,7 +162,7 @@ extern "C" __attribute__((visibility("default"))) int demoServiceRun(int argc, c
     // Accounts and cloud lists outlive the service: a registered user logs in again after a
     // restart and finds the songs of the lists.
     const std::string accounts = DemoAccounts::defaultPath();
-    DemoService service(std::move(catalogue), accounts, server);
+    DemoService service(std::move(catalogue), accounts, listening);
     // On a port the service picks, the addresses it hands out name the port it bound.
     if (port != 0)
         service.setBaseUrl(base);

@@ -1,16 +1,19 @@
-// The demo service's front: binds the service's port first thing, with no more than httplib and
-// the C++ runtime loaded, and then loads the service itself (Qt, the application's library: some
-// fifty libraries more, a tenth of a second under load) from the module beside it and runs it on
-// the bound server. A client started beside the service connects at once; its requests wait in
-// the port's queue until the service runs.
-#include "DeepBacklog.h"
+// The demo service's front: binds the service's port first thing, with no more than the C++
+// runtime loaded, and then loads the service itself (the HTTP library with the TLS and compression
+// libraries it links, Qt, the application's library: some fifty libraries more, a tenth of a
+// second under load) from the module beside it and runs it on the listening socket. A client
+// started beside the service connects at once; its requests wait in the port's queue until the
+// service runs.
 #include "ServiceEntry.h"
+#include "ServicePort.h"
 
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
 #include <optional>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +43,27 @@ std::optional<int> loopbackPort(std::string base)
 
 // The service's entry in the module beside the executable; null (and why on stderr) when it
 // cannot be loaded.
+// With MUBIX_DEMO_PARENT (the process id of the one that started it: scripts/run-app.sh, which
+// then becomes the application), the service ends with that process however it ends: the kernel
+// sends SIGTERM when it does. False when it had ended already (the service is then not wanted).
+bool endWithParent()
+{
+    const char* parent = std::getenv("MUBIX_DEMO_PARENT");
+    if (!parent || !*parent)
+        return true;
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+        std::perror("demo-service: the service will not end with the application: PR_SET_PDEATHSIG");
+        return true;
+    }
+    // A parent that ended before the request was made sent nothing: the service has been handed
+    // to another process already.
+    if (std::to_string(getppid()) != parent) {
+        std::fprintf(stderr, "demo-service: process %s, which started the service, has ended\n", parent);
+        return false;
+    }
+    return true;
+}
+
 ServiceRun loadService()
 {
     const std::string path = executableFolder() + "/" + kServiceModule;
@@ -77,11 +101,13 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    if (!endWithParent())
+        return 0;
 
     // A port that cannot be bound is reported by the service, after its look at its settings, as
     // when it bound the port itself.
-    httplib::Server server;
-    const int bound = bindServicePort(server, *port);
+    int listening = -1;
+    const int bound = listenOnServicePort(*port, listening);
     const ServiceRun run = loadService();
-    return run ? run(argc, argv, server, *port, bound) : 1;
+    return run ? run(argc, argv, listening, *port, bound) : 1;
 }
