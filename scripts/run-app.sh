@@ -84,6 +84,11 @@ if up_to_date; then
   exec {changed}<&-
 else
   [ -z "$changed" ] || exec {changed}<&-
+  # The look compares with the stamp, which the build replaces: it ends first.
+  if [ -n "$finder" ]; then
+    wait "$finder" 2>/dev/null || true
+    finder=""
+  fi
   scripts/setup.sh
   # The stamp is taken before the build, so that a change made while it runs is newer than the
   # stamp; it stands only once the build has ended well, and the mark of its end with it.
