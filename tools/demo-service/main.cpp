@@ -41,8 +41,6 @@ std::optional<int> loopbackPort(std::string base)
     return port >= 0 && port < 65536 ? std::optional<int>(port) : std::nullopt;
 }
 
-// The service's entry in the module beside the executable; null (and why on stderr) when it
-// cannot be loaded.
 // With MUBIX_DEMO_PARENT (the process id of the one that started it: scripts/run-app.sh, which
 // then becomes the application), the service ends with that process however it ends: the kernel
 // sends SIGTERM when it does. False when it had ended already (the service is then not wanted).
@@ -64,6 +62,8 @@ bool endWithParent()
     return true;
 }
 
+// The service's entry in the module beside the executable; null (and why on stderr) when it
+// cannot be loaded.
 ServiceRun loadService()
 {
     const std::string path = executableFolder() + "/" + kServiceModule;
