@@ -54,6 +54,8 @@ TEST_F(LoginReporting, LoginsAndRefusalsReachTheirReporters)
     netCollectionListMusicIsPlayed = true;
     ASSERT_TRUE(logIn("demo", "demo123"));
     ASSERT_TRUE(waitForLoginEvents("1"));
+    // The daily count is told by a road of its own, which may come after the monitor's event.
+    EXPECT_TRUE(processEventsUntil([] { return count(101) >= 1; }));
     EXPECT_EQ(count(101), 1);
     EXPECT_FALSE(netCollectionListMusicIsPlayed) << "the new account's covers are asked for";
     EXPECT_FALSE(StatisticMgr::alreadySentLoginSuccess()) << "sent once the statistics are ready";
