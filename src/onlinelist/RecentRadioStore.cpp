@@ -53,7 +53,8 @@ void RecentRadioStore::saveRadio(const RadioInfo& r)
 QList<std::shared_ptr<RadioInfo>> RecentRadioStore::recentlyRadios()
 {
     QList<std::shared_ptr<RadioInfo>> radios;
-    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM RencentRadio ORDER BY InsertTime DESC"));
+    // Saves within one clock tick share a time; the later row (higher ID) is the newer one.
+    auto rs = database()->executeQuery(QStringLiteral("SELECT * FROM RencentRadio ORDER BY InsertTime DESC, ID DESC"));
     while (rs && rs->next()) {
         auto r = std::make_shared<RadioInfo>();
         r->radioID = rs->queryIntValue(QStringLiteral("RadioID"));

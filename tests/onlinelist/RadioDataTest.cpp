@@ -10,6 +10,7 @@
 #include "onlinelist/RadioReporter.h"
 #include "onlinelist/RecentRadioStore.h"
 #include "onlinelist/recentRadioData.h"
+#include "platform/ManualClock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +125,7 @@ protected:
     void TearDown() override
     {
         data.reset();
+        platform::Clock::setInstance(nullptr);
         RadioData::setRadioPlayer(nullptr);
         RadioData::setReporter(nullptr);
         DataPersistenceFactory::reset();
@@ -262,6 +264,8 @@ TEST_F(RadioTest, RecentStationsKeepTheSixteenStartedLast)
 {
     loadStations(stations({station(1, "A")}, 1), classesSet());
     screen->taken();
+    // Every save within one tick of the clock, as quick taps or a fast machine make them.
+    platform::Clock::setInstance(std::make_shared<platform::ManualClock>());
     for (int id = 1; id <= 17; ++id) {
         auto r = std::make_shared<RadioInfo>();
         r->radioID = id;
@@ -274,6 +278,7 @@ TEST_F(RadioTest, RecentStationsKeepTheSixteenStartedLast)
     again->radioIDStr = "5";
     again->name = "O'Station 5";
     data->saveRadioToDB(again);
+    platform::Clock::setInstance(nullptr);
 
     QStringList stored;
     for (const auto& r : RecentRadioStore::recentlyRadios())
