@@ -1,12 +1,17 @@
-#!/bin/bash
+#!/bin/sh
 # Installs what is missing, builds the application, the demo service and push-send (not the tests
 # and benchmarks), and runs the application against the demo service.
-set -euo pipefail
+#
 # Every process the script starts before the application's lies on the way to the window (under
 # load a few hundredths of a second each), and so does every fork of the shell (its pages are
-# copied as it writes them again): what the shell can do itself, it does, without a subshell. The
-# shell is named by its path for the same reason: env was one program more to start.
-if [[ $0 == */* ]]; then cd "${0%/*}/.."; else cd ..; fi
+# copied as it writes them again): what the shell can do itself, it does, without a subshell. It
+# is a plain POSIX shell script for the same reason: the system's small shell starts and forks in
+# half the time bash takes, with a third of its page faults.
+set -eu
+case $0 in
+  */*) cd "${0%/*}/.." ;;
+  *) cd .. ;;
+esac
 
 # The window needs a display (a platform of Qt's that shows none, such as offscreen, is the
 # user's choice). Without one Qt ends the application at its start, which a new machine met only
@@ -31,24 +36,28 @@ esac
 # the longest of the script's checks, some three thousand files and folders, and the last thing
 # the window waits for: it starts first, and runs beside the service's start. It passes by the
 # fuzzers' seeds (a tenth of the checkout), which no build reads: only the fuzzers do, as they run.
+# What it finds, it writes beside the stamp.
 stamp=build/.run-app-built
-changed=""
+changes=build/.run-app-changes
 finder=""
 if [ -f "$stamp" ]; then
-  exec {changed}< <(find . \( -path ./build -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit)
+  find . \( -path ./build -o -path ./.git -o -path ./fuzz/corpus \) -prune -o -newer "$stamp" -print -quit >"$changes" &
   finder=$!
 fi
 
 demo_service=build/tools/demo-service/demo-service
 # The service's front loads the service itself from this module beside it.
 demo_module=build/tools/demo-service/demo-service-routes.so
+# The service's front writes its port here once it listens on it (MUBIX_DEMO_BOUND).
+demo_bound=build/.run-app-demo-bound
 demo=""
 # The script ends by becoming the application (below), which the service then ends with, however
 # it ends: the service asks the kernel for SIGTERM when the process that started it ends
 # (MUBIX_DEMO_PARENT). Until then, a script that fails ends it here.
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
-  MUBIX_DEMO_PARENT=$$ "$demo_service" &
+  : >"$demo_bound"
+  MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND=$demo_bound "$demo_service" &
   demo=$!
 }
 # The service of the last build starts beside the checks and the build (its start takes
@@ -63,27 +72,25 @@ start_demo_service() {
 # libraries and headers); the build folder's configuration is no newer than its end (the build's
 # own configure writes it while it runs: a configure after it is the user's); and what it built
 # is all there.
-targets=(mubixHD demo-service push-send)
-built=(build/mubixHD "$demo_service" "$demo_module" build/tools/push-send/push-send)
+targets="mubixHD demo-service push-send"
+built="build/mubixHD $demo_service $demo_module build/tools/push-send/push-send"
 ended=build/.run-app-ended
-built_as="${BUILD_TYPE:-RelWithDebInfo} ${targets[*]}"
+built_as="${BUILD_TYPE:-RelWithDebInfo} $targets"
+# (-nt is not POSIX, but every shell that serves as /bin/sh has it: dash, bash, busybox, ksh.)
+# shellcheck disable=SC3013
 up_to_date() {
-  local f
   [ -f "$stamp" ] && [ -f "$ended" ] && IFS= read -r f <"$stamp" && [ "$f" = "$built_as" ] || return 1
-  for f in "${built[@]}"; do [ -x "$f" ] || return 1; done
+  for f in $built; do [ -x "$f" ] || return 1; done
   for f in build/CMakeCache.txt build/build.ninja; do
     [ ! "$f" -nt "$ended" ] || return 1
   done
   [ ! "${DPKG_ADMINDIR:-/var/lib/dpkg}/status" -nt "$stamp" ] || return 1
-  [ -n "$changed" ] && ! IFS= read -r -u "$changed" _
+  [ -n "$finder" ] && wait "$finder" && finder="" && [ ! -s "$changes" ]
 }
 # The set-up's check is needed only where the build is not up to date: the last build that ended
 # well started after it had found every package, and neither its list of packages (a file of the
 # checkout) nor dpkg's database has changed since.
-if up_to_date; then
-  exec {changed}<&-
-else
-  [ -z "$changed" ] || exec {changed}<&-
+if ! up_to_date; then
   # The look compares with the stamp, which the build replaces: it ends first.
   if [ -n "$finder" ]; then
     wait "$finder" 2>/dev/null || true
@@ -95,7 +102,8 @@ else
   rm -f "$stamp" "$ended"
   echo "$built_as" >"$stamp.next"
   service_before="$(stat -c %.9Y.%s "$demo_service" "$demo_module" 2>/dev/null || true)"
-  scripts/build.sh "${targets[@]}"
+  # shellcheck disable=SC2086 # the targets are words
+  scripts/build.sh $targets
   touch "$ended"
   mv "$stamp.next" "$stamp"
   # A service the build made anew replaces the one started from the last build.
@@ -109,29 +117,15 @@ if [ -x "$demo_service" ] && { [ -z "$demo" ] || [ -n "${restart_service:-}" ]; 
   start_demo_service
 fi
 
-if [ -n "$demo" ]; then
-  # The service binds its port first thing, then makes its songs (or reads those it kept): the
-  # application's requests wait for them in the port's queue. Only a service just started may
-  # not be listening yet (the loading of its libraries).
-  hostport=${MUBIX_SERVICE:-http://127.0.0.1:8090}
-  hostport=${hostport#http://}
-  hostport=${hostport%%/*}
-  [[ $hostport == *:* ]] || hostport=$hostport:80
-  # Asked every hundredth of a second, for ten seconds at most. The pause is a read that times
-  # out on a pipe that no one writes (the script holds its write end too): a sleep process for
-  # each pause took three times as long under load.
-  tick=""
-  for ((try = 0; try < 1000; try++)); do
-    kill -0 $demo 2>/dev/null || break
-    if { exec 3<>"/dev/tcp/${hostport%:*}/${hostport##*:}"; } 2>/dev/null; then
-      exec 3>&-
-      break
-    fi
-    [ -n "$tick" ] || exec {tick}<> <(:)
-    read -r -t 0.01 -u "$tick" _ || true
-  done
-  [ -z "$tick" ] || exec {tick}<&-
-fi
+# The service binds its port first thing, then makes its songs (or reads those it kept): the
+# application's requests wait for them in the port's queue. Only a service just started may not
+# be listening yet (the loading of its libraries): it says when it is. Looked at every hundredth
+# of a second, for ten seconds at most, while the service runs.
+tries=0
+while [ -n "$demo" ] && [ ! -s "$demo_bound" ] && [ $tries -lt 1000 ] && kill -0 $demo 2>/dev/null; do
+  sleep 0.01
+  tries=$((tries + 1))
+done
 # The application takes the script's process rather than a new one (a fork of the shell, and a
 # process more between the user and the application's status). What the script started and no
 # longer needs is waited for first: the application would leave it a zombie while it runs.

@@ -4,7 +4,8 @@
 # missing, through sudo for a user other than root, without questions; build.sh configures only a
 # build folder that is new or of another build type; run-app.sh says at once, before any install
 # or build, that it needs a display, builds push-send beside the application and the demo
-# service, and hands its arguments to the application.
+# service, and hands its arguments to the application. It is a POSIX shell script, run by the
+# system's small shell (dash on Debian), which starts in half the time bash takes.
 #   newcomer_road_check.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -145,13 +146,16 @@ echo "CMAKE_BUILD_TYPE:STRING=Debug" >"$checkout/build/CMakeCache.txt"
 road="$work/road"
 mkdir -p "$road/scripts" "$road/build/tools/demo-service"
 cp "$source_dir/scripts/run-app.sh" "$road/scripts/"
+# Run by the shell its first line names on Debian, whatever the shell of this check.
+posix_sh=$(command -v dash || echo /bin/sh)
+run_app() { "$posix_sh" "$road/scripts/run-app.sh" "$@"; }
 printf '#!/usr/bin/env bash\necho "setup.sh $*" >>"$CALLS"\n' >"$road/scripts/setup.sh"
 printf '#!/usr/bin/env bash\necho "build.sh $*" >>"$CALLS"\n' >"$road/scripts/build.sh"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 chmod +x "$road/scripts/"*.sh "$road/build/mubixHD" "$road/build/tools/demo-service/demo-service"
 : >"$CALLS"
-DISPLAY=:98 bash "$road/scripts/run-app.sh" --from-check >/dev/null
+DISPLAY=:98 run_app --from-check >/dev/null
 for target in mubixHD demo-service push-send; do
   grep -q "^build.sh.* $target\( \|$\)" "$CALLS" || fail "run-app.sh does not build $target: $(grep build.sh "$CALLS")"
 done
@@ -189,7 +193,7 @@ exit 3;
 STUB
 : >"$CALLS"
 status=0
-FINDS="$work/finds" PATH="$work/slow-find:$PATH" DISPLAY=:98 bash "$road/scripts/run-app.sh" >/dev/null || status=$?
+FINDS="$work/finds" PATH="$work/slow-find:$PATH" DISPLAY=:98 run_app >/dev/null || status=$?
 [ "$status" = 3 ] || fail "run-app.sh ended with status $status, not the application's 3"
 app_pid=$(sed -n 's/^mubixHD pid=\([0-9]*\) .*/\1/p' "$CALLS")
 grep -qx "demo-service parent=$app_pid" "$CALLS" ||
@@ -198,6 +202,26 @@ grep -qx "mubixHD pid=$app_pid parent-in-env=" "$CALLS" || fail "the application
 [ -s "$work/finds" ] || fail "run-app.sh did not look for changes"
 ! grep -qxFf <(sed 's/^/zombie /' "$work/finds") "$CALLS" ||
   fail "the application was handed the script's look for changes as a zombie child"
+# The application starts once the service listens, which the service says by writing its port
+# in the file MUBIX_DEMO_BOUND names (the shell cannot ask the port), and not only when the service
+# has ended: the service here takes 0.3 s to bind and lives 3 s.
+cat >"$road/build/tools/demo-service/demo-service" <<'STUB'
+#!/usr/bin/env bash
+echo $$ >"$ROAD/service.pid"
+sleep 0.3
+echo 8090 >"$MUBIX_DEMO_BOUND"
+echo "demo-service bound" >>"$CALLS"
+sleep 2.7
+echo "demo-service ended" >>"$CALLS"
+STUB
+printf '#!/usr/bin/env bash\necho "mubixHD" >>"$CALLS"\n' >"$road/build/mubixHD"
+: >"$CALLS"
+ROAD="$road" DISPLAY=:98 run_app >/dev/null || fail "run-app.sh failed with a service slow to bind"
+got=$(grep -x "demo-service bound\|demo-service ended\|mubixHD" "$CALLS" | tr '\n' ' ')
+[ "$got" = "demo-service bound mubixHD " ] ||
+  fail "the application did not start between the service's bind and its end: $got"
+kill "$(cat "$road/service.pid")" 2>/dev/null || true
+rm -f "$road/service.pid"
 printf '#!/usr/bin/env bash\n' >"$road/build/tools/demo-service/demo-service"
 printf '#!/usr/bin/env bash\necho "mubixHD $*" >>"$CALLS"\n' >"$road/build/mubixHD"
 # A later run builds nothing while nothing that could change the build has changed since the
@@ -223,7 +247,7 @@ dpkg_changes -3600
 # its stamp, are made a while old, as on a later start: what changes next is newer than both.
 builds() {
   : >"$CALLS"
-  DISPLAY=:98 bash "$road/scripts/run-app.sh" >/dev/null 2>&1 || echo "failed" >>"$CALLS"
+  DISPLAY=:98 run_app >/dev/null 2>&1 || echo "failed" >>"$CALLS"
   grep -q "^mubixHD\|^failed" "$CALLS" || echo "run-app.sh did not start the application" >&2
   local stamp="$road/build/.run-app-built"
   if [ -f "$stamp" ]; then
@@ -281,10 +305,11 @@ CONFIGURE=1 expect_build "in a build folder not yet configured" built
 expect_build "on the run after a first configure" "not built"
 unset DPKG_ADMINDIR
 
-# Without a display it stops before the install and the build, saying what to run instead.
+# Without a display it stops before the install and the build, saying what to run instead (here
+# started as the README says, through its first line).
 printf '#!/usr/bin/env bash\necho "setup.sh $*" >>"$CALLS"\n' >"$road/scripts/setup.sh"
 : >"$CALLS"
-if said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM bash "$road/scripts/run-app.sh" 2>&1); then
+if said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$road/scripts/run-app.sh" 2>&1); then
   fail "run-app.sh went on without a display"
 elif [ -s "$CALLS" ]; then
   fail "run-app.sh without a display ran: $(cat "$CALLS")"

@@ -7,9 +7,12 @@
 #include "ServiceEntry.h"
 #include "ServicePort.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -62,6 +65,21 @@ bool endWithParent()
     return true;
 }
 
+// With MUBIX_DEMO_BOUND (a file: scripts/run-app.sh waits for it rather than asking the port, which
+// its shell cannot do), the port the service listens on is written there once it listens.
+void tellBound(int port)
+{
+    const char* path = std::getenv("MUBIX_DEMO_BOUND");
+    if (!path || !*path)
+        return;
+    const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string line = std::to_string(port) + "\n";
+    if (file < 0 || ::write(file, line.data(), line.size()) != ssize_t(line.size()))
+        std::fprintf(stderr, "demo-service: cannot say in %s that port %d listens: %s\n", path, port, std::strerror(errno));
+    if (file >= 0)
+        ::close(file);
+}
+
 // The service's entry in the module beside the executable; null (and why on stderr) when it
 // cannot be loaded.
 ServiceRun loadService()
@@ -108,6 +126,8 @@ int main(int argc, char** argv)
     // when it bound the port itself.
     int listening = -1;
     const int bound = listenOnServicePort(*port, listening);
+    if (bound > 0)
+        tellBound(bound);
     const ServiceRun run = loadService();
     return run ? run(argc, argv, listening, *port, bound) : 1;
 }
