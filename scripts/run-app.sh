@@ -48,7 +48,8 @@ fi
 demo_service=build/tools/demo-service/demo-service
 # The service's front loads the service itself from this module beside it.
 demo_module=build/tools/demo-service/demo-service-routes.so
-# The service's front writes its port here once it listens on it (MUBIX_DEMO_BOUND).
+# The service's front says through this pipe that it listens (MUBIX_DEMO_BOUND_FD): the shell
+# cannot ask the port itself, and a look every so often would start a process for each pause.
 demo_bound=build/.run-app-demo-bound
 demo=""
 # The script ends by becoming the application (below), which the service then ends with, however
@@ -56,9 +57,22 @@ demo=""
 # (MUBIX_DEMO_PARENT). Until then, a script that fails ends it here.
 trap '[ -z "$demo" ] || kill $demo 2>/dev/null || true' EXIT
 start_demo_service() {
-  : >"$demo_bound"
-  MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND=$demo_bound "$demo_service" &
-  demo=$!
+  [ -p "$demo_bound" ] || { rm -f "$demo_bound" && mkfifo "$demo_bound"; } || true
+  if [ -p "$demo_bound" ]; then
+    # The service alone holds the pipe's writing end (the script opens it for reading and
+    # writing until the service has it, so that neither open waits): what the script reads on
+    # descriptor 5 is the service's word, or the end of the file once the service has ended.
+    # A word left from a service ended before is dropped with the pipe's last descriptor.
+    exec 5<&- 6<>"$demo_bound"
+    MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND_FD=4 "$demo_service" 4>"$demo_bound" 6<&- &
+    demo=$!
+    exec 5<"$demo_bound" 6<&-
+    bound_pipe=1
+  else
+    MUBIX_DEMO_PARENT=$$ "$demo_service" &
+    demo=$!
+    bound_pipe=""
+  fi
 }
 # The service of the last build starts beside the checks and the build (its start takes
 # longer than a build with nothing to do); the build's own, if it made a new one, replaces it.
@@ -119,13 +133,11 @@ fi
 
 # The service binds its port first thing, then makes its songs (or reads those it kept): the
 # application's requests wait for them in the port's queue. Only a service just started may not
-# be listening yet (the loading of its libraries): it says when it is. Looked at every hundredth
-# of a second, for ten seconds at most, while the service runs.
-tries=0
-while [ -n "$demo" ] && [ ! -s "$demo_bound" ] && [ $tries -lt 1000 ] && kill -0 $demo 2>/dev/null; do
-  sleep 0.01
-  tries=$((tries + 1))
-done
+# be listening yet (the loading of its libraries): the script waits for its word.
+if [ -n "${bound_pipe:-}" ]; then
+  read -r _ <&5 || true
+  exec 5<&-
+fi
 # The application takes the script's process rather than a new one (a fork of the shell, and a
 # process more between the user and the application's status). What the script started and no
 # longer needs is waited for first: the application would leave it a zombie while it runs.

@@ -21,9 +21,9 @@ fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 ended() { [ ! -e "/proc/$1/stat" ] || [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" = Z ]; }
 
 # A parent that becomes another program, as the script becomes the application, and then dies
-# without a word: the service follows it. It writes the port it listens on where
-# MUBIX_DEMO_BOUND says (the script waits for that before it becomes the application).
-bash -c 'MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND="$2/bound" "$1" >/dev/null 2>"$2/service.log" &
+# without a word: the service follows it. It writes the port it listens on to the descriptor
+# MUBIX_DEMO_BOUND_FD names (the script waits for that before it becomes the application).
+bash -c 'MUBIX_DEMO_PARENT=$$ MUBIX_DEMO_BOUND_FD=3 "$1" >/dev/null 2>"$2/service.log" 3>"$2/bound" &
   echo $! >"$2/service.pid"; exec sleep 600' _ "$service" "$work" &
 parent=$!
 for _ in $(seq 100); do [ -s "$work/service.pid" ] && break; sleep 0.05; done
@@ -33,7 +33,7 @@ for _ in $(seq 300); do grep -q "serving" "$work/service.log" 2>/dev/null && bre
 ended "$pid" && fail "the service ended before its parent: $(cat "$work/service.log")"
 bound=$(cat "$work/bound" 2>/dev/null || true)
 grep -q "at http://127.0.0.1:$bound," "$work/service.log" && [ "$bound" -gt 0 ] ||
-  fail "the service did not write the port it serves on ($(cat "$work/service.log")) in MUBIX_DEMO_BOUND: '$bound'"
+  fail "the service did not write the port it serves on ($(cat "$work/service.log")) to MUBIX_DEMO_BOUND_FD: '$bound'"
 kill -KILL "$parent"
 wait "$parent" 2>/dev/null
 parent=""

@@ -202,14 +202,14 @@ grep -qx "mubixHD pid=$app_pid parent-in-env=" "$CALLS" || fail "the application
 [ -s "$work/finds" ] || fail "run-app.sh did not look for changes"
 ! grep -qxFf <(sed 's/^/zombie /' "$work/finds") "$CALLS" ||
   fail "the application was handed the script's look for changes as a zombie child"
-# The application starts once the service listens, which the service says by writing its port
-# in the file MUBIX_DEMO_BOUND names (the shell cannot ask the port), and not only when the service
-# has ended: the service here takes 0.3 s to bind and lives 3 s.
+# The application starts once the service listens, which the service says by writing its port on
+# the descriptor MUBIX_DEMO_BOUND_FD names (the shell cannot ask the port), and not only when the
+# service has ended: the service here takes 0.3 s to bind and lives 3 s.
 cat >"$road/build/tools/demo-service/demo-service" <<'STUB'
 #!/usr/bin/env bash
 echo $$ >"$ROAD/service.pid"
 sleep 0.3
-echo 8090 >"$MUBIX_DEMO_BOUND"
+echo 8090 >&"$MUBIX_DEMO_BOUND_FD"
 echo "demo-service bound" >>"$CALLS"
 sleep 2.7
 echo "demo-service ended" >>"$CALLS"

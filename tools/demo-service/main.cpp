@@ -9,10 +9,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -65,19 +65,26 @@ bool endWithParent()
     return true;
 }
 
-// With MUBIX_DEMO_BOUND (a file: scripts/run-app.sh waits for it rather than asking the port, which
-// its shell cannot do), the port the service listens on is written there once it listens.
-void tellBound(int port)
+// With MUBIX_DEMO_BOUND_FD (a descriptor open for writing: scripts/run-app.sh waits on it rather
+// than asking the port, which its shell cannot do), the port the service listens on is written
+// there once it listens. The descriptor is closed either way: its reader sees the end of the file
+// when the service has no port to tell.
+void tellBound(int bound)
 {
-    const char* path = std::getenv("MUBIX_DEMO_BOUND");
-    if (!path || !*path)
+    const char* named = std::getenv("MUBIX_DEMO_BOUND_FD");
+    if (!named || !*named)
         return;
-    const int file = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const std::string line = std::to_string(port) + "\n";
-    if (file < 0 || ::write(file, line.data(), line.size()) != ssize_t(line.size()))
-        std::fprintf(stderr, "demo-service: cannot say in %s that port %d listens: %s\n", path, port, std::strerror(errno));
-    if (file >= 0)
-        ::close(file);
+    char* end = nullptr;
+    const long fd = std::strtol(named, &end, 10);
+    if (*end || fd < 0 || fd > 1023) {
+        std::fprintf(stderr, "demo-service: MUBIX_DEMO_BOUND_FD must be a descriptor's number, not %s\n", named);
+        return;
+    }
+    const std::string line = std::to_string(bound) + "\n";
+    if (bound > 0 && ::write(int(fd), line.data(), line.size()) != ssize_t(line.size()))
+        std::fprintf(stderr, "demo-service: cannot say on descriptor %ld that port %d listens: %s\n", fd, bound,
+                     std::strerror(errno));
+    ::close(int(fd));
 }
 
 // The service's entry in the module beside the executable; null (and why on stderr) when it
@@ -126,8 +133,7 @@ int main(int argc, char** argv)
     // when it bound the port itself.
     int listening = -1;
     const int bound = listenOnServicePort(*port, listening);
-    if (bound > 0)
-        tellBound(bound);
+    tellBound(bound);
     const ServiceRun run = loadService();
     return run ? run(argc, argv, listening, *port, bound) : 1;
 }
