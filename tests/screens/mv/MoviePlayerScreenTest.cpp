@@ -224,11 +224,13 @@ TEST_F(MVScreenTest, ATrackerWithNoPlayableFileIsSaidAndOkLeaves)
     }
 }
 
-// A disk that fills while a video caches (a file-size limit stands in for it): the proxy serves
-// that video no more for the rest of the run, and the video opened again plays from its origin,
-// uncached, instead of closing at once.
-TEST_F(MVScreenTest, AVideoWhoseCacheTheDiskRefusedPlaysAgainFromItsOrigin)
+// A disk that fills while a video caches (a file-size limit stands in for it): the video plays on
+// to its end, its sound whole, from its origin once the cache takes no more. The proxy then
+// serves that video no more for the rest of the run, and the video opened again plays from its
+// origin, uncached, instead of closing at once.
+TEST_F(MVScreenTest, AVideoWhoseCacheTheDiskRefusesPlaysOnAndPlaysAgainFromItsOrigin)
 {
+    service.serveFile(QStringLiteral("/v.mp4"), video, "video/mp4");
     const QString origin = service.url(QStringLiteral("/v.mp4"));
     const auto proxyGivesUp = [&] {
         return MVProxyServer::getProxyURLForMV(origin, videoHash, qint32(video.size()), QString(),
@@ -241,6 +243,8 @@ TEST_F(MVScreenTest, AVideoWhoseCacheTheDiskRefusedPlaysAgainFromItsOrigin)
         auto player = HDMovieViewController::present(item(), QStringLiteral("华语"));
         ASSERT_TRUE(processEventsUntil([&] { return player->framesShown() >= 1; }));
         EXPECT_FALSE(player->isFromOrigin()) << "the proxy took the video at first";
+        EXPECT_TRUE(processEventsUntil([&] { return capture->seconds() > 3.5; }, 20000))
+            << "the sound stopped at " << capture->seconds() << " s";
         ASSERT_TRUE(processEventsUntil(proxyGivesUp)) << "the cache's failure was not seen";
         player->returnToMain();
         player.reset();
